@@ -44,3 +44,42 @@ function(murmel_test name)
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "MURMEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};MURMEL_BINARY_DIR=${CMAKE_BINARY_DIR};${ARG_ENVIRONMENT}")
 endfunction()
+
+# True when the module at `relpath` (relative to the source root) is selected by MURMEL_MODULES: a
+# selected path, one of its parents, or one of its children.
+function(murmel_module_selected relpath out)
+  set(selected FALSE)
+  if(MURMEL_MODULES STREQUAL "all")
+    set(selected TRUE)
+  else()
+    foreach(entry IN LISTS MURMEL_MODULES)
+      string(FIND "${relpath}/" "${entry}/" a)
+      string(FIND "${entry}/" "${relpath}/" b)
+      if(a EQUAL 0 OR b EQUAL 0)
+        set(selected TRUE)
+      endif()
+    endforeach()
+  endif()
+  set(${out} ${selected} PARENT_SCOPE)
+endfunction()
+
+# Adds the folder `dir` (relative to the current source folder) when it holds a CMakeLists.txt and is selected.
+function(murmel_add_module dir)
+  set(full "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
+  file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${full}")
+  murmel_module_selected("${rel}" selected)
+  if(selected AND EXISTS "${full}/CMakeLists.txt")
+    add_subdirectory("${full}")
+  endif()
+endfunction()
+
+# Adds every immediate child folder that holds a CMakeLists.txt, in name order.
+function(murmel_add_subdirectories)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}" AND NOT child STREQUAL "tests")
+      murmel_add_module(${child})
+    endif()
+  endforeach()
+endfunction()
