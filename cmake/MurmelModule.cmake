@@ -83,3 +83,12 @@ function(murmel_add_subdirectories)
     endif()
   endforeach()
 endfunction()
+
+# murmel_benchmark(name SOURCES ... LIBS ...): a Google Benchmark program in build/bench/.
+function(murmel_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+  murmel_warnings(${name})
+endfunction()
