@@ -1,0 +1,39 @@
+#pragma once
+// The built theme as a GTK style sheet, and the provider that keeps the running window in it: apply()
+// a new theme and every view restyles at once.
+//
+// Beyond the toolkit's classes (see ulo/theme/theme_css.h) the sheet offers: ".brindle-scaffold" (the
+// page background, a vertical gradient of the background colours), ".favorite", ".retweet" and
+// ".translate" (action colours), ".error-text", ".alternate-card", ".solid-card-1" and ".solid-card-2".
+
+#include <glibmm/refptr.h>
+
+#include <string>
+
+#include "murmel/theme/brindle_theme.h"
+
+namespace Gtk {
+class CssProvider;
+}
+
+namespace murmel {
+
+[[nodiscard]] std::string brindleThemeCss(const BrindleTheme& theme);
+
+class BrindleThemeCssProvider {
+ public:
+  // Nothing is installed until the first apply(). Needs a display.
+  BrindleThemeCssProvider();
+  ~BrindleThemeCssProvider();
+  BrindleThemeCssProvider(const BrindleThemeCssProvider&) = delete;
+  BrindleThemeCssProvider& operator=(const BrindleThemeCssProvider&) = delete;
+
+  // Installs the theme's sheet on the default screen above the desktop theme, in place of the previous
+  // one. Returns false (and logs, keeping the previous sheet) when GTK refused the sheet.
+  bool apply(const BrindleTheme& theme);
+
+ private:
+  Glib::RefPtr<Gtk::CssProvider> provider_;
+};
+
+}  // namespace murmel

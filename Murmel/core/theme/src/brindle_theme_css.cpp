@@ -1,0 +1,77 @@
+#include "murmel/theme/brindle_theme_css.h"
+
+#include <fmt/format.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/stylecontext.h>
+
+#include "murmel/log/logger.h"
+#include "ulo/theme/theme_css.h"
+
+namespace murmel {
+namespace {
+
+void colorRule(std::string& out, std::string_view cls, ulo::Color color) {
+  fmt::format_to(std::back_inserter(out), ".{0}, .{0} label, .{0} image {{ color: {1}; }}\n", cls,
+                 ulo::cssColor(color));
+}
+
+}  // namespace
+
+std::string brindleThemeCss(const BrindleTheme& theme) {
+  const BrindleThemeColors& c = theme.colors();
+  std::string out = ulo::themeCss(theme.themeData());
+
+  if (c.backgroundColors.size() == 1) {
+    fmt::format_to(std::back_inserter(out),
+                   ".brindle-scaffold {{ background-color: {}; background-image: none; }}\n",
+                   ulo::cssColor(c.backgroundColors.front()));
+  } else {
+    std::string stops;
+    for (const ulo::Color color : c.backgroundColors) stops += ", " + ulo::cssColor(color);
+    fmt::format_to(
+        std::back_inserter(out),
+        ".brindle-scaffold {{ background-color: {}; background-image: linear-gradient(to bottom{}); }}\n",
+        ulo::cssColor(c.averageBackgroundColor), stops);
+  }
+  colorRule(out, "favorite", c.favorite);
+  colorRule(out, "retweet", c.retweet);
+  colorRule(out, "translate", c.translate);
+  colorRule(out, "error-text", c.error);
+  const std::string radius =
+      ulo::cssRadius(ulo::UloShapeThemeExtension::shape(theme.themeData()).borderRadius());
+  for (const auto& [cls, color] :
+       {std::pair{"alternate-card", c.alternateCardColor}, std::pair{"solid-card-1", c.solidCardColor1},
+        std::pair{"solid-card-2", c.solidCardColor2}}) {
+    fmt::format_to(std::back_inserter(out), ".{} {{ background-color: {}; border-radius: {}; }}\n", cls,
+                   ulo::cssColor(color), radius);
+  }
+  return out;
+}
+
+BrindleThemeCssProvider::BrindleThemeCssProvider() = default;
+
+BrindleThemeCssProvider::~BrindleThemeCssProvider() {
+  if (!provider_) return;
+  if (auto screen = Gdk::Screen::get_default())
+    Gtk::StyleContext::remove_provider_for_screen(screen, provider_);
+}
+
+bool BrindleThemeCssProvider::apply(const BrindleTheme& theme) {
+  // A fresh provider per theme, swapped in only once it parsed: a refused sheet leaves the running
+  // window in its previous theme instead of half-styled.
+  auto next = Gtk::CssProvider::create();
+  try {
+    next->load_from_data(brindleThemeCss(theme));
+  } catch (const Glib::Error& error) {
+    log::Logger::get("BrindleThemeCssProvider")
+        .severe("unable to load the theme style sheet", error.what().raw());
+    return false;
+  }
+  auto screen = Gdk::Screen::get_default();
+  if (provider_) Gtk::StyleContext::remove_provider_for_screen(screen, provider_);
+  Gtk::StyleContext::add_provider_for_screen(screen, next, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  provider_ = std::move(next);
+  return true;
+}
+
+}  // namespace murmel
