@@ -69,7 +69,12 @@ function(murmel_add_module dir)
   file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${full}")
   murmel_module_selected("${rel}" selected)
   if(selected AND EXISTS "${full}/CMakeLists.txt")
-    add_subdirectory("${full}")
+    if(rel STREQUAL "launcher")
+      # The program itself is build/launcher (beside build/lib), so its folder's build files go elsewhere.
+      add_subdirectory("${full}" "${CMAKE_BINARY_DIR}/launcher.build")
+    else()
+      add_subdirectory("${full}")
+    endif()
   endif()
 endfunction()
 

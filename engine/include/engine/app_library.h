@@ -1,0 +1,23 @@
+#pragma once
+// Opening the application library and calling its entry point in a guarded zone.
+
+#include <filesystem>
+#include <string>
+
+#include "engine/entry_point.h"
+
+namespace engine {
+
+struct AppLibrary {
+  MurmelAppEntry* entry = nullptr;  // null when loading failed
+  std::string error;                // why loading failed; empty on success
+};
+
+// Opens the library and finds its entry point. The library stays loaded for the life of the process:
+// widgets and signal handlers it creates may outlive any point where unloading would be safe.
+[[nodiscard]] AppLibrary loadAppLibrary(const std::filesystem::path& path);
+
+// Calls the entry point; an exception escaping it goes to the crash-report hook. Returns false then.
+bool runEntryPoint(MurmelAppEntry* entry, Context& context) noexcept;
+
+}  // namespace engine
