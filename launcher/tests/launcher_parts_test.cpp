@@ -130,9 +130,8 @@ TEST(PluginRegistration, FacilitiesNotBuiltYetSayUnavailableAndNeverPretend) {
   EXPECT_THROW(std::rethrow_exception(cleared), plugins::UnavailableError)
       << "clearing must not report success";
 
-  auto colors = registry.get<plugins::DynamicColor>();
-  EXPECT_FALSE(colors->available());
-  EXPECT_EQ(colors->accentColor(), std::nullopt);
+  // No desktop portal runs here, so there is no accent colour (and no dynamic theme).
+  EXPECT_EQ(registry.get<plugins::DynamicColor>()->accentColor(), std::nullopt);
 
   // Without a view there is no window to manage, and the context says so.
   EXPECT_THROW((void)registry.get<plugins::WindowManager>()->getSize(), std::runtime_error);

@@ -1,10 +1,13 @@
 #pragma once
-// The desktop's accent colour, the seed of the dynamic theme.
+// The desktop's accent colour, the seed of the dynamic theme. Read from the desktop portal's
+// "org.freedesktop.appearance" "accent-color" setting; desktops without one give none.
 
 #include <cstdint>
 #include <optional>
 
 #include "plugins/registration.h"
+
+typedef struct _GVariant GVariant;
 
 namespace plugins {
 
@@ -20,10 +23,15 @@ struct AccentColor {
 class DynamicColor {
  public:
   virtual ~DynamicColor() = default;
+  // True when a session bus is there to ask; the desktop may still have no accent colour.
   [[nodiscard]] virtual bool available() const = 0;
   // The accent colour, or none when the desktop offers none (or available() is false).
   [[nodiscard]] virtual std::optional<AccentColor> accentColor() = 0;
 };
+
+// The portal's value: three fractions (ddd) from 0 to 1, possibly wrapped in variants (older portals
+// wrap twice). Anything out of range or of another shape means "no accent colour".
+[[nodiscard]] std::optional<AccentColor> parseAccentColor(GVariant* value);
 
 void registerDynamicColorPlugin(engine::Registrar& registrar);
 
