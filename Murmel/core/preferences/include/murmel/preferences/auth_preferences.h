@@ -1,0 +1,78 @@
+#pragma once
+// The session that survives between runs: the cookie string captured at sign-in and the id and name of
+// its user. The cookie string is a credential: it lives in the secret store under "cookie"; "userId"
+// and "userName" live in the preference store (plain keys).
+//
+// A cookie string that an older version left under "cookie" in the preference store is moved to the
+// secret store when the session is loaded, and the clear copy removed. Should the secret store be
+// unreachable, the clear copy stays where it is and is used, so the session is not lost.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "murmel/secrets/secret_store.h"
+#include "murmel/state/providers.h"
+#include "murmel/state/state_notifier.h"
+#include "ulo/misc/logger_mixin.h"
+#include "ulo/misc/preferences.h"
+
+namespace murmel {
+
+struct AuthPreferences {
+  std::string cookie;    // "name=value" entries joined by "; ", as captured; empty without a session
+  std::string userName;  // display name; empty until the user is known
+  std::string userId;    // empty until the user is known
+
+  [[nodiscard]] static const AuthPreferences& empty();
+
+  // A session can be restored: a cookie string and a user id. The name plays no part.
+  [[nodiscard]] bool isValid() const { return !cookie.empty() && !userId.empty(); }
+
+  bool operator==(const AuthPreferences&) const = default;
+  // For logs: the cookie string is never shown, only whether there is one.
+  [[nodiscard]] std::string toString() const;
+};
+
+// The secret-store key of the session cookie and the preference keys of the session.
+inline constexpr const char* kCookieKey = "cookie";
+inline constexpr const char* kUserIdKey = "userId";
+inline constexpr const char* kUserNameKey = "userName";
+
+// Reads the session (moving a clear-text cookie string into the secret store, see above).
+[[nodiscard]] AuthPreferences loadAuthPreferences(const ulo::Preferences& preferences,
+                                                  secrets::SecretStore& secrets);
+
+class AuthPreferencesNotifier : public state::StateNotifier<AuthPreferences>, public ulo::LoggerMixin {
+ public:
+  AuthPreferencesNotifier(ulo::Preferences preferences, std::shared_ptr<secrets::SecretStore> secrets);
+
+  // The new record is the state at once; then the cookie string, "userId" and "userName" are written,
+  // in this order, without waiting for the preference file.
+  void setAuth(std::string cookie, std::string userId, std::string userName);
+  // Back to the empty record; the cookie string (secret and any clear copy), "userName" and "userId" go.
+  void clearAuth();
+
+ private:
+  void writeCookie(const std::string& cookie);
+
+  ulo::Preferences preferences_;
+  std::shared_ptr<secrets::SecretStore> secrets_;
+};
+
+// "AuthPreferencesProvider": lives for the whole process; watches the unprefixed preference view.
+extern const state::StateNotifierProvider<AuthPreferencesNotifier> authPreferencesProvider;
+
+}  // namespace murmel
+
+template <>
+struct std::hash<murmel::AuthPreferences> {
+  std::size_t operator()(const murmel::AuthPreferences& p) const noexcept {
+    const std::hash<std::string> h;
+    std::size_t seed = h(p.cookie);
+    for (const std::string* field : {&p.userName, &p.userId})
+      seed ^= h(*field) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+    return seed;
+  }
+};

@@ -1,0 +1,64 @@
+#pragma once
+// The application's object database "default": nine collections in a fixed order, opened once at
+// start-up in the data folder, with the frame-height cache emptied right after opening.
+//
+//   auto db = murmel::db::openLocalDatabase(dataFolder);
+//   db.write([&] { db.downloads().put(record); });
+//   auto found = db.bookMarks().where().tidEqualTo(id).findFirst();
+//
+// The handle is cheap to copy; every copy uses the same open database.
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "murmel/db/black_user.h"
+#include "murmel/db/changelog.h"
+#include "murmel/db/download.h"
+#include "murmel/db/frame_temp.h"
+#include "murmel/db/login_user.h"
+#include "murmel/db/offline_tweet.h"
+#include "murmel/objectdb/database.h"
+
+namespace murmel::db {
+
+// The schema version of the collections below. A change to any of them (a new property, a renamed
+// one, a new collection) raises it and adds a numbered step to localDatabaseMigrations().
+inline constexpr int kLocalDatabaseVersion = 1;
+
+// The nine schemas in their fixed order: BlackUser, BlackUserList, Download, FrameTemp, LoginUser,
+// BookMarks, MyLikes, MyTweets, Changelog.
+[[nodiscard]] std::vector<objectdb::Schema> localDatabaseSchemas();
+[[nodiscard]] std::vector<objectdb::Migration> localDatabaseMigrations();
+
+class LocalDatabase {
+ public:
+  explicit LocalDatabase(std::shared_ptr<objectdb::Database> database) : database_(std::move(database)) {}
+
+  [[nodiscard]] objectdb::Database& database() const { return *database_; }
+  [[nodiscard]] const std::shared_ptr<objectdb::Database>& shared() const { return database_; }
+
+  template <class F>
+  auto write(F&& action) const {
+    return database_->write(std::forward<F>(action));
+  }
+
+  [[nodiscard]] BlackUserCollection blackUsers() const { return {*database_, blackUserSchema()}; }
+  [[nodiscard]] BlackUserListCollection blackUserLists() const { return {*database_, blackUserListSchema()}; }
+  [[nodiscard]] DownloadCollection downloads() const { return {*database_, downloadSchema()}; }
+  [[nodiscard]] FrameTempCollection frameTemps() const { return {*database_, frameTempSchema()}; }
+  [[nodiscard]] LoginUserCollection loginUsers() const { return {*database_, loginUserSchema()}; }
+  [[nodiscard]] BookMarksCollection bookMarks() const { return {*database_, bookMarksSchema()}; }
+  [[nodiscard]] MyLikesCollection myLikes() const { return {*database_, myLikesSchema()}; }
+  [[nodiscard]] MyTweetsCollection myTweets() const { return {*database_, myTweetsSchema()}; }
+  [[nodiscard]] ChangelogCollection changelogs() const { return {*database_, changelogSchema()}; }
+
+ private:
+  std::shared_ptr<objectdb::Database> database_;
+};
+
+// Opens "default" in `dataFolder` (128 MiB limit) and empties FrameTemp in one write transaction.
+// Fails with objectdb::Error when the store cannot be opened.
+[[nodiscard]] LocalDatabase openLocalDatabase(const std::filesystem::path& dataFolder);
+
+}  // namespace murmel::db

@@ -1,0 +1,38 @@
+#pragma once
+// Small file helpers for stores that keep one file in the data folder.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace murmel::prefs {
+
+// Test seam: called after half of the content reached the temporary file.
+struct AtomicWriteHooks {
+  std::function<void()> afterPartialWrite;
+};
+
+// Replaces `path` with `contents` so that any reader, even after a crash or power loss, finds either
+// the old or the new content: a temporary file beside it (created with `mode`), fsync, rename over the
+// target, fsync of the folder. Throws std::system_error; the old file is then untouched.
+void writeFileAtomically(const std::filesystem::path& path, std::string_view contents, mode_t mode = 0600,
+                         const AtomicWriteHooks* hooks = nullptr);
+
+// The whole file, or none when it does not exist. Throws std::system_error on other failures.
+[[nodiscard]] std::optional<std::string> readFileIfExists(const std::filesystem::path& path);
+
+// Temporary files an interrupted write left beside `path`; removed, since they were never complete.
+void removeStaleTemporaries(const std::filesystem::path& path);
+
+// Moves an unreadable file aside (same folder, ".corrupt-" and a time stamp appended) so that nothing
+// is lost and a fresh file can take its place. Returns the new path.
+std::filesystem::path setAside(const std::filesystem::path& path);
+
+// Removes group and other permissions from an existing file.
+void restrictToOwner(const std::filesystem::path& path);
+
+}  // namespace murmel::prefs

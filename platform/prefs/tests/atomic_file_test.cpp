@@ -1,0 +1,82 @@
+#include "murmel/prefs/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "murmel/testing/main_loop.h"
+#include "murmel/testing/temp_dir.h"
+
+namespace murmel::prefs {
+namespace {
+
+mode_t modeOf(const std::filesystem::path& p) {
+  struct stat info {};
+  EXPECT_EQ(::stat(p.c_str(), &info), 0);
+  return info.st_mode & 0777;
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(AtomicFile, WritesAndReplacesWithTheGivenMode) {
+  testing::TempDir dir;
+  const auto file = dir.path() / "f.json";
+  EXPECT_EQ(readFileIfExists(file), std::nullopt);
+  writeFileAtomically(file, "one");
+  writeFileAtomically(file, "two");
+  EXPECT_EQ(readFileIfExists(file), "two");
+  EXPECT_EQ(modeOf(file), 0600U);
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"f.json"});
+}
+
+TEST(AtomicFile, AWriterKilledMidWriteLeavesTheOldContent) {
+  testing::TempDir dir;
+  const auto file = dir.path() / "f.json";
+  writeFileAtomically(file, "old content");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The process dies with half of the new content written, as in a crash or power loss.
+    AtomicWriteHooks hooks{[] { ::_exit(0); }};
+    writeFileAtomically(file, std::string(4096, 'n'), 0600, &hooks);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(readFileIfExists(file), "old content");
+  EXPECT_EQ(namesIn(dir.path()).size(), 2U);  // the half-written temporary is still there
+  removeStaleTemporaries(file);
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"f.json"});
+}
+
+TEST(AtomicFile, AFailedWriteThrowsAndLeavesNoTemporary) {
+  testing::TempDir dir;
+  EXPECT_THROW(writeFileAtomically(dir.path() / "missing" / "f.json", "x"), std::system_error);
+  // The target is a folder: the rename fails after the temporary was written.
+  std::filesystem::create_directory(dir.path() / "taken");
+  std::filesystem::create_directory(dir.path() / "taken" / "sub");
+  EXPECT_THROW(writeFileAtomically(dir.path() / "taken", "x"), std::system_error);
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"taken"});
+}
+
+TEST(AtomicFile, SetAsideKeepsTheFileUnderANewName) {
+  testing::TempDir dir;
+  const auto file = dir.path() / "f.json";
+  writeFileAtomically(file, "broken");
+  const auto aside = setAside(file);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(readFileIfExists(aside), "broken");
+  EXPECT_TRUE(aside.filename().string().starts_with("f.json.corrupt-"));
+}
+
+}  // namespace
+}  // namespace murmel::prefs
