@@ -1,0 +1,188 @@
+// Every reply root of the timeline operations: a hand-made page decodes through its envelope chain,
+// a reply without data decodes to the chain built empty, and a reply that carries only the service's
+// errors keeps them on the root instead of passing for an empty page.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "model_test_support.h"
+
+namespace tarvix::test {
+namespace {
+
+struct Decoded {
+  bool ok = false;
+  std::string failure;
+  std::optional<Timeline> timeline;  // absent when the chain has no timeline (a follow reply without result)
+  std::vector<ServiceError> errors;
+  std::string encoded;
+  std::uint32_t hash = 0;
+};
+
+template <class Root>
+std::function<Decoded(std::string_view)> decoder(std::function<const Timeline*(const Root&)> timelineOf) {
+  return [timelineOf](std::string_view json) {
+    Decoded out;
+    auto result = standardSerializers().decode<Root>(json);
+    if (!result) {
+      out.failure = result.error().text();
+      return out;
+    }
+    out.ok = true;
+    if (const Timeline* t = timelineOf(*result)) out.timeline = *t;
+    if (result->errors) out.errors = *result->errors;
+    out.encoded = standardSerializers().encode(*result);
+    out.hash = result->hashCode();
+    return out;
+  };
+}
+
+struct RootCase {
+  const char* name;
+  std::string before;  // the envelopes around the page, up to the timeline
+  std::string after;
+  std::function<Decoded(std::string_view)> decode;
+  const char* emptyEncoding;  // what a root decoded from {} writes ("" when {} does not decode)
+};
+
+std::vector<RootCase> roots() {
+  return {
+      {"TimelineResponse", R"({"data":{"home":{"home_timeline_urt":)", "}}}",
+       decoder<TimelineResponse>([](const auto& r) { return r.data->home->homeTimelineUrt.get(); }),
+       R"({"data":{"home":{"home_timeline_urt":{"instructions":[]}}}})"},
+      {"SearchTimelineResponse", R"({"data":{"search_by_raw_query":{"search_timeline":{"timeline":)", "}}}}",
+       decoder<SearchTimelineResponse>([](const auto& r) { return r.data->searchByRawQuery->searchTimeline->timeline.get(); }),
+       R"({"data":{"search_by_raw_query":{"search_timeline":{"timeline":{"instructions":[]}}}}})"},
+      {"BookmarksResponse", R"({"data":{"bookmark_timeline_v2":{"timeline":)", "}}}",
+       decoder<BookmarksResponse>([](const auto& r) { return r.data->bookmarkTimelineV2->timeline.get(); }),
+       R"({"data":{"bookmark_timeline_v2":{"timeline":{"instructions":[]}}}})"},
+      {"TweetDetailResponse", R"({"data":{"threaded_conversation_with_injections_v2":)", "}}",
+       decoder<TweetDetailResponse>([](const auto& r) { return r.data->threadedConversationWithInjectionsV2.get(); }),
+       R"({"data":{"threaded_conversation_with_injections_v2":{"instructions":[]}}})"},
+      {"TweetFavoritersResponse", R"({"data":{"favoriters_timeline":{"timeline":)", "}}}",
+       decoder<TweetFavoritersResponse>([](const auto& r) { return r.data->favoritersTimeline->timeline.get(); }),
+       R"({"data":{"favoriters_timeline":{"timeline":{"instructions":[]}}}})"},
+      {"TweetRetweetersResponse", R"({"data":{"retweeters_timeline":{"timeline":)", "}}}",
+       decoder<TweetRetweetersResponse>([](const auto& r) { return r.data->retweetersTimeline->timeline.get(); }),
+       R"({"data":{"retweeters_timeline":{"timeline":{"instructions":[]}}}})"},
+      {"UserTweetsResponse", R"({"data":{"user":{"result":{"__typename":"User","timeline_v2":{"timeline":)", "}}}}}",
+       decoder<UserTweetsResponse>([](const auto& r) { return r.data->user->result->timelineV2->timeline.get(); }), ""},
+      {"FollowResponse", R"({"data":{"user":{"result":{"__typename":"User","timeline":{"timeline":)", "}}}}}",
+       decoder<FollowResponse>([](const auto& r) -> const Timeline* {
+         return r.data->user->result ? r.data->user->result->timeline->timeline.get() : nullptr;
+       }),
+       R"({"data":{"user":{}}})"},
+      {"UserHighlightsTweetsResponse", R"({"data":{"user":{"result":{"__typename":"User","timeline":{"timeline":)", "}}}}}",
+       decoder<UserHighlightsTweetsResponse>([](const auto& r) { return r.data->user->result->timeline->timeline.get(); }),
+       ""},
+      {"ListLatestTweetsTimelineResponse", R"({"data":{"list":{"tweets_timeline":{"timeline":)", "}}}}",
+       decoder<ListLatestTweetsTimelineResponse>([](const auto& r) { return r.data->list->tweetsTimeline->timeline.get(); }),
+       R"({"data":{"list":{"tweets_timeline":{"timeline":{"instructions":[]}}}}})"},
+      {"ListMembersResponse", R"({"data":{"list":{"members_timeline":{"timeline":)", "}}}}",
+       decoder<ListMembersResponse>([](const auto& r) { return r.data->list->membersTimeline->timeline.get(); }),
+       R"({"data":{"list":{"members_timeline":{"timeline":{"instructions":[]}}}}})"},
+      {"ListsManagementPageTimelineResponse",
+       R"({"data":{"viewer":{"list_management_timeline":{"responseObjects":{"feedbackActions":[]},"timeline":)", "}}}}",
+       decoder<ListsManagementPageTimelineResponse>(
+           [](const auto& r) { return r.data->viewer->listManagementTimeline->timeline.get(); }),
+       R"({"data":{"viewer":{"list_management_timeline":{"timeline":{"instructions":[]}}}}})"},
+      {"CombinedListsResponse", R"({"data":{"user":{"result":{"__typename":"User","timeline":{"timeline":)",
+       R"(,"responseObjects":[1,"x"]}}}}})",
+       decoder<CombinedListsResponse>([](const auto& r) { return r.data->user->result->timeline->timeline.get(); }),
+       R"({"data":{"user":{"result":{"timeline":{"timeline":{"instructions":[]}}}}}})"},
+  };
+}
+
+TEST(ReplyRoots, EveryRootDecodesAHandMadePageDownToItsEntries) {
+  const std::string page = readFile(fixtureDir() / "timeline_page.json");
+  for (const auto& root : roots()) {
+    SCOPED_TRACE(root.name);
+    const Decoded d = root.decode(root.before + page + root.after);
+    ASSERT_TRUE(d.ok) << d.failure;
+    ASSERT_TRUE(d.timeline);
+    EXPECT_EQ(d.timeline->instructions.size(), 7u);
+    const auto entries = entriesOf(*d.timeline);
+    ASSERT_EQ(entries.size(), 7u);
+    EXPECT_EQ(entries.front().entryId, "tweet-1");
+    EXPECT_EQ(entries.back().entryId, "cursor-top-2");
+    EXPECT_TRUE(d.errors.empty());
+  }
+}
+
+TEST(ReplyRoots, AReplyCarryingOnlyErrorsExposesThemInsteadOfPassingForAnEmptyPage) {
+  const std::string reply =
+      R"({"errors":[{"message":"Rate limit exceeded","code":88,"kind":"Permissions","extensions":{"code":88}},)"
+      R"({"message":"Timeout"}]})";
+  for (const auto& root : roots()) {
+    SCOPED_TRACE(root.name);
+    const Decoded d = root.decode(reply);
+    if (std::string(root.emptyEncoding).empty()) {
+      // These roots need the user's type name, so a reply without data fails as before.
+      EXPECT_FALSE(d.ok);
+      EXPECT_NE(d.failure.find("with null for non-nullable field \"typename\"."), std::string::npos) << d.failure;
+      continue;
+    }
+    ASSERT_TRUE(d.ok) << d.failure;
+    EXPECT_TRUE(!d.timeline || d.timeline->instructions.empty());
+    ASSERT_EQ(d.errors.size(), 2u);
+    EXPECT_EQ(d.errors[0].code, 88);
+    EXPECT_EQ(d.errors[0].message, "Rate limit exceeded");
+    EXPECT_EQ(d.errors[0].kind, "Permissions");
+    EXPECT_FALSE(d.errors[1].code);
+    EXPECT_EQ(d.errors[1].message, "Timeout");
+  }
+  EXPECT_EQ(roots()[6].decode(reply).failure,
+            "Deserializing to 'UserTweetsResponse' failed due to: Tried to build class \"UserTweetsResponse\" but nested "
+            "builder for field \"data\" threw: Tried to build class \"UserTweetsData\" but nested builder for field \"user\" "
+            "threw: Tried to build class \"UserTweetsUser\" but nested builder for field \"result\" threw: Tried to "
+            "construct class \"UserTweetsResult\" with null for non-nullable field \"typename\".");
+}
+
+TEST(ReplyRoots, ErrorsBesideAFullPageLeaveThePageIntact) {
+  const std::string page = readFile(fixtureDir() / "timeline_page.json");
+  const auto all = roots();
+  const RootCase& home = all[0];
+  const Decoded d = home.decode(R"({"errors":[{"message":"partial","code":214}],)" + home.before.substr(1) + page + home.after);
+  ASSERT_TRUE(d.ok) << d.failure;
+  EXPECT_EQ(entriesOf(*d.timeline).size(), 7u);
+  ASSERT_EQ(d.errors.size(), 1u);
+  EXPECT_EQ(d.errors[0].code, 214);
+}
+
+TEST(ReplyRoots, MissingNullAndEmptyDataAllGiveTheChainBuiltEmpty) {
+  for (const auto& root : roots()) {
+    SCOPED_TRACE(root.name);
+    if (std::string(root.emptyEncoding).empty()) continue;
+    const Decoded fromEmpty = root.decode("{}");
+    ASSERT_TRUE(fromEmpty.ok) << fromEmpty.failure;
+    EXPECT_EQ(fromEmpty.encoded, root.emptyEncoding);
+    for (const char* other : {R"({"data":null})", R"({"data":{}})", R"({"__typename":"X","data":{"extra":1}})"}) {
+      const Decoded d = root.decode(other);
+      ASSERT_TRUE(d.ok) << d.failure;
+      EXPECT_EQ(d.encoded, fromEmpty.encoded) << other;
+      EXPECT_EQ(d.hash, fromEmpty.hash) << other;
+    }
+  }
+  // Keys are exact: a level under its member name is ignored and built empty.
+  const Decoded wrongKey = roots()[0].decode(R"({"data":{"home":{"homeTimelineUrt":{"instructions":[{"type":"Nope"}]}}}})");
+  ASSERT_TRUE(wrongKey.ok);
+  EXPECT_TRUE(wrongKey.timeline->instructions.empty());
+}
+
+TEST(ReplyRoots, DecodingFailsOnlyInsideAPresentTimeline) {
+  const Decoded bad = roots()[3].decode(R"({"data":{"threaded_conversation_with_injections_v2":{"instructions":[{"type":"Foo"}]}}})");
+  EXPECT_FALSE(bad.ok);
+  EXPECT_EQ(bad.failure,
+            "Deserializing to 'TweetDetailResponse' failed due to: Deserializing to 'TweetDetailResponseData' failed due "
+            "to: Deserializing to 'Timeline' failed due to: Deserializing to 'list<InstructionUnion>' failed due to: "
+            "Deserializing to 'InstructionUnion' failed due to: Couldn't deserialize oneOf for the discriminator value: Foo");
+  // A user-tweets result of the newer shape ("timeline" for "timeline_v2") reads as an empty page.
+  const Decoded drifted = roots()[6].decode(R"({"data":{"user":{"result":{"__typename":"User","timeline":{"timeline":)"
+                                            R"({"instructions":[{"type":"TimelineClearCache"}]}}}}}})");
+  ASSERT_TRUE(drifted.ok) << drifted.failure;
+  EXPECT_TRUE(drifted.timeline->instructions.empty());
+}
+
+}  // namespace
+}  // namespace tarvix::test

@@ -1,0 +1,257 @@
+#pragma once
+// Reading models straight from a simdjson DOM. Used by generated codecs; callers go through
+// Serializers. Every decode by declared type adds one "Deserializing to 'T' failed due to: " layer
+// to a failure, as the registry of the service's generated client does.
+
+#include <simdjson.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "tarvix/runtime/errors.h"
+#include "tarvix/runtime/model_support.h"
+
+namespace tarvix::codec {
+
+using simdjson::dom::element;
+
+// Typed views of an element whose type was checked (no temporaries left dangling).
+inline simdjson::dom::array asArray(const element& e) {
+  simdjson::dom::array out;
+  [[maybe_unused]] const auto err = e.get_array().get(out);
+  return out;
+}
+inline simdjson::dom::object asObject(const element& e) {
+  simdjson::dom::object out;
+  [[maybe_unused]] const auto err = e.get_object().get(out);
+  return out;
+}
+inline std::string_view asString(const element& e) {
+  std::string_view out;
+  [[maybe_unused]] const auto err = e.get_string().get(out);
+  return out;
+}
+
+// "a string", "a number with a fraction", "null" ... for failure texts.
+[[nodiscard]] std::string_view kindName(const element& e);
+
+// The declared type's name as failure texts show it.
+template <class T>
+struct DeclaredTypeName {
+  static std::string get() { return std::string(Codec<T>::name); }
+};
+template <>
+struct DeclaredTypeName<std::string> {
+  static std::string get() { return "string"; }
+};
+template <>
+struct DeclaredTypeName<std::int64_t> {
+  static std::string get() { return "int64"; }
+};
+template <>
+struct DeclaredTypeName<bool> {
+  static std::string get() { return "bool"; }
+};
+template <>
+struct DeclaredTypeName<Number> {
+  static std::string get() { return "number"; }
+};
+template <>
+struct DeclaredTypeName<RawJson> {
+  static std::string get() { return "json"; }
+};
+template <>
+struct DeclaredTypeName<std::optional<RawJson>> {
+  static std::string get() { return "json?"; }
+};
+template <>
+struct DeclaredTypeName<DateTime> {
+  static std::string get() { return "datetime"; }
+};
+template <>
+struct DeclaredTypeName<Date> {
+  static std::string get() { return "Date"; }
+};
+template <class T>
+struct DeclaredTypeName<Ref<T>> {
+  static std::string get() { return DeclaredTypeName<T>::get(); }
+};
+template <class T>
+struct DeclaredTypeName<std::vector<T>> {
+  static std::string get() { return "list<" + DeclaredTypeName<T>::get() + ">"; }
+};
+template <class T>
+struct DeclaredTypeName<OrderedMap<T>> {
+  static std::string get() { return "map<" + DeclaredTypeName<T>::get() + ">"; }
+};
+
+std::string decodeString(const element& e);
+std::int64_t decodeInt64(const element& e);
+bool decodeBool(const element& e);
+Number decodeNumber(const element& e);
+RawJson decodeRawJson(const element& e);
+DateTime decodeDateTime(const element& e);
+Date decodeDate(const element& e);
+
+template <class T>
+struct Decoder {
+  static T decode(const element& e) { return Codec<T>::decode(e); }
+};
+template <>
+struct Decoder<std::string> {
+  static std::string decode(const element& e) { return decodeString(e); }
+};
+template <>
+struct Decoder<std::int64_t> {
+  static std::int64_t decode(const element& e) { return decodeInt64(e); }
+};
+template <>
+struct Decoder<bool> {
+  static bool decode(const element& e) { return decodeBool(e); }
+};
+template <>
+struct Decoder<Number> {
+  static Number decode(const element& e) { return decodeNumber(e); }
+};
+template <>
+struct Decoder<RawJson> {
+  static RawJson decode(const element& e) { return decodeRawJson(e); }
+};
+template <>
+struct Decoder<std::optional<RawJson>> {
+  static std::optional<RawJson> decode(const element& e) {
+    if (e.is_null()) return std::nullopt;
+    return decodeRawJson(e);
+  }
+};
+template <>
+struct Decoder<DateTime> {
+  static DateTime decode(const element& e) { return decodeDateTime(e); }
+};
+template <>
+struct Decoder<Date> {
+  static Date decode(const element& e) { return decodeDate(e); }
+};
+
+template <class T>
+T decodeAs(const element& e);
+
+template <class T>
+struct Decoder<Ref<T>> {
+  static Ref<T> decode(const element& e) { return Ref<T>(std::make_shared<const T>(Codec<T>::decode(e))); }
+};
+
+template <class T>
+struct Decoder<std::vector<T>> {
+  static std::vector<T> decode(const element& e) {
+    std::vector<T> out;
+    if (e.type() == simdjson::dom::element_type::ARRAY) {
+      const auto array = asArray(e);
+      out.reserve(array.size());
+      for (element item : array) out.push_back(decodeAs<T>(item));
+      return out;
+    }
+    if (e.type() == simdjson::dom::element_type::OBJECT) {
+      // An object where a list is declared reads as its keys and values in turn.
+      for (auto field : asObject(e)) {
+        if (field.value.is_null()) continue;
+        out.push_back(decodeKeyAs<T>(field.key));
+        out.push_back(decodeAs<T>(field.value));
+      }
+      return out;
+    }
+    throw typeError("a JSON array", kindName(e));
+  }
+
+ private:
+  template <class E>
+  static E decodeKeyAs(std::string_view key) {
+    if constexpr (std::is_same_v<E, std::string>) {
+      return std::string(key);
+    } else {
+      CodecError err = typeError(DeclaredTypeName<E>::get(), "a string");
+      throw err.wrapped(DeclaredTypeName<E>::get());
+    }
+  }
+};
+
+template <class T>
+struct Decoder<OrderedMap<T>> {
+  static OrderedMap<T> decode(const element& e) {
+    OrderedMap<T> out;
+    if (e.type() == simdjson::dom::element_type::OBJECT) {
+      // Null values are kept here and reach the value type's decoding.
+      for (auto field : asObject(e)) out.set(std::string(field.key), decodeAs<T>(field.value));
+      return out;
+    }
+    if (e.type() == simdjson::dom::element_type::ARRAY) {
+      const auto array = asArray(e);
+      if (array.size() % 2 != 0) throw indexError("a flat key and value sequence of odd length");
+      for (auto it = array.begin(); it != array.end(); ++it) {
+        std::string key = decodeAs<std::string>(*it);
+        ++it;
+        out.set(std::move(key), decodeAs<T>(*it));
+      }
+      return out;
+    }
+    throw typeError("a JSON object", kindName(e));
+  }
+};
+
+template <class T>
+T decodeAs(const element& e) {
+  try {
+    return Decoder<T>::decode(e);
+  } catch (const CodecError& err) {
+    if (!err.layered()) throw;
+    throw err.wrapped(DeclaredTypeName<T>::get());
+  }
+}
+
+// Calls fn(key, value) for each member of the flat key/value sequence of a model: the members of an
+// object (null values left out), or the elements of an array taken two at a time.
+template <class Fn>
+void forEachMember(const element& e, Fn&& fn) {
+  if (e.type() == simdjson::dom::element_type::OBJECT) {
+    for (auto field : asObject(e)) {
+      if (field.value.is_null()) continue;
+      fn(field.key, field.value);
+    }
+    return;
+  }
+  if (e.type() == simdjson::dom::element_type::ARRAY) {
+    const auto array = asArray(e);
+    if (array.size() % 2 != 0) throw indexError("a flat key and value sequence of odd length");
+    for (auto it = array.begin(); it != array.end(); ++it) {
+      element key = *it;
+      ++it;
+      if (key.type() != simdjson::dom::element_type::STRING) throw typeError("a string key", kindName(key));
+      element value = *it;
+      if (value.is_null()) continue;
+      fn(asString(key), value);
+    }
+    return;
+  }
+  throw typeError("a JSON object", kindName(e));
+}
+
+// The discriminator of a union object: the text under the first member named `key` that holds a
+// value; without one, the name of the object's first member that holds a value.
+[[nodiscard]] std::string_view discriminatorOf(const element& e, std::string_view key);
+
+}  // namespace tarvix::codec
+
+namespace tarvix::codec {
+
+// Enumerations: a text that is a wire value or a member name; anything else fails with an argument
+// failure whose message is the text (empty for a value that is not text).
+template <class E>
+E decodeEnum(const element& e) {
+  if (e.type() != simdjson::dom::element_type::STRING) throw argumentError("");
+  return enumFromWire<E>(asString(e));
+}
+
+}  // namespace tarvix::codec

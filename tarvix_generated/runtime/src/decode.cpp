@@ -1,0 +1,223 @@
+#include "tarvix/runtime/decode.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace tarvix::codec {
+
+using simdjson::dom::element_type;
+
+std::string_view kindName(const element& e) {
+  switch (e.type()) {
+    case element_type::ARRAY: return "an array";
+    case element_type::OBJECT: return "an object";
+    case element_type::INT64: return "an integer";
+    case element_type::UINT64: return "an integer beyond 64 bits";
+    case element_type::DOUBLE: return "a number with a fraction or exponent";
+    case element_type::STRING: return "a string";
+    case element_type::BOOL: return "a boolean";
+    case element_type::NULL_VALUE: return "null";
+  }
+  return "an unknown value";
+}
+
+std::string decodeString(const element& e) {
+  if (e.type() != element_type::STRING) throw typeError("a string", kindName(e));
+  return std::string(asString(e));
+}
+
+std::int64_t decodeInt64(const element& e) {
+  if (e.type() != element_type::INT64) throw typeError("an integer", kindName(e));
+  std::int64_t v = 0;
+  [[maybe_unused]] const auto err = e.get_int64().get(v);
+  return v;
+}
+
+bool decodeBool(const element& e) {
+  if (e.type() != element_type::BOOL) throw typeError("a boolean", kindName(e));
+  bool v = false;
+  [[maybe_unused]] const auto err = e.get_bool().get(v);
+  return v;
+}
+
+Number decodeNumber(const element& e) {
+  switch (e.type()) {
+    case element_type::INT64: {
+      std::int64_t v = 0;
+      [[maybe_unused]] const auto err = e.get_int64().get(v);
+      return Number(v);
+    }
+    case element_type::UINT64: {
+      std::uint64_t v = 0;
+      [[maybe_unused]] const auto err = e.get_uint64().get(v);
+      return Number(static_cast<double>(v));
+    }
+    case element_type::DOUBLE: {
+      double v = 0;
+      [[maybe_unused]] const auto err = e.get_double().get(v);
+      return Number(v);
+    }
+    case element_type::STRING: {
+      const std::string_view s = asString(e);
+      if (s == "NaN") return Number(std::numeric_limits<double>::quiet_NaN());
+      if (s == "INF") return Number(std::numeric_limits<double>::infinity());
+      if (s == "-INF") return Number(-std::numeric_limits<double>::infinity());
+      throw typeError("a number or \"NaN\", \"INF\", \"-INF\"", "another string");
+    }
+    default: throw typeError("a number", kindName(e));
+  }
+}
+
+namespace {
+
+void appendEscaped(std::string& out, std::string_view text) {
+  out.push_back('"');
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.substr(start, i - start));
+    switch (c) {
+      case '"': out.append("\\\""); break;
+      case '\\': out.append("\\\\"); break;
+      case '\n': out.append("\\n"); break;
+      case '\r': out.append("\\r"); break;
+      case '\t': out.append("\\t"); break;
+      case '\b': out.append("\\b"); break;
+      case '\f': out.append("\\f"); break;
+      default: {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04x", c);
+        out.append(buf);
+      }
+    }
+    start = i + 1;
+  }
+  out.append(text.substr(start));
+  out.push_back('"');
+}
+
+// Minified JSON text of a DOM value; numbers in their shortest form that reads back the same.
+void appendMinified(std::string& out, const element& e) {
+  switch (e.type()) {
+    case element_type::NULL_VALUE: out.append("null"); break;
+    case element_type::BOOL: out.append(decodeBool(e) ? "true" : "false"); break;
+    case element_type::STRING: appendEscaped(out, asString(e)); break;
+    case element_type::INT64: out.append(std::to_string(decodeInt64(e))); break;
+    case element_type::UINT64: {
+      std::uint64_t v = 0;
+      [[maybe_unused]] const auto err = e.get_uint64().get(v);
+      out.append(std::to_string(v));
+      break;
+    }
+    case element_type::DOUBLE: {
+      double v = 0;
+      [[maybe_unused]] const auto err = e.get_double().get(v);
+      char buf[64];
+      const auto res = std::to_chars(buf, buf + sizeof buf, v);
+      const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+      out.append(text);
+      if (text.find_first_of(".eE") == std::string_view::npos) out.append(".0");
+      break;
+    }
+    case element_type::ARRAY: {
+      out.push_back('[');
+      bool first = true;
+      for (element item : asArray(e)) {
+        if (!first) out.push_back(',');
+        first = false;
+        appendMinified(out, item);
+      }
+      out.push_back(']');
+      break;
+    }
+    case element_type::OBJECT: {
+      out.push_back('{');
+      bool first = true;
+      for (auto field : asObject(e)) {
+        if (!first) out.push_back(',');
+        first = false;
+        appendEscaped(out, field.key);
+        out.push_back(':');
+        appendMinified(out, field.value);
+      }
+      out.push_back('}');
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+RawJson decodeRawJson(const element& e) {
+  if (e.is_null()) throw typeError("a JSON value", "null");
+  std::string text;
+  appendMinified(text, e);
+  return RawJson(std::move(text));
+}
+
+DateTime decodeDateTime(const element& e) {
+  const std::string text = decodeString(e);
+  auto parsed = parseIso8601(text);
+  if (!parsed) throw formatError("Invalid date format", text);
+  return parsed->toUtc();
+}
+
+Date decodeDate(const element& e) {
+  const std::string text = decodeString(e);
+  auto parsed = parseIso8601(text);
+  if (!parsed) throw formatError("Invalid date format", text);
+  // The calendar day in the value's own zone: UTC when the text named one, else the wall clock.
+  auto instant = parsed->instant;
+  if (!parsed->isUtc) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(instant));
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return Date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+  }
+  const std::chrono::year_month_day ymd{std::chrono::floor<std::chrono::days>(instant)};
+  return Date{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+              static_cast<int>(static_cast<unsigned>(ymd.day()))};
+}
+
+namespace {
+
+std::string_view discriminatorText(const element& value) {
+  if (value.type() != element_type::STRING) throw typeError("a string", kindName(value)).wrapped("string");
+  return asString(value);
+}
+
+}  // namespace
+
+std::string_view discriminatorOf(const element& e, std::string_view key) {
+  std::optional<std::string_view> firstKey;
+  if (e.type() == element_type::OBJECT) {
+    for (auto field : asObject(e)) {
+      if (field.value.is_null()) continue;
+      if (field.key == key) return discriminatorText(field.value);
+      if (!firstKey) firstKey = field.key;
+    }
+  } else if (e.type() == element_type::ARRAY) {
+    const auto array = asArray(e);
+    if (array.size() % 2 != 0) throw indexError("a flat key and value sequence of odd length");
+    for (auto it = array.begin(); it != array.end(); ++it) {
+      element k = *it;
+      ++it;
+      element v = *it;
+      if (v.is_null()) continue;
+      if (k.type() != element_type::STRING) throw typeError("a string key", kindName(k));
+      const std::string_view name = asString(k);
+      if (name == key) return discriminatorText(v);
+      if (!firstKey) firstKey = name;
+    }
+  } else {
+    throw typeError("a JSON object", kindName(e));
+  }
+  if (!firstKey) throw indexError("the object has no member that holds a value");
+  return *firstKey;
+}
+
+}  // namespace tarvix::codec

@@ -1,0 +1,132 @@
+"""Tests of the model generator's reading of descriptions (run by ctest with the label "models")."""
+
+import pathlib
+import sys
+import tempfile
+import textwrap
+import unittest
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import model_gen  # noqa: E402
+
+
+def load(text: str) -> model_gen.Schema:
+    with tempfile.TemporaryDirectory() as d:
+        (pathlib.Path(d) / "group.toml").write_text(textwrap.dedent(text))
+        return model_gen.load(pathlib.Path(d))
+
+
+class NamingTest(unittest.TestCase):
+    def test_member_names_are_lower_camel_case_keys(self):
+        cases = {
+            "entry_id_to_replace": "entryIdToReplace",
+            "__typename": "typename",
+            "SocialContext": "socialContext",
+            "mediaStats": "mediaStats",
+            "timeline_v2": "timelineV2",
+            "Session": "session",
+        }
+        for key, member in cases.items():
+            self.assertEqual(model_gen.member_name(key), member, key)
+
+    def test_keywords_get_a_trailing_underscore_in_code_only(self):
+        schema = load("""
+            [[model]]
+            name = "M"
+            fields = [{ key = "protected", type = "bool" }, { key = "source", member = "source_", type = "string" }]
+        """)
+        fields = {f.key: f for f in schema.models["M"].fields}
+        self.assertEqual((fields["protected"].member, fields["protected"].cpp), ("protected", "protected_"))
+        self.assertEqual((fields["source"].member, fields["source"].cpp), ("source_", "source_"))
+
+
+class OrderAndFailuresTest(unittest.TestCase):
+    def test_fields_are_declared_in_byte_order_of_their_keys(self):
+        schema = load("""
+            [[model]]
+            name = "M"
+            fields = [{ key = "b", type = "string" }, { key = "_x", type = "string" },
+                      { key = "Z", type = "string" }, { key = "a", type = "string" }]
+        """)
+        self.assertEqual([f.key for f in schema.models["M"].fields], ["Z", "_x", "a", "b"])
+
+    def test_empty_build_failures_put_nested_members_before_missing_scalars(self):
+        schema = load("""
+            [[model]]
+            name = "Outer"
+            fields = [{ key = "a", type = "string" }, { key = "b", type = "Inner" }, { key = "c", type = "Free" }]
+            [[model]]
+            name = "Inner"
+            fields = [{ key = "id", type = "string" }, { key = "flag", type = "bool", default = false }]
+            [[model]]
+            name = "Free"
+            fields = [{ key = "x", type = "string", optional = true }]
+        """)
+        failures = model_gen.empty_failures(schema)
+        self.assertIsNone(failures["Free"])
+        self.assertEqual(failures["Inner"], 'Tried to construct class "Inner" with null for non-nullable field "id".')
+        self.assertEqual(
+            failures["Outer"],
+            'Tried to build class "Outer" but nested builder for field "b" threw: '
+            'Tried to construct class "Inner" with null for non-nullable field "id".')
+
+
+class ValidationTest(unittest.TestCase):
+    def assertRejected(self, text: str, fragment: str):
+        with self.assertRaises(model_gen.DescriptionError) as caught:
+            load(text)
+        self.assertIn(fragment, str(caught.exception))
+
+    def test_mistakes_in_descriptions_are_reported(self):
+        self.assertRejected("""
+            [[model]]
+            name = "M"
+            fields = [{ key = "a", type = "Nowhere" }]
+        """, "unknown type")
+        self.assertRejected("""
+            [[model]]
+            name = "M"
+            fields = [{ key = "a", type = "string" }, { key = "a", type = "int64" }]
+        """, "given twice")
+        self.assertRejected("""
+            [[model]]
+            name = "M"
+            fields = [{ key = "a", type = "list<string?>" }]
+        """, "only list<json?>")
+        self.assertRejected("""
+            [[union]]
+            name = "U"
+            discriminator = "type"
+            variants = ["Missing"]
+        """, "is not a model")
+        self.assertRejected("""
+            [[model]]
+            name = "M"
+            fields = [{ key = "a", type = "string", required = true }]
+        """, "unknown settings")
+
+    def test_required_members_that_hold_each_other_are_a_cycle(self):
+        schema = load("""
+            [[model]]
+            name = "A"
+            fields = [{ key = "b", type = "B" }]
+            [[model]]
+            name = "B"
+            fields = [{ key = "a", type = "A" }]
+        """)
+        with self.assertRaises(model_gen.DescriptionError):
+            model_gen.empty_failures(schema)
+
+
+class DescriptionsTest(unittest.TestCase):
+    def test_the_service_model_descriptions_load(self):
+        folder = pathlib.Path(__file__).resolve().parents[2] / "tarvix_generated" / "model" / "descriptions"
+        schema = model_gen.load(folder)
+        self.assertIn("Tweet", schema.models)
+        self.assertEqual(schema.unions["TweetUnion"].discriminator, "__typename")
+        model_gen.definition_order(schema)
+        model_gen.empty_failures(schema)
+
+
+if __name__ == "__main__":
+    unittest.main()
