@@ -94,10 +94,19 @@ class Union:
 
 
 @dataclass
+class Oneof:
+    name: str
+    group: str
+    words: list[str]  # the alternatives as written, in the order they are tried
+    alternatives: list[Type] = field(default_factory=list)
+
+
+@dataclass
 class Schema:
     models: dict[str, Model] = field(default_factory=dict)
     enums: dict[str, Enum] = field(default_factory=dict)
     unions: dict[str, Union] = field(default_factory=dict)
+    oneofs: dict[str, Oneof] = field(default_factory=dict)
     groups: list[str] = field(default_factory=list)
 
     def kind_of(self, name: str) -> str | None:
@@ -107,6 +116,8 @@ class Schema:
             return "enum"
         if name in self.unions:
             return "union"
+        if name in self.oneofs:
+            return "oneof"
         return None
 
 
@@ -155,7 +166,7 @@ def load(folder: pathlib.Path) -> Schema:
                 data = tomllib.load(f)
             except tomllib.TOMLDecodeError as e:
                 raise DescriptionError(f"{path.name}: {e}") from e
-        unknown = set(data) - {"model", "enum", "union"}
+        unknown = set(data) - {"model", "enum", "union", "oneof"}
         if unknown:
             raise DescriptionError(f"{path.name}: unknown sections {sorted(unknown)}")
         for m in data.get("model", []):
@@ -181,9 +192,22 @@ def load(folder: pathlib.Path) -> Schema:
             if "discriminator" not in u or not variants:
                 raise DescriptionError(f"{path.name}: union {name} needs a discriminator and variants")
             schema.unions[name] = Union(name, group, u["discriminator"], variants)
+        for u in data.get("oneof", []):
+            name = _name(u, path)
+            words = u.get("alternatives", [])
+            if not words or not all(isinstance(w, str) for w in words):
+                raise DescriptionError(f"{path.name}: oneof {name} needs a list of alternative types")
+            schema.oneofs[name] = Oneof(name, group, list(words))
     for name, fields in raw_fields.items():
         schema.models[name].fields = [_field(schema, name, f) for f in fields]
         _check_model(schema.models[name])
+    for o in schema.oneofs.values():
+        o.alternatives = [_type(schema, w, f"oneof {o.name}") for w in o.words]
+        for t in o.alternatives:
+            if t.kind not in ("plain", "model"):
+                raise DescriptionError(f"oneof {o.name}: alternatives are plain types or models ({t.word()})")
+        if len({t.word() for t in o.alternatives}) != len(o.alternatives):
+            raise DescriptionError(f"oneof {o.name}: an alternative is given twice")
     for u in schema.unions.values():
         seen = set()
         for wire, model in u.variants:
@@ -266,7 +290,7 @@ def tracked(f: Field) -> bool:
         return False
     if is_scalar(f.type):
         return not f.has_default
-    return f.type.kind in ("model", "union")
+    return f.type.kind in ("model", "union", "oneof")
 
 
 # ------------------------------------------------------------------------------------------- analysis
@@ -296,7 +320,7 @@ def empty_failures(schema: Schema) -> dict[str, str | None]:
                 inner = of(f.type.name)
                 if inner is not None and nested_failure is None:
                     nested_failure = nested_text(name, f.member, inner)
-            elif f.type.kind == "union":
+            elif f.type.kind in ("union", "oneof"):
                 if nested_failure is None:
                     nested_failure = nested_text(name, f.member, null_text(f.type.name, "oneOf"))
         visiting.discard(name)
@@ -318,16 +342,16 @@ def nested_text(model: str, member: str, inner: str) -> str:
 
 def definition_order(schema: Schema) -> list[str]:
     """Models and unions ordered so that every type held by value is defined before its holder."""
-    names = sorted(list(schema.models) + list(schema.unions))
+    names = sorted(list(schema.models) + list(schema.unions) + list(schema.oneofs))
     deps: dict[str, set[str]] = {}
     for n in names:
         d: set[str] = set()
         if n in schema.models:
             for f in schema.models[n].fields:
                 t = f.type
-                if t.kind == "union":
+                if t.kind in ("union", "oneof"):
                     d.add(t.name)
-                if t.kind in ("list", "map") and t.element.kind in ("model", "union"):
+                if t.kind in ("list", "map") and t.element.kind in ("model", "union", "oneof"):
                     d.add(t.element.name)
         deps[n] = d
     order: list[str] = []
@@ -360,7 +384,7 @@ def element_cpp(t: Type, ns: str) -> str:
     """The C++ type of a value of t held by value (list elements, required members)."""
     if t.kind == "plain":
         return PLAIN[t.name]
-    if t.kind in ("enum", "union"):
+    if t.kind in ("enum", "union", "oneof"):
         return f"::{ns}::{t.name}"
     if t.kind == "model":
         return f"::{ns}::{t.name}"
@@ -448,7 +472,7 @@ def emit_header(schema: Schema, ns: str, register_fn: str) -> str:
         o(f"struct {name};")
         if schema.models[name].builder:
             o(f"struct {name}Builder;")
-    for name in sorted(schema.unions):
+    for name in sorted(list(schema.unions) + list(schema.oneofs)):
         o(f"struct {name};")
     o()
     for e in sorted(schema.enums.values(), key=lambda e: e.name):
@@ -457,6 +481,8 @@ def emit_header(schema: Schema, ns: str, register_fn: str) -> str:
     for name in definition_order(schema):
         if name in schema.unions:
             emit_union_struct(o, schema.unions[name], ns)
+        elif name in schema.oneofs:
+            emit_oneof_struct(o, schema.oneofs[name], ns)
         else:
             emit_model_struct(o, schema, schema.models[name], ns)
     for name in sorted(schema.models):
@@ -478,7 +504,7 @@ def emit_header(schema: Schema, ns: str, register_fn: str) -> str:
         o("};")
     o()
     failures = empty_failures(schema)
-    for name in sorted(list(schema.models) + list(schema.unions) + list(schema.enums)):
+    for name in sorted(list(schema.models) + list(schema.unions) + list(schema.oneofs) + list(schema.enums)):
         o("template <>")
         o(f"struct Codec<{ns}::{name}> {{")
         o(f"  static constexpr std::string_view name = {cstr(name)};")
@@ -531,16 +557,53 @@ def emit_union_struct(o: Out, u: Union, ns: str) -> None:
     o("    const auto* ref = std::get_if<::tarvix::Ref<V>>(&oneOf);")
     o("    return ref ? ref->get() : nullptr;")
     o("  }")
+    emit_variant_struct_tail(o, u.name)
+
+
+def emit_variant_struct_tail(o: Out, name: str) -> None:
+    """The members that unions and one-ofs share after as<V>()."""
     o("  template <class V>")
     o("  [[nodiscard]] bool is() const {")
     o("    return as<V>() != nullptr;")
     o("  }")
-    o(f"  bool operator==(const {u.name}&) const = default;")
+    o(f"  bool operator==(const {name}&) const = default;")
     o("  [[nodiscard]] std::uint32_t hashCode() const;")
     o("  [[nodiscard]] std::string toString() const;")
     o("  void appendText(::tarvix::codec::TextWriter& w) const;")
     o("};")
     o()
+
+
+def oneof_alternative_cpp(t: Type, ns: str) -> str:
+    return f"::tarvix::Ref<::{ns}::{t.name}>" if t.kind == "model" else PLAIN[t.name]
+
+
+def emit_oneof_struct(o: Out, u: Oneof, ns: str) -> None:
+    alternatives = ", ".join(oneof_alternative_cpp(t, ns) for t in u.alternatives)
+    o(f"// One of: {', '.join(u.words)}; whichever alone decodes the value (no discriminator).")
+    o(f"struct {u.name} {{")
+    o(f"  static constexpr std::string_view kName = {cstr(u.name)};")
+    o(f"  using Variant = std::variant<{alternatives}>;")
+    o()
+    o("  Variant oneOf;")
+    o()
+    o("  // The held alternative when it is a V (a model, or a plain type such as std::string), else null.")
+    o("  template <class V>")
+    o("  [[nodiscard]] const V* as() const {")
+    for i, t in enumerate(u.alternatives):
+        lead = "if" if i == 0 else "} else if"
+        if t.kind == "model":
+            o(f"    {lead} constexpr (std::is_same_v<V, ::{ns}::{t.name}>) {{")
+            o("      const auto* ref = std::get_if<::tarvix::Ref<V>>(&oneOf);")
+            o("      return ref ? ref->get() : nullptr;")
+        else:
+            o(f"    {lead} constexpr (std::is_same_v<V, {PLAIN[t.name]}>) {{")
+            o("      return std::get_if<V>(&oneOf);")
+    o("    } else {")
+    o('      static_assert(sizeof(V) == 0, "not an alternative of this one-of");')
+    o("    }")
+    o("  }")
+    emit_variant_struct_tail(o, u.name)
 
 
 def emit_builder_struct(o: Out, schema: Schema, m: Model, ns: str) -> None:
@@ -566,6 +629,8 @@ def emit_group(schema: Schema, group: str, ns: str, include_prefix: str) -> str:
     o('#include "tarvix/runtime/decode.h"')
     o('#include "tarvix/runtime/encode.h"')
     o('#include "tarvix/runtime/hash.h"')
+    if any(u.group == group for u in schema.oneofs.values()):
+        o('#include "tarvix/runtime/one_of.h"')
     o('#include "tarvix/runtime/text.h"')
     o()
     o("namespace tarvix {")
@@ -581,13 +646,19 @@ def emit_group(schema: Schema, group: str, ns: str, include_prefix: str) -> str:
         o()
     for u in sorted((u for u in schema.unions.values() if u.group == group), key=lambda u: u.name):
         emit_union_codec(o, u, ns)
+    for u in sorted((u for u in schema.oneofs.values() if u.group == group), key=lambda u: u.name):
+        q = f"{ns}::{u.name}"
+        o(f"{q} Codec<{q}>::decode(const element& json) {{ return {q}{{codec::decodeOneOf<{q}::Variant>(json)}}; }}")
+        o(f"void Codec<{q}>::encode(const {q}& value, boost::json::value& out) {{ codec::encodeOneOf(value.oneOf, out); }}")
+        o()
     for m in sorted((m for m in schema.models.values() if m.group == group), key=lambda m: m.name):
         emit_model_codec(o, schema, m, ns, failures)
     o("}  // namespace tarvix")
     o()
     o(f"namespace {ns} {{")
     o()
-    for u in sorted((u for u in schema.unions.values() if u.group == group), key=lambda u: u.name):
+    for u in sorted((u for u in list(schema.unions.values()) + list(schema.oneofs.values()) if u.group == group),
+                    key=lambda u: u.name):
         o(f"std::uint32_t {u.name}::hashCode() const {{")
         o("  ::tarvix::codec::Jenkins variant;")
         o("  variant.add(std::visit([](const auto& ref) { return ::tarvix::codec::hashOf(ref); }, oneOf));")
@@ -654,7 +725,7 @@ def emit_model_codec(o: Out, schema: Schema, m: Model, ns: str, failures: dict) 
     for f in m.fields:
         if f.bit < 0 or is_scalar(f.type):
             continue
-        if f.type.kind == "union":
+        if f.type.kind in ("union", "oneof"):
             inner = null_text(f.type.name, "oneOf")
         else:
             inner = failures[f.type.name]
@@ -757,7 +828,7 @@ def emit_builder_members(o: Out, schema: Schema, m: Model, ns: str, failures: di
             else:
                 o(f"  if ({x}) v_.{f.cpp} = {x};")
                 o(f"  else failures_.nested({name}, {member}, {cstr(failures[t.name])});")
-        elif t.kind == "union" and not f.optional:
+        elif t.kind in ("union", "oneof") and not f.optional:
             o(f"  if ({x}) v_.{f.cpp} = *{x};")
             o(f"  else failures_.nested({name}, {member}, {cstr(null_text(t.name, 'oneOf'))});")
         elif t.kind in ("list", "map") and not f.optional:
@@ -784,7 +855,7 @@ def emit_registry(schema: Schema, ns: str, include_prefix: str, register_fn: str
     o()
     o(f"void {register_fn}(::tarvix::Serializers& serializers) {{")
     # Filed in code-unit order of the names.
-    for name in sorted(list(schema.models) + list(schema.unions) + list(schema.enums)):
+    for name in sorted(list(schema.models) + list(schema.unions) + list(schema.oneofs) + list(schema.enums)):
         o(f"  serializers.add(::tarvix::codec::entryFor<{name}>());")
     o("}")
     o()
