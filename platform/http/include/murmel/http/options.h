@@ -1,0 +1,79 @@
+#pragma once
+// Base options of a client and the options of one request. A request starts as a copy of its client's
+// base options with the call's own values over them; interceptors may change it before it is sent.
+
+#include <any>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "murmel/http/body.h"
+#include "murmel/http/cancel_token.h"
+#include "murmel/http/headers.h"
+#include "murmel/http/url.h"
+
+namespace murmel::http {
+
+using Duration = std::chrono::milliseconds;
+// Free-form values that travel with a request to its interceptors (the auth descriptors, retry counts).
+using Extra = std::map<std::string, std::any, std::less<>>;
+// Answers whether a status is a success. Empty: the client's base rule.
+using ValidateStatus = std::function<bool(int status)>;
+// Bytes done, bytes in all (-1 when unknown).
+using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
+
+[[nodiscard]] ValidateStatus statusRange(int first, int last);
+
+struct BaseOptions {
+  std::string baseUrl;
+  Duration connectTimeout{0};  // zero: no time-out
+  Duration receiveTimeout{0};  // zero: no time-out
+  Headers headers;
+  ValidateStatus validateStatus = statusRange(200, 299);
+  bool followRedirects = true;
+  int maxRedirects = 5;
+};
+
+// What a call may set over the base options.
+struct Options {
+  std::optional<std::string> method;
+  Headers headers;  // set over the base headers
+  Extra extra;
+  ValidateStatus validateStatus;
+  std::optional<std::string> contentType;
+  std::optional<bool> followRedirects;
+  std::optional<int> maxRedirects;
+  std::optional<Duration> receiveTimeout;
+};
+
+struct RequestOptions {
+  std::string method = "GET";
+  std::string baseUrl;
+  std::string path;
+  QueryParameters queryParameters;
+  Headers headers;
+  Extra extra;
+  Body body;
+  ValidateStatus validateStatus;
+  bool followRedirects = true;
+  int maxRedirects = 5;
+  Duration connectTimeout{0};
+  Duration receiveTimeout{0};
+  std::shared_ptr<CancelToken> cancelToken;
+  Progress onSendProgress;
+  Progress onReceiveProgress;
+
+  // The full URL: base URL, path and the percent-encoded query parameters.
+  [[nodiscard]] std::string uri() const { return joinUrl(baseUrl, path, queryParameters); }
+  // Replaces the parameter of that name, or appends it.
+  void setQueryParameter(const std::string& name, std::string value);
+};
+
+// The request options of a call: `base`, then `options` over them.
+[[nodiscard]] RequestOptions compose(const BaseOptions& base, std::string path, const Options& options);
+
+}  // namespace murmel::http

@@ -1,0 +1,31 @@
+#include "murmel/http/shared_client.h"
+
+#include "murmel/http/cookie_manager.h"
+#include "murmel/http/retry_interceptor.h"
+
+namespace murmel::http {
+
+std::shared_ptr<HttpClient> sharedClient() {
+  static const std::shared_ptr<HttpClient> client = HttpClient::create();
+  return client;
+}
+
+void applySharedClientDefaults(const std::shared_ptr<HttpClient>& client) {
+  client->addInterceptor(std::make_shared<CookieManager>(std::make_shared<CookieJar>()));
+  client->addInterceptor(std::make_shared<RetryInterceptor>(client));
+  auto& options = client->options();
+  options.connectTimeout = std::chrono::seconds(30);
+  options.receiveTimeout = std::chrono::seconds(30);
+  options.headers = Headers{{"user-agent", kSharedUserAgent}};
+  options.validateStatus = statusRange(200, 399);
+  options.followRedirects = false;
+}
+
+void initGlobalDio() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  applySharedClientDefaults(sharedClient());
+}
+
+}  // namespace murmel::http

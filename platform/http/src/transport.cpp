@@ -1,0 +1,233 @@
+#include "transport.h"
+
+#include <libsoup/soup.h>
+
+#include <memory>
+
+#include "murmel/async/promise.h"
+#include "murmel/http/error.h"
+
+namespace murmel::http::transport {
+
+namespace {
+
+constexpr gsize kChunkSize = 64 * 1024;
+
+enum class Stop { none, connectTimeout, receiveTimeout, cancelToken, abandoned };
+
+// The state of one exchange. GLib callbacks hold it through a heap-allocated shared_ptr; signal handlers
+// get a raw pointer and are disconnected before it goes.
+struct Exchange : std::enable_shared_from_this<Exchange> {
+  RequestOptions options;
+  async::Clock* clock = nullptr;
+  async::Promise<RawReply> promise;
+  SoupMessage* message = nullptr;
+  GCancellable* cancellable = g_cancellable_new();
+  GInputStream* stream = nullptr;
+  async::Timer timer;
+  Stop stop = Stop::none;
+  CancelToken::ListenerId listenerId = 0;
+  RawReply reply;
+  std::int64_t expected = -1;
+  std::int64_t sent = 0;
+
+  ~Exchange() {
+    if (options.cancelToken && listenerId) options.cancelToken->unlisten(listenerId);
+    if (message) {
+      g_signal_handlers_disconnect_by_data(message, this);
+      g_object_unref(message);
+    }
+    if (stream) g_object_unref(stream);
+    g_object_unref(cancellable);
+  }
+
+  void halt(Stop why) {
+    if (stop != Stop::none || promise.done()) return;
+    stop = why;
+    timer.cancel();
+    g_cancellable_cancel(cancellable);
+  }
+
+  void arm(Stop why, Duration after) {
+    timer.cancel();
+    if (after.count() <= 0) return;
+    std::weak_ptr<Exchange> weak = weak_from_this();
+    timer = clock->schedule(after, [weak, why] {
+      if (auto self = weak.lock()) self->halt(why);
+    });
+  }
+
+  void fail(ErrorKind kind, std::string message) {
+    timer.cancel();
+    promise.setException(RequestError(kind, options, std::move(message)));
+  }
+
+  void failFrom(GError* error) {
+    std::string text = error ? error->message : "request failed";
+    switch (stop) {
+      case Stop::connectTimeout:
+        return fail(ErrorKind::timeout, "connecting took longer than " + std::to_string(options.connectTimeout.count()) + " ms");
+      case Stop::receiveTimeout:
+        return fail(ErrorKind::timeout, "no reply data for " + std::to_string(options.receiveTimeout.count()) + " ms");
+      case Stop::cancelToken: return fail(ErrorKind::cancel, options.cancelToken->reason());
+      case Stop::abandoned: return fail(ErrorKind::cancel, "cancelled");
+      case Stop::none: break;
+    }
+    if (!error) return fail(ErrorKind::unknown, text);
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return fail(ErrorKind::cancel, "cancelled");
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) return fail(ErrorKind::timeout, text);
+    if (error->domain == G_IO_ERROR || error->domain == G_RESOLVER_ERROR || error->domain == G_TLS_ERROR) {
+      return fail(ErrorKind::connection, text);
+    }
+    fail(ErrorKind::unknown, text);
+  }
+
+  void readNext();
+};
+
+using Holder = std::shared_ptr<Exchange>;
+
+void onRead(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Holder> holder(static_cast<Holder*>(data));
+  Exchange& ex = **holder;
+  GError* error = nullptr;
+  GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+  if (!bytes) {
+    ex.failFrom(error);
+    g_clear_error(&error);
+    return;
+  }
+  gsize size = 0;
+  const auto* chunk = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  if (size == 0) {
+    g_bytes_unref(bytes);
+    ex.timer.cancel();
+    ex.promise.setValue(std::move(ex.reply));
+    return;
+  }
+  ex.reply.body.append(chunk, size);
+  g_bytes_unref(bytes);
+  if (ex.options.onReceiveProgress) {
+    ex.options.onReceiveProgress(static_cast<std::int64_t>(ex.reply.body.size()), ex.expected);
+  }
+  ex.arm(Stop::receiveTimeout, ex.options.receiveTimeout);
+  ex.readNext();
+}
+
+void Exchange::readNext() {
+  g_input_stream_read_bytes_async(stream, kChunkSize, G_PRIORITY_DEFAULT, cancellable, onRead,
+                                  new Holder(shared_from_this()));
+}
+
+void collectHeader(const char* name, const char* value, gpointer data) {
+  static_cast<Headers*>(data)->add(name, value);
+}
+
+void onSent(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Holder> holder(static_cast<Holder*>(data));
+  Exchange& ex = **holder;
+  GError* error = nullptr;
+  ex.stream = soup_session_send_finish(SOUP_SESSION(source), result, &error);
+  if (!ex.stream) {
+    ex.failFrom(error);
+    g_clear_error(&error);
+    return;
+  }
+  ex.reply.status = static_cast<int>(soup_message_get_status(ex.message));
+  if (const char* reason = soup_message_get_reason_phrase(ex.message)) ex.reply.reason = reason;
+  SoupMessageHeaders* headers = soup_message_get_response_headers(ex.message);
+  soup_message_headers_foreach(headers, collectHeader, &ex.reply.headers);
+  if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
+    ex.expected = soup_message_headers_get_content_length(headers);
+  }
+  ex.arm(Stop::receiveTimeout, ex.options.receiveTimeout);
+  ex.readNext();
+}
+
+void onWroteHeaders(SoupMessage*, gpointer data) {
+  // Headers are out, so the connection stands: the connect time-out is over. There is no send time-out.
+  static_cast<Exchange*>(data)->timer.cancel();
+}
+
+void onWroteBody(SoupMessage*, gpointer data) {
+  auto* ex = static_cast<Exchange*>(data);
+  ex->arm(Stop::receiveTimeout, ex->options.receiveTimeout);
+}
+
+void onWroteBodyData(SoupMessage*, guint chunkSize, gpointer data) {
+  auto* ex = static_cast<Exchange*>(data);
+  ex->sent += chunkSize;
+  if (ex->options.onSendProgress) {
+    ex->options.onSendProgress(ex->sent, static_cast<std::int64_t>(ex->options.body.data().size()));
+  }
+}
+
+// Stops the exchange when the awaiting task goes away before it ends.
+struct AbandonGuard {
+  std::shared_ptr<Exchange> exchange;
+  ~AbandonGuard() {
+    if (exchange) exchange->halt(Stop::abandoned);
+  }
+};
+
+}  // namespace
+
+SoupSession* newSession() {
+  // Our own timers handle time-outs; redirects and cookies are the client's business.
+  SoupSession* session = soup_session_new_with_options("timeout", 0u, "idle-timeout", 60u, nullptr);
+  return session;
+}
+
+async::Task<RawReply> send(SoupSession* session, RequestOptions options, async::Clock& clock) {
+  if (options.cancelToken && options.cancelToken->cancelled()) {
+    throw RequestError(ErrorKind::cancel, options, options.cancelToken->reason());
+  }
+  const std::string url = options.uri();
+  GError* parseError = nullptr;
+  GUri* uri = g_uri_parse(url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), &parseError);
+  if (!uri || (std::string_view(g_uri_get_scheme(uri)) != "http" && std::string_view(g_uri_get_scheme(uri)) != "https")) {
+    std::string why = parseError ? parseError->message : "not an http(s) URL";
+    g_clear_error(&parseError);
+    if (uri) g_uri_unref(uri);
+    throw RequestError(ErrorKind::unknown, options, "invalid URL: " + why);
+  }
+
+  auto ex = std::make_shared<Exchange>();
+  ex->options = options;
+  ex->clock = &clock;
+  ex->message = soup_message_new_from_uri(options.method.c_str(), uri);
+  g_uri_unref(uri);
+  soup_message_add_flags(ex->message, SOUP_MESSAGE_NO_REDIRECT);
+
+  SoupMessageHeaders* requestHeaders = soup_message_get_request_headers(ex->message);
+  for (const auto& [name, value] : options.headers) {
+    if (equalsIgnoreCase(name, "content-type") && options.body.present()) continue;
+    soup_message_headers_append(requestHeaders, name.c_str(), value.c_str());
+  }
+  if (options.body.present()) {
+    auto type = options.headers.get("content-type").value_or(options.body.contentType());
+    GBytes* bytes = g_bytes_new(options.body.data().data(), options.body.data().size());
+    soup_message_set_request_body_from_bytes(ex->message, type.c_str(), bytes);
+    g_bytes_unref(bytes);
+  }
+
+  g_signal_connect(ex->message, "wrote-headers", G_CALLBACK(onWroteHeaders), ex.get());
+  g_signal_connect(ex->message, "wrote-body", G_CALLBACK(onWroteBody), ex.get());
+  g_signal_connect(ex->message, "wrote-body-data", G_CALLBACK(onWroteBodyData), ex.get());
+  if (options.cancelToken) {
+    std::weak_ptr<Exchange> weak = ex;
+    ex->listenerId = options.cancelToken->listen([weak] {
+      if (auto self = weak.lock()) self->halt(Stop::cancelToken);
+    });
+  }
+  ex->arm(Stop::connectTimeout, options.connectTimeout);
+  soup_session_send_async(session, ex->message, G_PRIORITY_DEFAULT, ex->cancellable, onSent, new Holder(ex));
+
+  AbandonGuard guard{ex};
+  auto future = ex->promise.future();
+  RawReply reply = co_await future;
+  guard.exchange.reset();
+  co_return reply;
+}
+
+}  // namespace murmel::http::transport
