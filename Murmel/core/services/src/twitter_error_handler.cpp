@@ -1,0 +1,117 @@
+#include "murmel/services/twitter_error_handler.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+
+#include "murmel/async/crash.h"
+#include "murmel/http/error.h"
+#include "murmel/http/response.h"
+#include "murmel/log/logger.h"
+#include "murmel/misc/text_helpers.h"
+#include "murmel/services/dialog_service.h"
+#include "murmel/services/message_service.h"
+#include "rate_limit_dialog.h"
+
+namespace murmel {
+namespace {
+
+constexpr const char* kTryLater = "please try again later";
+constexpr const char* kUnexpected = "an unexpected error occurred";
+// The calendar range a reset time may fall in (±100,000,000 days around the epoch), in seconds.
+constexpr long long kMaxResetSeconds = 8'640'000'000'000LL;
+
+std::optional<long long> parseSeconds(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+TwitterErrorMessage fromReply(const http::Response& reply, async::WallTime now) {
+  if (reply.statusCode == 429) {
+    const auto left = limitResetDuration(*reply.headers, now);
+    if (!left) return {std::string("rate limit reached\n") + kTryLater, true};
+    if (*left >= std::chrono::seconds(1)) {
+      return {"rate limit reached\nplease try again in " + prettyPrintDurationDifference(*left), false};
+    }
+    return {std::string("rate limit reached\n") + kTryLater, false};
+  }
+  return {std::string(kUnexpected) + " (" + std::to_string(reply.statusCode) + ")\n" + kTryLater, false};
+}
+
+}  // namespace
+
+std::optional<std::chrono::milliseconds> limitResetDuration(const http::Headers& headers,
+                                                            async::WallTime now) {
+  const auto value = headers.get("x-rate-limit-reset");
+  if (!value) return std::nullopt;
+  const auto seconds = parseSeconds(*value);
+  if (!seconds || std::llabs(*seconds) > kMaxResetSeconds) return std::nullopt;
+  const auto reset = std::chrono::milliseconds(*seconds * 1000);
+  const auto current = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
+  return reset - current;
+}
+
+TwitterErrorMessage twitterErrorMessage(const std::exception_ptr& error, async::WallTime now) {
+  if (!error) return {kUnexpected, false};
+  try {
+    std::rethrow_exception(error);
+  } catch (const http::RequestError& failure) {
+    // The web-API client wraps the service's reply: a refused status speaks for itself, whatever the
+    // client's kind of failure says.
+    const auto& reply = failure.response();
+    if (reply && reply->statusCode != 0 &&
+        (failure.kind() == http::ErrorKind::status || reply->statusCode >= 400)) {
+      return fromReply(*reply, now);
+    }
+    switch (failure.kind()) {
+      case http::ErrorKind::timeout:
+        return {std::string("request timed out\n") + kTryLater, false};
+      case http::ErrorKind::connection:
+        return {std::string("unable to connect to the twitter servers\n") + kTryLater, false};
+      default:
+        return {kUnexpected, false};
+    }
+  } catch (const http::Response& reply) {
+    return fromReply(reply, now);
+  } catch (...) {
+    return {kUnexpected, false};
+  }
+}
+
+void twitterErrorHandler(state::ProviderContainer& container, const std::exception_ptr& error,
+                         const std::string& stackTrace) {
+  log::Logger& logger = log::Logger::get("error handler");
+  logger.log(log::Level::info, "handling twitter error", error ? async::describe(error) : "null", stackTrace);
+  try {
+    const TwitterErrorMessage message = twitterErrorMessage(error, async::defaultClock().wallNow());
+    auto messages = container.read(messageServiceProvider);
+    if (!message.rateLimitInfoAction) {
+      messages->showText(message.text);
+      return;
+    }
+    auto dialogs = container.read(dialogServiceProvider);
+    messages->showSnackbar(
+        MessageBar(message.text, MessageBarAction{"info", [dialogs] {
+                                                    try {
+                                                      (void)dialogs->open(*makeRateLimitReachedDialog());
+                                                    } catch (...) {
+                                                      log::Logger::get("error handler")
+                                                          .warning("cannot explain the rate limit",
+                                                                   async::describe(std::current_exception()));
+                                                    }
+                                                  }}));
+  } catch (...) {
+    logger.warning("cannot show the error", async::describe(std::current_exception()));
+  }
+}
+
+void twitterErrorHandler(state::Ref& ref, const std::exception_ptr& error, const std::string& stackTrace) {
+  twitterErrorHandler(ref.container(), error, stackTrace);
+}
+
+}  // namespace murmel
