@@ -1,10 +1,8 @@
-#include <gtkmm/label.h>
-
 #include "engine/entry_point.h"
-#include "engine/view.h"
+#include "murmel/main/murmel_app.h"
+#include "murmel/startup/startup_trace.h"
 
 extern "C" void murmel_app_entry(engine::Context& context) {
-  auto* root = Gtk::make_managed<Gtk::Label>("Murmel");
-  root->show();
-  context.view.setRoot(*root);
+  murmel::markStartupMilestone("entry point");
+  murmel::startMurmel(context);
 }

@@ -1,0 +1,77 @@
+// The splash page starts the initialisation and shows its spinner only when that takes over 2 s.
+
+#include "murmel/splash/splash_page.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include "murmel/application/application_state.h"
+#include "murmel/async/promise.h"
+#include "murmel/authentication/authentication.h"
+#include "murmel/preferences/preferences_provider.h"
+#include "murmel/services/connectivity.h"
+#include "murmel/services/device_info.h"
+#include "murmel/startup/app_globals.h"
+#include "murmel/test_support/fake_platform.h"
+#include "murmel/testing/fake_clock.h"
+#include "murmel/testing/main_loop.h"
+#include "murmel/testing/temp_dir.h"
+
+namespace murmel {
+namespace {
+
+class SplashPageTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Gtk::Main::init_gtkmm_internals();
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display: run under xvfb-run";
+    appGlobals().isFullEdition = true;
+  }
+  void SetUp() override {
+    // A stored session whose user arrives only when the test says so.
+    secrets->store(kCookieKey, "auth_token=a; ct0=b");
+    prefs->setString(kUserIdKey, "42");
+    container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+        sharedPreferencesProvider.overrideWithValue(prefs), secretStoreProvider.overrideWithValue(secrets),
+        connectivitySourceProvider.overrideWithValue(std::make_shared<test::FixedConnectivity>()),
+        packageInfoReaderProvider.overrideWithValue(
+            []() -> async::Task<PackageInfo> { co_return PackageInfo{"Murmel", "murmel", "1", "1"}; }),
+        userLoaderProvider.overrideWithValue(
+            [this](AuthPreferences) -> async::Task<std::optional<UserData>> { co_return co_await user.future(); })});
+  }
+
+  testing::InstalledFakeClock clock;
+  testing::TempDir dir;
+  std::shared_ptr<prefs::PreferenceStore> prefs = prefs::PreferenceStore::load(dir / "preferences.json");
+  std::shared_ptr<secrets::MemorySecretStore> secrets = std::make_shared<secrets::MemorySecretStore>();
+  async::Promise<std::optional<UserData>> user;
+  std::unique_ptr<state::ProviderContainer> container;
+};
+
+TEST_F(SplashPageTest, TheSpinnerFadesInOnlyAfterTwoSeconds) {
+  Gtk::Window window;
+  auto* splash = Gtk::make_managed<SplashPage>(*container, "null", clock);
+  window.add(*splash);
+  window.show_all();
+  testing::runUntilIdle();
+  EXPECT_EQ(container->read(applicationStateProvider), ApplicationState::uninitialized) << "still restoring";
+  clock.advance(std::chrono::milliseconds(1999));
+  EXPECT_FALSE(splash->spinnerShown());
+  clock.advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(splash->spinnerShown());
+  user.setValue(std::nullopt);
+  ASSERT_TRUE(testing::runUntil([&] { return container->read(applicationStateProvider) == ApplicationState::initialized; }));
+}
+
+TEST_F(SplashPageTest, APageThatIsGoneShowsNoSpinnerAndTheInitialisationGoesOn) {
+  {
+    SplashPage splash(*container, std::nullopt, clock);
+    EXPECT_EQ(clock.pendingTimers(), 1u);
+  }
+  EXPECT_EQ(clock.pendingTimers(), 0u);
+  user.setValue(std::nullopt);
+  ASSERT_TRUE(testing::runUntil([&] { return container->read(applicationStateProvider) == ApplicationState::initialized; }));
+}
+
+}  // namespace
+}  // namespace murmel

@@ -1,0 +1,47 @@
+#pragma once
+// Values the start-up sets once and the rest of the program reads: the edition, the flags that shape
+// the scaffold and the downloads destination, the package name, the open database, the preference store
+// and the in-memory cache of measured tweet heights. Set on the UI thread before the UI starts.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "murmel/db/local_database.h"
+#include "murmel/prefs/preference_store.h"
+#include "murmel/secrets/secret_store.h"
+#include "plugins/player.h"
+
+namespace murmel {
+
+// Facts about the Linux system, from os-release.
+struct LinuxDeviceInfo {
+  std::string name;        // "Debian GNU/Linux"
+  std::string version;     // "12 (bookworm)"
+  std::string id;          // "debian"
+  std::string versionId;   // "12"
+  std::string prettyName;  // "Debian GNU/Linux 12 (bookworm)"
+  bool operator==(const LinuxDeviceInfo&) const = default;
+};
+
+struct AppGlobals {
+  std::string appPackageName;
+  bool isFullEdition = false;       // true for the full client, false for the Trove edition
+  bool showScaffoldAppBar = false;  // the shared scaffold shows its app bar while true
+  bool isCheckVersion = true;       // false after start-up: the downloads destination exists
+  std::optional<db::LocalDatabase> database;
+  std::shared_ptr<prefs::PreferenceStore> sp;
+  std::shared_ptr<secrets::SecretStore> secretStore;  // where the session cookies live
+  std::shared_ptr<plugins::PlayerBackend> videoPlayerBackend;  // the implementation of the video-player interface
+  std::optional<LinuxDeviceInfo> linuxDeviceInfo;
+  std::map<std::string, double> frameWidgetHightMapCache;  // tweet id -> measured frame height
+};
+
+// The values of this process.
+[[nodiscard]] AppGlobals& appGlobals();
+
+// isCheckVersion becomes false.
+void initIsCheckVersion();
+
+}  // namespace murmel

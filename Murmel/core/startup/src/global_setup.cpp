@@ -1,0 +1,72 @@
+#include "murmel/startup/global_setup.h"
+
+#include "murmel/http/shared_client.h"
+#include "murmel/startup/download_setup.h"
+#include "murmel/startup/edition.h"
+#include "murmel/startup/linux_device_info.h"
+
+namespace murmel {
+
+async::Task<void> initGlobal(GlobalSetup& setup, AppGlobals& globals) {
+  // Nothing waits for the HTTP client's set-up; it has no waits, so it is done before the next step.
+  setup.configureHttpClient();
+
+  const PackageInfo package = co_await setup.packageInfo();
+  globals.appPackageName = package.packageName;
+  setup.print("packageName: " + package.packageName);
+  if (isFullEditionPackage(package.packageName)) globals.isFullEdition = true;
+
+  const std::filesystem::path databaseFolder = co_await setup.dataFolder();
+  globals.database = setup.openDatabase(databaseFolder);
+
+  const std::filesystem::path downloadsBase = co_await setup.dataFolder();
+  co_await setup.initDownloads(downloadsBase);
+
+  const std::filesystem::path queueFolder = co_await setup.dataFolder();
+  co_await setup.initDownloadQueue(queueFolder);
+
+  globals.sp = co_await setup.loadPreferences(databaseFolder);
+  globals.secretStore = setup.openSecretStore(databaseFolder);
+
+  const LinuxDeviceInfo device = co_await setup.readDeviceInfo();
+  globals.linuxDeviceInfo = device;
+  setup.print("Running on " + device.prettyName);
+
+  globals.showScaffoldAppBar = true;
+  globals.isCheckVersion = false;
+}
+
+void PlatformGlobalSetup::configureHttpClient() { http::initGlobalDio(); }
+
+async::Task<PackageInfo> PlatformGlobalSetup::packageInfo() { co_return platformPackageInfo(); }
+
+async::Task<std::filesystem::path> PlatformGlobalSetup::dataFolder() {
+  co_return getUserApplicationDocumentsDirectory(print_);
+}
+
+db::LocalDatabase PlatformGlobalSetup::openDatabase(const std::filesystem::path& dataFolder) {
+  return db::openLocalDatabase(dataFolder);
+}
+
+async::Task<void> PlatformGlobalSetup::initDownloads(std::filesystem::path dataFolder) {
+  DownloadGlobals::init(dataFolder, print_);
+  co_return;
+}
+
+async::Task<void> PlatformGlobalSetup::initDownloadQueue(std::filesystem::path dataFolder) {
+  DownloadQueue::instance().initialize(std::move(dataFolder));
+  co_return;
+}
+
+async::Task<std::shared_ptr<prefs::PreferenceStore>> PlatformGlobalSetup::loadPreferences(
+    std::filesystem::path dataFolder) {
+  co_return prefs::PreferenceStore::load(dataFolder / kPreferencesFileName);
+}
+
+std::shared_ptr<secrets::SecretStore> PlatformGlobalSetup::openSecretStore(const std::filesystem::path& dataFolder) {
+  return secrets::openSecretStore(dataFolder);
+}
+
+async::Task<LinuxDeviceInfo> PlatformGlobalSetup::readDeviceInfo() { co_return readLinuxDeviceInfo(); }
+
+}  // namespace murmel

@@ -1,0 +1,25 @@
+#include "murmel/startup/startup_trace.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace murmel {
+
+void markStartupMilestone(std::string_view milestone) {
+  const char* file = std::getenv(kStartupTraceVariable);
+  if (file == nullptr || *file == '\0') return;
+  using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC on Linux
+  static const std::optional<long long> start = [] {
+    if (const char* t0 = std::getenv(kStartupT0Variable)) return std::optional<long long>(std::atoll(t0));
+    return std::optional<long long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
+  }();
+  const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+  std::ofstream out(file, std::ios::app);
+  out << milestone << ' ' << static_cast<double>(now - *start) / 1e6 << '\n';
+}
+
+}  // namespace murmel

@@ -1,0 +1,146 @@
+#include "murmel/startup/global_setup.h"
+
+#include <gtest/gtest.h>
+
+#include "env_guard.h"
+#include "murmel/startup/download_setup.h"
+#include "murmel/startup/edition.h"
+#include "murmel/testing/main_loop.h"
+#include "murmel/testing/temp_dir.h"
+
+namespace murmel {
+namespace {
+
+// Records every step; the database is a real one in a temporary folder.
+class RecordingSetup : public GlobalSetup {
+ public:
+  explicit RecordingSetup(std::string packageName) : packageName_(std::move(packageName)) {}
+  std::vector<std::string> steps;
+
+  void configureHttpClient() override { steps.push_back("http client"); }
+  async::Task<PackageInfo> packageInfo() override {
+    steps.push_back("package info");
+    co_return PackageInfo{"Murmel", packageName_, "1.0", "1"};
+  }
+  async::Task<std::filesystem::path> dataFolder() override {
+    steps.push_back("data folder");
+    co_return dir_.path();
+  }
+  db::LocalDatabase openDatabase(const std::filesystem::path& folder) override {
+    steps.push_back("database");
+    return db::openLocalDatabase(folder);
+  }
+  async::Task<void> initDownloads(std::filesystem::path) override {
+    steps.push_back("download folder");
+    co_return;
+  }
+  async::Task<void> initDownloadQueue(std::filesystem::path) override {
+    steps.push_back("download queue");
+    co_return;
+  }
+  async::Task<std::shared_ptr<prefs::PreferenceStore>> loadPreferences(std::filesystem::path folder) override {
+    steps.push_back("preferences");
+    co_return prefs::PreferenceStore::load(folder / kPreferencesFileName);
+  }
+  std::shared_ptr<secrets::SecretStore> openSecretStore(const std::filesystem::path&) override {
+    steps.push_back("secret store");
+    return std::make_shared<secrets::MemorySecretStore>();
+  }
+  async::Task<LinuxDeviceInfo> readDeviceInfo() override {
+    steps.push_back("device info");
+    co_return LinuxDeviceInfo{"Debian GNU/Linux", "12", "debian", "12", "Debian GNU/Linux 12 (bookworm)"};
+  }
+  void print(const std::string& line) override { steps.push_back("print " + line); }
+
+ private:
+  std::string packageName_;
+  testing::TempDir dir_;
+};
+
+TEST(InitGlobal, RunsItsStepsInOrderAndSetsTheValues) {
+  RecordingSetup setup("murmel");
+  AppGlobals globals;
+  testing::runSync(initGlobal(setup, globals));
+  EXPECT_EQ(setup.steps,
+            (std::vector<std::string>{"http client", "package info", "print packageName: murmel", "data folder",
+                                      "database", "data folder", "download folder", "data folder", "download queue",
+                                      "preferences", "secret store", "device info",
+                                      "print Running on Debian GNU/Linux 12 (bookworm)"}));
+  EXPECT_EQ(globals.appPackageName, "murmel");
+  EXPECT_TRUE(globals.isFullEdition);
+  EXPECT_TRUE(globals.showScaffoldAppBar);
+  EXPECT_FALSE(globals.isCheckVersion);
+  EXPECT_TRUE(globals.database.has_value());
+  EXPECT_TRUE(globals.sp != nullptr);
+  EXPECT_TRUE(globals.secretStore != nullptr);
+  EXPECT_EQ(globals.linuxDeviceInfo->id, "debian");
+}
+
+TEST(InitGlobal, ThePackageNameChoosesTheEdition) {
+  const std::vector<std::pair<std::string, bool>> cases{{"murmel", true},
+                                                        {"org.murmel.Murmel", true},
+                                                        {"murmelmarks", false},
+                                                        {"org.example.murmelmarks.beta", false},
+                                                        {"MurmelMarks", true},
+                                                        {"", true}};
+  for (const auto& [name, full] : cases) {
+    EXPECT_EQ(isFullEditionPackage(name), full) << name;
+    RecordingSetup setup(name);
+    AppGlobals globals;
+    testing::runSync(initGlobal(setup, globals));
+    EXPECT_EQ(globals.isFullEdition, full) << name;
+  }
+}
+
+TEST(InitGlobal, AFailingStepEndsTheSetUp) {
+  class NoFolder : public RecordingSetup {
+   public:
+    NoFolder() : RecordingSetup("murmel") {}
+    async::Task<std::filesystem::path> dataFolder() override {
+      steps.push_back("data folder");
+      throw DataFolderError("no home");
+      co_return std::filesystem::path();
+    }
+  } setup;
+  AppGlobals globals;
+  EXPECT_THROW(testing::runSync(initGlobal(setup, globals)), DataFolderError);
+  EXPECT_EQ(setup.steps.back(), "data folder");
+  EXPECT_FALSE(globals.database.has_value());
+  EXPECT_TRUE(globals.isCheckVersion);
+}
+
+TEST(PlatformGlobalSetup, SetsUpTheDataFolderInTheHomeFolder) {
+  testing::TempDir home;
+  test::EnvGuard env;
+  env.set("HOME", home.path().string());
+  env.set("MURMEL_PACKAGE_NAME", std::string("org.example.murmelmarks"));
+  // A database from an earlier run, with heights measured then.
+  std::filesystem::create_directory(home / ".murmel");
+  {
+    auto earlier = db::openLocalDatabase(home / ".murmel");
+    earlier.write([&] { earlier.frameTemps().put(db::FrameTemp{"1", 120.0}); });
+  }
+  std::vector<std::string> lines;
+  PlatformGlobalSetup setup([&](const std::string& line) { lines.push_back(line); });
+  AppGlobals globals;
+  testing::runSync(initGlobal(setup, globals));
+
+  const std::string folder = (home / ".murmel").string();
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "packageName: org.example.murmelmarks");
+  EXPECT_EQ(lines[1], "隐藏目录已存在：" + folder);
+  EXPECT_EQ(lines[2], "隐藏目录已存在：" + folder);
+  EXPECT_EQ(lines[3], folder + "/downloads");
+  EXPECT_EQ(lines[4], "隐藏目录已存在：" + folder);
+  EXPECT_EQ(lines[5].rfind("Running on ", 0), 0u);
+  EXPECT_FALSE(globals.isFullEdition);
+  EXPECT_EQ(globals.database->frameTemps().count(), 0u) << "heights measured in an earlier run are not reused";
+  EXPECT_TRUE(std::filesystem::is_directory(folder + "/downloads"));
+  EXPECT_EQ(DownloadGlobals::downloadFolder(), folder + "/downloads");
+  EXPECT_TRUE(DownloadQueue::instance().initialized());
+  EXPECT_EQ(DownloadQueue::instance().folder(), folder);
+  EXPECT_EQ(globals.sp->file(), folder + "/" + kPreferencesFileName);
+}
+
+}  // namespace
+}  // namespace murmel

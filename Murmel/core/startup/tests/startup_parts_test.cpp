@@ -1,0 +1,66 @@
+// The smaller pieces of the start-up: os-release, relative-time locales, the download folder and the
+// themes and language the root view starts with.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "murmel/startup/download_setup.h"
+#include "murmel/startup/linux_device_info.h"
+#include "murmel/startup/relative_time.h"
+#include "murmel/startup/theme_providers.h"
+#include "murmel/test_support/fake_platform.h"
+#include "murmel/testing/main_loop.h"
+#include "murmel/testing/temp_dir.h"
+
+namespace murmel {
+namespace {
+
+TEST(LinuxDeviceInfo, ReadsOsRelease) {
+  const auto info = parseOsRelease(
+      "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME='Debian GNU/Linux'\nVERSION_ID=\"12\"\n"
+      "VERSION=\"12 (bookworm)\"\nID=debian\n# comment\nHOME_URL=\"https://www.debian.org/\"\nBROKEN\n"
+      "X=\"a \\\"quoted\\\" word\"\n");
+  EXPECT_EQ(info, (LinuxDeviceInfo{"Debian GNU/Linux", "12 (bookworm)", "debian", "12", "Debian GNU/Linux 12 (bookworm)"}));
+
+  testing::TempDir dir;
+  { std::ofstream(dir / "lib") << "PRETTY_NAME=\"From lib\"\n"; }
+  EXPECT_EQ(readLinuxDeviceInfo(dir / "etc", dir / "lib").prettyName, "From lib");
+  EXPECT_EQ(readLinuxDeviceInfo(dir / "etc", dir / "none").prettyName, "Linux");
+}
+
+TEST(RelativeTime, SevenLocalesWithZhSharingZhCn) {
+  setupLocales();
+  EXPECT_EQ(relativeTimeLocales(), (std::vector<std::string>{"en", "de", "ja", "th", "zh_CN", "zh", "ar"}));
+  EXPECT_EQ(relativeTimeMessages("zh"), "zh_CN");
+  EXPECT_EQ(relativeTimeMessages("fr"), std::nullopt);
+  setupLocales();
+  EXPECT_EQ(relativeTimeLocales().size(), 7u) << "registering twice changes nothing";
+}
+
+TEST(DownloadGlobals, MakesTheDownloadsFolderButNotItsParents) {
+  testing::TempDir dir;
+  std::vector<std::string> lines;
+  const auto print = [&](const std::string& line) { lines.push_back(line); };
+  DownloadGlobals::init(dir.path(), print);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "downloads"));
+  DownloadGlobals::init(dir.path(), print);
+  EXPECT_EQ(lines, (std::vector<std::string>(2, (dir / "downloads").string())));
+  EXPECT_THROW(DownloadGlobals::init(dir / "missing", print), DataFolderError);
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+TEST(ThemeProviders, TheThemeInUseFollowsThePlatformBrightness) {
+  auto source = std::make_shared<test::SwitchableBrightness>();
+  state::ProviderContainer container({brightnessSourceProvider.overrideWithValue(source)});
+  EXPECT_EQ(container.read(brindleThemeProvider).name(), "Fresh Sky");
+  source->change(ulo::Brightness::dark);
+  testing::runUntilIdle();
+  EXPECT_EQ(container.read(brindleThemeProvider).name(), "Dark Ocean");
+  EXPECT_EQ(container.read(localePreferencesProvider).locale, std::nullopt);
+  EXPECT_EQ(brindleThemeProvider.name(), "BrindleThemeProvider");
+}
+
+}  // namespace
+}  // namespace murmel

@@ -1,0 +1,48 @@
+#pragma once
+// Starting the application in the engine's view: the start-up body runs in a guarded zone (an error
+// that escapes it goes to the crash-report hook, and the view says that the start failed), and its
+// last step shows BrindleApp under the provider scope: the loaded preference store and the opened
+// secret store as overrides, the provider logger (on the root logger) as its observer.
+
+#include <memory>
+
+#include "engine/context.h"
+#include "murmel/startup/global_setup.h"
+#include "murmel/startup/startup_body.h"
+#include "murmel/state/container.h"
+#include "plugins/media_engine.h"
+
+namespace murmel {
+
+// Gives every screen the core builds its view (the splash page); the features add theirs.
+void registerCoreScreens();
+
+// The provider scope the UI runs under, with the stores of this run and the provider logger.
+[[nodiscard]] std::unique_ptr<state::ProviderContainer> makeApplicationContainer(
+    std::shared_ptr<prefs::PreferenceStore> preferences, std::shared_ptr<secrets::SecretStore> secrets);
+
+class PlatformStartupHost : public StartupHost {
+ public:
+  explicit PlatformStartupHost(engine::Context& context) : context_(context) {}
+
+  void bindUi() override;
+  void initMediaEngine() override;
+  async::Task<void> initGlobal() override;
+  void setupLocales() override;
+  plugins::WindowManager& windowManager() override;
+  void registerVideoPlayerBackend() override;
+  async::Task<std::shared_ptr<prefs::PreferenceStore>> preferenceStore() override;
+  void enablePointerResampling() override;
+  void runApp(std::shared_ptr<prefs::PreferenceStore> store) override;
+
+ private:
+  engine::Context& context_;
+  PlatformGlobalSetup setup_;
+  std::shared_ptr<plugins::MediaEngine> mediaEngine_;
+  std::shared_ptr<plugins::WindowManager> windowManager_;
+};
+
+// What the entry point does.
+void startMurmel(engine::Context& context);
+
+}  // namespace murmel

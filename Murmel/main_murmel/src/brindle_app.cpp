@@ -1,0 +1,176 @@
+#include "murmel/main/brindle_app.h"
+
+#include <gtkmm/entry.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/textview.h>
+#include <gtkmm/window.h>
+
+#include "murmel/app_router/routes.h"
+#include "murmel/l10n/app_localization_delegate.h"
+#include "murmel/l10n/s.h"
+#include "murmel/main/shortcuts.h"
+#include "murmel/provider_logger/video_autopause_observer.h"
+#include "murmel/services/device_info.h"
+#include "murmel/services/platform_brightness.h"
+#include "murmel/services/root_view_handle.h"
+#include "murmel/startup/theme_providers.h"
+
+namespace murmel {
+namespace {
+
+router::RouteKind routeKindOf(DialogKind kind) {
+  switch (kind) {
+    case DialogKind::heroDialog: return router::RouteKind::heroDialog;
+    case DialogKind::modalSheet: return router::RouteKind::modalSheet;
+    case DialogKind::dialog: break;
+  }
+  return router::RouteKind::dialog;
+}
+
+bool isTextField(const Gtk::Widget* widget) {
+  return dynamic_cast<const Gtk::Entry*>(widget) != nullptr || dynamic_cast<const Gtk::TextView*>(widget) != nullptr;
+}
+
+// Scrolls the scroll view around `focus` by a line or a page; false when there is none.
+bool scroll(Gtk::Widget* focus, Intent intent) {
+  Gtk::ScrolledWindow* view = nullptr;
+  for (Gtk::Widget* at = focus; at != nullptr && view == nullptr; at = at->get_parent()) {
+    view = dynamic_cast<Gtk::ScrolledWindow*>(at);
+  }
+  if (view == nullptr) return false;
+  const bool horizontal = intent == Intent::scrollLeftLine || intent == Intent::scrollRightLine;
+  auto adjustment = horizontal ? view->get_hadjustment() : view->get_vadjustment();
+  const bool page = intent == Intent::scrollUpPage || intent == Intent::scrollDownPage;
+  const bool back = intent == Intent::scrollUpLine || intent == Intent::scrollLeftLine || intent == Intent::scrollUpPage;
+  const double step = page ? adjustment->get_page_increment() : adjustment->get_step_increment();
+  const double target = adjustment->get_value() + (back ? -step : step);
+  adjustment->set_value(std::clamp(target, adjustment->get_lower(), adjustment->get_upper() - adjustment->get_page_size()));
+  return true;
+}
+
+}  // namespace
+
+const std::vector<l10n::Locale>& BrindleApp::supportedLocales() {
+  static const std::vector<l10n::Locale> locales = [] {
+    std::vector<l10n::Locale> list;
+    for (const char* name : {"en", "ar", "de", "es", "fi", "fr", "id", "ja", "ka", "ko", "ms", "no", "ru", "sv", "th",
+                             "tr", "zh_CN", "zh_HK", "zh_TW"}) {
+      list.push_back(l10n::parseLocale(name));
+    }
+    return list;
+  }();
+  return locales;
+}
+
+BrindleApp::BrindleApp(state::ProviderContainer& container)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container) {
+  set_hexpand(true);
+  set_vexpand(true);
+  // Every click passes here on its way up, so a click outside a text field can take its focus away.
+  auto* clicks = Gtk::make_managed<Gtk::EventBox>();
+  clicks->set_visible_window(false);
+  clicks->signal_button_press_event().connect(sigc::mem_fun(*this, &BrindleApp::onButtonPress));
+  overlay_ = Gtk::make_managed<OverlayHost>();
+  clicks->add(*overlay_);
+  pack_start(*clicks, Gtk::PACK_EXPAND_WIDGET);
+  rootViewHandle().attachOverlay(*overlay_);
+
+  // The overlay host's dialogs sit above the pages as a pushed route would.
+  std::weak_ptr<VideoAutopauseObserver> observer = container_.read(videoAutoPauseObserver);
+  overlay_->signalDialogPushed().connect([observer](DialogRoute& dialog) {
+    if (auto self = observer.lock()) self->routePushed(routeKindOf(dialog.kind()));
+  });
+
+  const auto rebuild = [this](const auto&) { build(); };
+  subscriptions_.push_back(container_.listen(platformBrightnessProvider, rebuild));
+  subscriptions_.push_back(container_.listen(lightThemeProvider, rebuild));
+  subscriptions_.push_back(container_.listen(darkThemeProvider, rebuild));
+  subscriptions_.push_back(container_.listen(localePreferencesProvider, rebuild));
+  subscriptions_.push_back(container_.listen(routerProvider(), rebuild));
+  build();
+  show_all();
+}
+
+BrindleApp::~BrindleApp() {
+  subscriptions_.clear();
+  keys_.disconnect();
+  rootViewHandle().setPushNamed({});
+  rootViewHandle().detachOverlay(*overlay_);
+}
+
+void BrindleApp::build() {
+  // Read, not watched: a change of the device information alone does not rebuild the view.
+  const DeviceInfo& device = container_.read(deviceInfoProvider);
+  title_ = device.packageInfo ? device.packageInfo->appName : "Murmel";
+
+  themeMode_ = container_.read(platformBrightnessProvider);
+  const BrindleTheme& theme = themeMode_ == ulo::Brightness::light ? container_.read(lightThemeProvider)
+                                                                  : container_.read(darkThemeProvider);
+  themeName_ = theme.name();
+  css_.apply(theme);
+
+  static const l10n::AppLocalizationDelegate delegate(supportedLocales());
+  locale_ = delegate.resolve(container_.read(localePreferencesProvider).locale);
+  delegate.load(locale_);
+
+  const auto& router = container_.read(routerProvider());
+  if (routerView_ == nullptr || routerView_->sharedRouter() != router) showRouter(router);
+}
+
+void BrindleApp::showRouter(const std::shared_ptr<router::Router>& router) {
+  if (routerView_ != nullptr) overlay_->remove();
+  routerView_ = Gtk::make_managed<router::RouterView>(router);
+  overlay_->add(*routerView_);
+  routerView_->show();
+  std::weak_ptr<router::Router> weak = router;
+  rootViewHandle().setPushNamed([weak](const std::string& name, const RouteQuery& query) {
+    if (auto current = weak.lock()) (void)current->pushNamed(name, {}, query);
+  });
+}
+
+void BrindleApp::on_realize() {
+  Gtk::Box::on_realize();
+  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
+    keys_.disconnect();
+    keys_ = window->signal_key_press_event().connect(sigc::mem_fun(*this, &BrindleApp::onKeyPress), false);
+  }
+}
+
+bool BrindleApp::onKeyPress(GdkEventKey* event) {
+  const auto intent = intentFor(event->keyval, event->state);
+  if (!intent || routerView_ == nullptr) return false;
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  Gtk::Widget* focus = window != nullptr ? window->get_focus() : nullptr;
+  switch (*intent) {
+    case Intent::dismiss: {
+      router::Navigator& root = routerView_->router().rootNavigator();
+      const auto top = root.top();
+      if (top && !top->opaque() && top->barrierDismissible()) return root.pop();
+      return false;  // the overlay host closes its own dialogs
+    }
+    case Intent::scrollUpLine:
+    case Intent::scrollDownLine:
+    case Intent::scrollLeftLine:
+    case Intent::scrollRightLine:
+    case Intent::scrollUpPage:
+    case Intent::scrollDownPage:
+      return !isTextField(focus) && scroll(focus, *intent);
+    default:
+      // Activation, Tab and the arrows' focus moves are the widgets' and the window's own; text fields
+      // keep the arrows.
+      return false;
+  }
+}
+
+bool BrindleApp::onButtonPress(GdkEventButton* event) {
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  Gtk::Widget* focus = window != nullptr ? window->get_focus() : nullptr;
+  if (!isTextField(focus)) return false;
+  GtkWidget* target = gtk_get_event_widget(reinterpret_cast<GdkEvent*>(event));
+  if (target != nullptr && (target == focus->gobj() || gtk_widget_is_ancestor(target, focus->gobj()))) return false;
+  window->unset_focus();
+  return false;
+}
+
+}  // namespace murmel

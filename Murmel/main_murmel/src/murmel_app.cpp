@@ -1,0 +1,90 @@
+#include "murmel/main/murmel_app.h"
+
+#include <gtkmm/label.h>
+
+#include <clocale>
+
+#include "engine/plugin_registry.h"
+#include "engine/view.h"
+#include "murmel/async/crash.h"
+#include "murmel/log/logger.h"
+#include "murmel/main/brindle_app.h"
+#include "murmel/preferences/preferences_provider.h"
+#include "murmel/provider_logger/provider_logger.h"
+#include "murmel/splash/splash_page.h"
+#include "murmel/startup/app_globals.h"
+#include "murmel/startup/relative_time.h"
+#include "murmel/startup/startup_trace.h"
+#include "plugins/vlc_player.h"
+
+namespace murmel {
+
+void registerCoreScreens() { registerSplashScreen(); }
+
+std::unique_ptr<state::ProviderContainer> makeApplicationContainer(std::shared_ptr<prefs::PreferenceStore> preferences,
+                                                                   std::shared_ptr<secrets::SecretStore> secrets) {
+  return std::make_unique<state::ProviderContainer>(
+      std::vector<state::Override>{sharedPreferencesProvider.overrideWithValue(std::move(preferences)),
+                                   secretStoreProvider.overrideWithValue(std::move(secrets))},
+      std::vector<std::shared_ptr<state::ProviderObserver>>{std::make_shared<ProviderLogger>(log::Logger::root())});
+}
+
+void PlatformStartupHost::bindUi() { engine::initToolkit(); }
+
+void PlatformStartupHost::initMediaEngine() {
+  // libmpv refuses to start under a locale whose decimal separator is not a point.
+  std::setlocale(LC_NUMERIC, "C");
+  mediaEngine_ = context_.registry.get<plugins::MediaEngine>();
+  if (!mediaEngine_ || !mediaEngine_->available()) {
+    log::Logger::get("Startup").info("the media engine is not available; live audio and video pop-ups stay off");
+  }
+}
+
+async::Task<void> PlatformStartupHost::initGlobal() { co_await murmel::initGlobal(setup_, appGlobals()); }
+
+void PlatformStartupHost::setupLocales() { murmel::setupLocales(); }
+
+plugins::WindowManager& PlatformStartupHost::windowManager() {
+  if (!windowManager_) windowManager_ = context_.registry.get<plugins::WindowManager>();
+  if (!windowManager_) throw std::runtime_error("no window manager plug-in is registered");
+  return *windowManager_;
+}
+
+void PlatformStartupHost::registerVideoPlayerBackend() {
+  appGlobals().videoPlayerBackend = context_.registry.get<plugins::VlcPlayer>();
+}
+
+async::Task<std::shared_ptr<prefs::PreferenceStore>> PlatformStartupHost::preferenceStore() {
+  co_return appGlobals().sp;
+}
+
+// GTK hands pointer events on as the device reports them; there is nothing to resample.
+void PlatformStartupHost::enablePointerResampling() {}
+
+void PlatformStartupHost::runApp(std::shared_ptr<prefs::PreferenceStore> store) {
+  // The scope lives as long as the process: views and notifiers hold on to it until the very end, and
+  // tearing it down after the window is gone would gain nothing.
+  static std::unique_ptr<state::ProviderContainer> container;
+  container = makeApplicationContainer(std::move(store), appGlobals().secretStore);
+  registerCoreScreens();
+  auto* app = Gtk::make_managed<BrindleApp>(*container);
+  app->show();
+  context_.view.setRoot(*app);
+  markStartupMilestone("ui started");
+}
+
+void startMurmel(engine::Context& context) {
+  auto host = std::make_shared<PlatformStartupHost>(context);
+  engine::View& view = context.view;
+  async::start(runStartupBody(*host), [host, &view](async::Outcome<void> outcome) {
+    if (outcome.ok()) return;
+    async::reportUncaught(outcome.error());
+    auto* label = Gtk::make_managed<Gtk::Label>("Murmel could not start:\n" + async::describe(outcome.error()));
+    label->set_line_wrap(true);
+    label->set_selectable(true);
+    label->show();
+    view.setRoot(*label);
+  });
+}
+
+}  // namespace murmel

@@ -1,0 +1,196 @@
+// The root view under Xvfb: the client starts on the splash page and goes on to the sign-in page when
+// no session is stored; switching branches keeps each branch's own pages; the theme follows the
+// platform brightness. Pictures go to test-artifacts/.
+
+#include "murmel/main/brindle_app.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include "murmel/app_router/navigator_keys.h"
+#include "murmel/app_router/routes.h"
+#include "murmel/app_router/screens.h"
+#include "murmel/application/application_state.h"
+#include "murmel/async/promise.h"
+#include "murmel/authentication/authentication.h"
+#include "murmel/main/murmel_app.h"
+#include "murmel/preferences/preferences_provider.h"
+#include "murmel/services/connectivity.h"
+#include "murmel/services/device_info.h"
+#include "murmel/services/platform_brightness.h"
+#include "murmel/services/root_view_handle.h"
+#include "murmel/startup/app_globals.h"
+#include "murmel/testing/main_loop.h"
+#include "murmel/testing/temp_dir.h"
+#include "murmel/test_support/fake_platform.h"
+#include "murmel/testing/xvfb.h"
+
+namespace murmel {
+namespace {
+
+class BrindleAppTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Gtk::Main::init_gtkmm_internals();
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display: run under xvfb-run";
+    Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+    appGlobals().isFullEdition = true;
+    appGlobals().isCheckVersion = false;
+    registerCoreScreens();
+  }
+
+  void start(bool storedSession) {
+    if (storedSession) {
+      secrets->store(kCookieKey, "auth_token=a; ct0=b");
+      prefs->setString(kUserIdKey, "42");
+    }
+    container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+        sharedPreferencesProvider.overrideWithValue(prefs), secretStoreProvider.overrideWithValue(secrets),
+        connectivitySourceProvider.overrideWithValue(std::make_shared<test::FixedConnectivity>()),
+        brightnessSourceProvider.overrideWithValue(brightness),
+        packageInfoReaderProvider.overrideWithValue([this]() -> async::Task<PackageInfo> {
+          co_return co_await package.future();
+        }),
+        userLoaderProvider.overrideWithValue([](AuthPreferences) -> async::Task<std::optional<UserData>> {
+          co_return UserData{"42", "Ann", "ann", std::nullopt};
+        })});
+    window.set_default_size(800, 980);
+    app = Gtk::make_managed<BrindleApp>(*container);
+    window.add(*app);
+    window.show_all();
+    settle();
+  }
+
+  // Lets the main loop run until the window has drawn what changed.
+  void settle() {
+    testing::runUntilIdle();
+    int frames = 0;
+    auto drawn = window.signal_draw().connect(
+        [&](const Cairo::RefPtr<Cairo::Context>&) {
+          ++frames;
+          return false;
+        },
+        true);
+    window.queue_draw();
+    (void)testing::runUntil([&] { return frames > 0; });
+    drawn.disconnect();
+    testing::runUntilIdle();
+  }
+
+  router::Router& router() { return app->routerView()->router(); }
+  // The text of the plain page shown in branch `index`.
+  std::string shownScreen(int index) {
+    router::NavigatorView* view = app->routerView()->branchView(index);
+    Gtk::Widget* page = view->widgetFor(*view->visibleRoute());
+    auto* box = dynamic_cast<Gtk::Box*>(page);
+    if (box == nullptr) return "";
+    for (Gtk::Widget* child : box->get_children()) {
+      if (auto* label = dynamic_cast<Gtk::Label*>(child)) return label->get_text();
+    }
+    return "(a page of its own)";
+  }
+  Gtk::Button* railButton(int index) {
+    Gtk::Button* found = nullptr;
+    std::function<void(Gtk::Widget&)> visit = [&](Gtk::Widget& widget) {
+      if (widget.get_name() == "branch-" + std::to_string(index)) found = dynamic_cast<Gtk::Button*>(&widget);
+      if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+        for (Gtk::Widget* child : container->get_children()) visit(*child);
+      }
+    };
+    visit(*app);
+    return found;
+  }
+
+  testing::TempDir dir;
+  std::shared_ptr<prefs::PreferenceStore> prefs = prefs::PreferenceStore::load(dir / "preferences.json");
+  std::shared_ptr<secrets::MemorySecretStore> secrets = std::make_shared<secrets::MemorySecretStore>();
+  std::shared_ptr<test::SwitchableBrightness> brightness = std::make_shared<test::SwitchableBrightness>();
+  async::Promise<PackageInfo> package;
+  std::unique_ptr<state::ProviderContainer> container;
+  Gtk::Window window;
+  BrindleApp* app = nullptr;
+};
+
+TEST_F(BrindleAppTest, StartsOnTheSplashPageThenGoesToTheSignInPageWithoutASession) {
+  start(false);
+  EXPECT_EQ(router().location(), "/a/splash?transition=fade&redirect=null");
+  EXPECT_EQ(app->title(), "Murmel");
+  EXPECT_EQ(rootViewHandle().overlay(), &app->overlay());
+  EXPECT_TRUE(testing::xvfb::screenshot("core-nav-splash").has_value());
+
+  package.setValue(PackageInfo{"Murmel Test", "murmel", "1.0.0", "1"});
+  ASSERT_TRUE(testing::runUntil([&] { return router().location() == "/a/desktop_login?transition=fade"; }));
+  settle();
+  EXPECT_EQ(container->read(applicationStateProvider), ApplicationState::initialized);
+  EXPECT_EQ(shownScreen(0), "LoginDesktopPage");
+  EXPECT_TRUE(testing::xvfb::screenshot("core-nav-login").has_value());
+
+  EXPECT_EQ(app->title(), "Murmel") << "the device information is read, not watched";
+  brightness->change(ulo::Brightness::dark);
+  testing::runUntilIdle();
+  EXPECT_EQ(app->title(), "Murmel Test") << "a rebuild after the initialisation takes the package's name";
+}
+
+TEST_F(BrindleAppTest, SwitchingBranchesKeepsEachBranchsOwnStack) {
+  start(true);
+  package.setValue(PackageInfo{"Murmel", "murmel", "1.0.0", "1"});
+  ASSERT_TRUE(testing::runUntil([&] { return router().location() == "/a?transition=fade"; }));
+  router().goNamed("user", {{"screenName", "bob"}});
+  settle();
+  router::NavigatorView* home = app->routerView()->branchView(0);
+  Gtk::Widget* userPage = home->widgetFor(*home->visibleRoute());
+  EXPECT_EQ(shownScreen(0), "UserPage");
+
+  ASSERT_NE(railButton(1), nullptr);
+  railButton(1)->clicked();
+  settle();
+  EXPECT_EQ(router().location(), "/mysearch");
+  EXPECT_EQ(shownScreen(1), "SearchPage");
+  EXPECT_TRUE(testing::xvfb::screenshot("core-nav-search-branch").has_value());
+
+  railButton(0)->clicked();
+  settle();
+  EXPECT_EQ(router().location(), "/a/user/bob");
+  EXPECT_EQ(home->widgetFor(*home->visibleRoute()), userPage) << "the branch came back with its own page";
+  EXPECT_EQ(router().branchPages(0).size(), 2u);
+
+  railButton(0)->clicked();  // the branch already shown: back to its first page
+  settle();
+  EXPECT_EQ(router().location(), "/a");
+  EXPECT_EQ(router().branchPages(1).size(), 1u) << "the other branch kept its page";
+}
+
+TEST_F(BrindleAppTest, TheThemeFollowsThePlatformBrightness) {
+  start(false);
+  EXPECT_EQ(app->themeMode(), ulo::Brightness::light);
+  EXPECT_EQ(app->themeName(), "Fresh Sky");
+  brightness->change(ulo::Brightness::dark);
+  testing::runUntilIdle();
+  EXPECT_EQ(app->themeMode(), ulo::Brightness::dark);
+  EXPECT_EQ(app->themeName(), "Dark Ocean");
+  package.setValue(PackageInfo{"Murmel", "murmel", "1.0.0", "1"});
+  ASSERT_TRUE(testing::runUntil([&] { return router().location() == "/a/desktop_login?transition=fade"; }));
+  settle();
+  EXPECT_TRUE(testing::xvfb::screenshot("core-nav-login-dark").has_value());
+}
+
+TEST_F(BrindleAppTest, TheRootRouterOpensNamedRoutesForTheServices) {
+  start(false);
+  package.setValue(PackageInfo{"Murmel", "murmel", "1.0.0", "1"});
+  ASSERT_TRUE(testing::runUntil([&] { return router().location() == "/a/desktop_login?transition=fade"; }));
+  container->read(authenticationStateProvider.notifier())
+      .set(AuthenticationState::authenticated(UserData{"42", "Ann", "ann", std::nullopt}));
+  rootViewHandle().pushNamed("webview", {{"initialUrl", "https://example.org/"}});
+  EXPECT_EQ(router().currentPage()->screen, "WebviewPage");
+  EXPECT_EQ(std::any_cast<const WebviewPageArgs&>(router().currentPage()->arguments).initialUrl, "https://example.org/");
+}
+
+TEST(BrindleAppLocales, NineteenSupportedLocalesEnglishFirst) {
+  std::vector<std::string> names;
+  for (const auto& locale : BrindleApp::supportedLocales()) names.push_back(l10n::localeName(locale));
+  EXPECT_EQ(names, (std::vector<std::string>{"en", "ar", "de", "es", "fi", "fr", "id", "ja", "ka", "ko", "ms", "no",
+                                             "ru", "sv", "th", "tr", "zh_CN", "zh_HK", "zh_TW"}));
+}
+
+}  // namespace
+}  // namespace murmel

@@ -1,0 +1,91 @@
+#pragma once
+// Showing a router: NavigatorView shows one navigator (its top opaque route in a Gtk::Stack, routes that
+// are not opaque above it behind a barrier); RouterView is the root navigator's view and also owns the
+// branches of the shell, one NavigatorView each in an indexed stack that the shell page places.
+//
+// Pages are built when they first show and kept while they are in their navigator, so every branch and
+// every page below the top keeps its widgets. Push and pop animate with the route's transition: fade
+// crossfades, slide slides in from the right (from below for full-screen dialogs) and back out. A slide
+// that allows it is popped by a swipe to the right or the mouse's back button.
+
+#include <gtkmm/eventbox.h>
+#include <gtkmm/gestureswipe.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/stack.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "murmel/router/router.h"
+
+namespace murmel::router {
+
+class NavigatorView : public Gtk::Overlay {
+ public:
+  explicit NavigatorView(Navigator& navigator);
+  ~NavigatorView() override;
+
+  [[nodiscard]] Navigator& navigator() const noexcept { return navigator_; }
+  // The widget built for `route`, or null while it has none (not shown yet, or gone).
+  [[nodiscard]] Gtk::Widget* widgetFor(const Route& route) const;
+  // The route whose page is shown (the top opaque one).
+  [[nodiscard]] std::shared_ptr<Route> visibleRoute() const;
+  // Shows the navigator's history as it is now.
+  void update(const NavigatorChange& change = {});
+
+ protected:
+  // Fills in what a page's builder gets.
+  virtual void prepareContext(Route& route, BuildContext& context);
+  // Called before a page widget is destroyed.
+  virtual void releasing(Gtk::Widget& /*widget*/) {}
+
+ private:
+  struct Shown {
+    std::shared_ptr<Route> route;
+    Gtk::Widget* widget = nullptr;  // the page, or the barrier layer of a route above
+    unsigned revision = 0;
+    std::string name;  // in the stack
+  };
+  Gtk::Widget* build(Route& route);
+  void retire(Gtk::Widget* widget);
+  void flushRetired();
+  bool onButtonPress(GdkEventButton* event);
+  void onSwipe(double velocityX, double velocityY);
+  bool swipeBackAllowed() const;
+
+  Navigator& navigator_;
+  Gtk::Stack stack_;
+  std::vector<Shown> pages_;
+  std::vector<Shown> layers_;
+  std::vector<Gtk::Widget*> retired_;
+  Glib::RefPtr<Gtk::GestureSwipe> swipe_;
+  state::Subscription subscription_;
+  unsigned names_ = 0;
+};
+
+class RouterView : public NavigatorView {
+ public:
+  // Starts the router when it has not started yet.
+  explicit RouterView(std::shared_ptr<Router> router);
+  ~RouterView() override;
+
+  [[nodiscard]] Router& router() const noexcept { return *router_; }
+  [[nodiscard]] const std::shared_ptr<Router>& sharedRouter() const noexcept { return router_; }
+  // The view of shell branch `index`; null without a shell.
+  [[nodiscard]] NavigatorView* branchView(int index) const;
+
+ protected:
+  void prepareContext(Route& route, BuildContext& context) override;
+  void releasing(Gtk::Widget& widget) override;
+
+ private:
+  void showCurrentBranch();
+
+  std::shared_ptr<Router> router_;
+  std::unique_ptr<Gtk::Stack> branches_;
+  std::vector<NavigatorView*> branchViews_;
+  state::Subscription routerSubscription_;
+};
+
+}  // namespace murmel::router

@@ -1,0 +1,283 @@
+#include "murmel/router/router_view.h"
+
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/gestureswipe.h>
+#include <gtkmm/revealer.h>
+#include <gtkmm/stylecontext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <utility>
+
+namespace murmel::router {
+namespace {
+
+// Barriers dim what lies below a route that does not cover it.
+void installBarrierStyle() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    auto screen = Gdk::Screen::get_default();
+    if (!screen) return;
+    auto css = Gtk::CssProvider::create();
+    css->load_from_data(".router-barrier { background-color: rgba(0, 0, 0, 0.54); }");
+    Gtk::StyleContext::add_provider_for_screen(screen, css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  });
+}
+
+// How the stack moves to a page coming in (`entering`) or back from one going away.
+Gtk::StackTransitionType stackTransition(const Transition& transition, bool fullscreenDialog, bool entering) {
+  switch (transition.kind) {
+    case Transition::Kind::fade: return Gtk::STACK_TRANSITION_TYPE_CROSSFADE;
+    case Transition::Kind::slide:
+      if (fullscreenDialog) return entering ? Gtk::STACK_TRANSITION_TYPE_OVER_UP : Gtk::STACK_TRANSITION_TYPE_UNDER_DOWN;
+      return entering ? Gtk::STACK_TRANSITION_TYPE_SLIDE_LEFT : Gtk::STACK_TRANSITION_TYPE_SLIDE_RIGHT;
+    case Transition::Kind::none: break;
+  }
+  return Gtk::STACK_TRANSITION_TYPE_NONE;
+}
+
+constexpr guint kBackButton = 8;
+constexpr double kSwipeVelocity = 600;
+
+}  // namespace
+
+NavigatorView::NavigatorView(Navigator& navigator) : navigator_(navigator) {
+  installBarrierStyle();
+  set_hexpand(true);
+  set_vexpand(true);
+  auto* events = Gtk::make_managed<Gtk::EventBox>();
+  events->add_events(Gdk::BUTTON_PRESS_MASK);
+  events->signal_button_press_event().connect(sigc::mem_fun(*this, &NavigatorView::onButtonPress));
+  events->add(stack_);
+  add(*events);
+  events->show();
+  stack_.show();
+  stack_.property_transition_running().signal_changed().connect(sigc::mem_fun(*this, &NavigatorView::flushRetired));
+  swipe_ = Gtk::GestureSwipe::create(*events);
+  swipe_->set_touch_only(true);
+  swipe_->signal_swipe().connect(sigc::mem_fun(*this, &NavigatorView::onSwipe));
+  subscription_ = navigator_.listen([this](const NavigatorChange& change) { update(change); });
+}
+
+NavigatorView::~NavigatorView() { subscription_.close(); }
+
+Gtk::Widget* NavigatorView::widgetFor(const Route& route) const {
+  for (const auto* list : {&pages_, &layers_}) {
+    for (const Shown& shown : *list) {
+      if (shown.route.get() == &route) return shown.widget;
+    }
+  }
+  return nullptr;
+}
+
+std::shared_ptr<Route> NavigatorView::visibleRoute() const {
+  Gtk::Widget* visible = const_cast<Gtk::Stack&>(stack_).get_visible_child();
+  for (const Shown& shown : pages_) {
+    if (shown.widget == visible) return shown.route;
+  }
+  return nullptr;
+}
+
+void NavigatorView::prepareContext(Route& /*route*/, BuildContext& context) { context.navigator = &navigator_; }
+
+Gtk::Widget* NavigatorView::build(Route& route) {
+  BuildContext context;
+  prepareContext(route, context);
+  Gtk::Widget* widget = route.buildWidget(context);
+  widget->show();
+  return widget;
+}
+
+void NavigatorView::update(const NavigatorChange& change) {
+  const auto& history = navigator_.history();
+  const auto indexOf = [&](const std::shared_ptr<Route>& route) -> int {
+    const auto at = std::find(history.begin(), history.end(), route);
+    return at == history.end() ? -1 : static_cast<int>(at - history.begin());
+  };
+  int base = -1;
+  for (int i = static_cast<int>(history.size()) - 1; i >= 0; --i) {
+    if (history[static_cast<std::size_t>(i)]->opaque()) {
+      base = i;
+      break;
+    }
+  }
+  if (base < 0 && !history.empty()) base = 0;
+
+  // Pages that left, or whose content changed, go (the one on screen after its transition).
+  Gtk::Widget* onScreen = stack_.get_visible_child();
+  for (auto it = pages_.begin(); it != pages_.end();) {
+    if (indexOf(it->route) >= 0 && it->route->revision() == it->revision) {
+      ++it;
+      continue;
+    }
+    if (it->widget == onScreen) {
+      retire(it->widget);
+    } else {
+      releasing(*it->widget);
+      stack_.remove(*it->widget);
+    }
+    it = pages_.erase(it);
+  }
+
+  if (base >= 0) {
+    const std::shared_ptr<Route>& visible = history[static_cast<std::size_t>(base)];
+    auto shown = std::find_if(pages_.begin(), pages_.end(), [&](const Shown& s) { return s.route == visible; });
+    if (shown == pages_.end()) {
+      Gtk::Widget* widget = build(*visible);
+      std::string name = "page-" + std::to_string(++names_);
+      stack_.add(*widget, name);
+      pages_.push_back({visible, widget, visible->revision(), std::move(name)});
+      shown = std::prev(pages_.end());
+    }
+    if (stack_.get_visible_child() != shown->widget) {
+      Transition transition;
+      Gtk::StackTransitionType type = Gtk::STACK_TRANSITION_TYPE_NONE;
+      if (change.kind == NavigatorChange::Kind::push && change.incoming == visible) {
+        transition = visible->transition();
+        type = stackTransition(transition, visible->fullscreenDialog(), true);
+      } else if (change.kind == NavigatorChange::Kind::pop && change.outgoing && change.outgoing->opaque()) {
+        transition = change.outgoing->transition();
+        type = stackTransition(transition, change.outgoing->fullscreenDialog(), false);
+      }
+      stack_.set_transition_duration(static_cast<guint>(transition.duration.count()));
+      stack_.set_visible_child(shown->name, type);
+    }
+  }
+
+  // Routes above the page: a barrier layer each, shown while they are above it.
+  for (auto it = layers_.begin(); it != layers_.end();) {
+    if (indexOf(it->route) >= 0) {
+      ++it;
+      continue;
+    }
+    Gtk::Container::remove(*it->widget);
+    it = layers_.erase(it);
+  }
+  for (int i = 0; i < static_cast<int>(history.size()); ++i) {
+    const std::shared_ptr<Route>& route = history[static_cast<std::size_t>(i)];
+    if (route->opaque()) continue;
+    auto layer = std::find_if(layers_.begin(), layers_.end(), [&](const Shown& s) { return s.route == route; });
+    if (layer == layers_.end()) {
+      if (i <= base) continue;  // built once it shows
+      auto* barrier = Gtk::make_managed<Gtk::EventBox>();
+      barrier->get_style_context()->add_class("router-barrier");
+      auto* guard = Gtk::make_managed<Gtk::EventBox>();  // clicks on the route itself stop here
+      guard->set_visible_window(false);
+      guard->signal_button_press_event().connect([](GdkEventButton*) { return true; });
+      auto* revealer = Gtk::make_managed<Gtk::Revealer>();
+      revealer->set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_CROSSFADE);
+      revealer->set_transition_duration(static_cast<guint>(route->transition().duration.count()));
+      Gtk::Widget* content = build(*route);
+      const bool fills = content->get_hexpand() && content->get_vexpand();
+      guard->set_halign(fills ? Gtk::ALIGN_FILL : Gtk::ALIGN_CENTER);
+      guard->set_valign(fills ? Gtk::ALIGN_FILL : Gtk::ALIGN_CENTER);
+      guard->add(*content);
+      guard->show();
+      barrier->add(*revealer);
+      revealer->add(*guard);
+      revealer->show();
+      std::weak_ptr<Route> weak = route;
+      barrier->signal_button_press_event().connect([this, weak](GdkEventButton* event) {
+        auto owner = weak.lock();
+        if (event->type == GDK_BUTTON_PRESS && owner && owner->barrierDismissible() && owner->isCurrent()) {
+          navigator_.pop();
+        }
+        return true;
+      });
+      add_overlay(*barrier);
+      barrier->show();
+      revealer->set_reveal_child(true);
+      layers_.push_back({route, barrier, route->revision(), {}});
+      layer = std::prev(layers_.end());
+    }
+    layer->widget->set_visible(i > base);
+  }
+  flushRetired();
+}
+
+void NavigatorView::retire(Gtk::Widget* widget) { retired_.push_back(widget); }
+
+void NavigatorView::flushRetired() {
+  if (retired_.empty() || stack_.get_transition_running()) return;
+  const auto retired = std::exchange(retired_, {});
+  for (Gtk::Widget* widget : retired) {
+    releasing(*widget);
+    stack_.remove(*widget);
+  }
+}
+
+bool NavigatorView::swipeBackAllowed() const {
+  auto top = navigator_.top();
+  if (!top || top != visibleRoute() || !navigator_.canPop()) return false;
+  const Transition transition = top->transition();
+  return transition.kind == Transition::Kind::slide && transition.swipeBack && !top->fullscreenDialog();
+}
+
+bool NavigatorView::onButtonPress(GdkEventButton* event) {
+  if (event->type != GDK_BUTTON_PRESS || event->button != kBackButton || !swipeBackAllowed()) return false;
+  navigator_.pop();
+  return true;
+}
+
+void NavigatorView::onSwipe(double velocityX, double velocityY) {
+  if (velocityX > kSwipeVelocity && std::abs(velocityX) > 2 * std::abs(velocityY) && swipeBackAllowed()) {
+    navigator_.pop();
+  }
+}
+
+RouterView::RouterView(std::shared_ptr<Router> router)
+    : NavigatorView(router->rootNavigator()), router_(std::move(router)) {
+  if (NavigationShell* shell = router_->shell()) {
+    branches_ = std::make_unique<Gtk::Stack>();
+    branches_->set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
+    branches_->set_hexpand(true);
+    branches_->set_vexpand(true);
+    for (std::size_t i = 0; i < shell->branchCount(); ++i) {
+      auto* view = Gtk::make_managed<NavigatorView>(shell->branchNavigator(static_cast<int>(i)));
+      branches_->add(*view, "branch-" + std::to_string(i));
+      view->show();
+      branchViews_.push_back(view);
+    }
+    branches_->show();
+  }
+  routerSubscription_ = router_->listen([this] { showCurrentBranch(); });
+  router_->start();
+  for (NavigatorView* view : branchViews_) view->update();
+  update();
+  showCurrentBranch();
+}
+
+RouterView::~RouterView() {
+  routerSubscription_.close();
+  if (branches_ && branches_->get_parent() != nullptr) branches_->get_parent()->remove(*branches_);
+}
+
+NavigatorView* RouterView::branchView(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= branchViews_.size()) return nullptr;
+  return branchViews_[static_cast<std::size_t>(index)];
+}
+
+void RouterView::prepareContext(Route& route, BuildContext& context) {
+  NavigatorView::prepareContext(route, context);
+  if (!branches_ || route.kind() != RouteKind::page) return;
+  if (static_cast<PageRoute&>(route).page().key != "shell") return;
+  if (branches_->get_parent() != nullptr) branches_->get_parent()->remove(*branches_);
+  context.shell = router_->shell();
+  context.shellBody = branches_.get();
+}
+
+void RouterView::releasing(Gtk::Widget& widget) {
+  if (branches_ && branches_->get_parent() != nullptr && branches_->is_ancestor(widget)) {
+    branches_->get_parent()->remove(*branches_);
+  }
+}
+
+void RouterView::showCurrentBranch() {
+  if (!branches_) return;
+  if (NavigationShell* shell = router_->shell()) {
+    branches_->set_visible_child("branch-" + std::to_string(shell->currentIndex()));
+  }
+}
+
+}  // namespace murmel::router

@@ -1,0 +1,141 @@
+// The router's pages on screen: built when shown, kept per branch, routes above pages behind a barrier.
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <memory>
+#include <string>
+
+#include "murmel/router/router_view.h"
+#include "murmel/testing/main_loop.h"
+
+namespace murmel::router {
+namespace {
+
+int builds = 0;
+
+PageBuilder labelled(std::string text) {
+  return [text](const RouteState& state) {
+    Page page;
+    page.screen = text;
+    page.transition.kind = state.queryParameter("transition") == "fade" ? Transition::Kind::fade : Transition::Kind::slide;
+    page.build = [text](BuildContext&) -> Gtk::Widget* {
+      ++builds;
+      return Gtk::make_managed<Gtk::Label>(text);
+    };
+    return page;
+  };
+}
+
+class RouterViewTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Gtk::Main::init_gtkmm_internals();
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display: run under xvfb-run";
+    Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+  }
+
+  void SetUp() override {
+    builds = 0;
+    RouterConfig config;
+    StatefulShellRoute shell;
+    shell.branches = {
+        ShellBranch{NavigatorKey("home"),
+                    {GoRoute{"/a", "home", labelled("home"), {GoRoute{"user/:name", "user", labelled("user")}}}}, {}},
+        ShellBranch{NavigatorKey("search"), {GoRoute{"/mysearch", "mysearch", labelled("search")}}, {}}};
+    shell.pageBuilder = [this](const RouteState&, NavigationShell&) {
+      Page page;
+      page.contentKey = shellContent_;
+      page.build = [](BuildContext& context) -> Gtk::Widget* {
+        auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
+        box->pack_start(*Gtk::make_managed<Gtk::Label>("rail"), Gtk::PACK_SHRINK);
+        box->pack_start(*context.shellBody, Gtk::PACK_EXPAND_WIDGET);
+        box->show_all();
+        return box;
+      };
+      return page;
+    };
+    config.routes.emplace_back(std::move(shell));
+    config.initialLocation = "/a";
+    router_ = std::make_shared<Router>(std::move(config));
+    view_ = Gtk::make_managed<RouterView>(router_);
+    window_.add(*view_);
+    window_.set_default_size(400, 300);
+    window_.show_all();
+    testing::runUntilIdle();
+  }
+
+  std::string shownText(int branch) {
+    NavigatorView* view = view_->branchView(branch);
+    auto route = view->visibleRoute();
+    if (!route) return "";
+    auto* label = dynamic_cast<Gtk::Label*>(view->widgetFor(*route));
+    return label ? std::string(label->get_text()) : "";
+  }
+
+  Gtk::Window window_;
+  std::string shellContent_ = "first";
+  std::shared_ptr<Router> router_;
+  RouterView* view_ = nullptr;
+};
+
+TEST_F(RouterViewTest, PagesAreBuiltWhenTheyShowAndKeptWhileTheyAreStacked) {
+  EXPECT_EQ(shownText(0), "home");
+  EXPECT_EQ(builds, 1);
+  router_->go("/a/user/ann");
+  EXPECT_EQ(shownText(0), "user");
+  EXPECT_EQ(builds, 2) << "the home page below was not built again";
+  router_->go("/a/user/bob");
+  EXPECT_EQ(builds, 3) << "another user is another page";
+  router_->pop();
+  testing::runUntilIdle();
+  EXPECT_EQ(shownText(0), "home");
+  EXPECT_EQ(builds, 3);
+}
+
+TEST_F(RouterViewTest, SwitchingBranchesKeepsEachBranchsWidgets) {
+  router_->go("/a/user/ann");
+  NavigatorView* home = view_->branchView(0);
+  Gtk::Widget* userWidget = home->widgetFor(*home->visibleRoute());
+  router_->shell()->goBranch(1);
+  EXPECT_EQ(shownText(1), "search");
+  auto* branches = dynamic_cast<Gtk::Stack*>(home->get_parent());
+  ASSERT_NE(branches, nullptr);
+  EXPECT_EQ(branches->get_visible_child(), view_->branchView(1));
+  router_->shell()->goBranch(0);
+  EXPECT_EQ(branches->get_visible_child(), home);
+  EXPECT_EQ(home->widgetFor(*home->visibleRoute()), userWidget) << "the same widget, with whatever state it had";
+}
+
+TEST_F(RouterViewTest, AShellBuiltAnewTakesTheBranchesAlong) {
+  router_->go("/a/user/ann");
+  NavigatorView* home = view_->branchView(0);
+  Gtk::Widget* userWidget = home->widgetFor(*home->visibleRoute());
+  Gtk::Widget* oldShell = view_->widgetFor(*router_->rootNavigator().top());
+  shellContent_ = "second";  // e.g. another signed-in user
+  router_->go("/mysearch");
+  testing::runUntilIdle();
+  Gtk::Widget* newShell = view_->widgetFor(*router_->rootNavigator().top());
+  EXPECT_NE(newShell, oldShell);
+  EXPECT_TRUE(home->is_ancestor(*newShell));
+  EXPECT_EQ(shownText(1), "search");
+  router_->shell()->goBranch(0);
+  EXPECT_EQ(home->widgetFor(*home->visibleRoute()), userWidget);
+}
+
+TEST_F(RouterViewTest, ARouteAbovePagesShowsBehindABarrierUntilPopped) {
+  auto route = std::make_shared<ModalRoute>(RouteKind::dialog, [](BuildContext&) -> Gtk::Widget* {
+    return Gtk::make_managed<Gtk::Label>("dialog");
+  });
+  auto answer = router_->rootNavigator().push(route);
+  Gtk::Widget* layer = view_->widgetFor(*route);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_TRUE(layer->get_visible());
+  EXPECT_TRUE(layer->get_style_context()->has_class("router-barrier"));
+  EXPECT_TRUE(router_->pop(std::any(1)));
+  EXPECT_EQ(view_->widgetFor(*route), nullptr);
+  EXPECT_TRUE(answer.ready());
+}
+
+}  // namespace
+}  // namespace murmel::router
