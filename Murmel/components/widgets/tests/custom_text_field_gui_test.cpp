@@ -5,42 +5,18 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include "murmel/testing/gtk_test.h"
 #include "murmel/testing/main_loop.h"
 #include "murmel/testing/xvfb.h"
 
 namespace murmel {
 namespace {
 
-// Delivers a key press as the window system would to the focused window, without needing X input focus.
-void pressKey(Gtk::Widget& widget, guint keyval) {
-  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-  event->key.window = GDK_WINDOW(g_object_ref(widget.get_toplevel()->get_window()->gobj()));
-  event->key.keyval = keyval;
-  event->key.time = GDK_CURRENT_TIME;
-  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-  gtk_main_do_event(event);
-  gdk_event_free(event);
-}
-
-// Waits until the window has painted what changed, so that a screenshot shows it.
-void waitForPaint(Gtk::Widget& widget) {
-  bool painted = false;
-  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(widget.get_toplevel()->gobj()));
-  const gulong handler =
-      g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
-  widget.get_toplevel()->queue_draw();
-  EXPECT_TRUE(testing::runUntil([&] { return painted; }));
-  g_signal_handler_disconnect(clock, handler);
-  gdk_display_sync(gdk_display_get_default());
-}
+using ::murmel::testing::gtk::pressKey;
 
 class CustomTextFieldTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    Gtk::Main::init_gtkmm_internals();
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display: run under xvfb-run";
-    Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
-  }
+  static void SetUpTestSuite() { ::murmel::testing::gtk::initToolkit(); }
 };
 
 TEST_F(CustomTextFieldTest, HintSaveAndEnter) {
@@ -70,8 +46,7 @@ TEST_F(CustomTextFieldTest, HintSaveAndEnter) {
   testing::runUntilIdle();
   EXPECT_EQ(cookie->text(), "auth_token=abc; ct0=def");  // no line break
   EXPECT_TRUE(next->is_focus());
-  waitForPaint(*cookie);
-  (void)testing::xvfb::screenshot("custom_text_field");
+  ::murmel::testing::gtk::screenshot(*cookie, "custom_text_field");
 
   cookie->save();
   EXPECT_EQ(saved, "auth_token=abc; ct0=def");

@@ -12,27 +12,12 @@
 
 #include "murmel/theme/brindle_theme.h"
 #include "murmel/theme/brindle_theme_css.h"
+#include "murmel/theme/default_themes.h"
 #include "murmel/theme/font_catalogue.h"
 #include "ulo/theme/theme_data.h"
 
 namespace murmel {
 namespace {
-
-const BrindleThemeData kFreshSky{.name = "Fresh Sky",
-                                 .backgroundColors = {0xFFFFFFFF},
-                                 .primaryColor = 0xFF216EEE,
-                                 .secondaryColor = 0xFF4B8BFD,
-                                 .cardColor = 0x14618DE3,
-                                 .statusBarColor = 0x00FFFFFF,
-                                 .navBarColor = 0x00FFFFFF};
-
-const BrindleThemeData kDarkOcean{.name = "Dark Ocean",
-                                  .backgroundColors = {0xFF2E3440},
-                                  .primaryColor = 0xFF5E81AC,
-                                  .secondaryColor = 0xFF88C0D0,
-                                  .cardColor = 0x385E81AC,
-                                  .statusBarColor = 0x002E3440,
-                                  .navBarColor = 0x002E3440};
 
 // A custom theme as the theme editor stores it.
 constexpr const char* kCustomJson =
@@ -202,8 +187,8 @@ TEST_F(SamplePage, LightDarkAndCustomThemesRestyleTheRunningWindow) {
         cssErrors.push_back(std::to_string(section->get_start_line() + 1) + ": " + error.what().raw());
       });
 
-  const BrindleTheme light(kFreshSky, true, 0, "", "");
-  const BrindleTheme dark(kDarkOcean, true, 0, "", "");
+  const BrindleTheme light(freshSkyThemeData(), true, 0, "", "");
+  const BrindleTheme dark(darkOceanThemeData(), true, 0, "", "");
   const std::string serif = installedFonts().find("Noto Serif").value_or("");
   const BrindleTheme custom(BrindleThemeData::fromJsonText(kCustomJson), false, 2, serif, "");
 

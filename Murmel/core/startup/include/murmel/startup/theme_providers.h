@@ -8,11 +8,9 @@
 #include "murmel/l10n/locale.h"
 #include "murmel/state/providers.h"
 #include "murmel/theme/brindle_theme.h"
+#include "murmel/theme/default_themes.h"
 
 namespace murmel {
-
-[[nodiscard]] const BrindleThemeData& freshSkyThemeData();
-[[nodiscard]] const BrindleThemeData& darkOceanThemeData();
 
 // "LightThemeProvider", "DarkThemeProvider": the themes for light and for dark platform brightness.
 extern const state::StateProvider<BrindleTheme> lightThemeProvider;

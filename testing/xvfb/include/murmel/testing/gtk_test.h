@@ -1,0 +1,82 @@
+#pragma once
+// Pieces every display test needs: toolkit start-up without animations (a screenshot must not catch a
+// transition half-way), widget look-ups, synthetic input delivered as the window system would (no X input
+// focus needed), and waiting for the paint before a screenshot. Header-only; link gtkmm, GoogleTest,
+// murmel_testing and murmel_testing_xvfb.
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <string>
+
+#include "murmel/testing/main_loop.h"
+#include "murmel/testing/xvfb.h"
+
+namespace murmel::testing::gtk {
+
+inline void initToolkit() {
+  Gtk::Main::init_gtkmm_internals();
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display: run under xvfb-run";
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+}
+
+// The first widget below `root` (itself included) for which `match` holds.
+template <typename W, typename F>
+W* find(Gtk::Widget& root, F match) {
+  if (auto* typed = dynamic_cast<W*>(&root); typed != nullptr && match(*typed)) return typed;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+    for (Gtk::Widget* child : container->get_children()) {
+      if (W* found = find<W>(*child, match)) return found;
+    }
+  }
+  return nullptr;
+}
+
+inline Gtk::Label* findLabel(Gtk::Widget& root, const std::string& text) {
+  return find<Gtk::Label>(root, [&](Gtk::Label& l) { return l.get_text() == text && l.is_visible(); });
+}
+inline Gtk::Button* findButton(Gtk::Widget& root, const std::string& label) {
+  return find<Gtk::Button>(root, [&](Gtk::Button& b) { return b.get_label() == label && b.is_visible(); });
+}
+
+// Input as the window system delivers it to the focused window, without needing X input focus.
+inline void pressKey(Gtk::Widget& inWindow, guint keyval) {
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.window = GDK_WINDOW(g_object_ref(inWindow.get_toplevel()->get_window()->gobj()));
+  event->key.keyval = keyval;
+  event->key.time = GDK_CURRENT_TIME;
+  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+inline void clickAt(Gtk::Widget& widget, double x, double y) {
+  GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
+  event->button.window = GDK_WINDOW(g_object_ref(widget.get_window()->gobj()));
+  event->button.button = 1;
+  event->button.x = x;
+  event->button.y = y;
+  event->button.time = GDK_CURRENT_TIME;
+  gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+// Waits until the window has painted what changed, so that a screenshot shows it.
+inline void waitForPaint(Gtk::Widget& widget) {
+  bool painted = false;
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(widget.get_toplevel()->gobj()));
+  const gulong handler =
+      g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
+  widget.get_toplevel()->queue_draw();
+  EXPECT_TRUE(::murmel::testing::runUntil([&] { return painted; }));
+  g_signal_handler_disconnect(clock, handler);
+  gdk_display_sync(gdk_display_get_default());
+}
+
+inline void screenshot(Gtk::Widget& widget, const std::string& name) {
+  waitForPaint(widget);
+  EXPECT_TRUE(::murmel::testing::xvfb::screenshot(name)) << name;
+}
+
+}  // namespace murmel::testing::gtk
