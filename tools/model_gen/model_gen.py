@@ -68,6 +68,9 @@ class Field:
     default: object = None
     has_default: bool = False
     bit: int = -1  # presence bit tracked while decoding
+    # Other wire keys the service has used for this member; read, in order, only when the key itself is
+    # absent. Writing always uses the key.
+    alt_keys: list[str] = field(default_factory=list)
 
 
 @dataclass
@@ -245,7 +248,7 @@ def _type(schema: Schema, word: str, where: str) -> Type:
 
 def _field(schema: Schema, model: str, raw: dict) -> Field:
     where = f"{model}.{raw.get('key')}"
-    unknown = set(raw) - {"key", "type", "optional", "default", "member"}
+    unknown = set(raw) - {"key", "type", "optional", "default", "member", "alt_keys"}
     if unknown:
         raise DescriptionError(f"{where}: unknown settings {sorted(unknown)}")
     if "key" not in raw or "type" not in raw:
@@ -259,11 +262,16 @@ def _field(schema: Schema, model: str, raw: dict) -> Field:
             raise DescriptionError(f"{where}: defaults are for text, integer, number, boolean and enum fields")
         f.default = raw["default"]
         f.has_default = True
+    if "alt_keys" in raw:
+        alt = raw["alt_keys"]
+        if not isinstance(alt, list) or not alt or not all(isinstance(k, str) and k for k in alt):
+            raise DescriptionError(f"{where}: alt_keys is a list of wire keys")
+        f.alt_keys = list(alt)
     return f
 
 
 def _check_model(m: Model) -> None:
-    keys = [f.key for f in m.fields]
+    keys = [f.key for f in m.fields] + [k for f in m.fields for k in f.alt_keys]
     if len(set(keys)) != len(keys):
         raise DescriptionError(f"{m.name}: a wire key is given twice")
     members = [f.member for f in m.fields]
@@ -702,17 +710,28 @@ def emit_model_codec(o: Out, schema: Schema, m: Model, ns: str, failures: dict) 
     o(f"  {q} v_;")
     if any(f.bit >= 0 for f in m.fields):
         o("  std::uint64_t seen_ = 0;")
+    # Members with alternative keys: whether the key itself came, and where each alternative was seen.
+    for f in m.fields:
+        if f.alt_keys:
+            o(f"  bool has_{f.cpp}_ = false;")
+            for i, _ in enumerate(f.alt_keys):
+                o(f"  std::optional<element> alt_{f.cpp}_{i}_;")
     o("  codec::forEachMember(json, [&](std::string_view key_, const element& value_) {")
     if m.fields:
         o("    switch (key_.size()) {")
-        by_len: dict[int, list[Field]] = {}
+        by_len: dict[int, list[tuple[str, str]]] = {}
         for f in m.fields:
-            by_len.setdefault(len(f.key.encode("utf-8")), []).append(f)
+            mark = f" seen_ |= 0x{1 << f.bit:x}ull;" if f.bit >= 0 else ""
+            if f.alt_keys:
+                mark += f" has_{f.cpp}_ = true;"
+            stmt = f"v_.{f.cpp} = codec::decodeAs<{decl_cpp(f.type, ns)}>(value_);{mark}"
+            by_len.setdefault(len(f.key.encode("utf-8")), []).append((f.key, stmt))
+            for i, alt in enumerate(f.alt_keys):
+                by_len.setdefault(len(alt.encode("utf-8")), []).append((alt, f"alt_{f.cpp}_{i}_ = value_;"))
         for length in sorted(by_len):
             o(f"      case {length}:")
-            for f in by_len[length]:
-                mark = f" seen_ |= 0x{1 << f.bit:x}ull;" if f.bit >= 0 else ""
-                o(f"        if (key_ == {cstr(f.key)}) {{ v_.{f.cpp} = codec::decodeAs<{decl_cpp(f.type, ns)}>(value_);{mark} return; }}")
+            for key, stmt in by_len[length]:
+                o(f"        if (key_ == {cstr(key)}) {{ {stmt} return; }}")
             o("        break;")
         o("      default:")
         o("        break;")
@@ -721,6 +740,15 @@ def emit_model_codec(o: Out, schema: Schema, m: Model, ns: str, failures: dict) 
         o("    (void)key_;")
         o("    (void)value_;")
     o("  });")
+    for f in m.fields:
+        if not f.alt_keys:
+            continue
+        mark = f" seen_ |= 0x{1 << f.bit:x}ull;" if f.bit >= 0 else ""
+        for i, _ in enumerate(f.alt_keys):
+            o(f"  if (!has_{f.cpp}_ && alt_{f.cpp}_{i}_) {{")
+            o(f"    v_.{f.cpp} = codec::decodeAs<{decl_cpp(f.type, ns)}>(*alt_{f.cpp}_{i}_);{mark}")
+            o(f"    has_{f.cpp}_ = true;")
+            o("  }")
     # Nested members built from nothing fail first, in declaration order; then missing scalars.
     for f in m.fields:
         if f.bit < 0 or is_scalar(f.type):

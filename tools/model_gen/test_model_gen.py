@@ -105,6 +105,25 @@ class ValidationTest(unittest.TestCase):
             fields = [{ key = "a", type = "string", required = true }]
         """, "unknown settings")
 
+    def test_alternative_keys_are_read_and_checked(self):
+        schema = load("""
+            [[model]]
+            name = "M"
+            fields = [{ key = "timeline_v2", type = "string", alt_keys = ["timeline", "tl"] }]
+        """)
+        self.assertEqual(schema.models["M"].fields[0].alt_keys, ["timeline", "tl"])
+        self.assertRejected("""
+            [[model]]
+            name = "M"
+            fields = [{ key = "a", type = "string", alt_keys = ["b"] }, { key = "b", type = "string" }]
+        """, "given twice")
+        for bad in ('"b"', "[]", '[""]', "[1]"):
+            self.assertRejected(f"""
+                [[model]]
+                name = "M"
+                fields = [{{ key = "a", type = "string", alt_keys = {bad} }}]
+            """, "alt_keys")
+
     def test_required_members_that_hold_each_other_are_a_cycle(self):
         schema = load("""
             [[model]]

@@ -80,6 +80,22 @@ InitialStateApi TarvixClient::getInitialStateApi() const {
   return InitialStateApi(generated_->dio(), generated_->serializers(), settings_.home());
 }
 
+api::TweetApiUtils TarvixClient::getTweetApi() const { return {TweetApi(*generated_), placeholder_}; }
+api::PostApiUtils TarvixClient::getPostApi() const { return {PostApi(*generated_), placeholder_}; }
+api::UserApiUtils TarvixClient::getUserApi() const { return {UserApi(*generated_), placeholder_}; }
+api::UserListApiUtils TarvixClient::getUserListApi() const { return {UserListApi(*generated_), placeholder_}; }
+api::SpaceApiUtils TarvixClient::getSpaceApi() const { return {SpaceApi(*generated_), placeholder_}; }
+api::V11GetApiUtils TarvixClient::getV11GetApi() const { return api::V11GetApiUtils(V11GetApi(*generated_)); }
+api::V11PostApiUtils TarvixClient::getV11PostApi() const { return api::V11PostApiUtils(V11PostApi(*generated_)); }
+api::V20GetApiUtils TarvixClient::getV20GetApi() const { return api::V20GetApiUtils(V20GetApi(*generated_)); }
+api::FleetsGetApiUtils TarvixClient::getV1FleetsGetApi() const {
+  return api::FleetsGetApiUtils(FleetsGetApi(*generated_));
+}
+api::MediaApiUtils TarvixClient::getMediaApi() const {
+  return api::MediaApiUtils(PostApiExtends(generated_->dio(), generated_->serializers(), settings_.uploadOrigin(),
+                                           settings_.webOrigin()));
+}
+
 std::string TarvixClient::toString() const {
   return "TarvixClient {operations=" + std::to_string(placeholder_ ? placeholder_->size() : 0) + "}";
 }

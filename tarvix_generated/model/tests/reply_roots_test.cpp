@@ -177,11 +177,12 @@ TEST(ReplyRoots, DecodingFailsOnlyInsideAPresentTimeline) {
             "Deserializing to 'TweetDetailResponse' failed due to: Deserializing to 'TweetDetailResponseData' failed due "
             "to: Deserializing to 'Timeline' failed due to: Deserializing to 'list<InstructionUnion>' failed due to: "
             "Deserializing to 'InstructionUnion' failed due to: Couldn't deserialize oneOf for the discriminator value: Foo");
-  // A user-tweets result of the newer shape ("timeline" for "timeline_v2") reads as an empty page.
+  // A user-tweets result of the newer shape ("timeline" for "timeline_v2") reads its page through the
+  // member's alternative key.
   const Decoded drifted = roots()[6].decode(R"({"data":{"user":{"result":{"__typename":"User","timeline":{"timeline":)"
                                             R"({"instructions":[{"type":"TimelineClearCache"}]}}}}}})");
   ASSERT_TRUE(drifted.ok) << drifted.failure;
-  EXPECT_TRUE(drifted.timeline->instructions.empty());
+  EXPECT_EQ(drifted.timeline->instructions.size(), 1u);
 }
 
 }  // namespace

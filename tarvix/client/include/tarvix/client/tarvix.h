@@ -23,14 +23,17 @@
 #include "murmel/async/task.h"
 #include "murmel/http/client.h"
 #include "murmel/http/cookie_jar.h"
+#include "tarvix/api/media_api_utils.h"
+#include "tarvix/api/operation_table.h"
+#include "tarvix/api/post_api_utils.h"
+#include "tarvix/api/rest_api_utils.h"
+#include "tarvix/api/tweet_api_utils.h"
+#include "tarvix/api/user_api_utils.h"
 #include "tarvix/client/initial_state_api.h"
 #include "tarvix/generated/api/service_settings.h"
 #include "tarvix/generated/api/tarvix_generated.h"
 
 namespace tarvix {
-
-// Operation name → {"queryId", "variables", "features"}.
-using OperationTable = boost::json::object;
 
 // A session cookie string without "ct0" or "auth_token".
 struct MissingSessionCookie : std::runtime_error {
@@ -57,6 +60,19 @@ class TarvixClient {
   [[nodiscard]] const std::shared_ptr<murmel::http::HttpClient>& dio() const noexcept { return generated_->dio(); }
 
   [[nodiscard]] InitialStateApi getInitialStateApi() const;
+
+  // The wrapper's API groups: a new object on every call, each over the session HTTP client (and, for the
+  // GraphQL groups, this client's operation table). They own nothing and may be dropped after a call.
+  [[nodiscard]] api::TweetApiUtils getTweetApi() const;
+  [[nodiscard]] api::PostApiUtils getPostApi() const;
+  [[nodiscard]] api::UserApiUtils getUserApi() const;
+  [[nodiscard]] api::UserListApiUtils getUserListApi() const;
+  [[nodiscard]] api::SpaceApiUtils getSpaceApi() const;
+  [[nodiscard]] api::V11GetApiUtils getV11GetApi() const;
+  [[nodiscard]] api::V11PostApiUtils getV11PostApi() const;
+  [[nodiscard]] api::V20GetApiUtils getV20GetApi() const;
+  [[nodiscard]] api::FleetsGetApiUtils getV1FleetsGetApi() const;
+  [[nodiscard]] api::MediaApiUtils getMediaApi() const;
 
   // For logs: the number of operations, never a credential.
   [[nodiscard]] std::string toString() const;

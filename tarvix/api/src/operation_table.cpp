@@ -1,0 +1,70 @@
+#include "tarvix/api/operation_table.h"
+
+#include <boost/json/serialize.hpp>
+#include <simdjson.h>
+
+#include "tarvix/operations/replies.h"
+
+namespace tarvix::api {
+
+namespace http = murmel::http;
+
+Operation readOperation(const OperationTable& table, std::string_view name) {
+  const auto* entry = table.if_contains(name);
+  if (!entry || !entry->is_object()) {
+    throw OperationTableError("the operation table has no operation " + std::string(name));
+  }
+  const auto& object = entry->as_object();
+  Operation operation;
+  const auto* queryId = object.if_contains("queryId");
+  if (!queryId || !queryId->is_string()) {
+    throw OperationTableError("the queryId of " + std::string(name) + " is not a text");
+  }
+  operation.queryId = std::string(queryId->as_string());
+  if (const auto* variables = object.if_contains("variables")) {
+    if (!variables->is_object()) {
+      throw OperationTableError("the variables of " + std::string(name) + " are not an object");
+    }
+    operation.variables = variables->as_object();
+  }
+  const auto* features = object.if_contains("features");
+  operation.features = features ? boost::json::serialize(*features) : std::string("null");
+  return operation;
+}
+
+std::string mergeVariables(const Operation& operation, const boost::json::object& call) {
+  boost::json::object merged = operation.variables;
+  for (const auto& [key, value] : call) merged[key] = value;
+  return boost::json::serialize(merged);
+}
+
+std::string serviceErrorText(const std::vector<ServiceError>& errors) {
+  std::string text;
+  for (const auto& error : errors) {
+    if (!text.empty()) text += "; ";
+    text += error.message.value_or("error");
+    if (error.code) text += " (" + std::to_string(*error.code) + ")";
+  }
+  return text;
+}
+
+bool hasServiceErrors(const http::Response& reply) { return !replyErrors(reply.body).empty(); }
+
+http::RequestError replyFailure(const http::Response& reply, std::string_view what) {
+  std::string message(what);
+  const std::string errors = serviceErrorText(replyErrors(reply.body));
+  if (!errors.empty()) message += ": " + errors;
+  return http::RequestError(http::ErrorKind::unknown, reply.requestOptions, std::move(message),
+                            std::make_shared<const http::Response>(reply));
+}
+
+void requireData(const http::Response& reply) {
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  simdjson::dom::element data;
+  const bool hasData = !parser.parse(reply.body).get(root) && root.is_object() &&
+                       !root.get_object().at_key("data").get(data) && !data.is_null();
+  if (!hasData) throw replyFailure(reply, "the reply carries no data");
+}
+
+}  // namespace tarvix::api

@@ -1,0 +1,152 @@
+// The conversion over the real captured replies of the service (when ../shared/fixtures/real exists
+// beside the repository): every capture that decodes is converted with the operation that returned it,
+// and each page must yield the number of records read off the file once (tweets of a tweet timeline,
+// users of a user list). A drop shows a conversion or decoding regression on real data.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "tarvix/api_util/api_util.h"
+#include "tarvix/serializers/standard_serializers.h"
+
+namespace tarvix {
+namespace {
+
+std::optional<std::filesystem::path> capturesDir() {
+  const char* source = std::getenv("MURMEL_SOURCE_DIR");
+  if (!source) return std::nullopt;
+  auto dir = std::filesystem::path(source).parent_path() / "shared" / "fixtures" / "real";
+  if (!std::filesystem::is_directory(dir)) return std::nullopt;
+  return dir;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Yield {
+  std::size_t records = 0;  // tweet records of a tweet timeline, users of a user list
+  std::size_t replies = 0;  // replies held by conversation records
+  std::size_t quotedOrRetweeted = 0;
+};
+
+using Convert = std::function<Yield(const std::string&)>;
+
+template <class Root>
+Convert tweets(const Timeline* (*pick)(const Root&)) {
+  return [pick](const std::string& json) {
+    auto decoded = standardSerializers().decode<Root>(json);
+    if (!decoded) throw std::runtime_error(decoded.error().text());
+    Yield y;
+    for (const auto& r : tweetEntriesConverter(instructionToEntry(pick(*decoded)->instructions))) {
+      if (!r.tweet) continue;
+      ++y.records;
+      y.replies += r.replies().size();
+      y.quotedOrRetweeted += (r.quoted ? 1 : 0) + (r.retweeted ? 1 : 0);
+    }
+    return y;
+  };
+}
+
+template <class Root>
+Convert users(const Timeline* (*pick)(const Root&)) {
+  return [pick](const std::string& json) {
+    auto decoded = standardSerializers().decode<Root>(json);
+    if (!decoded) throw std::runtime_error(decoded.error().text());
+    const Timeline* timeline = pick(*decoded);
+    Yield y;
+    if (timeline) y.records = userEntriesConverter(instructionToEntry(timeline->instructions)).size();
+    return y;
+  };
+}
+
+// The expected yields were counted from the files with a separate script following the same rules.
+// The 2026 user-timeline pages (tweets, replies, media) carry "timeline" in place of "timeline_v2"; the
+// media page is one grid module, hence one record holding the other tweets as its replies.
+struct Capture {
+  const char* file;
+  Convert convert;
+  Yield expected;
+};
+
+std::vector<Capture> captures() {
+  const auto detail = tweets<TweetDetailResponse>(
+      [](const TweetDetailResponse& r) { return r.data->threadedConversationWithInjectionsV2.get(); });
+  const auto userTweets =
+      tweets<UserTweetsResponse>([](const UserTweetsResponse& r) { return r.data->user->result->timelineV2->timeline.get(); });
+  const auto search = tweets<SearchTimelineResponse>(
+      [](const SearchTimelineResponse& r) { return r.data->searchByRawQuery->searchTimeline->timeline.get(); });
+  const auto listTweets = tweets<ListLatestTweetsTimelineResponse>(
+      [](const ListLatestTweetsTimelineResponse& r) { return r.data->list->tweetsTimeline->timeline.get(); });
+  const auto follow = users<FollowResponse>([](const FollowResponse& r) -> const Timeline* {
+    return r.data->user->result ? r.data->user->result->timeline->timeline.get() : nullptr;
+  });
+  const auto members =
+      users<ListMembersResponse>([](const ListMembersResponse& r) { return r.data->list->membersTimeline->timeline.get(); });
+  return {
+      {"twscrape/raw_tweet_details.json", detail, {35, 2, 0}},
+      {"twscrape/raw_tweet_replies.json", detail, {35, 2, 0}},
+      {"twscrape/raw_tweet_thread.json", detail, {35, 2, 0}},
+      {"twscrape/_issue_28_1.json", detail, {2, 0, 2}},
+      {"twscrape/_issue_28_2.json", detail, {2, 0, 2}},
+      {"twscrape/_issue_42_regr.json", detail, {2, 0, 1}},
+      {"twscrape/_issue_56.json", detail, {6, 5, 0}},
+      {"twscrape/card_audiospace.json", detail, {1, 0, 1}},
+      {"twscrape/card_broadcast.json", detail, {4, 0, 0}},
+      {"twscrape/card_poll.json", detail, {5, 23, 1}},
+      {"twscrape/card_summary.json", detail, {5, 0, 0}},
+      {"twscrape/manual_tweet_with_video_1.json", detail, {10, 1, 0}},
+      {"twscrape/manual_tweet_with_video_2.json", detail, {12, 0, 0}},
+      {"twscrape/raw_likes.json", userTweets, {40, 0, 13}},
+      {"twscrape/raw_user_tweets.json", userTweets, {19, 1, 16}},
+      {"twscrape/raw_user_tweets_and_replies.json", userTweets, {19, 8, 15}},
+      {"twscrape/raw_user_media.json", userTweets, {1, 36, 0}},
+      {"twscrape/raw_search.json", search, {20, 0, 5}},
+      {"twscrape/raw_list_timeline.json", listTweets, {95, 3, 71}},
+      {"twscrape/raw_followers.json", follow, {69, 0, 0}},
+      {"twscrape/raw_following.json", follow, {60, 0, 0}},
+      {"twscrape/raw_verified_followers.json", follow, {20, 0, 0}},
+      {"twscrape/raw_subscriptions.json", follow, {12, 0, 0}},
+      {"twscrape/raw_list_members.json", members, {20, 0, 0}},
+      {"fxtwitter/TweetDetail/20.json", detail, {1, 0, 0}},
+      {"fxtwitter/TweetDetail/1841206275088290279.json", detail, {1, 0, 0}},
+      {"fxtwitter/TweetDetail/1848831595014459513.json", detail, {1, 0, 0}},
+      {"fxtwitter/TweetDetail/1899954694652309701.json", detail, {1, 0, 0}},
+      {"fxtwitter/TweetDetail/1902059299591090335.json", detail, {1, 0, 1}},
+  };
+}
+
+TEST(RealCaptures, EveryPageYieldsItsRecords) {
+  const auto dir = capturesDir();
+  if (!dir) GTEST_SKIP() << "no real captures beside the repository";
+  for (const auto& capture : captures()) {
+    const auto path = *dir / capture.file;
+    if (!std::filesystem::exists(path)) {
+      ADD_FAILURE() << capture.file << " is missing from the captures";
+      continue;
+    }
+    Yield got;
+    try {
+      got = capture.convert(readFile(path));
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << capture.file << ": " << error.what();
+      continue;
+    }
+    std::cout << capture.file << ": " << got.records << " records, " << got.replies << " replies, "
+              << got.quotedOrRetweeted << " quoted/retweeted\n";
+    EXPECT_EQ(got.records, capture.expected.records) << capture.file;
+    EXPECT_EQ(got.replies, capture.expected.replies) << capture.file;
+    EXPECT_EQ(got.quotedOrRetweeted, capture.expected.quotedOrRetweeted) << capture.file;
+  }
+}
+
+}  // namespace
+}  // namespace tarvix
