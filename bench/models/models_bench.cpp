@@ -8,34 +8,13 @@
 #include <simdjson.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 
+#include "murmel/bench/captures.h"
 #include "tarvix/serializers/standard_serializers.h"
 
 namespace {
 
-std::filesystem::path capturesDir() {
-  const char* dir = std::getenv("MURMEL_SOURCE_DIR");
-  const std::filesystem::path source = dir ? dir : MURMEL_BENCH_SOURCE_DIR;
-  return source.parent_path() / "shared" / "fixtures" / "real" / "twscrape";
-}
-
-const simdjson::padded_string* load(const char* name) {
-  static std::map<std::string, simdjson::padded_string> cache;
-  auto it = cache.find(name);
-  if (it == cache.end()) {
-    std::ifstream in(capturesDir() / name, std::ios::binary);
-    if (!in) return nullptr;
-    std::ostringstream text;
-    text << in.rdbuf();
-    it = cache.emplace(name, simdjson::padded_string(text.str())).first;
-  }
-  return &it->second;
-}
+using murmel::bench::loadCapture;
 
 // Heap bytes held through operator new (what the models allocate), counted by usable size.
 // Counting is on only while one page is decoded for the memory figure, so timings stay clean.
@@ -45,7 +24,7 @@ std::atomic<bool> g_counting{false};
 std::size_t heapInUse() { return g_liveBytes.load(); }
 
 void BareParse(benchmark::State& state, const char* file) {
-  const auto* json = load(file);
+  const auto* json = loadCapture(file);
   if (!json) {
     state.SkipWithError("capture missing");
     return;
@@ -61,7 +40,7 @@ void BareParse(benchmark::State& state, const char* file) {
 
 template <class Root>
 void ParseAndDecode(benchmark::State& state, const char* file) {
-  const auto* json = load(file);
+  const auto* json = loadCapture(file);
   if (!json) {
     state.SkipWithError("capture missing");
     return;

@@ -7,12 +7,8 @@
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 
+#include "murmel/bench/captures.h"
 #include "tarvix/api_util/api_util.h"
 #include "tarvix/serializers/standard_serializers.h"
 
@@ -20,24 +16,7 @@ namespace {
 
 using namespace tarvix;
 
-std::filesystem::path capturesDir() {
-  const char* dir = std::getenv("MURMEL_SOURCE_DIR");
-  const std::filesystem::path source = dir ? dir : MURMEL_BENCH_SOURCE_DIR;
-  return source.parent_path() / "shared" / "fixtures" / "real" / "twscrape";
-}
-
-const simdjson::padded_string* load(const char* name) {
-  static std::map<std::string, simdjson::padded_string> cache;
-  auto it = cache.find(name);
-  if (it == cache.end()) {
-    std::ifstream in(capturesDir() / name, std::ios::binary);
-    if (!in) return nullptr;
-    std::ostringstream text;
-    text << in.rdbuf();
-    it = cache.emplace(name, simdjson::padded_string(text.str())).first;
-  }
-  return &it->second;
-}
+using murmel::bench::loadCapture;
 
 struct Converted {
   std::size_t records = 0;
@@ -54,7 +33,7 @@ Converted convert(const Timeline& timeline) {
 
 template <class Root>
 void DecodeAndConvertPage(benchmark::State& state, const char* file, const Timeline* (*pick)(const Root&)) {
-  const auto* json = load(file);
+  const auto* json = loadCapture(file);
   if (!json) {
     state.SkipWithError("capture missing");
     return;
@@ -74,7 +53,7 @@ void DecodeAndConvertPage(benchmark::State& state, const char* file, const Timel
 
 template <class Root>
 void ConvertPage(benchmark::State& state, const char* file, const Timeline* (*pick)(const Root&)) {
-  const auto* json = load(file);
+  const auto* json = loadCapture(file);
   if (!json) {
     state.SkipWithError("capture missing");
     return;
