@@ -1,0 +1,335 @@
+#include "murmel/data/legacy_tweet_data.h"
+
+#include <glib.h>
+
+#include <functional>
+
+#include "json_support.h"
+#include "murmel/log/logger.h"
+#include "murmel/misc/patterns.h"
+#include "murmel/misc/text_helpers.h"
+#include "tarvix/model/models.h"
+#include "tarvix/runtime/values.h"
+#include "text_form.h"
+
+namespace murmel::data {
+
+const TweetDataSettings& TweetDataSettings::defaults() {
+  static const TweetDataSettings settings;
+  return settings;
+}
+
+namespace {
+
+template <class V, class Union>
+const tarvix::Ref<V>* held(const Union& u) {
+  return std::get_if<tarvix::Ref<V>>(&u.oneOf);
+}
+
+// Length in UTF-16 code units, the unit the service measures note texts in.
+std::size_t utf16Length(std::string_view text) {
+  std::size_t n = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) ++n;   // a lead byte starts a code point
+    if ((c & 0xF8) == 0xF0) ++n;   // four-byte sequences need a surrogate pair
+  }
+  return n;
+}
+
+void removeAll(std::string& text, std::string_view what) {
+  if (what.empty()) return;
+  std::size_t at = 0;
+  while ((at = text.find(what, at)) != std::string::npos) text.erase(at, what.size());
+}
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+  if (from.empty()) return;
+  std::size_t at = 0;
+  while ((at = text.find(from, at)) != std::string::npos) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+}
+
+std::string trimmed(const std::string& text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  // Trims Unicode white space at both ends, as the reader sees it.
+  while (begin < end) {
+    gunichar c = g_utf8_get_char_validated(text.c_str() + begin, static_cast<gssize>(end - begin));
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2) || !isTrimmableSpace(c)) break;
+    begin = static_cast<std::size_t>(g_utf8_next_char(text.c_str() + begin) - text.c_str());
+  }
+  while (end > begin) {
+    const char* prev = g_utf8_find_prev_char(text.c_str() + begin, text.c_str() + end);
+    if (prev == nullptr) break;
+    gunichar c = g_utf8_get_char_validated(prev, static_cast<gssize>(text.c_str() + end - prev));
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2) || !isTrimmableSpace(c)) break;
+    end = static_cast<std::size_t>(prev - text.c_str());
+  }
+  return text.substr(begin, end - begin);
+}
+
+// The host of a link, none when it is no address.
+std::optional<std::string> hostOf(const std::string& url) {
+  GError* error = nullptr;
+  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_PARSE_RELAXED, &error);
+  if (uri == nullptr) {
+    g_clear_error(&error);
+    return std::nullopt;
+  }
+  const char* host = g_uri_get_host(uri);
+  std::string out = host ? host : "";
+  g_uri_unref(uri);
+  return out;
+}
+
+Instant readCreatedAt(const std::string& text) {
+  return std::chrono::time_point_cast<std::chrono::milliseconds>(tarvix::dateFormatFromTwitterFormat(text).instant);
+}
+
+const tarvix::User* authorOf(const tarvix::Tweet& tweet) {
+  if (!tweet.core || !tweet.core->userResults) return nullptr;
+  return tweet.core->userResults->result.get();
+}
+
+UserData userOf(const tarvix::Tweet& tweet) {
+  const auto* author = authorOf(tweet);
+  return author ? UserData::fromV3(*author) : UserData{};
+}
+
+std::vector<MediaData> mediaOf(const tarvix::TweetLegacy& l) {
+  std::vector<MediaData> media;
+  if (!l.extendedEntities) return media;
+  for (const auto& m : l.extendedEntities->media) {
+    if (m.type == "photo") {
+      double ratio = 16.0 / 9.0;
+      const tarvix::MediaSize* large = m.sizes ? m.sizes->large.get() : nullptr;
+      const double w = large && large->w ? static_cast<double>(*large->w) : 16.0;
+      const double h = large && large->h ? static_cast<double>(*large->h) : 9.0;
+      if (h != 0) ratio = w / h;
+      media.emplace_back(ImageMediaData{m.mediaUrlHttps, ratio});
+      continue;
+    }
+    if (m.type == "video" && media.empty()) {
+      media.emplace_back(VideoMediaData::fromV3(m));
+      break;
+    }
+    if (m.type == "animated_gif") {
+      media.emplace_back(VideoMediaData::fromV3(m));
+      break;
+    }
+  }
+  return media;
+}
+
+}  // namespace
+
+std::string visibleTextOf(const std::string& fullText, const std::optional<std::string>& quoteUrl,
+                          const EntitiesData& entities) {
+  std::string text = fullText;
+  if (quoteUrl) removeAll(text, *quoteUrl);
+  for (const auto& m : entities.media) removeAll(text, m.url);
+  for (const auto& u : entities.urls) replaceAll(text, u.url, u.displayUrl);
+  return parseHtmlEntities(trimmed(text));
+}
+
+std::string parseSource(const std::optional<std::string>& source) {
+  if (!source) return "";
+  auto match = htmlTagRegex().firstMatch(*source);
+  return match ? match->text() : "";
+}
+
+LegacyTweetData LegacyTweetData::fromV3(const tarvix::Tweet& delivered, const TweetDataSettings& settings) {
+  LegacyTweetData out;
+  if (!delivered.legacy) throw std::invalid_argument("tweet " + delivered.restId + " has no legacy part");
+  out.originalId = delivered.legacy->idStr;
+
+  const tarvix::Tweet* shown = &delivered;
+  if (const auto& retweeted = delivered.legacy->retweetedStatusResult) {
+    out.retweeter = userOf(delivered);
+    if (!retweeted->result) throw std::invalid_argument("retweet " + out.originalId + " without its result");
+    if (const auto* inner = held<tarvix::Tweet>(*retweeted->result)) shown = inner->get();
+  }
+  const tarvix::Tweet& t = *shown;
+  if (!t.legacy) throw std::invalid_argument("tweet " + t.restId + " has no legacy part");
+  const tarvix::TweetLegacy& l = *t.legacy;
+
+  out.user = userOf(t);
+
+  if (t.quotedStatusResult && t.quotedStatusResult->result) {
+    const auto& result = *t.quotedStatusResult->result;
+    const tarvix::Tweet* quoted = nullptr;
+    if (const auto* q = held<tarvix::Tweet>(result)) {
+      quoted = q->get();
+    } else if (const auto* w = held<tarvix::TweetWithVisibilityResults>(result)) {
+      quoted = (*w)->tweet.get();
+    }
+    if (quoted != nullptr) {
+      try {
+        out.quote = fromV3(*quoted, settings);
+        if (l.quotedStatusPermalink) out.quoteUrl = l.quotedStatusPermalink->url;
+      } catch (const std::exception& e) {
+        log::Logger::get("LegacyTweetData").warning("quote of tweet " + l.idStr + " left out: " + e.what());
+      }
+    }
+  }
+
+  out.media = mediaOf(l);
+
+  if (out.media.empty() && l.entities && !l.entities->urls.empty()) {
+    for (const auto& link : l.entities->urls) {
+      if (out.quoteUrl && link.url == out.quoteUrl) continue;
+      if (!link.expandedUrl) continue;
+      auto host = hostOf(*link.expandedUrl);
+      // A link that is no address gets no card; the tweet itself stays.
+      if (!host) continue;
+      if (*host == settings.videoShortLinkHost || host->starts_with(settings.videoSiteHost)) continue;
+      out.previewUrls.push_back(*link.expandedUrl);
+    }
+    if (!out.previewUrls.empty()) out.previewUrl = out.previewUrls.back();
+  }
+
+  out.text = l.fullText;
+  if (t.noteTweet && t.noteTweet->noteTweetResults && t.noteTweet->noteTweetResults->result) {
+    const std::string& note = t.noteTweet->noteTweetResults->result->text;
+    if (utf16Length(note) > utf16Length(l.fullText)) out.text = note;
+  }
+
+  out.entities = l.entities ? EntitiesData::fromV3(*l.entities) : EntitiesData{};
+  out.visibleText = visibleTextOf(l.fullText, out.quoteUrl, out.entities);
+  out.createdAt = readCreatedAt(l.createdAt);
+  out.source = parseSource(t.source_);
+  out.id = l.idStr;
+  out.retweetCount = l.retweetCount;
+  out.favoriteCount = l.favoriteCount;
+  out.replyCount = l.replyCount;
+  out.bookMarkCount = l.bookmarkCount.value_or(0);
+  out.bookMarked = l.bookmarked.value_or(false);
+  out.retweeted = l.retweeted;
+  out.favorited = l.favorited;
+  out.possiblySensitive = l.possiblySensitive.value_or(false);
+  out.lang = l.lang;
+  out.parentTweetId = l.inReplyToStatusIdStr;
+  return out;
+}
+
+std::string LegacyTweetData::tweetUrl(const TweetDataSettings& settings) const {
+  return settings.webOrigin + "/" + user.screenName + "/status/" + id;
+}
+
+std::optional<MediaType> LegacyTweetData::mediaType() const {
+  if (media.empty()) return std::nullopt;
+  return media.front().type();
+}
+
+bool LegacyTweetData::hasImages() const { return !media.empty() && media.front().type() == MediaType::image; }
+
+bool LegacyTweetData::isRtlLanguage() const {
+  return lang == "ar" || lang == "fa" || lang == "he" || lang == "iw" || lang == "ps" || lang == "ur";
+}
+
+bool LegacyTweetData::translatable(const std::string& targetLanguage) const {
+  return hasText() && lang != "und" && !targetLanguage.starts_with(lang);
+}
+
+bool LegacyTweetData::quoteTranslatable(const std::string& targetLanguage) const {
+  return quote && quote->translatable(targetLanguage);
+}
+
+std::size_t LegacyTweetData::hashCode() const {
+  std::size_t seed = 0;
+  auto mix = [&seed](std::size_t h) { seed ^= h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+  const std::hash<std::string> hs;
+  mix(hs(originalId));
+  mix(hs(id));
+  mix(hs(text));
+  mix(std::hash<std::int64_t>()(createdAt.time_since_epoch().count()));
+  for (std::int64_t n : {retweetCount, favoriteCount, replyCount, bookMarkCount}) mix(std::hash<std::int64_t>()(n));
+  mix((retweeted ? 1U : 0U) | (favorited ? 2U : 0U) | (bookMarked ? 4U : 0U) | (isTranslating ? 8U : 0U));
+  mix(hs(user.id));
+  return seed;
+}
+
+boost::json::object LegacyTweetData::toJson() const {
+  boost::json::object o;
+  o["createdAt"] = createdAt.time_since_epoch().count();
+  o["user"] = user.toJson();
+  o["originalId"] = originalId;
+  o["id"] = id;
+  o["text"] = text;
+  o["source"] = source;
+  o["retweetCount"] = retweetCount;
+  o["favoriteCount"] = favoriteCount;
+  o["replyCount"] = replyCount;
+  o["bookMarkCount"] = bookMarkCount;
+  o["retweeted"] = retweeted;
+  o["favorited"] = favorited;
+  o["bookMarked"] = bookMarked;
+  o["possiblySensitive"] = possiblySensitive;
+  o["lang"] = lang;
+  o["entities"] = entities.toJson();
+  o["parentTweetId"] = json::orNull(parentTweetId);
+  o["retweeter"] = retweeter ? boost::json::value(retweeter->toJson()) : nullptr;
+  o["quote"] = quote ? boost::json::value(quote->toJson()) : nullptr;
+  o["quoteUrl"] = json::orNull(quoteUrl);
+  o["visibleText"] = visibleText;
+  o["previewUrl"] = json::orNull(previewUrl);
+  o["previewUrls"] = json::list(previewUrls, [](const std::string& s) { return boost::json::value(s); });
+  o["media"] = json::list(media, [](const MediaData& m) { return boost::json::value(m.toJson()); });
+  o["translation"] = translation ? boost::json::value(translation->toJson()) : nullptr;
+  o["isTranslating"] = isTranslating;
+  return o;
+}
+
+LegacyTweetData LegacyTweetData::fromJson(const boost::json::object& o) {
+  LegacyTweetData t;
+  t.createdAt = Instant(std::chrono::milliseconds(json::integer(o, "createdAt")));
+  t.user = UserData::fromJson(json::obj(o, "user"));
+  t.originalId = json::str(o, "originalId");
+  t.id = json::str(o, "id");
+  t.text = json::str(o, "text");
+  t.source = json::str(o, "source");
+  t.retweetCount = json::integer(o, "retweetCount");
+  t.favoriteCount = json::integer(o, "favoriteCount");
+  t.replyCount = json::integer(o, "replyCount");
+  t.bookMarkCount = json::integer(o, "bookMarkCount");
+  t.retweeted = json::boolean(o, "retweeted");
+  t.favorited = json::boolean(o, "favorited");
+  t.bookMarked = json::boolean(o, "bookMarked");
+  t.possiblySensitive = json::boolean(o, "possiblySensitive");
+  t.lang = json::str(o, "lang");
+  t.entities = EntitiesData::fromJson(json::obj(o, "entities"));
+  t.parentTweetId = json::optStr(o, "parentTweetId");
+  if (const auto* r = json::optObj(o, "retweeter")) t.retweeter = UserData::fromJson(*r);
+  if (const auto* q = json::optObj(o, "quote")) t.quote = fromJson(*q);
+  t.quoteUrl = json::optStr(o, "quoteUrl");
+  t.visibleText = json::str(o, "visibleText");
+  t.previewUrl = json::optStr(o, "previewUrl");
+  t.previewUrls = json::strings(o, "previewUrls");
+  for (const auto& m : json::arr(o, "media")) t.media.push_back(MediaData::fromJson(json::asObject(m)));
+  if (const auto* tr = json::optObj(o, "translation")) t.translation = Translation::fromJson(*tr);
+  t.isTranslating = json::boolean(o, "isTranslating");
+  return t;
+}
+
+std::string LegacyTweetData::toString() const {
+  TextForm f("LegacyTweetData");
+  f.field("createdAt", createdAt.time_since_epoch().count());
+  f.raw("user", user.toString());
+  f.field("originalId", originalId).field("id", id).field("text", text).field("source", source);
+  f.field("retweetCount", retweetCount).field("favoriteCount", favoriteCount).field("replyCount", replyCount);
+  f.field("bookMarkCount", bookMarkCount).field("retweeted", retweeted).field("favorited", favorited);
+  f.field("bookMarked", bookMarked).field("possiblySensitive", possiblySensitive).field("lang", lang);
+  f.raw("entities", entities.toString());
+  f.field("parentTweetId", parentTweetId);
+  f.raw("retweeter", retweeter ? retweeter->toString() : "null");
+  f.raw("quote", quote ? quote->toString() : "null");
+  f.field("quoteUrl", quoteUrl).field("visibleText", visibleText).field("previewUrl", previewUrl);
+  f.field("previewUrls", previewUrls.size()).field("media", media.size());
+  f.raw("translation", translation ? translation->toString() : "null");
+  f.field("isTranslating", isTranslating);
+  return f.str();
+}
+
+}  // namespace murmel::data

@@ -1,0 +1,187 @@
+#include "murmel/data/user_data.h"
+
+#include <glib.h>
+
+#include "json_support.h"
+#include "murmel/log/logger.h"
+#include "tarvix/model/models.h"
+#include "tarvix/runtime/values.h"
+#include "text_form.h"
+
+namespace murmel::data {
+
+namespace {
+
+std::optional<std::string> lenientUri(std::string text) {
+  if (!g_uri_is_valid(text.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr)) return std::nullopt;
+  return text;
+}
+
+std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
+  std::size_t at = 0;
+  while ((at = text.find(from, at)) != std::string::npos) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+  return text;
+}
+
+// An absent or unreadable creation date leaves the user without one: a profile is worth showing without it.
+std::optional<Instant> readCreatedAt(const std::optional<std::string>& text, const std::string& userId) {
+  if (!text || text->empty()) return std::nullopt;
+  try {
+    return std::chrono::time_point_cast<std::chrono::milliseconds>(tarvix::dateFormatFromTwitterFormat(*text).instant);
+  } catch (const std::exception& e) {
+    log::Logger::get("UserData").warning("unreadable creation date of user " + userId + ": " + e.what());
+    return std::nullopt;
+  }
+}
+
+std::optional<Instant> instantFromJson(const boost::json::object& o, std::string_view key) {
+  auto ms = json::optInteger(o, key);
+  if (!ms) return std::nullopt;
+  return Instant(std::chrono::milliseconds(*ms));
+}
+
+}  // namespace
+
+UserProfileImage UserProfileImage::fromUrl(const std::string& url) {
+  return UserProfileImage{lenientUri(replaceAll(url, "_normal", "_mini")), lenientUri(url),
+                          lenientUri(replaceAll(url, "_normal", "_bigger")), lenientUri(replaceAll(url, "_normal", ""))};
+}
+
+UserData UserData::fromV3(const tarvix::User& user) {
+  static const tarvix::UserLegacy kEmpty{};
+  return fromV3ByUserLegacy(user.restId, user.legacy ? *user.legacy : kEmpty);
+}
+
+UserData UserData::fromV3ByUserLegacy(const std::string& id, const tarvix::UserLegacy& l) {
+  UserData out;
+  out.id = id;
+  out.name = l.name.value_or("");
+  out.screenName = l.screenName.value_or("");
+  out.description = l.description;
+  if (l.entities) {
+    if (l.entities->description) out.descriptionEntities = EntitiesData::fromV3UserDescriptionEntity(*l.entities->description);
+    if (l.entities->url && !l.entities->url->urls.empty()) out.url = UrlData::fromV3(l.entities->url->urls.front());
+  }
+  if (l.profileImageUrlHttps) out.profileImage = UserProfileImage::fromUrl(*l.profileImageUrlHttps);
+  out.location = l.location;
+  out.isProtected = l.protected_;
+  out.isVerified = l.verified.value_or(false);
+  out.followersCount = l.followersCount;
+  out.followingCount = l.friendsCount;
+  out.tweetCount = l.statusesCount;
+  out.createdAt = readCreatedAt(l.createdAt, id);
+  return out;
+}
+
+namespace {
+
+boost::json::value imageJson(const std::optional<UserProfileImage>& image) {
+  if (!image) return nullptr;
+  return boost::json::object{{"mini", json::orNull(image->mini)},
+                             {"normal", json::orNull(image->normal)},
+                             {"bigger", json::orNull(image->bigger)},
+                             {"original", json::orNull(image->original)}};
+}
+
+}  // namespace
+
+boost::json::object UserData::toJson() const {
+  boost::json::object o;
+  o["id"] = id;
+  o["name"] = name;
+  o["screenName"] = screenName;
+  o["description"] = json::orNull(description);
+  o["descriptionEntities"] = descriptionEntities ? boost::json::value(descriptionEntities->toJson()) : nullptr;
+  o["url"] = url ? boost::json::value(boost::json::object{
+                       {"displayUrl", url->displayUrl}, {"expandedUrl", url->expandedUrl}, {"url", url->url}})
+                 : nullptr;
+  o["profileImage"] = imageJson(profileImage);
+  o["location"] = json::orNull(location);
+  o["isProtected"] = isProtected;
+  o["isVerified"] = isVerified;
+  o["followersCount"] = followersCount;
+  o["followingCount"] = followingCount;
+  o["tweetCount"] = tweetCount;
+  o["createdAt"] = createdAt ? boost::json::value(createdAt->time_since_epoch().count()) : nullptr;
+  return o;
+}
+
+UserData UserData::fromJson(const boost::json::object& o) {
+  UserData out;
+  out.id = json::str(o, "id");
+  out.name = json::str(o, "name");
+  out.screenName = json::str(o, "screenName");
+  out.description = json::optStr(o, "description");
+  if (const auto* e = json::optObj(o, "descriptionEntities")) out.descriptionEntities = EntitiesData::fromJson(*e);
+  if (const auto* u = json::optObj(o, "url"))
+    out.url = UrlData{json::str(*u, "displayUrl"), json::str(*u, "expandedUrl"), json::str(*u, "url")};
+  if (const auto* i = json::optObj(o, "profileImage")) {
+    out.profileImage = UserProfileImage{json::optStr(*i, "mini"), json::optStr(*i, "normal"),
+                                        json::optStr(*i, "bigger"), json::optStr(*i, "original")};
+  }
+  out.location = json::optStr(o, "location");
+  out.isProtected = json::boolean(o, "isProtected");
+  out.isVerified = json::boolean(o, "isVerified");
+  out.followersCount = json::integer(o, "followersCount");
+  out.followingCount = json::integer(o, "followingCount");
+  out.tweetCount = json::integer(o, "tweetCount");
+  out.createdAt = instantFromJson(o, "createdAt");
+  return out;
+}
+
+std::string UserData::toString() const {
+  TextForm f("UserData");
+  f.field("id", id).field("name", name).field("screenName", screenName).field("description", description);
+  f.raw("descriptionEntities", descriptionEntities ? descriptionEntities->toString() : "null");
+  f.field("url", url ? std::optional<std::string>(url->url) : std::nullopt);
+  f.field("profileImage", profileImage ? profileImage->normal : std::nullopt);
+  f.field("location", location).field("isProtected", isProtected).field("isVerified", isVerified);
+  f.field("followersCount", followersCount).field("followingCount", followingCount).field("tweetCount", tweetCount);
+  f.field("createdAt", createdAt ? std::optional<std::int64_t>(createdAt->time_since_epoch().count()) : std::nullopt);
+  return f.str();
+}
+
+RelationshipData RelationshipData::fromV3(const tarvix::UserLegacy& l) {
+  RelationshipData r;
+  r.blockedBy = l.blockedBy;
+  r.blocking = l.blocking;
+  r.canDm = l.canDm.value_or(false);
+  r.followedBy = l.followedBy;
+  r.following = l.following;
+  r.followingReceived = l.followedBy;
+  r.followingRequested = l.followRequestSent;
+  r.markedSpam = l.notifications;
+  r.muting = l.muting.value_or(false);
+  r.wantRetweets = l.wantRetweets;
+  return r;
+}
+
+bool TwitterListData::isPrivate() const { return g_ascii_strcasecmp(mode.c_str(), "private") == 0; }
+
+TwitterListData TwitterListData::fromV3(const tarvix::TimelineTwitterListList& list) {
+  TwitterListData out;
+  out.name = list.name.value_or("");
+  out.description = list.description.value_or("");
+  out.id = list.idStr.value_or("");
+  out.mode = list.mode.value_or("public");
+  out.createdAt = Instant(std::chrono::milliseconds(list.createdAt.value_or(0)));
+  out.subscriberCount = list.subscriberCount;
+  out.memberCount = list.memberCount;
+  auto bannerOf = [](const tarvix::Ref<tarvix::TimelineTwitterListListCustomBannerMedia>& banner) {
+    return banner && banner->mediaInfo ? banner->mediaInfo->originalImgUrl : std::nullopt;
+  };
+  if (auto custom = bannerOf(list.customBannerMedia)) {
+    out.iconUrl = *custom;
+  } else if (auto fallback = bannerOf(list.defaultBannerMedia)) {
+    out.iconUrl = *fallback;
+  }
+  if (list.userResults && list.userResults->result) out.user = UserData::fromV3(*list.userResults->result);
+  out.following = list.following.value_or(false);
+  out.pinned = list.pinning.value_or(false);
+  return out;
+}
+
+}  // namespace murmel::data

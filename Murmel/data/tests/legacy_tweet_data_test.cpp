@@ -1,0 +1,246 @@
+// LegacyTweetData.fromV3 over real tweets of the captures, and made-up tweets for the rules the captures
+// do not show (media orders, link previews, visible text, translatable).
+
+#include <gtest/gtest.h>
+
+#include "murmel/data/legacy_tweet_data.h"
+#include "murmel/data_test/tweet_json.h"
+
+namespace murmel::data {
+namespace {
+
+using data_test::captureTweet;
+using data_test::decodeTweet;
+using data_test::photoJson;
+using data_test::tweetJson;
+using data_test::videoJson;
+
+LegacyTweetData fromCapture(const std::string& file, const std::string& id) {
+  return LegacyTweetData::fromV3(captureTweet("twscrape/" + file, id));
+}
+
+TEST(LegacyTweetDataRealTest, RetweetShowsTheRetweetedTweetAndKeepsTheRetweeter) {
+  const auto t = fromCapture("_issue_28_1.json", "1658409412799737856");
+  EXPECT_EQ(t.originalId, "1658409412799737856");
+  EXPECT_EQ(t.id, "1658407192859492355");
+  EXPECT_TRUE(t.isRetweet());
+  ASSERT_TRUE(t.retweeter);
+  EXPECT_EQ(t.retweeter->screenName, "REDROJA4");
+  EXPECT_EQ(t.user.screenName, "SisuMisu3");
+  EXPECT_EQ(t.tweetUrl(), "https://x.com/SisuMisu3/status/1658407192859492355");
+  // The shown text is the retweeted tweet's, not the truncated "RT @..." form.
+  EXPECT_TRUE(t.text.starts_with("Esta noche el circo"));
+  // Its photo's short link is gone from the visible text, and it carries the photo.
+  EXPECT_EQ(t.visibleText.find("https://t.co/apswi6Wwiw"), std::string::npos);
+  ASSERT_EQ(t.media.size(), 1U);
+  EXPECT_DOUBLE_EQ(t.media[0].aspectRatioDouble(), 1024.0 / 1280.0);
+  EXPECT_EQ(t.media[0].bestUrl(), "https://pbs.twimg.com/media/FwPYjaBWAAETpRI.jpg?name=large&format=png");
+  EXPECT_TRUE(t.hasSingleImage());
+}
+
+TEST(LegacyTweetDataRealTest, QuotesPlainAndVisibilityWrappedTweets) {
+  const auto plain = fromCapture("_issue_28_1.json", "1677037919880507392");
+  ASSERT_TRUE(plain.quote);
+  EXPECT_EQ(plain.quote->id, "1677035434214412289");
+  EXPECT_EQ(plain.quoteUrl, "https://t.co/X6fr18ZfNN");
+  EXPECT_EQ(plain.visibleText.find("t.co"), std::string::npos);
+  EXPECT_TRUE(plain.previewUrls.empty());  // the only link is the quote's
+
+  const auto wrapped = fromCapture("raw_list_timeline.json", "2085438033092923507");
+  ASSERT_TRUE(wrapped.quote);
+  EXPECT_EQ(wrapped.quote->id, "2085086539097293084");
+  EXPECT_EQ(wrapped.quoteUrl, "https://t.co/J6dcgQ471t");
+}
+
+TEST(LegacyTweetDataRealTest, MediaCombinations) {
+  struct Case {
+    const char* file;
+    const char* id;
+    std::vector<MediaType> kinds;
+  };
+  const std::vector<Case> cases = {
+      {"raw_list_timeline.json", "2085447751421022685", {MediaType::image, MediaType::image, MediaType::image, MediaType::image}},
+      {"raw_search.json", "2074968793441591473", {MediaType::image, MediaType::image}},  // the video after a photo is left out
+      {"card_poll.json", "1780600897959346531", {MediaType::video}},                    // [video, photo]
+      {"raw_search.json", "2074872589680250978", {MediaType::video}},                    // [video, photo, photo, photo]
+      {"raw_tweet_details.json", "1649263296434806785", {MediaType::gif}},
+  };
+  for (const auto& c : cases) {
+    const auto t = fromCapture(c.file, c.id);
+    std::vector<MediaType> kinds;
+    for (const auto& m : t.media) kinds.push_back(m.type());
+    EXPECT_EQ(kinds, c.kinds) << c.id;
+    EXPECT_TRUE(t.previewUrls.empty()) << "a tweet with media gets no link preview: " << c.id;
+  }
+}
+
+TEST(LegacyTweetDataRealTest, VideoVariantsAreOrderedByBitRateAndTheBestIsTheHighest) {
+  const auto t = fromCapture("_issue_28_2.json", "1676697529461743622");
+  ASSERT_EQ(t.media.size(), 1U);
+  const auto* video = t.media[0].video();
+  ASSERT_NE(video, nullptr);
+  ASSERT_EQ(video->variants.size(), 4U);
+  EXPECT_NE(video->variants[0].find("482x270"), std::string::npos);
+  EXPECT_NE(video->variants[1].find("642x360"), std::string::npos);
+  EXPECT_NE(video->variants[2].find("1280x716"), std::string::npos);
+  EXPECT_NE(video->variants[3].find(".m3u8"), std::string::npos);  // no bit rate: last
+  EXPECT_EQ(t.media[0].bestUrl(), video->variants[2]);
+  EXPECT_EQ(video->duration, std::chrono::milliseconds(8536));
+  EXPECT_DOUBLE_EQ(video->aspectRatioDouble, 320.0 / 179.0);
+
+  const auto gif = fromCapture("raw_tweet_details.json", "1649263296434806785");
+  EXPECT_EQ(gif.media[0].bestUrl(), "https://video.twimg.com/tweet_video/FuNcOVrXoAIGi0f.mp4");
+  EXPECT_EQ(gif.media[0].video()->thumbnail.baseUrl, "https://pbs.twimg.com/tweet_video_thumb/FuNcOVrXoAIGi0f.jpg");
+}
+
+TEST(LegacyTweetDataRealTest, NoteTweetTextReplacesTheShortTextButNotTheVisibleText) {
+  const auto t = fromCapture("_issue_56.json", "1682072224013099008");
+  EXPECT_TRUE(t.text.starts_with("Your one-stop shop for everything live status for #Fortnite!"));
+  EXPECT_GT(t.text.size(), t.visibleText.size());
+  EXPECT_LE(t.visibleText.size(), 299U + 40U);
+}
+
+TEST(LegacyTweetDataRealTest, LinkBecomesPreviewAndShowsItsDisplayForm) {
+  const auto t = fromCapture("_issue_56.json", "1697295406260953510");
+  ASSERT_EQ(t.previewUrls, std::vector<std::string>{"http://fn.gg/VerifyFiles"});
+  EXPECT_EQ(t.previewUrl, "http://fn.gg/VerifyFiles");
+  EXPECT_NE(t.visibleText.find("fn.gg/VerifyFiles"), std::string::npos);
+  EXPECT_EQ(t.visibleText.find("t.co"), std::string::npos);
+}
+
+TEST(LegacyTweetDataTest, MediaOrderRules) {
+  struct Case {
+    const char* name;
+    std::vector<boost::json::object> media;
+    std::vector<MediaType> kinds;
+  };
+  const std::vector<Case> cases = {
+      {"photo photo video", {photoJson("a", 4, 3), photoJson("b", 4, 3), videoJson("video", "v")}, {MediaType::image, MediaType::image}},
+      {"video photo", {videoJson("video", "v"), photoJson("a", 4, 3)}, {MediaType::video}},
+      {"photo gif photo", {photoJson("a", 4, 3), videoJson("animated_gif", "g"), photoJson("b", 4, 3)}, {MediaType::image, MediaType::gif}},
+      {"video video", {videoJson("video", "v1"), videoJson("video", "v2")}, {MediaType::video}},
+  };
+  for (const auto& c : cases) {
+    auto json = tweetJson("10", "hello");
+    boost::json::array media;
+    for (const auto& m : c.media) media.push_back(m);
+    json["legacy"].as_object()["extended_entities"] = {{"media", media}};
+    const auto t = LegacyTweetData::fromV3(decodeTweet(json));
+    std::vector<MediaType> kinds;
+    for (const auto& m : t.media) kinds.push_back(m.type());
+    EXPECT_EQ(kinds, c.kinds) << c.name;
+  }
+}
+
+TEST(LegacyTweetDataTest, PictureWithoutSizeIsSixteenByNine) {
+  auto json = tweetJson("10", "hello");
+  auto photo = photoJson("a", 1, 1);
+  photo["sizes"] = boost::json::object{};
+  json["legacy"].as_object()["extended_entities"] = {{"media", boost::json::array{photo}}};
+  EXPECT_DOUBLE_EQ(LegacyTweetData::fromV3(decodeTweet(json)).media.at(0).aspectRatioDouble(), 16.0 / 9.0);
+}
+
+TEST(LegacyTweetDataTest, PreviewLinksSkipTheVideoSiteAndBrokenLinks) {
+  auto json = tweetJson("10", "a https://t.co/1 b https://t.co/2 c https://t.co/3 d https://t.co/4 e https://t.co/5");
+  auto link = [](const char* shortUrl, const char* expanded) {
+    return boost::json::object{{"url", shortUrl}, {"expanded_url", expanded}, {"display_url", "shown"}};
+  };
+  json["legacy"].as_object()["entities"].as_object()["urls"] = boost::json::array{
+      link("https://t.co/1", "https://youtu.be/abc"), link("https://t.co/2", "https://youtube.com/watch?v=1"),
+      link("https://t.co/3", "https://www.youtube.com/watch?v=2"), link("https://t.co/4", "https://[broken"),
+      link("https://t.co/5", "https://example.org/page")};
+  const auto t = LegacyTweetData::fromV3(decodeTweet(json));
+  EXPECT_EQ(t.previewUrls, (std::vector<std::string>{"https://www.youtube.com/watch?v=2", "https://example.org/page"}));
+  EXPECT_EQ(t.previewUrl, "https://example.org/page");
+  EXPECT_EQ(t.visibleText, "a shown b shown c shown d shown e shown");
+}
+
+TEST(LegacyTweetDataTest, VisibleTextTrimsAndUnescapes) {
+  EntitiesData entities;
+  entities.media.push_back({"https://t.co/m", "pic", 1, 1});
+  entities.urls.push_back({"", "https://x", ""});  // an entity without a short link changes nothing
+  EXPECT_EQ(visibleTextOf("  Tom &amp; Jerry &lt;3 https://t.co/q https://t.co/m \n", std::string("https://t.co/q"), entities),
+            "Tom & Jerry <3");
+}
+
+TEST(LegacyTweetDataTest, SourceNamesTheClient) {
+  EXPECT_EQ(parseSource(std::string("<a href=\"https://mobile.x.com\" rel=\"nofollow\">Twitter Web App</a>")),
+            "Twitter Web App");
+  EXPECT_EQ(parseSource(std::nullopt), "");
+  EXPECT_EQ(parseSource(std::string("no anchor")), "");
+}
+
+TEST(LegacyTweetDataTest, QuoteThatFailsIsLeftOutAndTheTweetStays) {
+  auto quoted = tweetJson("20", "quoted");
+  quoted["legacy"].as_object()["created_at"] = "not a date";
+  auto json = tweetJson("10", "outer https://t.co/q");
+  json["quoted_status_result"] = {{"result", quoted}};
+  json["legacy"].as_object()["quoted_status_permalink"] = {{"url", "https://t.co/q"}};
+  const auto t = LegacyTweetData::fromV3(decodeTweet(json));
+  EXPECT_FALSE(t.quote);
+  EXPECT_FALSE(t.quoteUrl);
+  EXPECT_EQ(t.visibleText, "outer https://t.co/q");
+
+  auto broken = tweetJson("11", "own date unreadable");
+  broken["legacy"].as_object()["created_at"] = "";
+  EXPECT_ANY_THROW((void)LegacyTweetData::fromV3(decodeTweet(broken)));
+}
+
+TEST(LegacyTweetDataTest, NoteOfEqualLengthKeepsFullText) {
+  auto json = tweetJson("10", "abc");
+  json["note_tweet"] = {{"note_tweet_results", {{"result", {{"id", "n"}, {"text", "xyz"}}}}}};
+  EXPECT_EQ(LegacyTweetData::fromV3(decodeTweet(json)).text, "abc");
+  // Length counts UTF-16 units: one emoji outside the basic plane is two.
+  json["note_tweet"] = {{"note_tweet_results", {{"result", {{"id", "n"}, {"text", "ab\xF0\x9F\x98\x82"}}}}}};
+  EXPECT_EQ(LegacyTweetData::fromV3(decodeTweet(json)).text, "ab\xF0\x9F\x98\x82");
+}
+
+TEST(LegacyTweetDataTest, PlainFieldsAndDates) {
+  auto json = tweetJson("10", "hi");
+  auto t = LegacyTweetData::fromV3(decodeTweet(json));
+  EXPECT_EQ(t.user.name, "Ada");
+  EXPECT_EQ(t.user.createdAt.has_value(), true);
+  EXPECT_EQ(t.createdAt.time_since_epoch(), std::chrono::milliseconds(1539202764000));
+  EXPECT_EQ(t.retweetCount, 2);
+  EXPECT_EQ(t.favoriteCount, 3);
+  EXPECT_EQ(t.replyCount, 1);
+  EXPECT_FALSE(t.parentTweetId);
+}
+
+TEST(LegacyTweetDataTest, Translatable) {
+  LegacyTweetData t;
+  t.visibleText = "hello";
+  t.lang = "en";
+  EXPECT_FALSE(t.translatable("en"));
+  EXPECT_FALSE(t.translatable("en-GB"));
+  EXPECT_TRUE(t.translatable("de"));
+  t.lang = "und";
+  EXPECT_FALSE(t.translatable("de"));
+  t.lang = "fr";
+  t.visibleText.clear();
+  EXPECT_FALSE(t.translatable("de"));
+  EXPECT_FALSE(t.quoteTranslatable("de"));
+  LegacyTweetData q;
+  q.visibleText = "bonjour";
+  q.lang = "fr";
+  t.quote = q;
+  EXPECT_TRUE(t.quoteTranslatable("de"));
+  t.lang = "ar";
+  EXPECT_TRUE(t.isRtlLanguage());
+}
+
+TEST(LegacyTweetDataTest, StoredJsonKeepsEveryFieldAndEqualityIsByValue) {
+  auto t = fromCapture("_issue_28_1.json", "1677037919880507392");
+  t.translation = Translation{"a", "b\n\n", std::string("es"), std::string("Español")};
+  const auto back = LegacyTweetData::fromJson(boost::json::parse(boost::json::serialize(t.toJson())).as_object());
+  EXPECT_EQ(back, t);
+  EXPECT_EQ(back.hashCode(), t.hashCode());
+  auto other = back;
+  other.quote = LegacyTweetData{};
+  EXPECT_NE(other, t);
+  EXPECT_TRUE(t.toString().starts_with("LegacyTweetData(createdAt: "));
+  EXPECT_ANY_THROW((void)LegacyTweetData::fromJson(boost::json::object{{"id", 5}}));
+}
+
+}  // namespace
+}  // namespace murmel::data

@@ -1,0 +1,184 @@
+// The user, profile picture, video, relationship, list and translation records.
+
+#include <gtest/gtest.h>
+
+#include "murmel/data/legacy_tweet_data.h"
+#include "murmel/data_test/tweet_json.h"
+
+namespace murmel::data {
+namespace {
+
+tarvix::User decodeUser(const boost::json::object& json) {
+  auto r = tarvix::standardSerializers().decode<tarvix::User>(boost::json::serialize(json));
+  if (!r) throw std::runtime_error(r.error().what());
+  return *r;
+}
+
+TEST(UserDataTest, FromLegacyUser) {
+  auto json = data_test::userJson("42", "Ada", "ada");
+  auto& legacy = json["legacy"].as_object();
+  legacy["description"] = "I write #code";
+  legacy["entities"] = {{"description", {{"hashtags", boost::json::array{{{"text", "code"}}}},
+                                         {"symbols", boost::json::array{}},
+                                         {"urls", boost::json::array{}},
+                                         {"user_mentions", boost::json::array{}}}},
+                        {"url", {{"hashtags", boost::json::array{}},
+                                 {"symbols", boost::json::array{}},
+                                 {"urls", boost::json::array{{{"url", "https://t.co/u"}, {"display_url", "ada.dev"}}}},
+                                 {"user_mentions", boost::json::array{}}}}};
+  legacy["followers_count"] = 7;
+  legacy["friends_count"] = 8;
+  legacy["statuses_count"] = 9;
+  legacy["protected"] = true;
+  const auto u = UserData::fromV3(decodeUser(json));
+  EXPECT_EQ(u.id, "42");
+  EXPECT_EQ(u.name, "Ada");
+  EXPECT_EQ(u.screenName, "ada");
+  EXPECT_EQ(u.description, "I write #code");
+  ASSERT_TRUE(u.descriptionEntities);
+  EXPECT_EQ(u.descriptionEntities->hashtags, std::vector<TagData>{{"code"}});
+  EXPECT_TRUE(u.descriptionEntities->media.empty());
+  ASSERT_TRUE(u.url);
+  EXPECT_EQ(u.url->displayUrl, "ada.dev");
+  EXPECT_EQ(u.url->expandedUrl, "");
+  EXPECT_TRUE(u.isProtected);
+  EXPECT_FALSE(u.isVerified);  // absent
+  EXPECT_EQ(u.followersCount, 7);
+  EXPECT_EQ(u.followingCount, 8);
+  EXPECT_EQ(u.tweetCount, 9);
+  ASSERT_TRUE(u.createdAt);
+  EXPECT_EQ(u.createdAt->time_since_epoch(), std::chrono::milliseconds(1175172886000));
+  ASSERT_TRUE(u.profileImage);
+  EXPECT_EQ(u.profileImage->bigger, "https://pbs.example/p/abc_bigger.jpg");
+
+  const auto back = UserData::fromJson(boost::json::parse(boost::json::serialize(u.toJson())).as_object());
+  EXPECT_EQ(back, u);
+  EXPECT_TRUE(u.toString().starts_with("UserData(id: 42, name: Ada"));
+}
+
+TEST(UserDataTest, MissingOrUnreadableCreationDateLeavesItEmpty) {
+  for (const char* created : {"", "yesterday"}) {
+    auto json = data_test::userJson("42", "Ada", "ada");
+    json["legacy"].as_object()["created_at"] = created;
+    const auto u = UserData::fromV3(decodeUser(json));
+    EXPECT_FALSE(u.createdAt) << created;
+    EXPECT_EQ(u.name, "Ada");
+  }
+  auto json = data_test::userJson("42", "Ada", "ada");
+  json["legacy"].as_object().erase("created_at");
+  EXPECT_FALSE(UserData::fromV3(decodeUser(json)).createdAt);
+}
+
+TEST(UserProfileImageTest, Sizes) {
+  const auto image = UserProfileImage::fromUrl("https://pbs.twimg.com/profile_images/1/a_normal.jpg");
+  EXPECT_EQ(image.mini, "https://pbs.twimg.com/profile_images/1/a_mini.jpg");
+  EXPECT_EQ(image.normal, "https://pbs.twimg.com/profile_images/1/a_normal.jpg");
+  EXPECT_EQ(image.bigger, "https://pbs.twimg.com/profile_images/1/a_bigger.jpg");
+  EXPECT_EQ(image.original, "https://pbs.twimg.com/profile_images/1/a.jpg");
+
+  const auto plain = UserProfileImage::fromUrl("https://pbs.twimg.com/p.jpg");
+  EXPECT_EQ(plain.mini, plain.normal);
+  EXPECT_EQ(plain.bigger, plain.original);
+  EXPECT_EQ(plain.mini, "https://pbs.twimg.com/p.jpg");
+
+  const auto broken = UserProfileImage::fromUrl("https://[::1/_normal");
+  EXPECT_FALSE(broken.normal);
+}
+
+tarvix::Media decodeMedia(const boost::json::object& json) {
+  auto r = tarvix::standardSerializers().decode<tarvix::Media>(boost::json::serialize(json));
+  if (!r) throw std::runtime_error(r.error().what());
+  return *r;
+}
+
+TEST(VideoMediaDataTest, VariantOrderAspectRatioAndBestUrl) {
+  auto json = data_test::videoJson("video", "v");
+  json["video_info"] = {{"aspect_ratio", boost::json::array{4, 3, 1}},
+                        {"variants", boost::json::array{{{"bitrate", 500}, {"url", "mid"}},
+                                                        {{"url", "none"}},
+                                                        {{"bitrate", 100}, {"url", "low"}},
+                                                        {{"bitrate", 900}, {"url", "high"}},
+                                                        {{"bitrate", 50}}}}};
+  const auto v = VideoMediaData::fromV3(decodeMedia(json));
+  EXPECT_EQ(v.variants, (std::vector<std::string>{"low", "mid", "high", "none"}));
+  EXPECT_EQ(v.bestUrl(), "high");
+  EXPECT_DOUBLE_EQ(v.aspectRatioDouble, 16.0 / 9.0);  // three numbers
+  EXPECT_FALSE(v.duration);
+  EXPECT_EQ(v.type, MediaType::video);
+
+  json["video_info"] = {{"aspect_ratio", boost::json::array{1}}};
+  const auto bare = VideoMediaData::fromV3(decodeMedia(json));
+  EXPECT_EQ(bare.bestUrl(), "");
+  EXPECT_DOUBLE_EQ(bare.aspectRatioDouble, 16.0 / 9.0);
+
+  auto gif = data_test::videoJson("animated_gif", "g");
+  gif["video_info"] = {{"variants", boost::json::array{{{"bitrate", 0}, {"url", "only"}}}}};
+  EXPECT_EQ(VideoMediaData::fromV3(decodeMedia(gif)).bestUrl(), "only");
+  EXPECT_EQ(VideoMediaData::fromV3(decodeMedia(gif)).type, MediaType::gif);
+}
+
+TEST(MediaDataTest, StoredJsonRoundTrip) {
+  const std::vector<MediaData> media = {ImageMediaData{"https://p/a", 1.5},
+                                        VideoMediaData{1.0, std::chrono::milliseconds(3000), {"a", "b"},
+                                                       ImageMediaData{"https://p/t", 1.0}, MediaType::gif}};
+  for (const auto& m : media) EXPECT_EQ(MediaData::fromJson(m.toJson()), m) << m.toString();
+  EXPECT_EQ(media[0].appropriateUrl(), "https://p/a?name=medium&format=jpg");
+}
+
+TEST(RelationshipDataTest, FromLegacy) {
+  auto json = data_test::userJson("1", "A", "a");
+  auto& legacy = json["legacy"].as_object();
+  legacy["followed_by"] = true;
+  legacy["follow_request_sent"] = true;
+  legacy["notifications"] = true;
+  const auto user = decodeUser(json);
+  const auto r = RelationshipData::fromV3(*user.legacy);
+  EXPECT_TRUE(r.followedBy);
+  EXPECT_TRUE(r.followingReceived);
+  EXPECT_TRUE(r.followingRequested);
+  EXPECT_TRUE(r.markedSpam);
+  EXPECT_FALSE(r.muting);
+  EXPECT_FALSE(r.canDm);
+  EXPECT_FALSE(r.following);
+}
+
+TEST(TwitterListDataTest, FromList) {
+  auto decodeList = [](const boost::json::object& json) {
+    auto r = tarvix::standardSerializers().decode<tarvix::TimelineTwitterListList>(boost::json::serialize(json));
+    if (!r) throw std::runtime_error(r.error().what());
+    return TwitterListData::fromV3(*r);
+  };
+  const auto list = decodeList({{"name", "Friends"},
+                                {"id_str", "77"},
+                                {"mode", "Private"},
+                                {"created_at", 1000},
+                                {"member_count", 3},
+                                {"default_banner_media", {{"media_info", {{"original_img_url", "https://b/default"}}}}},
+                                {"user_results", {{"result", data_test::userJson("1", "Owner", "owner")}}}});
+  EXPECT_EQ(list.name, "Friends");
+  EXPECT_EQ(list.id, "77");
+  EXPECT_TRUE(list.isPrivate());
+  EXPECT_EQ(list.iconUrl, "https://b/default");
+  EXPECT_EQ(list.memberCount, 3);
+  EXPECT_FALSE(list.subscriberCount);
+  EXPECT_EQ(list.createdAt->time_since_epoch(), std::chrono::milliseconds(1000));
+  ASSERT_TRUE(list.user);
+  EXPECT_EQ(list.user->name, "Owner");
+  EXPECT_EQ(list.description, "");
+
+  const auto bare = decodeList({{"user_results", boost::json::object{}}});
+  EXPECT_FALSE(bare.user);
+  EXPECT_EQ(bare.mode, "public");
+  EXPECT_FALSE(bare.isPrivate());
+  EXPECT_EQ(bare.iconUrl, "");
+}
+
+TEST(TranslationTest, IsTranslatedOnlyWhenTheTextChanged) {
+  EXPECT_FALSE((Translation{"Hallo", "Hallo\n\n", "de", "Deutsch"}.isTranslated()));
+  EXPECT_TRUE((Translation{"Hallo", "Hello\n\n", "de", "Deutsch"}.isTranslated()));
+  const Translation t{"a", "b\n", std::string("auto"), std::nullopt};
+  EXPECT_EQ(Translation::fromJson(t.toJson()), t);
+}
+
+}  // namespace
+}  // namespace murmel::data
