@@ -1,8 +1,9 @@
 # Shared rules for every module: warnings, and one way to declare a test.
 
 function(murmel_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
-    -Wno-missing-field-initializers)
+  # clang (the fuzz build) has no -Wshadow=local.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
+    -Wnon-virtual-dtor -Wno-missing-field-initializers)
   if(MURMEL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

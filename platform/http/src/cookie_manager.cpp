@@ -34,7 +34,9 @@ void CookieManager::attach(RequestOptions& options) const {
   std::string header;
   if (auto existing = options.headers.get("cookie")) {
     for (auto& [name, value] : splitCookieHeader(*existing)) {
-      bool inJar = std::any_of(cookies.begin(), cookies.end(), [&](const Cookie& c) { return c.name == name; });
+      const std::string& pairName = name;  // clang 14 cannot capture a structured binding
+      bool inJar =
+          std::any_of(cookies.begin(), cookies.end(), [&](const Cookie& c) { return c.name == pairName; });
       if (inJar) continue;
       if (!header.empty()) header += "; ";
       header += name + "=" + value;
