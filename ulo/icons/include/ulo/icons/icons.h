@@ -1,0 +1,64 @@
+#pragma once
+// The one table from the glyphs the views ask for to the desktop's symbolic icon theme (Adwaita), so
+// no view spells an icon-theme name itself and a missing name shows up in one test.
+
+#include <gtkmm/image.h>
+
+#include <array>
+#include <string_view>
+
+namespace ulo {
+
+enum class UloIcon {
+  close,           // cross
+  back,            // left chevron
+  expand,          // down chevron
+  collapse,        // up chevron
+  moreVertical,    // vertical ellipsis (menu buttons)
+  arrowUp,         // scroll to top
+  add,             // plus
+  clear,           // clear a text field
+  openExternal,    // arrow out of a square
+  copy,            // two overlapping squares
+  share,
+  download,
+  search,
+  favorite,        // heart
+  bookmark,
+  retweet,         // two arrows in a loop
+  reply,
+  user,
+  settings,
+  home,
+  list,
+  refresh,
+  info,
+  error,
+  image,
+  check,
+  dragHandle,
+  play,
+  pause,
+  volumeMuted,
+  volumeHigh,
+  language,
+  edit,
+  delete_,
+  filter,
+  zoomIn,
+};
+
+struct UloIconName {
+  UloIcon icon;
+  std::string_view name;  // symbolic icon of the desktop theme
+};
+
+// Every icon with its theme name, in enumeration order.
+extern const std::array<UloIconName, 36> kUloIconNames;
+
+[[nodiscard]] std::string_view iconName(UloIcon icon);
+
+// A new managed image of the icon at `pixelSize` (the icon theme's size for most views).
+[[nodiscard]] Gtk::Image* makeIcon(UloIcon icon, int pixelSize);
+
+}  // namespace ulo

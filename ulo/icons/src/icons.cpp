@@ -1,0 +1,55 @@
+#include "ulo/icons/icons.h"
+
+namespace ulo {
+
+const std::array<UloIconName, 36> kUloIconNames = {{
+    {UloIcon::close, "window-close-symbolic"},
+    {UloIcon::back, "go-previous-symbolic"},
+    {UloIcon::expand, "pan-down-symbolic"},
+    {UloIcon::collapse, "pan-up-symbolic"},
+    {UloIcon::moreVertical, "view-more-symbolic"},
+    {UloIcon::arrowUp, "go-up-symbolic"},
+    {UloIcon::add, "list-add-symbolic"},
+    {UloIcon::clear, "edit-clear-symbolic"},
+    {UloIcon::openExternal, "send-to-symbolic"},
+    {UloIcon::copy, "edit-copy-symbolic"},
+    {UloIcon::share, "emblem-shared-symbolic"},
+    {UloIcon::download, "folder-download-symbolic"},
+    {UloIcon::search, "system-search-symbolic"},
+    {UloIcon::favorite, "emblem-favorite-symbolic"},
+    {UloIcon::bookmark, "bookmark-new-symbolic"},
+    {UloIcon::retweet, "media-playlist-repeat-symbolic"},
+    {UloIcon::reply, "mail-reply-sender-symbolic"},
+    {UloIcon::user, "avatar-default-symbolic"},
+    {UloIcon::settings, "preferences-system-symbolic"},
+    {UloIcon::home, "go-home-symbolic"},
+    {UloIcon::list, "view-list-symbolic"},
+    {UloIcon::refresh, "view-refresh-symbolic"},
+    {UloIcon::info, "dialog-information-symbolic"},
+    {UloIcon::error, "dialog-error-symbolic"},
+    {UloIcon::image, "image-x-generic-symbolic"},
+    {UloIcon::check, "object-select-symbolic"},
+    {UloIcon::dragHandle, "list-drag-handle-symbolic"},
+    {UloIcon::play, "media-playback-start-symbolic"},
+    {UloIcon::pause, "media-playback-pause-symbolic"},
+    {UloIcon::volumeMuted, "audio-volume-muted-symbolic"},
+    {UloIcon::volumeHigh, "audio-volume-high-symbolic"},
+    {UloIcon::language, "preferences-desktop-locale-symbolic"},
+    {UloIcon::edit, "document-edit-symbolic"},
+    {UloIcon::delete_, "user-trash-symbolic"},
+    {UloIcon::filter, "edit-find-replace-symbolic"},
+    {UloIcon::zoomIn, "zoom-in-symbolic"},
+}};
+
+std::string_view iconName(UloIcon icon) {
+  return kUloIconNames.at(static_cast<std::size_t>(icon)).name;
+}
+
+Gtk::Image* makeIcon(UloIcon icon, int pixelSize) {
+  auto* image = Gtk::manage(new Gtk::Image());
+  image->set_from_icon_name(std::string(iconName(icon)), Gtk::ICON_SIZE_BUTTON);
+  image->set_pixel_size(pixelSize);
+  return image;
+}
+
+}  // namespace ulo

@@ -1,0 +1,205 @@
+// The lazy list on a real display: only the cache window is built, heights are reserved, the view stays
+// anchored when items arrive above, scroll-to-index lands on the item, filling slivers take the rest of
+// the viewport, keyed visibility and load-more follow the scrolling.
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "murmel/async/promise.h"
+#include "murmel/testing/gtk_test.h"
+#include "murmel/testing/main_loop.h"
+#include "ulo/sliver/lazy_sliver_view.h"
+#include "ulo/sliver/load_more.h"
+
+namespace ulo {
+namespace {
+
+namespace gtk = murmel::testing::gtk;
+
+// Row i is 30 + (i % 7) * 20 px high.
+int rowHeight(std::size_t i) {
+  return 30 + static_cast<int>(i % 7) * 20;
+}
+
+class LazySliverViewTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { gtk::initToolkit(); }
+
+  void SetUp() override {
+    view_ = std::make_unique<LazySliverView>(
+        [this](std::size_t i) -> std::unique_ptr<Gtk::Widget> {
+          ++builds_;
+          auto row = std::make_unique<Gtk::Label>(label(i));
+          row->set_size_request(-1, rowHeight(i - shift_));
+          return row;
+        },
+        50);
+    window_.set_default_size(400, 600);
+    window_.add(*view_);
+    window_.show_all();
+  }
+  void TearDown() override { window_.remove(); }
+
+  std::string label(std::size_t i) const { return "row " + std::to_string(i - shift_); }
+
+  // Lays out and waits for the frame that allocates and paints it.
+  void settle() {
+    murmel::testing::runUntilIdle();
+    view_->layoutNow();
+    gtk::waitForPaint(window_);
+  }
+
+  // Where the widget of item i sits relative to the top of the viewport.
+  double screenY(std::size_t i) const { return view_->geometry().offsetOf(i) - view_->offset(); }
+
+  Gtk::Window window_;
+  std::unique_ptr<LazySliverView> view_;
+  int builds_ = 0;
+  std::size_t shift_ = 0;  // items inserted at the top, so row labels stay those of the old items
+};
+
+TEST_F(LazySliverViewTest, BuildsOnlyTheCacheWindowAndReservesMeasuredHeights) {
+  view_->setCount(10000);
+  settle();
+  ASSERT_TRUE(view_->firstLaidOutIndex());
+  EXPECT_EQ(*view_->firstLaidOutIndex(), 0u);
+  // 600 px viewport + 700 px below, rows 30..150 px: far fewer than 100 rows.
+  EXPECT_LT(view_->builtCount(), 40u);
+  EXPECT_EQ(view_->geometry().heightOf(3), rowHeight(3));
+  EXPECT_TRUE(view_->geometry().measured(3));
+
+  view_->jumpTo(20000);
+  settle();
+  const std::size_t first = *view_->firstLaidOutIndex();
+  EXPECT_GT(first, 100u);
+  EXPECT_FALSE(view_->itemWidget(3)) << "rows far above are freed";
+  EXPECT_TRUE(view_->geometry().measured(3)) << "but their height is kept";
+  EXPECT_LT(view_->builtCount(), 60u);
+  const IndexRange visible = view_->visibleRange();
+  EXPECT_TRUE(visible.first >= first && visible.last - 1 <= *view_->lastLaidOutIndex());
+}
+
+TEST(LazySliverViewRecycling, RowsAreReusedAndReboundWhenScrolling) {
+  Gtk::Window window;
+  int created = 0;
+  LazySliverView view(LazySliverView::Recycler{[&] {
+                                                 ++created;
+                                                 return std::make_unique<Gtk::Label>();
+                                               },
+                                               [](Gtk::Widget& row, std::size_t i) {
+                                                 auto& label = static_cast<Gtk::Label&>(row);
+                                                 label.set_text("row " + std::to_string(i));
+                                                 label.set_size_request(-1, rowHeight(i));
+                                               }},
+                      50);
+  window.set_default_size(400, 600);
+  window.add(view);
+  window.show_all();
+  view.setCount(5000);
+  for (double offset = 0; offset < 60000; offset += 3000) {
+    view.jumpTo(offset);
+    gtk::waitForPaint(window);
+  }
+  EXPECT_LT(created, 130) << "rows are made for about two cache windows, not for every item";
+  const std::size_t first = *view.firstLaidOutIndex();
+  ASSERT_TRUE(view.itemWidget(first + 5));
+  EXPECT_EQ(static_cast<Gtk::Label*>(view.itemWidget(first + 5))->get_text(), "row " + std::to_string(first + 5));
+  EXPECT_EQ(view.geometry().heightOf(first + 5), rowHeight(first + 5));
+  window.remove();
+}
+
+TEST_F(LazySliverViewTest, ScrollToIndexAndAnchorOnPrepend) {
+  view_->setCount(2000);
+  settle();
+  view_->scrollToIndex(500);
+  settle();
+  EXPECT_NEAR(screenY(500), 0, 1);
+  ASSERT_TRUE(view_->itemWidget(500));
+  EXPECT_EQ(static_cast<Gtk::Label*>(view_->itemWidget(500))->get_text(), "row 500");
+
+  view_->jumpTo(view_->offset() + 25);  // read a little further: row 500 is 25 px above the top
+  settle();
+  shift_ = 40;  // forty newer rows arrive above
+  view_->insertItems(0, 40);
+  settle();
+  EXPECT_NEAR(screenY(540), -25, 1) << "the row read stays where it was";
+  EXPECT_EQ(static_cast<Gtk::Label*>(view_->itemWidget(540))->get_text(), "row 500");
+
+  view_->scrollToIndex(1999, 1);  // the last row at the bottom of the viewport
+  settle();
+  EXPECT_NEAR(screenY(1999) + view_->geometry().heightOf(1999), view_->metrics().viewport, 1);
+}
+
+TEST_F(LazySliverViewTest, SliversBeforeAndAfterAndTheFillingStateRow) {
+  Gtk::Label appBar("app bar");
+  appBar.set_size_request(-1, 64);
+  Gtk::Label state("loading");
+  view_->addLeadingSliver(appBar);
+  view_->addTrailingSliver(state, true);
+  appBar.show();
+  state.show();
+  view_->setCount(3);
+  settle();
+  EXPECT_EQ(view_->geometry().offsetOf(0), 64);
+  const double itemsEnd = view_->geometry().offsetOf(3);
+  EXPECT_NEAR(view_->geometry().totalExtent(), 600, 1) << "the state row fills the rest of the viewport";
+  EXPECT_NEAR(state.get_allocated_height(), 600 - itemsEnd, 1);
+  EXPECT_EQ(view_->metrics().maxScrollExtent, 0);
+
+  view_->setTrailingFill(state, false);
+  view_->setCount(300);
+  settle();
+  EXPECT_LT(state.get_allocated_height(), 40);
+  gtk::screenshot(window_, "toolkit-sliver-list");
+}
+
+TEST_F(LazySliverViewTest, VisibilityByKeyAndLoadMoreNearTheEnd) {
+  std::vector<std::pair<std::string, bool>> heard;
+  view_->setKeyOf([](std::size_t i) { return i % 10 == 0 ? "video-" + std::to_string(i) : std::string(); });
+  view_->visibility().addListener([&](const std::string& key, bool v) { heard.emplace_back(key, v); });
+
+  int loads = 0;
+  std::shared_ptr<murmel::async::Promise<void>> pending;
+  LoadMoreListener more(*view_, [&]() -> murmel::async::Task<void> {
+    ++loads;
+    pending = std::make_shared<murmel::async::Promise<void>>();
+    co_await pending->future();
+    view_->setCount(view_->count() + 100);
+  });
+  view_->setCount(100);
+  settle();
+  EXPECT_EQ(heard.front(), (std::pair<std::string, bool>{"video-0", true}));
+  EXPECT_EQ(loads, 0);
+
+  view_->scrollToIndex(99, 1);
+  settle();
+  EXPECT_EQ(loads, 1);
+  EXPECT_TRUE(more.loading());
+  EXPECT_TRUE(std::count(heard.begin(), heard.end(), std::pair<std::string, bool>{"video-0", false}) == 1);
+  view_->jumpTo(view_->offset() - 10);
+  settle();
+  EXPECT_EQ(loads, 1) << "no second load while one runs";
+  pending->setValue();
+  settle();
+  EXPECT_EQ(view_->count(), 200u);
+  EXPECT_FALSE(more.loading());
+  EXPECT_EQ(loads, 1) << "the new page puts the end far enough away";
+
+  more.setListen(false);
+  view_->scrollToIndex(199, 1);
+  settle();
+  EXPECT_EQ(loads, 1);
+  more.setListen(true);
+  settle();
+  EXPECT_EQ(loads, 2) << "listening again at the end loads at once";
+  pending->setValue();
+  settle();
+}
+
+}  // namespace
+}  // namespace ulo
