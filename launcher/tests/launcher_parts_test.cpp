@@ -5,6 +5,7 @@
 #include "arguments.h"
 #include "engine/plugin_registry.h"
 #include "generated_plugin_registrant.h"
+#include "murmel/testing/main_loop.h"
 #include "plugins/dynamic_color.h"
 #include "plugins/engine_context.h"
 #include "plugins/media_engine.h"
@@ -130,8 +131,16 @@ TEST(PluginRegistration, FacilitiesNotBuiltYetSayUnavailableAndNeverPretend) {
   EXPECT_THROW(std::rethrow_exception(cleared), plugins::UnavailableError)
       << "clearing must not report success";
 
-  // No desktop portal runs here, so there is no accent colour (and no dynamic theme).
-  EXPECT_EQ(registry.get<plugins::DynamicColor>()->accentColor(), std::nullopt);
+  // The tests' environment names a session bus that is not there (never the desktop's own portal): no
+  // accent colour, and no dynamic theme.
+  bool answered = false;
+  std::optional<plugins::AccentColor> accent{plugins::AccentColor{}};
+  registry.get<plugins::DynamicColor>()->requestAccentColor([&](std::optional<plugins::AccentColor> colour) {
+    accent = colour;
+    answered = true;
+  });
+  ASSERT_TRUE(murmel::testing::runUntil([&] { return answered; }));
+  EXPECT_EQ(accent, std::nullopt);
 
   // Without a view there is no window to manage, and the context says so.
   EXPECT_THROW((void)registry.get<plugins::WindowManager>()->getSize(), std::runtime_error);

@@ -1,13 +1,12 @@
 #include "murmel/db/login_user_store.h"
 
 #include "murmel/log/logger.h"
+#include "murmel/secrets/clear_copy.h"
 
 namespace murmel::db {
 namespace {
 
-log::Logger& logger() {
-  return log::Logger::get("LoginUserStore");
-}
+constexpr const char* kLoggerName = "LoginUserStore";
 
 }  // namespace
 
@@ -15,38 +14,27 @@ std::string loginUserCookiesKey(const LoginUser& user) {
   return user.id() + ".cookies";
 }
 
-std::vector<LoginUser> LoginUserStore::loadAll() {
+async::Task<std::vector<LoginUser>> LoginUserStore::loadAll() {
   std::vector<LoginUser> users = database_.loginUsers().where().findAll();
   std::vector<LoginUser> toBlank;
   for (LoginUser& user : users) {
-    const std::string key = loginUserCookiesKey(user);
-    std::optional<std::string> secret;
-    try {
-      secret = secrets_.lookup(key);
-      if (!user.cookies.empty()) {
-        // A clear-text copy from an older version: the secret store keeps the account's cookies from now on.
-        if (!secret) {
-          secrets_.store(key, user.cookies);
-          secret = user.cookies;
-        }
-        toBlank.push_back(user);
-      }
-    } catch (const secrets::Error& error) {
-      logger().warning("cannot reach the secret store for a stored account", error.what());
-    }
-    if (secret) user.cookies = *secret;
+    const bool hadClearCopy = !user.cookies.empty();
+    const secrets::AdoptedSecret cookies =
+        co_await secrets::adoptClearCopy(secrets_, loginUserCookiesKey(user), user.cookies, kLoggerName);
+    user.cookies = cookies.value;
+    if (hadClearCopy && cookies.clearCopyRedundant()) toBlank.push_back(user);
   }
   if (!toBlank.empty()) {
     // The writer blanks `cookies`, so putting the records again removes the clear copies.
     database_.write([&] { database_.loginUsers().putAll(toBlank); });
-    logger().info("moved the cookies of " + std::to_string(toBlank.size()) +
-                  " stored account(s) to the secret store");
+    log::Logger::get(kLoggerName)
+        .info("moved the cookies of " + std::to_string(toBlank.size()) + " stored account(s) to the secret store");
   }
-  return users;
+  co_return users;
 }
 
-void LoginUserStore::add(const LoginUser& user) {
-  secrets_.store(loginUserCookiesKey(user), user.cookies);
+async::Task<void> LoginUserStore::add(LoginUser user) {
+  co_await secrets_->store(loginUserCookiesKey(user), user.cookies);
   auto collection = database_.loginUsers();
   database_.write([&] {
     (void)collection.delete_(user.id());
@@ -54,13 +42,13 @@ void LoginUserStore::add(const LoginUser& user) {
   });
 }
 
-bool LoginUserStore::remove(const std::string& userId) {
+async::Task<bool> LoginUserStore::remove(std::string userId) {
   auto collection = database_.loginUsers();
   const bool deleted = database_.write([&] { return collection.delete_(userId); });
   LoginUser user;
   user.userId = userId;
-  secrets_.remove(loginUserCookiesKey(user));
-  return deleted;
+  co_await secrets_->clear(loginUserCookiesKey(user));
+  co_return deleted;
 }
 
 }  // namespace murmel::db

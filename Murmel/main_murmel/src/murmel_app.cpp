@@ -11,6 +11,7 @@
 #include "murmel/main/brindle_app.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/provider_logger/provider_logger.h"
+#include "murmel/services/message_service.h"
 #include "murmel/splash/splash_page.h"
 #include "murmel/startup/app_globals.h"
 #include "murmel/startup/relative_time.h"
@@ -27,6 +28,16 @@ std::unique_ptr<state::ProviderContainer> makeApplicationContainer(std::shared_p
       std::vector<state::Override>{sharedPreferencesProvider.overrideWithValue(std::move(preferences)),
                                    secretStoreProvider.overrideWithValue(std::move(secrets))},
       std::vector<std::shared_ptr<state::ProviderObserver>>{std::make_shared<ProviderLogger>(log::Logger::root())});
+}
+
+void tellOfSecretFileFallback(state::ProviderContainer& container) {
+  auto* store = dynamic_cast<secrets::FallbackSecretStore*>(container.read(secretStoreProvider).get());
+  if (!store) return;
+  auto messages = container.read(messageServiceProvider);
+  // The window is up: a bar can be seen. Told once, whenever the keyring first fails to answer.
+  store->onFallback([messages](const std::string& notice) {
+    (void)messages->showSnackbar(MessageBar(notice, std::nullopt, std::chrono::seconds(10)));
+  });
 }
 
 void PlatformStartupHost::bindUi() { engine::initToolkit(); }
@@ -70,6 +81,7 @@ void PlatformStartupHost::runApp(std::shared_ptr<prefs::PreferenceStore> store) 
   auto* app = Gtk::make_managed<BrindleApp>(*container);
   app->show();
   context_.view.setRoot(*app);
+  tellOfSecretFileFallback(*container);
   markStartupMilestone("ui started");
 }
 

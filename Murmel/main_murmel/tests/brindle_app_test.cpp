@@ -41,7 +41,7 @@ class BrindleAppTest : public ::testing::Test {
 
   void start(bool storedSession) {
     if (storedSession) {
-      secrets->store(kCookieKey, "auth_token=a; ct0=b");
+      testing::runSync(secrets->store(kCookieKey, "auth_token=a; ct0=b"));
       prefs->setString(kUserIdKey, "42");
     }
     container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{

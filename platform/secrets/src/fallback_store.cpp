@@ -1,14 +1,28 @@
+#include "murmel/async/main_context.h"
 #include "murmel/log/logger.h"
 #include "murmel/secrets/secret_store.h"
 
 namespace murmel::secrets {
+namespace {
 
-FallbackSecretStore::FallbackSecretStore(std::unique_ptr<SecretStore> primary,
-                                         std::filesystem::path fallbackFile)
+// Marks a call's turn as over however its frame ends (value, error or destruction).
+struct TurnRelease {
+  explicit TurnRelease(async::Promise<void> done) : done(std::move(done)) {}
+  TurnRelease(const TurnRelease&) = delete;
+  TurnRelease& operator=(const TurnRelease&) = delete;
+  ~TurnRelease() { done.setValue(); }
+  async::Promise<void> done;
+};
+
+}  // namespace
+
+FallbackSecretStore::FallbackSecretStore(std::unique_ptr<SecretStore> primary, std::filesystem::path fallbackFile)
     : primary_(std::move(primary)), fallbackFile_(std::move(fallbackFile)) {}
 
-SecretStore& FallbackSecretStore::active() {
-  return fallback_ ? *fallback_ : *primary_;
+FallbackSecretStore::Turn FallbackSecretStore::takeTurn() {
+  Turn turn(last_, async::Promise<void>());
+  last_ = turn.done.future();
+  return turn;
 }
 
 void FallbackSecretStore::switchToFallback(const Unavailable& why) {
@@ -17,35 +31,59 @@ void FallbackSecretStore::switchToFallback(const Unavailable& why) {
       .warning("no Secret Service answers; secrets are kept in " + fallbackFile_.string() +
                    ", readable only by this user",
                why.what());
+  if (listener_ && !announced_) {
+    announced_ = true;
+    async::runGuarded([&] { listener_(kFallbackNotice); });
+  }
 }
 
-template <class F>
-auto FallbackSecretStore::run(F&& call) {
+void FallbackSecretStore::onFallback(std::function<void(const std::string& notice)> listener) {
+  listener_ = std::move(listener);
+  if (fallback_ && listener_ && !announced_) {
+    announced_ = true;
+    async::runGuarded([&] { listener_(kFallbackNotice); });
+  }
+}
+
+template <typename T, typename Call>
+async::Task<T> FallbackSecretStore::inTurn(Turn turn, Call call) {
+  if (turn.previous) {
+    try {
+      co_await *turn.previous;
+    } catch (...) {
+      // The call before failed or was dropped: its caller has heard of it; this one goes ahead.
+    }
+  }
+  const TurnRelease release(turn.done);
   if (!fallback_) {
     try {
-      return call(*primary_);
+      auto onPrimary = call(*primary_);
+      co_return co_await std::move(onPrimary);
     } catch (const Unavailable& why) {
       switchToFallback(why);
     }
   }
-  return call(*fallback_);
+  auto onFile = call(*fallback_);
+  co_return co_await std::move(onFile);
 }
 
-std::optional<std::string> FallbackSecretStore::lookup(std::string_view key) {
-  return run([&](SecretStore& s) { return s.lookup(key); });
+async::Task<std::optional<std::string>> FallbackSecretStore::lookup(std::string key) {
+  auto call = [key](SecretStore& store) { return store.lookup(key); };
+  return inTurn<std::optional<std::string>>(takeTurn(), std::move(call));
 }
 
-void FallbackSecretStore::store(std::string_view key, std::string_view secret) {
-  run([&](SecretStore& s) { s.store(key, secret); });
+async::Task<void> FallbackSecretStore::store(std::string key, std::string secret) {
+  auto call = [key, secret](SecretStore& store) { return store.store(key, secret); };
+  return inTurn<void>(takeTurn(), std::move(call));
 }
 
-void FallbackSecretStore::remove(std::string_view key) {
-  run([&](SecretStore& s) { s.remove(key); });
+async::Task<void> FallbackSecretStore::clear(std::string key) {
+  auto call = [key](SecretStore& store) { return store.clear(key); };
+  return inTurn<void>(takeTurn(), std::move(call));
 }
 
-std::unique_ptr<SecretStore> openSecretStore(const std::filesystem::path& dataFolder) {
-  return std::make_unique<FallbackSecretStore>(std::make_unique<LibsecretStore>(),
-                                               dataFolder / "secrets.json");
+std::unique_ptr<FallbackSecretStore> openSecretStore(const std::filesystem::path& dataFolder) {
+  return std::make_unique<FallbackSecretStore>(std::make_unique<LibsecretStore>(), dataFolder / "secrets.json");
 }
 
 }  // namespace murmel::secrets

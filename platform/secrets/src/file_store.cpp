@@ -52,14 +52,14 @@ void FileSecretStore::save() {
   }
 }
 
-std::optional<std::string> FileSecretStore::lookup(std::string_view key) {
+std::optional<std::string> FileSecretStore::lookupNow(std::string_view key) {
   load();
   auto found = entries_.find(key);
   if (found == entries_.end()) return std::nullopt;
   return found->second;
 }
 
-void FileSecretStore::store(std::string_view key, std::string_view secret) {
+void FileSecretStore::storeNow(std::string_view key, std::string_view secret) {
   load();
   auto previous = entries_.find(key);
   std::optional<std::string> old;
@@ -78,7 +78,7 @@ void FileSecretStore::store(std::string_view key, std::string_view secret) {
   }
 }
 
-void FileSecretStore::remove(std::string_view key) {
+void FileSecretStore::clearNow(std::string_view key) {
   load();
   auto found = entries_.find(key);
   if (found == entries_.end()) return;
@@ -90,6 +90,20 @@ void FileSecretStore::remove(std::string_view key) {
     entries_.insert_or_assign(std::string(key), std::move(old));
     throw;
   }
+}
+
+async::Task<std::optional<std::string>> FileSecretStore::lookup(std::string key) {
+  co_return lookupNow(key);
+}
+
+async::Task<void> FileSecretStore::store(std::string key, std::string secret) {
+  storeNow(key, secret);
+  co_return;
+}
+
+async::Task<void> FileSecretStore::clear(std::string key) {
+  clearNow(key);
+  co_return;
 }
 
 }  // namespace murmel::secrets

@@ -21,43 +21,77 @@ const SecretSchema* schema() {
   return &value;
 }
 
-// Any failure of the service counts as "unavailable": the caller then keeps secrets elsewhere.
-[[noreturn]] void fail(GError* error, const char* what, std::string_view key) {
-  std::string message =
-      std::string(what) + " \"" + std::string(key) + "\": " + (error ? error->message : "no answer");
-  if (error) g_error_free(error);
-  throw Unavailable(message);
+// One call in flight: what libsecret hands back to its callback. It owns copies of everything it needs,
+// so the call may finish after the task that started it is gone.
+template <typename T>
+struct Pending {
+  Pending(const char* what, std::string key) : what(what), key(std::move(key)) {}
+  const char* what;
+  std::string key;
+  async::Promise<T> promise;
+
+  // Any failure of the service counts as "unavailable": the caller then keeps secrets elsewhere.
+  void fail(GError* error) {
+    std::string message = std::string(what) + " \"" + key + "\": " + (error ? error->message : "no answer");
+    if (error) g_error_free(error);
+    promise.setException(Unavailable(message));
+  }
+};
+
+void lookedUp(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Pending<std::optional<std::string>>> pending(
+      static_cast<Pending<std::optional<std::string>>*>(data));
+  GError* error = nullptr;
+  gchar* secret = secret_password_lookup_finish(result, &error);
+  if (error) return pending->fail(error);
+  if (!secret) {
+    pending->promise.setValue(std::nullopt);
+    return;
+  }
+  std::string out(secret);
+  secret_password_free(secret);  // wipes the copy
+  pending->promise.setValue(std::move(out));
+}
+
+void stored(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Pending<void>> pending(static_cast<Pending<void>*>(data));
+  GError* error = nullptr;
+  const gboolean ok = secret_password_store_finish(result, &error);
+  if (error || !ok) return pending->fail(error);
+  pending->promise.setValue();
+}
+
+void cleared(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Pending<void>> pending(static_cast<Pending<void>*>(data));
+  GError* error = nullptr;
+  (void)secret_password_clear_finish(result, &error);  // false without an error: there was nothing to clear
+  if (error) return pending->fail(error);
+  pending->promise.setValue();
 }
 
 }  // namespace
 
-std::optional<std::string> LibsecretStore::lookup(std::string_view key) {
-  const std::string k(key);
-  GError* error = nullptr;
-  gchar* secret = secret_password_lookup_sync(schema(), nullptr, &error, "murmel-key", k.c_str(), nullptr);
-  if (error) fail(error, "cannot look up the secret", key);
-  if (!secret) return std::nullopt;
-  std::string out(secret);
-  secret_password_free(secret);  // wipes the copy
-  return out;
+async::Task<std::optional<std::string>> LibsecretStore::lookup(std::string key) {
+  auto pending = std::make_unique<Pending<std::optional<std::string>>>("cannot look up the secret", key);
+  const auto answer = pending->promise.future();
+  secret_password_lookup(schema(), nullptr, lookedUp, pending.release(), "murmel-key", key.c_str(), nullptr);
+  co_return co_await answer;
 }
 
-void LibsecretStore::store(std::string_view key, std::string_view secret) {
-  const std::string k(key);
-  const std::string value(secret);
-  const std::string label = "Murmel: " + k;
-  GError* error = nullptr;
-  const gboolean ok =
-      secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr,
-                                 &error, "murmel-key", k.c_str(), nullptr);
-  if (error || !ok) fail(error, "cannot store the secret", key);
+async::Task<void> LibsecretStore::store(std::string key, std::string secret) {
+  auto pending = std::make_unique<Pending<void>>("cannot store the secret", key);
+  const auto answer = pending->promise.future();
+  const std::string label = "Murmel: " + key;
+  secret_password_store(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr, stored,
+                        pending.release(), "murmel-key", key.c_str(), nullptr);
+  co_await answer;
 }
 
-void LibsecretStore::remove(std::string_view key) {
-  const std::string k(key);
-  GError* error = nullptr;
-  secret_password_clear_sync(schema(), nullptr, &error, "murmel-key", k.c_str(), nullptr);
-  if (error) fail(error, "cannot remove the secret", key);
+async::Task<void> LibsecretStore::clear(std::string key) {
+  auto pending = std::make_unique<Pending<void>>("cannot remove the secret", key);
+  const auto answer = pending->promise.future();
+  secret_password_clear(schema(), nullptr, cleared, pending.release(), "murmel-key", key.c_str(), nullptr);
+  co_await answer;
 }
 
 }  // namespace murmel::secrets

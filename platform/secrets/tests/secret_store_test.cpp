@@ -6,18 +6,20 @@
 #include "murmel/log/logger.h"
 #include "murmel/prefs/atomic_file.h"
 #include "murmel/testing/temp_dir.h"
+#include "fallback_fixture.h"
 #include "store_basics.h"
 
 namespace murmel::secrets {
 namespace {
 
+using testing::runSync;
 using testing::TempDir;
 
-TEST(MemorySecretStore, StoresLooksUpAndRemoves) {
+TEST(MemorySecretStore, StoresLooksUpAndClears) {
   MemorySecretStore store;
   checkStoreBasics(store);
   store.setUnavailable(true);
-  EXPECT_THROW((void)store.lookup("42.cookies"), Unavailable);
+  EXPECT_THROW((void)runSync(store.lookup("42.cookies")), Unavailable);
 }
 
 TEST(FileSecretStore, KeepsSecretsAcrossInstancesInAFileOnlyTheUserCanRead) {
@@ -31,7 +33,7 @@ TEST(FileSecretStore, KeepsSecretsAcrossInstancesInAFileOnlyTheUserCanRead) {
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600U);
   FileSecretStore again(file);
-  EXPECT_EQ(again.lookup("42.cookies"), "auth_token=xyz");
+  EXPECT_EQ(runSync(again.lookup("42.cookies")), "auth_token=xyz");
 }
 
 TEST(FileSecretStore, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
@@ -39,8 +41,8 @@ TEST(FileSecretStore, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
   const auto file = dir.path() / "secrets.json";
   prefs::writeFileAtomically(file, R"({"cookie": 5})");
   FileSecretStore store(file);
-  EXPECT_EQ(store.lookup("cookie"), std::nullopt);
-  store.store("cookie", "fresh");
+  EXPECT_EQ(runSync(store.lookup("cookie")), std::nullopt);
+  runSync(store.store("cookie", "fresh"));
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
     ++files;
@@ -54,37 +56,41 @@ TEST(FileSecretStore, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
 TEST(FileSecretStore, AFailedWriteLeavesMemoryAsTheFileIs) {
   TempDir dir;
   FileSecretStore store(dir.path() / "missing" / "secrets.json");
-  EXPECT_THROW(store.store("cookie", "x"), Error);
-  EXPECT_EQ(store.lookup("cookie"), std::nullopt);
+  EXPECT_THROW(runSync(store.store("cookie", "x")), Error);
+  EXPECT_EQ(runSync(store.lookup("cookie")), std::nullopt);
 }
 
-TEST(FallbackSecretStore, UsesThePrimaryWhileItAnswers) {
-  TempDir dir;
-  auto primary = std::make_unique<MemorySecretStore>();
-  auto* memory = primary.get();
-  FallbackSecretStore store(std::move(primary), dir.path() / "secrets.json");
-  store.store("cookie", "c");
-  EXPECT_EQ(memory->entries().at("cookie"), "c");
-  EXPECT_FALSE(store.usingFallback());
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "secrets.json"));
+TEST_F(FallbackSecretStoreTest, UsesThePrimaryWhileItAnswers) {
+  checkStoreBasics(*store);
+  EXPECT_EQ(primary->entries().at("42.cookies"), "auth_token=xyz");
+  EXPECT_FALSE(store->usingFallback());
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
-TEST(FallbackSecretStore, SwitchesToTheFileWithOneWarningThatHoldsNoSecret) {
-  TempDir dir;
-  auto primary = std::make_unique<MemorySecretStore>();
+TEST_F(FallbackSecretStoreTest, SwitchesToTheFileWithOneWarningAndOneNoticeThatHoldNoSecret) {
   primary->setUnavailable(true);
-  FallbackSecretStore store(std::move(primary), dir.path() / "secrets.json");
+  std::vector<std::string> notices;
+  store->onFallback([&](const std::string& notice) { notices.push_back(notice); });
   log::Capture capture("SecretStore");
-  store.store("cookie", "auth_token=SECRET");
-  EXPECT_EQ(store.lookup("cookie"), "auth_token=SECRET");
-  store.remove("other");
-  EXPECT_TRUE(store.usingFallback());
+  runSync(store->store("cookie", "auth_token=SECRET"));
+  EXPECT_EQ(runSync(store->lookup("cookie")), "auth_token=SECRET");
+  runSync(store->clear("other"));
+  EXPECT_TRUE(store->usingFallback());
   ASSERT_EQ(capture.records().size(), 1U);
   const auto record = capture.records()[0];
   EXPECT_EQ(record.level, log::Level::warning);
   EXPECT_EQ(record.message.find("SECRET"), std::string::npos);
   EXPECT_EQ(record.error.find("SECRET"), std::string::npos);
-  EXPECT_EQ(FileSecretStore(dir.path() / "secrets.json").lookup("cookie"), "auth_token=SECRET");
+  EXPECT_EQ(notices, std::vector<std::string>{kFallbackNotice});
+  EXPECT_EQ(runSync(FileSecretStore(file).lookup("cookie")), "auth_token=SECRET");
+
+  // A listener that comes after the switch (the window opened later) hears of it at once, and only once.
+  std::vector<std::string> later;
+  FallbackSecretStore fresh(std::make_unique<MemorySecretStore>(), file);
+  fresh.onFallback([&](const std::string& notice) { later.push_back(notice); });
+  EXPECT_TRUE(later.empty());
+  store->onFallback([&](const std::string& notice) { later.push_back(notice); });
+  EXPECT_TRUE(later.empty()) << "told twice";
 }
 
 }  // namespace

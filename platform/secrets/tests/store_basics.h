@@ -3,21 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "murmel/secrets/secret_store.h"
+#include "murmel/testing/main_loop.h"
 
 namespace murmel::secrets {
 
-// Exercises one store through the common interface.
+// Exercises one store through the common interface, each call run to its end on the main loop.
 inline void checkStoreBasics(SecretStore& store) {
-  EXPECT_EQ(store.lookup("cookie"), std::nullopt);
-  store.store("cookie", "auth_token=abc; ct0=def");
-  store.store("42.cookies", "auth_token=xyz");
-  EXPECT_EQ(store.lookup("cookie"), "auth_token=abc; ct0=def");
-  store.store("cookie", "auth_token=new");
-  EXPECT_EQ(store.lookup("cookie"), "auth_token=new");
-  store.remove("cookie");
-  store.remove("cookie");  // already gone: no error
-  EXPECT_EQ(store.lookup("cookie"), std::nullopt);
-  EXPECT_EQ(store.lookup("42.cookies"), "auth_token=xyz");
+  using testing::runSync;
+  EXPECT_EQ(runSync(store.lookup("cookie")), std::nullopt);
+  runSync(store.store("cookie", "auth_token=abc; ct0=def"));
+  runSync(store.store("42.cookies", "auth_token=xyz"));
+  EXPECT_EQ(runSync(store.lookup("cookie")), "auth_token=abc; ct0=def");
+  runSync(store.store("cookie", "auth_token=new"));
+  EXPECT_EQ(runSync(store.lookup("cookie")), "auth_token=new");
+  runSync(store.clear("cookie"));
+  runSync(store.clear("cookie"));  // already gone: no error
+  EXPECT_EQ(runSync(store.lookup("cookie")), std::nullopt);
+  EXPECT_EQ(runSync(store.lookup("42.cookies")), "auth_token=xyz");
 }
 
 }  // namespace murmel::secrets

@@ -41,7 +41,7 @@ class ApplicationTest : public ::testing::Test {
   }
 
   void storeSession() {
-    secrets->store(kCookieKey, "auth_token=a; ct0=b");
+    testing::runSync(secrets->store(kCookieKey, "auth_token=a; ct0=b"));
     prefs->setString(kUserIdKey, "42");
   }
   void initialize(std::optional<std::string> redirect) {
@@ -107,7 +107,7 @@ TEST_F(ApplicationTest, AStoredSessionWithoutAUserEndsOnTheSignInPageAndIsKept) 
   initialize("null");
   ASSERT_TRUE(testing::runUntil([&] { return done; }));
   EXPECT_EQ(router->location(), "/a/desktop_login?transition=fade");
-  EXPECT_EQ(secrets->lookup(kCookieKey), "auth_token=a; ct0=b");
+  EXPECT_EQ(testing::runSync(secrets->lookup(kCookieKey)), "auth_token=a; ct0=b");
 }
 
 }  // namespace

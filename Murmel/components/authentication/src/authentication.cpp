@@ -27,6 +27,9 @@ const state::Provider<UserLoader> userLoaderProvider(
     {.name = "UserLoaderProvider"});
 
 async::Task<void> Authentication::restoreSession() {
+  // The cookie string comes from the secret store, which answers when it will.
+  auto reading = ref_.read(authPreferencesProvider.notifier()).loaded();
+  co_await std::move(reading);
   const AuthPreferences session = ref_.read(authPreferencesProvider);
   if (!session.isValid()) {
     log().fine("no previous session exists");

@@ -29,7 +29,7 @@ TEST(AuthenticationState, TextFormsEqualityAndUser) {
 class RestoreSessionTest : public ::testing::Test {
  protected:
   void store(const std::string& cookie, const std::string& userId) {
-    if (!cookie.empty()) secrets->store(kCookieKey, cookie);
+    if (!cookie.empty()) testing::runSync(secrets->store(kCookieKey, cookie));
     if (!userId.empty()) prefs->setString(kUserIdKey, userId);
   }
   void restore(std::optional<UserData> loads) {
@@ -79,7 +79,7 @@ TEST_F(RestoreSessionTest, ASessionWhoseUserCannotBeLoadedStaysStoredForTheNextS
   EXPECT_EQ(stateNow(), AuthenticationState::unauthenticated());
   EXPECT_EQ(loads_, 1);
   EXPECT_TRUE(log.contains("authenticated user not initialized"));
-  EXPECT_EQ(secrets->lookup(kCookieKey), "auth_token=a; ct0=b");
+  EXPECT_EQ(testing::runSync(secrets->lookup(kCookieKey)), "auth_token=a; ct0=b");
   EXPECT_EQ(prefs->getString(kUserIdKey), "42");
 }
 

@@ -29,7 +29,7 @@ class SplashPageTest : public ::testing::Test {
   }
   void SetUp() override {
     // A stored session whose user arrives only when the test says so.
-    secrets->store(kCookieKey, "auth_token=a; ct0=b");
+    testing::runSync(secrets->store(kCookieKey, "auth_token=a; ct0=b"));
     prefs->setString(kUserIdKey, "42");
     container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
         sharedPreferencesProvider.overrideWithValue(prefs), secretStoreProvider.overrideWithValue(secrets),

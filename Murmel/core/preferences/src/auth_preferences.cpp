@@ -2,12 +2,19 @@
 
 #include "murmel/log/logger.h"
 #include "murmel/preferences/preferences_provider.h"
+#include "murmel/secrets/clear_copy.h"
 
 namespace murmel {
 namespace {
 
-log::Logger& logger() {
-  return log::Logger::get("AuthPreferences");
+constexpr const char* kLoggerName = "AuthPreferences";
+
+// The session's plain keys, with no cookie yet.
+AuthPreferences plainKeys(const ulo::Preferences& preferences) {
+  AuthPreferences out;
+  out.userId = preferences.getString(kUserIdKey, "");
+  out.userName = preferences.getString(kUserNameKey, "");
+  return out;
 }
 
 }  // namespace
@@ -22,67 +29,70 @@ std::string AuthPreferences::toString() const {
          ", userName: " + userName + ", userId: " + userId + ")";
 }
 
-AuthPreferences loadAuthPreferences(const ulo::Preferences& preferences, secrets::SecretStore& secrets) {
-  std::optional<std::string> secret;
-  bool reachable = true;
-  try {
-    secret = secrets.lookup(kCookieKey);
-  } catch (const secrets::Error& error) {
-    reachable = false;
-    logger().warning("cannot read the session from the secret store", error.what());
-  }
-  const std::string clear = preferences.getString(kCookieKey, "");
-  if (preferences.store()->contains(preferences.buildKey(kCookieKey))) {
-    if (!secret && !clear.empty() && reachable) {
-      try {
-        secrets.store(kCookieKey, clear);
-        secret = clear;
-        logger().info("moved the session cookie to the secret store");
-      } catch (const secrets::Error& error) {
-        logger().warning("cannot move the session cookie to the secret store", error.what());
-      }
-    }
-    // Once the secret store holds the session, the clear copy has no use left.
-    if (secret || clear.empty()) (void)preferences.remove(kCookieKey);
-  }
-  AuthPreferences out;
-  out.cookie = secret.value_or(clear);
-  out.userId = preferences.getString(kUserIdKey, "");
-  out.userName = preferences.getString(kUserNameKey, "");
-  return out;
+async::Task<AuthPreferences> loadAuthPreferences(ulo::Preferences preferences,
+                                                 std::shared_ptr<secrets::SecretStore> secrets) {
+  const bool hasClearCopy = preferences.store()->contains(preferences.buildKey(kCookieKey));
+  std::string clear = preferences.getString(kCookieKey, "");
+  const secrets::AdoptedSecret cookie =
+      co_await secrets::adoptClearCopy(std::move(secrets), kCookieKey, std::move(clear), kLoggerName);
+  // Once the secret store holds the session, the clear copy has no use left.
+  if (hasClearCopy && cookie.clearCopyRedundant()) (void)preferences.remove(kCookieKey);
+  AuthPreferences out = plainKeys(preferences);
+  out.cookie = cookie.value;
+  co_return out;
 }
 
 AuthPreferencesNotifier::AuthPreferencesNotifier(ulo::Preferences preferences,
                                                  std::shared_ptr<secrets::SecretStore> secrets)
-    : StateNotifier(loadAuthPreferences(preferences, *secrets)),
-      preferences_(std::move(preferences)),
-      secrets_(std::move(secrets)) {}
+    : StateNotifier(plainKeys(preferences)), preferences_(std::move(preferences)), secrets_(std::move(secrets)) {
+  scope_.spawn(load());
+}
 
-void AuthPreferencesNotifier::writeCookie(const std::string& cookie) {
+async::Task<void> AuthPreferencesNotifier::load() {
   try {
-    secrets_->store(kCookieKey, cookie);
+    AuthPreferences stored = co_await loadAuthPreferences(preferences_, secrets_);
+    if (!changedWhileLoading_) setState(std::move(stored));
+  } catch (const std::exception& error) {
+    log().warning("cannot read the stored session", error.what());
+  }
+  loaded_.setValue();
+}
+
+async::Task<void> AuthPreferencesNotifier::loaded() const {
+  const auto done = loaded_.future();
+  co_await done;
+}
+
+async::Task<void> AuthPreferencesNotifier::writeCookie(std::string cookie) {
+  try {
+    co_await secrets_->store(kCookieKey, std::move(cookie));
   } catch (const secrets::Error& error) {
     log().warning("cannot keep the session cookie; the next start will ask to sign in", error.what());
-    return;
+    co_return;
   }
-  if (preferences_.store()->contains(preferences_.buildKey(kCookieKey)))
-    (void)preferences_.remove(kCookieKey);
+  if (preferences_.store()->contains(preferences_.buildKey(kCookieKey))) (void)preferences_.remove(kCookieKey);
+}
+
+async::Task<void> AuthPreferencesNotifier::removeCookie() {
+  try {
+    co_await secrets_->clear(kCookieKey);
+  } catch (const secrets::Error& error) {
+    log().warning("cannot remove the session cookie from the secret store", error.what());
+  }
 }
 
 void AuthPreferencesNotifier::setAuth(std::string cookie, std::string userId, std::string userName) {
+  if (!isLoaded()) changedWhileLoading_ = true;
   setState(AuthPreferences{cookie, userName, userId});
-  writeCookie(cookie);
+  scope_.spawn(writeCookie(std::move(cookie)));
   (void)preferences_.setString(kUserIdKey, std::move(userId));
   (void)preferences_.setString(kUserNameKey, std::move(userName));
 }
 
 void AuthPreferencesNotifier::clearAuth() {
+  if (!isLoaded()) changedWhileLoading_ = true;
   setState(AuthPreferences::empty());
-  try {
-    secrets_->remove(kCookieKey);
-  } catch (const secrets::Error& error) {
-    log().warning("cannot remove the session cookie from the secret store", error.what());
-  }
+  scope_.spawn(removeCookie());
   (void)preferences_.remove(kCookieKey);
   (void)preferences_.remove(kUserNameKey);
   (void)preferences_.remove(kUserIdKey);

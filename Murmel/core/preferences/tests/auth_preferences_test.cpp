@@ -103,7 +103,7 @@ TEST_F(AuthPreferencesTest, AClearTextCookieFromAnOlderVersionMovesToTheSecretSt
 }
 
 TEST_F(AuthPreferencesTest, TheSecretStoreWinsOverAStaleClearCopy) {
-  secrets->store("cookie", "auth_token=NEW");
+  testing::runSync(secrets->store("cookie", "auth_token=NEW"));
   store->setString("cookie", "auth_token=OLD");
   EXPECT_EQ(notifier().state().cookie, "auth_token=NEW");
   EXPECT_EQ(secrets->entries().at("cookie"), "auth_token=NEW");

@@ -52,12 +52,12 @@ TEST_F(ProvidersTest, LayoutPreferencesStartTiledAndRememberTheSwitch) {
 
 TEST_F(ProvidersTest, TheSessionProviderReadsThroughTheSecretStore) {
   EXPECT_EQ(authPreferencesProvider.name(), "AuthPreferencesProvider");
-  secrets->store("cookie", "auth_token=a");
+  testing::runSync(secrets->store("cookie", "auth_token=a"));
   store->setString("userId", "42");
   EXPECT_TRUE(container.read(authPreferencesProvider).isValid());
   container.read(authPreferencesProvider.notifier()).clearAuth();
   EXPECT_FALSE(container.read(authPreferencesProvider).isValid());
-  EXPECT_EQ(secrets->lookup("cookie"), std::nullopt);
+  EXPECT_EQ(testing::runSync(secrets->lookup("cookie")), std::nullopt);
 }
 
 }  // namespace

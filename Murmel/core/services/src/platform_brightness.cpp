@@ -44,72 +44,126 @@ std::optional<std::uint32_t> unwrapScheme(GVariant* value) {
   return scheme;
 }
 
+// What the portal's answers update. The source owns it; GIO's callbacks hold weak references, so an
+// answer that comes after the source has gone finds nothing to update.
+struct PortalState {
+  ulo::Brightness current = ulo::Brightness::light;
+  GDBusConnection* bus = nullptr;
+  guint subscription = 0;
+  ListenerList<BrightnessSource::Listener> listeners;
+
+  void set(ulo::Brightness next) {
+    if (next == current) return;
+    current = next;
+    listeners.emit(next);
+  }
+};
+
+using WeakState = std::weak_ptr<PortalState>;
+
+void* holdWeak(const std::shared_ptr<PortalState>& state) { return new WeakState(state); }
+void dropWeak(void* data) { delete static_cast<WeakState*>(data); }
+
+// Takes back the weak reference given to a one-shot call; the state when it is still there.
+std::shared_ptr<PortalState> takeWeak(gpointer data) {
+  std::unique_ptr<WeakState> weak(static_cast<WeakState*>(data));
+  return weak->lock();
+}
+
+void read(const std::shared_ptr<PortalState>& state, GCancellable* cancellable, bool older);
+
+void onRead(GObject* bus, GAsyncResult* result, gpointer data, bool older) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  auto state = takeWeak(data);
+  if (reply == nullptr) {
+    const bool tryOlder = !older && g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD);
+    const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    if (!cancelled && !tryOlder) log::Logger::get("PlatformBrightness").fine("no colour scheme", error->message);
+    g_error_free(error);
+    // A desktop without the setting has no preference: light stays.
+    if (state && tryOlder) read(state, nullptr, true);
+    return;
+  }
+  GVariant* value = g_variant_get_child_value(reply, 0);
+  const auto scheme = unwrapScheme(value);
+  g_variant_unref(value);
+  g_variant_unref(reply);
+  if (state) state->set(brightnessFromColorScheme(scheme.value_or(0)));
+}
+
+void read(const std::shared_ptr<PortalState>& state, GCancellable* cancellable, bool older) {
+  // Never start the portal for this: a desktop without one has no preference.
+  g_dbus_connection_call(state->bus, kPortal, kPortalPath, kSettings, older ? "Read" : "ReadOne",
+                         g_variant_new("(ss)", kNamespace, kKey), G_VARIANT_TYPE("(v)"),
+                         G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, cancellable,
+                         older ? +[](GObject* bus, GAsyncResult* result, gpointer data) { onRead(bus, result, data, true); }
+                               : +[](GObject* bus, GAsyncResult* result, gpointer data) { onRead(bus, result, data, false); },
+                         holdWeak(state));
+}
+
+void onChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+               gpointer data) {
+  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)"))) return;
+  const gchar* nameSpace = nullptr;
+  const gchar* key = nullptr;
+  GVariant* value = nullptr;
+  g_variant_get(parameters, "(&s&sv)", &nameSpace, &key, &value);
+  std::optional<std::uint32_t> scheme;
+  if (std::string_view(nameSpace) == kNamespace && std::string_view(key) == kKey) scheme = unwrapScheme(value);
+  g_variant_unref(value);
+  if (!scheme) return;
+  if (auto state = static_cast<WeakState*>(data)->lock()) state->set(brightnessFromColorScheme(*scheme));
+}
+
+void onBus(GObject*, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_finish(result, &error);
+  auto state = takeWeak(data);
+  if (bus == nullptr) {
+    if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+      log::Logger::get("PlatformBrightness").fine("no session bus", error->message);
+    g_error_free(error);
+    return;
+  }
+  if (!state) {
+    g_object_unref(bus);
+    return;
+  }
+  state->bus = bus;
+  state->subscription = g_dbus_connection_signal_subscribe(bus, nullptr, kSettings, "SettingChanged", kPortalPath,
+                                                           kNamespace, G_DBUS_SIGNAL_FLAGS_NONE, &onChanged,
+                                                           holdWeak(state), &dropWeak);
+  read(state, nullptr, false);
+}
+
+// Asks the portal without waiting for it: the window is built in the light theme and turns dark when
+// the answer comes, so a slow or hung portal costs nothing but the dark theme.
 class PortalBrightnessSource final : public BrightnessSource {
  public:
   PortalBrightnessSource() {
     if (!sessionBusAnnounced()) return;
-    GError* error = nullptr;
-    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (error != nullptr) {
-      log::Logger::get("PlatformBrightness").fine("no session bus", error->message);
-      g_error_free(error);
-    }
-    if (bus_ == nullptr) return;
-    subscription_ = g_dbus_connection_signal_subscribe(bus_, nullptr, kSettings, "SettingChanged",
-                                                       kPortalPath, kNamespace, G_DBUS_SIGNAL_FLAGS_NONE,
-                                                       &PortalBrightnessSource::onChanged, this, nullptr);
+    cancellable_ = g_cancellable_new();
+    g_bus_get(G_BUS_TYPE_SESSION, cancellable_, &onBus, holdWeak(state_));
   }
 
   ~PortalBrightnessSource() override {
-    if (bus_ == nullptr) return;
-    g_dbus_connection_signal_unsubscribe(bus_, subscription_);
-    g_object_unref(bus_);
-  }
-
-  ulo::Brightness current() override {
-    if (bus_ == nullptr) return ulo::Brightness::light;
-    for (const char* method : {"ReadOne", "Read"}) {
-      GError* error = nullptr;
-      // Never start the portal for this: a desktop without one has no preference.
-      GVariant* reply = g_dbus_connection_call_sync(
-          bus_, kPortal, kPortalPath, kSettings, method, g_variant_new("(ss)", kNamespace, kKey),
-          G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &error);
-      if (reply == nullptr) {
-        const bool tryOlder = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD);
-        g_error_free(error);
-        if (tryOlder) continue;
-        return ulo::Brightness::light;
-      }
-      GVariant* value = g_variant_get_child_value(reply, 0);
-      const auto scheme = unwrapScheme(value);
-      g_variant_unref(value);
-      g_variant_unref(reply);
-      return brightnessFromColorScheme(scheme.value_or(0));
+    if (cancellable_ != nullptr) {
+      g_cancellable_cancel(cancellable_);
+      g_object_unref(cancellable_);
     }
-    return ulo::Brightness::light;
+    if (state_->bus == nullptr) return;
+    g_dbus_connection_signal_unsubscribe(state_->bus, state_->subscription);
+    g_object_unref(state_->bus);
   }
 
-  state::Subscription subscribe(Listener listener) override { return listeners_.add(std::move(listener)); }
+  ulo::Brightness current() override { return state_->current; }
+
+  state::Subscription subscribe(Listener listener) override { return state_->listeners.add(std::move(listener)); }
 
  private:
-  static void onChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                        GVariant* parameters, gpointer data) {
-    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)"))) return;
-    const gchar* nameSpace = nullptr;
-    const gchar* key = nullptr;
-    GVariant* value = nullptr;
-    g_variant_get(parameters, "(&s&sv)", &nameSpace, &key, &value);
-    std::optional<std::uint32_t> scheme;
-    if (std::string_view(nameSpace) == kNamespace && std::string_view(key) == kKey)
-      scheme = unwrapScheme(value);
-    g_variant_unref(value);
-    if (!scheme) return;
-    static_cast<PortalBrightnessSource*>(data)->listeners_.emit(brightnessFromColorScheme(*scheme));
-  }
-
-  GDBusConnection* bus_ = nullptr;
-  guint subscription_ = 0;
-  ListenerList<Listener> listeners_;
+  std::shared_ptr<PortalState> state_ = std::make_shared<PortalState>();
+  GCancellable* cancellable_ = nullptr;
 };
 
 }  // namespace

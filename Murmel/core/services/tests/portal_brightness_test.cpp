@@ -1,151 +1,100 @@
 // The desktop portal's colour scheme, read from a fake portal on a private session bus.
 
-#include <gio/gio.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <optional>
-#include <thread>
 
 #include "murmel/services/platform_brightness.h"
+#include "murmel/testing/fake_portal.h"
 #include "murmel/testing/main_loop.h"
 
 namespace murmel {
 namespace {
 
-constexpr const char* kIntrospection = R"(<node>
-  <interface name="org.freedesktop.portal.Settings">
-    <method name="ReadOne"><arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="v" direction="out"/></method>
-    <method name="Read"><arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="v" direction="out"/></method>
-    <signal name="SettingChanged"><arg type="s"/><arg type="s"/><arg type="v"/></signal>
-  </interface>
-</node>)";
-
-// A portal answering on its own thread (the code under test calls it synchronously from this one).
-// `oldStyle` portals only know Read, which wraps the value in one more variant.
-class FakePortal {
- public:
-  FakePortal(std::uint32_t scheme, bool oldStyle) : scheme_(scheme), oldStyle_(oldStyle) {
-    thread_ = std::thread([this] { run(); });
-    while (!ready_) std::this_thread::yield();
-  }
-  ~FakePortal() {
-    g_main_context_invoke(
-        context_,
-        +[](gpointer loop) -> gboolean {
-          g_main_loop_quit(static_cast<GMainLoop*>(loop));
-          return G_SOURCE_REMOVE;
-        },
-        loop_);
-    thread_.join();
-  }
-
-  void change(const char* nameSpace, const char* key, std::uint32_t scheme) {
-    g_dbus_connection_emit_signal(
-        bus_, nullptr, "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", "SettingChanged",
-        g_variant_new("(ssv)", nameSpace, key, g_variant_new_uint32(scheme)), nullptr);
-    g_dbus_connection_flush_sync(bus_, nullptr, nullptr);
-  }
-
- private:
-  void run() {
-    context_ = g_main_context_new();
-    g_main_context_push_thread_default(context_);
-    loop_ = g_main_loop_new(context_, false);
-    bus_ = g_dbus_connection_new_for_address_sync(
-        g_getenv("DBUS_SESSION_BUS_ADDRESS"),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-    static const GDBusInterfaceVTable vtable{&FakePortal::onCall, nullptr, nullptr, {}};
-    g_dbus_connection_register_object(bus_, "/org/freedesktop/portal/desktop", node->interfaces[0], &vtable,
-                                      this, nullptr, nullptr);
-    GVariant* owned = g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "RequestName",
-                                                  g_variant_new("(su)", "org.freedesktop.portal.Desktop", 4u),
-                                                  nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-    if (owned != nullptr) g_variant_unref(owned);
-    ready_ = true;
-    g_main_loop_run(loop_);
-    g_dbus_node_info_unref(node);
-    g_object_unref(bus_);
-    g_main_loop_unref(loop_);
-    g_main_context_pop_thread_default(context_);
-    g_main_context_unref(context_);
-  }
-
-  static void onCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                     GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
-    auto* self = static_cast<FakePortal*>(data);
-    const gchar* nameSpace = nullptr;
-    const gchar* key = nullptr;
-    g_variant_get(parameters, "(&s&s)", &nameSpace, &key);
-    if (self->oldStyle_ && std::string_view(method) == "ReadOne") {
-      g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
-                                                 "old portal");
-      return;
-    }
-    if (std::string_view(nameSpace) != "org.freedesktop.appearance" ||
-        std::string_view(key) != "color-scheme") {
-      g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.portal.Error.NotFound",
-                                                 "no such key");
-      return;
-    }
-    GVariant* value = g_variant_new_uint32(self->scheme_);
-    if (self->oldStyle_) value = g_variant_new_variant(value);
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value));
-  }
-
-  std::uint32_t scheme_;
-  bool oldStyle_;
-  std::thread thread_;
-  std::atomic<bool> ready_{false};
-  GMainContext* context_ = nullptr;
-  GMainLoop* loop_ = nullptr;
-  GDBusConnection* bus_ = nullptr;
-};
+using testing::FakePortal;
+using testing::PortalSettings;
 
 class PortalBrightness : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
-    g_test_dbus_up(bus_);  // DBUS_SESSION_BUS_ADDRESS now names the private bus
+  static void SetUpTestSuite() { bus_.emplace(); }
+  static void TearDownTestSuite() { bus_.reset(); }
+  static std::optional<testing::PrivateSessionBus> bus_;
+
+  // The source's brightness once its first answer (if any) has come in.
+  static ulo::Brightness answered(BrightnessSource& source) {
+    bool changed = false;
+    auto sub = source.subscribe([&changed](ulo::Brightness) { changed = true; });
+    (void)testing::runUntil([&] { return changed; }, 2000);
+    return source.current();
   }
-  static void TearDownTestSuite() {
-    g_test_dbus_stop(bus_);
-    g_object_unref(bus_);
-  }
-  static GTestDBus* bus_;
 };
-GTestDBus* PortalBrightness::bus_ = nullptr;
+std::optional<testing::PrivateSessionBus> PortalBrightness::bus_;
+
+PortalSettings scheme(std::uint32_t value, bool oldStyle = false) {
+  PortalSettings settings;
+  settings.colorScheme = value;
+  settings.oldStyle = oldStyle;
+  return settings;
+}
 
 TEST_F(PortalBrightness, WithoutAPortalTheDesktopIsLight) {
-  EXPECT_EQ(makePortalBrightnessSource()->current(), ulo::Brightness::light);
+  auto source = makePortalBrightnessSource();
+  // Nothing will change: give the bus a moment to say there is no portal.
+  bool waited = false;
+  g_timeout_add(300, +[](gpointer flag) -> gboolean {
+    *static_cast<bool*>(flag) = true;
+    return G_SOURCE_REMOVE;
+  }, &waited);
+  ASSERT_TRUE(testing::runUntil([&] { return waited; }));
+  EXPECT_EQ(source->current(), ulo::Brightness::light);
 }
 
 TEST_F(PortalBrightness, ReadsTheSchemeAndFollowsItsChanges) {
-  FakePortal portal(1, false);
+  FakePortal portal(scheme(1));
   auto source = makePortalBrightnessSource();
-  EXPECT_EQ(source->current(), ulo::Brightness::dark);
+  EXPECT_EQ(answered(*source), ulo::Brightness::dark);
 
   std::vector<ulo::Brightness> heard;
   int witnessed = 0;
   auto sub = source->subscribe([&heard](ulo::Brightness b) { heard.push_back(b); });
   auto witness = source->subscribe([&witnessed](ulo::Brightness) { ++witnessed; });
-  portal.change("org.freedesktop.appearance", "accent-color", 1);  // another setting: ignored
-  portal.change("org.freedesktop.appearance", "color-scheme", 2);
+  portal.change("accent-color", 1);  // another setting: ignored
+  portal.change("color-scheme", 2);
   ASSERT_TRUE(testing::runUntil([&] { return witnessed == 1; }));
   EXPECT_EQ(heard, std::vector<ulo::Brightness>{ulo::Brightness::light});
   sub.close();
-  portal.change("org.freedesktop.appearance", "color-scheme", 1);
+  portal.change("color-scheme", 1);
   ASSERT_TRUE(testing::runUntil([&] { return witnessed == 2; }));
   EXPECT_EQ(heard.size(), 1u) << "a closed subscription hears nothing more";
 }
 
 TEST_F(PortalBrightness, AnOlderPortalIsReadThroughRead) {
-  FakePortal portal(1, true);
-  EXPECT_EQ(makePortalBrightnessSource()->current(), ulo::Brightness::dark);
+  FakePortal portal(scheme(1, true));
+  auto source = makePortalBrightnessSource();
+  EXPECT_EQ(answered(*source), ulo::Brightness::dark);
+}
+
+// The portal answers only once the caller's main loop turns: a read that blocks the loop while it waits
+// never hears the answer. Until it comes, the window is light.
+TEST_F(PortalBrightness, TheReadNeverHoldsUpTheMainLoop) {
+  PortalSettings settings = scheme(1);
+  settings.answerFromCallersLoop = true;
+  FakePortal portal(settings);
+  auto source = makePortalBrightnessSource();
+  EXPECT_EQ(source->current(), ulo::Brightness::light);
+  EXPECT_EQ(answered(*source), ulo::Brightness::dark);
+}
+
+TEST_F(PortalBrightness, ASourceGoneBeforeTheAnswerIsLeftAlone) {
+  PortalSettings settings = scheme(1);
+  settings.silent = true;
+  FakePortal portal(settings);
+  { auto source = makePortalBrightnessSource(); }
+  testing::runUntilIdle();
+  auto source = makePortalBrightnessSource();
+  testing::runUntilIdle();
+  EXPECT_EQ(source->current(), ulo::Brightness::light);
 }
 
 }  // namespace

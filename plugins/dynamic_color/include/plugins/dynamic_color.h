@@ -3,6 +3,7 @@
 // "org.freedesktop.appearance" "accent-color" setting; desktops without one give none.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "plugins/registration.h"
@@ -23,10 +24,13 @@ struct AccentColor {
 class DynamicColor {
  public:
   virtual ~DynamicColor() = default;
-  // True when a session bus is there to ask; the desktop may still have no accent colour.
+  using AccentColorCallback = std::function<void(std::optional<AccentColor>)>;
+  // True when the desktop session names a bus to ask; the desktop may still have no accent colour.
   [[nodiscard]] virtual bool available() const = 0;
-  // The accent colour, or none when the desktop offers none (or available() is false).
-  [[nodiscard]] virtual std::optional<AccentColor> accentColor() = 0;
+  // Asks for the accent colour without waiting for the answer: `done` is called later, on the main
+  // context, with the colour, or none when the desktop offers none, has no portal or does not answer
+  // within half a second. A slow or hung portal never holds up the window.
+  virtual void requestAccentColor(AccentColorCallback done) = 0;
 };
 
 // The portal's value: three fractions (ddd) from 0 to 1, possibly wrapped in variants (older portals

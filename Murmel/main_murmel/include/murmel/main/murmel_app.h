@@ -21,6 +21,10 @@ void registerCoreScreens();
 [[nodiscard]] std::unique_ptr<state::ProviderContainer> makeApplicationContainer(
     std::shared_ptr<prefs::PreferenceStore> preferences, std::shared_ptr<secrets::SecretStore> secrets);
 
+// Once the window shows, the user is told (a message bar) when the secret store of `container` keeps
+// secrets in the file because no keyring answers — once, whenever that happens.
+void tellOfSecretFileFallback(state::ProviderContainer& container);
+
 class PlatformStartupHost : public StartupHost {
  public:
   explicit PlatformStartupHost(engine::Context& context) : context_(context) {}

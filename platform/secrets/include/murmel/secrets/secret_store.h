@@ -4,18 +4,27 @@
 // reach a log line; error messages name keys, never values.
 //
 //   auto secrets = openSecretStore(dataFolder);     // libsecret, falling back to a file
-//   secrets->store("cookie", cookieString);
-//   std::optional<std::string> cookie = secrets->lookup("cookie");
+//   co_await secrets->store("cookie", cookieString);
+//   std::optional<std::string> cookie = co_await secrets->lookup("cookie");
+//   co_await secrets->clear("cookie");
 //
-// Calls are synchronous and made on the UI thread (a lookup is one D-Bus round trip).
+// Every call is asynchronous: a locked keyring may wait for the user for as long as it likes without
+// holding up the window. Calls of one store take effect in the order they were made (a clear made after
+// a store is never overtaken by it). Keep the store alive until its calls have finished (the providers
+// hold it for the whole process).
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "murmel/async/promise.h"
+#include "murmel/async/task.h"
 
 namespace murmel::secrets {
 
@@ -34,38 +43,52 @@ class Unavailable : public Error {
 class SecretStore {
  public:
   virtual ~SecretStore() = default;
-  [[nodiscard]] virtual std::optional<std::string> lookup(std::string_view key) = 0;
-  virtual void store(std::string_view key, std::string_view secret) = 0;
-  virtual void remove(std::string_view key) = 0;  // removing an absent key is no error
+  // The secret under `key`, or none.
+  [[nodiscard]] virtual async::Task<std::optional<std::string>> lookup(std::string key) = 0;
+  // Replaces the secret under `key`.
+  [[nodiscard]] virtual async::Task<void> store(std::string key, std::string secret) = 0;
+  // Removes the secret under `key`; clearing an absent key is no error.
+  [[nodiscard]] virtual async::Task<void> clear(std::string key) = 0;
 };
 
-// Keeps secrets in memory; for tests. `setUnavailable(true)` makes every call fail with Unavailable.
+// Keeps secrets in memory; for tests. `setUnavailable(true)` makes every call fail with Unavailable;
+// `setPaused(true)` holds every call (as a keyring waiting for its password does) until
+// `setPaused(false)`.
 class MemorySecretStore final : public SecretStore {
  public:
-  std::optional<std::string> lookup(std::string_view key) override;
-  void store(std::string_view key, std::string_view secret) override;
-  void remove(std::string_view key) override;
+  async::Task<std::optional<std::string>> lookup(std::string key) override;
+  async::Task<void> store(std::string key, std::string secret) override;
+  async::Task<void> clear(std::string key) override;
 
   void setUnavailable(bool unavailable) { unavailable_ = unavailable; }
+  void setPaused(bool paused);
   [[nodiscard]] const std::map<std::string, std::string, std::less<>>& entries() const { return entries_; }
+  // Calls made so far ("lookup <key>", "store <key>", "clear <key>"), in the order they took effect.
+  [[nodiscard]] const std::vector<std::string>& calls() const { return calls_; }
 
  private:
+  async::Task<void> waitWhilePaused();
   void check() const;
   std::map<std::string, std::string, std::less<>> entries_;
+  std::vector<std::string> calls_;
   bool unavailable_ = false;
+  std::optional<async::Promise<void>> pause_;
 };
 
 // A JSON file of key/secret pairs, mode 0600, written atomically; read once, at first use. An unreadable
-// file is moved aside (kept) and the store starts empty.
+// file is moved aside (kept) and the store starts empty. The file is small: its calls finish at once.
 class FileSecretStore final : public SecretStore {
  public:
   explicit FileSecretStore(std::filesystem::path file) : file_(std::move(file)) {}
-  std::optional<std::string> lookup(std::string_view key) override;
-  void store(std::string_view key, std::string_view secret) override;
-  void remove(std::string_view key) override;
+  async::Task<std::optional<std::string>> lookup(std::string key) override;
+  async::Task<void> store(std::string key, std::string secret) override;
+  async::Task<void> clear(std::string key) override;
   [[nodiscard]] const std::filesystem::path& file() const { return file_; }
 
  private:
+  [[nodiscard]] std::optional<std::string> lookupNow(std::string_view key);
+  void storeNow(std::string_view key, std::string_view secret);
+  void clearNow(std::string_view key);
   void load();
   void save();
   std::filesystem::path file_;
@@ -73,37 +96,58 @@ class FileSecretStore final : public SecretStore {
   bool loaded_ = false;
 };
 
-// The Secret Service (GNOME Keyring, KWallet ...) through libsecret. Items carry the attribute
-// "murmel-key" under the schema "org.murmel.Secret". Fails with Unavailable when no service answers.
+// The Secret Service (GNOME Keyring, KWallet ...) through libsecret's asynchronous calls. Items carry the
+// attribute "murmel-key" under the schema "org.murmel.Secret". Fails with Unavailable when no service
+// answers.
 class LibsecretStore final : public SecretStore {
  public:
-  std::optional<std::string> lookup(std::string_view key) override;
-  void store(std::string_view key, std::string_view secret) override;
-  void remove(std::string_view key) override;
+  async::Task<std::optional<std::string>> lookup(std::string key) override;
+  async::Task<void> store(std::string key, std::string secret) override;
+  async::Task<void> clear(std::string key) override;
 };
 
+// What the user is told once when secrets go to the file: no Secret Service answered.
+inline constexpr const char* kFallbackNotice =
+    "No keyring answered, so Murmel keeps your sign-in in a file in its data folder that only your user "
+    "can read.";
+
 // Uses `primary` until it fails with Unavailable; from then on, for the rest of the process, a
-// FileSecretStore at `fallbackFile`, announced by one warning in the log.
+// FileSecretStore at `fallbackFile`, announced by one warning in the log and one call of the fallback
+// listener (for the user). Runs its calls one after another, in the order they were made.
 class FallbackSecretStore final : public SecretStore {
  public:
   FallbackSecretStore(std::unique_ptr<SecretStore> primary, std::filesystem::path fallbackFile);
-  std::optional<std::string> lookup(std::string_view key) override;
-  void store(std::string_view key, std::string_view secret) override;
-  void remove(std::string_view key) override;
+  async::Task<std::optional<std::string>> lookup(std::string key) override;
+  async::Task<void> store(std::string key, std::string secret) override;
+  async::Task<void> clear(std::string key) override;
   [[nodiscard]] bool usingFallback() const { return fallback_ != nullptr; }
 
+  // Called once with kFallbackNotice when the file takes over; at once when it already has. One
+  // listener; setting another replaces it.
+  void onFallback(std::function<void(const std::string& notice)> listener);
+
  private:
-  SecretStore& active();
+  // A call's place in the queue: it starts once `previous` (the call made before it) has finished.
+  struct Turn {
+    Turn(std::optional<async::Future<void>> before, async::Promise<void> finished)
+        : previous(std::move(before)), done(std::move(finished)) {}
+    std::optional<async::Future<void>> previous;
+    async::Promise<void> done;
+  };
+  Turn takeTurn();
   void switchToFallback(const Unavailable& why);
-  template <class F>
-  auto run(F&& call);
+  template <typename T, typename Call>
+  async::Task<T> inTurn(Turn turn, Call call);
 
   std::unique_ptr<SecretStore> primary_;
   std::filesystem::path fallbackFile_;
-  std::unique_ptr<SecretStore> fallback_;
+  std::unique_ptr<FileSecretStore> fallback_;
+  std::optional<async::Future<void>> last_;
+  std::function<void(const std::string&)> listener_;
+  bool announced_ = false;
 };
 
 // libsecret, falling back to "<dataFolder>/secrets.json".
-[[nodiscard]] std::unique_ptr<SecretStore> openSecretStore(const std::filesystem::path& dataFolder);
+[[nodiscard]] std::unique_ptr<FallbackSecretStore> openSecretStore(const std::filesystem::path& dataFolder);
 
 }  // namespace murmel::secrets

@@ -3,15 +3,22 @@
 // its user. The cookie string is a credential: it lives in the secret store under "cookie"; "userId"
 // and "userName" live in the preference store (plain keys).
 //
+// The secret store answers asynchronously (a locked keyring may wait for its password), so the notifier
+// starts with the session's plain keys and no cookie, reads the secret store at once, and `loaded()`
+// completes when the state holds the stored session. Whoever decides on the session (restoring it at
+// start-up) awaits `loaded()` first.
+//
 // A cookie string that an older version left under "cookie" in the preference store is moved to the
-// secret store when the session is loaded, and the clear copy removed. Should the secret store be
-// unreachable, the clear copy stays where it is and is used, so the session is not lost.
+// secret store when the session is loaded, and the clear copy removed (secrets/clear_copy.h). Should the
+// secret store be unreachable, the clear copy stays where it is and is used, so the session is not lost.
 
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "murmel/async/promise.h"
+#include "murmel/async/task.h"
 #include "murmel/secrets/secret_store.h"
 #include "murmel/state/providers.h"
 #include "murmel/state/state_notifier.h"
@@ -41,24 +48,34 @@ inline constexpr const char* kUserIdKey = "userId";
 inline constexpr const char* kUserNameKey = "userName";
 
 // Reads the session (moving a clear-text cookie string into the secret store, see above).
-[[nodiscard]] AuthPreferences loadAuthPreferences(const ulo::Preferences& preferences,
-                                                  secrets::SecretStore& secrets);
+[[nodiscard]] async::Task<AuthPreferences> loadAuthPreferences(ulo::Preferences preferences,
+                                                               std::shared_ptr<secrets::SecretStore> secrets);
 
 class AuthPreferencesNotifier : public state::StateNotifier<AuthPreferences>, public ulo::LoggerMixin {
  public:
   AuthPreferencesNotifier(ulo::Preferences preferences, std::shared_ptr<secrets::SecretStore> secrets);
 
+  // Completes once the stored session has been read; never fails. A session set or cleared before then
+  // wins over the stored one.
+  [[nodiscard]] async::Task<void> loaded() const;
+  [[nodiscard]] bool isLoaded() const { return loaded_.done(); }
+
   // The new record is the state at once; then the cookie string, "userId" and "userName" are written,
-  // in this order, without waiting for the preference file.
+  // in this order, without waiting for the preference file or the secret store.
   void setAuth(std::string cookie, std::string userId, std::string userName);
   // Back to the empty record; the cookie string (secret and any clear copy), "userName" and "userId" go.
   void clearAuth();
 
  private:
-  void writeCookie(const std::string& cookie);
+  async::Task<void> load();
+  async::Task<void> writeCookie(std::string cookie);
+  async::Task<void> removeCookie();
 
   ulo::Preferences preferences_;
   std::shared_ptr<secrets::SecretStore> secrets_;
+  async::Promise<void> loaded_;
+  bool changedWhileLoading_ = false;
+  async::TaskScope scope_;  // last: its tasks use the members above
 };
 
 // "AuthPreferencesProvider": lives for the whole process; watches the unprefixed preference view.

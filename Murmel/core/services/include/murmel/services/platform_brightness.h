@@ -16,7 +16,7 @@ class BrightnessSource {
  public:
   using Listener = std::function<void(ulo::Brightness brightness)>;
   virtual ~BrightnessSource() = default;
-  // The brightness now; light when the desktop says nothing.
+  // The brightness as last heard; light until the desktop answers, and when it says nothing.
   [[nodiscard]] virtual ulo::Brightness current() = 0;
   // Every change from now on, until the subscription is closed.
   [[nodiscard]] virtual state::Subscription subscribe(Listener listener) = 0;
@@ -25,7 +25,8 @@ class BrightnessSource {
 // The portal's colour scheme (0 no preference, 1 prefer dark, 2 prefer light) as a brightness.
 [[nodiscard]] ulo::Brightness brightnessFromColorScheme(std::uint32_t colorScheme);
 
-// The desktop portal on the session bus; light, and no changes, when there is no portal.
+// The desktop portal on the session bus, asked without waiting: its first answer arrives as a change.
+// Light, and no changes, when there is no portal.
 [[nodiscard]] std::shared_ptr<BrightnessSource> makePortalBrightnessSource();
 
 // The portal by default; tests put a fake here.
