@@ -71,6 +71,8 @@ class Field:
     # Other wire keys the service has used for this member; read, in order, only when the key itself is
     # absent. Writing always uses the key.
     alt_keys: list[str] = field(default_factory=list)
+    # A list whose elements that do not decode are left out (and logged) instead of failing the holder.
+    skip_invalid: bool = False
 
 
 @dataclass
@@ -79,6 +81,9 @@ class Model:
     group: str
     fields: list[Field]
     builder: bool = False
+    # A hand-written function run on every decoded value with the object it came from, for shapes the
+    # service changed in ways keys alone cannot describe. Writing is unaffected.
+    after_decode: str = ""
 
 
 @dataclass
@@ -175,7 +180,13 @@ def load(folder: pathlib.Path) -> Schema:
         for m in data.get("model", []):
             name = _name(m, path)
             raw_fields[name] = m.get("fields", [])
-            schema.models[name] = Model(name, group, [], bool(m.get("builder", False)))
+            unknown_settings = set(m) - {"name", "fields", "builder", "after_decode"}
+            if unknown_settings:
+                raise DescriptionError(f"{path.name}: model {name}: unknown settings {sorted(unknown_settings)}")
+            after = m.get("after_decode", "")
+            if after and (not isinstance(after, str) or not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", after)):
+                raise DescriptionError(f"{path.name}: model {name}: after_decode names a function")
+            schema.models[name] = Model(name, group, [], bool(m.get("builder", False)), after)
         for e in data.get("enum", []):
             name = _name(e, path)
             entries = []
@@ -248,7 +259,7 @@ def _type(schema: Schema, word: str, where: str) -> Type:
 
 def _field(schema: Schema, model: str, raw: dict) -> Field:
     where = f"{model}.{raw.get('key')}"
-    unknown = set(raw) - {"key", "type", "optional", "default", "member", "alt_keys"}
+    unknown = set(raw) - {"key", "type", "optional", "default", "member", "alt_keys", "skip_invalid"}
     if unknown:
         raise DescriptionError(f"{where}: unknown settings {sorted(unknown)}")
     if "key" not in raw or "type" not in raw:
@@ -267,6 +278,10 @@ def _field(schema: Schema, model: str, raw: dict) -> Field:
         if not isinstance(alt, list) or not alt or not all(isinstance(k, str) and k for k in alt):
             raise DescriptionError(f"{where}: alt_keys is a list of wire keys")
         f.alt_keys = list(alt)
+    if raw.get("skip_invalid", False):
+        if t.kind != "list" or t.element.kind not in ("model", "union"):
+            raise DescriptionError(f"{where}: skip_invalid is for lists of models or unions")
+        f.skip_invalid = True
     return f
 
 
@@ -496,6 +511,12 @@ def emit_header(schema: Schema, ns: str, register_fn: str) -> str:
     for name in sorted(schema.models):
         if schema.models[name].builder:
             emit_builder_struct(o, schema, schema.models[name], ns)
+    hooks = sorted((m for m in schema.models.values() if m.after_decode), key=lambda m: m.name)
+    for m in hooks:
+        o(f"// Hand-written: runs on every decoded {m.name} with the object it was read from.")
+        o(f"void {m.after_decode}({m.name}& value, const simdjson::dom::element& json);")
+    if hooks:
+        o()
     o(f"// Files every model, union and enumeration of this set under its wire name.")
     o(f"void {register_fn}(::tarvix::Serializers& serializers);")
     o()
@@ -724,7 +745,10 @@ def emit_model_codec(o: Out, schema: Schema, m: Model, ns: str, failures: dict) 
             mark = f" seen_ |= 0x{1 << f.bit:x}ull;" if f.bit >= 0 else ""
             if f.alt_keys:
                 mark += f" has_{f.cpp}_ = true;"
-            stmt = f"v_.{f.cpp} = codec::decodeAs<{decl_cpp(f.type, ns)}>(value_);{mark}"
+            if f.skip_invalid:
+                stmt = f"v_.{f.cpp} = codec::decodeListSkipping<{element_cpp(f.type.element, ns)}>(value_);{mark}"
+            else:
+                stmt = f"v_.{f.cpp} = codec::decodeAs<{decl_cpp(f.type, ns)}>(value_);{mark}"
             by_len.setdefault(len(f.key.encode("utf-8")), []).append((f.key, stmt))
             for i, alt in enumerate(f.alt_keys):
                 by_len.setdefault(len(alt.encode("utf-8")), []).append((alt, f"alt_{f.cpp}_{i}_ = value_;"))
@@ -765,6 +789,8 @@ def emit_model_codec(o: Out, schema: Schema, m: Model, ns: str, failures: dict) 
     for f in m.fields:
         if f.bit >= 0 and f.type.kind == "model" and failures[f.type.name] is None:
             o(f"  if (!(seen_ & 0x{1 << f.bit:x}ull)) v_.{f.cpp} = Codec<{ns}::{f.type.name}>::empty();")
+    if m.after_decode:
+        o(f"  {ns}::{m.after_decode}(v_, json);")
     o("  return v_;")
     o("}")
     o()

@@ -124,6 +124,53 @@ class ValidationTest(unittest.TestCase):
                 fields = [{{ key = "a", type = "string", alt_keys = {bad} }}]
             """, "alt_keys")
 
+    def test_an_after_decode_hook_is_declared_and_called_by_the_decoder(self):
+        schema = load("""
+            [[model]]
+            name = "M"
+            after_decode = "foldM"
+            fields = [{ key = "a", type = "string" }]
+        """)
+        self.assertIn("void foldM(M& value, const simdjson::dom::element& json);",
+                      model_gen.emit_header(schema, "tarvix", "registerModels"))
+        group = model_gen.emit_group(schema, "group", "tarvix", "tarvix/model")
+        decode = group[group.index("Codec<tarvix::M>::decode"):]
+        self.assertLess(decode.index("tarvix::foldM(v_, json);"), decode.index("return v_;"))
+        for bad in ('"not a name"', "1", '"a-b"'):
+            self.assertRejected(f"""
+                [[model]]
+                name = "M"
+                after_decode = {bad}
+                fields = []
+            """, "after_decode")
+        self.assertRejected("""
+            [[model]]
+            name = "M"
+            after_parse = "x"
+            fields = []
+        """, "unknown settings")
+
+    def test_lists_that_skip_invalid_elements_decode_element_by_element(self):
+        schema = load("""
+            [[model]]
+            name = "Page"
+            fields = [{ key = "entries", type = "list<Entry>", skip_invalid = true }]
+            [[model]]
+            name = "Entry"
+            fields = [{ key = "id", type = "string" }]
+        """)
+        group = model_gen.emit_group(schema, "group", "tarvix", "tarvix/model")
+        self.assertIn("codec::decodeListSkipping<::tarvix::Entry>(value_)", group)
+        for bad in ('"string"', '"list<string>"', '"Entry"'):
+            self.assertRejected(f"""
+                [[model]]
+                name = "M"
+                fields = [{{ key = "a", type = {bad}, skip_invalid = true }}]
+                [[model]]
+                name = "Entry"
+                fields = []
+            """, "skip_invalid")
+
     def test_required_members_that_hold_each_other_are_a_cycle(self):
         schema = load("""
             [[model]]

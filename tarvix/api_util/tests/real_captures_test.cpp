@@ -1,5 +1,5 @@
-// The conversion over the real captured replies of the service (when ../shared/fixtures/real exists
-// beside the repository): every capture that decodes is converted with the operation that returned it,
+// The conversion over the real captured replies of the service (testing/fixtures/real): every capture
+// is converted with the operation that returned it,
 // and each page must yield the number of records read off the file once (tweets of a tweet timeline,
 // users of a user list). A drop shows a conversion or decoding regression on real data.
 
@@ -17,12 +17,9 @@
 namespace tarvix {
 namespace {
 
-std::optional<std::filesystem::path> capturesDir() {
+std::filesystem::path capturesDir() {
   const char* source = std::getenv("MURMEL_SOURCE_DIR");
-  if (!source) return std::nullopt;
-  auto dir = std::filesystem::path(source).parent_path() / "shared" / "fixtures" / "real";
-  if (!std::filesystem::is_directory(dir)) return std::nullopt;
-  return dir;
+  return std::filesystem::path(source ? source : MURMEL_TEST_SOURCE_DIR) / "testing" / "fixtures" / "real";
 }
 
 std::string readFile(const std::filesystem::path& path) {
@@ -125,10 +122,8 @@ std::vector<Capture> captures() {
 }
 
 TEST(RealCaptures, EveryPageYieldsItsRecords) {
-  const auto dir = capturesDir();
-  if (!dir) GTEST_SKIP() << "no real captures beside the repository";
   for (const auto& capture : captures()) {
-    const auto path = *dir / capture.file;
+    const auto path = capturesDir() / capture.file;
     if (!std::filesystem::exists(path)) {
       ADD_FAILURE() << capture.file << " is missing from the captures";
       continue;
@@ -140,8 +135,6 @@ TEST(RealCaptures, EveryPageYieldsItsRecords) {
       ADD_FAILURE() << capture.file << ": " << error.what();
       continue;
     }
-    std::cout << capture.file << ": " << got.records << " records, " << got.replies << " replies, "
-              << got.quotedOrRetweeted << " quoted/retweeted\n";
     EXPECT_EQ(got.records, capture.expected.records) << capture.file;
     EXPECT_EQ(got.replies, capture.expected.replies) << capture.file;
     EXPECT_EQ(got.quotedOrRetweeted, capture.expected.quotedOrRetweeted) << capture.file;

@@ -1,4 +1,4 @@
-// Decodes the real captured replies of the service (when ../shared/fixtures/real exists) with the
+// Decodes the real captured replies of the service (testing/fixtures/real) with the
 // root model of the operation that returned each, and prints per file whether it decoded (with its
 // entry count) or the failure chain.
 
@@ -116,14 +116,10 @@ std::vector<Capture> captures() {
 }
 
 TEST(RealCaptures, DecodeWithTheirOperationsRootModel) {
-  const auto dir = realCapturesDir();
-  if (!dir) {
-    GTEST_SKIP() << "no real captures beside the repository";
-  }
   for (const auto& capture : captures()) {
-    const auto path = *dir / capture.file;
+    const auto path = realCapturesDir() / capture.file;
     if (!std::filesystem::exists(path)) {
-      std::cout << capture.file << ": missing\n";
+      ADD_FAILURE() << capture.file << " is missing from testing/fixtures/real";
       continue;
     }
     const Outcome outcome = capture.decode(readFile(path));

@@ -16,11 +16,7 @@ std::filesystem::path sourceDir() {
 
 std::filesystem::path fixtureDir() { return sourceDir() / "tarvix_generated" / "model" / "tests" / "fixtures"; }
 
-std::optional<std::filesystem::path> realCapturesDir() {
-  auto dir = sourceDir().parent_path() / "shared" / "fixtures" / "real";
-  if (std::filesystem::is_directory(dir)) return dir;
-  return std::nullopt;
-}
+std::filesystem::path realCapturesDir() { return sourceDir() / "testing" / "fixtures" / "real"; }
 
 std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -14,8 +14,8 @@ namespace tarvix::test {
 
 // The folder of this module's checked-in fixtures.
 [[nodiscard]] std::filesystem::path fixtureDir();
-// The real captured replies beside the repository, when that folder exists.
-[[nodiscard]] std::optional<std::filesystem::path> realCapturesDir();
+// The real captured replies of the service kept in the tree (testing/fixtures/real).
+[[nodiscard]] std::filesystem::path realCapturesDir();
 [[nodiscard]] std::string readFile(const std::filesystem::path& path);
 
 // Decodes or fails the test with the failure chain.

@@ -19,7 +19,7 @@ add_custom_command(
   VERBATIM)
 add_custom_target(tarvix_models_minimal_samples DEPENDS "${models2_samples}")
 
-set(models2_tests request_bodies users live mutations mentions_guide registry_walk real_users)
+set(models2_tests request_bodies users live mutations mentions_guide registry_walk)
 list(TRANSFORM models2_tests REPLACE "(.+)" "${models2_dir}/tests/models2_\\1_test.cpp")
 murmel_test(tarvix_models2_test
   SOURCES ${models2_tests} "${models2_dir}/tests/model_test_support.cpp"

@@ -5,9 +5,41 @@
 #include <cstdio>
 #include <limits>
 
+#include "murmel/log/logger.h"
+
 namespace tarvix::codec {
 
 using simdjson::dom::element_type;
+
+namespace {
+
+// The text at `pointer` when it is short and made of name characters only (ids and type names; anything
+// else could be content and is not logged).
+std::optional<std::string_view> nameAt(const element& e, std::string_view pointer, bool dashes) {
+  std::string_view text;
+  if (e.at_pointer(pointer).get(text) || text.empty() || text.size() > 100) return std::nullopt;
+  for (char c : text) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!plain && !(dashes && c == '-')) return std::nullopt;
+  }
+  return text;
+}
+
+}  // namespace
+
+void reportSkipped(std::string_view declaredType, const element& e) {
+  std::string note = "left out a " + std::string(declaredType) + " it cannot read";
+  if (auto id = nameAt(e, "/entryId", true)) note += ": entry " + std::string(*id);
+  std::string types;
+  for (std::string_view pointer :
+       {"/__typename", "/type", "/content/__typename", "/content/itemContent/__typename", "/item/itemContent/__typename",
+        "/result/__typename", "/content/itemContent/user_results/result/__typename",
+        "/item/itemContent/user_results/result/__typename"}) {
+    if (auto name = nameAt(e, pointer, false)) types += (types.empty() ? "" : "/") + std::string(*name);
+  }
+  note += ", type " + (types.empty() ? std::string("unknown") : types);
+  murmel::log::Logger::get("tarvix.codec").warning(note);
+}
 
 std::string_view kindName(const element& e) {
   switch (e.type()) {

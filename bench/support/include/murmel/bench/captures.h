@@ -1,6 +1,6 @@
 #pragma once
 // Real captured service replies for the benchmarks, read once per process and kept padded for simdjson.
-// The captures sit in ../shared/fixtures/real/ beside the source tree; a missing file gives null so a
+// The captures sit in testing/fixtures/real/ of the source tree; a missing file gives null so a
 // benchmark can skip itself.
 
 #include <simdjson.h>
@@ -17,7 +17,7 @@ namespace murmel::bench {
 inline std::filesystem::path capturesDir() {
   const char* dir = std::getenv("MURMEL_SOURCE_DIR");
   const std::filesystem::path source = dir ? dir : MURMEL_BENCH_SOURCE_DIR;
-  return source.parent_path() / "shared" / "fixtures" / "real" / "twscrape";
+  return source / "testing" / "fixtures" / "real" / "twscrape";
 }
 
 inline const simdjson::padded_string* loadCapture(const std::string& name) {

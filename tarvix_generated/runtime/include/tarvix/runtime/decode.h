@@ -211,6 +211,29 @@ T decodeAs(const element& e) {
   }
 }
 
+// Notes a list element that was left out because it does not decode: its "entryId" and the type names
+// along its content, never its values or the failure text (which may quote them).
+void reportSkipped(std::string_view declaredType, const element& e);
+
+// A list from which elements that do not decode are left out (and reported): the service adds entry,
+// item and user kinds this client does not know, and one of them must not cost the rest of the page.
+// Anything but an array reads as a plain list does.
+template <class T>
+std::vector<T> decodeListSkipping(const element& e) {
+  if (e.type() != simdjson::dom::element_type::ARRAY) return decodeAs<std::vector<T>>(e);
+  const auto array = asArray(e);
+  std::vector<T> out;
+  out.reserve(array.size());
+  for (element item : array) {
+    try {
+      out.push_back(decodeAs<T>(item));
+    } catch (const CodecError&) {
+      reportSkipped(DeclaredTypeName<T>::get(), item);
+    }
+  }
+  return out;
+}
+
 // Calls fn(key, value) for each member of the flat key/value sequence of a model: the members of an
 // object (null values left out), or the elements of an array taken two at a time.
 template <class Fn>

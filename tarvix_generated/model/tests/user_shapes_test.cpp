@@ -1,0 +1,144 @@
+// Users of every shape the service has sent (2023 with everything under "legacy"; 2025 and 2026 with
+// names, avatar, counters and relations under "core", "avatar", "relationship_counts" …, often without
+// "legacy"): the values land in `User.legacy` whichever shape came, the newer place winning, and a
+// user written and read back (the stored form of saved tweets) stays the same.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "model_test_support.h"
+
+namespace tarvix::test {
+namespace {
+
+// One legacy value as the application reads it, printed for comparison.
+struct Probe {
+  const char* name;
+  std::function<std::string(const UserLegacy&)> read;
+};
+
+template <class T>
+std::string show(const std::optional<T>& value) {
+  if (!value) return "<absent>";
+  if constexpr (std::is_same_v<T, bool>) return *value ? "true" : "false";
+  else if constexpr (std::is_same_v<T, std::string>) return *value;
+  else return std::to_string(*value);
+}
+std::string show(bool value) { return value ? "true" : "false"; }
+std::string show(std::int64_t value) { return std::to_string(value); }
+
+const std::vector<Probe>& probes() {
+  static const std::vector<Probe> all = {
+      {"name", [](const UserLegacy& l) { return show(l.name); }},
+      {"screenName", [](const UserLegacy& l) { return show(l.screenName); }},
+      {"createdAt", [](const UserLegacy& l) { return show(l.createdAt); }},
+      {"profileImageUrlHttps", [](const UserLegacy& l) { return show(l.profileImageUrlHttps); }},
+      {"profileBannerUrl", [](const UserLegacy& l) { return show(l.profileBannerUrl); }},
+      {"location", [](const UserLegacy& l) { return show(l.location); }},
+      {"protected", [](const UserLegacy& l) { return show(l.protected_); }},
+      {"verified", [](const UserLegacy& l) { return show(l.verified); }},
+      {"description", [](const UserLegacy& l) { return show(l.description); }},
+      {"url", [](const UserLegacy& l) { return show(l.url); }},
+      {"followersCount", [](const UserLegacy& l) { return show(l.followersCount); }},
+      {"friendsCount", [](const UserLegacy& l) { return show(l.friendsCount); }},
+      {"statusesCount", [](const UserLegacy& l) { return show(l.statusesCount); }},
+      {"mediaCount", [](const UserLegacy& l) { return show(l.mediaCount); }},
+      {"favouritesCount", [](const UserLegacy& l) { return show(l.favouritesCount); }},
+      {"following", [](const UserLegacy& l) { return show(l.following); }},
+      {"followedBy", [](const UserLegacy& l) { return show(l.followedBy); }},
+      {"blocking", [](const UserLegacy& l) { return show(l.blocking); }},
+      {"muting", [](const UserLegacy& l) { return show(l.muting); }},
+      {"canDm", [](const UserLegacy& l) { return show(l.canDm); }},
+      {"followRequestSent", [](const UserLegacy& l) { return show(l.followRequestSent); }},
+      {"pinnedTweet", [](const UserLegacy& l) {
+         return l.pinnedTweetIdsStr && !l.pinnedTweetIdsStr->empty() ? l.pinnedTweetIdsStr->front() : "<absent>";
+       }},
+      {"descriptionUrl", [](const UserLegacy& l) {
+         return l.entities && l.entities->url && !l.entities->url->urls.empty()
+                    ? l.entities->url->urls.front().expandedUrl.value_or("<none>")
+                    : "<absent>";
+       }},
+  };
+  return all;
+}
+
+constexpr const char* kIds = R"("__typename":"User","id":"VXNlcjox","rest_id":"1")";
+
+// A 2023 user: everything under "legacy".
+const std::string kLegacyOnly = std::string("{") + kIds + R"(,"legacy":{
+  "name":"Old Name","screen_name":"old","created_at":"Mon Jan 02 00:00:00 +0000 2012",
+  "profile_image_url_https":"https://img/old.jpg","profile_banner_url":"https://banner/old","location":"Berlin",
+  "protected":true,"verified":true,"description":"old bio","url":"https://t.co/old",
+  "followers_count":10,"friends_count":20,"statuses_count":30,"media_count":4,"favourites_count":50,
+  "following":true,"followed_by":true,"blocking":false,"muting":true,"can_dm":true,"follow_request_sent":true,
+  "pinned_tweet_ids_str":["111"],"entities":{"url":{"urls":[{"expanded_url":"https://old.example"}]}}}})";
+
+// A 2026 user: no "legacy" at all.
+const std::string kNewerOnly = std::string("{") + kIds + R"(,
+  "core":{"name":"New Name","screen_name":"new","created_at":"Sat Dec 14 04:35:55 +0000 2013"},
+  "avatar":{"image_url":"https://img/new.jpg"},"banner":{"image_url":"https://banner/new"},
+  "location":{"location":"127.0.0.1"},"privacy":{"protected":false},"verification":{"verified":false},
+  "profile_bio":{"description":"new bio","entities":{"description":{},"url":{"urls":[{"expanded_url":"https://new.example"}]}}},
+  "website":{"url":"https://t.co/new"},"relationship_counts":{"followers":695695,"following":762},
+  "tweet_counts":{"tweets":4319,"media_tweets":829},"action_counts":{"favorites_count":2642},
+  "relationship_perspectives":{"following":false,"followed_by":false,"blocking":true,"blocked_by":false,"muting":false},
+  "dm_permissions":{"can_dm":false},"follow_request_sent":false,"pinned_items":{"tweet_ids_str":["222"]}})";
+
+// Both at once: the newer places must win.
+std::string both() { return kNewerOnly.substr(0, kNewerOnly.size() - 1) + "," + kLegacyOnly.substr(kLegacyOnly.find("\"legacy\"")); }
+
+const std::vector<std::string> kOldValues = {
+    "Old Name", "old", "Mon Jan 02 00:00:00 +0000 2012", "https://img/old.jpg", "https://banner/old", "Berlin", "true",
+    "true", "old bio", "https://t.co/old", "10", "20", "30", "4", "50", "true", "true", "false", "true", "true", "true",
+    "111", "https://old.example"};
+const std::vector<std::string> kNewValues = {
+    "New Name", "new", "Sat Dec 14 04:35:55 +0000 2013", "https://img/new.jpg", "https://banner/new", "127.0.0.1",
+    "false", "false", "new bio", "https://t.co/new", "695695", "762", "4319", "829", "2642", "false", "false", "true",
+    "false", "false", "false", "222", "https://new.example"};
+
+TEST(UserShapes, EveryShapeCarriesItsValuesInLegacyAndTheNewerPlaceWins) {
+  struct Case {
+    const char* shape;
+    std::string json;
+    const std::vector<std::string>& expected;
+  };
+  for (const Case& c : {Case{"2023 legacy only", kLegacyOnly, kOldValues}, Case{"2026 without legacy", kNewerOnly, kNewValues},
+                        Case{"both places", both(), kNewValues}}) {
+    const User user = decodeOk<User>(c.json);
+    ASSERT_EQ(probes().size(), c.expected.size());
+    for (std::size_t i = 0; i < probes().size(); ++i) {
+      EXPECT_EQ(probes()[i].read(*user.legacy), c.expected[i]) << c.shape << ": " << probes()[i].name;
+    }
+  }
+}
+
+TEST(UserShapes, StoredFormKeepsOneLegacyFormAndReadsBackTheSameUser) {
+  // A 2023 user is written exactly as before: the fold leaves it alone.
+  const User old = decodeOk<User>(kLegacyOnly);
+  UserBuilder plain(old);
+  EXPECT_EQ(standardSerializers().encode(old), standardSerializers().encode(plain.build()));
+
+  for (const std::string& json : {kNewerOnly, both()}) {
+    const User user = decodeOk<User>(json);
+    const std::string stored = standardSerializers().encode(user);
+    EXPECT_EQ(stored.find("\"core\""), std::string::npos) << stored;
+    EXPECT_NE(stored.find(R"("screen_name":"new")"), std::string::npos) << stored;
+    EXPECT_EQ(decodeOk<User>(stored), user);
+  }
+}
+
+TEST(UserShapes, MistypedNewerValuesFailTheDecode) {
+  for (const char* bad : {R"("core":{"name":5})", R"("core":"text")", R"("relationship_counts":{"followers":"many"})",
+                          R"("privacy":{"protected":"no"})"}) {
+    const std::string json = std::string("{") + kIds + "," + bad + "}";
+    EXPECT_NE(decodeFailure<User>(json), "") << bad;
+  }
+  // Null places and null values are absent, as everywhere else.
+  const User user = decodeOk<User>(std::string("{") + kIds + R"(,"core":null,"avatar":{"image_url":null}})");
+  EXPECT_FALSE(user.legacy->name);
+  EXPECT_FALSE(user.legacy->profileImageUrlHttps);
+}
+
+}  // namespace
+}  // namespace tarvix::test
