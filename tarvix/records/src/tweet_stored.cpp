@@ -15,6 +15,11 @@ namespace {
 using simdjson::dom::element;
 using simdjson::dom::element_type;
 
+// How many quoted or retweeted records below a stored tweet are kept. Real replies nest them at most two
+// deep (a retweet of a quote); every level embeds the rest of the chain again in its texts, so a crafted
+// chain of hundreds of quotes would grow the stored form with the square of its depth.
+constexpr int kNestedRecords = 3;
+
 template <class T>
 boost::json::value modelText(const Ref<T>& model) {
   return boost::json::value(model ? standardSerializers().encode(*model) : std::string("null"));
@@ -49,28 +54,30 @@ Ref<T> readModel(const element& object, std::string_view key) {
   return Ref<T>(std::move(model).value());
 }
 
-TweetApiUtils readRecord(const element& object);
+TweetApiUtils readRecord(const element& object, int depth);
 
-// A nested record that cannot be read leaves the field absent; the rest of the record still counts.
-std::shared_ptr<const TweetApiUtils> readNested(const element& object, std::string_view key) {
+// A nested record that cannot be read leaves the field absent; the rest of the record still counts. So
+// does one nested deeper than a stored form is written.
+std::shared_ptr<const TweetApiUtils> readNested(const element& object, std::string_view key, int depth) {
   const auto value = member(object, key);
-  if (absent(value)) return nullptr;
+  if (absent(value) || depth > kNestedRecords) return nullptr;
   try {
     if (!value->is_object()) throw Unreadable("\"" + std::string(key) + "\" is not an object");
-    return std::make_shared<const TweetApiUtils>(readRecord(*value));
+    return std::make_shared<const TweetApiUtils>(readRecord(*value, depth));
   } catch (const std::exception&) {
     return nullptr;
   }
 }
 
-TweetApiUtils readRecord(const element& object) {
+// `depth` counts the quoted and retweeted records above this one (replies stay at their tweet's depth).
+TweetApiUtils readRecord(const element& object, int depth) {
   if (!object.is_object()) throw Unreadable("a stored tweet is not an object");
   TweetApiUtilsBuilder builder;
   builder.raw = readModel<ItemResult>(object, "raw");
   builder.tweet = readModel<Tweet>(object, "tweet");
   builder.user = readModel<User>(object, "user");
-  builder.quoted = readNested(object, "quoted");
-  builder.retweeted = readNested(object, "retweeted");
+  builder.quoted = readNested(object, "quoted", depth + 1);
+  builder.retweeted = readNested(object, "retweeted", depth + 1);
 
   const auto promoted = member(object, "promotedMetadata");
   if (!absent(promoted)) {
@@ -87,27 +94,33 @@ TweetApiUtils readRecord(const element& object) {
   if (!absent(reply)) {
     simdjson::dom::array array;
     if (reply->get_array().get(array)) throw Unreadable("\"reply\" is not an array");
-    for (element item : array) replies->push_back(readRecord(item));
+    for (element item : array) replies->push_back(readRecord(item, depth));
   }
   builder.reply = std::move(replies);
   return builder.build();
 }
 
-}  // namespace
-
-boost::json::object TweetApiUtils::toJson() const {
+boost::json::object storedForm(const TweetApiUtils& record, int depth) {
+  auto nested = [depth](const std::shared_ptr<const TweetApiUtils>& inner) {
+    if (!inner || depth >= kNestedRecords) return boost::json::value(nullptr);
+    return boost::json::value(storedForm(*inner, depth + 1));
+  };
   boost::json::object stored;
-  stored["raw"] = modelText(raw);
-  stored["tweet"] = modelText(tweet);
-  stored["user"] = modelText(user);
+  stored["raw"] = modelText(record.raw);
+  stored["tweet"] = modelText(record.tweet);
+  stored["user"] = modelText(record.user);
   boost::json::array replyArray;
-  for (const auto& r : replies()) replyArray.push_back(r.toJson());
+  for (const auto& r : record.replies()) replyArray.push_back(storedForm(r, depth));
   stored["reply"] = std::move(replyArray);
-  stored["quoted"] = quoted ? boost::json::value(quoted->toJson()) : boost::json::value(nullptr);
-  stored["retweeted"] = retweeted ? boost::json::value(retweeted->toJson()) : boost::json::value(nullptr);
-  stored["promotedMetadata"] = promotedMetadata ? promotedMetadata->text() : std::string("null");
+  stored["quoted"] = nested(record.quoted);
+  stored["retweeted"] = nested(record.retweeted);
+  stored["promotedMetadata"] = record.promotedMetadata ? record.promotedMetadata->text() : std::string("null");
   return stored;
 }
+
+}  // namespace
+
+boost::json::object TweetApiUtils::toJson() const { return storedForm(*this, 0); }
 
 std::optional<TweetApiUtils> TweetApiUtils::fromJson(const boost::json::object& stored) {
   return fromJson(boost::json::serialize(stored));
@@ -122,7 +135,7 @@ std::optional<TweetApiUtils> TweetApiUtils::fromJson(std::string_view storedText
     if (auto error = parser.parse(storedText.data(), storedText.size()).get(root)) {
       throw Unreadable(std::string("not JSON: ") + simdjson::error_message(error));
     }
-    return readRecord(root);
+    return readRecord(root, 0);
   } catch (const std::exception& error) {
     murmel::log::Logger::get("TweetApiUtils").warning("a stored tweet cannot be read", error.what());
     return std::nullopt;
