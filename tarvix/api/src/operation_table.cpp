@@ -62,9 +62,13 @@ void requireData(const http::Response& reply) {
   simdjson::dom::parser parser;
   simdjson::dom::element root;
   simdjson::dom::element data;
+  simdjson::dom::object fields;
   const bool hasData = !parser.parse(reply.body).get(root) && root.is_object() &&
-                       !root.get_object().at_key("data").get(data) && !data.is_null();
+                       !root.get_object().at_key("data").get(data) && !data.get_object().get(fields) &&
+                       fields.size() > 0;
   if (!hasData) throw replyFailure(reply, "the reply carries no data");
+  // The result the operation asked for is missing and the service says why: that is its answer.
+  if (hasServiceErrors(reply)) throw replyFailure(reply, "the service sent errors and no result");
 }
 
 }  // namespace tarvix::api

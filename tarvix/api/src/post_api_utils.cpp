@@ -37,7 +37,9 @@ async::Task<TweetListApiUtilsResponse> homePage(async::Task<TypedResponse<Timeli
   TypedResponse<TimelineResponse> reply = co_await std::move(sending);
   const auto& body = requireBody(reply);
   const Timeline& timeline = requireTimeline(reply.response, body.data->home->homeTimelineUrt.get());
-  co_return tweetPage(std::make_shared<const http::Response>(std::move(reply.response)), timeline);
+  auto page = tweetPage(std::make_shared<const http::Response>(std::move(reply.response)), timeline);
+  page.errors = errorsOf(body);
+  co_return page;
 }
 
 template <class Request, class Reply>

@@ -55,12 +55,18 @@ const Root& requireBody(const TypedResponse<Root>& reply) {
   return *reply.data;
 }
 
-// The timeline picked out of a reply. A missing one fails, and so does an empty one when the body has no
-// "data" at all (an answer of errors only).
+// The timeline picked out of a reply. A missing one fails, and so does an empty one unless the service
+// answered (see requireData).
 inline const Timeline& requireTimeline(const murmel::http::Response& reply, const Timeline* timeline) {
   if (!timeline) throw replyFailure(reply, "the reply holds no timeline");
   if (timeline->instructions.empty()) requireData(reply);
   return *timeline;
+}
+
+// The service's errors a reply carried beside its result.
+template <class Root>
+std::vector<ServiceError> errorsOf(const Root& body) {
+  return body.errors ? *body.errors : std::vector<ServiceError>{};
 }
 
 // Sends the query, checks the reply and converts the timeline picked out of it with `convert`
@@ -71,8 +77,11 @@ murmel::async::Task<Page> timelinePage(std::shared_ptr<const OperationTable> tab
                                        Page (*convert)(std::shared_ptr<const murmel::http::Response>, const Timeline&)) {
   auto sending = query(std::move(table), std::move(api), std::move(operation), std::move(variables), call);
   TypedResponse<Root> reply = co_await std::move(sending);
-  const Timeline& timeline = requireTimeline(reply.response, pick(requireBody(reply)));
-  co_return convert(std::make_shared<const murmel::http::Response>(std::move(reply.response)), timeline);
+  const Root& body = requireBody(reply);
+  const Timeline& timeline = requireTimeline(reply.response, pick(body));
+  Page page = convert(std::make_shared<const murmel::http::Response>(std::move(reply.response)), timeline);
+  page.errors = errorsOf(body);
+  co_return page;
 }
 
 template <class Api, class Root>

@@ -1,6 +1,7 @@
 #include "tarvix/api/user_api_utils.h"
 
 #include <boost/json/array.hpp>
+#include <simdjson.h>
 
 #include "tarvix/api_util/api_util.h"
 #include "timeline_request.h"
@@ -14,15 +15,56 @@ namespace {
 
 constexpr std::int64_t kUserListCount = 200;
 
+// The lookup of a reply that does not decode as a user: "UserUnavailable" with its reason, or no user
+// at all. Anything else stays a failure.
+std::optional<UserApiUtilsResponseBuilder> userMissing(const http::Response& reply) {
+  if (hasServiceErrors(reply)) return std::nullopt;  // the service refused: its errors say why
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parser.parse(reply.body).get(root) || !root.is_object()) return std::nullopt;
+  UserApiUtilsResponseBuilder out;
+  simdjson::dom::element result;
+  if (root.at_pointer("/data/user/result").get(result) || result.is_null()) {
+    simdjson::dom::element data;
+    // No user where the reply has its data: the name is unknown.
+    if (root.at_key("data").get(data) || !data.is_object()) return std::nullopt;
+    out.lookup = UserLookup::notFound;
+    return out;
+  }
+  std::string_view type;
+  if (result.at_key("__typename").get(type) || type != "UserUnavailable") return std::nullopt;
+  out.lookup = UserLookup::unavailable;
+  std::string_view reason;
+  if (!result.at_key("reason").get(reason)) out.unavailableReason = std::string(reason);
+  return out;
+}
+
 async::Task<UserApiUtilsResponse> userByScreenName(std::shared_ptr<const OperationTable> table, UserApi api,
                                                    std::string screenName) {
   boost::json::object variables{{"screen_name", std::move(screenName)}};
   auto sending = query(std::move(table), std::move(api), "UserByScreenName", std::move(variables),
                        &UserApi::getUserByScreenName);
-  TypedResponse<UserResponse> reply = co_await std::move(sending);
+  std::optional<UserApiUtilsResponseBuilder> missing;
+  std::shared_ptr<const http::Response> missingReply;
+  std::optional<TypedResponse<UserResponse>> decoded;
+  try {
+    decoded.emplace(co_await std::move(sending));
+  } catch (const http::RequestError& error) {
+    if (error.kind() != http::ErrorKind::unknown || !error.response()) throw;
+    missing = userMissing(*error.response());
+    if (!missing) throw;
+    missingReply = error.response();
+  }
+  if (missing) {
+    missing->header = buildHeader(missingReply->headers).toBuilder();
+    missing->raw.response = std::move(missingReply);
+    co_return missing->build();
+  }
+  TypedResponse<UserResponse>& reply = *decoded;
   const auto& body = requireBody(reply);
   UserApiUtilsResponseBuilder out;
   out.data = body.data->user->result;
+  out.errors = errorsOf(body);
   auto response = std::make_shared<const http::Response>(std::move(reply.response));
   out.header = buildHeader(response->headers).toBuilder();
   out.raw.response = std::move(response);
@@ -43,6 +85,7 @@ async::Task<UsersApiUtilsResponse> usersByRestIds(std::shared_ptr<const Operatio
   for (const auto& entry : body.data->users) users->push_back(*entry.result);
   UsersApiUtilsResponseBuilder out;
   out.data = std::move(users);
+  out.errors = errorsOf(body);
   auto response = std::make_shared<const http::Response>(std::move(reply.response));
   out.header = buildHeader(response->headers).toBuilder();
   out.raw.response = std::move(response);

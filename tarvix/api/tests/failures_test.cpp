@@ -169,12 +169,9 @@ TEST(ReplyChecks, RepliesWithoutBodyOrUserFail) {
   session.service.on("GET", "/i/api/graphql/qUserTweets/UserTweets", Reply::empty());
   session.service.on("GET", "/i/api/graphql/qAudioSpaceById/AudioSpaceById", Reply::json("null"));
   session.service.on("GET", "/i/api/graphql/qFollowing/Following", Reply::json(R"({"data":{"user":{}}})"));
-  session.service.on("GET", "/i/api/graphql/qUserByScreenName/UserByScreenName", Reply::json(R"({"data":{"user":{}}})"));
   expectRefused(session, session.client.getTweetApi().getUserTweets("7", std::nullopt), "no body", "empty body");
   expectRefused(session, session.client.getSpaceApi().getAudioSpaceById("1"), "no body", "null body");
   expectRefused(session, session.client.getUserListApi().getFollowing("7", std::nullopt), "no timeline", "no user");
-  // A user that does not exist comes without its result, which the user model requires.
-  expectRefused(session, session.client.getUserApi().getUserByScreenName("gone"), "does not decode", "unknown name");
 }
 
 TEST(OperationTableChecks, ProblemsOfTheTableFailBeforeAnythingIsSent) {

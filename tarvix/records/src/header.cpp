@@ -15,18 +15,21 @@ const T& require(const std::optional<T>& value, const char* field) {
   return *value;
 }
 
-std::int64_t parseInteger(const std::optional<std::string>& text) {
-  if (!text) return 0;
+std::optional<std::int64_t> parseInteger(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
   std::string_view digits = *text;
   while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t')) digits.remove_prefix(1);
   while (!digits.empty() && (digits.back() == ' ' || digits.back() == '\t')) digits.remove_suffix(1);
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty()) return 0;
+  if (digits.empty()) return std::nullopt;
   std::int64_t value = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size()) return 0;
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   return value;
 }
+
+std::string shown(const std::optional<std::string>& text) { return text ? *text : "-"; }
+std::string shown(const std::optional<std::int64_t>& number) { return number ? std::to_string(*number) : "-"; }
 
 }  // namespace
 
@@ -42,23 +45,25 @@ bool operator==(const ApiUtilsHeader& a, const ApiUtilsHeader& b) {
 std::size_t hashValue(const ApiUtilsHeader& h) {
   std::size_t seed = std::hash<const void*>()(h.raw.get());
   auto mix = [&seed](std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
-  std::hash<std::string> text;
-  std::hash<std::int64_t> number;
+  std::hash<std::optional<std::string>> text;
+  std::hash<std::optional<std::int64_t>> number;
   for (const auto* s : {&h.connectionHash, &h.contentTypeOptions, &h.frameOptions, &h.transactionId, &h.twitterResponseTags}) {
     mix(text(*s));
   }
-  for (auto n : {h.rateLimitLimit, h.rateLimitRemaining, h.rateLimitReset, h.responseTime, h.xssProtection}) mix(number(n));
+  for (auto n : {h.rateLimitLimit, h.rateLimitRemaining, h.rateLimitReset, h.responseTime}) mix(number(n));
+  mix(std::hash<std::int64_t>()(h.xssProtection));
   mix(std::hash<bool>()(h.tfePreserveBody));
   return seed;
 }
 
 std::string ApiUtilsHeader::toString() const {
-  return "ApiUtilsHeader {raw=<" + std::to_string(raw ? raw->size() : 0) + " headers>, connectionHash=" + connectionHash +
-         ", contentTypeOptions=" + contentTypeOptions + ", frameOptions=" + frameOptions +
-         ", rateLimitLimit=" + std::to_string(rateLimitLimit) + ", rateLimitRemaining=" + std::to_string(rateLimitRemaining) +
-         ", rateLimitReset=" + std::to_string(rateLimitReset) + ", responseTime=" + std::to_string(responseTime) +
-         ", tfePreserveBody=" + (tfePreserveBody ? "true" : "false") + ", transactionId=" + transactionId +
-         ", twitterResponseTags=" + twitterResponseTags + ", xssProtection=" + std::to_string(xssProtection) + "}";
+  return "ApiUtilsHeader {raw=<" + std::to_string(raw ? raw->size() : 0) + " headers>, connectionHash=" +
+         shown(connectionHash) + ", contentTypeOptions=" + shown(contentTypeOptions) + ", frameOptions=" +
+         shown(frameOptions) + ", rateLimitLimit=" + shown(rateLimitLimit) + ", rateLimitRemaining=" +
+         shown(rateLimitRemaining) + ", rateLimitReset=" + shown(rateLimitReset) + ", responseTime=" +
+         shown(responseTime) + ", tfePreserveBody=" + (tfePreserveBody ? "true" : "false") + ", transactionId=" +
+         shown(transactionId) + ", twitterResponseTags=" + shown(twitterResponseTags) +
+         ", xssProtection=" + std::to_string(xssProtection) + "}";
 }
 
 ApiUtilsHeaderBuilder ApiUtilsHeader::toBuilder() const {
@@ -71,16 +76,16 @@ ApiUtilsHeader ApiUtilsHeaderBuilder::build() const {
   if (!raw) throw codec::nullFieldError("ApiUtilsHeader", "raw");
   ApiUtilsHeader out;
   out.raw = raw;
-  out.connectionHash = require(connectionHash, "connectionHash");
-  out.contentTypeOptions = require(contentTypeOptions, "contentTypeOptions");
-  out.frameOptions = require(frameOptions, "frameOptions");
-  out.rateLimitLimit = require(rateLimitLimit, "rateLimitLimit");
-  out.rateLimitRemaining = require(rateLimitRemaining, "rateLimitRemaining");
-  out.rateLimitReset = require(rateLimitReset, "rateLimitReset");
-  out.responseTime = require(responseTime, "responseTime");
+  out.connectionHash = connectionHash;
+  out.contentTypeOptions = contentTypeOptions;
+  out.frameOptions = frameOptions;
+  out.rateLimitLimit = rateLimitLimit;
+  out.rateLimitRemaining = rateLimitRemaining;
+  out.rateLimitReset = rateLimitReset;
+  out.responseTime = responseTime;
   out.tfePreserveBody = require(tfePreserveBody, "tfePreserveBody");
-  out.transactionId = require(transactionId, "transactionId");
-  out.twitterResponseTags = require(twitterResponseTags, "twitterResponseTags");
+  out.transactionId = transactionId;
+  out.twitterResponseTags = twitterResponseTags;
   out.xssProtection = require(xssProtection, "xssProtection");
   return out;
 }
@@ -98,7 +103,7 @@ ApiUtilsHeader buildHeader(std::shared_ptr<const murmel::http::Headers> headers)
   builder.tfePreserveBody = h.value("x-tfe-preserve-body") == std::optional<std::string>("true");
   builder.transactionId = h.value("x-transaction-id");
   builder.twitterResponseTags = h.value("x-twitter-response-tags");
-  builder.xssProtection = parseInteger(h.value("x-xss-protection"));
+  builder.xssProtection = parseInteger(h.value("x-xss-protection")).value_or(0);
   builder.raw = std::move(headers);
   return builder.build();
 }

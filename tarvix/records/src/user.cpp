@@ -39,6 +39,9 @@ std::uint32_t UserApiUtilsResponse::hashCode() const {
   j.add(raw.hashCode());
   j.add(headerHash(header));
   j.add(codec::hashOf(data));
+  j.add(codec::hashOf(errors));
+  j.add(static_cast<std::uint32_t>(lookup));
+  j.add(codec::hashOf(unavailableReason));
   return j.finish();
 }
 
@@ -46,22 +49,29 @@ void UserApiUtilsResponse::appendText(codec::TextWriter& w) const {
   w.open("UserApiUtilsResponse");
   w.field("raw", raw);
   w.field("header", header.toString());
-  w.field("data", data);
+  if (data) w.field("data", data);
+  if (!errors.empty()) w.field("errors", errors);
+  if (lookup == UserLookup::unavailable) w.field("unavailable", unavailableReason);
+  if (lookup == UserLookup::notFound) w.field("notFound", std::string("true"));
   w.close();
 }
 
 std::string UserApiUtilsResponse::toString() const { return codec::textOf(*this); }
 
 UserApiUtilsResponseBuilder UserApiUtilsResponse::toBuilder() const {
-  return UserApiUtilsResponseBuilder{raw.toBuilder(), header.toBuilder(), data};
+  return UserApiUtilsResponseBuilder{raw.toBuilder(), header.toBuilder(), data, errors, lookup, unavailableReason};
 }
 
 UserApiUtilsResponse UserApiUtilsResponseBuilder::build() const {
   UserApiUtilsResponse out;
   out.raw = records::buildNested(raw, "UserApiUtilsResponse", "raw");
   out.header = records::buildNested(header, "UserApiUtilsResponse", "header");
-  if (!data) throw codec::nullFieldError("UserApiUtilsResponse", "data");
+  if (lookup == UserLookup::found && !data) throw codec::nullFieldError("UserApiUtilsResponse", "data");
+  if (lookup != UserLookup::found && data) throw codec::argumentError("a user that was not found has no data");
   out.data = data;
+  out.errors = errors;
+  out.lookup = lookup;
+  out.unavailableReason = unavailableReason;
   return out;
 }
 
@@ -70,6 +80,7 @@ std::uint32_t UsersApiUtilsResponse::hashCode() const {
   j.add(raw.hashCode());
   j.add(headerHash(header));
   j.add(records::identityHash(data));
+  j.add(codec::hashOf(errors));
   return j.finish();
 }
 
@@ -78,13 +89,14 @@ void UsersApiUtilsResponse::appendText(codec::TextWriter& w) const {
   w.field("raw", raw);
   w.field("header", header.toString());
   if (data) w.field("data", std::string("<") + std::to_string(data->size()) + " users>");
+  if (!errors.empty()) w.field("errors", errors);
   w.close();
 }
 
 std::string UsersApiUtilsResponse::toString() const { return codec::textOf(*this); }
 
 UsersApiUtilsResponseBuilder UsersApiUtilsResponse::toBuilder() const {
-  return UsersApiUtilsResponseBuilder{raw.toBuilder(), header.toBuilder(), data};
+  return UsersApiUtilsResponseBuilder{raw.toBuilder(), header.toBuilder(), data, errors};
 }
 
 UsersApiUtilsResponse UsersApiUtilsResponseBuilder::build() const {
@@ -93,6 +105,7 @@ UsersApiUtilsResponse UsersApiUtilsResponseBuilder::build() const {
   out.header = records::buildNested(header, "UsersApiUtilsResponse", "header");
   if (!data) throw codec::nullFieldError("UsersApiUtilsResponse", "data");
   out.data = data;
+  out.errors = errors;
   return out;
 }
 

@@ -40,13 +40,13 @@ TEST(ApiUtilsHeader, ReadsEveryField) {
   EXPECT_EQ(header.xssProtection, 0);
 }
 
-TEST(ApiUtilsHeader, IntegersAreZeroWhenAbsentOrNotWholeIntegers) {
+TEST(ApiUtilsHeader, IntegersAreAbsentWhenMissingOrNotWholeIntegers) {
   struct Case {
     std::optional<const char*> value;
-    std::int64_t expected;
+    std::optional<std::int64_t> expected;
   };
-  for (Case c : {Case{"0", 0}, Case{std::nullopt, 0}, Case{"1; mode=block", 0}, Case{"", 0}, Case{"+42", 42},
-                 Case{"-3", -3}, Case{"9223372036854775808", 0}, Case{" 5 ", 5}}) {
+  for (Case c : {Case{"0", 0}, Case{std::nullopt, std::nullopt}, Case{"1; mode=block", std::nullopt}, Case{"", std::nullopt},
+                 Case{"+42", 42}, Case{"-3", -3}, Case{"9223372036854775808", std::nullopt}, Case{" 5 ", 5}}) {
     auto raw = c.value ? serviceHeaders({{"x-rate-limit-remaining", *c.value}})
                        : serviceHeaders({}, {"x-rate-limit-remaining"});
     EXPECT_EQ(buildHeader(raw).rateLimitRemaining, c.expected) << c.value.value_or("(absent)");
@@ -57,25 +57,6 @@ TEST(ApiUtilsHeader, IntegersAreZeroWhenAbsentOrNotWholeIntegers) {
 TEST(ApiUtilsHeader, PreserveBodyIsTrueOnlyForLowerCaseTrue) {
   EXPECT_FALSE(buildHeader(serviceHeaders({{"x-tfe-preserve-body", "TRUE"}})).tfePreserveBody);
   EXPECT_FALSE(buildHeader(serviceHeaders({}, {"x-tfe-preserve-body"})).tfePreserveBody);
-}
-
-TEST(ApiUtilsHeader, MissingTextHeaderFailsNamingTheField) {
-  struct Case {
-    const char* header;
-    const char* field;
-  };
-  for (Case c : {Case{"x-connection-hash", "connectionHash"}, Case{"x-content-type-options", "contentTypeOptions"},
-                 Case{"x-frame-options", "frameOptions"}, Case{"x-transaction-id", "transactionId"},
-                 Case{"x-twitter-response-tags", "twitterResponseTags"}}) {
-    try {
-      (void)buildHeader(serviceHeaders({}, {c.header}));
-      ADD_FAILURE() << c.header;
-    } catch (const CodecError& error) {
-      EXPECT_EQ(error.kind(), CodecError::Kind::nullField);
-      EXPECT_NE(error.text().find("ApiUtilsHeader"), std::string::npos);
-      EXPECT_NE(error.text().find(c.field), std::string::npos) << error.text();
-    }
-  }
 }
 
 TEST(ApiUtilsHeader, RepeatedHeaderFails) {

@@ -123,9 +123,10 @@ TEST(MutationReplies, ThePostedTweetAndTheRawDeletionResultAreKept) {
     EXPECT_TRUE(hasResult(deleted));
     EXPECT_EQ(deleted.data->deleteRetweet->tweetResults.text(), raw);
   }
-  // Results under another key are not results.
-  EXPECT_FALSE(hasResult(decodeOk<DeleteTweetResponse>(R"({"data":{"delete_tweet":{"tweet_results":{}}}})")));
-  EXPECT_FALSE(hasResult(decodeOk<DeleteRetweetResponse>(R"({"data":{"unretweet":{}}})")));
+  // The names the service uses today ("delete_tweet", "unretweet") hold results too; other keys do not.
+  EXPECT_TRUE(hasResult(decodeOk<DeleteTweetResponse>(R"({"data":{"delete_tweet":{"tweet_results":{}}}})")));
+  EXPECT_FALSE(hasResult(decodeOk<DeleteTweetResponse>(R"({"data":{"deleted":{"tweet_results":{}}}})")));
+  EXPECT_NE(decodeFailure<DeleteRetweetResponse>(R"({"data":{"unretweet":{}}})"), "");
   EXPECT_EQ(decodeOk<DeleteRetweetResponse>("{}"), decodeOk<DeleteRetweetResponse>(R"({"data":{}})"));
 }
 

@@ -46,8 +46,9 @@ struct Operation {
 // reply, with `what` and the service's error messages (when the body has any) in its message.
 [[nodiscard]] murmel::http::RequestError replyFailure(const murmel::http::Response& reply, std::string_view what);
 
-// Fails with replyFailure when the body holds no "data" (or "data" is null): an answer that carries
-// only errors decodes like an empty page, and must not be shown as one.
+// For a reply whose result came out empty: fails with replyFailure when the body holds no "data", a
+// null or empty one, or carries "errors" (the service's codes and messages end up in the failure). An
+// answer of errors decodes like an empty page, and must not be shown as one.
 void requireData(const murmel::http::Response& reply);
 
 // Whether the reply's body carries a non-empty "errors" list.

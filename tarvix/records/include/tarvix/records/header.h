@@ -1,6 +1,7 @@
 #pragma once
 // ApiUtilsHeader: the typed view of a reply's headers — rate-limit counters, response time and the
-// service's diagnostic headers — beside the raw header object, which it shares with the reply.
+// service's diagnostic headers — beside the raw header object, which it shares with the reply. A header
+// the reply lacks (proxies and error pages drop them) leaves its value absent; it never fails a call.
 
 #include <cstdint>
 #include <memory>
@@ -15,17 +16,18 @@ struct ApiUtilsHeaderBuilder;
 
 struct ApiUtilsHeader {
   std::shared_ptr<const murmel::http::Headers> raw;
-  std::string connectionHash;       // x-connection-hash
-  std::string contentTypeOptions;   // x-content-type-options
-  std::string frameOptions;         // x-frame-options
-  std::int64_t rateLimitLimit = 0;      // x-rate-limit-limit
-  std::int64_t rateLimitRemaining = 0;  // x-rate-limit-remaining
-  std::int64_t rateLimitReset = 0;      // x-rate-limit-reset (seconds since the epoch)
-  std::int64_t responseTime = 0;        // x-response-time
-  bool tfePreserveBody = false;         // x-tfe-preserve-body
-  std::string transactionId;        // x-transaction-id
-  std::string twitterResponseTags;  // x-twitter-response-tags
-  std::int64_t xssProtection = 0;   // x-xss-protection
+  std::optional<std::string> connectionHash;       // x-connection-hash
+  std::optional<std::string> contentTypeOptions;   // x-content-type-options
+  std::optional<std::string> frameOptions;         // x-frame-options
+  // Absent when the header is missing or not a whole integer.
+  std::optional<std::int64_t> rateLimitLimit;      // x-rate-limit-limit
+  std::optional<std::int64_t> rateLimitRemaining;  // x-rate-limit-remaining
+  std::optional<std::int64_t> rateLimitReset;      // x-rate-limit-reset (seconds since the epoch)
+  std::optional<std::int64_t> responseTime;        // x-response-time
+  bool tfePreserveBody = false;                    // x-tfe-preserve-body
+  std::optional<std::string> transactionId;        // x-transaction-id
+  std::optional<std::string> twitterResponseTags;  // x-twitter-response-tags
+  std::int64_t xssProtection = 0;                  // x-xss-protection; 0 when missing or not an integer
 
   // Same header object (identity) and equal fields.
   friend bool operator==(const ApiUtilsHeader& a, const ApiUtilsHeader& b);
@@ -51,13 +53,14 @@ struct ApiUtilsHeaderBuilder {
   std::optional<std::string> twitterResponseTags;
   std::optional<std::int64_t> xssProtection;
 
-  // Throws CodecError (null field, naming "ApiUtilsHeader" and the field) when a field is unset.
+  // Throws CodecError (null field, naming "ApiUtilsHeader" and the field) without `raw`,
+  // `tfePreserveBody` or `xssProtection`; the others may stay absent.
   [[nodiscard]] ApiUtilsHeader build() const;
 };
 
-// Fills a record from a reply's headers: texts as they are, integers parsed (0 when absent or not a whole
-// integer), "x-tfe-preserve-body" true only for "true". Throws CodecError when one of the five text headers
-// is missing and MultipleHeaderValues when one of the twelve comes more than once.
+// Fills a record from a reply's headers: texts as they are, integers parsed (absent when missing or not a
+// whole integer; `xssProtection` 0 then), "x-tfe-preserve-body" true only for "true". Throws
+// MultipleHeaderValues when one of the twelve comes more than once.
 [[nodiscard]] ApiUtilsHeader buildHeader(std::shared_ptr<const murmel::http::Headers> headers);
 
 }  // namespace tarvix

@@ -37,11 +37,23 @@ struct UserApiUtilsRawBuilder {
 
 struct UserApiUtilsResponseBuilder;
 
+// What a lookup by screen name found. A suspended or deactivated user and an unknown name are answers
+// of the service, not failures.
+enum class UserLookup : std::uint8_t {
+  found,
+  unavailable,  // the service answered "UserUnavailable"; `unavailableReason` says why
+  notFound,     // the reply holds no user
+};
+
 // One user looked up by screen name.
 struct UserApiUtilsResponse {
   UserApiUtilsRaw raw;
   ApiUtilsHeader header;
-  Ref<User> data;  // never null
+  Ref<User> data;  // null exactly when the user was not found or is unavailable
+  UserLookup lookup = UserLookup::found;
+  std::string unavailableReason;  // the service's "reason" ("Suspended", …); empty unless unavailable
+  // The service's "errors" sent beside the result (a partial answer); empty when there were none.
+  std::vector<ServiceError> errors;
 
   bool operator==(const UserApiUtilsResponse&) const = default;
   [[nodiscard]] std::uint32_t hashCode() const;
@@ -54,7 +66,11 @@ struct UserApiUtilsResponseBuilder {
   UserApiUtilsRawBuilder raw;
   ApiUtilsHeaderBuilder header;
   Ref<User> data;
-  // Throws CodecError naming "UserApiUtilsResponse" and the field that could not be built.
+  std::vector<ServiceError> errors;
+  UserLookup lookup = UserLookup::found;
+  std::string unavailableReason;
+  // Throws CodecError naming "UserApiUtilsResponse" and the field that could not be built (`data` is
+  // required when the user was found, and absent otherwise). and the field that could not be built.
   [[nodiscard]] UserApiUtilsResponse build() const;
 };
 
@@ -65,6 +81,8 @@ struct UsersApiUtilsResponse {
   UserApiUtilsRaw raw;
   ApiUtilsHeader header;
   std::shared_ptr<const std::vector<User>> data;  // never null; compared by identity
+  // The service's "errors" sent beside the result (a partial answer); empty when there were none.
+  std::vector<ServiceError> errors;
 
   bool operator==(const UsersApiUtilsResponse&) const = default;
   [[nodiscard]] std::uint32_t hashCode() const;
@@ -77,6 +95,7 @@ struct UsersApiUtilsResponseBuilder {
   UserApiUtilsRawBuilder raw;
   ApiUtilsHeaderBuilder header;
   std::shared_ptr<const std::vector<User>> data;
+  std::vector<ServiceError> errors;
   [[nodiscard]] UsersApiUtilsResponse build() const;
 };
 
