@@ -88,6 +88,8 @@ std::vector<Capture> captures() {
   });
   const auto members =
       users<ListMembersResponse>([](const ListMembersResponse& r) { return r.data->list->membersTimeline->timeline.get(); });
+  const auto retweeters = users<TweetRetweetersResponse>(
+      [](const TweetRetweetersResponse& r) { return r.data->retweetersTimeline->timeline.get(); });
   return {
       {"twscrape/raw_tweet_details.json", detail, {35, 2, 0}},
       {"twscrape/raw_tweet_replies.json", detail, {35, 2, 0}},
@@ -113,6 +115,8 @@ std::vector<Capture> captures() {
       {"twscrape/raw_verified_followers.json", follow, {20, 0, 0}},
       {"twscrape/raw_subscriptions.json", follow, {12, 0, 0}},
       {"twscrape/raw_list_members.json", members, {20, 0, 0}},
+      // 19 users and one "UserUnavailable", which is left out.
+      {"twscrape/raw_retweeters.json", retweeters, {19, 0, 0}},
       {"fxtwitter/TweetDetail/20.json", detail, {1, 0, 0}},
       {"fxtwitter/TweetDetail/1841206275088290279.json", detail, {1, 0, 0}},
       {"fxtwitter/TweetDetail/1848831595014459513.json", detail, {1, 0, 0}},

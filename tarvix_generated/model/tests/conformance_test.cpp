@@ -1,12 +1,10 @@
-// Decodes the real captured replies of the service (testing/fixtures/real) with the
-// root model of the operation that returned each, and prints per file whether it decoded (with its
-// entry count) or the failure chain.
+// Decodes the real captured replies of the service (testing/fixtures/real) with the root model of the
+// operation that returned each; every one must decode.
 
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
 #include <functional>
-#include <iostream>
 #include <map>
 
 #include "model_test_support.h"
@@ -54,7 +52,6 @@ Decode byName(std::string typeName, const char* pointer) {
 struct Capture {
   const char* file;
   Decode decode;
-  bool mustDecode;  // the 2023-2025 detail, search, likes and user-tweets pages, and single tweets
 };
 
 std::vector<Capture> captures() {
@@ -74,44 +71,44 @@ std::vector<Capture> captures() {
   const Decode retweeters = page<TweetRetweetersResponse>(
       [](const TweetRetweetersResponse& r) { return r.data->retweetersTimeline->timeline.get(); });
   return {
-      {"twscrape/raw_tweet_details.json", tweetDetail, true},
-      {"twscrape/raw_tweet_replies.json", tweetDetail, true},
-      {"twscrape/raw_tweet_thread.json", tweetDetail, true},
-      {"twscrape/_issue_28_1.json", tweetDetail, true},
-      {"twscrape/_issue_28_2.json", tweetDetail, true},
-      {"twscrape/_issue_42_regr.json", tweetDetail, true},
-      {"twscrape/_issue_56.json", tweetDetail, true},
-      {"twscrape/card_audiospace.json", tweetDetail, true},
-      {"twscrape/card_broadcast.json", tweetDetail, true},
-      {"twscrape/card_poll.json", tweetDetail, true},
-      {"twscrape/card_summary.json", tweetDetail, true},
-      {"twscrape/manual_tweet_with_video_1.json", tweetDetail, true},
-      {"twscrape/manual_tweet_with_video_2.json", tweetDetail, true},
-      {"twscrape/_issue_42.json", byName("TimelineAddEntry", ""), true},
-      {"twscrape/raw_likes.json", userTweets, true},
-      {"twscrape/raw_search.json", search, true},
-      {"twscrape/raw_user_tweets.json", userTweets, true},
-      {"twscrape/raw_user_tweets_and_replies.json", userTweets, true},
-      {"twscrape/raw_user_media.json", userTweets, false},
-      {"twscrape/raw_followers.json", follow, false},
-      {"twscrape/raw_following.json", follow, false},
-      {"twscrape/raw_verified_followers.json", follow, false},
-      {"twscrape/raw_subscriptions.json", follow, false},
-      {"twscrape/raw_retweeters.json", retweeters, false},
-      {"twscrape/raw_list_timeline.json", listTweets, false},
-      {"twscrape/raw_list_members.json", listMembers, false},
-      {"twscrape/raw_user_by_login.json", byName("User", "/data/user/result"), false},
-      {"fxtwitter/TweetDetail/20.json", tweetDetail, true},
-      {"fxtwitter/TweetDetail/1841206275088290279.json", tweetDetail, true},
-      {"fxtwitter/TweetDetail/1848831595014459513.json", tweetDetail, true},
-      {"fxtwitter/TweetDetail/1899954694652309701.json", tweetDetail, true},
-      {"fxtwitter/TweetDetail/1902059299591090335.json", tweetDetail, true},
-      {"fxtwitter/TweetResultByRestId/20.json", byName("ItemResult", "/data/tweetResult"), true},
-      {"fxtwitter/TweetResultByRestId/1841206275088290279.json", byName("ItemResult", "/data/tweetResult"), true},
-      {"fxtwitter/TweetResultByRestId/1848831595014459513.json", byName("ItemResult", "/data/tweetResult"), true},
-      {"fxtwitter/TweetResultByRestId/1899954694652309701.json", byName("ItemResult", "/data/tweetResult"), true},
-      {"fxtwitter/TweetResultByRestId/1902059299591090335.json", byName("ItemResult", "/data/tweetResult"), true},
-      {"fxtwitter/UserByScreenName/x.json", byName("User", "/data/user/result"), true},
+      {"twscrape/raw_tweet_details.json", tweetDetail},
+      {"twscrape/raw_tweet_replies.json", tweetDetail},
+      {"twscrape/raw_tweet_thread.json", tweetDetail},
+      {"twscrape/_issue_28_1.json", tweetDetail},
+      {"twscrape/_issue_28_2.json", tweetDetail},
+      {"twscrape/_issue_42_regr.json", tweetDetail},
+      {"twscrape/_issue_56.json", tweetDetail},
+      {"twscrape/card_audiospace.json", tweetDetail},
+      {"twscrape/card_broadcast.json", tweetDetail},
+      {"twscrape/card_poll.json", tweetDetail},
+      {"twscrape/card_summary.json", tweetDetail},
+      {"twscrape/manual_tweet_with_video_1.json", tweetDetail},
+      {"twscrape/manual_tweet_with_video_2.json", tweetDetail},
+      {"twscrape/_issue_42.json", byName("TimelineAddEntry", "")},
+      {"twscrape/raw_likes.json", userTweets},
+      {"twscrape/raw_search.json", search},
+      {"twscrape/raw_user_tweets.json", userTweets},
+      {"twscrape/raw_user_tweets_and_replies.json", userTweets},
+      {"twscrape/raw_user_media.json", userTweets},
+      {"twscrape/raw_followers.json", follow},
+      {"twscrape/raw_following.json", follow},
+      {"twscrape/raw_verified_followers.json", follow},
+      {"twscrape/raw_subscriptions.json", follow},
+      {"twscrape/raw_retweeters.json", retweeters},
+      {"twscrape/raw_list_timeline.json", listTweets},
+      {"twscrape/raw_list_members.json", listMembers},
+      {"twscrape/raw_user_by_login.json", byName("User", "/data/user/result")},
+      {"fxtwitter/TweetDetail/20.json", tweetDetail},
+      {"fxtwitter/TweetDetail/1841206275088290279.json", tweetDetail},
+      {"fxtwitter/TweetDetail/1848831595014459513.json", tweetDetail},
+      {"fxtwitter/TweetDetail/1899954694652309701.json", tweetDetail},
+      {"fxtwitter/TweetDetail/1902059299591090335.json", tweetDetail},
+      {"fxtwitter/TweetResultByRestId/20.json", byName("ItemResult", "/data/tweetResult")},
+      {"fxtwitter/TweetResultByRestId/1841206275088290279.json", byName("ItemResult", "/data/tweetResult")},
+      {"fxtwitter/TweetResultByRestId/1848831595014459513.json", byName("ItemResult", "/data/tweetResult")},
+      {"fxtwitter/TweetResultByRestId/1899954694652309701.json", byName("ItemResult", "/data/tweetResult")},
+      {"fxtwitter/TweetResultByRestId/1902059299591090335.json", byName("ItemResult", "/data/tweetResult")},
+      {"fxtwitter/UserByScreenName/x.json", byName("User", "/data/user/result")},
   };
 }
 
@@ -122,11 +119,9 @@ TEST(RealCaptures, DecodeWithTheirOperationsRootModel) {
       ADD_FAILURE() << capture.file << " is missing from testing/fixtures/real";
       continue;
     }
+    // Every capture decodes, 2023 to 2026 shapes alike; entries of unknown kinds are left out.
     const Outcome outcome = capture.decode(readFile(path));
-    std::cout << capture.file << ": " << outcome.detail << "\n";
-    if (capture.mustDecode) {
-      EXPECT_TRUE(outcome.decoded) << capture.file << ": " << outcome.detail;
-    }
+    EXPECT_TRUE(outcome.decoded) << capture.file << ": " << outcome.detail;
   }
 }
 

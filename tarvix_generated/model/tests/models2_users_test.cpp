@@ -62,8 +62,9 @@ TEST(UserReplies, UsersByIdsKeepTheirOrderAndAReplyWithoutUsersIsAnEmptyList) {
   ASSERT_TRUE(refused.errors);
   EXPECT_EQ(refused.errors->front().code, 88);
 
-  // One broken user fails the whole list.
-  EXPECT_NE(decodeFailure<UsersResponse>(std::string(R"({"data":{"users":[{"result":)") + kUser + "},{}]}}"), "");
+  // A user that cannot be read (an unavailable one, or a broken one) is left out; the others stay.
+  EXPECT_EQ(decodeOk<UsersResponse>(std::string(R"({"data":{"users":[{"result":)") + kUser + "},{}]}}").data->users.size(),
+            1u);
   EXPECT_EQ(encode(decodeOk<UsersResponse>("{}")), R"({"data":{"users":[]}})");
 }
 

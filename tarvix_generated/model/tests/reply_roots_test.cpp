@@ -171,12 +171,19 @@ TEST(ReplyRoots, MissingNullAndEmptyDataAllGiveTheChainBuiltEmpty) {
 }
 
 TEST(ReplyRoots, DecodingFailsOnlyInsideAPresentTimeline) {
-  const Decoded bad = roots()[3].decode(R"({"data":{"threaded_conversation_with_injections_v2":{"instructions":[{"type":"Foo"}]}}})");
+  const Decoded bad = roots()[3].decode(R"({"data":{"threaded_conversation_with_injections_v2":{"instructions":5}}})");
   EXPECT_FALSE(bad.ok);
-  EXPECT_EQ(bad.failure,
-            "Deserializing to 'TweetDetailResponse' failed due to: Deserializing to 'TweetDetailResponseData' failed due "
-            "to: Deserializing to 'Timeline' failed due to: Deserializing to 'list<InstructionUnion>' failed due to: "
-            "Deserializing to 'InstructionUnion' failed due to: Couldn't deserialize oneOf for the discriminator value: Foo");
+  EXPECT_EQ(bad.failure.rfind("Deserializing to 'TweetDetailResponse' failed due to: Deserializing to "
+                              "'TweetDetailResponseData' failed due to: Deserializing to 'Timeline' failed due to: "
+                              "Deserializing to 'list<InstructionUnion>' failed due to: ",
+                              0),
+            0u)
+      << bad.failure;
+  // An instruction of a kind this client does not know is left out; the page stands.
+  const Decoded unknown =
+      roots()[3].decode(R"({"data":{"threaded_conversation_with_injections_v2":{"instructions":[{"type":"Foo"}]}}})");
+  ASSERT_TRUE(unknown.ok) << unknown.failure;
+  EXPECT_TRUE(unknown.timeline->instructions.empty());
   // A user-tweets result of the newer shape ("timeline" for "timeline_v2") reads its page through the
   // member's alternative key.
   const Decoded drifted = roots()[6].decode(R"({"data":{"user":{"result":{"__typename":"User","timeline":{"timeline":)"
