@@ -71,7 +71,8 @@ class Field:
     # Other wire keys the service has used for this member; read, in order, only when the key itself is
     # absent. Writing always uses the key.
     alt_keys: list[str] = field(default_factory=list)
-    # A list whose elements that do not decode are left out (and logged) instead of failing the holder.
+    # A list whose elements that do not decode are left out (and logged) instead of failing the holder;
+    # on an optional model or union, a value that does not decode leaves the member absent (and logged).
     skip_invalid: bool = False
 
 
@@ -279,8 +280,10 @@ def _field(schema: Schema, model: str, raw: dict) -> Field:
             raise DescriptionError(f"{where}: alt_keys is a list of wire keys")
         f.alt_keys = list(alt)
     if raw.get("skip_invalid", False):
-        if t.kind != "list" or t.element.kind not in ("model", "union"):
-            raise DescriptionError(f"{where}: skip_invalid is for lists of models or unions")
+        listed = t.kind == "list" and t.element.kind in ("model", "union")
+        single = t.kind in ("model", "union") and f.optional
+        if not (listed or single):
+            raise DescriptionError(f"{where}: skip_invalid is for lists of models or unions, and optional ones")
         f.skip_invalid = True
     return f
 
@@ -745,8 +748,11 @@ def emit_model_codec(o: Out, schema: Schema, m: Model, ns: str, failures: dict) 
             mark = f" seen_ |= 0x{1 << f.bit:x}ull;" if f.bit >= 0 else ""
             if f.alt_keys:
                 mark += f" has_{f.cpp}_ = true;"
-            if f.skip_invalid:
+            if f.skip_invalid and f.type.kind == "list":
                 stmt = f"v_.{f.cpp} = codec::decodeListSkipping<{element_cpp(f.type.element, ns)}>(value_);{mark}"
+            elif f.skip_invalid:
+                stmt = (f"try {{ v_.{f.cpp} = codec::decodeAs<{decl_cpp(f.type, ns)}>(value_); }} "
+                        f"catch (const CodecError&) {{ codec::reportSkipped({cstr(f.type.name)}, value_); }}")
             else:
                 stmt = f"v_.{f.cpp} = codec::decodeAs<{decl_cpp(f.type, ns)}>(value_);{mark}"
             by_len.setdefault(len(f.key.encode("utf-8")), []).append((f.key, stmt))

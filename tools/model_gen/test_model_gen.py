@@ -161,6 +161,16 @@ class ValidationTest(unittest.TestCase):
         """)
         group = model_gen.emit_group(schema, "group", "tarvix", "tarvix/model")
         self.assertIn("codec::decodeListSkipping<::tarvix::Entry>(value_)", group)
+        optional = load("""
+            [[model]]
+            name = "Holder"
+            fields = [{ key = "entry", type = "Entry", optional = true, skip_invalid = true }]
+            [[model]]
+            name = "Entry"
+            fields = [{ key = "id", type = "string" }]
+        """)
+        group = model_gen.emit_group(optional, "group", "tarvix", "tarvix/model")
+        self.assertIn('catch (const CodecError&) { codec::reportSkipped("Entry", value_); }', group)
         for bad in ('"string"', '"list<string>"', '"Entry"'):
             self.assertRejected(f"""
                 [[model]]

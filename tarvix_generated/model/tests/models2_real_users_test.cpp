@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
-#include <iostream>
 #include <map>
 
 #include "model_test_support.h"

@@ -129,10 +129,15 @@ TEST(TweetModels, TheTweetUnionDecidesByTypeName) {
   ASSERT_TRUE(tombstone.result->is<TweetTombstone>());
   EXPECT_EQ(encode(tombstone), R"({"result":{"__typename":"TweetTombstone"}})");
   EXPECT_EQ(encode(decodeOk<ItemResult>("{}")), "{}");
-  EXPECT_TRUE(decodeFailure<ItemResult>(R"({"result":{"__typename":"User"}})")
+  EXPECT_TRUE(decodeFailure<TweetUnion>(R"({"__typename":"User"})")
                   .ends_with("Couldn't deserialize oneOf for the discriminator value: User"));
-  EXPECT_TRUE(decodeFailure<ItemResult>(R"({"result":{"__typename":"TweetWithVisibilityResults"}})")
+  EXPECT_TRUE(decodeFailure<TweetUnion>(R"({"__typename":"TweetWithVisibilityResults"})")
                   .find("nested builder for field \"tweet\"") != std::string::npos);
+  // Inside an item result such a tweet is left out: the result is absent, the holder still reads.
+  for (const char* unreadable : {R"({"result":{"__typename":"User"}})", R"({"result":{"__typename":"TweetUnavailable"}})",
+                                 R"({"result":{"__typename":"TweetWithVisibilityResults"}})"}) {
+    EXPECT_FALSE(decodeOk<ItemResult>(unreadable).result) << unreadable;
+  }
 }
 
 TEST(TweetModels, MediaAndEntitiesWriteTheirRequiredMembers) {
