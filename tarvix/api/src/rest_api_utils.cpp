@@ -15,7 +15,10 @@ async::Task<AudioSpaceResponse> audioSpace(std::shared_ptr<const OperationTable>
   auto sending = query(std::move(table), std::move(api), "AudioSpaceById", std::move(variables),
                        &SpaceApi::audioSpaceById);
   TypedResponse<AudioSpaceResponse> reply = co_await std::move(sending);
-  co_return requireBody(reply);
+  const AudioSpaceResponse& body = requireBody(reply);
+  // Without its space the reply is the service's refusal when it says why, or no answer at all.
+  if (!body.data || !body.data->audioSpace) requireData(reply.response);
+  co_return body;
 }
 
 async::Task<GetLiveVideoStreamStatusResponse> streamStatus(V11GetApi api, std::string mediaKey) {

@@ -76,6 +76,27 @@ TEST(ServiceReplies, AnEmptyOrResultlessDataWithErrorsIsTheServicesRefusal) {
   }
 }
 
+TEST(ServiceReplies, ASpaceReplyWithoutItsSpaceIsTheServicesRefusal) {
+  for (const std::string& body : {R"({"data":{},"errors":)" + kErrors + "}", R"({"errors":)" + kErrors + "}",
+                                 R"({"data":{"audioSpace":null},"errors":)" + kErrors + "}"}) {
+    ApiSession session;
+    session.service.on("GET", "/i/api/graphql/qAudioSpaceById/AudioSpaceById", Reply::json(body));
+    try {
+      (void)session.run(session.client.getSpaceApi().getAudioSpaceById("1"));
+      ADD_FAILURE() << body << ": passed";
+    } catch (const http::RequestError& error) {
+      EXPECT_NE(std::string(error.what()).find("(37)"), std::string::npos) << error.what();
+    }
+  }
+  ApiSession session;
+  session.service.on("GET", "/i/api/graphql/qAudioSpaceById/AudioSpaceById",
+                     Reply::json(R"({"data":{"audioSpace":{"metadata":{"rest_id":"1","state":"Running","title":"Talk"}}},"errors":)" + kErrors + "}"));
+  const auto space = session.run(session.client.getSpaceApi().getAudioSpaceById("1"));
+  EXPECT_TRUE(space.data && space.data->audioSpace);
+  ASSERT_TRUE(space.errors);
+  EXPECT_EQ(errorCodes(space.errors), std::vector<std::int64_t>{37});
+}
+
 TEST(ServiceReplies, AnEmptyDataWithoutErrorsIsNoPageEither) {
   for (const auto& read : reads()) {
     ApiSession session;
