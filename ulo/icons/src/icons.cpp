@@ -2,7 +2,7 @@
 
 namespace ulo {
 
-const std::array<UloIconName, 36> kUloIconNames = {{
+const std::array<UloIconName, 37> kUloIconNames = {{
     {UloIcon::close, "window-close-symbolic"},
     {UloIcon::back, "go-previous-symbolic"},
     {UloIcon::expand, "pan-down-symbolic"},
@@ -39,6 +39,7 @@ const std::array<UloIconName, 36> kUloIconNames = {{
     {UloIcon::delete_, "user-trash-symbolic"},
     {UloIcon::filter, "edit-find-replace-symbolic"},
     {UloIcon::zoomIn, "zoom-in-symbolic"},
+    {UloIcon::brokenImage, "image-missing-symbolic"},
 }};
 
 std::string_view iconName(UloIcon icon) {

@@ -53,6 +53,59 @@ void buttonRules(std::string& out, std::string_view selector, const ButtonStyle&
   rule(out, s + ":disabled", disabled);
 }
 
+// The toolkit's own views (ulo/widgets, ulo/text, ulo/image).
+void toolkitRules(std::string& out, const ThemeData& t) {
+  const ColorScheme& s = t.colorScheme;
+  const UloSpacingTheme* spacing = t.extensions.find<UloSpacingTheme>();
+  const UloShapeTheme* shape = t.extensions.find<UloShapeTheme>();
+  const double base = spacing ? spacing->base : 16;
+  const std::string radius = shape ? cssRadius(shape->borderRadius()) : "0";
+  const Color card = t.cardTheme.color;
+  const Color onBackground = s.onBackground;
+
+  // Transparent and card buttons: the highlight colour as overlay in every state.
+  const std::string variants[] = {"button.transparent", "button.card-button"};
+  for (const std::string& v : variants) {
+    const bool isCard = v == "button.card-button";
+    rule(out, v,
+         fmt::format("padding: {0} {0} {0} {0}; border-radius: {1}; border: none; box-shadow: none; "
+                     "background-image: none; background-color: {2}; color: {3};",
+                     px(base), radius, isCard ? cssColor(card) : "transparent", cssColor(onBackground)));
+    rule(out, v + ":hover, " + v + ":active, " + v + ":focus", overlay(t.highlightColor));
+    rule(out, v + ":disabled",
+         fmt::format("background-color: transparent; background-image: none; color: {};",
+                     cssColor(onBackground.withOpacity(0.5))));
+  }
+  rule(out, "button.transparent.compact", "padding: 0;");
+
+  rule(out, ".list-tile", "background-color: transparent; background-image: none;");
+  rule(out, ".list-tile:hover", fmt::format("background-color: {};", cssColor(t.highlightColor)));
+  rule(out, ".list-tile.rounded", fmt::format("border-radius: {};", radius));
+  rule(out, "label.list-tile-subtitle",
+       fmt::format("font-size: {};", px(t.textTheme.titleSmall.fontSize.value_or(14) - 2)));
+
+  rule(out, ".twitter-text label link:link, .twitter-text label link:visited, label.show-more",
+       fmt::format("color: {}; text-decoration-line: none;", cssColor(s.secondary)));
+  rule(out, ".brindle-tab.selected label, .brindle-tab.selected image", fmt::format("color: {};", cssColor(s.primary)));
+  rule(out, ".brindle-image, .placeholder-box", fmt::format("background-color: {}; border-radius: {};",
+                                                           cssColor(card), radius));
+  rule(out, ".placeholder-box.circle", "border-radius: 9999px;");
+  rule(out, ".bottom-sheet-handle", fmt::format("background-color: {}; border-radius: {};",
+                                               cssColor(onBackground.withOpacity(0.2)), radius));
+  rule(out, ".bottom-sheet",
+       fmt::format("background-color: {}; border-radius: {} {} 0 0;", cssColor(s.surface),
+                   px(shape ? shape->radius() : 0), px(shape ? shape->radius() : 0)));
+  rule(out, "label.primary-text", fmt::format("color: {};", cssColor(s.primary)));
+  rule(out, ".chip", fmt::format("background-color: {}; color: {}; border-radius: {}; padding: 2px {};",
+                                 cssColor(s.secondary), cssColor(s.onSecondary), radius, px(base / 2)));
+  rule(out, ".chip label, .chip image, .chip button", fmt::format("color: {};", cssColor(s.onSecondary)));
+  rule(out, ".dialog-surface",
+       fmt::format("background-color: {}; border-radius: {};", cssColor(s.surface),
+                   cssRadius(t.dialogTheme.shape.borderRadius)));
+  rule(out, "spinner", fmt::format("color: {};", cssColor(s.primary)));
+  rule(out, ".swatch", "border-radius: 9999px;");
+}
+
 }  // namespace
 
 std::string cssString(std::string_view family) {
@@ -177,6 +230,7 @@ std::string themeCss(const ThemeData& t) {
   buttonRules(out, "button", t.textButton);
   buttonRules(out, "button.outlined", t.outlinedButton);
   buttonRules(out, "button.elevated", t.elevatedButton);
+  toolkitRules(out, t);
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "murmel/testing/gtk_test.h"
 #include "murmel/theme/brindle_theme.h"
 #include "murmel/theme/brindle_theme_css.h"
 #include "murmel/theme/default_themes.h"
@@ -146,16 +147,7 @@ class SamplePage : public ::testing::Test {
 
   Cairo::RefPtr<Cairo::ImageSurface> snapshot(const std::string& file) {
     settle();
-    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, window_.get_allocated_width(),
-                                               window_.get_allocated_height());
-    auto cr = Cairo::Context::create(surface);
-    gtk_widget_draw(GTK_WIDGET(window_.gobj()), cr->cobj());
-    surface->flush();
-    const char* dir = std::getenv("MURMEL_BINARY_DIR");
-    const std::filesystem::path artifacts = std::filesystem::path(dir ? dir : ".") / "test-artifacts";
-    std::filesystem::create_directories(artifacts);
-    surface->write_to_png((artifacts / file).string());
-    return surface;
+    return testing::gtk::drawToPng(window_, file);
   }
 
   static ulo::Color pixel(const Cairo::RefPtr<Cairo::ImageSurface>& s, int x, int y) {

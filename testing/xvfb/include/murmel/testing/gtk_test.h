@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "murmel/testing/main_loop.h"
@@ -72,6 +74,20 @@ inline void waitForPaint(Gtk::Widget& widget) {
   EXPECT_TRUE(::murmel::testing::runUntil([&] { return painted; }));
   g_signal_handler_disconnect(clock, handler);
   gdk_display_sync(gdk_display_get_default());
+}
+
+// Draws `window` (only it, not the screen) into test-artifacts/<file> and returns the picture.
+inline Cairo::RefPtr<Cairo::ImageSurface> drawToPng(Gtk::Widget& window, const std::string& file) {
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, window.get_allocated_width(),
+                                             window.get_allocated_height());
+  auto cr = Cairo::Context::create(surface);
+  gtk_widget_draw(GTK_WIDGET(window.gobj()), cr->cobj());
+  surface->flush();
+  const char* dir = std::getenv("MURMEL_BINARY_DIR");
+  const std::filesystem::path artifacts = std::filesystem::path(dir ? dir : ".") / "test-artifacts";
+  std::filesystem::create_directories(artifacts);
+  surface->write_to_png((artifacts / file).string());
+  return surface;
 }
 
 inline void screenshot(Gtk::Widget& widget, const std::string& name) {

@@ -46,6 +46,7 @@ enum class UloIcon {
   delete_,
   filter,
   zoomIn,
+  brokenImage,     // a picture that could not be loaded
 };
 
 struct UloIconName {
@@ -54,7 +55,7 @@ struct UloIconName {
 };
 
 // Every icon with its theme name, in enumeration order.
-extern const std::array<UloIconName, 36> kUloIconNames;
+extern const std::array<UloIconName, 37> kUloIconNames;
 
 [[nodiscard]] std::string_view iconName(UloIcon icon);
 

@@ -1,0 +1,343 @@
+// The toolkit's gallery: every view on one page in the built-in light and dark themes, saved as
+// test-artifacts/toolkit-gallery-light.png and -dark.png, plus the behaviour that needs a display
+// (taps, switches, link activation, picture states, dialog bounds).
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "murmel/async/delay.h"
+#include "murmel/testing/gtk_test.h"
+#include "murmel/testing/main_loop.h"
+#include "murmel/testing/temp_dir.h"
+#include "murmel/theme/brindle_theme.h"
+#include "murmel/theme/brindle_theme_css.h"
+#include "murmel/theme/default_themes.h"
+#include "ulo/icons/icons.h"
+#include "ulo/image/brindle_image.h"
+#include "ulo/text/twitter_text.h"
+#include "ulo/widgets/controls.h"
+#include "ulo/widgets/shared_views.h"
+
+namespace murmel {
+namespace {
+
+namespace gtk = testing::gtk;
+using ulo::UloIcon;
+
+// Our own test pictures: a diagonal two-colour gradient, encoded as PNG.
+std::string gradientPng(int w, int h, double r0, double g0, double b0, double r1, double g1, double b1) {
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, w, h);
+  auto cr = Cairo::Context::create(surface);
+  auto gradient = Cairo::LinearGradient::create(0, 0, w, h);
+  gradient->add_color_stop_rgb(0, r0, g0, b0);
+  gradient->add_color_stop_rgb(1, r1, g1, b1);
+  cr->set_source(gradient);
+  cr->paint();
+  cr->set_source_rgba(1, 1, 1, 0.35);
+  cr->arc(w * 0.7, h * 0.35, std::min(w, h) * 0.18, 0, 6.2832);
+  cr->fill();
+  std::string out;
+  surface->write_to_png_stream([&out](const unsigned char* data, unsigned int length) {
+    out.append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  });
+  return out;
+}
+
+class ToolkitGallery : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { gtk::initToolkit(); }
+
+  void SetUp() override {
+    pictures_["https://pbs.example/media/sunset.jpg"] = gradientPng(640, 360, 0.98, 0.55, 0.25, 0.45, 0.2, 0.6);
+    pictures_["https://pbs.example/profile/ada.png"] = gradientPng(96, 96, 0.2, 0.55, 0.9, 0.1, 0.8, 0.6);
+    ulo::ImageLoader::Options options;
+    options.cacheFolder = dir_ / "image_cache";
+    options.fetch = [this](std::string url) -> async::Task<std::string> {
+      co_await async::delay(std::chrono::milliseconds(0));
+      auto it = pictures_.find(url);
+      if (it == pictures_.end()) throw std::runtime_error("404");
+      co_return it->second;
+    };
+    loader_ = std::make_unique<ulo::ImageLoader>(std::move(options));
+  }
+
+  // Lays the page out with the theme's spacing (a new page per theme, as the application rebuilds).
+  void build(const BrindleTheme& theme) {
+    const ulo::ThemeData& t = theme.themeData();
+    const int base = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(t).base);
+    const int icon = static_cast<int>(t.iconTheme.size);
+    if (page_) window_.remove();
+    page_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 2 * base);
+    page_->get_style_context()->add_class("brindle-scaffold");
+    page_->set_border_width(static_cast<guint>(2 * base));
+    const auto section = [&](Gtk::Box& column, const std::string& title) {
+      Gtk::Label* label = ulo::styledLabel(title, "label-large");
+      label->set_opacity(0.7);
+      label->set_margin_top(base);
+      column.pack_start(*label, Gtk::PACK_SHRINK);
+    };
+    const auto makeColumn = [&] {
+      auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, base / 2));
+      column->set_size_request(360, -1);
+      page_->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
+      return column;
+    };
+
+    // Column 1: buttons, tiles, filter rows.
+    Gtk::Box* c1 = makeColumn();
+    section(*c1, "Buttons");
+    auto* buttons = Gtk::manage(new Gtk::FlowBox());
+    buttons->set_selection_mode(Gtk::SELECTION_NONE);
+    buttons->set_column_spacing(static_cast<guint>(base / 2));
+    buttons->set_row_spacing(static_cast<guint>(base / 2));
+    buttons->add(*ulo::UloButton::text(t, ulo::makeIcon(UloIcon::share, icon), "Share", [] {}));
+    buttons->add(*ulo::UloButton::elevated(t, "Tweet", [] {}));
+    buttons->add(*ulo::UloButton::elevated(t, "Posting", {}));
+    buttons->add(*ulo::UloButton::transparent(t, ulo::makeIcon(UloIcon::refresh, icon), "Refresh", [] {}));
+    buttons->add(*ulo::UloButton::card(t, ulo::makeIcon(UloIcon::add, icon), "Add list", [] {}));
+    buttons->add(*ulo::UloButton::card(t, ulo::makeIcon(UloIcon::delete_, icon), "Disabled", {}));
+    c1->pack_start(*buttons, Gtk::PACK_SHRINK);
+
+    section(*c1, "List tiles");
+    ulo::UloListTileOptions tile;
+    tile.leading = ulo::makeIcon(UloIcon::language, icon);
+    tile.titleText = "Language";
+    tile.subtitleText = "English (United States)";
+    tile.trailing = ulo::makeIcon(UloIcon::expand, icon);
+    tile.rounded = true;
+    tile.onTap = [] {};
+    c1->pack_start(*Gtk::manage(new ulo::UloListTile(t, tile)), Gtk::PACK_SHRINK);
+    ulo::UloListTileOptions disabled;
+    disabled.leading = ulo::makeIcon(UloIcon::download, icon);
+    disabled.titleText = "Download folder";
+    disabled.subtitleText = "Not available in this edition";
+    disabled.enabled = false;
+    c1->pack_start(*Gtk::manage(new ulo::UloListTile(t, disabled)), Gtk::PACK_SHRINK);
+    ulo::UloListTileOptions card;
+    card.leading = ulo::makeIcon(UloIcon::filter, icon);
+    card.titleText = "Hide retweets";
+    card.subtitleText = "Home timeline filter";
+    card.onTap = [] {};
+    c1->pack_start(*Gtk::manage(new ulo::UloListCard(t, card)), Gtk::PACK_SHRINK);
+    c1->pack_start(*Gtk::manage(new ulo::UloRadioTile(t, true, "Compact", "Smaller spacing", [] {})),
+                   Gtk::PACK_SHRINK);
+    c1->pack_start(*Gtk::manage(new ulo::UloRadioTile(t, false, "Comfortable", "", [] {})), Gtk::PACK_SHRINK);
+    c1->pack_start(*Gtk::manage(new ulo::UloSwitchTile(t, true, "Play videos muted", "", [](bool) {})),
+                   Gtk::PACK_SHRINK);
+
+    section(*c1, "Filters");
+    c1->pack_start(*Gtk::manage(new ulo::FilterSwitchTile(t, "Include replies", true, [](bool) {}, true)),
+                   Gtk::PACK_SHRINK);
+    c1->pack_start(*Gtk::manage(new ulo::FilterSwitchTile(t, "Only verified users", false, [](bool) {}, false)),
+                   Gtk::PACK_SHRINK);
+    c1->pack_start(*Gtk::manage(new ulo::FilterListEntry(t, "Muted phrases", {"spoilers", "#giveaway", "@spam"},
+                                                         [](const std::string&) {}, [](std::size_t) {})),
+                   Gtk::PACK_SHRINK);
+
+    // Column 2: tweet text, pictures, tabs, expansion card.
+    Gtk::Box* c2 = makeColumn();
+    section(*c2, "Tweet text");
+    ulo::TwitterTextOptions text;
+    text.text = "Shipping the new list view 🚀 with @ada and @grace — details at https://t.co/abc #gtk &amp; "
+                "#cpp. مرحبا بالعالم";
+    text.entities = {{ulo::TextEntityKind::mention, "ada"},
+                     {ulo::TextEntityKind::mention, "grace", "", std::nullopt, 1},
+                     {ulo::TextEntityKind::url, "https://t.co/abc", "murmel.example/blog"},
+                     {ulo::TextEntityKind::hashtag, "gtk"},
+                     {ulo::TextEntityKind::hashtag, "cpp", "", std::nullopt, 1}};
+    text.onHashtagTap = [](const ulo::TextEntity&) {};
+    auto* tweet = Gtk::manage(new ulo::TwitterText(text));
+    tweet->label().get_style_context()->add_class("body-large");
+    c2->pack_start(*tweet, Gtk::PACK_SHRINK);
+    ulo::TwitterTextOptions translated;
+    translated.text = "שלום לכולם, זו רשימה חדשה #gtk";
+    translated.entities = {{ulo::TextEntityKind::hashtag, "gtk"}};
+    c2->pack_start(*Gtk::manage(new ulo::TranslatedText(translated, "he", base / 2)), Gtk::PACK_SHRINK);
+
+    section(*c2, "Pictures");
+    auto* pictures = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, base));
+    ulo::BrindleImageOptions media;
+    media.imageUrl = "https://pbs.example/media/sunset.jpg";
+    media.width = 200;
+    media.height = 120;
+    media.radius = ulo::UloShapeThemeExtension::shape(t).radius();
+    pictures->pack_start(*Gtk::manage(new ulo::BrindleImage(*loader_, media)), Gtk::PACK_SHRINK);
+    ulo::BrindleImageOptions broken = media;
+    broken.imageUrl = "https://pbs.example/media/missing.jpg";
+    broken.width = 120;
+    pictures->pack_start(*Gtk::manage(new ulo::BrindleImage(*loader_, broken)), Gtk::PACK_SHRINK);
+    auto* avatar = Gtk::manage(new ulo::BrindleCircleAvatar(*loader_, "https://pbs.example/profile/ada.png", 24));
+    avatar->set_valign(Gtk::ALIGN_START);
+    pictures->pack_start(*avatar, Gtk::PACK_SHRINK);
+    c2->pack_start(*pictures, Gtk::PACK_SHRINK);
+
+    section(*c2, "Tabs");
+    auto* tabs = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, base / 2));
+    auto* home = Gtk::manage(new ulo::BrindleTab(t, ulo::makeIcon(UloIcon::home, icon), "Home"));
+    auto* lists = Gtk::manage(new ulo::BrindleTab(t, ulo::makeIcon(UloIcon::list, icon), "Lists"));
+    lists->setSelectionValue(1);
+    auto* search = Gtk::manage(new ulo::BrindleTab(t, ulo::makeIcon(UloIcon::search, icon), "Search"));
+    search->setSelectionValue(1);
+    tabs->pack_start(*home, Gtk::PACK_SHRINK);
+    tabs->pack_start(*lists, Gtk::PACK_SHRINK);
+    tabs->pack_start(*search, Gtk::PACK_SHRINK);
+    c2->pack_start(*tabs, Gtk::PACK_SHRINK);
+
+    section(*c2, "Expansion cards");
+    c2->pack_start(*Gtk::manage(new ulo::ExpansionCard(
+                       t, "Timeline", {ulo::styledLabel("Keep the reading position on refresh", "body-medium")},
+                       false)),
+                   Gtk::PACK_SHRINK);
+    c2->pack_start(*Gtk::manage(new ulo::ExpansionCard(t, "Media", {ulo::styledLabel("hidden", "")}, true)),
+                   Gtk::PACK_SHRINK);
+
+    section(*c2, "Placeholders");
+    c2->pack_start(*ulo::loadingShimmer(t, ulo::PlaceholderKind::tweet, 1), Gtk::PACK_SHRINK);
+    c2->pack_start(*ulo::loadingShimmer(t, ulo::PlaceholderKind::user, 1), Gtk::PACK_SHRINK);
+
+    // Column 3: dialog, bottom sheet, states.
+    Gtk::Box* c3 = makeColumn();
+    section(*c3, "Dialog");
+    ulo::UloDialogOptions dialog;
+    dialog.title = "Discard changes?";
+    dialog.content = ulo::styledLabel("The filter you edited has not been saved.", "");
+    dialog.actions = {ulo::UloButton::text(t, nullptr, "Cancel", [] {}),
+                      ulo::UloButton::elevated(t, "Discard", [] {})};
+    c3->pack_start(*Gtk::manage(new ulo::UloDialog(t, dialog)), Gtk::PACK_SHRINK);
+
+    section(*c3, "Bottom sheet");
+    ulo::UloListTileOptions open;
+    open.leading = ulo::makeIcon(UloIcon::openExternal, icon);
+    open.titleText = "open url externally";
+    open.onTap = [] {};
+    ulo::UloListTileOptions copy;
+    copy.leading = ulo::makeIcon(UloIcon::copy, icon);
+    copy.titleText = "copy url";
+    copy.onTap = [] {};
+    c3->pack_start(*ulo::bottomSheet(t, {ulo::bottomSheetHeader(t, "https://murmel.example/blog"),
+                                         Gtk::manage(new ulo::UloListTile(t, open)),
+                                         Gtk::manage(new ulo::UloListTile(t, copy))}),
+                   Gtk::PACK_SHRINK);
+
+    section(*c3, "States");
+    c3->pack_start(*Gtk::manage(new ulo::LoadingError(t, "Could not load tweets", [] {}, [] {})),
+                   Gtk::PACK_SHRINK);
+    c3->pack_start(*Gtk::manage(new ulo::InfoMessage(t, "No tweets yet", "Follow people to fill your timeline")),
+                   Gtk::PACK_SHRINK);
+    c3->pack_start(*ulo::loadingIndicator(t), Gtk::PACK_SHRINK);
+
+    window_.add(*page_);
+    window_.show_all();
+  }
+
+  Cairo::RefPtr<Cairo::ImageSurface> snapshot(const std::string& file) {
+    // Pictures decode on the worker pool; wait until none is loading any more.
+    EXPECT_TRUE(testing::runUntil([&] {
+      bool loading = false;
+      gtk::find<ulo::BrindleImage>(window_, [&](ulo::BrindleImage& i) {
+        loading = loading || i.state() == ulo::BrindleImage::State::loading;
+        return false;
+      });
+      return !loading;
+    }));
+    gtk::waitForPaint(window_);
+    return gtk::drawToPng(window_, file);
+  }
+
+  testing::TempDir dir_;
+  std::map<std::string, std::string> pictures_;
+  std::unique_ptr<ulo::ImageLoader> loader_;
+  Gtk::Window window_;
+  std::unique_ptr<Gtk::Box> page_;
+};
+
+TEST_F(ToolkitGallery, EveryViewInTheLightAndTheDarkTheme) {
+  BrindleThemeCssProvider provider;
+  window_.set_default_size(1240, 900);
+  window_.set_title("Murmel toolkit gallery");
+  const BrindleTheme light(freshSkyThemeData(), false, 0, "", "");
+  const BrindleTheme dark(darkOceanThemeData(), false, 0, "", "");
+  ASSERT_TRUE(provider.apply(light));
+  build(light);
+  snapshot("toolkit-gallery-light.png");
+  ASSERT_TRUE(provider.apply(dark));
+  build(dark);
+  snapshot("toolkit-gallery-dark.png");
+
+  auto states = std::map<ulo::BrindleImage::State, int>();
+  gtk::find<ulo::BrindleImage>(window_, [&](ulo::BrindleImage& i) {
+    ++states[i.state()];
+    return false;
+  });
+  EXPECT_EQ(states[ulo::BrindleImage::State::loaded], 2);
+  EXPECT_EQ(states[ulo::BrindleImage::State::failed], 1);
+}
+
+TEST_F(ToolkitGallery, TilesSwitchesLinksAndTheDialogBound) {
+  BrindleThemeCssProvider provider;
+  const BrindleTheme light(freshSkyThemeData(), false, 0, "", "");
+  ASSERT_TRUE(provider.apply(light));
+  const ulo::ThemeData& t = light.themeData();
+
+  int taps = 0;
+  ulo::UloListTileOptions enabled;
+  enabled.titleText = "Tap me";
+  enabled.onTap = [&] { ++taps; };
+  ulo::UloListTileOptions disabled = enabled;
+  disabled.enabled = false;
+  ulo::UloListTile on(t, enabled);
+  ulo::UloListTile off(t, disabled);
+  on.activate();
+  off.activate();
+  EXPECT_EQ(taps, 1) << "a disabled tile calls nothing";
+  EXPECT_NEAR(off.titleLabel()->get_opacity(), 0.5, 0.01);
+
+  std::vector<bool> changes;
+  ulo::UloSwitchTile toggle(t, true, "Muted", "", [&](bool v) { changes.push_back(v); });
+  toggle.activate();
+  toggle.toggle().set_active(false);  // flicking the switch
+  testing::runUntilIdle();
+  EXPECT_EQ(changes, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(toggle.toggle().get_active()) << "the switch keeps the value until the caller sets one";
+
+  std::vector<std::string> tapped;
+  ulo::TwitterTextOptions text;
+  text.text = "see #gtk with @ada";
+  text.entities = {{ulo::TextEntityKind::hashtag, "gtk"}, {ulo::TextEntityKind::mention, "ada"}};
+  text.onHashtagTap = [&](const ulo::TextEntity& e) { tapped.push_back("#" + e.text); };
+  ulo::TwitterText view(text);
+  bool handled = false;
+  g_signal_emit_by_name(view.label().gobj(), "activate-link", "span:1", &handled);
+  g_signal_emit_by_name(view.label().gobj(), "activate-link", "span:3", &handled);  // no mention handler
+  EXPECT_EQ(tapped, (std::vector<std::string>{"#gtk"}));
+
+  ulo::UloDialogOptions tall;
+  tall.title = "Languages";
+  auto* list = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  for (int i = 0; i < 80; ++i) list->pack_start(*ulo::styledLabel("Language " + std::to_string(i), ""));
+  tall.content = list;
+  tall.actions = {ulo::UloButton::text(t, nullptr, "Close", [] {})};
+  ulo::UloDialog dialog(t, tall);
+  Gtk::Window host;
+  host.set_default_size(1400, 1000);
+  dialog.set_halign(Gtk::ALIGN_CENTER);  // as showUloDialog places it
+  dialog.set_valign(Gtk::ALIGN_CENTER);
+  host.add(dialog);
+  host.show_all();
+  gtk::waitForPaint(host);
+  EXPECT_LE(dialog.get_allocated_width(), ulo::UloDialog::kMaxWidth);
+  EXPECT_LE(dialog.get_allocated_height(), ulo::UloDialog::kMaxHeight);
+  EXPECT_GT(dialog.get_allocated_height(), 300) << "the content scrolls inside the bound";
+  host.remove();
+}
+
+}  // namespace
+}  // namespace murmel

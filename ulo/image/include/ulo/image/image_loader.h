@@ -1,0 +1,85 @@
+#pragma once
+// Pictures from the network, one layer for the whole program: raw bytes fetched once (several views
+// asking for the same URL share one request) and kept in the disk cache, decoded and scaled on the
+// worker pool (GdkPixbuf with its WebP and SVG loaders), decoded pictures kept in the memory cache.
+// A URL that failed to load or decode fails again at once for `retryAfter`, so a broken picture is
+// not fetched over and over.
+//
+// The default fetch uses a client of its own without cookie jar or credentials: the service's session
+// cookies and tokens never travel to picture hosts.
+
+#include <gdkmm/pixbuf.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "murmel/async/lifetime.h"
+#include "murmel/async/promise.h"
+#include "murmel/async/task.h"
+#include "ulo/image/image_cache.h"
+
+namespace murmel::async {
+class WorkerPool;
+}
+
+namespace ulo {
+
+struct ImageLoadError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Decodes `bytes`, scaled down (never up, aspect kept) to cover a box of width × height; 0 for either
+// keeps the natural size. Throws ImageLoadError for bytes that are not a picture.
+[[nodiscard]] Glib::RefPtr<Gdk::Pixbuf> decodePicture(const std::string& bytes, int width, int height);
+
+class ImageLoader {
+ public:
+  using Fetch = std::function<murmel::async::Task<std::string>(std::string url)>;
+  using Now = std::function<std::chrono::steady_clock::time_point()>;
+
+  struct Options {
+    Options() = default;
+    std::filesystem::path cacheFolder;        // "<data folder>/image_cache"
+    std::uintmax_t diskBytes = 256ull << 20;  // 256 MiB of raw bytes
+    std::size_t memoryBytes = 96u << 20;      // 96 MiB of decoded pixels
+    std::chrono::seconds retryAfter{60};
+    Fetch fetch;                              // empty: defaultFetch()
+    murmel::async::WorkerPool* pool = nullptr;  // null: the shared pool
+    Now now;                                  // empty: the steady clock
+  };
+
+  explicit ImageLoader(Options options);
+  ~ImageLoader();
+
+  // The picture of `url` decoded to cover width × height. Fails with ImageLoadError.
+  [[nodiscard]] murmel::async::Task<Glib::RefPtr<Gdk::Pixbuf>> load(std::string url, int width, int height);
+  // The raw bytes of `url` (for copying and dragging a picture out). Fails with ImageLoadError.
+  [[nodiscard]] murmel::async::Task<std::string> bytes(std::string url);
+  // A decoded picture already in memory, or null.
+  [[nodiscard]] Glib::RefPtr<Gdk::Pixbuf> cached(const std::string& url, int width, int height);
+
+  [[nodiscard]] ImageMemoryCache& memory() { return memory_; }
+  [[nodiscard]] const std::shared_ptr<ImageDiskCache>& disk() const { return disk_; }
+
+  // GET without cookies or credentials, 30 s time-outs, redirects followed.
+  [[nodiscard]] static Fetch defaultFetch();
+
+ private:
+  [[nodiscard]] bool recentlyFailed(const std::string& url);
+  void fail(const std::string& url);
+  static std::string key(const std::string& url, int width, int height);
+
+  Options options_;
+  ImageMemoryCache memory_;
+  std::shared_ptr<ImageDiskCache> disk_;
+  std::map<std::string, murmel::async::Promise<std::string>> inFlight_;
+  std::map<std::string, std::chrono::steady_clock::time_point> failed_;
+  murmel::async::Lifetime lifetime_;
+};
+
+}  // namespace ulo

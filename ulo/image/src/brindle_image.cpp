@@ -1,0 +1,243 @@
+#include "ulo/image/brindle_image.h"
+
+#include <gdkmm/general.h>
+#include <glib/gstdio.h>
+#include <glibmm/convert.h>
+#include <glibmm/fileutils.h>
+#include <glibmm/miscutils.h>
+#include <gtkmm/icontheme.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "plugins/native_shell.h"
+#include "ulo/icons/icons.h"
+
+namespace ulo {
+
+std::string BrindleImage::fileNameFor(const std::string& url) {
+  const std::size_t slash = url.rfind('/');
+  const std::size_t question = url.rfind('?');
+  const std::size_t end = question == std::string::npos ? url.size() : question;
+  if (slash == std::string::npos || end < slash + 1 || end == slash + 1) return "media";
+  return url.substr(slash + 1, end - slash - 1);
+}
+
+BrindleImage::BrindleImage(ImageLoader& loader, BrindleImageOptions options)
+    : loader_(loader), options_(std::move(options)) {
+  get_style_context()->add_class("brindle-image");
+  set_size_request(options_.width, options_.height);
+  if (!options_.imageUrl.empty()) state_ = State::loading;
+  if (options_.actions && !options_.imageUrl.empty()) {
+    add_events(Gdk::BUTTON_PRESS_MASK);
+    drag_source_set({Gtk::TargetEntry("image/png"), Gtk::TargetEntry("text/uri-list")}, Gdk::BUTTON1_MASK,
+                    Gdk::ACTION_COPY);
+  }
+}
+
+BrindleImage::~BrindleImage() {
+  if (!dragFile_.empty()) {
+    g_remove(dragFile_.c_str());
+    g_rmdir(Glib::path_get_dirname(dragFile_).c_str());
+  }
+}
+
+std::string BrindleImage::sourceUrl() const {
+  if (!options_.fullImageUrl.empty() && options_.fullImageUrl != options_.imageUrl) return options_.fullImageUrl;
+  return options_.imageUrl;
+}
+
+void BrindleImage::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::DrawingArea::on_size_allocate(allocation);
+  if (options_.imageUrl.empty() || state_ == State::failed) return;
+  const int scale = get_scale_factor();
+  const int w = allocation.get_width() * scale;
+  const int h = allocation.get_height() * scale;
+  if (w <= 1 || h <= 1) return;
+  // Only a larger box needs a new decode; a smaller one scales the picture down while drawing.
+  if (w <= loadedWidth_ && h <= loadedHeight_) return;
+  startLoad(w, h);
+}
+
+void BrindleImage::startLoad(int width, int height) {
+  loadedWidth_ = width;
+  loadedHeight_ = height;
+  std::weak_ptr<void> alive = lifetime_.weak();
+  const auto show = [this, alive](bool full) {
+    return [this, alive, full](murmel::async::Outcome<Glib::RefPtr<Gdk::Pixbuf>> outcome) {
+      if (alive.expired()) return;
+      if (outcome.ok()) {
+        if (!full && showsFull_) return;  // the full picture came first
+        picture_ = outcome.value();
+        showsFull_ = showsFull_ || full;
+        state_ = State::loaded;
+      } else if (!full && !picture_) {
+        state_ = State::failed;
+      }
+      queue_draw();
+    };
+  };
+  if (Glib::RefPtr<Gdk::Pixbuf> hit = loader_.cached(options_.imageUrl, width, height); hit && !picture_) {
+    picture_ = hit;
+    state_ = State::loaded;
+  } else {
+    murmel::async::start(loader_.load(options_.imageUrl, width, height), show(false));
+  }
+  if (sourceUrl() != options_.imageUrl) {
+    murmel::async::start(loader_.load(options_.fullImageUrl, width, height), show(true));
+  }
+}
+
+void BrindleImage::clipPath(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h) const {
+  if (options_.circle) {
+    cr->arc(w / 2, h / 2, std::min(w, h) / 2, 0, 2 * std::numbers::pi);
+    return;
+  }
+  const double r = std::min({options_.radius, w / 2, h / 2});
+  if (r <= 0) {
+    cr->rectangle(0, 0, w, h);
+    return;
+  }
+  cr->begin_new_sub_path();
+  cr->arc(w - r, r, r, -std::numbers::pi / 2, 0);
+  cr->arc(w - r, h - r, r, 0, std::numbers::pi / 2);
+  cr->arc(r, h - r, r, std::numbers::pi / 2, std::numbers::pi);
+  cr->arc(r, r, r, std::numbers::pi, 3 * std::numbers::pi / 2);
+  cr->close_path();
+}
+
+bool BrindleImage::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  if (state_ == State::empty) return true;
+  const double w = get_allocated_width();
+  const double h = get_allocated_height();
+  cr->save();
+  clipPath(cr, w, h);
+  cr->clip();
+  if (state_ == State::loaded && picture_) {
+    const double pw = picture_->get_width();
+    const double ph = picture_->get_height();
+    const double scale = std::max(w / pw, h / ph);  // cover: fill the box, cut the overflow
+    cr->translate((w - pw * scale) / 2, (h - ph * scale) / 2);
+    cr->scale(scale, scale);
+    Gdk::Cairo::set_source_pixbuf(cr, picture_, 0, 0);
+    Cairo::SurfacePattern(cr->get_source()->cobj()).set_filter(Cairo::FILTER_GOOD);
+    cr->paint();
+  } else {
+    // Loading and error boxes take the theme's placeholder colour from the style sheet.
+    get_style_context()->render_background(cr, 0, 0, w, h);
+    if (state_ == State::failed) {
+      const int size = static_cast<int>(std::min({24.0, w / 2, h / 2}));
+      if (size >= 8) {
+        const Gdk::RGBA color = get_style_context()->get_color(get_state_flags());
+        Gtk::IconInfo info = Gtk::IconTheme::get_default()->lookup_icon(
+            std::string(iconName(UloIcon::brokenImage)), size, Gtk::ICON_LOOKUP_FORCE_SIZE);
+        if (info) {
+          bool symbolic = false;
+          Glib::RefPtr<Gdk::Pixbuf> icon = info.load_symbolic(color, color, color, color, symbolic);
+          Gdk::Cairo::set_source_pixbuf(cr, icon, (w - icon->get_width()) / 2, (h - icon->get_height()) / 2);
+          cr->paint_with_alpha(0.6);
+        }
+      }
+    }
+  }
+  cr->restore();
+  return true;
+}
+
+bool BrindleImage::on_button_press_event(GdkEventButton* event) {
+  if (!options_.actions || event->type != GDK_BUTTON_PRESS || event->button != 3 || !options_.actions->menu) {
+    return Gtk::DrawingArea::on_button_press_event(event);
+  }
+  const MediaImageActions& a = *options_.actions;
+  std::vector<plugins::MenuItem> items = {
+      {.separator = true},
+      {"copy", a.copyImageText},
+      {.separator = true},
+      {"open", a.openBrowserText, static_cast<bool>(a.onOpenExternally)},
+      {.separator = true},
+      {"download", a.downloadText, static_cast<bool>(a.onDownload)},
+      {.separator = true},
+      {"share", a.shareText, static_cast<bool>(a.onShare)},
+      {.separator = true},
+  };
+  std::weak_ptr<void> alive = lifetime_.weak();
+  a.menu->show(*this, static_cast<int>(event->x), static_cast<int>(event->y), std::move(items),
+               [this, alive](std::optional<std::string> chosen) {
+                 if (alive.expired() || !chosen) return;
+                 const MediaImageActions& acts = *options_.actions;
+                 if (*chosen == "copy") copyImage();
+                 if (*chosen == "open" && acts.onOpenExternally) acts.onOpenExternally();
+                 if (*chosen == "download" && acts.onDownload) acts.onDownload();
+                 if (*chosen == "share" && acts.onShare) acts.onShare();
+               });
+  return true;
+}
+
+void BrindleImage::copyImage() {
+  if (!options_.actions->clipboard) return;
+  std::weak_ptr<void> alive = lifetime_.weak();
+  // The whole picture, not the scaled one on screen.
+  murmel::async::start(loader_.load(sourceUrl(), 0, 0),
+                       [this, alive](murmel::async::Outcome<Glib::RefPtr<Gdk::Pixbuf>> outcome) {
+                         if (alive.expired() || !outcome.ok()) return;
+                         options_.actions->clipboard->setImage(outcome.value());
+                       });
+}
+
+void BrindleImage::on_drag_begin(const Glib::RefPtr<Gdk::DragContext>& context) {
+  if (picture_) drag_source_set_icon(picture_->scale_simple(64, 64 * picture_->get_height() / std::max(1, picture_->get_width()), Gdk::INTERP_BILINEAR));
+  Gtk::DrawingArea::on_drag_begin(context);
+  // The PNG is made when the drag starts, from the bytes already cached; a drop asks for it later.
+  std::weak_ptr<void> alive = lifetime_.weak();
+  murmel::async::start(loader_.load(sourceUrl(), 0, 0),
+                       [this, alive](murmel::async::Outcome<Glib::RefPtr<Gdk::Pixbuf>> outcome) {
+                         if (alive.expired() || !outcome.ok()) return;
+                         gchar* buffer = nullptr;
+                         gsize size = 0;
+                         if (gdk_pixbuf_save_to_buffer(outcome.value()->gobj(), &buffer, &size, "png", nullptr,
+                                                       nullptr)) {
+                           dragBytes_.assign(buffer, size);
+                           g_free(buffer);
+                         }
+                       });
+}
+
+void BrindleImage::on_drag_data_get(const Glib::RefPtr<Gdk::DragContext>&, Gtk::SelectionData& data, guint,
+                                    guint) {
+  if (dragBytes_.empty()) return;
+  if (data.get_target() == "image/png") {
+    data.set(data.get_target(), 8, reinterpret_cast<const guint8*>(dragBytes_.data()),
+             static_cast<int>(dragBytes_.size()));
+    return;
+  }
+  // A file for file managers: the picture's name with the PNG extension, in a private temporary folder.
+  if (dragFile_.empty()) {
+    gchar* dir = g_dir_make_tmp("murmel-drag-XXXXXX", nullptr);
+    if (!dir) return;
+    std::string name = fileNameFor(sourceUrl());
+    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
+    dragFile_ = Glib::build_filename(dir, name + ".png");
+    g_free(dir);
+    try {
+      Glib::file_set_contents(dragFile_, dragBytes_);
+    } catch (const Glib::Error&) {
+      dragFile_.clear();
+      return;
+    }
+  }
+  data.set_uris({Glib::filename_to_uri(dragFile_)});
+}
+
+BrindleCircleAvatar::BrindleCircleAvatar(ImageLoader& loader, std::string imageUrl, double radius)
+    : BrindleImage(loader, [&] {
+        BrindleImageOptions o;
+        o.imageUrl = std::move(imageUrl);
+        o.width = static_cast<int>(std::lround(2 * radius));
+        o.height = o.width;
+        o.circle = true;
+        return o;
+      }()) {
+  get_style_context()->add_class("avatar");
+}
+
+}  // namespace ulo

@@ -1,0 +1,136 @@
+#include "ulo/image/image_cache.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace ulo {
+
+std::size_t ImageMemoryCache::bytesOf(const Glib::RefPtr<Gdk::Pixbuf>& picture) {
+  if (!picture) return 0;
+  return static_cast<std::size_t>(picture->get_rowstride()) * static_cast<std::size_t>(picture->get_height());
+}
+
+Glib::RefPtr<Gdk::Pixbuf> ImageMemoryCache::get(const std::string& key) {
+  auto it = index_.find(key);
+  if (it == index_.end()) return {};
+  entries_.splice(entries_.begin(), entries_, it->second);
+  return it->second->picture;
+}
+
+void ImageMemoryCache::put(const std::string& key, const Glib::RefPtr<Gdk::Pixbuf>& picture) {
+  if (auto it = index_.find(key); it != index_.end()) {
+    bytes_ -= it->second->bytes;
+    entries_.erase(it->second);
+    index_.erase(it);
+  }
+  const std::size_t size = bytesOf(picture);
+  if (!picture || size > maxBytes_) return;  // larger than the whole cache: shown, not kept
+  entries_.push_front({key, picture, size});
+  index_[key] = entries_.begin();
+  bytes_ += size;
+  while (bytes_ > maxBytes_ && !entries_.empty()) {
+    bytes_ -= entries_.back().bytes;
+    index_.erase(entries_.back().key);
+    entries_.pop_back();
+  }
+}
+
+void ImageMemoryCache::clear() {
+  entries_.clear();
+  index_.clear();
+  bytes_ = 0;
+}
+
+ImageDiskCache::ImageDiskCache(std::filesystem::path folder, std::uintmax_t maxBytes)
+    : folder_(std::move(folder)), maxBytes_(maxBytes) {}
+
+std::filesystem::path ImageDiskCache::fileFor(const std::string& url) const {
+  gchar* sum = g_compute_checksum_for_string(G_CHECKSUM_SHA256, url.c_str(), static_cast<gssize>(url.size()));
+  std::filesystem::path file = folder_ / sum;
+  g_free(sum);
+  return file;
+}
+
+std::optional<std::string> ImageDiskCache::read(const std::string& url) {
+  std::lock_guard lock(mutex_);
+  const std::filesystem::path file = fileFor(url);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  std::error_code ignored;
+  std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(), ignored);
+  return bytes.str();
+}
+
+void ImageDiskCache::write(const std::string& url, const std::string& bytes) {
+  std::lock_guard lock(mutex_);
+  if (bytes.size() > maxBytes_) return;
+  std::error_code error;
+  std::filesystem::create_directories(folder_, error);
+  if (error) return;
+  std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, error);
+  const std::filesystem::path file = fileFor(url);
+  // A whole file or none: a reader never sees half a picture.
+  const std::filesystem::path temp = file.string() + ".part";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+      std::filesystem::remove(temp, error);
+      return;
+    }
+  }
+  std::filesystem::rename(temp, file, error);
+  if (error) {
+    std::filesystem::remove(temp, error);
+    return;
+  }
+  evict();
+}
+
+std::uintmax_t ImageDiskCache::bytesOnDisk() {
+  std::lock_guard lock(mutex_);
+  std::uintmax_t total = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+    if (entry.is_regular_file(error)) total += entry.file_size(error);
+  }
+  return total;
+}
+
+void ImageDiskCache::evict() {
+  struct File {
+    std::filesystem::path path;
+    std::uintmax_t size;
+    std::filesystem::file_time_type used;
+  };
+  std::vector<File> files;
+  std::uintmax_t total = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+    if (!entry.is_regular_file(error) || entry.path().extension() == ".part") continue;
+    File f{entry.path(), entry.file_size(error), entry.last_write_time(error)};
+    total += f.size;
+    files.push_back(std::move(f));
+  }
+  if (total <= maxBytes_) return;
+  std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.used < b.used; });
+  for (const File& f : files) {
+    if (total <= maxBytes_) break;
+    if (std::filesystem::remove(f.path, error)) total -= f.size;
+  }
+}
+
+void ImageDiskCache::clear() {
+  std::lock_guard lock(mutex_);
+  std::error_code error;
+  std::filesystem::remove_all(folder_, error);
+}
+
+}  // namespace ulo

@@ -1,0 +1,156 @@
+#include "ulo/image/image_loader.h"
+
+#include <gdkmm/pixbufloader.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "murmel/async/worker_pool.h"
+#include "murmel/http/client.h"
+#include "murmel/http/shared_client.h"
+#include "murmel/log/logger.h"
+
+namespace ulo {
+namespace {
+
+murmel::log::Logger& logger() {
+  return murmel::log::Logger::get("BrindleImage");
+}
+
+}  // namespace
+
+Glib::RefPtr<Gdk::Pixbuf> decodePicture(const std::string& bytes, int width, int height) {
+  if (bytes.empty()) throw ImageLoadError("empty picture");
+  try {
+    auto loader = Gdk::PixbufLoader::create();
+    // Decoding straight to the size needed (JPEG decodes scaled) saves time and memory.
+    loader->signal_size_prepared().connect([&](int w, int h) {
+      if (width <= 0 || height <= 0 || w <= 0 || h <= 0) return;
+      const double scale = std::min(1.0, std::max(static_cast<double>(width) / w, static_cast<double>(height) / h));
+      if (scale < 1.0) {
+        loader->set_size(std::max(1, static_cast<int>(std::lround(w * scale))),
+                         std::max(1, static_cast<int>(std::lround(h * scale))));
+      }
+    });
+    loader->write(reinterpret_cast<const guint8*>(bytes.data()), bytes.size());
+    loader->close();
+    Glib::RefPtr<Gdk::Pixbuf> picture = loader->get_pixbuf();
+    if (!picture) throw ImageLoadError("not a picture");
+    // Animated pictures (GIF) show their first frame; the loader returns it.
+    return picture;
+  } catch (const Glib::Error& error) {
+    throw ImageLoadError(error.what());
+  }
+}
+
+ImageLoader::ImageLoader(Options options)
+    : options_(std::move(options)),
+      memory_(options_.memoryBytes),
+      disk_(std::make_shared<ImageDiskCache>(options_.cacheFolder, options_.diskBytes)) {
+  if (!options_.fetch) options_.fetch = defaultFetch();
+  if (!options_.now) options_.now = [] { return std::chrono::steady_clock::now(); };
+  if (!options_.pool) options_.pool = &murmel::async::WorkerPool::shared();
+}
+
+ImageLoader::~ImageLoader() = default;
+
+std::string ImageLoader::key(const std::string& url, int width, int height) {
+  return std::to_string(width) + "x" + std::to_string(height) + " " + url;
+}
+
+Glib::RefPtr<Gdk::Pixbuf> ImageLoader::cached(const std::string& url, int width, int height) {
+  return memory_.get(key(url, width, height));
+}
+
+bool ImageLoader::recentlyFailed(const std::string& url) {
+  auto it = failed_.find(url);
+  if (it == failed_.end()) return false;
+  if (options_.now() - it->second < options_.retryAfter) return true;
+  failed_.erase(it);
+  return false;
+}
+
+void ImageLoader::fail(const std::string& url) {
+  failed_[url] = options_.now();
+}
+
+murmel::async::Task<std::string> ImageLoader::bytes(std::string url) {
+  if (url.empty()) throw ImageLoadError("no picture address");
+  if (recentlyFailed(url)) throw ImageLoadError("failed a moment ago: " + url);
+  if (auto it = inFlight_.find(url); it != inFlight_.end()) {
+    murmel::async::Future<std::string> shared = it->second.future();
+    co_return co_await shared;
+  }
+  murmel::async::Promise<std::string> promise;
+  inFlight_.emplace(url, promise);
+  std::weak_ptr<void> alive = lifetime_.weak();
+  std::shared_ptr<ImageDiskCache> disk = disk_;
+  std::optional<std::string> body;
+  std::exception_ptr error;
+  try {
+    auto readJob = [disk, url] { return disk->read(url); };
+    body = co_await options_.pool->run(std::move(readJob));
+    if (!body) {
+      std::string fetched = co_await options_.fetch(url);
+      if (fetched.empty()) throw ImageLoadError("empty reply for " + url);
+      auto writeJob = [disk, url, fetched] { disk->write(url, fetched); };
+      co_await options_.pool->run(std::move(writeJob));
+      body = std::move(fetched);
+    }
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (!alive.expired()) {
+    inFlight_.erase(url);
+    if (error) fail(url);
+  }
+  if (error) {
+    promise.setError(error);
+    try {
+      std::rethrow_exception(error);
+    } catch (const ImageLoadError&) {
+      throw;
+    } catch (const std::exception& e) {
+      logger().info("cannot load picture", e.what());
+      throw ImageLoadError(e.what());
+    }
+  }
+  promise.setValue(*body);
+  co_return std::move(*body);
+}
+
+murmel::async::Task<Glib::RefPtr<Gdk::Pixbuf>> ImageLoader::load(std::string url, int width, int height) {
+  const std::string k = key(url, width, height);
+  if (Glib::RefPtr<Gdk::Pixbuf> hit = memory_.get(k)) co_return hit;
+  std::string raw = co_await bytes(url);
+  std::weak_ptr<void> alive = lifetime_.weak();
+  Glib::RefPtr<Gdk::Pixbuf> picture;
+  try {
+    auto decodeJob = [raw = std::move(raw), width, height] { return decodePicture(raw, width, height); };
+    picture = co_await options_.pool->run(std::move(decodeJob));
+  } catch (const ImageLoadError& e) {
+    if (!alive.expired()) fail(url);
+    logger().info("cannot decode picture " + url, e.what());
+    throw;
+  }
+  if (!alive.expired()) memory_.put(k, picture);
+  co_return picture;
+}
+
+ImageLoader::Fetch ImageLoader::defaultFetch() {
+  // One client for pictures: no interceptors, so no cookie jar and no authorization.
+  murmel::http::BaseOptions base;
+  base.connectTimeout = std::chrono::seconds(30);
+  base.receiveTimeout = std::chrono::seconds(30);
+  base.headers.set("user-agent", murmel::http::kSharedUserAgent);
+  auto client = murmel::http::HttpClient::create(std::move(base));
+  return [client](std::string url) -> murmel::async::Task<std::string> {
+    // Named first: aggregate temporaries in a co_await statement are destroyed twice by GCC 12.
+    murmel::http::Options options;
+    murmel::http::QueryParameters query;
+    murmel::http::Response reply = co_await client->get(std::move(url), options, query);
+    co_return std::move(reply.body);
+  };
+}
+
+}  // namespace ulo

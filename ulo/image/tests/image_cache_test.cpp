@@ -1,0 +1,163 @@
+// The image layer without a display: both caches evict by bytes, the loader fetches a URL once (shared
+// by concurrent views, then served from disk and memory), decodes and scales on the worker pool
+// (PNG, WebP, SVG), and does not fetch a failing picture again in a tight loop.
+
+#include <gtest/gtest.h>
+#include <gtkmm/main.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "murmel/async/delay.h"
+#include "murmel/async/task.h"
+#include "murmel/testing/main_loop.h"
+#include "murmel/testing/temp_dir.h"
+#include "ulo/image/image_cache.h"
+#include "ulo/image/image_loader.h"
+
+namespace ulo {
+namespace {
+
+// The gdkmm wrappers, without a display.
+const bool kWrappers = (Gtk::Main::init_gtkmm_internals(), true);
+
+Glib::RefPtr<Gdk::Pixbuf> solid(int w, int h) {
+  auto p = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8, w, h);
+  p->fill(0x3366ccff);
+  return p;
+}
+
+std::string encoded(const Glib::RefPtr<Gdk::Pixbuf>& p, const char* format) {
+  gchar* buffer = nullptr;
+  gsize size = 0;
+  EXPECT_TRUE(gdk_pixbuf_save_to_buffer(p->gobj(), &buffer, &size, format, nullptr, nullptr)) << format;
+  std::string out(buffer, size);
+  g_free(buffer);
+  return out;
+}
+
+TEST(ImageMemoryCache, EvictsLeastRecentlyUsedByBytes) {
+  const std::size_t one = ImageMemoryCache::bytesOf(solid(10, 10));  // 400 bytes
+  ImageMemoryCache cache(3 * one);
+  cache.put("a", solid(10, 10));
+  cache.put("b", solid(10, 10));
+  cache.put("c", solid(10, 10));
+  EXPECT_TRUE(cache.get("a"));  // a is now the most recently used
+  cache.put("d", solid(10, 10));
+  EXPECT_FALSE(cache.get("b")) << "the least recently used goes first";
+  EXPECT_TRUE(cache.get("a") && cache.get("c") && cache.get("d"));
+  EXPECT_EQ(cache.bytes(), 3 * one);
+  cache.put("big", solid(40, 40));  // larger than the whole cache: not kept, nothing evicted for it
+  EXPECT_FALSE(cache.get("big"));
+  EXPECT_EQ(cache.size(), 3u);
+  cache.put("a", solid(5, 5));  // replacing an entry counts its new size
+  EXPECT_EQ(cache.bytes(), 2 * one + ImageMemoryCache::bytesOf(solid(5, 5)));
+}
+
+TEST(ImageDiskCache, KeepsBytesAndEvictsTheLeastRecentlyUsedFiles) {
+  murmel::testing::TempDir dir;
+  ImageDiskCache cache(dir / "image_cache", 2500);
+  const std::string kb(1000, 'x');
+  const auto age = [&](const std::string& url, int secondsAgo) {
+    std::filesystem::last_write_time(cache.fileFor(url), std::filesystem::file_time_type::clock::now() -
+                                                             std::chrono::seconds(secondsAgo));
+  };
+  cache.write("https://pbs.example/a.jpg", kb);
+  cache.write("https://pbs.example/b.jpg", kb);
+  age("https://pbs.example/a.jpg", 30);
+  age("https://pbs.example/b.jpg", 20);
+  EXPECT_EQ(cache.read("https://pbs.example/a.jpg"), kb);  // reading refreshes a
+  cache.write("https://pbs.example/c.jpg", kb);            // 3000 > 2500: the oldest (b) goes
+  EXPECT_EQ(cache.read("https://pbs.example/b.jpg"), std::nullopt);
+  EXPECT_TRUE(cache.read("https://pbs.example/a.jpg"));
+  EXPECT_TRUE(cache.read("https://pbs.example/c.jpg"));
+  EXPECT_EQ(cache.bytesOnDisk(), 2000u);
+  cache.write("https://pbs.example/huge.jpg", std::string(3000, 'y'));  // larger than the bound: not stored
+  EXPECT_EQ(cache.read("https://pbs.example/huge.jpg"), std::nullopt);
+  EXPECT_EQ(cache.fileFor("a").parent_path(), dir / "image_cache");
+  EXPECT_EQ(cache.fileFor("a").filename().string().size(), 64u) << "named by the URL's SHA-256";
+}
+
+TEST(DecodePicture, ScalesDownToCoverTheBoxInEveryFormat) {
+  const auto png = encoded(solid(400, 200), "png");
+  const auto webp = encoded(solid(400, 200), "webp");
+  const std::string svg =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="200"><rect width="400" height="200" fill="#36c"/></svg>)";
+  for (const std::string& bytes : {png, webp, svg}) {
+    auto cover = decodePicture(bytes, 100, 100);  // cover a square: the short side reaches 100
+    EXPECT_EQ(cover->get_width(), 200);
+    EXPECT_EQ(cover->get_height(), 100);
+    EXPECT_EQ(decodePicture(bytes, 0, 0)->get_width(), 400);
+    EXPECT_EQ(decodePicture(bytes, 1000, 1000)->get_width(), 400) << "never scaled up";
+  }
+  EXPECT_THROW((void)decodePicture("<html>not found</html>", 10, 10), ImageLoadError);
+  EXPECT_THROW((void)decodePicture("", 10, 10), ImageLoadError);
+}
+
+class ImageLoaderTest : public ::testing::Test {
+ protected:
+  ImageLoader make() {
+    ImageLoader::Options options;
+    options.cacheFolder = dir_ / "image_cache";
+    options.retryAfter = std::chrono::seconds(60);
+    options.now = [this] { return now_; };
+    options.fetch = [this](std::string url) -> murmel::async::Task<std::string> {
+      ++fetches_[url];
+      co_await murmel::async::delay(std::chrono::milliseconds(0));  // a reply comes on a later turn
+      auto it = replies_.find(url);
+      if (it == replies_.end()) throw std::runtime_error("connection refused");
+      co_return it->second;
+    };
+    return ImageLoader(std::move(options));
+  }
+
+  murmel::testing::TempDir dir_;
+  std::map<std::string, std::string> replies_;
+  std::map<std::string, int> fetches_;
+  std::chrono::steady_clock::time_point now_{};
+};
+
+TEST_F(ImageLoaderTest, FetchesOnceThenServesFromMemoryAndDisk) {
+  const std::string url = "https://pbs.example/media/a.png";
+  replies_[url] = encoded(solid(300, 300), "png");
+  ImageLoader loader = make();
+  // Two views ask at once: one request.
+  auto first = loader.load(url, 100, 100);
+  auto second = loader.load(url, 50, 50);
+  auto both = [&]() -> murmel::async::Task<int> {
+    auto a = co_await std::move(first);
+    auto b = co_await std::move(second);
+    co_return a->get_width() + b->get_width();
+  };
+  EXPECT_EQ(murmel::testing::runSync(both()), 150);
+  EXPECT_EQ(fetches_[url], 1);
+  EXPECT_TRUE(loader.cached(url, 100, 100));
+  loader.memory().clear();
+  EXPECT_EQ(murmel::testing::runSync(loader.load(url, 100, 100))->get_width(), 100);
+  EXPECT_EQ(fetches_[url], 1) << "the second decode reads the disk cache";
+  EXPECT_EQ(murmel::testing::runSync(loader.bytes(url)), replies_[url]);
+}
+
+TEST_F(ImageLoaderTest, AFailingPictureIsNotFetchedAgainUntilLater) {
+  const std::string missing = "https://pbs.example/gone.jpg";
+  const std::string broken = "https://pbs.example/broken.jpg";
+  replies_[broken] = "<html>error page</html>";
+  ImageLoader loader = make();
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    EXPECT_THROW(murmel::testing::runSync(loader.load(missing, 10, 10)), ImageLoadError);
+    EXPECT_THROW(murmel::testing::runSync(loader.load(broken, 10, 10)), ImageLoadError);
+  }
+  EXPECT_EQ(fetches_[missing], 1);
+  EXPECT_EQ(fetches_[broken], 1);
+  now_ += std::chrono::seconds(61);
+  replies_[missing] = encoded(solid(20, 20), "png");
+  EXPECT_EQ(murmel::testing::runSync(loader.load(missing, 10, 10))->get_width(), 10);
+  EXPECT_EQ(fetches_[missing], 2);
+}
+
+}  // namespace
+}  // namespace ulo

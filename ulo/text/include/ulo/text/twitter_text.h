@@ -1,0 +1,91 @@
+#pragma once
+// Every tweet text, translation and profile text: one wrapped label of plain and entity pieces (bold, in
+// the theme's link colour, with the pointer cursor). A click on a hashtag, link or mention calls its
+// handler; a long press on a link calls the long-press handler. With `maxLines` the text is cut with an
+// ellipsis and a "show more" line follows when the text needs that many lines or more. Right-to-left
+// scripts and colour emoji are laid out by Pango.
+
+#include <gtkmm/box.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/gesturelongpress.h>
+#include <gtkmm/label.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ulo/text/text_spans.h"
+
+namespace ulo {
+
+struct TwitterTextOptions {
+  using Handler = std::function<void(const TextEntity&)>;
+
+  std::string text;  // as the service sends it (HTML entities encoded)
+  std::vector<TextEntity> entities;
+  std::string urlToIgnore;
+  int maxLines = 0;  // 0: no limit
+  bool selectable = false;
+  // An absent handler leaves its spans styled and pointing but inert.
+  Handler onHashtagTap;
+  Handler onUrlTap;
+  Handler onUrlLongPress;
+  Handler onUserMentionTap;
+  std::function<void()> onShowTweet;  // "show more"
+};
+
+class TwitterText : public Gtk::Box {
+ public:
+  // The spans are computed once, here; the view shows the same text for its whole life.
+  explicit TwitterText(TwitterTextOptions options);
+
+  [[nodiscard]] const std::vector<TextSpan>& spans() const { return spans_; }
+  [[nodiscard]] Gtk::Label& label() { return label_; }
+  [[nodiscard]] bool showsMore() const { return more_.get_visible(); }
+  // Pango markup of the spans (entity spans as links named by their span index).
+  [[nodiscard]] static std::string markup(const std::vector<TextSpan>& spans);
+  // Lines the text takes at `width` pixels without a limit.
+  [[nodiscard]] int lineCount(int width);
+
+ private:
+  bool onLink(const Glib::ustring& uri);
+  void updateMore(int width);
+
+  TwitterTextOptions options_;
+  std::vector<TextEntity> entityOf_;  // per span index: the entity it shows
+  std::vector<TextSpan> spans_;
+  std::string markup_;
+  Gtk::Label label_;
+  Gtk::Label more_;
+  Gtk::EventBox moreBox_;
+  Glib::RefPtr<Gtk::GestureLongPress> longPress_;
+  int measuredWidth_ = -1;
+};
+
+// The separator line above a translation: dashes of `dash` pixels with `gap` between them.
+class DottedLine : public Gtk::DrawingArea {
+ public:
+  explicit DottedLine(double height = 1, double dash = 5, double gap = 6);
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+
+ private:
+  double height_, dash_, gap_;
+};
+
+// A translation under a dotted line; right to left for the languages written so.
+class TranslatedText : public Gtk::Box {
+ public:
+  TranslatedText(TwitterTextOptions options, const std::string& language, int spacing);
+  [[nodiscard]] TwitterText& text() { return text_; }
+
+  [[nodiscard]] static bool isRightToLeft(const std::string& language);
+
+ private:
+  DottedLine line_;
+  TwitterText text_;
+};
+
+}  // namespace ulo

@@ -1,0 +1,160 @@
+#include "ulo/text/twitter_text.h"
+
+#include <glibmm/markup.h>
+#include <pangomm/layout.h>
+
+#include <algorithm>
+#include <array>
+
+namespace ulo {
+
+std::string TwitterText::markup(const std::vector<TextSpan>& spans) {
+  std::string out;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const std::string text = Glib::Markup::escape_text(spans[i].text);
+    if (spans[i].kind) {
+      out += "<a href=\"span:" + std::to_string(i) + "\"><b>" + text + "</b></a>";
+    } else {
+      out += text;
+    }
+  }
+  return out;
+}
+
+TwitterText::TwitterText(TwitterTextOptions options)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), options_(std::move(options)) {
+  get_style_context()->add_class("twitter-text");
+  spans_ = buildTextSpans(options_.text, options_.entities, options_.urlToIgnore);
+  markup_ = markup(spans_);
+  // Spans keep the entity's source; map each span back to its entity for the handlers.
+  for (const TextSpan& span : spans_) {
+    TextEntity entity;
+    if (span.kind) {
+      for (const TextEntity& e : options_.entities) {
+        if (e.kind == *span.kind && e.source == span.source) {
+          entity = e;
+          break;
+        }
+      }
+    }
+    entityOf_.push_back(std::move(entity));
+  }
+
+  label_.set_markup(markup_);
+  label_.set_xalign(0);
+  label_.set_line_wrap(true);
+  label_.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  label_.set_selectable(options_.selectable);
+  label_.set_track_visited_links(false);
+  if (options_.maxLines > 0) {
+    label_.set_lines(options_.maxLines);
+    label_.set_ellipsize(Pango::ELLIPSIZE_END);
+  }
+  label_.signal_activate_link().connect(sigc::mem_fun(*this, &TwitterText::onLink), false);
+  longPress_ = Gtk::GestureLongPress::create(label_);
+  longPress_->signal_pressed().connect([this](double, double) {
+    const std::string uri = gtk_label_get_current_uri(label_.gobj()) ? gtk_label_get_current_uri(label_.gobj()) : "";
+    if (uri.rfind("span:", 0) != 0) return;
+    const std::size_t index = std::stoul(uri.substr(5));
+    if (index < spans_.size() && spans_[index].kind == TextEntityKind::url && options_.onUrlLongPress) {
+      options_.onUrlLongPress(entityOf_[index]);
+    }
+  });
+  pack_start(label_, Gtk::PACK_SHRINK);
+  label_.show();
+
+  more_.set_text("show more");
+  more_.set_xalign(0);
+  more_.get_style_context()->add_class("show-more");
+  moreBox_.add(more_);
+  moreBox_.set_no_show_all(true);
+  more_.show();
+  moreBox_.signal_button_release_event().connect([this](GdkEventButton* event) {
+    if (event->button == 1 && options_.onShowTweet) options_.onShowTweet();
+    return true;
+  });
+  moreBox_.signal_realize().connect([this] {
+    moreBox_.get_window()->set_cursor(Gdk::Cursor::create(get_display(), "pointer"));
+  });
+  pack_start(moreBox_, Gtk::PACK_SHRINK);
+  if (options_.maxLines > 0) {
+    label_.signal_size_allocate().connect([this](Gtk::Allocation& a) { updateMore(a.get_width()); });
+  }
+}
+
+bool TwitterText::onLink(const Glib::ustring& uri) {
+  if (uri.raw().rfind("span:", 0) != 0) return true;
+  const std::size_t index = std::stoul(uri.raw().substr(5));
+  if (index >= spans_.size() || !spans_[index].kind) return true;
+  const TextEntity& entity = entityOf_[index];
+  switch (*spans_[index].kind) {
+    case TextEntityKind::hashtag:
+      if (options_.onHashtagTap) options_.onHashtagTap(entity);
+      break;
+    case TextEntityKind::url:
+      if (options_.onUrlTap) options_.onUrlTap(entity);
+      break;
+    case TextEntityKind::mention:
+      if (options_.onUserMentionTap) options_.onUserMentionTap(entity);
+      break;
+    case TextEntityKind::media:
+      break;
+  }
+  return true;  // never the default URI handler: the spans are not URIs
+}
+
+int TwitterText::lineCount(int width) {
+  Glib::RefPtr<Pango::Layout> layout = label_.create_pango_layout("");
+  layout->set_markup(markup_);
+  layout->set_width(width * PANGO_SCALE);
+  layout->set_wrap(Pango::WRAP_WORD_CHAR);
+  return layout->get_line_count();
+}
+
+void TwitterText::updateMore(int width) {
+  if (width <= 1 || width == measuredWidth_) return;
+  measuredWidth_ = width;
+  const bool more = lineCount(width) >= options_.maxLines;
+  if (more != moreBox_.get_visible()) moreBox_.set_visible(more);
+}
+
+DottedLine::DottedLine(double height, double dash, double gap) : height_(height), dash_(dash), gap_(gap) {
+  set_size_request(-1, static_cast<int>(std::ceil(height)));
+  get_style_context()->add_class("dotted-line");
+}
+
+bool DottedLine::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const Gdk::RGBA color = get_style_context()->get_color(get_state_flags());
+  cr->set_source_rgba(color.get_red(), color.get_green(), color.get_blue(), color.get_alpha() * 0.5);
+  cr->set_line_width(height_);
+  const double width = get_allocated_width();
+  const int dashes = static_cast<int>(std::floor(width / (dash_ + gap_)));
+  for (int i = 0; i < dashes; ++i) {
+    const double x = i * (dash_ + gap_);
+    cr->move_to(x, height_ / 2);
+    cr->line_to(x + dash_, height_ / 2);
+  }
+  cr->stroke();
+  return true;
+}
+
+bool TranslatedText::isRightToLeft(const std::string& language) {
+  static const std::array<const char*, 6> kRtl = {"ar", "fa", "he", "iw", "ps", "ur"};
+  return std::any_of(kRtl.begin(), kRtl.end(), [&](const char* l) { return language == l; });
+}
+
+TranslatedText::TranslatedText(TwitterTextOptions options, const std::string& language, int spacing)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, spacing), text_(std::move(options)) {
+  get_style_context()->add_class("translated-text");
+  set_margin_top(spacing);
+  pack_start(line_, Gtk::PACK_SHRINK);
+  pack_start(text_, Gtk::PACK_SHRINK);
+  line_.show();
+  text_.show();
+  const Gtk::TextDirection direction = isRightToLeft(language) ? Gtk::TEXT_DIR_RTL : Gtk::TEXT_DIR_LTR;
+  set_direction(direction);
+  text_.set_direction(direction);
+  text_.label().set_direction(direction);
+}
+
+}  // namespace ulo

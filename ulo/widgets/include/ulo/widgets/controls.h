@@ -1,0 +1,202 @@
+#pragma once
+// The toolkit's basic controls: the button family in four looks, the six spacers, list rows with their
+// card, radio and switch forms, the dialog frame with its action bar, the expansion card, the bottom
+// sheet's handle and header, and the one-shot fade-in. Every size comes from the theme's spacing,
+// shape and animation extensions; every colour from the theme's style sheet (classes named below).
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/label.h>
+#include <gtkmm/radiobutton.h>
+#include <gtkmm/revealer.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/switch.h>
+#include <gtkmm/window.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ulo/theme/theme_data.h"
+
+namespace ulo {
+
+// Spacers: empty boxes of one length along one direction (new managed widgets).
+[[nodiscard]] Gtk::Widget* horizontalSpacer(const ThemeData& theme);
+[[nodiscard]] Gtk::Widget* verticalSpacer(const ThemeData& theme);
+[[nodiscard]] Gtk::Widget* smallHorizontalSpacer(const ThemeData& theme);
+[[nodiscard]] Gtk::Widget* smallVerticalSpacer(const ThemeData& theme);
+[[nodiscard]] Gtk::Widget* largeHorizontalSpacer(const ThemeData& theme);
+[[nodiscard]] Gtk::Widget* largeVerticalSpacer(const ThemeData& theme);
+
+// A label in one of the text theme's styles ("title-small", "body-medium" ...).
+[[nodiscard]] Gtk::Label* styledLabel(const std::string& text, const std::string& style, bool wrap = true);
+
+// Fades `widget` in over the theme's short duration, ease-in-out (at once when animations are off).
+void fadeIn(Gtk::Widget& widget, const ThemeData& theme);
+
+// Buttons. Without `onTap` a button is disabled. Icon and label sit in a row with a small gap when both
+// are given. Classes: plain (text), "elevated", "transparent", "card-button".
+class UloButton : public Gtk::Button {
+ public:
+  enum class Look { text, elevated, transparent, card };
+
+  [[nodiscard]] static UloButton* text(const ThemeData& theme, Gtk::Widget* icon, const std::string& label,
+                                       std::function<void()> onTap);
+  [[nodiscard]] static UloButton* elevated(const ThemeData& theme, const std::string& label,
+                                           std::function<void()> onTap);
+  // `padding`: inner padding on all sides (default: `base`).
+  [[nodiscard]] static UloButton* transparent(const ThemeData& theme, Gtk::Widget* icon, const std::string& label,
+                                              std::function<void()> onTap, std::optional<double> padding = {});
+  [[nodiscard]] static UloButton* card(const ThemeData& theme, Gtk::Widget* icon, const std::string& label,
+                                       std::function<void()> onTap, std::optional<double> padding = {});
+
+  [[nodiscard]] Look look() const { return look_; }
+
+ private:
+  UloButton(const ThemeData& theme, Look look, Gtk::Widget* icon, const std::string& label,
+            std::function<void()> onTap, std::optional<double> padding);
+  Look look_;
+  std::function<void()> onTap_;
+};
+
+struct UloListTileOptions {
+  UloListTileOptions() = default;
+  Gtk::Widget* title = nullptr;  // a label gets the title style; other views stand as they are
+  std::string titleText;         // shorthand for a title label
+  std::string subtitleText;
+  Gtk::Widget* leading = nullptr;
+  Gtk::Widget* trailing = nullptr;
+  bool rounded = false;  // ink with the shape theme's radius
+  std::function<void()> onTap;
+  bool enabled = true;
+  std::optional<EdgeInsetsDirectional> contentPadding, leadingPadding, trailingPadding;
+  Gtk::Align crossAxisAlignment = Gtk::ALIGN_CENTER;
+  bool multilineTitle = false;
+};
+
+// A list row: leading, title and subtitle, trailing, one tappable area. A disabled row shows its title
+// at 50 % and subtitle at 40 % and ignores taps.
+class UloListTile : public Gtk::EventBox {
+ public:
+  UloListTile(const ThemeData& theme, UloListTileOptions options);
+  [[nodiscard]] Gtk::Label* titleLabel() { return titleLabel_; }
+  [[nodiscard]] Gtk::Label* subtitleLabel() { return subtitleLabel_; }
+  void activate();  // a tap
+
+ protected:
+  bool on_button_release_event(GdkEventButton* event) override;
+  bool on_enter_notify_event(GdkEventCrossing* event) override;
+  bool on_leave_notify_event(GdkEventCrossing* event) override;
+
+ private:
+  UloListTileOptions options_;
+  Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL};
+  Gtk::Label* titleLabel_ = nullptr;
+  Gtk::Label* subtitleLabel_ = nullptr;
+};
+
+// A tile on a card of the theme's card colour and radius.
+class UloListCard : public Gtk::Box {
+ public:
+  UloListCard(const ThemeData& theme, UloListTileOptions options);
+  [[nodiscard]] UloListTile& tile() { return tile_; }
+
+ private:
+  UloListTile tile_;
+};
+
+// A radio row; tapping the row or the radio reports its value.
+class UloRadioTile : public UloListTile {
+ public:
+  UloRadioTile(const ThemeData& theme, bool selected, std::string title, std::string subtitle,
+               std::function<void()> onChanged);
+};
+
+// A switch row; a tap on the row or the switch reports the negation of `value` (the caller decides).
+class UloSwitchTile : public UloListTile {
+ public:
+  UloSwitchTile(const ThemeData& theme, bool value, std::string title, std::string subtitle,
+                std::function<void(bool)> onChanged, bool rounded = false);
+  [[nodiscard]] Gtk::Switch& toggle() { return switch_; }
+  void setValue(bool value);
+
+ private:
+  UloSwitchTile(const ThemeData& theme, bool value, std::string title, std::string subtitle,
+                std::function<void(bool)> onChanged, bool rounded, Gtk::Switch* toggle);
+  void restore();
+  Gtk::Switch& switch_;
+  bool value_;
+  bool settingValue_ = false;
+};
+
+// The dialog frame: a centred title, an optional fixed part, the scrolled content and the actions,
+// at most 600 × 800, on the dialog surface ("dialog-surface").
+struct UloDialogOptions {
+  UloDialogOptions() = default;
+  std::string title;
+  Gtk::Widget* fixedContent = nullptr;
+  Gtk::Widget* content = nullptr;
+  std::vector<Gtk::Widget*> actions;
+  std::optional<EdgeInsetsDirectional> contentPadding;
+};
+
+class UloDialog : public Gtk::Box {
+ public:
+  static constexpr int kMaxWidth = 600;
+  static constexpr int kMaxHeight = 800;
+  UloDialog(const ThemeData& theme, UloDialogOptions options);
+  [[nodiscard]] Gtk::ScrolledWindow& contentArea() { return scroller_; }
+
+ protected:
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
+
+ private:
+  Gtk::ScrolledWindow scroller_;
+};
+
+// The actions in one row spread evenly with `base` between them; stacked and centred with `small`
+// between them when the row does not fit.
+class UloDialogActionBar : public Gtk::Box {
+ public:
+  UloDialogActionBar(const ThemeData& theme, std::vector<Gtk::Widget*> actions);
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+
+ private:
+  int rowWidth() const;
+  double base_, small_;
+  std::vector<Gtk::Widget*> actions_;
+  bool stacked_ = false;
+};
+
+// Shows `dialog` modal over `parent`; `onClosed` runs when it closes (by an action or dismissal).
+Gtk::Window* showUloDialog(Gtk::Window& parent, UloDialog& dialog);
+
+// A card whose title row opens and closes its children.
+class ExpansionCard : public Gtk::Box {
+ public:
+  ExpansionCard(const ThemeData& theme, const std::string& title, std::vector<Gtk::Widget*> children,
+                bool initiallyCollapsed);
+  void toggle();
+  [[nodiscard]] bool collapsed() const { return collapsed_; }
+
+ private:
+  bool collapsed_;
+  Gtk::Revealer body_;
+  Gtk::Widget* chevron_ = nullptr;
+  const ThemeData& theme_;
+};
+
+// The bar at the top of a bottom sheet, and a sheet's centred header in the primary colour.
+[[nodiscard]] Gtk::Widget* bottomSheetHandle(const ThemeData& theme);
+[[nodiscard]] Gtk::Widget* bottomSheetHeader(const ThemeData& theme, const std::string& text);
+// A bottom sheet: handle, then the children, scrolling when they do not fit ("bottom-sheet").
+[[nodiscard]] Gtk::Widget* bottomSheet(const ThemeData& theme, const std::vector<Gtk::Widget*>& children);
+
+}  // namespace ulo

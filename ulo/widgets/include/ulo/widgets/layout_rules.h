@@ -1,0 +1,60 @@
+#pragma once
+// The arithmetic of the toolkit's views, kept apart from the widgets so it is tested with numbers:
+// radio-tile alignment, popup-menu placement and its entry timing, the rolling digits of a number,
+// the tab selection value, the app bar's background blend, the dismiss threshold and the colour
+// picker's hexadecimal text.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ulo/color/color.h"
+
+namespace ulo {
+
+// Leading padding of a radio tile: aligns the 40 px radio with the icons of neighbouring tiles.
+[[nodiscard]] double radioLeadingPadding(double base, double iconSize);
+
+// Where a popup menu of `menu` size opens for an anchor given as distances from the overlay's edges.
+struct MenuAnchor {
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+struct MenuPlacement {
+  double x = 0;
+  double y = 0;
+};
+[[nodiscard]] MenuPlacement placeMenu(const MenuAnchor& anchor, double menuWidth, double menuHeight,
+                                      double overlayWidth, double overlayHeight, bool rightToLeft,
+                                      double padLeft = 0, double padTop = 0, double padRight = 0,
+                                      double padBottom = 0);
+// Menu width: the content's width rounded up to a multiple of 56, within 112 … 280.
+[[nodiscard]] double menuWidth(double contentWidth);
+// Entry i of n fades in over [start, end] of the opening animation.
+struct Interval {
+  double start = 0;
+  double end = 0;
+};
+[[nodiscard]] Interval menuEntryInterval(int index, int count);
+
+// The part of a changed number's text that stays still while the rest rolls.
+[[nodiscard]] std::string unchangedPrefix(std::string_view oldText, std::string_view newText);
+
+// A tab's selection value while the tab view moves: 0 selected, 1 not selected.
+[[nodiscard]] double tabSelectionValue(double animationValue, int index);
+
+// The app bar's lower background colour: the page gradient's colour at the bar's height h.
+[[nodiscard]] Color appBarLowerColor(const Color* colors, std::size_t count, double h, double screenHeight);
+
+// A dismissible view released after moving `fraction` of its height is dismissed (else springs back).
+[[nodiscard]] inline bool dismisses(double fraction) {
+  return fraction > 0.05;
+}
+
+// "#rrggbb", or "#rrggbbaa" with alpha.
+[[nodiscard]] std::string hexText(Color color, bool withAlpha);
+// Input as typed: lower-cased, then cut to an optional "#" and at most eight hexadecimal digits.
+[[nodiscard]] std::string filterHexInput(std::string_view typed);
+// "#" and 3, 6 or 8 digits (8: alpha first; with "#" and 8 digits the typed order rrggbbaa is taken).
+[[nodiscard]] std::optional<Color> parseHexInput(std::string_view text);
+
+}  // namespace ulo

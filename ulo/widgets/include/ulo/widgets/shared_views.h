@@ -1,0 +1,101 @@
+#pragma once
+// Shared views the screens are assembled from: the loading, error and information states, the load-more
+// row, grey placeholders of tweets, users and trends, the home tab, the filter rows and chips, and the
+// toolkit popup menu.
+
+#include <gtkmm/box.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/flowbox.h>
+#include <gtkmm/label.h>
+#include <gtkmm/popover.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ulo/theme/theme_data.h"
+#include "ulo/widgets/controls.h"
+
+namespace ulo {
+
+// A centred circular progress indicator that fades in (full-height state and load-more row).
+[[nodiscard]] Gtk::Widget* loadingIndicator(const ThemeData& theme);
+
+// The message, then "retry" and "change filter" buttons when their actions are given; fades in.
+class LoadingError : public Gtk::Box {
+ public:
+  LoadingError(const ThemeData& theme, const std::string& message, std::function<void()> onRetry = {},
+               std::function<void()> onChangeFilter = {});
+};
+
+// A primary message (large title) and a secondary one (small title), centred; fades in.
+class InfoMessage : public Gtk::Box {
+ public:
+  InfoMessage(const ThemeData& theme, const std::string& primary, const std::string& secondary = {});
+};
+
+// A grey block of the card colour: a rectangle with the theme's radius, or a circle.
+[[nodiscard]] Gtk::Widget* placeholderBox(double width, double height, std::optional<double> widthFactor = {},
+                                          bool circle = false);
+enum class PlaceholderKind { tweet, user, trends, infoRow };
+[[nodiscard]] Gtk::Widget* placeholder(const ThemeData& theme, PlaceholderKind kind, double fontSizeDelta = 0);
+// `count` placeholders of a kind, padded as the loading lists lay them out, under a moving highlight.
+[[nodiscard]] Gtk::Widget* loadingShimmer(const ThemeData& theme, PlaceholderKind kind, int count);
+
+// A home tab: icon and label on a card whose colours follow the selection value (0 selected, 1 not);
+// the label folds away as the value grows.
+class BrindleTab : public Gtk::Box {
+ public:
+  BrindleTab(const ThemeData& theme, Gtk::Widget* icon, const std::string& text, bool enabled = true);
+  void setSelectionValue(double value);
+  [[nodiscard]] double selectionValue() const { return value_; }
+
+ private:
+  const ThemeData& theme_;
+  Gtk::Label* label_ = nullptr;
+  Gtk::Widget* icon_;
+  double value_ = -1;
+};
+
+// A labelled switch row of a filter; disabled rows show the label in the disabled colour.
+class FilterSwitchTile : public UloSwitchTile {
+ public:
+  FilterSwitchTile(const ThemeData& theme, const std::string& text, bool value, std::function<void(bool)> onChanged,
+                   bool enabled);
+};
+
+// A text field that adds entries (enter or the plus button) above the current entries as removable chips.
+class FilterListEntry : public Gtk::Box {
+ public:
+  FilterListEntry(const ThemeData& theme, const std::string& labelText, std::vector<std::string> activeFilters,
+                  std::function<void(const std::string&)> onSubmitted, std::function<void(std::size_t)> onDeleted);
+  [[nodiscard]] Gtk::Entry& entry() { return entry_; }
+  [[nodiscard]] bool showsAddButton() const { return add_->get_visible(); }
+
+ private:
+  void submit();
+  Gtk::Entry entry_;
+  Gtk::Widget* add_ = nullptr;
+  std::function<void(const std::string&)> onSubmitted_;
+};
+
+// A popup menu entry: an icon and a text; choosing it closes the menu with its value.
+struct UloMenuEntry {
+  std::string icon;  // theme icon name, may be empty
+  std::string text;
+  std::string value;
+  bool enabled = true;
+};
+
+// Opens a menu of `entries` over `anchor` (aligned with it as the toolkit places menus); `onSelected`
+// runs with the chosen value, nothing runs on dismissal.
+Gtk::Popover* showUloMenu(const ThemeData& theme, Gtk::Widget& anchor, const std::vector<UloMenuEntry>& entries,
+                          std::function<void(const std::string&)> onSelected);
+
+// The vertical-ellipsis button that opens a menu; an empty entry list opens nothing.
+[[nodiscard]] Gtk::Button* uloPopupMenuButton(const ThemeData& theme,
+                                              std::function<std::vector<UloMenuEntry>()> entries,
+                                              std::function<void(const std::string&)> onSelected);
+
+}  // namespace ulo

@@ -1,0 +1,483 @@
+#include "ulo/widgets/controls.h"
+
+#include <gdkmm/frameclock.h>
+#include <glibmm/main.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/image.h>
+#include <gtkmm/settings.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "ulo/icons/icons.h"
+#include "ulo/widgets/layout_rules.h"
+#include "support.h"
+
+namespace ulo {
+namespace {
+
+using detail::px;
+using detail::spacingOf;
+
+Gtk::Widget* spacer(double length, bool horizontal) {
+  auto* box = Gtk::manage(new Gtk::Box());
+  box->set_size_request(horizontal ? px(length) : -1, horizontal ? -1 : px(length));
+  box->show();
+  return box;
+}
+
+void pad(Gtk::Widget& w, const EdgeInsetsDirectional& e) {
+  w.set_margin_start(px(e.start));
+  w.set_margin_end(px(e.end));
+  w.set_margin_top(px(e.top));
+  w.set_margin_bottom(px(e.bottom));
+}
+
+bool animationsOn() {
+  return Gtk::Settings::get_default()->property_gtk_enable_animations();
+}
+
+}  // namespace
+
+Gtk::Widget* horizontalSpacer(const ThemeData& t) { return spacer(spacingOf(t).base, true); }
+Gtk::Widget* verticalSpacer(const ThemeData& t) { return spacer(spacingOf(t).base, false); }
+Gtk::Widget* smallHorizontalSpacer(const ThemeData& t) { return spacer(spacingOf(t).small, true); }
+Gtk::Widget* smallVerticalSpacer(const ThemeData& t) { return spacer(spacingOf(t).small, false); }
+Gtk::Widget* largeHorizontalSpacer(const ThemeData& t) { return spacer(spacingOf(t).large, true); }
+Gtk::Widget* largeVerticalSpacer(const ThemeData& t) { return spacer(spacingOf(t).large, false); }
+
+Gtk::Label* styledLabel(const std::string& text, const std::string& style, bool wrap) {
+  auto* label = Gtk::manage(new Gtk::Label(text));
+  if (!style.empty()) label->get_style_context()->add_class(style);
+  label->set_xalign(0);
+  label->set_line_wrap(wrap);
+  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  label->show();
+  return label;
+}
+
+void fadeIn(Gtk::Widget& widget, const ThemeData& theme) {
+  if (!animationsOn()) return;
+  const double duration =
+      std::chrono::duration<double>(UloAnimationThemeExtension::animation(theme).short_).count() * 1e6;
+  widget.set_opacity(0);
+  auto start = std::make_shared<gint64>(-1);
+  widget.add_tick_callback([&widget, start, duration](const Glib::RefPtr<Gdk::FrameClock>& clock) {
+    if (*start < 0) *start = clock->get_frame_time();
+    const double t = std::min(1.0, static_cast<double>(clock->get_frame_time() - *start) / duration);
+    const double eased = t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;  // ease in-out
+    widget.set_opacity(eased);
+    return t < 1.0;
+  });
+}
+
+UloButton::UloButton(const ThemeData& theme, Look look, Gtk::Widget* icon, const std::string& label,
+                     std::function<void()> onTap, std::optional<double> padding)
+    : look_(look), onTap_(std::move(onTap)) {
+  auto context = get_style_context();
+  if (look == Look::elevated) context->add_class("elevated");
+  if (look == Look::transparent) context->add_class("transparent");
+  if (look == Look::card) context->add_class("card-button");
+  auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL));
+  row->set_halign(Gtk::ALIGN_CENTER);
+  if (icon && look != Look::elevated) {
+    icon->show();
+    row->pack_start(*icon, Gtk::PACK_SHRINK);
+  }
+  if (icon && !label.empty() && look != Look::elevated) row->pack_start(*smallHorizontalSpacer(theme), Gtk::PACK_SHRINK);
+  if (!label.empty()) row->pack_start(*styledLabel(label, "", false), Gtk::PACK_SHRINK);
+  row->show();
+  add(*row);
+  if (padding) {
+    auto css = Gtk::CssProvider::create();
+    css->load_from_data("* { padding: " + std::to_string(px(*padding)) + "px; }");
+    context->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 10);
+  }
+  set_sensitive(static_cast<bool>(onTap_));
+  signal_clicked().connect([this] {
+    if (onTap_) onTap_();
+  });
+}
+
+UloButton* UloButton::text(const ThemeData& theme, Gtk::Widget* icon, const std::string& label,
+                           std::function<void()> onTap) {
+  return Gtk::manage(new UloButton(theme, Look::text, icon, label, std::move(onTap), std::nullopt));
+}
+UloButton* UloButton::elevated(const ThemeData& theme, const std::string& label, std::function<void()> onTap) {
+  return Gtk::manage(new UloButton(theme, Look::elevated, nullptr, label, std::move(onTap), std::nullopt));
+}
+UloButton* UloButton::transparent(const ThemeData& theme, Gtk::Widget* icon, const std::string& label,
+                                  std::function<void()> onTap, std::optional<double> padding) {
+  return Gtk::manage(new UloButton(theme, Look::transparent, icon, label, std::move(onTap), padding));
+}
+UloButton* UloButton::card(const ThemeData& theme, Gtk::Widget* icon, const std::string& label,
+                           std::function<void()> onTap, std::optional<double> padding) {
+  return Gtk::manage(new UloButton(theme, Look::card, icon, label, std::move(onTap), padding));
+}
+
+UloListTile::UloListTile(const ThemeData& theme, UloListTileOptions options) : options_(std::move(options)) {
+  const UloSpacingTheme& spacing = spacingOf(theme);
+  get_style_context()->add_class("list-tile");
+  if (options_.rounded) get_style_context()->add_class("rounded");
+  set_visible_window(true);
+  add_events(Gdk::BUTTON_RELEASE_MASK | Gdk::ENTER_NOTIFY_MASK | Gdk::LEAVE_NOTIFY_MASK);
+  if (options_.leading) {
+    pad(*options_.leading, options_.leadingPadding.value_or(spacing.edgeInsets()));
+    options_.leading->set_valign(options_.crossAxisAlignment);
+    options_.leading->show();
+    row_.pack_start(*options_.leading, Gtk::PACK_SHRINK);
+    if (!options_.enabled) options_.leading->set_opacity(0.5);
+  }
+  Gtk::Widget* title = options_.title;
+  if (!title && !options_.titleText.empty()) title = titleLabel_ = styledLabel(options_.titleText, "title-small");
+  if (auto* label = dynamic_cast<Gtk::Label*>(title)) {
+    titleLabel_ = label;
+    label->get_style_context()->add_class("title-small");
+    label->set_lines(options_.multilineTitle ? 6 : 2);
+    label->set_ellipsize(Pango::ELLIPSIZE_END);
+  }
+  if (!options_.subtitleText.empty()) {
+    subtitleLabel_ = styledLabel(options_.subtitleText, "title-small");
+    subtitleLabel_->get_style_context()->add_class("list-tile-subtitle");
+  }
+  if (!title && !subtitleLabel_) {
+    auto* gap = Gtk::manage(new Gtk::Box());
+    gap->show();
+    row_.pack_start(*gap, Gtk::PACK_EXPAND_WIDGET);  // keeps the trailing view at the far end
+  } else {
+    auto* middle = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+    pad(*middle, options_.contentPadding.value_or(spacing.edgeInsets()));
+    middle->set_valign(options_.crossAxisAlignment);
+    if (title) {
+      title->show();
+      middle->pack_start(*title, Gtk::PACK_SHRINK);
+    }
+    if (title && subtitleLabel_) middle->pack_start(*smallVerticalSpacer(theme), Gtk::PACK_SHRINK);
+    if (subtitleLabel_) middle->pack_start(*subtitleLabel_, Gtk::PACK_SHRINK);
+    middle->show();
+    row_.pack_start(*middle, Gtk::PACK_EXPAND_WIDGET);
+  }
+  if (title) title->set_opacity(options_.enabled ? 1.0 : 0.5);
+  if (subtitleLabel_) subtitleLabel_->set_opacity(options_.enabled ? 0.8 : 0.4);
+  if (options_.trailing) {
+    pad(*options_.trailing, options_.trailingPadding.value_or(spacing.edgeInsets()));
+    options_.trailing->set_valign(options_.crossAxisAlignment);
+    options_.trailing->show();
+    row_.pack_end(*options_.trailing, Gtk::PACK_SHRINK);
+  }
+  row_.show();
+  add(row_);
+}
+
+void UloListTile::activate() {
+  if (options_.enabled && options_.onTap) options_.onTap();
+}
+
+bool UloListTile::on_button_release_event(GdkEventButton* event) {
+  if (event->button != 1) return false;
+  activate();
+  return true;
+}
+
+bool UloListTile::on_enter_notify_event(GdkEventCrossing*) {
+  if (options_.enabled && options_.onTap) set_state_flags(Gtk::STATE_FLAG_PRELIGHT, false);
+  return false;
+}
+
+bool UloListTile::on_leave_notify_event(GdkEventCrossing* event) {
+  if (event->detail != GDK_NOTIFY_INFERIOR) unset_state_flags(Gtk::STATE_FLAG_PRELIGHT);
+  return false;
+}
+
+namespace {
+UloListTileOptions cardTile(UloListTileOptions options) {
+  options.rounded = true;
+  options.enabled = true;
+  options.crossAxisAlignment = Gtk::ALIGN_CENTER;
+  options.multilineTitle = false;
+  return options;
+}
+}  // namespace
+
+UloListCard::UloListCard(const ThemeData& theme, UloListTileOptions options)
+    : tile_(theme, cardTile(std::move(options))) {
+  get_style_context()->add_class("card");
+  pack_start(tile_, Gtk::PACK_EXPAND_WIDGET);
+  tile_.show();
+}
+
+namespace {
+UloListTileOptions radioTile(const ThemeData& theme, bool selected, std::string title, std::string subtitle,
+                             std::function<void()> onChanged) {
+  UloListTileOptions o;
+  // A radio alone in its group is always on: a hidden second member takes the choice when not selected.
+  auto* holder = Gtk::manage(new Gtk::Box());
+  auto* unselected = Gtk::manage(new Gtk::RadioButton());
+  Gtk::RadioButton::Group group = unselected->get_group();
+  auto* radio = Gtk::manage(new Gtk::RadioButton(group));
+  unselected->set_no_show_all(true);
+  holder->pack_start(*radio, Gtk::PACK_SHRINK);
+  holder->pack_start(*unselected, Gtk::PACK_SHRINK);
+  radio->set_active(selected);
+  if (!selected) unselected->set_active(true);
+  radio->set_can_focus(false);
+  // The row decides: a click on the radio itself reaches the row.
+  radio->signal_button_press_event().connect([](GdkEventButton*) { return true; }, false);
+  o.leading = holder;
+  o.leadingPadding = EdgeInsetsDirectional::all(radioLeadingPadding(spacingOf(theme).base, theme.iconTheme.size));
+  o.titleText = std::move(title);
+  o.subtitleText = std::move(subtitle);
+  o.onTap = std::move(onChanged);
+  o.multilineTitle = true;
+  return o;
+}
+}  // namespace
+
+UloRadioTile::UloRadioTile(const ThemeData& theme, bool selected, std::string title, std::string subtitle,
+                           std::function<void()> onChanged)
+    : UloListTile(theme, radioTile(theme, selected, std::move(title), std::move(subtitle), std::move(onChanged))) {}
+
+UloSwitchTile::UloSwitchTile(const ThemeData& theme, bool value, std::string title, std::string subtitle,
+                             std::function<void(bool)> onChanged, bool rounded)
+    : UloSwitchTile(theme, value, std::move(title), std::move(subtitle), std::move(onChanged), rounded,
+                    Gtk::manage(new Gtk::Switch())) {}
+
+UloSwitchTile::UloSwitchTile(const ThemeData& theme, bool value, std::string title, std::string subtitle,
+                             std::function<void(bool)> onChanged, bool rounded, Gtk::Switch* toggle)
+    : UloListTile(theme,
+                  [&] {
+                    UloListTileOptions o;
+                    o.titleText = std::move(title);
+                    o.subtitleText = std::move(subtitle);
+                    o.trailing = toggle;
+                    o.trailingPadding = EdgeInsetsDirectional::symmetric(spacingOf(theme).base, 0);
+                    o.rounded = rounded;
+                    o.multilineTitle = true;
+                    o.onTap = [this, onChanged] { onChanged(!value_); };
+                    return o;
+                  }()),
+      switch_(*toggle),
+      value_(value) {
+  settingValue_ = true;
+  switch_.set_active(value);
+  settingValue_ = false;
+  switch_.signal_state_set().connect(
+      [this, onChanged](bool) {
+        if (settingValue_) return false;
+        onChanged(!value_);
+        // The switch shows `value` until the caller sets a new one.
+        Glib::signal_idle().connect_once(sigc::mem_fun(*this, &UloSwitchTile::restore));
+        return true;
+      },
+      false);
+}
+
+void UloSwitchTile::restore() {
+  if (switch_.get_active() != value_) setValue(value_);
+}
+
+void UloSwitchTile::setValue(bool value) {
+  value_ = value;
+  settingValue_ = true;
+  switch_.set_active(value);
+  switch_.set_state(value);
+  settingValue_ = false;
+}
+
+UloDialog::UloDialog(const ThemeData& theme, UloDialogOptions options) : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
+  const UloSpacingTheme& spacing = spacingOf(theme);
+  get_style_context()->add_class("dialog-surface");
+  if (!options.title.empty()) {
+    Gtk::Label* title = styledLabel(options.title, "title-large");
+    title->set_justify(Gtk::JUSTIFY_CENTER);
+    title->set_xalign(0.5);
+    pad(*title, {spacing.large, spacing.large, spacing.large, 0});
+    pack_start(*title, Gtk::PACK_SHRINK);
+  }
+  if (options.fixedContent) {
+    options.fixedContent->show();
+    pack_start(*options.fixedContent, Gtk::PACK_SHRINK);
+  }
+  auto* padded = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  padded->get_style_context()->add_class("title-small");
+  pad(*padded, options.contentPadding.value_or(spacing.edgeInsets()));
+  if (options.content) {
+    options.content->show();
+    padded->pack_start(*options.content, Gtk::PACK_SHRINK);
+  }
+  padded->show();
+  scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller_.set_propagate_natural_height(true);
+  scroller_.add(*padded);
+  scroller_.show();
+  pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
+  if (!options.actions.empty()) {
+    auto* bar = Gtk::manage(new UloDialogActionBar(theme, options.actions));
+    bar->show();
+    pack_start(*bar, Gtk::PACK_SHRINK);
+  }
+}
+
+void UloDialog::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  Gtk::Box::get_preferred_width_vfunc(minimum, natural);
+  minimum = std::min(minimum, kMaxWidth);
+  natural = std::min(std::max(natural, 320), kMaxWidth);
+}
+
+void UloDialog::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
+  Gtk::Box::get_preferred_height_for_width_vfunc(width, minimum, natural);
+  minimum = std::min(minimum, kMaxHeight);
+  natural = std::min(natural, kMaxHeight);
+}
+
+UloDialogActionBar::UloDialogActionBar(const ThemeData& theme, std::vector<Gtk::Widget*> actions)
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL),
+      base_(spacingOf(theme).base),
+      small_(spacingOf(theme).small),
+      actions_(std::move(actions)) {
+  get_style_context()->add_class("dialog-action-bar");
+  pad(*this, {base_, 0, base_, base_});
+  set_spacing(px(base_));
+  set_homogeneous(true);
+  for (Gtk::Widget* a : actions_) {
+    a->set_halign(Gtk::ALIGN_CENTER);
+    a->show();
+    pack_start(*a, Gtk::PACK_EXPAND_WIDGET);
+  }
+}
+
+int UloDialogActionBar::rowWidth() const {
+  int total = 0;
+  for (Gtk::Widget* a : actions_) {
+    int minimum = 0;
+    int natural = 0;
+    a->get_preferred_width(minimum, natural);
+    total += natural;
+  }
+  return total + px(base_) * (static_cast<int>(actions_.size()) - 1);
+}
+
+void UloDialogActionBar::on_size_allocate(Gtk::Allocation& allocation) {
+  const bool stack = rowWidth() > allocation.get_width();
+  if (stack != stacked_) {
+    stacked_ = stack;
+    set_orientation(stack ? Gtk::ORIENTATION_VERTICAL : Gtk::ORIENTATION_HORIZONTAL);
+    set_spacing(px(stack ? small_ : base_));
+    set_homogeneous(!stack);
+    queue_resize();
+  }
+  Gtk::Box::on_size_allocate(allocation);
+}
+
+Gtk::Window* showUloDialog(Gtk::Window& parent, UloDialog& dialog) {
+  auto* window = new Gtk::Window();
+  window->set_transient_for(parent);
+  window->set_modal(true);
+  window->set_decorated(false);
+  window->set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
+  // Centred over its host at its natural size, which never exceeds 600 × 800.
+  dialog.set_halign(Gtk::ALIGN_CENTER);
+  dialog.set_valign(Gtk::ALIGN_CENTER);
+  window->add(dialog);
+  dialog.show();
+  window->signal_hide().connect([window] { Glib::signal_idle().connect_once([window] { delete window; }); });
+  window->show();
+  return window;
+}
+
+ExpansionCard::ExpansionCard(const ThemeData& theme, const std::string& title, std::vector<Gtk::Widget*> children,
+                             bool initiallyCollapsed)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), collapsed_(initiallyCollapsed), theme_(theme) {
+  const UloSpacingTheme& spacing = spacingOf(theme);
+  get_style_context()->add_class("card");
+  get_style_context()->add_class("expansion-card");
+  auto* header = Gtk::manage(new Gtk::EventBox());
+  auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL));
+  Gtk::Label* label = styledLabel(title, "title-small");
+  pad(*label, spacing.edgeInsets());
+  row->pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
+  chevron_ = UloIconDataThemeExtension::iconData(theme).expand(theme);
+  UloButton* button = UloButton::transparent(theme, chevron_, "", [this] { toggle(); }, std::nullopt);
+  button->set_margin_start(px(spacing.base * 1.5 - spacing.base));
+  button->set_margin_end(px(spacing.base * 1.5 - spacing.base));
+  button->set_valign(Gtk::ALIGN_CENTER);
+  row->pack_end(*button, Gtk::PACK_SHRINK);
+  header->add(*row);
+  header->add_events(Gdk::BUTTON_RELEASE_MASK);
+  header->signal_button_release_event().connect([this](GdkEventButton* e) {
+    if (e->button == 1) toggle();
+    return true;
+  });
+  header->show_all();
+  pack_start(*header, Gtk::PACK_SHRINK);
+
+  auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  pad(*column, {spacing.base, 0, spacing.base, spacing.base});
+  for (Gtk::Widget* child : children) {
+    child->show();
+    column->pack_start(*child, Gtk::PACK_SHRINK);
+  }
+  column->show();
+  body_.add(*column);
+  body_.set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_DOWN);
+  body_.set_transition_duration(static_cast<guint>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(UloAnimationThemeExtension::animation(theme).short_)
+          .count()));
+  body_.set_reveal_child(!collapsed_);
+  body_.show();
+  pack_start(body_, Gtk::PACK_SHRINK);
+  // Collapsed, the chevron points up (turned half a turn); open, down.
+  if (auto* image = dynamic_cast<Gtk::Image*>(chevron_)) {
+    image->set_from_icon_name(std::string(iconName(collapsed_ ? UloIcon::collapse : UloIcon::expand)),
+                              Gtk::ICON_SIZE_BUTTON);
+  }
+}
+
+void ExpansionCard::toggle() {
+  collapsed_ = !collapsed_;
+  body_.set_reveal_child(!collapsed_);
+  if (auto* image = dynamic_cast<Gtk::Image*>(chevron_)) {
+    image->set_from_icon_name(std::string(iconName(collapsed_ ? UloIcon::collapse : UloIcon::expand)),
+                              Gtk::ICON_SIZE_BUTTON);
+  }
+}
+
+Gtk::Widget* bottomSheetHandle(const ThemeData& theme) {
+  const UloSpacingTheme& spacing = spacingOf(theme);
+  auto* bar = Gtk::manage(new Gtk::Box());
+  bar->get_style_context()->add_class("bottom-sheet-handle");
+  bar->set_size_request(50, 4);
+  bar->set_halign(Gtk::ALIGN_CENTER);
+  bar->set_margin_top(px(spacing.small));
+  bar->set_margin_bottom(px(spacing.small));
+  bar->show();
+  return bar;
+}
+
+Gtk::Widget* bottomSheetHeader(const ThemeData& theme, const std::string& text) {
+  Gtk::Label* label = styledLabel(text, "title-medium");
+  label->get_style_context()->add_class("primary-text");
+  label->set_xalign(0.5);
+  label->set_justify(Gtk::JUSTIFY_CENTER);
+  pad(*label, spacingOf(theme).edgeInsets());
+  return label;
+}
+
+Gtk::Widget* bottomSheet(const ThemeData& theme, const std::vector<Gtk::Widget*>& children) {
+  auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  column->pack_start(*bottomSheetHandle(theme), Gtk::PACK_SHRINK);
+  for (Gtk::Widget* child : children) {
+    child->show();
+    column->pack_start(*child, Gtk::PACK_SHRINK);
+  }
+  column->show();
+  auto* scroller = Gtk::manage(new Gtk::ScrolledWindow());
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller->set_propagate_natural_height(true);
+  scroller->add(*column);
+  scroller->get_style_context()->add_class("bottom-sheet");
+  scroller->show();
+  return scroller;
+}
+
+}  // namespace ulo

@@ -1,0 +1,364 @@
+#include "ulo/widgets/shared_views.h"
+
+#include <gdkmm/frameclock.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/image.h>
+#include <gtkmm/spinner.h>
+
+#include <cmath>
+
+#include "ulo/icons/icons.h"
+#include "ulo/widgets/layout_rules.h"
+#include "support.h"
+
+namespace ulo {
+namespace {
+
+using detail::px;
+using detail::spacingOf;
+
+Gtk::Box* column(int spacing = 0) {
+  auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, spacing));
+  box->show();
+  return box;
+}
+
+Gtk::Box* row(int spacing = 0) {
+  auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, spacing));
+  box->show();
+  return box;
+}
+
+Gtk::Label* centred(const std::string& text, const std::string& style) {
+  Gtk::Label* label = styledLabel(text, style);
+  label->set_xalign(0.5);
+  label->set_justify(Gtk::JUSTIFY_CENTER);
+  return label;
+}
+
+}  // namespace
+
+Gtk::Widget* loadingIndicator(const ThemeData& theme) {
+  auto* spinner = Gtk::manage(new Gtk::Spinner());
+  spinner->set_size_request(32, 32);
+  spinner->start();
+  spinner->set_halign(Gtk::ALIGN_CENTER);
+  spinner->set_valign(Gtk::ALIGN_CENTER);
+  const int base = px(spacingOf(theme).base);
+  spinner->set_margin_top(base);
+  spinner->set_margin_bottom(base);
+  spinner->show();
+  fadeIn(*spinner, theme);
+  return spinner;
+}
+
+LoadingError::LoadingError(const ThemeData& theme, const std::string& message, std::function<void()> onRetry,
+                           std::function<void()> onChangeFilter)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
+  get_style_context()->add_class("loading-error");
+  set_border_width(static_cast<guint>(px(spacingOf(theme).base)));
+  set_valign(Gtk::ALIGN_CENTER);
+  set_halign(Gtk::ALIGN_CENTER);
+  pack_start(*centred(message, "title-large"), Gtk::PACK_SHRINK);
+  if (onRetry) {
+    pack_start(*verticalSpacer(theme), Gtk::PACK_SHRINK);
+    UloButton* retry = UloButton::text(theme, nullptr, "retry", std::move(onRetry));
+    retry->set_halign(Gtk::ALIGN_CENTER);
+    pack_start(*retry, Gtk::PACK_SHRINK);
+  }
+  if (onChangeFilter) {
+    pack_start(*verticalSpacer(theme), Gtk::PACK_SHRINK);
+    UloButton* change = UloButton::text(theme, nullptr, "change filter", std::move(onChangeFilter));
+    change->set_halign(Gtk::ALIGN_CENTER);
+    pack_start(*change, Gtk::PACK_SHRINK);
+  }
+  show_all();
+  fadeIn(*this, theme);
+}
+
+InfoMessage::InfoMessage(const ThemeData& theme, const std::string& primary, const std::string& secondary)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
+  get_style_context()->add_class("info-message");
+  set_border_width(static_cast<guint>(px(spacingOf(theme).base)));
+  set_valign(Gtk::ALIGN_CENTER);
+  set_halign(Gtk::ALIGN_CENTER);
+  if (!primary.empty()) pack_start(*centred(primary, "title-large"), Gtk::PACK_SHRINK);
+  if (!primary.empty() && !secondary.empty()) pack_start(*verticalSpacer(theme), Gtk::PACK_SHRINK);
+  if (!secondary.empty()) pack_start(*centred(secondary, "title-small"), Gtk::PACK_SHRINK);
+  show_all();
+  fadeIn(*this, theme);
+}
+
+namespace {
+
+// Paints the style sheet's placeholder block over `factor` of its width.
+class PlaceholderBlock : public Gtk::DrawingArea {
+ public:
+  PlaceholderBlock(double width, double height, std::optional<double> factor, bool circle) : factor_(factor) {
+    get_style_context()->add_class("placeholder-box");
+    if (circle) get_style_context()->add_class("circle");
+    set_size_request(factor ? -1 : px(width), px(height));
+    set_valign(Gtk::ALIGN_CENTER);
+    if (factor) set_hexpand(true);
+  }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    const double w = get_allocated_width() * factor_.value_or(1.0);
+    get_style_context()->render_background(cr, 0, 0, w, get_allocated_height());
+    return true;
+  }
+
+ private:
+  std::optional<double> factor_;
+};
+
+}  // namespace
+
+Gtk::Widget* placeholderBox(double width, double height, std::optional<double> widthFactor, bool circle) {
+  auto* block = Gtk::manage(new PlaceholderBlock(width, height, widthFactor, circle));
+  block->show();
+  return block;
+}
+
+namespace {
+
+Gtk::Widget* bar(double factor) {
+  return placeholderBox(0, 15, factor);
+}
+
+}  // namespace
+
+Gtk::Widget* placeholder(const ThemeData& theme, PlaceholderKind kind, double fontSizeDelta) {
+  const int base = px(spacingOf(theme).base);
+  const int small = px(spacingOf(theme).small);
+  switch (kind) {
+    case PlaceholderKind::tweet: {
+      Gtk::Box* outer = column();
+      Gtk::Box* head = row(base);
+      head->pack_start(*placeholderBox(42, 42, {}, true), Gtk::PACK_SHRINK);
+      Gtk::Box* lines = column(small);
+      lines->set_valign(Gtk::ALIGN_CENTER);
+      lines->pack_start(*bar(0.75), Gtk::PACK_SHRINK);
+      lines->pack_start(*bar(0.5), Gtk::PACK_SHRINK);
+      head->pack_start(*lines, Gtk::PACK_EXPAND_WIDGET);
+      outer->pack_start(*head, Gtk::PACK_SHRINK);
+      outer->pack_start(*verticalSpacer(theme), Gtk::PACK_SHRINK);
+      Gtk::Box* body = column(small);
+      body->pack_start(*bar(0.6), Gtk::PACK_SHRINK);
+      body->pack_start(*bar(1), Gtk::PACK_SHRINK);
+      body->pack_start(*bar(0.8), Gtk::PACK_SHRINK);
+      outer->pack_start(*body, Gtk::PACK_SHRINK);
+      return outer;
+    }
+    case PlaceholderKind::user: {
+      Gtk::Box* outer = row(base);
+      Gtk::Widget* avatar = placeholderBox(42, 42, {}, true);
+      avatar->set_valign(Gtk::ALIGN_START);
+      outer->pack_start(*avatar, Gtk::PACK_SHRINK);
+      Gtk::Box* lines = column(small);
+      lines->pack_start(*bar(0.75), Gtk::PACK_SHRINK);
+      lines->pack_start(*bar(0.3), Gtk::PACK_SHRINK);
+      lines->pack_start(*bar(1), Gtk::PACK_SHRINK);
+      outer->pack_start(*lines, Gtk::PACK_EXPAND_WIDGET);
+      return outer;
+    }
+    case PlaceholderKind::trends: {
+      Gtk::Box* outer = row(2 * base);
+      outer->pack_start(*placeholderBox(28, 28, {}, true), Gtk::PACK_SHRINK);
+      Gtk::Box* lines = column(small);
+      lines->set_valign(Gtk::ALIGN_CENTER);
+      lines->pack_start(*bar(0.75), Gtk::PACK_SHRINK);
+      lines->pack_start(*bar(0.3), Gtk::PACK_SHRINK);
+      outer->pack_start(*lines, Gtk::PACK_EXPAND_WIDGET);
+      return outer;
+    }
+    case PlaceholderKind::infoRow: {
+      Gtk::Box* outer = row(base);
+      Gtk::Box* avatarColumn = row();
+      avatarColumn->set_size_request(px(2 * (20 + fontSizeDelta)), -1);
+      avatarColumn->pack_start(*placeholderBox(28, 28, {}, true), Gtk::PACK_SHRINK);
+      outer->pack_start(*avatarColumn, Gtk::PACK_SHRINK);
+      outer->pack_start(*bar(0.3), Gtk::PACK_EXPAND_WIDGET);
+      return outer;
+    }
+  }
+  return column();
+}
+
+Gtk::Widget* loadingShimmer(const ThemeData& theme, PlaceholderKind kind, int count) {
+  const int base = px(spacingOf(theme).base);
+  Gtk::Box* list = column();
+  list->get_style_context()->add_class("loading-shimmer");
+  list->set_margin_start(2 * base);
+  list->set_margin_end(2 * base);
+  list->set_margin_top(kind == PlaceholderKind::tweet ? base : (kind == PlaceholderKind::trends ? base : 0));
+  for (int i = 0; i < count; ++i) {
+    Gtk::Widget* item = placeholder(theme, kind);
+    item->set_margin_bottom(kind == PlaceholderKind::infoRow ? 0 : 2 * base);
+    list->pack_start(*item, Gtk::PACK_SHRINK);
+  }
+  // The shimmer: the whole block breathes between full and 60 % opacity, one sweep every 1500 ms.
+  list->add_tick_callback([list](const Glib::RefPtr<Gdk::FrameClock>& clock) {
+    const double phase = std::fmod(static_cast<double>(clock->get_frame_time()) / 1.5e6, 1.0);
+    list->set_opacity(0.8 + 0.2 * std::cos(phase * 2 * 3.14159265358979));
+    return true;
+  });
+  fadeIn(*list, theme);
+  return list;
+}
+
+BrindleTab::BrindleTab(const ThemeData& theme, Gtk::Widget* icon, const std::string& text, bool enabled)
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL), theme_(theme), icon_(icon) {
+  get_style_context()->add_class("card");
+  get_style_context()->add_class("brindle-tab");
+  const int base = px(spacingOf(theme).base);
+  icon_->set_margin_start(base);
+  icon_->set_margin_end(base);
+  icon_->set_margin_top(base);
+  icon_->set_margin_bottom(base);
+  icon_->show();
+  pack_start(*icon_, Gtk::PACK_SHRINK);
+  if (!text.empty()) {
+    label_ = styledLabel(text, "title-large", false);
+    label_->set_no_show_all(true);  // folded away while not selected, also after show_all()
+    label_->set_margin_start(px(spacingOf(theme).small));
+    label_->set_margin_end(base);
+    pack_start(*label_, Gtk::PACK_SHRINK);
+  }
+  set_opacity(enabled ? 1.0 : 0.5);
+  setSelectionValue(0);
+  show();
+}
+
+void BrindleTab::setSelectionValue(double value) {
+  value = std::clamp(value, 0.0, 1.0);
+  if (value == value_) return;
+  value_ = value;
+  // Selected: primary foreground; not selected: the page foreground.
+  auto context = get_style_context();
+  if (value < 0.5) {
+    context->add_class("selected");
+  } else {
+    context->remove_class("selected");
+  }
+  if (label_) {
+    label_->set_opacity(std::max(0.0, 1 - 2 * value));  // 1 at 0, 0 from 0.5 on
+    label_->set_visible(value < 1.0);
+    icon_->set_margin_end(value < 1.0 ? 0 : px(UloSpacingThemeExtension::spacing(theme_).base));
+  }
+}
+
+FilterSwitchTile::FilterSwitchTile(const ThemeData& theme, const std::string& text, bool value,
+                                   std::function<void(bool)> onChanged, bool enabled)
+    : UloSwitchTile(theme, value, text, "", enabled ? std::move(onChanged) : std::function<void(bool)>([](bool) {})) {
+  toggle().set_sensitive(enabled);
+  if (titleLabel()) {
+    titleLabel()->get_style_context()->add_class("title-medium");
+    titleLabel()->set_sensitive(enabled);
+  }
+}
+
+FilterListEntry::FilterListEntry(const ThemeData& theme, const std::string& labelText,
+                                 std::vector<std::string> activeFilters,
+                                 std::function<void(const std::string&)> onSubmitted,
+                                 std::function<void(std::size_t)> onDeleted)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), onSubmitted_(std::move(onSubmitted)) {
+  const int base = px(spacingOf(theme).base);
+  const int small = px(spacingOf(theme).small);
+  set_margin_start(base);
+  set_margin_end(base);
+  Gtk::Box* field = row(small);
+  entry_.set_placeholder_text(labelText);
+  entry_.signal_activate().connect([this] { submit(); });
+  field->pack_start(entry_, Gtk::PACK_EXPAND_WIDGET);
+  add_ = UloButton::transparent(theme, makeIcon(UloIcon::add, px(theme.iconTheme.size)), "", [this] { submit(); }, small);
+  add_->set_no_show_all(true);
+  field->pack_start(*add_, Gtk::PACK_SHRINK);
+  entry_.signal_changed().connect([this] { add_->set_visible(!entry_.get_text().empty()); });
+  entry_.show();
+  pack_start(*field, Gtk::PACK_SHRINK);
+  if (!activeFilters.empty()) {
+    pack_start(*smallVerticalSpacer(theme), Gtk::PACK_SHRINK);
+    auto* chips = Gtk::manage(new Gtk::FlowBox());
+    chips->set_selection_mode(Gtk::SELECTION_NONE);
+    chips->set_column_spacing(static_cast<guint>(small));
+    chips->set_row_spacing(static_cast<guint>(small));
+    chips->set_homogeneous(false);
+    chips->set_halign(Gtk::ALIGN_START);
+    chips->set_max_children_per_line(32);
+    for (std::size_t i = 0; i < activeFilters.size(); ++i) {
+      Gtk::Box* chip = row(small / 2);
+      chip->get_style_context()->add_class("chip");
+      chip->pack_start(*styledLabel(activeFilters[i], "", false), Gtk::PACK_SHRINK);
+      auto* remove = UloButton::transparent(theme, makeIcon(UloIcon::close, 14), "",
+                                            [onDeleted, i] { onDeleted(i); }, 0.0);
+      remove->get_style_context()->add_class("compact");
+      chip->pack_start(*remove, Gtk::PACK_SHRINK);
+      chip->set_halign(Gtk::ALIGN_START);
+      chips->add(*chip);
+      fadeIn(*chip, theme);
+    }
+    chips->show_all();
+    pack_start(*chips, Gtk::PACK_SHRINK);
+  }
+  show();
+}
+
+void FilterListEntry::submit() {
+  const std::string text = entry_.get_text();
+  entry_.set_text("");
+  if (onSubmitted_) onSubmitted_(text);
+}
+
+Gtk::Popover* showUloMenu(const ThemeData& theme, Gtk::Widget& anchor, const std::vector<UloMenuEntry>& entries,
+                          std::function<void(const std::string&)> onSelected) {
+  auto* popover = Gtk::manage(new Gtk::Popover(anchor));
+  popover->get_style_context()->add_class("popup-menu");
+  popover->set_position(Gtk::POS_BOTTOM);
+  Gtk::Box* list = column();
+  int widest = 0;
+  for (const UloMenuEntry& entry : entries) {
+    UloListTileOptions o;
+    o.titleText = entry.text;
+    if (!entry.icon.empty()) {
+      auto* icon = Gtk::manage(new Gtk::Image());
+      icon->set_from_icon_name(entry.icon, Gtk::ICON_SIZE_BUTTON);
+      icon->set_pixel_size(px(theme.iconTheme.size));
+      o.leading = icon;
+    }
+    o.enabled = entry.enabled;
+    o.onTap = [popover, onSelected, value = entry.value] {
+      popover->popdown();
+      if (onSelected) onSelected(value);
+    };
+    auto* tile = Gtk::manage(new UloListTile(theme, o));
+    tile->show();
+    list->pack_start(*tile, Gtk::PACK_SHRINK);
+    int minimum = 0;
+    int natural = 0;
+    tile->get_preferred_width(minimum, natural);
+    widest = std::max(widest, natural);
+  }
+  list->set_size_request(px(menuWidth(widest)), -1);
+  popover->add(*list);
+  popover->popup();
+  return popover;
+}
+
+Gtk::Button* uloPopupMenuButton(const ThemeData& theme, std::function<std::vector<UloMenuEntry>()> entries,
+                                std::function<void(const std::string&)> onSelected) {
+  UloButton* button = UloButton::transparent(
+      theme, makeIcon(UloIcon::moreVertical, px(theme.iconTheme.size)), "",
+      [] {},
+      spacingOf(theme).small);
+  // The tap needs the button itself (the anchor), so it is connected after construction.
+  button->signal_clicked().connect([&theme, button, entries, onSelected] {
+    const std::vector<UloMenuEntry> list = entries();
+    if (list.empty()) return;
+    showUloMenu(theme, *button, list, onSelected);
+  });
+  return button;
+}
+
+}  // namespace ulo

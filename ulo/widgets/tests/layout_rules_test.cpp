@@ -1,0 +1,95 @@
+// The toolkit's view arithmetic as tables of cases.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ulo/widgets/layout_rules.h"
+
+namespace ulo {
+namespace {
+
+TEST(LayoutRules, RadioLeadingPadding) {
+  struct Case {
+    double base, icon, padding;
+  };
+  for (const Case& c : {Case{16, 20, 6}, Case{12, 20, 2}, Case{16, 40, 16}, Case{16, 60, 16}, Case{4, 20, 0}}) {
+    EXPECT_EQ(radioLeadingPadding(c.base, c.icon), c.padding) << c.base << " " << c.icon;
+  }
+}
+
+TEST(LayoutRules, MenuPlacementAlignsWithTheAnchorAndStaysInside) {
+  // Overlay 800 × 600, menu 200 × 300.
+  struct Case {
+    const char* name;
+    MenuAnchor anchor;
+    bool rtl;
+    MenuPlacement at;
+  };
+  const std::vector<Case> cases = {
+      {"closer to the left: left edges aligned", {100, 50, 660, 510}, false, {100, 50}},
+      {"closer to the right: right edges aligned", {700, 50, 60, 510}, false, {540, 50}},
+      {"centred, left to right", {390, 50, 390, 510}, false, {390, 50}},
+      {"centred, right to left", {390, 50, 390, 510}, true, {210, 50}},
+      {"pushed in from the left edge", {2, 50, 758, 510}, false, {8, 50}},
+      {"pushed up from the bottom", {100, 450, 660, 110}, false, {100, 292}},
+  };
+  for (const Case& c : cases) {
+    const MenuPlacement p = placeMenu(c.anchor, 200, 300, 800, 600, c.rtl);
+    EXPECT_EQ(p.x, c.at.x) << c.name;
+    EXPECT_EQ(p.y, c.at.y) << c.name;
+  }
+  EXPECT_EQ(placeMenu({2, 50, 758, 510}, 200, 300, 800, 600, false, 24).x, 32) << "system padding counts";
+  EXPECT_EQ(menuWidth(10), 112);
+  EXPECT_EQ(menuWidth(170), 224);
+  EXPECT_EQ(menuWidth(1000), 280);
+  const Interval only = menuEntryInterval(0, 1);  // unit 0.4
+  EXPECT_DOUBLE_EQ(only.start, 0.4);
+  EXPECT_DOUBLE_EQ(only.end, 1.0);
+}
+
+TEST(LayoutRules, RollingNumberKeepsTheUnchangedPrefix) {
+  EXPECT_EQ(unchangedPrefix("1.2K", "1.5K"), "1.");
+  EXPECT_EQ(unchangedPrefix("999", "1K"), "") << "different lengths: the whole text rolls";
+  EXPECT_EQ(unchangedPrefix("1.2K", "1.2K"), "") << "equal texts: the whole text rolls";
+  EXPECT_EQ(unchangedPrefix("120", "130"), "1");
+}
+
+TEST(LayoutRules, TabSelectionAndAppBarBlend) {
+  EXPECT_EQ(tabSelectionValue(1.5, 1), 0.5);
+  EXPECT_EQ(tabSelectionValue(1.5, 2), 0.5);
+  EXPECT_EQ(tabSelectionValue(0, 3), 1);
+  EXPECT_EQ(tabSelectionValue(2, 2), 0);
+  const Color one[] = {Color(0xFF102030)};
+  EXPECT_EQ(appBarLowerColor(one, 1, 80, 800), Color(0xFF102030)) << "one colour: a flat bar";
+  const Color three[] = {Color(0xFF000000), Color(0xFFC8C8C8), Color(0xFFFFFFFF)};
+  // Three colours: blended towards colour 1 by 2 × h / screen height = 0.2.
+  EXPECT_EQ(appBarLowerColor(three, 3, 80, 800), Color(0xFF282828));
+  EXPECT_FALSE(dismisses(0.05));
+  EXPECT_TRUE(dismisses(0.051));
+}
+
+TEST(LayoutRules, HexadecimalColourInput) {
+  struct Case {
+    const char* typed;
+    std::optional<Color> color;
+  };
+  const std::vector<Case> cases = {
+      {"#00ff0080", Color(0x8000FF00)},  // green at alpha 0x80, typed alpha last
+      {"00ff0080", Color(0x00FF0080)},   // without "#": read alpha first
+      {"#0f0", Color(0xFF00FF00)},
+      {"#ff0000", Color(0xFFFF0000)},
+      {"#12345", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseHexInput(c.typed), c.color) << c.typed;
+  EXPECT_EQ(filterHexInput("#ABCDEF"), "#abcdef");
+  EXPECT_EQ(filterHexInput("#123456789"), "#12345678") << "a ninth digit is dropped";
+  EXPECT_EQ(filterHexInput("12g45"), "12") << "everything from the first bad character goes";
+  EXPECT_EQ(filterHexInput("1#2"), "1");
+  EXPECT_EQ(hexText(Color(0xFFFF0000), false), "#ff0000");
+  EXPECT_EQ(hexText(Color(0xFFFF0000), true), "#ff0000ff");
+}
+
+}  // namespace
+}  // namespace ulo
