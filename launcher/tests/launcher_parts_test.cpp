@@ -113,14 +113,15 @@ TEST(PluginRegistration, FacilitiesNotBuiltYetSayUnavailableAndNeverPretend) {
   engine::PluginRegistry registry;
   fl_register_plugins(registry);
 
-  EXPECT_FALSE(registry.get<plugins::VlcPlayer>()->available());
-  EXPECT_THROW((void)registry.get<plugins::VlcPlayer>()->createPlayer(), plugins::UnavailableError);
-  EXPECT_FALSE(registry.get<plugins::VideoPlayer>()->available());
-  EXPECT_THROW((void)registry.get<plugins::VideoPlayer>()->createPlayer(), plugins::UnavailableError);
-  EXPECT_FALSE(registry.get<plugins::MediaEngine>()->available());
-  EXPECT_THROW((void)registry.get<plugins::MediaEngine>()->createPlayer(), plugins::UnavailableError);
-  EXPECT_FALSE(registry.get<plugins::MediaVideoOutput>()->available());
-  EXPECT_THROW((void)registry.get<plugins::MediaVideoOutput>()->createVideoView(nullptr),
+  // The players' libraries are installed with the build's packages, so they start here; a player the
+  // video output cannot draw is refused rather than shown blank.
+  EXPECT_TRUE(registry.get<plugins::VlcPlayer>()->available());
+  EXPECT_NE(registry.get<plugins::VlcPlayer>()->createPlayer(), nullptr);
+  EXPECT_TRUE(registry.get<plugins::VideoPlayer>()->available());
+  EXPECT_TRUE(registry.get<plugins::MediaEngine>()->available());
+  EXPECT_NE(registry.get<plugins::MediaEngine>()->createAudioPlayer(), nullptr);
+  EXPECT_THROW((void)registry.get<plugins::MediaVideoOutput>()->createVideoView(
+                   registry.get<plugins::MediaEngine>()->createAudioPlayer()),
                plugins::UnavailableError);
 
   auto webview = registry.get<plugins::WebviewWindow>();

@@ -10,6 +10,10 @@
 
 #include "plugins/unavailable.h"
 
+namespace Gtk {
+class Widget;
+}
+
 namespace plugins {
 
 struct MediaSource {
@@ -17,12 +21,16 @@ struct MediaSource {
   std::map<std::string, std::string> headers;  // sent with network requests for the media
 };
 
+// Events reach the listener on the main context of the thread that created the player, never on a
+// thread of the media library. `opened` comes once per open(), when the media is ready (its duration known
+// when the media has one); a source that cannot be opened gives `error` instead, never silence.
 struct PlayerEvent {
   enum class Kind { opened, playing, paused, buffering, position, completed, error };
   Kind kind = Kind::opened;
   std::chrono::milliseconds position{0};
   std::chrono::milliseconds duration{0};
-  std::string error;  // for Kind::error
+  double buffering = 0;  // for Kind::buffering: how much of the cache is filled, 0 to 1
+  std::string error;     // for Kind::error
 };
 
 class Player {
@@ -44,6 +52,9 @@ class PlayerBackend {
   [[nodiscard]] virtual bool available() const = 0;
   // Throws UnavailableError when available() is false.
   [[nodiscard]] virtual std::shared_ptr<Player> createPlayer() = 0;
+  // A new managed widget that shows the picture of `player` (made by this backend); null when this
+  // backend has no picture output.
+  [[nodiscard]] virtual Gtk::Widget* createVideoView(const std::shared_ptr<Player>& /*player*/) { return nullptr; }
 };
 
 // A backend of interface `Backend` that this build does not have: it says so and never pretends to play.

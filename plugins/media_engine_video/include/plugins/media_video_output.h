@@ -22,6 +22,10 @@ class MediaVideoOutput {
   [[nodiscard]] virtual Gtk::Widget* createVideoView(std::shared_ptr<Player> player) = 0;
 };
 
+// A managed widget drawing a libmpv player's pictures (a player of the media engine made by createPlayer()).
+// Throws UnavailableError for a sound-only player.
+[[nodiscard]] Gtk::Widget* createMpvVideoView(const std::shared_ptr<Player>& player);
+
 void registerMediaEngineVideoPlugin(engine::Registrar& registrar);
 
 }  // namespace plugins
