@@ -6,19 +6,19 @@
 
 namespace murmel {
 
-void VideoPlayerHandler::add(const std::shared_ptr<VideoPlayerNotifier>& player) {
+void VideoPlayerHandler::add(const std::shared_ptr<PausableVideoPlayer>& player) {
   if (player) players_.push_back(player);
 }
 
-void VideoPlayerHandler::remove(const VideoPlayerNotifier* player) {
+void VideoPlayerHandler::remove(const PausableVideoPlayer* player) {
   std::erase_if(players_, [&](const auto& weak) {
     auto locked = weak.lock();
     return !locked || locked.get() == player;
   });
 }
 
-std::vector<std::shared_ptr<VideoPlayerNotifier>> VideoPlayerHandler::players() const {
-  std::vector<std::shared_ptr<VideoPlayerNotifier>> alive;
+std::vector<std::shared_ptr<PausableVideoPlayer>> VideoPlayerHandler::players() const {
+  std::vector<std::shared_ptr<PausableVideoPlayer>> alive;
   std::erase_if(players_, [](const auto& weak) { return weak.expired(); });
   for (const auto& weak : players_) {
     if (auto player = weak.lock()) alive.push_back(std::move(player));

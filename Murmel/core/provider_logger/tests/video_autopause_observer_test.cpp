@@ -12,7 +12,7 @@
 namespace murmel {
 namespace {
 
-class Player : public VideoPlayerNotifier {
+class Player : public PausableVideoPlayer {
  public:
   Player(std::string name, std::vector<std::string>& paused) : name_(std::move(name)), paused_(paused) {}
   void pause() override { paused_.push_back(name_); }

@@ -14,10 +14,10 @@
 
 namespace murmel {
 
-// A player that can be told to pause; the video views implement it.
-class VideoPlayerNotifier {
+// A player that can be told to pause: the side of VideoPlayerNotifier that this registry uses.
+class PausableVideoPlayer {
  public:
-  virtual ~VideoPlayerNotifier() = default;
+  virtual ~PausableVideoPlayer() = default;
   // Starts pausing; callers do not wait for it.
   virtual void pause() = 0;
 };
@@ -25,12 +25,12 @@ class VideoPlayerNotifier {
 // The players that pause together, in registration order. Players that are gone drop out by themselves.
 class VideoPlayerHandler {
  public:
-  void add(const std::shared_ptr<VideoPlayerNotifier>& player);
-  void remove(const VideoPlayerNotifier* player);
-  [[nodiscard]] std::vector<std::shared_ptr<VideoPlayerNotifier>> players() const;
+  void add(const std::shared_ptr<PausableVideoPlayer>& player);
+  void remove(const PausableVideoPlayer* player);
+  [[nodiscard]] std::vector<std::shared_ptr<PausableVideoPlayer>> players() const;
 
  private:
-  mutable std::vector<std::weak_ptr<VideoPlayerNotifier>> players_;
+  mutable std::vector<std::weak_ptr<PausableVideoPlayer>> players_;
 };
 
 // "VideoPlayerHandlerProvider"
