@@ -16,11 +16,15 @@
 #include "murmel/startup/app_globals.h"
 #include "murmel/startup/relative_time.h"
 #include "murmel/startup/startup_trace.h"
+#include "murmel/download/download_page.h"
 #include "plugins/vlc_player.h"
 
 namespace murmel {
 
-void registerCoreScreens() { registerSplashScreen(); }
+void registerCoreScreens() {
+  registerSplashScreen();
+  registerDownloadScreen();
+}
 
 std::unique_ptr<state::ProviderContainer> makeApplicationContainer(std::shared_ptr<prefs::PreferenceStore> preferences,
                                                                    std::shared_ptr<secrets::SecretStore> secrets) {
@@ -46,6 +50,7 @@ void PlatformStartupHost::initMediaEngine() {
   // libmpv refuses to start under a locale whose decimal separator is not a point.
   std::setlocale(LC_NUMERIC, "C");
   mediaEngine_ = context_.registry.get<plugins::MediaEngine>();
+  appGlobals().mediaEngine = mediaEngine_;
   if (!mediaEngine_ || !mediaEngine_->available()) {
     log::Logger::get("Startup").info("the media engine is not available; live audio and video pop-ups stay off");
   }

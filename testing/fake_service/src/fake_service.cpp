@@ -2,6 +2,8 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -107,6 +109,53 @@ Reply&& Reply::withHeader(std::string name, std::string value) && {
   return std::move(*this);
 }
 
+Reply Reply::media(std::string body, std::string contentType) {
+  Reply reply;
+  reply.contentType = std::move(contentType);
+  reply.body = std::move(body);
+  reply.diagnosticHeaders = false;
+  reply.acceptRanges = true;
+  return reply;
+}
+
+Reply Reply::cut(std::string body, std::size_t bytes, std::string contentType) {
+  Reply reply = media(std::move(body), std::move(contentType));
+  reply.acceptRanges = false;
+  reply.cutAfter = std::min(bytes, reply.body.size());
+  return reply;
+}
+
+namespace {
+
+// "bytes=a-b" or "bytes=a-" within a body of `size` bytes: the first and last byte; none otherwise.
+std::optional<std::pair<std::size_t, std::size_t>> byteRange(const std::string& header, std::size_t size) {
+  unsigned long long first = 0;
+  unsigned long long last = 0;
+  char dash = 0;
+  if (std::sscanf(header.c_str(), "bytes=%llu%c%llu", &first, &dash, &last) == 3 && dash == '-') {
+  } else if (std::sscanf(header.c_str(), "bytes=%llu%c", &first, &dash) == 2 && dash == '-') {
+    last = size == 0 ? 0 : size - 1;
+  } else {
+    return std::nullopt;
+  }
+  if (first >= size) return std::nullopt;
+  return std::pair<std::size_t, std::size_t>{first, std::min<std::size_t>(last, size - 1)};
+}
+
+// Writes a bare reply that announces the whole body and sends only part of it, then closes.
+void answerCut(SoupServerMessage* msg, const Reply& reply) {
+  GIOStream* stream = soup_server_message_steal_connection(msg);
+  std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " OK\r\nContent-Type: " + reply.contentType +
+                     "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+  head.append(reply.body, 0, *reply.cutAfter);
+  GOutputStream* out = g_io_stream_get_output_stream(stream);
+  g_output_stream_write_all(out, head.data(), head.size(), nullptr, nullptr, nullptr);
+  g_io_stream_close(stream, nullptr, nullptr);
+  g_object_unref(stream);
+}
+
+}  // namespace
+
 struct FakeService::Impl {
   SoupServer* server = nullptr;
   int port = 0;
@@ -143,6 +192,30 @@ struct FakeService::Impl {
   }
 
   void answer(SoupServerMessage* msg, const Reply& reply) {
+    if (reply.cutAfter) {
+      answerCut(msg, reply);
+      return;
+    }
+    if (reply.acceptRanges && reply.status == 200) {
+      SoupMessageHeaders* request = soup_server_message_get_request_headers(msg);
+      const char* rangeHeader = soup_message_headers_get_one(request, "Range");
+      SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
+      soup_message_headers_append(headers, "Accept-Ranges", "bytes");
+      if (rangeHeader != nullptr) {
+        if (auto range = byteRange(rangeHeader, reply.body.size())) {
+          soup_server_message_set_status(msg, 206, nullptr);
+          const std::string contentRange = "bytes " + std::to_string(range->first) + "-" +
+                                           std::to_string(range->second) + "/" + std::to_string(reply.body.size());
+          soup_message_headers_append(headers, "Content-Range", contentRange.c_str());
+          soup_server_message_set_response(msg, reply.contentType.c_str(), SOUP_MEMORY_COPY,
+                                           reply.body.data() + range->first, range->second - range->first + 1);
+          return;
+        }
+        soup_server_message_set_status(msg, 416, nullptr);
+        soup_server_message_set_response(msg, nullptr, SOUP_MEMORY_COPY, nullptr, 0);
+        return;
+      }
+    }
     soup_server_message_set_status(msg, static_cast<guint>(reply.status), nullptr);
     SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
     if (reply.diagnosticHeaders) {

@@ -44,6 +44,8 @@ struct Reply {
   std::vector<std::string> setCookies;  // one Set-Cookie header each
   bool diagnosticHeaders = true;        // the service's x-connection-hash, x-rate-limit-* ... headers
   bool hold = false;                    // do not answer until releaseHeld()
+  bool acceptRanges = false;            // answer "Range: bytes=a-b" requests with 206 and that part
+  std::optional<std::size_t> cutAfter;  // announce the whole body, send this many bytes, then hang up
 
   [[nodiscard]] static Reply json(std::string body, int status = 200);
   [[nodiscard]] static Reply html(std::string body, int status = 200);
@@ -55,6 +57,10 @@ struct Reply {
   [[nodiscard]] static Reply rateLimited(std::int64_t resetEpochSeconds);
   [[nodiscard]] static Reply redirect(std::string location, int status = 302);
   [[nodiscard]] static Reply code(int status);  // "{}" with that status
+  // A media file as a media host serves it: byte ranges honoured (seeking, resumed downloads).
+  [[nodiscard]] static Reply media(std::string body, std::string contentType = "video/mp4");
+  // A connection cut mid-body: the headers announce the whole body, `bytes` of it arrive, then nothing.
+  [[nodiscard]] static Reply cut(std::string body, std::size_t bytes, std::string contentType = "video/mp4");
   // A reply that never comes unless released: for time-outs.
   [[nodiscard]] static Reply held(Reply reply = json("{}"));
 

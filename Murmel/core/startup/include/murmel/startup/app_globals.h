@@ -34,6 +34,7 @@ struct AppGlobals {
   std::shared_ptr<prefs::PreferenceStore> sp;
   std::shared_ptr<secrets::SecretStore> secretStore;  // where the session cookies live
   std::shared_ptr<plugins::PlayerBackend> videoPlayerBackend;  // the implementation of the video-player interface
+  std::shared_ptr<plugins::PlayerBackend> mediaEngine;         // libmpv: live audio and broadcasts
   std::optional<LinuxDeviceInfo> linuxDeviceInfo;
   std::map<std::string, double> frameWidgetHightMapCache;  // tweet id -> measured frame height
 };

@@ -1,0 +1,420 @@
+#include "murmel/download/download_page.h"
+
+#include <glibmm/convert.h>
+#include <glibmm/main.h>
+#include <glibmm/markup.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/filechoosernative.h>
+#include <gtkmm/levelbar.h>
+#include <gtkmm/window.h>
+
+#include <cmath>
+
+#include "murmel/app_router/screens.h"
+#include "murmel/download/file_names.h"
+#include "murmel/l10n/s.h"
+#include "murmel/services/overlay_host.h"
+#include "murmel/startup/app_globals.h"
+#include "murmel/startup/download_setup.h"
+#include "murmel/video_player/media_views.h"
+
+namespace murmel {
+
+namespace fs = std::filesystem;
+using Kind = DownloadEvent::Kind;
+
+DownloadRowState rowStateOf(const DownloadEvent& event) {
+  switch (event.kind) {
+    case Kind::queued:
+      return DownloadRowState::queued;
+    case Kind::started:
+    case Kind::progress:
+      return DownloadRowState::downloading;
+    case Kind::paused:
+      return DownloadRowState::paused;
+    case Kind::finished:
+      return DownloadRowState::downloaded;
+    case Kind::failed:
+      return DownloadRowState::failed;
+    case Kind::cancelled:
+      return DownloadRowState::initial;
+  }
+  return DownloadRowState::initial;
+}
+
+std::string statusText(DownloadRowState state, std::optional<double> fraction) {
+  const auto percent = [&] { return std::to_string(static_cast<int>(std::lround(fraction.value_or(0) * 100))) + "%"; };
+  switch (state) {
+    case DownloadRowState::initial:
+      return "Not started";
+    case DownloadRowState::queued:
+      return "Queued";
+    case DownloadRowState::failed:
+      return "Failed to download";
+    case DownloadRowState::downloading:
+      return fraction ? "Downloading " + percent() : "Downloading";
+    case DownloadRowState::paused:
+      return "Paused " + percent();
+    case DownloadRowState::downloaded:
+      return "Downloaded";
+  }
+  return {};
+}
+
+namespace {
+
+
+// A small dialog of a title and buttons; completes with the index of the button pressed (none when closed).
+async::Task<std::optional<int>> ask(OverlayHost& host, std::string title, std::vector<std::string> buttons) {
+  auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16));
+  auto* label = Gtk::manage(new Gtk::Label());
+  label->set_markup("<b>" + Glib::Markup::escape_text(title) + "</b>");
+  label->set_xalign(0);
+  box->pack_start(*label, Gtk::PACK_SHRINK);
+  auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8));
+  row->set_halign(Gtk::ALIGN_END);
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    auto* button = Gtk::manage(new Gtk::Button(buttons[i]));
+    button->signal_clicked().connect([button, i] {
+      if (auto route = DialogRoute::of(*button)) route->close(std::any(static_cast<int>(i)));
+    });
+    row->pack_start(*button, Gtk::PACK_SHRINK);
+  }
+  box->pack_start(*row, Gtk::PACK_SHRINK);
+  box->show_all();
+  auto route = host.pushDialog(*box);
+  std::any result = co_await route->result();
+  if (!result.has_value()) co_return std::nullopt;
+  co_return std::any_cast<int>(result);
+}
+
+}  // namespace
+
+DownloadPageServices applicationDownloadServices() {
+  DownloadPageServices services;
+  if (appGlobals().database) services.database = *appGlobals().database;
+  services.workers = &DownloadQueue::instance().workers();
+  services.downloadFolder = DownloadGlobals::downloadFolder();
+  services.chooseSavePath = [](std::string suggested) -> async::Task<std::optional<fs::path>> {
+    auto chooser = Gtk::FileChooserNative::create("Save File", Gtk::FILE_CHOOSER_ACTION_SAVE);
+    chooser->set_current_name(suggested);
+    chooser->set_do_overwrite_confirmation(true);
+    async::Promise<std::optional<fs::path>> chosen;
+    chooser->signal_response().connect([chooser, chosen](int response) mutable {
+      chosen.setValue(response == Gtk::RESPONSE_ACCEPT ? std::optional<fs::path>(chooser->get_filename())
+                                                       : std::nullopt);
+    });
+    chooser->show();
+    co_return co_await chosen.future();
+  };
+  services.openFile = [](const fs::path& file) {
+    const std::string uri = Glib::filename_to_uri(file.string());
+    g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, nullptr, nullptr);
+  };
+  services.print = [](const std::string& line) { g_print("%s\n", line.c_str()); };
+  return services;
+}
+
+DownloadItem::DownloadItem(const db::Download& record, DownloadPageServices& services,
+                           std::function<void(const std::string&)> showBanner)
+    : record_(record), services_(services), showBanner_(std::move(showBanner)) {
+  get_style_context()->add_class("card");
+  row_.set_border_width(10);
+  auto* picture = Gtk::manage(new CoverPicture());
+  picture->set_size_request(64, 64);
+  picture->load(record_.image.value_or(""));
+  row_.pack_start(*picture, Gtk::PACK_SHRINK);
+  auto* text = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4));
+  text->set_valign(Gtk::ALIGN_CENTER);
+  title_.set_text(record_.title.value_or(""));
+  title_.set_xalign(0);
+  title_.set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
+  text->pack_start(title_, Gtk::PACK_SHRINK);
+  status_.set_xalign(0);
+  status_.get_style_context()->add_class("dim-label");
+  statusLine_.pack_end(status_, Gtk::PACK_EXPAND_WIDGET);
+  text->pack_start(statusLine_, Gtk::PACK_SHRINK);
+  row_.pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
+  action_.set_relief(Gtk::RELIEF_NONE);
+  action_.set_size_request(64, -1);
+  action_.set_valign(Gtk::ALIGN_CENTER);
+  action_.signal_clicked().connect([this] { act(); });
+  delete_.set_relief(Gtk::RELIEF_NONE);
+  delete_.set_image_from_icon_name("user-trash-symbolic", Gtk::ICON_SIZE_BUTTON);
+  delete_.set_tooltip_text("Delete");
+  delete_.set_valign(Gtk::ALIGN_CENTER);
+  delete_.signal_clicked().connect([this] { askDelete(); });
+  row_.pack_end(delete_, Gtk::PACK_SHRINK);
+  row_.pack_end(action_, Gtk::PACK_SHRINK);
+  add(row_);
+  render();
+  show_all();
+  start();
+}
+
+fs::path DownloadItem::target() const {
+  // The title is checked again: a record written by anything else must not reach outside the folder.
+  return services_.downloadFolder / safeFileName(record_.title.value_or(record_.id));
+}
+
+std::string DownloadItem::status() const { return status_.get_text(); }
+
+void DownloadItem::start() {
+  if (!services_.workers) return;
+  request_ = DownloadRequest::start(*services_.workers, {record_.url.value_or(""), target()});
+  request_->addListener([this](const DownloadEvent& event) { apply(event); });
+  apply(request_->last());
+}
+
+void DownloadItem::apply(const DownloadEvent& event) {
+  const DownloadRowState before = state_;
+  state_ = rowStateOf(event);
+  if (event.fraction) fraction_ = event.fraction;
+  if (event.kind == Kind::failed) {
+    error_ = event.error;
+    if (showBanner_ && !error_.empty()) showBanner_(record_.title.value_or(record_.id) + ": " + error_);
+  }
+  if (state_ != before) {
+    if (state_ == DownloadRowState::downloading) storeStatus(db::DownloadStatus::downloading);
+    if (state_ == DownloadRowState::failed) storeStatus(db::DownloadStatus::init);
+    if (state_ == DownloadRowState::downloaded) {
+      std::error_code ec;
+      const auto size = fs::file_size(target(), ec);
+      storeStatus(db::DownloadStatus::downloaded, ec ? 0 : static_cast<std::int64_t>(size));
+    }
+  }
+  render();
+}
+
+void DownloadItem::storeStatus(db::DownloadStatus status, std::int64_t size) {
+  if (!services_.database.shared()) return;
+  auto downloads = services_.database.downloads();
+  auto stored = downloads.get(record_.id);
+  if (!stored) return;  // deleted meanwhile
+  stored->status = status;
+  if (size > 0) stored->size = size;
+  if (*stored == record_) return;
+  record_ = *stored;
+  services_.database.write([&] { downloads.put(*stored); });
+}
+
+void DownloadItem::render() {
+  for (auto* child : statusLine_.get_children()) {
+    if (child != &status_) statusLine_.remove(*child);
+  }
+  const auto icon = [this](const char* name) {
+    auto* image = Gtk::manage(new Gtk::Image());
+    image->set_from_icon_name(name, Gtk::ICON_SIZE_MENU);
+    image->set_pixel_size(18);
+    statusLine_.pack_start(*image, Gtk::PACK_SHRINK);
+    image->show();
+  };
+  const char* button = nullptr;
+  switch (state_) {
+    case DownloadRowState::initial:
+      button = "folder-download-symbolic";
+      break;
+    case DownloadRowState::queued:
+      icon("open-menu-symbolic");
+      break;
+    case DownloadRowState::failed:
+      icon("dialog-error-symbolic");
+      button = "view-refresh-symbolic";
+      break;
+    case DownloadRowState::downloading: {
+      if (fraction_) {
+        auto* level = Gtk::manage(new Gtk::LevelBar());
+        level->set_value(*fraction_);
+        level->set_size_request(48, 6);
+        level->set_valign(Gtk::ALIGN_CENTER);
+        statusLine_.pack_start(*level, Gtk::PACK_SHRINK);
+        level->show();
+      } else {
+        auto* spinner = Gtk::manage(new Gtk::Spinner());
+        spinner->set_size_request(12, 12);
+        spinner->start();
+        statusLine_.pack_start(*spinner, Gtk::PACK_SHRINK);
+        spinner->show();
+      }
+      button = "media-playback-pause-symbolic";
+      break;
+    }
+    case DownloadRowState::paused:
+      icon("media-playback-pause-symbolic");
+      button = "media-playback-start-symbolic";
+      break;
+    case DownloadRowState::downloaded:
+      icon("object-select-symbolic");
+      button = "document-open-symbolic";
+      break;
+  }
+  status_.set_text(statusText(state_, state_ == DownloadRowState::downloading ? fraction_ : fraction_.value_or(0)));
+  if (state_ == DownloadRowState::failed && !error_.empty()) status_.set_tooltip_text(error_);
+  action_.set_visible(button != nullptr);
+  if (button != nullptr) {
+    action_.set_image_from_icon_name(button, Gtk::ICON_SIZE_DND);
+    if (auto* image = dynamic_cast<Gtk::Image*>(action_.get_image())) image->set_pixel_size(32);
+  }
+}
+
+void DownloadItem::act() {
+  switch (state_) {
+    case DownloadRowState::initial:
+    case DownloadRowState::failed:
+      if (request_) {
+        request_->resume();
+      } else {
+        start();
+      }
+      break;
+    case DownloadRowState::downloading:
+      if (request_) request_->pause();
+      break;
+    case DownloadRowState::paused:
+      if (request_) request_->resume();
+      break;
+    case DownloadRowState::downloaded:
+      openOrSave();
+      break;
+    case DownloadRowState::queued:
+      break;
+  }
+}
+
+void DownloadItem::openOrSave() {
+  OverlayHost* host = overlayHostOf(*this);
+  if (host == nullptr) return;
+  auto flow = [](DownloadItem* self, OverlayHost* on) -> async::Task<void> {
+    std::vector<std::string> buttons{"Open", "Save"};
+    std::string title = "Choose";
+    const auto choice = co_await ask(*on, std::move(title), std::move(buttons));
+    if (!choice) co_return;
+    if (*choice == 0) {
+      if (self->services_.openFile) self->services_.openFile(self->target());
+      co_return;
+    }
+    auto picked = co_await self->services_.chooseSavePath(self->record_.title.value_or(self->record_.id));
+    if (!picked) {
+      if (self->services_.print) self->services_.print("User canceled the save operation");
+      co_return;
+    }
+    std::error_code ec;
+    fs::copy_file(self->target(), *picked, fs::copy_options::overwrite_existing, ec);
+    if (self->services_.print) self->services_.print(ec ? "cannot save: " + ec.message() : "File saved successfully.");
+  };
+  tasks_.start(flow(this, host), std::function<void(async::Outcome<void>)>([](async::Outcome<void>) {}));
+}
+
+void DownloadItem::askDelete() {
+  OverlayHost* host = overlayHostOf(*this);
+  if (host == nullptr) return;
+  auto flow = [](DownloadItem* self, OverlayHost* on) -> async::Task<void> {
+    std::vector<std::string> buttons{"Cancel", "Delete"};
+    std::string title = "Delete";
+    const auto choice = co_await ask(*on, std::move(title), std::move(buttons));
+    if (!choice || *choice != 1) co_return;
+    if (self->request_) self->request_->cancel();
+    // The record goes on a later turn: its removal takes this row (and this task) with it.
+    Glib::signal_idle().connect_once([database = self->services_.database, id = self->record_.id,
+                                      file = self->target()] {
+      if (database.shared()) {
+        auto downloads = database.downloads();
+        database.write([&] { downloads.delete_(id); });  // the page drops the row when the list comes
+      }
+      std::error_code ec;
+      fs::remove(file, ec);
+      fs::remove(partialPath(file), ec);
+    });
+  };
+  tasks_.start(flow(this, host), std::function<void(async::Outcome<void>)>([](async::Outcome<void>) {}));
+}
+
+DownloadPage::DownloadPage(DownloadPageServices services)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), services_(std::move(services)) {
+  auto* title = Gtk::manage(new Gtk::Label());
+  title->set_markup("<span size='x-large' weight='bold'>" + Glib::Markup::escape_text(S::current().downloadManager()) +
+                    "</span>");
+  title->set_xalign(0);
+  title->set_margin_start(16);
+  title->set_margin_top(12);
+  title->set_margin_bottom(8);
+  pack_start(*title, Gtk::PACK_SHRINK);
+
+  banner_.get_style_context()->add_class("app-notification");
+  banner_.set_border_width(8);
+  bannerText_.set_xalign(0);
+  bannerText_.set_line_wrap(true);
+  banner_.pack_start(bannerText_, Gtk::PACK_EXPAND_WIDGET);
+  auto* closeBanner = Gtk::manage(new Gtk::Button());
+  closeBanner->set_image_from_icon_name("window-close-symbolic", Gtk::ICON_SIZE_BUTTON);
+  closeBanner->set_relief(Gtk::RELIEF_NONE);
+  closeBanner->signal_clicked().connect([this] { banner_.hide(); });
+  banner_.pack_end(*closeBanner, Gtk::PACK_SHRINK);
+  banner_.set_no_show_all(true);
+  pack_start(banner_, Gtk::PACK_SHRINK);
+
+  list_.set_name("download_listView");
+  list_.set_margin_start(8);
+  list_.set_margin_end(8);
+  list_.set_margin_top(12);
+  list_.set_margin_bottom(12);
+  empty_.set_text("No downloads yet");
+  empty_.get_style_context()->add_class("dim-label");
+  empty_.set_margin_top(48);
+  list_.pack_start(empty_, Gtk::PACK_SHRINK);
+  scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller_.add(list_);
+  pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+  if (services_.database.shared()) {
+    watch_ = DownloadDBManager(services_.database).getDBDownloadFiles(
+        [this](std::vector<db::Download> records) { showRecords(records); });
+  }
+}
+
+void DownloadPage::showRecords(const std::vector<db::Download>& records) {
+  std::map<std::string, DownloadItem*> kept;
+  for (const auto& record : records) {
+    auto found = items_.find(record.id);
+    if (found != items_.end()) {
+      kept.emplace(record.id, found->second);
+      items_.erase(found);
+    }
+  }
+  for (auto& [id, item] : items_) list_.remove(*item);  // rows whose record is gone
+  items_ = std::move(kept);
+  int position = 0;
+  for (const auto& record : records) {
+    DownloadItem*& item = items_[record.id];
+    if (item == nullptr) {
+      item = Gtk::manage(new DownloadItem(record, services_, [this](const std::string& text) { showBanner(text); }));
+      list_.pack_start(*item, Gtk::PACK_SHRINK);
+    }
+    list_.reorder_child(*item, position++);
+  }
+  empty_.set_visible(items_.empty());
+}
+
+void DownloadPage::showBanner(const std::string& text) {
+  if (!get_mapped()) return;  // only while the page is shown
+  bannerText_.set_text(text);
+  banner_.show_all();
+}
+
+void registerDownloadScreen() {
+  registerScreen("DownloadPage", [](const ScreenRequest&, router::BuildContext&) -> Gtk::Widget* {
+    return Gtk::manage(new DownloadPage(applicationDownloadServices()));
+  });
+}
+
+DownloadItem* DownloadPage::item(const std::string& id) const {
+  auto found = items_.find(id);
+  return found == items_.end() ? nullptr : found->second;
+}
+
+std::optional<std::string> DownloadPage::bannerText() const {
+  if (!banner_.get_visible()) return std::nullopt;
+  return bannerText_.get_text();
+}
+
+}  // namespace murmel

@@ -1,0 +1,60 @@
+#pragma once
+// The dark full-window view of a tweet's video or GIF: a top bar with the close button, the media, and a
+// bottom bar of actions. A video sits between the bars, which never cover its controls. The media actions
+// sheet (open in the browser, download, share) opens from the bottom bar's more button, and from a right
+// click on media in a card.
+
+#include <gtkmm/box.h>
+#include <gtkmm/eventbox.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "murmel/services/overlay_host.h"
+#include "murmel/state/container.h"
+#include "murmel/video_player/tweet_video.h"
+
+namespace murmel {
+
+enum class MediaOverlayActions { retweet, favorite, spacer, sizeDelta, download, show, actionsButton };
+
+// "MediaOverlayActions.download" and so on.
+[[nodiscard]] std::string toString(MediaOverlayActions action);
+
+// The actions of the gallery opened from a tweet card.
+[[nodiscard]] const std::vector<MediaOverlayActions>& tweetCardGalleryActions();
+
+// What the media actions do; an absent one only closes the sheet.
+struct MediaActionDelegates {
+  std::function<void()> onOpenMediaExternally;
+  std::function<void()> onDownloadMedia;
+  std::function<void()> onShareMedia;
+  // Start-up clears the version-check flag; while it is set, downloading is not offered.
+  bool versionCheck = false;
+};
+
+// The gallery page around `content`: bars above and below for a video, over the media otherwise.
+class MediaGalleryOverlay : public Gtk::EventBox {
+ public:
+  MediaGalleryOverlay(Gtk::Widget& content, bool isVideo, const std::vector<MediaOverlayActions>& actions,
+                      MediaActionDelegates delegates, std::function<void()> onClose);
+
+  [[nodiscard]] Gtk::Box& topBar() noexcept { return top_; }
+  [[nodiscard]] Gtk::Box& bottomBar() noexcept { return bottom_; }
+
+ private:
+  Gtk::Box top_{Gtk::ORIENTATION_HORIZONTAL};
+  Gtk::Box bottom_{Gtk::ORIENTATION_HORIZONTAL};
+  MediaActionDelegates delegates_;
+};
+
+// Opens a tweet's video (or GIF) in the gallery, continuing its player.
+std::shared_ptr<DialogRoute> openVideoGallery(OverlayHost& host, state::ProviderContainer& container,
+                                              const VideoMedia& media, MediaActionDelegates delegates);
+
+// The sheet of actions on one picture, video or GIF.
+std::shared_ptr<DialogRoute> showMediaActionsBottomSheet(OverlayHost& host, MediaActionDelegates delegates);
+
+}  // namespace murmel

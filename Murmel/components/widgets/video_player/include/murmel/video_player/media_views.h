@@ -1,0 +1,89 @@
+#pragma once
+// Pieces every media view uses: the stylesheet of the video chrome, the picture of a thumbnail with its
+// badge and duration, and a full-window layer for the gallery and the full-screen video.
+
+#include <gdkmm/pixbuf.h>
+#include <gtkmm/button.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/spinner.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "murmel/services/overlay_host.h"
+
+namespace murmel {
+
+// The icons of the media views, from the desktop's symbolic icon theme.
+namespace media_icons {
+inline constexpr const char* play = "media-playback-start-symbolic";
+inline constexpr const char* pause = "media-playback-pause-symbolic";
+inline constexpr const char* replay = "view-refresh-symbolic";
+inline constexpr const char* volumeOff = "audio-volume-muted-symbolic";
+inline constexpr const char* volumeUp = "audio-volume-high-symbolic";
+inline constexpr const char* fullscreen = "view-fullscreen-symbolic";
+inline constexpr const char* closeFullscreen = "view-restore-symbolic";
+inline constexpr const char* rewind = "media-seek-backward-symbolic";
+inline constexpr const char* forward = "media-seek-forward-symbolic";
+inline constexpr const char* close = "window-close-symbolic";
+inline constexpr const char* download = "folder-download-symbolic";
+inline constexpr const char* more = "view-more-symbolic";
+inline constexpr const char* openBrowser = "web-browser-symbolic";
+inline constexpr const char* share = "emblem-shared-symbolic";
+}  // namespace media_icons
+
+// Installs the media views' styles on the default screen, once.
+void installMediaStyles();
+
+// A round dark badge holding an icon (or a spinner when `icon` is empty).
+[[nodiscard]] Gtk::Widget* makeMediaBadge(const std::string& icon, int size = 32, bool compact = false);
+
+// A transparent button with a white icon, as on the video bar and the gallery's bars.
+[[nodiscard]] Gtk::Button* makeMediaButton(const std::string& icon, const std::string& tooltip,
+                                           std::function<void()> onClicked);
+
+// A picture scaled to cover its box (a plain dark box until the picture is there).
+class CoverPicture : public Gtk::DrawingArea {
+ public:
+  CoverPicture();
+  void setPicture(Glib::RefPtr<Gdk::Pixbuf> picture);
+  // Loads `url` (http(s) or a local file) off the UI thread and shows it.
+  void load(const std::string& url);
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+
+ private:
+  Glib::RefPtr<Gdk::Pixbuf> picture_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// A media item before it plays: its picture, a badge in the middle and the length in a corner.
+class MediaThumbnail : public Gtk::EventBox {
+ public:
+  enum class Badge { none, play, spinner, gif };
+  MediaThumbnail(const std::string& picture, Badge badge, std::optional<std::chrono::milliseconds> duration,
+                 bool compact = false);
+  [[nodiscard]] Badge badge() const noexcept { return badge_; }
+
+ private:
+  Gtk::Overlay overlay_;
+  CoverPicture picture_;
+  Badge badge_;
+};
+
+// The overlay host that holds `widget` (where its dialogs and sheets open), or null.
+[[nodiscard]] OverlayHost* overlayHostOf(Gtk::Widget& widget);
+
+// Pushes `page` as a full-window layer above the pages (a hero dialog that a click outside does not
+// close); the route closes it.
+std::shared_ptr<DialogRoute> pushFullWindow(OverlayHost& host, Gtk::Widget& page);
+
+}  // namespace murmel

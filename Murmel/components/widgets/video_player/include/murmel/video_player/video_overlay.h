@@ -1,0 +1,112 @@
+#pragma once
+// The controls over a playing video: the seekable progress bar, the bar of buttons, the centre icon,
+// the buffering spinner and double-click seeking in the outer thirds. In a card the controls always
+// show and a click on a playing video opens the gallery; in the gallery and full screen they hide while
+// the video plays and come back on a click for four seconds.
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/revealer.h>
+
+#include <functional>
+
+#include "murmel/async/clock.h"
+#include "murmel/state/subscription.h"
+#include "murmel/video_player/video_player_notifier.h"
+
+namespace murmel {
+
+// The played and the buffered part of the video; a press or a drag seeks (a drag pauses the video
+// while it lasts).
+class VideoProgressBar : public Gtk::DrawingArea {
+ public:
+  static constexpr int kBarHeight = 10;
+  static constexpr int kPadding = 5;
+  explicit VideoProgressBar(VideoPlayerNotifier& notifier);
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  bool on_button_press_event(GdkEventButton* event) override;
+  bool on_motion_notify_event(GdkEventMotion* event) override;
+  bool on_button_release_event(GdkEventButton* event) override;
+
+ private:
+  void seekTo(double x);
+  VideoPlayerNotifier& notifier_;
+  state::Subscription position_;
+  state::Subscription state_;
+  bool dragging_ = false;
+  bool wasPlaying_ = false;
+};
+
+class VideoPlayerOverlay : public Gtk::Overlay {
+ public:
+  enum class Mode { card, gallery, fullscreen };
+  struct Callbacks {
+    std::function<void()> onTap;          // card: a click on the playing video (opens the gallery)
+    std::function<void()> onFullscreen;   // the full-screen button
+    std::function<void()> onCloseFullscreen;
+    std::function<void()> onQuality;      // the quality button
+  };
+  static constexpr std::chrono::seconds kHideAfter{4};
+  static constexpr std::chrono::milliseconds kSpinnerDelay{500};
+
+  VideoPlayerOverlay(Gtk::Widget& surface, VideoPlayerNotifier& notifier, const VideoPlayerData& data, Mode mode,
+                     Callbacks callbacks);
+  ~VideoPlayerOverlay() override { firstFrame_.disconnect(); }
+  // The player's data changed.
+  void update(const VideoPlayerData& data);
+
+  [[nodiscard]] bool controlsShown() const { return controls_.get_reveal_child(); }
+  // What a click at `x` (in this widget) does; double clicks in the outer thirds seek.
+  void click(double x, bool doubleClick);
+
+ private:
+  void showControls(bool shown);
+  void restartHideTimer();
+  void setCentreIcon(const char* icon, bool stays);
+  void singleTap();
+
+  VideoPlayerNotifier& notifier_;
+  Mode mode_;
+  Callbacks callbacks_;
+  VideoPlayerData data_;
+  Gtk::EventBox input_;
+  Gtk::Revealer controls_;
+  Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box bar_{Gtk::ORIENTATION_HORIZONTAL, 2};
+  VideoProgressBar progress_;
+  Gtk::Button* playButton_ = nullptr;
+  Gtk::Button* muteButton_ = nullptr;
+  Gtk::Button* qualityButton_ = nullptr;
+  Gtk::Label time_;
+  Gtk::Box centre_;
+  Gtk::Widget* centreIcon_ = nullptr;
+  Gtk::Widget* spinner_ = nullptr;
+  Gtk::Box seekIcons_{Gtk::ORIENTATION_HORIZONTAL};
+  async::Timer hideTimer_;
+  async::Timer popTimer_;
+  async::Timer spinnerTimer_;
+  async::Timer tapTimer_;
+  async::Timer seekIconTimer_;
+  sigc::connection firstFrame_;
+};
+
+// A GIF: no bar, only a "GIF" badge while it is paused.
+class GifPlayerOverlay : public Gtk::Overlay {
+ public:
+  GifPlayerOverlay(Gtk::Widget& surface, VideoPlayerNotifier& notifier, const VideoPlayerData& data, bool compact,
+                   std::function<void()> onTap);
+  void update(const VideoPlayerData& data);
+  [[nodiscard]] bool badgeShown() const { return badge_->get_opacity() > 0; }
+
+ private:
+  Gtk::EventBox input_;
+  Gtk::Widget* badge_ = nullptr;
+};
+
+}  // namespace murmel

@@ -1,0 +1,213 @@
+#include "murmel/video_player/media_views.h"
+
+#include <gdkmm/general.h>
+#include <gdkmm/pixbufloader.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/stylecontext.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "murmel/async/worker_pool.h"
+#include "murmel/http/shared_client.h"
+#include "murmel/misc/text_helpers.h"
+
+namespace murmel {
+
+namespace {
+
+// The video chrome is white on black whatever the theme: it lies over moving pictures.
+constexpr const char* kMediaCss = R"css(
+.video-surface, .media-gallery { background-color: #000000; }
+.media-picture { background-color: alpha(#808080, 0.25); }
+.media-badge { background-color: rgba(0, 0, 0, 0.55); border-radius: 999px; padding: 12px; }
+.media-badge.compact { padding: 6px; }
+.media-badge image, .media-badge spinner { color: #ffffff; }
+.media-duration { background-color: rgba(0, 0, 0, 0.6); color: #ffffff; border-radius: 4px;
+  padding: 1px 6px; font-size: smaller; margin: 8px; }
+.video-controls { background-image: linear-gradient(to top, rgba(0, 0, 0, 0.45), rgba(0, 0, 0, 0)); }
+.video-controls label { color: #ffffff; }
+button.media-button { color: #ffffff; background: none; border: none; box-shadow: none; padding: 6px;
+  min-height: 0; min-width: 0; -gtk-icon-shadow: 0 1px 2px rgba(0, 0, 0, 0.6); }
+button.media-button:hover { background-color: rgba(255, 255, 255, 0.15); }
+button.media-button image { color: #ffffff; }
+.media-gallery-top { background-image: linear-gradient(to bottom, rgba(0, 0, 0, 0.87), rgba(0, 0, 0, 0)); }
+.media-gallery-bottom { background-image: linear-gradient(to top, rgba(0, 0, 0, 0.87), rgba(0, 0, 0, 0)); }
+.media-fullscreen-fill { background-color: rgba(0, 0, 0, 0.87); }
+.media-full-window { background: none; border: none; box-shadow: none; padding: 0; margin: 0; border-radius: 0; }
+)css";
+
+}  // namespace
+
+void installMediaStyles() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  auto provider = Gtk::CssProvider::create();
+  provider->load_from_data(kMediaCss);
+  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+}
+
+Gtk::Widget* makeMediaBadge(const std::string& icon, int size, bool compact) {
+  installMediaStyles();
+  auto* box = Gtk::manage(new Gtk::Box());
+  box->get_style_context()->add_class("media-badge");
+  if (compact) box->get_style_context()->add_class("compact");
+  if (icon.empty()) {
+    auto* spinner = Gtk::manage(new Gtk::Spinner());
+    spinner->set_size_request(compact ? 16 : size, compact ? 16 : size);
+    spinner->start();
+    box->add(*spinner);
+  } else {
+    auto* image = Gtk::manage(new Gtk::Image());
+    image->set_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
+    image->set_pixel_size(compact ? 16 : size);
+    box->add(*image);
+  }
+  box->set_halign(Gtk::ALIGN_CENTER);
+  box->set_valign(Gtk::ALIGN_CENTER);
+  box->show_all();
+  return box;
+}
+
+Gtk::Button* makeMediaButton(const std::string& icon, const std::string& tooltip, std::function<void()> onClicked) {
+  installMediaStyles();
+  auto* button = Gtk::manage(new Gtk::Button());
+  button->set_image_from_icon_name(icon, Gtk::ICON_SIZE_LARGE_TOOLBAR);
+  button->set_relief(Gtk::RELIEF_NONE);
+  button->set_tooltip_text(tooltip);
+  button->get_style_context()->add_class("media-button");
+  button->set_focus_on_click(false);
+  button->signal_clicked().connect(std::move(onClicked));
+  return button;
+}
+
+CoverPicture::CoverPicture() {
+  installMediaStyles();
+  get_style_context()->add_class("media-picture");
+}
+
+void CoverPicture::setPicture(Glib::RefPtr<Gdk::Pixbuf> picture) {
+  picture_ = std::move(picture);
+  queue_draw();
+}
+
+void CoverPicture::load(const std::string& url) {
+  if (url.empty()) return;
+  std::weak_ptr<bool> alive = alive_;
+  auto decode = [this, alive](std::string bytes) {
+    // Decoding happens on a worker; the small picture comes back as a pixbuf.
+    auto job = [bytes = std::move(bytes)]() -> Glib::RefPtr<Gdk::Pixbuf> {
+      auto loader = Gdk::PixbufLoader::create();
+      loader->write(reinterpret_cast<const guint8*>(bytes.data()), bytes.size());
+      loader->close();
+      return loader->get_pixbuf();
+    };
+    async::WorkerPool::shared().post(
+        alive, std::move(job), [this](Glib::RefPtr<Gdk::Pixbuf> picture) { setPicture(std::move(picture)); },
+        [](std::exception_ptr) {});  // an unreadable picture leaves the plain box
+  };
+  if (url.rfind("file://", 0) == 0 || url.front() == '/') {
+    const std::string path = url.rfind("file://", 0) == 0 ? url.substr(7) : url;
+    async::WorkerPool::shared().post(
+        alive,
+        [path] {
+          std::ifstream in(path, std::ios::binary);
+          std::ostringstream out;
+          out << in.rdbuf();
+          return out.str();
+        },
+        decode, [](std::exception_ptr) {});
+    return;
+  }
+  async::start(http::sharedClient()->get(url), std::function<void(async::Outcome<http::Response>)>(
+                                                   [alive, decode](async::Outcome<http::Response> outcome) {
+                                                     if (alive.expired() || !outcome.ok()) return;
+                                                     if (outcome.value().statusCode == 200) decode(outcome.value().body);
+                                                   }));
+}
+
+bool CoverPicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const double width = get_allocated_width();
+  const double height = get_allocated_height();
+  get_style_context()->render_background(cr, 0, 0, width, height);
+  if (!picture_) return true;
+  const double scale = std::max(width / picture_->get_width(), height / picture_->get_height());
+  cr->save();
+  cr->translate((width - picture_->get_width() * scale) / 2, (height - picture_->get_height() * scale) / 2);
+  cr->scale(scale, scale);
+  Gdk::Cairo::set_source_pixbuf(cr, picture_, 0, 0);
+  cr->paint();
+  cr->restore();
+  return true;
+}
+
+MediaThumbnail::MediaThumbnail(const std::string& picture, Badge badge,
+                               std::optional<std::chrono::milliseconds> duration, bool compact)
+    : badge_(badge) {
+  installMediaStyles();
+  picture_.load(picture);
+  overlay_.add(picture_);
+  switch (badge) {
+    case Badge::play:
+      overlay_.add_overlay(*makeMediaBadge(media_icons::play, 32, compact));
+      break;
+    case Badge::spinner:
+      overlay_.add_overlay(*makeMediaBadge("", 32, compact));
+      break;
+    case Badge::gif: {
+      auto* gif = Gtk::manage(new Gtk::Label("GIF"));
+      gif->get_style_context()->add_class("media-duration");
+      gif->set_halign(Gtk::ALIGN_START);
+      gif->set_valign(Gtk::ALIGN_END);
+      overlay_.add_overlay(*gif);
+      break;
+    }
+    case Badge::none:
+      break;
+  }
+  if (duration) {
+    auto* label = Gtk::manage(new Gtk::Label(prettyPrintDuration(*duration)));
+    label->get_style_context()->add_class("media-duration");
+    label->set_halign(Gtk::ALIGN_START);
+    label->set_valign(Gtk::ALIGN_END);
+    overlay_.add_overlay(*label);
+  }
+  add(overlay_);
+  show_all();
+}
+
+OverlayHost* overlayHostOf(Gtk::Widget& widget) {
+  for (Gtk::Widget* w = &widget; w != nullptr; w = w->get_parent()) {
+    if (auto* host = dynamic_cast<OverlayHost*>(w)) return host;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<DialogRoute> pushFullWindow(OverlayHost& host, Gtk::Widget& page) {
+  DialogOptions options;
+  options.kind = DialogKind::heroDialog;
+  options.barrierDismissible = false;
+  auto route = host.pushDialog(page, options);
+  // The host frames dialogs as centred cards; this layer fills the window instead.
+  if (auto* padding = page.get_parent()) {
+    if (auto* box = dynamic_cast<Gtk::Container*>(padding)) box->set_border_width(0);
+    if (auto* frame = padding->get_parent()) {
+      frame->set_halign(Gtk::ALIGN_FILL);
+      frame->set_valign(Gtk::ALIGN_FILL);
+      frame->set_margin_start(0);
+      frame->set_margin_end(0);
+      frame->set_margin_top(0);
+      frame->set_margin_bottom(0);
+      frame->get_style_context()->remove_class("dialog");
+      frame->get_style_context()->remove_class("background");
+      frame->get_style_context()->add_class("media-full-window");
+    }
+  }
+  return route;
+}
+
+}  // namespace murmel

@@ -1,0 +1,184 @@
+#include "murmel/video_player/tweet_video.h"
+
+#include <glibmm/markup.h>
+#include <gtkmm/label.h>
+#include <gtkmm/radiobutton.h>
+#include <gtkmm/separator.h>
+
+#include "murmel/services/connectivity.h"
+
+namespace murmel {
+
+TweetVideoView::TweetVideoView(state::ProviderContainer& container, VideoMedia media, Options options)
+    : Gtk::AspectFrame("", 0.5, 0.5, static_cast<float>(media.aspectRatio > 0 ? media.aspectRatio : 16.0 / 9.0), false),
+      container_(container),
+      media_(std::move(media)),
+      options_(std::move(options)),
+      arguments_(options_.kind == Kind::gif ? gifArguments(media_) : videoArguments(media_)) {
+  installMediaStyles();
+  set_shadow_type(Gtk::SHADOW_NONE);
+  subscription_ = container_.listen(
+      videoPlayerProvider(arguments_), [this](const VideoPlayerState& state) { show(state); }, true);
+}
+
+TweetVideoView::~TweetVideoView() { subscription_.close(); }
+
+VideoPlayerNotifier& TweetVideoView::notifier() { return container_.read(videoPlayerProvider(arguments_).notifier()); }
+
+void TweetVideoView::clear() {
+  if (content_ != nullptr) remove();
+  content_ = nullptr;
+  overlay_ = nullptr;
+  gifOverlay_ = nullptr;
+  thumbnail_ = nullptr;
+  surfaceOf_ = nullptr;
+}
+
+void TweetVideoView::show(const VideoPlayerState& state) {
+  VideoPlayerNotifier& player = notifier();
+  if (const auto* data = state.data()) {
+    // A quality change brings a new controller, and with it a new picture.
+    if (surfaceOf_ == &player.controller()) {
+      if (overlay_ != nullptr) overlay_->update(*data);
+      if (gifOverlay_ != nullptr) gifOverlay_->update(*data);
+      return;
+    }
+    clear();
+    Gtk::Widget* surface = player.controller().createSurface();
+    if (surface == nullptr) surface = Gtk::manage(new Gtk::DrawingArea());
+    surfaceOf_ = &player.controller();
+    if (options_.kind == Kind::gif) {
+      gifOverlay_ = Gtk::manage(new GifPlayerOverlay(*surface, player, *data, options_.compact, options_.onOpenGallery));
+      content_ = gifOverlay_;
+    } else {
+      VideoPlayerOverlay::Callbacks callbacks;
+      callbacks.onTap = options_.onOpenGallery;
+      callbacks.onFullscreen = options_.onFullscreen;
+      callbacks.onCloseFullscreen = options_.onCloseFullscreen;
+      callbacks.onQuality = [this] { showQualities(); };
+      overlay_ = Gtk::manage(new VideoPlayerOverlay(*surface, player, *data, options_.mode, std::move(callbacks)));
+      content_ = overlay_;
+    }
+    add(*content_);
+    content_->show_all();
+    return;
+  }
+  const bool loading = state.isLoading();
+  using Badge = MediaThumbnail::Badge;
+  const Badge badge = loading ? Badge::spinner : (options_.kind == Kind::gif ? Badge::gif : Badge::play);
+  if (thumbnail_ != nullptr && thumbnail_->badge() == badge && !state.error()) return;
+  clear();
+  thumbnail_ = Gtk::manage(new MediaThumbnail(
+      media_.thumbnail, badge, options_.kind == Kind::gif ? std::nullopt : media_.duration, options_.compact));
+  if (const auto* error = state.error()) {
+    // A start that failed says so on the thumbnail; a click tries again.
+    thumbnail_->set_tooltip_text(error->error);
+    auto* message = Gtk::manage(new Gtk::Label("The video could not be played"));
+    message->get_style_context()->add_class("media-duration");
+    message->set_halign(Gtk::ALIGN_END);
+    message->set_valign(Gtk::ALIGN_END);
+    if (auto* overlay = dynamic_cast<Gtk::Overlay*>(thumbnail_->get_child())) overlay->add_overlay(*message);
+    message->show();
+  }
+  if (!loading) {
+    thumbnail_->signal_button_press_event().connect([this](GdkEventButton* event) {
+      if (event->button == 3 && options_.onLongPress) {
+        options_.onLongPress();
+        return true;
+      }
+      if (event->button != 1 || event->type != GDK_BUTTON_PRESS) return false;
+      notifier().initialize(options_.kind == Kind::gif ? 0.0 : 1.0);
+      return true;
+    });
+  }
+  content_ = thumbnail_;
+  add(*content_);
+  content_->show_all();
+}
+
+bool TweetVideoView::autoplayAllowedNow() {
+  if (options_.autoplay) return *options_.autoplay;
+  const auto& prefs = container_.read(mediaPlaybackPreferencesProvider);
+  const auto connection = container_.read(connectivityProvider);
+  return autoplayAllowed(options_.kind == Kind::gif ? prefs.autoplayGifs : prefs.autoplayVideos, connection);
+}
+
+void TweetVideoView::on_map() {
+  Gtk::AspectFrame::on_map();
+  visible_ = true;
+  if (!autoplayAllowedNow()) return;
+  autoplayTimer_ = async::defaultClock().schedule(kAutoplayDelay, [this] {
+    // Only when it stayed in view and nobody started (or paused) it meanwhile.
+    if (visible_ && notifier().state().isUninitialized()) notifier().initialize(0.0);
+  });
+}
+
+void TweetVideoView::on_unmap() {
+  visible_ = false;
+  autoplayTimer_.cancel();
+  // Out of sight: the video pauses and keeps its place.
+  if (options_.mode == VideoPlayerOverlay::Mode::card) notifier().pause();
+  Gtk::AspectFrame::on_unmap();
+}
+
+void TweetVideoView::showQualities() {
+  if (OverlayHost* host = overlayHostOf(*this)) showQualitySheet(*host, notifier());
+}
+
+void showQualitySheet(OverlayHost& host, VideoPlayerNotifier& notifier) {
+  auto* sheet = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 6));
+  auto* header = Gtk::manage(new Gtk::Label());
+  header->set_markup("<b>" + Glib::Markup::escape_text("Video quality") + "</b>");
+  header->set_xalign(0);
+  header->set_margin_bottom(6);
+  sheet->pack_start(*header, Gtk::PACK_SHRINK);
+  const VideoPlayerData* data = notifier.state().data();
+  if (data == nullptr) return;
+  Gtk::RadioButton::Group group;
+  std::weak_ptr<void> alive = notifier.lifetime();
+  for (const auto& quality : data->qualities) {
+    auto* tile = Gtk::manage(new Gtk::RadioButton(group, quality.name()));
+    tile->set_active(quality.name() == data->quality.name());
+    tile->signal_toggled().connect([tile, &notifier, alive, name = quality.name()] {
+      if (!tile->get_active() || alive.expired()) return;
+      notifier.changeQuality(name);
+      if (auto route = DialogRoute::of(*tile)) route->close();
+    });
+    sheet->pack_start(*tile, Gtk::PACK_SHRINK);
+  }
+  DialogOptions options;
+  options.kind = DialogKind::modalSheet;
+  sheet->set_size_request(280, -1);
+  host.pushDialog(*sheet, options);
+}
+
+std::shared_ptr<DialogRoute> openFullscreenVideo(OverlayHost& host, state::ProviderContainer& container,
+                                                 const VideoMedia& media) {
+  installMediaStyles();
+  auto* page = Gtk::manage(new Gtk::EventBox());
+  page->get_style_context()->add_class("media-fullscreen-fill");
+  auto route = std::make_shared<std::weak_ptr<DialogRoute>>();
+  TweetVideoView::Options options;
+  options.mode = VideoPlayerOverlay::Mode::fullscreen;
+  options.autoplay = false;
+  options.onCloseFullscreen = [route] {
+    if (auto open = route->lock()) open->close();
+  };
+  auto* video = Gtk::manage(new TweetVideoView(container, media, std::move(options)));
+  video->set_halign(Gtk::ALIGN_FILL);
+  video->set_valign(Gtk::ALIGN_FILL);
+  page->add(*video);
+  // A click on the dark fill beside the video closes the page.
+  page->signal_button_press_event().connect([route](GdkEventButton* event) {
+    if (event->button == 1) {
+      if (auto open = route->lock()) open->close();
+    }
+    return true;
+  });
+  page->show_all();
+  auto opened = pushFullWindow(host, *page);
+  *route = opened;
+  return opened;
+}
+
+}  // namespace murmel

@@ -1,0 +1,281 @@
+#include "murmel/video_player/video_overlay.h"
+
+#include <glibmm/main.h>
+
+#include "murmel/misc/text_helpers.h"
+#include "murmel/video_player/media_views.h"
+
+namespace murmel {
+
+using std::chrono::milliseconds;
+
+VideoProgressBar::VideoProgressBar(VideoPlayerNotifier& notifier) : notifier_(notifier) {
+  set_size_request(-1, kBarHeight + 2 * kPadding);
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK);
+  position_ = notifier_.positionValue().addListener([this](const milliseconds*, const milliseconds&) { queue_draw(); });
+  state_ = notifier_.addListener([this](const VideoPlayerState*, const VideoPlayerState&) { queue_draw(); });
+}
+
+bool VideoProgressBar::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const double width = get_allocated_width() - 2.0 * kPadding;
+  const double top = kPadding;
+  const double radius = kBarHeight / 2.0;
+  const auto pill = [&](double w) {
+    if (w <= 0) return;
+    cr->begin_new_sub_path();
+    cr->arc(kPadding + radius, top + radius, radius, M_PI / 2, 3 * M_PI / 2);
+    cr->arc(kPadding + std::max(w, 2 * radius) - radius, top + radius, radius, 3 * M_PI / 2, M_PI / 2);
+    cr->close_path();
+    cr->fill();
+  };
+  cr->set_source_rgba(156 / 255.0, 156 / 255.0, 156 / 255.0, 127 / 255.0);
+  pill(width);
+  const VideoValue& value = notifier_.controller().value();
+  if (!value.isInitialized || value.duration.count() <= 0) return true;
+  const auto fraction = [&](milliseconds at) {
+    return std::clamp(static_cast<double>(at.count()) / static_cast<double>(value.duration.count()), 0.0, 1.0);
+  };
+  cr->set_source_rgba(1, 1, 1, 76 / 255.0);
+  pill(width * fraction(value.bufferedEnd));
+  cr->set_source_rgb(1, 1, 1);
+  pill(width * fraction(notifier_.positionValue().state()));
+  return true;
+}
+
+void VideoProgressBar::seekTo(double x) {
+  const VideoValue& value = notifier_.controller().value();
+  const double width = get_allocated_width() - 2.0 * kPadding;
+  if (!value.isInitialized || width <= 0) return;
+  const double fraction = std::clamp((x - kPadding) / width, 0.0, 1.0);
+  notifier_.seekTo(milliseconds(static_cast<std::int64_t>(value.duration.count() * fraction)));
+}
+
+bool VideoProgressBar::on_button_press_event(GdkEventButton* event) {
+  if (event->button != 1) return false;
+  const VideoValue& value = notifier_.controller().value();
+  if (!value.isInitialized) return true;
+  dragging_ = true;
+  wasPlaying_ = value.isPlaying;
+  if (wasPlaying_) notifier_.controller().pause();
+  seekTo(event->x);
+  return true;
+}
+
+bool VideoProgressBar::on_motion_notify_event(GdkEventMotion* event) {
+  if (dragging_) seekTo(event->x);
+  return dragging_;
+}
+
+bool VideoProgressBar::on_button_release_event(GdkEventButton* event) {
+  if (!dragging_) return false;
+  dragging_ = false;
+  seekTo(event->x);
+  if (wasPlaying_) notifier_.controller().play();
+  return true;
+}
+
+VideoPlayerOverlay::VideoPlayerOverlay(Gtk::Widget& surface, VideoPlayerNotifier& notifier,
+                                       const VideoPlayerData& data, Mode mode, Callbacks callbacks)
+    : notifier_(notifier), mode_(mode), callbacks_(std::move(callbacks)), data_(data), progress_(notifier) {
+  installMediaStyles();
+  input_.add(surface);
+  input_.get_style_context()->add_class("video-surface");
+  input_.add_events(Gdk::BUTTON_PRESS_MASK);
+  input_.signal_button_press_event().connect([this](GdkEventButton* event) {
+    if (event->button != 1) return false;
+    click(event->x, event->type == GDK_2BUTTON_PRESS);
+    return true;
+  });
+  add(input_);
+
+  // The bar: play, mute, time, then quality and full screen at the end.
+  playButton_ = makeMediaButton(media_icons::play, "Play", [this] { notifier_.togglePlayback(); });
+  muteButton_ = makeMediaButton(media_icons::volumeUp, "Mute", [this] { notifier_.toggleMute(); });
+  qualityButton_ = makeMediaButton("video-display-symbolic", "Video quality", [this] {
+    if (callbacks_.onQuality) callbacks_.onQuality();
+  });
+  bar_.set_margin_start(4);
+  bar_.set_margin_end(4);
+  bar_.pack_start(*playButton_, Gtk::PACK_SHRINK);
+  bar_.pack_start(*muteButton_, Gtk::PACK_SHRINK);
+  time_.set_margin_start(8);
+  bar_.pack_start(time_, Gtk::PACK_SHRINK);
+  auto* end = mode_ == Mode::fullscreen
+                  ? makeMediaButton(media_icons::closeFullscreen, "Leave full screen",
+                                    [this] {
+                                      if (callbacks_.onCloseFullscreen) callbacks_.onCloseFullscreen();
+                                    })
+                  : makeMediaButton(media_icons::fullscreen, "Full screen", [this] {
+                      if (callbacks_.onFullscreen) callbacks_.onFullscreen();
+                    });
+  bar_.pack_end(*end, Gtk::PACK_SHRINK);
+  bar_.pack_end(*qualityButton_, Gtk::PACK_SHRINK);
+  progress_.set_margin_start(8);
+  progress_.set_margin_end(8);
+  column_.pack_start(progress_, Gtk::PACK_SHRINK);
+  column_.pack_start(bar_, Gtk::PACK_SHRINK);
+  column_.get_style_context()->add_class("video-controls");
+  controls_.add(column_);
+  controls_.set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_CROSSFADE);
+  controls_.set_transition_duration(250);
+  controls_.set_valign(Gtk::ALIGN_END);
+  controls_.set_reveal_child(true);
+  add_overlay(controls_);
+
+  // Where the double-click seek icons pop up: the middle of the left and the right third.
+  seekIcons_.set_homogeneous(true);
+  seekIcons_.set_no_show_all(true);
+  add_overlay(seekIcons_);
+  set_overlay_pass_through(seekIcons_, true);
+
+  centre_.set_halign(Gtk::ALIGN_CENTER);
+  centre_.set_valign(Gtk::ALIGN_CENTER);
+  add_overlay(centre_);
+  set_overlay_pass_through(centre_, true);
+  show_all();
+
+  if (data_.isFinished) setCentreIcon(media_icons::replay, true);
+  if (mode_ != Mode::card && data_.isPlaying) {
+    // Hidden once the first frame is on screen, so the page opens with the picture alone.
+    firstFrame_ = Glib::signal_idle().connect([this] {
+      showControls(false);
+      return false;
+    });
+  }
+  update(data);
+}
+
+void VideoPlayerOverlay::update(const VideoPlayerData& data) {
+  const VideoPlayerData old = data_;
+  data_ = data;
+  playButton_->set_image_from_icon_name(data.isPlaying ? media_icons::pause : media_icons::play,
+                                        Gtk::ICON_SIZE_LARGE_TOOLBAR);
+  playButton_->set_tooltip_text(data.isPlaying ? "Pause" : "Play");
+  muteButton_->set_image_from_icon_name(data.isMuted ? media_icons::volumeOff : media_icons::volumeUp,
+                                        Gtk::ICON_SIZE_LARGE_TOOLBAR);
+  muteButton_->set_tooltip_text(data.isMuted ? "Unmute" : "Mute");
+  qualityButton_->set_visible(data.qualities.size() > 1);
+  time_.set_text(prettyPrintDuration(data.position) + " / " + prettyPrintDuration(data.duration));
+
+  if (mode_ != Mode::card) {
+    if (data.isFinished) {
+      showControls(true);
+    } else if (data.isPlaying != old.isPlaying) {
+      showControls(!data.isPlaying);
+    }
+  }
+  if (data.isFinished && !old.isFinished) {
+    setCentreIcon(media_icons::replay, true);
+  } else if (!data.isFinished && data.isPlaying != old.isPlaying) {
+    setCentreIcon(data.isPlaying ? media_icons::play : media_icons::pause, false);
+  }
+
+  if (data.isBuffering && spinner_ == nullptr && !spinnerTimer_.pending()) {
+    spinnerTimer_ = async::defaultClock().schedule(kSpinnerDelay, [this] {
+      if (!data_.isBuffering) return;
+      spinner_ = makeMediaBadge("", 32);
+      add_overlay(*spinner_);
+      set_overlay_pass_through(*spinner_, true);
+    });
+  } else if (!data.isBuffering) {
+    spinnerTimer_.cancel();
+    if (spinner_ != nullptr) {
+      Gtk::Container::remove(*spinner_);
+      spinner_ = nullptr;
+    }
+  }
+}
+
+void VideoPlayerOverlay::setCentreIcon(const char* icon, bool stays) {
+  if (centreIcon_ != nullptr) centre_.remove(*centreIcon_);
+  centreIcon_ = makeMediaBadge(icon, 40);
+  centre_.add(*centreIcon_);
+  centre_.show_all();
+  popTimer_.cancel();
+  if (!stays) {
+    // The play and pause icons pop up and go; the replay icon stays.
+    popTimer_ = async::defaultClock().schedule(milliseconds(600), [this] {
+      if (centreIcon_ != nullptr) centreIcon_->set_opacity(0);
+    });
+  }
+}
+
+void VideoPlayerOverlay::showControls(bool shown) {
+  controls_.set_reveal_child(shown || mode_ == Mode::card);
+  if (!shown) hideTimer_.cancel();
+}
+
+void VideoPlayerOverlay::restartHideTimer() {
+  hideTimer_ = async::defaultClock().schedule(kHideAfter, [this] { showControls(!data_.isPlaying); });
+}
+
+void VideoPlayerOverlay::singleTap() {
+  if (mode_ == Mode::card) {
+    if (data_.isFinished || !data_.isPlaying) {
+      notifier_.togglePlayback();
+    } else if (callbacks_.onTap) {
+      callbacks_.onTap();
+    }
+    return;
+  }
+  if (controlsShown()) {
+    notifier_.togglePlayback();
+  } else {
+    showControls(true);
+    restartHideTimer();
+  }
+}
+
+void VideoPlayerOverlay::click(double x, bool doubleClick) {
+  const double third = get_allocated_width() / 3.0;
+  const bool outer = x < third || x > 2 * third;
+  if (!outer) {
+    if (!doubleClick) singleTap();
+    return;
+  }
+  if (!doubleClick) {
+    // A second click may follow: the single click waits for the double-click time.
+    tapTimer_ = async::defaultClock().schedule(milliseconds(250), [this] { singleTap(); });
+    return;
+  }
+  tapTimer_.cancel();
+  const bool back = x < third;
+  back ? notifier_.rewind() : notifier_.forward();
+  for (auto* child : seekIcons_.get_children()) seekIcons_.remove(*child);
+  Gtk::Widget* left = back ? makeMediaBadge(media_icons::rewind, 28) : Gtk::manage(new Gtk::Box());
+  Gtk::Widget* middle = Gtk::manage(new Gtk::Box());
+  Gtk::Widget* right = back ? Gtk::manage(new Gtk::Box()) : makeMediaBadge(media_icons::forward, 28);
+  for (auto* w : {left, middle, right}) {
+    seekIcons_.pack_start(*w, Gtk::PACK_EXPAND_WIDGET);
+    w->show_all();
+  }
+  seekIcons_.show();
+  seekIconTimer_ = async::defaultClock().schedule(milliseconds(600), [this] { seekIcons_.hide(); });
+}
+
+GifPlayerOverlay::GifPlayerOverlay(Gtk::Widget& surface, VideoPlayerNotifier& notifier, const VideoPlayerData& data,
+                                   bool compact, std::function<void()> onTap) {
+  installMediaStyles();
+  input_.add(surface);
+  input_.get_style_context()->add_class("video-surface");
+  input_.signal_button_press_event().connect([&notifier, onTap = std::move(onTap)](GdkEventButton* event) {
+    if (event->button != 1 || event->type != GDK_BUTTON_PRESS) return false;
+    onTap ? onTap() : notifier.togglePlayback();
+    return true;
+  });
+  add(input_);
+  auto* gif = Gtk::manage(new Gtk::Label("GIF"));
+  gif->get_style_context()->add_class("media-duration");
+  if (compact) gif->get_style_context()->add_class("compact");
+  gif->set_halign(Gtk::ALIGN_START);
+  gif->set_valign(Gtk::ALIGN_END);
+  badge_ = gif;
+  add_overlay(*gif);
+  set_overlay_pass_through(*gif, true);
+  show_all();
+  update(data);
+}
+
+void GifPlayerOverlay::update(const VideoPlayerData& data) { badge_->set_opacity(data.isPlaying ? 0 : 1); }
+
+}  // namespace murmel
