@@ -37,6 +37,8 @@ std::vector<std::string_view> lines(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   static murmel::testing::FakeClock clock;
+  static const auto start = clock.wallNow();
+  clock.setWallNow(start);
 
   std::vector<http::Cookie> parsed;
   for (auto line : lines(input)) {
@@ -59,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!tarvix::cookieValue(header, cookie.name)) std::abort();
     }
   }
-  clock.setWallNow(clock.wallNow() + std::chrono::hours(24 * 400));
+  clock.setWallNow(start + std::chrono::hours(24 * 400));
   (void)jar.loadForRequest("https://x.com/");
 
   (void)tarvix::parseCookieString(input);
