@@ -14,10 +14,14 @@
 
 #include "murmel/async/delay.h"
 #include "murmel/async/task.h"
+#include "murmel/http/client.h"
+#include "murmel/http/shared_client.h"
+#include "murmel/testing/fake_service.h"
 #include "murmel/testing/main_loop.h"
 #include "murmel/testing/temp_dir.h"
 #include "ulo/image/image_cache.h"
 #include "ulo/image/image_loader.h"
+#include "ulo/image/photo_gallery.h"
 
 namespace ulo {
 namespace {
@@ -157,6 +161,66 @@ TEST_F(ImageLoaderTest, AFailingPictureIsNotFetchedAgainUntilLater) {
   replies_[missing] = encoded(solid(20, 20), "png");
   EXPECT_EQ(murmel::testing::runSync(loader.load(missing, 10, 10))->get_width(), 10);
   EXPECT_EQ(fetches_[missing], 2);
+}
+
+}  // namespace
+}  // namespace ulo
+
+namespace ulo {
+namespace {
+
+// The picture client carries no session: even a host whose cookies the shared client holds gets no
+// cookie, authorization or csrf header from a picture fetch.
+TEST(ImageFetch, SendsNoCookiesOrTokens) {
+  murmel::testing::FakeService service;
+  service.on("GET", "/login", murmel::testing::Reply{.setCookies = {"auth_token=secret; Path=/", "ct0=csrf; Path=/"}});
+  murmel::testing::Reply picture;
+  picture.contentType = "image/png";
+  picture.body = encoded(solid(8, 8), "png");
+  service.on("GET", "/media/a.png", picture);
+
+  murmel::http::initGlobalDio();  // the shared client with its cookie jar, as at start-up
+  auto shared = murmel::http::sharedClient();
+  murmel::http::Options options;
+  murmel::http::QueryParameters query;
+  (void)murmel::testing::runSync(shared->get(service.url("/login"), options, query));
+  (void)murmel::testing::runSync(shared->get(service.url("/media/a.png"), options, query));
+  ASSERT_TRUE(service.requests().back().header("cookie")) << "the shared client holds the session";
+  ImageLoader::Fetch fetch = ImageLoader::defaultFetch();
+  const std::string bytes = murmel::testing::runSync(fetch(service.url("/media/a.png")));
+  EXPECT_EQ(bytes, picture.body);
+  const murmel::testing::RecordedRequest& request = service.requests().back();
+  EXPECT_EQ(request.path, "/media/a.png");
+  EXPECT_EQ(request.header("cookie"), std::nullopt);
+  EXPECT_EQ(request.header("authorization"), std::nullopt);
+  EXPECT_EQ(request.header("x-csrf-token"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ulo
+
+namespace ulo {
+namespace {
+
+TEST(GalleryZoom, DoubleClickCycleAndScales) {
+  struct Case {
+    ScaleState from, to;
+  };
+  for (const Case& c : {Case{ScaleState::initial, ScaleState::firstStep}, Case{ScaleState::firstStep, ScaleState::initial},
+                        Case{ScaleState::zoomedIn, ScaleState::initial}, Case{ScaleState::maxScale, ScaleState::initial},
+                        Case{ScaleState::zoomedOut, ScaleState::firstStep},
+                        Case{ScaleState::covering, ScaleState::firstStep},
+                        Case{ScaleState::originalSize, ScaleState::firstStep}}) {
+    EXPECT_EQ(nextScaleState(c.from), c.to) << static_cast<int>(c.from);
+  }
+  // A 1000 × 500 picture in an 800 × 800 view: fits at 0.8, covers at 1.6, at most 4.8.
+  const GalleryScales s = GalleryScales::forSizes(800, 800, 1000, 500);
+  EXPECT_DOUBLE_EQ(s.minimum, 0.8);
+  EXPECT_DOUBLE_EQ(s.initial, 1.6);
+  EXPECT_DOUBLE_EQ(s.maximum, 4.8);
+  EXPECT_DOUBLE_EQ(s.firstStep(), 3.2);
+  EXPECT_EQ(stateForScale(2.0, s), ScaleState::zoomedIn);
+  EXPECT_EQ(stateForScale(1.0, s), ScaleState::zoomedOut);
 }
 
 }  // namespace

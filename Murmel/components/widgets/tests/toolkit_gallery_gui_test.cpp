@@ -21,6 +21,7 @@
 #include "murmel/theme/default_themes.h"
 #include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
+#include "ulo/image/photo_gallery.h"
 #include "ulo/text/twitter_text.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/shared_views.h"
@@ -337,6 +338,49 @@ TEST_F(ToolkitGallery, TilesSwitchesLinksAndTheDialogBound) {
   EXPECT_LE(dialog.get_allocated_height(), ulo::UloDialog::kMaxHeight);
   EXPECT_GT(dialog.get_allocated_height(), 300) << "the content scrolls inside the bound";
   host.remove();
+}
+
+TEST_F(ToolkitGallery, PhotoGalleryZoomsPagesAndCloses) {
+  Gtk::Window window;
+  window.set_default_size(800, 500);
+  std::vector<int> pages;
+  bool closed = false;
+  ulo::BrindlePhotoGallery gallery(
+      ulo::BrindlePhotoGallery::pictures(*loader_, {"https://pbs.example/media/sunset.jpg",
+                                                     "https://pbs.example/profile/ada.png"},
+                                         true),
+      2, 0, [&](int i) { pages.push_back(i); }, [&] { closed = true; });
+  window.add(gallery);
+  window.show_all();
+  auto* page = dynamic_cast<ulo::ZoomablePicture*>(gtk::find<ulo::ZoomablePicture>(gallery, [](auto&) { return true; }));
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(testing::runUntil([&] {
+    gtk::waitForPaint(window);
+    return page->scale() > 0;
+  }));
+  // 640 × 360 in 800 × 500: covering at 500 / 360, the first step halfway to three times that.
+  const double cover = 500.0 / 360;
+  EXPECT_NEAR(page->scale(), cover, 1e-9);
+  page->cycleScale();
+  EXPECT_EQ(page->scaleState(), ulo::ScaleState::firstStep);
+  EXPECT_NEAR(page->scale(), 2 * cover, 1e-9);
+  page->cycleScale();
+  EXPECT_EQ(page->scaleState(), ulo::ScaleState::initial);
+  page->zoomBy(1.2);
+  EXPECT_EQ(page->scaleState(), ulo::ScaleState::zoomedIn);
+  page->cycleScale();
+  EXPECT_EQ(page->scaleState(), ulo::ScaleState::initial) << "after zooming in, a double click returns";
+  gtk::waitForPaint(window);
+  gtk::drawToPng(window, "toolkit-photo-gallery.png");
+
+  gallery.showPage(1);
+  gallery.showPage(5);  // past the end: nothing
+  EXPECT_EQ(pages, (std::vector<int>{1}));
+  gtk::pressKey(gallery, GDK_KEY_Escape);
+  gallery.grab_focus();
+  gtk::pressKey(gallery, GDK_KEY_Escape);
+  EXPECT_TRUE(closed);
+  window.remove();
 }
 
 }  // namespace

@@ -1,0 +1,215 @@
+#include "ulo/image/photo_gallery.h"
+
+#include <gdkmm/general.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ulo {
+
+GalleryScales GalleryScales::forSizes(double viewW, double viewH, double pictureW, double pictureH) {
+  if (viewW <= 0 || viewH <= 0 || pictureW <= 0 || pictureH <= 0) return {1, 1, 3};
+  const double contain = std::min(viewW / pictureW, viewH / pictureH);
+  const double cover = std::max(viewW / pictureW, viewH / pictureH);
+  return {contain, cover, 3 * cover};
+}
+
+ScaleState nextScaleState(ScaleState current) {
+  switch (current) {
+    case ScaleState::zoomedIn:
+    case ScaleState::firstStep:
+    case ScaleState::maxScale:
+      return ScaleState::initial;
+    default:
+      return ScaleState::firstStep;
+  }
+}
+
+ScaleState stateForScale(double scale, const GalleryScales& scales) {
+  if (std::abs(scale - scales.initial) < 1e-6) return ScaleState::initial;
+  return scale > scales.initial ? ScaleState::zoomedIn : ScaleState::zoomedOut;
+}
+
+ZoomablePicture::ZoomablePicture(ImageLoader& loader, std::string url, bool enableGestures)
+    : loader_(loader), url_(std::move(url)), enableGestures_(enableGestures) {
+  get_style_context()->add_class("gallery-page");
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::SCROLL_MASK | Gdk::SMOOTH_SCROLL_MASK);
+  set_hexpand(true);
+  set_vexpand(true);
+  std::weak_ptr<void> alive = lifetime_.weak();
+  // The whole picture: the gallery zooms up to three times the covering scale.
+  murmel::async::start(loader_.load(url_, 0, 0), [this, alive](murmel::async::Outcome<Glib::RefPtr<Gdk::Pixbuf>> o) {
+    if (alive.expired()) return;
+    if (o.ok()) {
+      picture_ = o.value();
+      scale_ = 0;
+    } else {
+      failed_ = true;
+    }
+    queue_draw();
+  });
+}
+
+GalleryScales ZoomablePicture::scales() const {
+  if (!picture_) return {1, 1, 3};
+  return GalleryScales::forSizes(get_allocated_width(), get_allocated_height(), picture_->get_width(),
+                                 picture_->get_height());
+}
+
+void ZoomablePicture::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::DrawingArea::on_size_allocate(allocation);
+  scale_ = 0;  // the scales follow the view's size
+}
+
+void ZoomablePicture::applyState(ScaleState state) {
+  const GalleryScales s = scales();
+  state_ = state;
+  switch (state) {
+    case ScaleState::initial: scale_ = s.initial; break;
+    case ScaleState::covering: scale_ = s.initial; break;
+    case ScaleState::originalSize: scale_ = 1; break;
+    case ScaleState::firstStep: scale_ = s.firstStep(); break;
+    case ScaleState::maxScale: scale_ = s.maximum; break;
+    default: break;
+  }
+  queue_draw();
+}
+
+void ZoomablePicture::cycleScale() {
+  if (!enableGestures_ || !picture_) return;
+  if (scale_ == 0) applyState(ScaleState::initial);
+  applyState(nextScaleState(state_));
+}
+
+void ZoomablePicture::zoomBy(double factor) {
+  if (!enableGestures_ || !picture_) return;
+  const GalleryScales s = scales();
+  if (scale_ == 0) scale_ = s.initial;
+  scale_ = std::clamp(scale_ * factor, s.minimum, s.maximum);
+  state_ = std::abs(scale_ - s.maximum) < 1e-6 ? ScaleState::maxScale : stateForScale(scale_, s);
+  queue_draw();
+}
+
+bool ZoomablePicture::onPicture(double x, double y) const {
+  if (!picture_) return false;
+  const double scale = scale_ > 0 ? scale_ : scales().initial;
+  const double w = picture_->get_width() * scale;
+  const double h = picture_->get_height() * scale;
+  const double left = (get_allocated_width() - w) / 2;
+  const double top = (get_allocated_height() - h) / 2;
+  return x >= left && x < left + w && y >= top && y < top + h;
+}
+
+bool ZoomablePicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  cr->set_source_rgb(0, 0, 0);  // the gallery is black whatever the theme
+  cr->paint();
+  if (!picture_) return true;
+  if (scale_ == 0) {
+    scale_ = scales().initial;
+    state_ = ScaleState::initial;
+  }
+  const double w = get_allocated_width();
+  const double h = get_allocated_height();
+  cr->translate((w - picture_->get_width() * scale_) / 2, (h - picture_->get_height() * scale_) / 2);
+  cr->scale(scale_, scale_);
+  Gdk::Cairo::set_source_pixbuf(cr, picture_, 0, 0);
+  cr->paint();
+  return true;
+}
+
+bool ZoomablePicture::on_button_press_event(GdkEventButton* event) {
+  if (event->type == GDK_2BUTTON_PRESS && event->button == 1) {
+    cycleScale();
+    return true;
+  }
+  return false;  // single clicks reach the gallery (a click beside the picture closes it)
+}
+
+bool ZoomablePicture::on_scroll_event(GdkEventScroll* event) {
+  if (!(event->state & GDK_CONTROL_MASK) && event->direction != GDK_SCROLL_SMOOTH) {
+    zoomBy(event->direction == GDK_SCROLL_UP ? 1.1 : 1 / 1.1);
+    return true;
+  }
+  if (event->direction == GDK_SCROLL_SMOOTH) {
+    zoomBy(std::pow(1.1, -event->delta_y));
+    return true;
+  }
+  return false;
+}
+
+BrindlePhotoGallery::BrindlePhotoGallery(Builder builder, int itemCount, int initialIndex,
+                                         std::function<void(int)> onPageChanged, std::function<void()> onClose)
+    : builder_(std::move(builder)),
+      count_(itemCount),
+      onPageChanged_(std::move(onPageChanged)),
+      onClose_(std::move(onClose)) {
+  get_style_context()->add_class("photo-gallery");
+  set_can_focus(true);
+  add_events(Gdk::KEY_PRESS_MASK | Gdk::BUTTON_PRESS_MASK);
+  stack_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_SLIDE_LEFT_RIGHT);
+  stack_.show();
+  add(stack_);
+  swipe_ = Gtk::GestureSwipe::create(*this);
+  swipe_->set_touch_only(false);
+  swipe_->signal_swipe().connect([this](double vx, double) {
+    if (vx < -300) showPage(index_ + 1);
+    if (vx > 300) showPage(index_ - 1);
+  });
+  const int start = std::clamp(initialIndex, 0, std::max(0, itemCount - 1));
+  index_ = -1;
+  if (itemCount > 0) {
+    Gtk::Widget* page = builder_(start);
+    page->show();
+    stack_.add(*page, std::to_string(start));
+    index_ = start;
+  }
+}
+
+BrindlePhotoGallery::Builder BrindlePhotoGallery::pictures(ImageLoader& loader, std::vector<std::string> urls,
+                                                           bool enableGestures) {
+  return [&loader, urls = std::move(urls), enableGestures](int index) -> Gtk::Widget* {
+    return Gtk::manage(new ZoomablePicture(loader, urls.at(static_cast<std::size_t>(index)), enableGestures));
+  };
+}
+
+void BrindlePhotoGallery::showPage(int index) {
+  if (index < 0 || index >= count_ || index == index_) return;
+  const std::string name = std::to_string(index);
+  if (!stack_.get_child_by_name(name)) {
+    Gtk::Widget* page = builder_(index);
+    page->show();
+    stack_.add(*page, name);
+  }
+  stack_.set_transition_type(index > index_ ? Gtk::STACK_TRANSITION_TYPE_SLIDE_LEFT
+                                            : Gtk::STACK_TRANSITION_TYPE_SLIDE_RIGHT);
+  stack_.set_visible_child(name);
+  index_ = index;
+  if (onPageChanged_) onPageChanged_(index);
+}
+
+bool BrindlePhotoGallery::on_key_press_event(GdkEventKey* event) {
+  switch (event->keyval) {
+    case GDK_KEY_Right: showPage(index_ + 1); return true;
+    case GDK_KEY_Left: showPage(index_ - 1); return true;
+    case GDK_KEY_Escape:
+      if (onClose_) onClose_();
+      return true;
+    default: return Gtk::EventBox::on_key_press_event(event);
+  }
+}
+
+bool BrindlePhotoGallery::on_button_press_event(GdkEventButton* event) {
+  if (event->type != GDK_BUTTON_PRESS || event->button != 1) return false;
+  // A click beside the picture closes the gallery.
+  auto* page = dynamic_cast<ZoomablePicture*>(stack_.get_visible_child());
+  if (page) {
+    int x = 0;
+    int y = 0;
+    translate_coordinates(*page, static_cast<int>(event->x), static_cast<int>(event->y), x, y);
+    if (page->onPicture(x, y)) return false;
+  }
+  if (onClose_) onClose_();
+  return true;
+}
+
+}  // namespace ulo
