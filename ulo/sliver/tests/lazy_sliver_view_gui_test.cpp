@@ -15,6 +15,7 @@
 #include "murmel/testing/main_loop.h"
 #include "ulo/sliver/lazy_sliver_view.h"
 #include "ulo/sliver/load_more.h"
+#include "ulo/sliver/scroll_helpers.h"
 
 namespace ulo {
 namespace {
@@ -199,6 +200,70 @@ TEST_F(LazySliverViewTest, VisibilityByKeyAndLoadMoreNearTheEnd) {
   EXPECT_EQ(loads, 2) << "listening again at the end loads at once";
   pending->setValue();
   settle();
+}
+
+TEST(ScrollToTopButton, ShownWhenScrollingBackUpBeyondOneViewport) {
+  Gtk::Window window;
+  window.set_default_size(400, 600);
+  LazySliverView view([](std::size_t i) -> std::unique_ptr<Gtk::Widget> {
+    auto row = std::make_unique<Gtk::Label>("row " + std::to_string(i));
+    row->set_size_request(-1, 50);
+    return row;
+  }, 50);
+  ScrollDirectionListener direction(view);
+  ScrollToTop overlay(view, &direction, 16, 20);
+  window.add(overlay);
+  window.show_all();
+  view.setCount(1000);
+  gtk::waitForPaint(window);
+  const auto scrollTo = [&](double offset) {
+    view.jumpTo(offset);
+    gtk::waitForPaint(window);
+  };
+  scrollTo(10);
+  scrollTo(300);
+  EXPECT_EQ(direction.direction(), ScrollDirection::reverse);
+  scrollTo(290);  // up, but within the first viewport: published after 16 px
+  scrollTo(270);
+  EXPECT_EQ(direction.direction(), ScrollDirection::forward);
+  EXPECT_FALSE(overlay.shown());
+  scrollTo(1000);
+  scrollTo(2000);
+  EXPECT_FALSE(overlay.shown()) << "going down hides it";
+  scrollTo(1990);
+  scrollTo(1970);
+  EXPECT_TRUE(overlay.shown());
+  overlay.scrollToTop();  // 1970 < 5 × 600: glides
+  EXPECT_TRUE(overlay.animating());
+  ASSERT_TRUE(murmel::testing::runUntil([&] { return !overlay.animating(); }));
+  EXPECT_EQ(view.offset(), 0);
+
+  ScrollToTop none(*Gtk::manage(new LazySliverView([](std::size_t) { return std::make_unique<Gtk::Label>("x"); })),
+                   nullptr, 16, 20);
+  EXPECT_FALSE(none.shown()) << "without a published direction the button never shows";
+  window.remove();
+}
+
+TEST(ScrollToTopButton, JumpsFromFarDown) {
+  Gtk::Window window;
+  window.set_default_size(400, 600);
+  LazySliverView view([](std::size_t i) -> std::unique_ptr<Gtk::Widget> {
+    auto row = std::make_unique<Gtk::Label>("row " + std::to_string(i));
+    row->set_size_request(-1, 50);
+    return row;
+  }, 50);
+  ScrollDirectionListener direction(view);
+  ScrollToTop overlay(view, &direction, 16, 20);
+  window.add(overlay);
+  window.show_all();
+  view.setCount(1000);
+  gtk::waitForPaint(window);
+  view.jumpTo(3100);  // more than 5 × 600
+  gtk::waitForPaint(window);
+  overlay.scrollToTop();
+  EXPECT_FALSE(overlay.animating());
+  EXPECT_EQ(view.offset(), 0);
+  window.remove();
 }
 
 }  // namespace
