@@ -1,0 +1,72 @@
+#pragma once
+// The callbacks a tweet card calls for every user action; the card itself performs none. Built per tweet
+// by a factory (defaultTweetDelegates by default) from the tweet and its live copy. A screen that needs
+// other behaviour copies the defaults and replaces or clears single callbacks; a cleared callback means
+// the action is not offered.
+//
+//   TweetDelegates d = defaultTweetDelegates(tweet, notifier);
+//   d.onShowTweet = nullptr;               // the detail page's focused tweet does not open itself
+//   if (d.onFavorite) d.onFavorite(container);
+//
+// The container passed at call time is the calling view's; callbacks read providers and the router there.
+
+#include <functional>
+#include <string>
+
+#include "murmel/data/legacy_tweet_data.h"
+#include "murmel/state/providers.h"
+#include "murmel/tweet/tweet_notifier.h"
+
+namespace murmel::tweet {
+
+using ViewRef = state::ProviderContainer&;
+
+struct TweetDelegates {
+  std::function<void(ViewRef)> onShowTweet;
+  std::function<void(ViewRef)> onShowUser;
+  std::function<void(ViewRef)> onShowRetweeter;
+  std::function<void(ViewRef)> onFavorite;
+  std::function<void(ViewRef)> onUnfavorite;
+  std::function<void(ViewRef)> onBookMark;
+  std::function<void(ViewRef)> onUnBookMark;
+  std::function<void(ViewRef)> onRetweet;
+  std::function<void(ViewRef)> onUnretweet;
+  // The flag is true when a control was pressed, false for the automatic translation.
+  std::function<void(ViewRef, bool)> onTranslate;
+  std::function<void(ViewRef)> onShowRetweeters;
+  std::function<void(ViewRef)> onComposeQuote;
+  std::function<void(ViewRef)> onComposeReply;
+  std::function<void(ViewRef)> onDelete;
+  std::function<void(ViewRef, const data::LegacyTweetData&)> onBlockPron;
+  std::function<void(ViewRef)> onOpenTweetExternally;
+  std::function<void(ViewRef)> onCopyText;
+  std::function<void(ViewRef)> onShareTweet;
+  std::function<void(ViewRef, const data::LegacyTweetData&)> onShareTweetToImage;
+  std::function<void(ViewRef, const data::MediaData&)> onOpenMediaExternally;
+  std::function<void(ViewRef, const data::MediaData&)> onDownloadMedia;
+  std::function<void(ViewRef, const data::MediaData&)> onShareMedia;
+  std::function<void(ViewRef)> onBlock;
+  std::function<void(ViewRef)> onMute;
+  std::function<void(ViewRef)> onReport;
+};
+
+using CreateTweetDelegates = std::function<TweetDelegates(const data::LegacyTweetData&, TweetNotifier&)>;
+
+// Every callback but onShowRetweeters and onShareTweetToImage/onDownloadMedia (which their own screens
+// add) wired to navigation, the live copy and the system services.
+[[nodiscard]] TweetDelegates defaultTweetDelegates(const data::LegacyTweetData& tweet, TweetNotifier& notifier);
+
+// The shown page is the user page of exactly `screenName` (letter case ignored, query ignored), so
+// opening that user again would stack a second copy of the same page.
+[[nodiscard]] bool isUserPageOf(const std::string& location, const std::string& screenName);
+
+// The text telling who retweeted: "You Retweeted" when the retweeter's id is the signed-in user's.
+[[nodiscard]] std::string retweeterLine(const data::UserData& retweeter, const std::string& signedInUserId);
+
+// What the system does on a successful delete besides the message: the home timeline drops the tweet.
+// Filled by the timeline module; nothing by default.
+extern const state::Provider<std::function<void(const std::string& tweetId)>> removeFromHomeTimelineProvider;
+// The signed-in user's id ("" when nobody is signed in); filled by the sign-in module.
+extern const state::Provider<std::string> signedInUserIdProvider;
+
+}  // namespace murmel::tweet

@@ -1,0 +1,139 @@
+#include "murmel/tweet/tweet_delegates.h"
+
+#include <glib.h>
+#include <gtkmm/clipboard.h>
+
+#include <any>
+#include <map>
+
+#include "murmel/app_router/routes.h"
+#include "murmel/preferences/auth_preferences.h"
+#include "murmel/router/router.h"
+#include "murmel/services/message_service.h"
+#include "murmel/services/url_launcher.h"
+
+namespace murmel::tweet {
+namespace {
+
+using data::LegacyTweetData;
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string uiLocale() {
+  const gchar* const* names = g_get_language_names();
+  return names != nullptr && names[0] != nullptr ? names[0] : "en";
+}
+
+void showText(ViewRef ref, const std::string& text) { ref.read(messageServiceProvider)->showText(text); }
+
+void copyToClipboard(const std::string& text) {
+  // Headless runs (tests) have no display and so no clipboard.
+  if (gdk_display_get_default() == nullptr) return;
+  Gtk::Clipboard::get()->set_text(text);
+}
+
+void showUser(ViewRef ref, const data::UserData& user) {
+  auto& router = *ref.read(routerProvider());
+  if (isUserPageOf(router.location(), user.screenName)) return;
+  router.pushNamed("user", {{"screenName", user.screenName}});
+}
+
+// No share sheet on the Linux desktop: the link goes to the clipboard, which is what sharing needs.
+void shareLink(ViewRef ref, const std::string& link) {
+  copyToClipboard(link);
+  showText(ref, "copied link");
+}
+
+}  // namespace
+
+bool isUserPageOf(const std::string& location, const std::string& screenName) {
+  if (screenName.empty()) return false;
+  std::string_view path(location);
+  path = path.substr(0, path.find_first_of("?#"));
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  const auto slash = path.rfind('/');
+  if (slash == std::string_view::npos) return false;
+  const std::string_view last = path.substr(slash + 1);
+  std::string_view parent = path.substr(0, slash);
+  const auto before = parent.rfind('/');
+  parent = before == std::string_view::npos ? parent : parent.substr(before + 1);
+  return parent == "user" && sameName(last, screenName);
+}
+
+std::string retweeterLine(const data::UserData& retweeter, const std::string& signedInUserId) {
+  if (!signedInUserId.empty() && retweeter.id == signedInUserId) return "You Retweeted";
+  return retweeter.name + " Retweeted";
+}
+
+TweetDelegates defaultTweetDelegates(const LegacyTweetData& tweet, TweetNotifier& notifier) {
+  TweetDelegates d;
+  TweetNotifier* n = &notifier;
+  d.onShowTweet = [tweet](ViewRef ref) {
+    ref.read(routerProvider())
+        ->pushNamed("detail", {{"userId", tweet.user.id}, {"id", tweet.id}}, {{"transition", "slide"}}, std::any(tweet));
+  };
+  d.onShowUser = [user = tweet.user](ViewRef ref) { showUser(ref, user); };
+  d.onShowRetweeter = [retweeter = tweet.retweeter](ViewRef ref) {
+    if (retweeter) showUser(ref, *retweeter);
+  };
+  d.onFavorite = [n](ViewRef) { n->favorite(); };
+  d.onUnfavorite = [n](ViewRef) { n->unfavorite(); };
+  d.onBookMark = [n](ViewRef) { n->bookMark(); };
+  d.onUnBookMark = [n](ViewRef) { n->unBookMark(); };
+  d.onRetweet = [n](ViewRef) { n->retweet(); };
+  d.onUnretweet = [n](ViewRef) { n->unretweet(); };
+  d.onTranslate = [n](ViewRef, bool) { n->translate(uiLocale()); };
+  d.onComposeQuote = [tweet](ViewRef ref) {
+    ref.read(routerProvider())->pushNamed("compose", {}, {}, std::any(std::map<std::string, LegacyTweetData>{{"quotedTweet", tweet}}));
+  };
+  d.onComposeReply = [tweet](ViewRef ref) {
+    ref.read(routerProvider())->pushNamed("compose", {}, {}, std::any(std::map<std::string, LegacyTweetData>{{"parentTweet", tweet}}));
+  };
+  d.onDelete = [n, id = tweet.id](ViewRef ref) {
+    state::ProviderContainer* container = &ref;
+    n->deleteTweet([container, id] {
+      const auto& remove = container->read(removeFromHomeTimelineProvider);
+      if (remove) remove(id);
+    });
+  };
+  d.onBlockPron = [](ViewRef, const LegacyTweetData&) {};
+  d.onOpenTweetExternally = [url = tweet.tweetUrl()](ViewRef ref) { ref.read(launcherProvider)(url, true); };
+  d.onCopyText = [text = tweet.visibleText](ViewRef ref) {
+    copyToClipboard(text);
+    showText(ref, "copied tweet text");
+  };
+  d.onShareTweet = [url = tweet.tweetUrl()](ViewRef ref) { shareLink(ref, url); };
+  d.onOpenMediaExternally = [](ViewRef ref, const data::MediaData& media) {
+    ref.read(launcherProvider)(media.bestUrl(), true);
+  };
+  d.onShareMedia = [](ViewRef ref, const data::MediaData& media) { shareLink(ref, media.bestUrl()); };
+  // The client has no block or mute request yet: say so instead of claiming it happened.
+  d.onBlock = [name = tweet.user.name](ViewRef ref) {
+    showText(ref, "not blocked: blocking " + name + " is not available in this client yet");
+  };
+  d.onMute = [name = tweet.user.name](ViewRef ref) {
+    showText(ref, "not muted: muting " + name + " is not available in this client yet");
+  };
+  // Reporting needs the service's own form: open the tweet there.
+  d.onReport = [url = tweet.tweetUrl()](ViewRef ref) {
+    ref.read(launcherProvider)(url, true);
+    showText(ref, "opened the tweet on the web to report it");
+  };
+  return d;
+}
+
+const state::Provider<std::function<void(const std::string&)>> removeFromHomeTimelineProvider(
+    [](state::Ref&) { return std::function<void(const std::string&)>(); });
+
+const state::Provider<std::string> signedInUserIdProvider(
+    [](state::Ref& ref) { return ref.watch(authPreferencesProvider).userId; });
+
+}  // namespace murmel::tweet

@@ -1,0 +1,201 @@
+// Card layout rules, picture geometry, list items and the small decisions of the delegates.
+#include <gtest/gtest.h>
+
+#include "murmel/tweet/tweet_card_rules.h"
+#include "murmel/tweet/tweet_delegates.h"
+#include "murmel/tweet/tweet_image_layout.h"
+#include "murmel/widgets/action_button_config.h"
+
+namespace murmel::tweet {
+namespace {
+
+using data::LegacyTweetData;
+using E = TweetCardElement;
+using A = TweetCardActionElement;
+
+LegacyTweetData plainTweet() {
+  LegacyTweetData t;
+  t.id = t.originalId = "1";
+  t.text = t.visibleText = "hello";
+  t.lang = "en";
+  return t;
+}
+
+data::MediaData picture(double ratio) { return data::ImageMediaData{"https://pbs.example/media/a", ratio}; }
+
+TEST(CardRules, ShouldBuildFollowsConfigurationAndTweet) {
+  const TweetCardConfig& config = kDefaultTweetCardConfig();
+  LegacyTweetData plain = plainTweet();
+  LegacyTweetData rich = plain;
+  rich.retweeter = data::UserData{.id = "9", .name = "Ada"};
+  rich.quote = plainTweet();
+  rich.media = {picture(1.0)};
+  rich.previewUrl = "https://example.com";
+  LegacyTweetData empty = plain;
+  empty.text = empty.visibleText = "";
+
+  struct Case {
+    E element;
+    bool plain, rich, empty;
+  };
+  const std::vector<Case> cases = {
+      {E::retweeter, false, true, false}, {E::text, true, true, false},  {E::quote, false, true, false},
+      {E::media, false, true, false},     {E::linkPreview, false, true, false}, {E::avatar, true, true, true},
+      {E::details, false, false, false},  // not configured in the default card
+      {E::pinned, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.element));
+    EXPECT_EQ(shouldBuild(c.element, plain, config), c.plain);
+    EXPECT_EQ(shouldBuild(c.element, rich, config), c.rich);
+    EXPECT_EQ(shouldBuild(c.element, empty, config), c.empty);
+  }
+}
+
+TEST(CardRules, SlotsAndGaps) {
+  const double outer = 16, inner = 4;
+  LegacyTweetData t = plainTweet();
+  t.media = {picture(1.0)};
+  t.previewUrl = "https://example.com";
+  // top row, text, media, link preview, actions row; translation only when translatable.
+  auto slots = cardSlots(t, kDefaultTweetCardConfig(), false, outer, inner);
+  const std::vector<CardSlot> expected = {
+      {E::topRow, false, 0, 0},          {E::text, true, 0, 2 * inner}, {E::media, true, 0, 2 * inner},
+      {E::linkPreview, true, 0, 0},  // followed by the actions row, which pads itself
+      {E::actionsRow, false, 0, 0},
+  };
+  EXPECT_EQ(slots, expected);
+
+  auto translated = cardSlots(t, kDefaultTweetCardConfig(), true, outer, inner);
+  ASSERT_EQ(translated.size(), 6u);
+  EXPECT_EQ(translated[1], (CardSlot{E::text, true, 0, 0}));  // the translation pads itself
+  EXPECT_EQ(translated[2].element, E::translation);
+
+  // Last padded part gets the outer gap; a quote body's first padded part gets one before it.
+  TweetCardConfig bare;
+  bare.elements = {E::text};
+  auto only = cardSlots(t, bare, false, outer, inner);
+  ASSERT_EQ(only.size(), 2u);
+  EXPECT_EQ(only[1], (CardSlot{E::text, true, 0, outer}));
+}
+
+TEST(CardRules, OnlyTheDefaultObjectTakesTheStoredOrder) {
+  const std::vector<std::string> stored = {"share", "favorite"};
+  EXPECT_EQ(effectiveCardConfig(kDefaultTweetCardConfig(), stored).actions, (std::vector<A>{A::share, A::favorite}));
+  EXPECT_TRUE(effectiveCardConfig(kDefaultTweetCardConfig(), {}).actions.empty());
+  const TweetCardConfig copy = kDefaultTweetCardConfig();
+  EXPECT_EQ(effectiveCardConfig(copy, stored).actions, kDefaultTweetCardConfig().actions);
+  // The detail card knows "reply" but not "showReplies".
+  EXPECT_EQ(getDetailBottomActionButtonConfigBykDefaultTweetCardConfig(defaultBottomActionButtons()).actions,
+            (std::vector<A>{A::reply, A::retweet, A::favorite, A::bookmark, A::share, A::translate}));
+  EXPECT_EQ(style(E::text, quotedTweetCardConfig()).sizeDelta, -2);
+  EXPECT_EQ(style(E::media, quotedTweetCardConfig()).sizeDelta, 0);
+  EXPECT_TRUE(quotedTweetCardConfig().actions.empty());
+}
+
+TEST(ImageLayout, CellsForOneToFourPictures) {
+  using R = CellRect;
+  EXPECT_EQ(tweetImageCells(1, 402, 202), (std::vector<R>{{0, 0, 402, 202}}));
+  EXPECT_EQ(tweetImageCells(2, 402, 202), (std::vector<R>{{0, 0, 200, 202}, {202, 0, 200, 202}}));
+  EXPECT_EQ(tweetImageCells(3, 402, 202), (std::vector<R>{{0, 0, 200, 202}, {202, 0, 200, 100}, {202, 102, 200, 100}}));
+  EXPECT_EQ(tweetImageCells(4, 402, 202),
+            (std::vector<R>{{0, 0, 200, 100}, {202, 0, 200, 100}, {0, 102, 200, 100}, {202, 102, 200, 100}}));
+  EXPECT_TRUE(tweetImageCells(0, 402, 202).empty());
+  EXPECT_TRUE(tweetImageCells(5, 402, 202).empty());
+}
+
+TEST(ImageLayout, RoundedCornersLieOnTheBlocksCorners) {
+  const std::vector<std::vector<unsigned>> table = {
+      {kAllCorners},
+      {kTopLeft | kBottomLeft, kTopRight | kBottomRight},
+      {kTopLeft | kBottomLeft, kTopRight, kBottomRight},
+      {kTopLeft, kTopRight, kBottomLeft, kBottomRight},
+  };
+  for (int count = 1; count <= 4; ++count) {
+    for (int i = 0; i < count; ++i) EXPECT_EQ(tweetImageCorners(count, i), table[count - 1][i]) << count << "/" << i;
+  }
+  EXPECT_EQ(tweetImageCorners(5, 0), 0u);
+  EXPECT_EQ(tweetImageCorners(2, 2), 0u);
+}
+
+TEST(ImageLayout, MediaSlotRatio) {
+  const double wide = 16.0 / 9.0;
+  auto with = [](std::vector<data::MediaData> media) {
+    LegacyTweetData t = plainTweet();
+    t.media = std::move(media);
+    return t;
+  };
+  data::VideoMediaData video;
+  video.aspectRatioDouble = 9.0 / 16.0;
+  data::VideoMediaData gif = video;
+  gif.type = data::MediaType::gif;
+  gif.aspectRatioDouble = 1.0;
+  struct Case {
+    const char* name;
+    LegacyTweetData tweet;
+    bool crop;
+    double width, screenHeight;
+    std::optional<double> ratio;
+  };
+  const std::vector<Case> cases = {
+      {"no media", plainTweet(), false, 600, 1000, std::nullopt},
+      {"three pictures are 16:9 whatever their ratios", with({picture(0.5), picture(3), picture(1)}), false, 600, 1000,
+       wide},
+      {"landscape picture in a narrow space keeps its ratio", with({picture(2.0)}), false, 600, 1000, 2.0},
+      {"portrait 1:3 in a wide space takes the space's ratio", with({picture(1.0 / 3)}), false, 600, 1000, 0.75},
+      {"portrait in a very wide space is at most 16:9", with({picture(1.0 / 3)}), false, 2000, 1000, wide},
+      {"cropping makes one picture 16:9", with({picture(1.0 / 3)}), true, 600, 2000, wide},
+      {"cropping leaves a video alone", with({video}), true, 300, 1000, 9.0 / 16.0},
+      {"a square GIF in a narrower space keeps its ratio", with({gif}), false, 600, 1000, 1.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = mediaSlotRatio(c.tweet, c.crop, c.width, c.screenHeight);
+    ASSERT_EQ(r.has_value(), c.ratio.has_value());
+    if (r) {
+      EXPECT_DOUBLE_EQ(*r, *c.ratio);
+    }
+  }
+}
+
+TEST(TweetListRules, ItemsGapsAndPlaceholders) {
+  EXPECT_EQ(tweetListItemCount(0), 0);
+  EXPECT_EQ(tweetListItemCount(1), 1);
+  EXPECT_EQ(tweetListItemCount(3), 5);
+  EXPECT_EQ(tweetIndexOfItem(0), 0);
+  EXPECT_EQ(tweetIndexOfItem(1), std::nullopt);
+  EXPECT_EQ(tweetIndexOfItem(4), 2);
+  const std::map<std::string, double> cache = {{"measured", 512}, {"zero", 0}};
+  EXPECT_EQ(deferredPlaceholderHeight(cache, "measured"), 512);
+  EXPECT_EQ(deferredPlaceholderHeight(cache, "never"), 300);
+  EXPECT_EQ(deferredPlaceholderHeight(cache, "zero"), 0);
+}
+
+TEST(Delegates, SecondUserPageOnlyForExactlyThatUser) {
+  struct Case {
+    const char* location;
+    const char* screenName;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {"/user/ada", "ada", true},
+      {"/user/Ada?tab=media", "ada", true},
+      {"/home/user/ada/", "ada", true},
+      {"/user/grace_ada", "ada", false},  // only ends with the name
+      {"/user/ada/status/1", "ada", false},
+      {"/search/ada", "ada", false},
+      {"/user/ada", "", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isUserPageOf(c.location, c.screenName), c.same) << c.location;
+}
+
+TEST(Delegates, RetweeterLineNamesYouByIdNotByName) {
+  const data::UserData me{.id = "42", .name = "Ada"};
+  const data::UserData namesake{.id = "7", .name = "Ada"};
+  EXPECT_EQ(retweeterLine(me, "42"), "You Retweeted");
+  EXPECT_EQ(retweeterLine(namesake, "42"), "Ada Retweeted");
+  EXPECT_EQ(retweeterLine(me, ""), "Ada Retweeted");
+}
+
+}  // namespace
+}  // namespace murmel::tweet
