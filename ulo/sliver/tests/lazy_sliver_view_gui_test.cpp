@@ -202,68 +202,64 @@ TEST_F(LazySliverViewTest, VisibilityByKeyAndLoadMoreNearTheEnd) {
   settle();
 }
 
-TEST(ScrollToTopButton, ShownWhenScrollingBackUpBeyondOneViewport) {
-  Gtk::Window window;
-  window.set_default_size(400, 600);
-  LazySliverView view([](std::size_t i) -> std::unique_ptr<Gtk::Widget> {
-    auto row = std::make_unique<Gtk::Label>("row " + std::to_string(i));
-    row->set_size_request(-1, 50);
-    return row;
-  }, 50);
-  ScrollDirectionListener direction(view);
-  ScrollToTop overlay(view, &direction, 16, 20);
-  window.add(overlay);
-  window.show_all();
-  view.setCount(1000);
-  gtk::waitForPaint(window);
-  const auto scrollTo = [&](double offset) {
-    view.jumpTo(offset);
-    gtk::waitForPaint(window);
-  };
+// A 1,000-row list of 50 px rows under a published direction and the scroll-to-top button.
+class ScrollToTopButton : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { gtk::initToolkit(); }
+  void SetUp() override {
+    window_.set_default_size(400, 600);
+    window_.add(overlay_);
+    window_.show_all();
+    view_.setCount(1000);
+    gtk::waitForPaint(window_);
+  }
+  void TearDown() override { window_.remove(); }
+
+  void scrollTo(double offset) {
+    view_.jumpTo(offset);
+    gtk::waitForPaint(window_);
+  }
+
+  Gtk::Window window_;
+  LazySliverView view_{[](std::size_t i) -> std::unique_ptr<Gtk::Widget> {
+                         auto row = std::make_unique<Gtk::Label>("row " + std::to_string(i));
+                         row->set_size_request(-1, 50);
+                         return row;
+                       },
+                       50};
+  ScrollDirectionListener direction_{view_};
+  ScrollToTop overlay_{view_, &direction_, 16, 20};
+};
+
+TEST_F(ScrollToTopButton, ShownWhenScrollingBackUpBeyondOneViewport) {
   scrollTo(10);
   scrollTo(300);
-  EXPECT_EQ(direction.direction(), ScrollDirection::reverse);
+  EXPECT_EQ(direction_.direction(), ScrollDirection::reverse);
   scrollTo(290);  // up, but within the first viewport: published after 16 px
   scrollTo(270);
-  EXPECT_EQ(direction.direction(), ScrollDirection::forward);
-  EXPECT_FALSE(overlay.shown());
+  EXPECT_EQ(direction_.direction(), ScrollDirection::forward);
+  EXPECT_FALSE(overlay_.shown());
   scrollTo(1000);
   scrollTo(2000);
-  EXPECT_FALSE(overlay.shown()) << "going down hides it";
+  EXPECT_FALSE(overlay_.shown()) << "going down hides it";
   scrollTo(1990);
   scrollTo(1970);
-  EXPECT_TRUE(overlay.shown());
-  overlay.scrollToTop();  // 1970 < 5 × 600: glides
-  EXPECT_TRUE(overlay.animating());
-  ASSERT_TRUE(murmel::testing::runUntil([&] { return !overlay.animating(); }));
-  EXPECT_EQ(view.offset(), 0);
+  EXPECT_TRUE(overlay_.shown());
+  overlay_.scrollToTop();  // 1970 < 5 × 600: glides
+  EXPECT_TRUE(overlay_.animating());
+  ASSERT_TRUE(murmel::testing::runUntil([&] { return !overlay_.animating(); }));
+  EXPECT_EQ(view_.offset(), 0);
 
   ScrollToTop none(*Gtk::manage(new LazySliverView([](std::size_t) { return std::make_unique<Gtk::Label>("x"); })),
                    nullptr, 16, 20);
   EXPECT_FALSE(none.shown()) << "without a published direction the button never shows";
-  window.remove();
 }
 
-TEST(ScrollToTopButton, JumpsFromFarDown) {
-  Gtk::Window window;
-  window.set_default_size(400, 600);
-  LazySliverView view([](std::size_t i) -> std::unique_ptr<Gtk::Widget> {
-    auto row = std::make_unique<Gtk::Label>("row " + std::to_string(i));
-    row->set_size_request(-1, 50);
-    return row;
-  }, 50);
-  ScrollDirectionListener direction(view);
-  ScrollToTop overlay(view, &direction, 16, 20);
-  window.add(overlay);
-  window.show_all();
-  view.setCount(1000);
-  gtk::waitForPaint(window);
-  view.jumpTo(3100);  // more than 5 × 600
-  gtk::waitForPaint(window);
-  overlay.scrollToTop();
-  EXPECT_FALSE(overlay.animating());
-  EXPECT_EQ(view.offset(), 0);
-  window.remove();
+TEST_F(ScrollToTopButton, JumpsFromFarDown) {
+  scrollTo(3100);  // more than 5 × 600
+  overlay_.scrollToTop();
+  EXPECT_FALSE(overlay_.animating());
+  EXPECT_EQ(view_.offset(), 0);
 }
 
 }  // namespace
