@@ -350,6 +350,8 @@ DownloadPage::DownloadPage(DownloadPageServices services)
   closeBanner->set_relief(Gtk::RELIEF_NONE);
   closeBanner->signal_clicked().connect([this] { banner_.hide(); });
   banner_.pack_end(*closeBanner, Gtk::PACK_SHRINK);
+  bannerText_.show();
+  closeBanner->show();
   banner_.set_no_show_all(true);
   pack_start(banner_, Gtk::PACK_SHRINK);
 
@@ -396,9 +398,19 @@ void DownloadPage::showRecords(const std::vector<db::Download>& records) {
 }
 
 void DownloadPage::showBanner(const std::string& text) {
-  if (!get_mapped()) return;  // only while the page is shown
   bannerText_.set_text(text);
-  banner_.show_all();
+  // Shown once the page is on screen: a failure that comes before that still gets its banner.
+  if (get_mapped()) {
+    banner_.show();
+  } else {
+    bannerPending_ = true;
+  }
+}
+
+void DownloadPage::on_map() {
+  Gtk::Box::on_map();
+  if (bannerPending_) banner_.show();
+  bannerPending_ = false;
 }
 
 void registerDownloadScreen() {

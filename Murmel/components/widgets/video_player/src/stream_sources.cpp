@@ -5,7 +5,21 @@
 #include <cstdlib>
 #include <regex>
 
+#include "murmel/data/media_data.h"
+
 namespace murmel {
+
+VideoMedia videoMediaFrom(const data::VideoMediaData& record) {
+  VideoMedia media;
+  media.type = record.type == data::MediaType::gif ? VideoMedia::Type::animatedGif : VideoMedia::Type::video;
+  media.bestUrl = record.bestUrl();
+  media.id = media.bestUrl;  // the record has no id; its address names it
+  media.duration = record.duration;
+  media.variants = record.variants;
+  media.thumbnail = record.thumbnail.appropriateUrl();
+  media.aspectRatio = record.aspectRatioDouble;
+  return media;
+}
 
 std::string lastM3u8Variant(const VideoMedia& media) {
   for (auto it = media.variants.rbegin(); it != media.variants.rend(); ++it) {

@@ -137,10 +137,12 @@ VideoPlayerOverlay::VideoPlayerOverlay(Gtk::Widget& surface, VideoPlayerNotifier
   if (data_.isFinished) setCentreIcon(media_icons::replay, true);
   if (mode_ != Mode::card && data_.isPlaying) {
     // Hidden once the first frame is on screen, so the page opens with the picture alone.
-    firstFrame_ = Glib::signal_idle().connect([this] {
-      showControls(false);
-      return false;
-    });
+    firstFrame_ = Glib::signal_idle().connect(
+        [this] {
+          if (data_.isPlaying) showControls(false);  // paused meanwhile: the controls stay
+          return false;
+        },
+        Glib::PRIORITY_HIGH_IDLE + 20);
   }
   update(data);
 }

@@ -88,6 +88,9 @@ class DownloadPage : public Gtk::Box {
   [[nodiscard]] std::size_t itemCount() const { return items_.size(); }
   [[nodiscard]] std::optional<std::string> bannerText() const;
 
+ protected:
+  void on_map() override;
+
  private:
   void showRecords(const std::vector<db::Download>& records);
   void showBanner(const std::string& text);
@@ -95,6 +98,7 @@ class DownloadPage : public Gtk::Box {
   DownloadPageServices services_;
   Gtk::Box banner_{Gtk::ORIENTATION_HORIZONTAL, 8};
   Gtk::Label bannerText_;
+  bool bannerPending_ = false;
   Gtk::ScrolledWindow scroller_;
   Gtk::Box list_{Gtk::ORIENTATION_VERTICAL, 8};
   Gtk::Label empty_;

@@ -9,6 +9,10 @@
 
 namespace murmel {
 
+namespace data {
+struct VideoMediaData;
+}
+
 struct VideoMedia {
   enum class Type { video, animatedGif };
 
@@ -23,6 +27,9 @@ struct VideoMedia {
   [[nodiscard]] bool isGif() const noexcept { return type == Type::animatedGif; }
   bool operator==(const VideoMedia&) const = default;
 };
+
+// The player's view of a tweet's video or GIF record.
+[[nodiscard]] VideoMedia videoMediaFrom(const data::VideoMediaData& record);
 
 // The last variant that is an HLS playlist (contains ".m3u8"), or empty.
 [[nodiscard]] std::string lastM3u8Variant(const VideoMedia& media);

@@ -1,0 +1,283 @@
+// A generated video served by the fake media host plays in a card view and in the gallery through the
+// libVLC plug-in: the position moves, pause holds it, a quality change keeps it. The overlays, the
+// gallery, the sheets, the download page and the live-audio control are saved as pictures in the light
+// and the dark theme.
+
+#include <gdkmm/pixbuf.h>
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "murmel/download/download_page.h"
+#include "murmel/l10n/s.h"
+#include "murmel/live_audio/live_audio_player.h"
+#include "murmel/media/media_gallery.h"
+#include "murmel/services/overlay_host.h"
+#include "murmel/testing/fake_service.h"
+#include "murmel/testing/gtk_test.h"
+#include "murmel/testing/temp_dir.h"
+#include "murmel/testing/test_video.h"
+#include "murmel/theme/brindle_theme.h"
+#include "murmel/theme/brindle_theme_css.h"
+#include "murmel/theme/default_themes.h"
+#include "plugins/vlc_player.h"
+
+namespace murmel {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace ::murmel::testing::gtk;  // NOLINT: the shared display-test helpers
+using testing::Reply;
+namespace fs = std::filesystem;
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class NoWakeLock final : public ScreenWakeLock {
+ public:
+  void enable() override {}
+  void disable() override {}
+  bool enabled() const override { return false; }
+};
+
+class MediaPlaybackGui : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    initToolkit();
+    S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
+  }
+
+  void SetUp() override {
+    murmel::testing::TestVideo clip;
+    clip.seconds = 6;
+    clip.width = 640;
+    clip.height = 360;
+    murmel::testing::makeTestVideo(dir / "large.mp4", clip);
+    clip.width = 320;
+    clip.height = 180;
+    murmel::testing::makeTestVideo(dir / "small.mp4", clip);
+    auto picture = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, 320, 180);
+    picture->fill(0x3b6ea5ff);
+    picture->save((dir / "thumb.jpg").string(), "jpeg");
+    service.on("GET", "/vid/avc1/640x360/clip.mp4", Reply::media(readFile(dir / "large.mp4")));
+    service.on("GET", "/vid/avc1/320x180/clip.mp4", Reply::media(readFile(dir / "small.mp4")));
+
+    media.id = "1";
+    media.bestUrl = service.url("/vid/avc1/640x360/clip.mp4");
+    media.variants = {service.url("/vid/avc1/320x180/clip.mp4"), media.bestUrl};
+    media.duration = 6s;
+    media.thumbnail = (dir / "thumb.jpg").string();
+    media.aspectRatio = 16.0 / 9.0;
+
+    auto services = std::make_shared<VideoPlayerServices>();
+    auto backend = plugins::createVlcPlayerBackend({"--aout=adummy"});
+    ASSERT_TRUE(backend->available());
+    services->createController = [backend](std::string url, http::Headers headers) {
+      return createPluginVideoController(backend, std::move(url), std::move(headers));
+    };
+    services->fetchPlaylist = [](std::string, http::Headers) -> async::Task<std::string> { co_return ""; };
+    services->wakeLock = std::make_shared<NoWakeLock>();
+    services->hosts = {service.url(), service.url()};
+    MediaPlaybackPreferences prefs;
+    prefs.playSource = 2;  // the MP4 files: "Auto" and one quality per file
+    container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+        videoPlayerServicesProvider.overrideWithValue(services), mediaPlaybackPreferencesProvider.overrideWithValue(prefs)});
+
+    theme.apply(BrindleTheme(freshSkyThemeData(), true, 0, "", ""));
+    window.set_default_size(960, 720);
+    window.move(0, 0);
+    host = Gtk::manage(new OverlayHost());
+    page.get_style_context()->add_class("brindle-scaffold");
+    page.set_border_width(24);
+    host->add(page);
+    window.add(*host);
+  }
+
+  void TearDown() override {
+    window.remove();
+    container.reset();
+  }
+
+  VideoPlayerNotifier& player() { return container->read(videoPlayerProvider(videoArguments(media)).notifier()); }
+  const VideoPlayerData* data() { return player().state().data(); }
+  bool waitFor(const std::function<bool()>& done) { return murmel::testing::runUntil(done); }
+
+  void dark() { theme.apply(BrindleTheme(darkOceanThemeData(), true, 0, "", "")); }
+
+  murmel::testing::TempDir dir{"murmel-media-gui"};
+  testing::FakeService service;
+  VideoMedia media;
+  std::unique_ptr<state::ProviderContainer> container;
+  BrindleThemeCssProvider theme;
+  Gtk::Window window;
+  OverlayHost* host = nullptr;
+  Gtk::Box page{Gtk::ORIENTATION_VERTICAL, 12};
+};
+
+TEST_F(MediaPlaybackGui, PlaysInTheCardAndTheGalleryPausesAndChangesQuality) {
+  auto* text = Gtk::manage(new Gtk::Label("A tweet with a video: the card plays it in place."));
+  text->set_xalign(0);
+  page.pack_start(*text, Gtk::PACK_SHRINK);
+  std::shared_ptr<DialogRoute> gallery;
+  TweetVideoView::Options options;
+  options.autoplay = false;
+  options.onOpenGallery = [&] { gallery = openVideoGallery(*host, *container, media, {}); };
+  auto* card = Gtk::manage(new TweetVideoView(*container, media, std::move(options)));
+  card->set_size_request(560, 315);
+  card->set_halign(Gtk::ALIGN_START);
+  page.pack_start(*card, Gtk::PACK_SHRINK);
+  window.show_all();
+  ASSERT_NE(card->thumbnail(), nullptr);
+  screenshot(window, "media-card-thumbnail");
+
+  // A click on the thumbnail starts the video; its picture and controls replace the thumbnail.
+  clickAt(*card->thumbnail(), 200, 100);
+  ASSERT_TRUE(waitFor([&] { return data() && data()->isPlaying && data()->position > 1200ms; }))
+      << player().state().toString();
+  ASSERT_NE(card->overlay(), nullptr);
+  EXPECT_EQ(data()->qualities.size(), 3u);
+  screenshot(window, "media-card-playing");
+
+  // A click on the playing card video opens the gallery on the same player: no new start.
+  card->overlay()->click(280, false);
+  ASSERT_TRUE(gallery && gallery->isOpen());
+  const auto before = data()->position;
+  ASSERT_TRUE(waitFor([&] { return data()->position > before + 500ms; }));
+  screenshot(window, "media-gallery-playing");
+
+  // Pause holds the position.
+  player().togglePlayback();
+  ASSERT_TRUE(waitFor([&] { return !data()->isPlaying; }));
+  murmel::testing::runUntilIdle();
+  const auto paused = data()->position;
+  auto settle = async::defaultClock().schedule(600ms, [] {});
+  waitFor([&] { return !settle.pending(); });
+  EXPECT_LE(data()->position - paused, 150ms);
+  auto* galleryOverlay = find<VideoPlayerOverlay>(*host, [&](VideoPlayerOverlay& o) { return &o != card->overlay(); });
+  ASSERT_NE(galleryOverlay, nullptr);
+  EXPECT_TRUE(galleryOverlay->controlsShown()) << "a paused gallery video shows its controls";
+  screenshot(window, "media-gallery-paused");
+
+  // The other quality continues where the video stood.
+  player().togglePlayback();
+  ASSERT_TRUE(waitFor([&] { return data()->isPlaying; }));
+  const auto at = data()->position;
+  player().changeQuality("320x180");
+  ASSERT_TRUE(waitFor([&] {
+    return data() && data()->quality.name() == "320x180" && data()->isPlaying && data()->position > at;
+  })) << player().state().toString();
+  EXPECT_LT(data()->position - at, 2500ms) << "continued, not restarted";
+  showQualitySheet(*host, player());
+  screenshot(window, "media-quality-sheet");
+  host->topDialog()->close();
+
+  showMediaActionsBottomSheet(*host, {});
+  screenshot(window, "media-actions-sheet-light");
+  dark();
+  screenshot(window, "media-actions-sheet-dark");
+  host->topDialog()->close();
+  gallery->close();
+  player().pause();
+  screenshot(window, "media-card-paused-dark");
+}
+
+TEST_F(MediaPlaybackGui, ASourceThatFailsShowsTheErrorNotASpinner) {
+  media.bestUrl = service.url("/vid/avc1/640x360/missing.mp4");
+  media.variants = {media.bestUrl};
+  TweetVideoView::Options options;
+  options.autoplay = false;
+  auto* card = Gtk::manage(new TweetVideoView(*container, media, std::move(options)));
+  card->set_size_request(480, 270);
+  card->set_halign(Gtk::ALIGN_START);
+  page.pack_start(*card, Gtk::PACK_SHRINK);
+  window.show_all();
+  player().initialize();
+  ASSERT_TRUE(waitFor([&] { return player().state().error() != nullptr; })) << player().state().toString();
+  ASSERT_NE(card->thumbnail(), nullptr);
+  EXPECT_EQ(card->thumbnail()->badge(), MediaThumbnail::Badge::play) << "a click tries again";
+  screenshot(window, "media-card-error");
+}
+
+TEST_F(MediaPlaybackGui, DownloadPageShowsEachRowsState) {
+  service.on("GET", "/vid/avc1/640x360/long.mp4", Reply::media(readFile(dir / "large.mp4")));
+  service.on("GET", "/vid/avc1/640x360/gone.mp4", Reply::code(404));
+  service.on("GET", "/vid/avc1/640x360/slow.mp4", Reply::held(Reply::media("x")));
+  fs::create_directory(dir / "downloads");
+  auto database = db::openLocalDatabase(dir.path());
+  const auto record = [&](const std::string& name, const std::string& path) {
+    db::Download d;
+    d.id = name;
+    d.title = name;
+    d.url = service.url(path);
+    d.image = (dir / "thumb.jpg").string();
+    d.durationSecond = 200;
+    return d;
+  };
+  auto downloads = database.downloads();
+  database.write([&] {
+    downloads.put(record("long.mp4", "/vid/avc1/640x360/long.mp4"));
+    downloads.put(record("gone.mp4", "/vid/avc1/640x360/gone.mp4"));
+    downloads.put(record("slow.mp4", "/vid/avc1/640x360/slow.mp4"));
+  });
+  async::WorkerPool workers(3);
+  DownloadPageServices services;
+  services.database = database;
+  services.workers = &workers;
+  services.downloadFolder = dir / "downloads";
+  auto* downloadPage = Gtk::manage(new DownloadPage(services));
+  page.pack_start(*downloadPage, Gtk::PACK_EXPAND_WIDGET);
+  window.show_all();
+  ASSERT_TRUE(waitFor([&] { return downloadPage->itemCount() == 3; }));
+  ASSERT_TRUE(waitFor([&] {
+    return downloadPage->item("long.mp4")->state() == DownloadRowState::downloaded &&
+           downloadPage->item("gone.mp4")->state() == DownloadRowState::failed;
+  }));
+  EXPECT_EQ(downloadPage->item("gone.mp4")->status(), "Failed to download");
+  ASSERT_TRUE(downloadPage->bannerText());
+  EXPECT_NE(downloadPage->bannerText()->find("HTTP 404"), std::string::npos);
+  EXPECT_EQ(downloads.get("long.mp4")->status, db::DownloadStatus::downloaded);
+  EXPECT_EQ(downloads.get("gone.mp4")->status, db::DownloadStatus::init);
+  EXPECT_FALSE(fs::exists(dir / "downloads" / "gone.mp4"));
+  screenshot(window, "download-page-light");
+  dark();
+  screenshot(window, "download-page-dark");
+  service.releaseHeld();
+}
+
+TEST_F(MediaPlaybackGui, LiveAudioControlFloatsOverThePage) {
+  auto engine = plugins::createMpvMediaEngine();
+  state::ProviderContainer live(*container, {liveAudioEngineProvider.overrideWithValue(engine)});
+  auto* content = Gtk::manage(new Gtk::Label("Home timeline"));
+  auto* wrapper = Gtk::manage(new GlobalPlayerWrapper(live, *content));
+  page.pack_start(*wrapper, Gtk::PACK_EXPAND_WIDGET);
+  window.show_all();
+  // An address that is neither https nor the test service's opens nothing.
+  live.read(currentAudioUrlProvider.notifier()).set(std::string("http://elsewhere.example/a.m3u8"));
+  live.read(playerVisibilityProvider.notifier()).set(true);
+  ASSERT_NE(wrapper->player(), nullptr);
+  EXPECT_FALSE(wrapper->player()->controller().opened());
+  live.read(playerVisibilityProvider.notifier()).set(false);
+  EXPECT_EQ(wrapper->player(), nullptr);
+
+  live.read(currentAudioUrlProvider.notifier()).set(service.url("/vid/avc1/640x360/clip.mp4"));
+  live.read(isPlayingProvider.notifier()).set(true);
+  live.read(playerVisibilityProvider.notifier()).set(true);
+  ASSERT_NE(wrapper->player(), nullptr);
+  wrapper->player()->controller().dragBy(-100, -180);
+  EXPECT_EQ(live.read(playerPositionProvider), (PlayerPosition{200, 120}));
+  screenshot(window, "live-audio-playing");
+  wrapper->player()->controller().togglePlayback();
+  EXPECT_FALSE(live.read(isPlayingProvider));
+  wrapper->player()->controller().close();
+  EXPECT_FALSE(live.read(playerVisibilityProvider));
+  EXPECT_EQ(live.read(currentAudioUrlProvider), std::nullopt);
+}
+
+}  // namespace
+}  // namespace murmel
