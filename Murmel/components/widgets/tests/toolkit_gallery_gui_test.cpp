@@ -24,6 +24,7 @@
 #include "ulo/image/photo_gallery.h"
 #include "ulo/text/twitter_text.h"
 #include "ulo/widgets/controls.h"
+#include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/shared_views.h"
 
 namespace murmel {
@@ -76,9 +77,15 @@ class ToolkitGallery : public ::testing::Test {
     const int base = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(t).base);
     const int icon = static_cast<int>(t.iconTheme.size);
     if (page_) window_.remove();
-    page_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 2 * base);
-    page_->get_style_context()->add_class("brindle-scaffold");
-    page_->set_border_width(static_cast<guint>(2 * base));
+    page_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(
+        t, "Toolkit gallery",
+        {ulo::uloPopupMenuButton(t, [] { return std::vector<ulo::UloMenuEntry>{}; }, [](const std::string&) {})},
+        ulo::AppBarLeading::back, [] {}));
+    auto* columns = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 2 * base));
+    columns->set_border_width(static_cast<guint>(2 * base));
+    columns->set_margin_top(0);
+    page_->pack_start(*Gtk::manage(new ulo::BrindleScaffold(*columns, appBar)), Gtk::PACK_EXPAND_WIDGET);
     const auto section = [&](Gtk::Box& column, const std::string& title) {
       Gtk::Label* label = ulo::styledLabel(title, "label-large");
       label->set_opacity(0.7);
@@ -88,7 +95,7 @@ class ToolkitGallery : public ::testing::Test {
     const auto makeColumn = [&] {
       auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, base / 2));
       column->set_size_request(360, -1);
-      page_->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
+      columns->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
       return column;
     };
 
@@ -249,6 +256,7 @@ class ToolkitGallery : public ::testing::Test {
       });
       return !loading;
     }));
+    window_.unset_focus();  // the picture shows every control at rest
     gtk::waitForPaint(window_);
     return gtk::drawToPng(window_, file);
   }
