@@ -4,6 +4,7 @@
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/image.h>
 #include <gtkmm/spinner.h>
+#include <gtkmm/window.h>
 
 #include <cmath>
 
@@ -309,6 +310,45 @@ void FilterListEntry::submit() {
   const std::string text = entry_.get_text();
   entry_.set_text("");
   if (onSubmitted_) onSubmitted_(text);
+}
+
+ClearableTextField::ClearableTextField(const ThemeData& theme, const std::string& text, const std::string& hint,
+                                       std::function<void(const std::string&)> onChanged,
+                                       std::function<void(const std::string&)> onSubmitted,
+                                       std::function<void()> onClear)
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL), lastText_(text), onClear_(std::move(onClear)) {
+  get_style_context()->add_class("clearable-text-field");
+  entry_.set_text(text);
+  entry_.set_placeholder_text(hint);
+  pack_start(entry_, Gtk::PACK_EXPAND_WIDGET);
+  clear_ = UloButton::transparent(theme, makeIcon(UloIcon::clear, px(theme.iconTheme.size)), "", [this] { clear(); },
+                                  spacingOf(theme).small);
+  clear_->set_sensitive(!text.empty());
+  clear_->set_valign(Gtk::ALIGN_CENTER);
+  pack_start(*clear_, Gtk::PACK_SHRINK);
+  entry_.signal_changed().connect([this, onChanged] {
+    const std::string now = entry_.get_text();
+    clear_->set_sensitive(!now.empty());
+    if (onChanged) onChanged(now);
+  });
+  entry_.signal_activate().connect([this, onSubmitted] {
+    if (onSubmitted) onSubmitted(entry_.get_text());
+  });
+  show_all();
+}
+
+void ClearableTextField::setText(const std::string& text) {
+  if (text == lastText_) return;
+  lastText_ = text;
+  if (entry_.get_text() == text) return;  // typed already: keep the cursor
+  entry_.set_text(text);
+}
+
+void ClearableTextField::clear() {
+  entry_.set_text("");
+  if (onClear_) onClear_();
+  // Take the focus away from the field.
+  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) window->unset_focus();
 }
 
 Gtk::Popover* showUloMenu(const ThemeData& theme, Gtk::Widget& anchor, const std::vector<UloMenuEntry>& entries,

@@ -328,6 +328,21 @@ TEST_F(ToolkitGallery, TilesSwitchesLinksAndTheDialogBound) {
   g_signal_emit_by_name(view.label().gobj(), "activate-link", "span:3", &handled);  // no mention handler
   EXPECT_EQ(tapped, (std::vector<std::string>{"#gtk"}));
 
+  std::vector<std::string> typed;
+  int cleared = 0;
+  ulo::ClearableTextField field(t, "", "Search", [&](const std::string& v) { typed.push_back(v); }, {},
+                                [&] { ++cleared; });
+  EXPECT_FALSE(field.clearButton().get_sensitive()) << "nothing to clear";
+  field.entry().set_text("murmel");
+  EXPECT_TRUE(field.clearButton().get_sensitive());
+  field.entry().set_position(2);
+  field.setText("murmel");  // the outside catches up with what was typed: the cursor stays
+  EXPECT_EQ(field.entry().get_position(), 2);
+  field.clearButton().clicked();
+  EXPECT_EQ(field.entry().get_text(), "");
+  EXPECT_EQ(cleared, 1);
+  EXPECT_FALSE(field.clearButton().get_sensitive());
+
   ulo::UloDialogOptions tall;
   tall.title = "Languages";
   auto* list = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));

@@ -80,6 +80,25 @@ class FilterListEntry : public Gtk::Box {
   std::function<void(const std::string&)> onSubmitted_;
 };
 
+// A one-line field with a clear button (enabled only while there is text). setText from outside leaves
+// the field alone when it already holds that text, so the cursor stays where the user put it.
+class ClearableTextField : public Gtk::Box {
+ public:
+  ClearableTextField(const ThemeData& theme, const std::string& text, const std::string& hint,
+                     std::function<void(const std::string&)> onChanged, std::function<void(const std::string&)> onSubmitted,
+                     std::function<void()> onClear);
+  void setText(const std::string& text);
+  [[nodiscard]] Gtk::Entry& entry() { return entry_; }
+  [[nodiscard]] Gtk::Button& clearButton() { return *clear_; }
+  void clear();
+
+ private:
+  Gtk::Entry entry_;
+  Gtk::Button* clear_ = nullptr;
+  std::string lastText_;
+  std::function<void()> onClear_;
+};
+
 // A popup menu entry: an icon and a text; choosing it closes the menu with its value.
 struct UloMenuEntry {
   std::string icon;  // theme icon name, may be empty
