@@ -124,6 +124,7 @@ TEST(PluginRegistration, FacilitiesNotBuiltYetSayUnavailableAndNeverPretend) {
                    registry.get<plugins::MediaEngine>()->createAudioPlayer()),
                plugins::UnavailableError);
 
+  // Without a display there is no window to open a web view in.
   auto webview = registry.get<plugins::WebviewWindow>();
   EXPECT_FALSE(webview->available());
   EXPECT_THROW((void)webview->create({}), plugins::UnavailableError);

@@ -8,6 +8,7 @@
 #include "engine/view.h"
 #include "murmel/async/crash.h"
 #include "murmel/log/logger.h"
+#include "murmel/login/login_pages.h"
 #include "murmel/main/brindle_app.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/provider_logger/provider_logger.h"
@@ -24,6 +25,7 @@ namespace murmel {
 void registerCoreScreens() {
   registerSplashScreen();
   registerDownloadScreen();
+  registerLoginScreens();
 }
 
 std::unique_ptr<state::ProviderContainer> makeApplicationContainer(std::shared_ptr<prefs::PreferenceStore> preferences,

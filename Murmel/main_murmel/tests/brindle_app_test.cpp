@@ -122,7 +122,8 @@ TEST_F(BrindleAppTest, StartsOnTheSplashPageThenGoesToTheSignInPageWithoutASessi
   ASSERT_TRUE(testing::runUntil([&] { return router().location() == "/a/desktop_login?transition=fade"; }));
   settle();
   EXPECT_EQ(container->read(applicationStateProvider), ApplicationState::initialized);
-  EXPECT_EQ(shownScreen(0), "LoginDesktopPage");
+  router::NavigatorView* home = app->routerView()->branchView(0);
+  EXPECT_EQ(home->widgetFor(*home->visibleRoute())->get_name(), "LoginDesktopPage");
   EXPECT_TRUE(testing::xvfb::screenshot("core-nav-login").has_value());
 
   EXPECT_EQ(app->title(), "Murmel") << "the device information is read, not watched";

@@ -1,27 +1,205 @@
 #include "plugins/webview_window.h"
 
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+
 #include "engine/plugin_registry.h"
 
 namespace plugins {
 namespace {
 
-constexpr const char* kReason = "the web-view window is not available in this build";
+// Holds a GObject reference.
+template <typename T>
+struct GRef {
+  T* object = nullptr;
+  GRef() = default;
+  explicit GRef(T* adopted) : object(adopted) {}
+  GRef(const GRef&) = delete;
+  GRef& operator=(const GRef&) = delete;
+  ~GRef() {
+    if (object) g_object_unref(object);
+  }
+};
 
-class UnavailableWebviewWindow final : public WebviewWindow {
+// A top-level GTK window with one WebKitWebView. The page's data (cookies, caches, local storage) lives in
+// an ephemeral website-data manager: nothing of the page's session reaches the disk, and it is gone with
+// the window.
+class WebkitWebview final : public Webview, public std::enable_shared_from_this<WebkitWebview> {
  public:
-  [[nodiscard]] bool available() const override { return false; }
-  [[nodiscard]] std::shared_ptr<Webview> create(const WebviewOptions&) override {
-    throw UnavailableError(kReason);
+  explicit WebkitWebview(const WebviewOptions& options)
+      : data_(webkit_website_data_manager_new_ephemeral()),
+        context_(webkit_web_context_new_with_website_data_manager(data_.object)) {
+    view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context_.object));
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window_), options.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window_), options.width, options.height);
+    // The title-bar height is the window manager's business on the desktop.
+    if (options.x && options.y) {
+      gtk_window_move(GTK_WINDOW(window_), *options.x, *options.y);
+    } else {
+      gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+    }
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                       static_cast<WebkitWebview*>(self)->destroyed();
+                     }),
+                     this);
+    gtk_widget_show_all(window_);
   }
+
+  ~WebkitWebview() override {
+    if (window_) {
+      g_signal_handlers_disconnect_by_data(window_, this);
+      gtk_widget_destroy(window_);
+    }
+  }
+
+  [[nodiscard]] WebKitWebsiteDataManager* dataManager() const { return data_.object; }
+
+  void setApplicationNameForUserAgent(const std::string& name) override {
+    // The whole user agent: the page sees a desktop browser.
+    if (view_) webkit_settings_set_user_agent(webkit_web_view_get_settings(view_), name.c_str());
+  }
+
+  void launch(const std::string& url) override {
+    if (view_) webkit_web_view_load_uri(view_, url.c_str());
+  }
+
+  void getAllCookies(std::function<void(std::vector<WebCookie>, std::exception_ptr)> done) override {
+    if (!window_) {
+      done({}, std::make_exception_ptr(std::runtime_error("the web-view window is closed")));
+      return;
+    }
+    struct Call {
+      std::weak_ptr<WebkitWebview> owner;
+      std::function<void(std::vector<WebCookie>, std::exception_ptr)> done;
+    };
+    auto* call = new Call{weak_from_this(), std::move(done)};
+    // HttpOnly cookies are not visible to the page's scripts; the cookie manager sees them all.
+    webkit_cookie_manager_get_all_cookies(
+        webkit_website_data_manager_get_cookie_manager(data_.object), nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<Call> pending(static_cast<Call*>(data));
+          GError* error = nullptr;
+          GList* list =
+              webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
+          if (error != nullptr) {
+            auto failure = std::make_exception_ptr(std::runtime_error(error->message));
+            g_error_free(error);
+            pending->done({}, failure);
+            return;
+          }
+          std::vector<WebCookie> cookies;
+          for (GList* item = list; item != nullptr; item = item->next) {
+            auto* cookie = static_cast<SoupCookie*>(item->data);
+            WebCookie out;
+            out.name = soup_cookie_get_name(cookie);
+            out.value = soup_cookie_get_value(cookie);
+            out.domain = soup_cookie_get_domain(cookie) ? soup_cookie_get_domain(cookie) : "";
+            out.path = soup_cookie_get_path(cookie) ? soup_cookie_get_path(cookie) : "";
+            if (GDateTime* expires = soup_cookie_get_expires(cookie)) out.expires = g_date_time_to_unix(expires);
+            out.secure = soup_cookie_get_secure(cookie);
+            out.httpOnly = soup_cookie_get_http_only(cookie);
+            cookies.push_back(std::move(out));
+          }
+          g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+          pending->done(std::move(cookies), nullptr);
+        },
+        call);
+  }
+
+  void close() override {
+    if (window_) gtk_widget_destroy(window_);  // "destroy" reports the closing
+  }
+
+  void onClose(std::function<void()> closed) override {
+    if (!window_) {
+      if (closed) closed();
+      return;
+    }
+    onClosed_.push_back(std::move(closed));
+  }
+
+ private:
+  void destroyed() {
+    window_ = nullptr;
+    view_ = nullptr;
+    auto keep = weak_from_this().lock();  // a callback may drop the last outside reference
+    auto callbacks = std::move(onClosed_);
+    for (auto& callback : callbacks)
+      if (callback) callback();
+  }
+
+  GRef<WebKitWebsiteDataManager> data_;
+  GRef<WebKitWebContext> context_;
+  WebKitWebView* view_ = nullptr;
+  GtkWidget* window_ = nullptr;
+  std::vector<std::function<void()>> onClosed_;
+};
+
+constexpr const char* kNoDisplay = "the web-view window needs a display";
+
+class WebkitWebviewWindow final : public WebviewWindow {
+ public:
+  // WebKitGTK is linked in; what can be missing is a display to open the window on.
+  [[nodiscard]] bool available() const override { return gdk_display_get_default() != nullptr; }
+
+  [[nodiscard]] std::shared_ptr<Webview> create(const WebviewOptions& options) override {
+    if (!available()) throw UnavailableError(kNoDisplay);
+    auto webview = std::make_shared<WebkitWebview>(options);
+    std::erase_if(open_, [](const std::weak_ptr<WebkitWebview>& w) { return w.expired(); });
+    open_.push_back(webview);
+    return webview;
+  }
+
   void clearAll(std::function<void(std::exception_ptr)> done) override {
-    if (done) done(std::make_exception_ptr(UnavailableError(kReason)));
+    if (!available()) {
+      if (done) done(std::make_exception_ptr(UnavailableError(kNoDisplay)));
+      return;
+    }
+    // Every page's data is ephemeral; what a window still open holds is removed now.
+    std::vector<std::shared_ptr<WebkitWebview>> alive;
+    for (const auto& weak : open_)
+      if (auto webview = weak.lock()) alive.push_back(std::move(webview));
+    open_.clear();
+    struct Join {
+      std::size_t left;
+      std::exception_ptr error;
+      std::function<void(std::exception_ptr)> done;
+    };
+    if (alive.empty()) {
+      if (done) done(nullptr);
+      return;
+    }
+    auto* join = new Join{alive.size(), nullptr, std::move(done)};
+    for (const auto& webview : alive) {
+      webkit_website_data_manager_clear(
+          webview->dataManager(), WEBKIT_WEBSITE_DATA_ALL, 0, nullptr,
+          +[](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* waiting = static_cast<Join*>(data);
+            GError* error = nullptr;
+            if (!webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error)) {
+              if (!waiting->error) waiting->error = std::make_exception_ptr(std::runtime_error(error->message));
+              g_error_free(error);
+            }
+            if (--waiting->left == 0) {
+              if (waiting->done) waiting->done(waiting->error);
+              delete waiting;
+            }
+          },
+          join);
+    }
   }
+
+ private:
+  std::vector<std::weak_ptr<WebkitWebview>> open_;
 };
 
 }  // namespace
 
 void registerWebviewWindowPlugin(engine::Registrar& registrar) {
-  registrar.provide<WebviewWindow>(std::make_shared<UnavailableWebviewWindow>());
+  registrar.provide<WebviewWindow>(std::make_shared<WebkitWebviewWindow>());
 }
 
 }  // namespace plugins

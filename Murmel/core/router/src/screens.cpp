@@ -7,7 +7,9 @@
 
 #include <map>
 
+#include "murmel/authentication/authentication.h"
 #include "murmel/router/router.h"
+#include "murmel/state/container.h"
 
 namespace murmel {
 namespace {
@@ -17,10 +19,17 @@ std::map<std::string, ScreenBuilder, std::less<>>& registry() {
   return builders;
 }
 
+// Keeps the shell's rail to signed-in users: the sign-in pages live in the home branch too.
+class ShellBox : public Gtk::Box {
+ public:
+  ShellBox() : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL) {}
+  state::Subscription watching;
+};
+
 // The navigation shells until the real ones exist: one button per branch beside the branch shown.
 // A click on the branch already shown takes it back to its first page.
-Gtk::Widget* plainShell(router::BuildContext& context) {
-  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
+Gtk::Widget* plainShell(router::BuildContext& context, state::ProviderContainer* container) {
+  auto* box = Gtk::make_managed<ShellBox>();
   box->get_style_context()->add_class("brindle-scaffold");
   auto* rail = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   rail->set_size_request(72, -1);
@@ -40,6 +49,18 @@ Gtk::Widget* plainShell(router::BuildContext& context) {
   box->pack_start(*Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_VERTICAL), Gtk::PACK_SHRINK);
   box->pack_start(*context.shellBody, Gtk::PACK_EXPAND_WIDGET);
   box->show_all();
+  if (container != nullptr) {
+    auto* separator = box->get_children().at(1);
+    rail->set_no_show_all(true);
+    separator->set_no_show_all(true);
+    box->watching = container->listen(
+        authenticationStateProvider,
+        [rail, separator](const AuthenticationState& state) {
+          rail->set_visible(state.isAuthenticated());
+          separator->set_visible(state.isAuthenticated());
+        },
+        true);
+  }
   return box;
 }
 
@@ -53,7 +74,7 @@ Gtk::Widget* buildScreen(const ScreenRequest& request, router::BuildContext& con
   if (const auto found = registry().find(request.screen); found != registry().end() && found->second) {
     if (Gtk::Widget* widget = found->second(request, context)) return widget;
   }
-  if (context.shell != nullptr && context.shellBody != nullptr) return plainShell(context);
+  if (context.shell != nullptr && context.shellBody != nullptr) return plainShell(context, request.container);
   return plainScreenPage(request.screen);
 }
 

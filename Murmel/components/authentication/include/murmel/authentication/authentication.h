@@ -1,12 +1,11 @@
 #pragma once
-// Who is signed in, for the whole application: the authentication state and the object that restores a
-// stored session at start-up.
+// Who is signed in, for the whole application: the authentication state, and the object that restores a
+// stored session at start-up, completes a sign-in by loading the signed-in user and ends a session.
 //
-// This is the part the router and the start-up need; signing in through the login pages, logging out
-// and the retry dialog come with the sign-in screens. Loading the signed-in user needs the web-API
-// client, which is not part of the core either: `userLoaderProvider` does that step and, until the
-// client is there, loads nobody, so a stored session leads to the sign-in page and is kept for the next
-// start. Overriding `userLoaderProvider` (as tests do) makes a stored session sign in.
+// Loading the user is one attempt of `userLoaderProvider` (the service's home page, read through a session
+// client made from the cookie string); when it finds no user, the person is asked whether to try again
+// (`retryAuthenticationPromptProvider`, the "login" dialog). Only one such question is on screen at a
+// time: sign-ins that fail while it is open wait for the same answer. Tests override both providers.
 
 #include <functional>
 #include <memory>
@@ -15,10 +14,12 @@
 #include <string>
 #include <variant>
 
+#include "murmel/async/promise.h"
 #include "murmel/async/task.h"
 #include "murmel/authentication/user_data.h"
 #include "murmel/preferences/auth_preferences.h"
 #include "murmel/state/providers.h"
+#include "plugins/webview_window.h"
 #include "ulo/misc/logger_mixin.h"
 
 namespace murmel {
@@ -74,10 +75,21 @@ class AuthenticationState {
 // "AuthenticationStateProvider": settable; starts unauthenticated; lives for the process.
 extern const state::StateProvider<AuthenticationState> authenticationStateProvider;
 
-// Loads the user of a stored session; none when it cannot.
+// One attempt to load the user of a session. None: the service answered without the user or the session
+// facts (or did not answer); asking the person may help. Throws when no client can be made for the
+// session (a cookie string without "ct0" or "auth_token"): asking again would not help.
 using UserLoader = std::function<async::Task<std::optional<UserData>>(AuthPreferences session)>;
-// "UserLoaderProvider": loads nobody until the web-API client provides the real step.
+// "UserLoaderProvider": reads the service's home page with a session client made from the cookie string.
 extern const state::Provider<UserLoader> userLoaderProvider;
+
+// Asks whether to try loading the user again: true for "retry", false for "logout" (and for a dialog
+// closed without an answer).
+using RetryPrompt = std::function<async::Task<bool>()>;
+// "RetryAuthenticationPromptProvider": shows RetryAuthenticationDialog through the dialog service.
+extern const state::Provider<RetryPrompt> retryAuthenticationPromptProvider;
+
+// "WebviewWindowProvider": the separate web-view window of the platform (sign-in, clearing its data).
+extern const state::Provider<std::shared_ptr<plugins::WebviewWindow>> webviewWindowProvider;
 
 // "failed initializing login"
 class LoginFailed : public std::runtime_error {
@@ -92,12 +104,22 @@ class Authentication : public ulo::LoggerMixin {
   // Signs the stored session in again when there is one; never fails. Without a session, or when its
   // user cannot be loaded, the state stays unauthenticated (and the session stays stored).
   async::Task<void> restoreSession();
-  // Loads the session's user and makes the state authenticated; fails with LoginFailed when no user
-  // could be loaded (the state is left as it was).
+  // Loads the session's user, makes the state authenticated and stores the account; fails with
+  // LoginFailed when no user could be loaded (the state is left as it was).
   async::Task<UserData> onLogin(AuthPreferences session);
+  // Clears the session, makes the state unauthenticated, then clears the web view's stored data so that
+  // the next web sign-in starts without the old cookies.
+  async::Task<void> onLogout();
 
  private:
+  async::Task<std::optional<UserData>> initializeUser(AuthPreferences session);
+  async::Task<bool> askRetry();
+
   state::Ref& ref_;
+  // The answer of the retry question on screen now, shared by every sign-in that waits for it, and the
+  // prompt asking it (a coroutine's closure must outlive its task).
+  std::optional<async::Future<bool>> pendingRetry_;
+  RetryPrompt prompt_;
 };
 
 // "AuthenticationProvider": the one Authentication of the process.

@@ -1,0 +1,184 @@
+#include "murmel/login/switch_dialog.h"
+
+#include <gtkmm/button.h>
+#include <gtkmm/buttonbox.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+#include <handy.h>
+
+#include "murmel/authentication/authentication.h"
+#include "murmel/authentication/login_users.h"
+#include "murmel/l10n/s.h"
+#include "murmel/login/account_switch.h"
+#include "murmel/login/login.h"
+#include "murmel/services/dialog_service.h"
+
+namespace murmel {
+namespace {
+
+Gtk::Label* label(const std::string& text, const char* cssClass) {
+  auto* out = Gtk::make_managed<Gtk::Label>(text);
+  out->get_style_context()->add_class(cssClass);
+  out->set_xalign(0);
+  out->set_ellipsize(Pango::ELLIPSIZE_END);
+  return out;
+}
+
+Gtk::Button* textButton(const std::string& text) {
+  auto* button = Gtk::make_managed<Gtk::Button>(text);
+  button->set_relief(Gtk::RELIEF_NONE);
+  return button;
+}
+
+// A standard alert: title, text, two text buttons; `onConfirm` gets the alert's own route.
+void alert(state::ProviderContainer& container, const std::string& title, const std::string& text,
+           const std::string& confirmLabel, bool destructive,
+           std::function<void(const std::shared_ptr<DialogRoute>&)> onConfirm) {
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
+  box->set_size_request(360, -1);
+  box->pack_start(*label(title, "title-large"), Gtk::PACK_SHRINK);
+  auto* content = label(text, "body-medium");
+  content->set_ellipsize(Pango::ELLIPSIZE_NONE);
+  content->set_line_wrap(true);
+  box->pack_start(*content, Gtk::PACK_SHRINK);
+  auto* actions = Gtk::make_managed<Gtk::ButtonBox>(Gtk::ORIENTATION_HORIZONTAL);
+  actions->set_layout(Gtk::BUTTONBOX_END);
+  actions->set_spacing(8);
+  auto* cancel = textButton(S().cancel());
+  auto* confirm = textButton(confirmLabel);
+  if (destructive) confirm->get_style_context()->add_class("error-text");
+  actions->add(*cancel);
+  actions->add(*confirm);
+  box->pack_start(*actions, Gtk::PACK_SHRINK);
+  box->show_all();
+  std::shared_ptr<DialogRoute> route = container.read(dialogServiceProvider)->open(*box);
+  std::weak_ptr<DialogRoute> weak = route;
+  cancel->signal_clicked().connect([weak] {
+    if (auto open = weak.lock()) open->close();
+  });
+  confirm->signal_clicked().connect([weak, onConfirm] {
+    if (auto open = weak.lock()) onConfirm(open);
+  });
+}
+
+}  // namespace
+
+SwitchDialog::SwitchDialog(state::ProviderContainer& container)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16), container_(container), list_(Gtk::ORIENTATION_VERTICAL, 2) {
+  set_name("SwitchDialog");
+  set_size_request(400, -1);
+  if (const UserData* user = container.read(authenticationStateProvider).user()) currentUserId_ = user->id;
+  pack_start(*label(S().switchAccount(), "title-large"), Gtk::PACK_SHRINK);
+  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller->set_propagate_natural_height(true);
+  scroller->set_max_content_height(420);
+  scroller->add(list_);
+  pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
+
+  auto* actions = Gtk::make_managed<Gtk::ButtonBox>(Gtk::ORIENTATION_HORIZONTAL);
+  actions->set_layout(Gtk::BUTTONBOX_END);
+  actions->set_spacing(8);
+  auto* cancel = textButton(S().cancel());
+  cancel->signal_clicked().connect([this] {
+    if (auto route = DialogRoute::of(*this)) route->close();
+  });
+  auto* loginNew = Gtk::make_managed<Gtk::Button>(S().LoginNew());
+  loginNew->get_style_context()->add_class("elevated");
+  loginNew->signal_clicked().connect([this] {
+    async::fireAndForget(container_.read(logoutProvider)->logout());
+    if (auto route = DialogRoute::of(*this)) route->close();
+  });
+  actions->add(*cancel);
+  actions->add(*loginNew);
+  pack_start(*actions, Gtk::PACK_SHRINK);
+  show_all();
+  watching_ = container.listen(
+      loginUsersProvider, [this](const std::vector<db::LoginUser>& accounts) { rebuild(accounts); }, true);
+}
+
+void SwitchDialog::rebuild(const std::vector<db::LoginUser>& accounts) {
+  for (Gtk::Widget* child : list_.get_children()) list_.remove(*child);
+  for (const db::LoginUser& account : accounts) {
+    const bool current = !currentUserId_.empty() && account.id() == currentUserId_;
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+    row->set_border_width(8);
+    const std::string name = account.name.value_or("");
+    // The avatar shows the name's initials (the picture comes with the image layer).
+    GtkWidget* avatar = hdy_avatar_new(30, name.c_str(), TRUE);
+    row->pack_start(*Gtk::manage(Glib::wrap(avatar)), Gtk::PACK_SHRINK);
+    auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+    texts->set_valign(Gtk::ALIGN_CENTER);
+    texts->pack_start(*label(name, "title-medium"), Gtk::PACK_SHRINK);
+    texts->pack_start(*label("@" + account.screenName.value_or(""), "body-small"), Gtk::PACK_SHRINK);
+    row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
+    auto* trailing = Gtk::make_managed<Gtk::Button>();
+    trailing->set_relief(Gtk::RELIEF_NONE);
+    trailing->get_style_context()->add_class("circular");
+    trailing->set_valign(Gtk::ALIGN_CENTER);
+    if (current) {
+      trailing->set_name("current-account");
+      trailing->set_image_from_icon_name("avatar-default-symbolic", Gtk::ICON_SIZE_BUTTON);
+    } else {
+      trailing->set_name("delete-account");
+      trailing->set_image_from_icon_name("user-trash-symbolic", Gtk::ICON_SIZE_BUTTON);
+      trailing->get_style_context()->add_class("error-text");
+      trailing->signal_clicked().connect([this, account] {
+        deleteUserAlertDialog(container_, account, DialogRoute::of(*this));
+      });
+    }
+    row->pack_end(*trailing, Gtk::PACK_SHRINK);
+    auto* tap = Gtk::make_managed<Gtk::EventBox>();
+    tap->set_name("account-" + account.id());
+    tap->get_style_context()->add_class("account-row");
+    tap->add(*row);
+    if (!current) {
+      tap->signal_button_release_event().connect([this, account](GdkEventButton* event) {
+        if (event->button != 1) return false;
+        switchUserAlertDialog(container_, account, DialogRoute::of(*this));
+        return true;
+      });
+    }
+    list_.pack_start(*tap, Gtk::PACK_SHRINK);
+  }
+  list_.show_all();
+}
+
+void switchUserAlertDialog(state::ProviderContainer& container, const db::LoginUser& account,
+                           std::shared_ptr<DialogRoute> dialog) {
+  state::ProviderContainer* c = &container;
+  std::weak_ptr<DialogRoute> switchDialog = dialog;
+  alert(container, S().ConfirmAccountSwitch(), S().ConfirmAccountSwitchDesc(account.name.value_or("")),
+        S().confirm(), false, [c, account, switchDialog](const std::shared_ptr<DialogRoute>& self) {
+          self->close();
+          if (auto open = switchDialog.lock()) open->close();
+          async::spawn(switchAccount(*c, account));
+        });
+}
+
+void deleteUserAlertDialog(state::ProviderContainer& container, const db::LoginUser& account,
+                           std::shared_ptr<DialogRoute> dialog) {
+  state::ProviderContainer* c = &container;
+  std::weak_ptr<DialogRoute> switchDialog = dialog;
+  alert(container, S().ConfirmAccountDeletion(), S().ConfirmAccountDeletionDesc(account.name.value_or("")),
+        S().delete_(), true, [c, account, switchDialog](const std::shared_ptr<DialogRoute>& self) {
+          // The dialogs close once the account is deleted; a failed write leaves both open.
+          std::weak_ptr<DialogRoute> confirmation = self;
+          async::start(c->read(loginUsersProvider.notifier()).deleteUser(account.id()),
+                       [confirmation, switchDialog](async::Outcome<void> outcome) {
+                         if (!outcome.ok()) {
+                           async::reportUncaught(outcome.error());
+                           return;
+                         }
+                         if (auto open = confirmation.lock()) open->close();
+                         if (auto open = switchDialog.lock()) open->close();
+                       });
+        });
+}
+
+std::shared_ptr<DialogRoute> showSwitchDialog(state::ProviderContainer& container) {
+  return container.read(dialogServiceProvider)->open(*Gtk::make_managed<SwitchDialog>(container));
+}
+
+}  // namespace murmel

@@ -1,0 +1,241 @@
+// The sign-in pages and the account switch dialog inside the root view, against the fake service: the
+// pages in the light and the dark theme, the cookie page's checks, the retry dialog, a cookie sign-in,
+// the switch to a second stored account, sign-out. Pictures go to test-artifacts/signin-*.png.
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include "murmel/app_router/routes.h"
+#include "murmel/authentication/authentication.h"
+#include "murmel/authentication/login_users.h"
+#include "murmel/db/local_database.h"
+#include "murmel/l10n/s.h"
+#include "murmel/login/login.h"
+#include "murmel/login/login_pages.h"
+#include "murmel/login/switch_dialog.h"
+#include "murmel/main/brindle_app.h"
+#include "murmel/main/murmel_app.h"
+#include "murmel/preferences/preferences_provider.h"
+#include "murmel/services/connectivity.h"
+#include "murmel/services/device_info.h"
+#include "murmel/services/platform_brightness.h"
+#include "murmel/services/root_view_handle.h"
+#include "murmel/startup/app_globals.h"
+#include "murmel/test_support/fake_platform.h"
+#include "murmel/testing/fake_service.h"
+#include "murmel/testing/gtk_test.h"
+#include "murmel/testing/temp_dir.h"
+#include "murmel/widgets/custom_text_field.h"
+#include "plugins/fake_webview_window.h"
+
+namespace murmel {
+namespace {
+
+namespace gtk = testing::gtk;
+using testing::FakeService;
+using testing::Reply;
+
+const std::string kAnnCookie = "guest_id=v1%3A1; ct0=c0ffee01; auth_token=ann-secret-token";
+const std::string kBobCookie = "guest_id=v1%3A2; ct0=c0ffee02; auth_token=bob-secret-token";
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string bobsHomePage() {
+  std::string page = FakeService::fixture("home.html");
+  page = replaceAll(page, "1500000000000000001", "1500000000000000002");
+  page = replaceAll(page, "murmel_user", "bob_builds");
+  return replaceAll(page, "Murmel User", "Bob Example");
+}
+
+Gtk::Widget* byName(Gtk::Widget& root, const std::string& name) {
+  return gtk::find<Gtk::Widget>(root, [&](Gtk::Widget& w) { return w.get_name() == name && w.is_visible(); });
+}
+
+void release(Gtk::Widget& widget) {
+  GdkEvent* event = gdk_event_new(GDK_BUTTON_RELEASE);
+  event->button.window = GDK_WINDOW(g_object_ref(widget.get_window()->gobj()));
+  event->button.button = 1;
+  event->button.time = GDK_CURRENT_TIME;
+  gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+class SignInPagesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    gtk::initToolkit();
+    appGlobals().isFullEdition = true;
+    appGlobals().isCheckVersion = false;
+    registerCoreScreens();
+  }
+
+  void SetUp() override {
+    service.on("GET", "/", Reply::html(FakeService::fixture("web_root.html")));
+    service.on("GET", "/home", Reply::html(FakeService::fixture("home.html")));
+    container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+        sharedPreferencesProvider.overrideWithValue(prefs), secretStoreProvider.overrideWithValue(secrets),
+        loginUserStoreProvider.overrideWithValue(accounts),
+        webviewWindowProvider.overrideWithValue(std::static_pointer_cast<plugins::WebviewWindow>(webview)),
+        connectivitySourceProvider.overrideWithValue(std::make_shared<test::FixedConnectivity>()),
+        brightnessSourceProvider.overrideWithValue(brightness),
+        packageInfoReaderProvider.overrideWithValue(
+            []() -> async::Task<PackageInfo> { co_return PackageInfo{"Murmel", "murmel", "1.0.0", "1"}; })});
+    window.set_default_size(800, 980);
+    window.move(0, 0);
+    app = Gtk::make_managed<BrindleApp>(*container);
+    window.add(*app);
+    window.show_all();
+    ASSERT_TRUE(waitFor([&] { return router().location() == "/a/desktop_login?transition=fade"; }));
+  }
+
+  bool waitFor(const std::function<bool()>& done) { return testing::runUntil(done, 5'000'000); }
+  router::Router& router() { return app->routerView()->router(); }
+  const AuthenticationState& authState() { return container->read(authenticationStateProvider); }
+
+  // Both themes of what is shown now.
+  void pictures(const std::string& name) {
+    gtk::screenshot(window, "signin-" + name + "-light");
+    brightness->change(ulo::Brightness::dark);
+    testing::runUntilIdle();
+    gtk::screenshot(window, "signin-" + name + "-dark");
+    brightness->change(ulo::Brightness::light);
+    testing::runUntilIdle();
+  }
+  Gtk::Button* button(const std::string& label) { return gtk::findButton(window, label); }
+  std::vector<std::string> homeCookies() {
+    std::vector<std::string> out;
+    for (const auto& request : service.requests())
+      if (request.path == "/home") out.push_back(request.header("cookie").value_or(""));
+    return out;
+  }
+
+  FakeService service;
+  testing::ScopedServiceUrl serviceUrl{service.url()};
+  testing::TempDir dir;
+  std::shared_ptr<prefs::PreferenceStore> prefs = prefs::PreferenceStore::load(dir / "preferences.json");
+  std::shared_ptr<secrets::MemorySecretStore> secrets = std::make_shared<secrets::MemorySecretStore>();
+  std::shared_ptr<db::LoginUserStore> accounts =
+      std::make_shared<db::LoginUserStore>(db::openLocalDatabase(dir.path()), secrets);
+  std::shared_ptr<plugins::test::FakeWebviewWindow> webview = std::make_shared<plugins::test::FakeWebviewWindow>();
+  std::shared_ptr<test::SwitchableBrightness> brightness = std::make_shared<test::SwitchableBrightness>();
+  std::unique_ptr<state::ProviderContainer> container;
+  Gtk::Window window;
+  BrindleApp* app = nullptr;
+};
+
+TEST_F(SignInPagesTest, CookieSignInSwitchAndSignOut) {
+  pictures("desktop-login");
+  auto* cookieIcon = dynamic_cast<Gtk::Button*>(byName(window, "cookie-icon"));
+  ASSERT_NE(cookieIcon, nullptr);
+  ASSERT_EQ(button("Twitter Cookies Login"), nullptr);
+  cookieIcon->clicked();
+  testing::runUntilIdle();
+  ASSERT_NE(button("Twitter Cookies Login"), nullptr);
+  gtk::screenshot(window, "signin-desktop-login-cookie-entry");
+  button("Twitter Cookies Login")->clicked();
+  ASSERT_TRUE(waitFor([&] { return router().location() == "/a/login_cookies?transition=fade"; }));
+  testing::runUntilIdle();
+  pictures("cookie-page");
+
+  button(" How To Get Cookies ?")->clicked();
+  ASSERT_TRUE(waitFor([&] { return byName(window, "cookie-help") != nullptr; }));
+  gtk::screenshot(window, "signin-cookie-help");
+  router().rootNavigator().pop();
+  ASSERT_TRUE(waitFor([&] { return byName(window, "cookie-help") == nullptr; }));
+
+  // Nine characters are refused before anything is sent.
+  auto* field = gtk::find<CustomTextField>(window, [](CustomTextField&) { return true; });
+  ASSERT_NE(field, nullptr);
+  field->setText("auth_toke");
+  button(S().loginWithTwitter())->clicked();
+  ASSERT_TRUE(waitFor([&] { return app->overlay().currentMessageBar() != nullptr; }));
+  EXPECT_EQ(app->overlay().currentMessageBar()->bar().text, "invalid Value");
+  gtk::screenshot(window, "signin-cookie-invalid-value");
+  EXPECT_TRUE(homeCookies().empty());
+  app->overlay().currentMessageBar()->close();
+
+  // The service refuses the session: the retry question, then "logout" ends signed out.
+  service.enqueue("GET", "/home", Reply::code(401));
+  field->setText(kAnnCookie);
+  button(S().loginWithTwitter())->clicked();
+  ASSERT_TRUE(waitFor([&] { return app->overlay().dialogCount() == 1; }));
+  testing::runUntilIdle();
+  pictures("retry-dialog");
+  button("logout")->clicked();
+  ASSERT_TRUE(waitFor([&] { return app->overlay().toastText() == std::optional<std::string>("Login error, Please try again "); }));
+  EXPECT_EQ(app->overlay().currentMessageBar()->bar().text, "authentication failed, please try again");
+  EXPECT_EQ(authState(), AuthenticationState::unauthenticated());
+  gtk::screenshot(window, "signin-cookie-login-failed");
+
+  // Now it signs in and opens home.
+  button(S().loginWithTwitter())->clicked();
+  ASSERT_TRUE(waitFor([&] { return router().location() == "/a?transition=fade"; }));
+  ASSERT_TRUE(authState().isAuthenticated());
+  EXPECT_EQ(authState().user()->screenName, "murmel_user");
+  EXPECT_NE(homeCookies().back().find("auth_token=ann-secret-token"), std::string::npos);
+
+  // A second stored account, and the switch to it.
+  testing::runSync(container->read(loginUsersProvider.notifier())
+                       .addUser(UserData{"1500000000000000002", "Bob Example", "bob_builds", std::nullopt}, kBobCookie));
+  auto dialog = showSwitchDialog(*container);
+  testing::runUntilIdle();
+  EXPECT_EQ(byName(window, "delete-account") != nullptr, true);
+  EXPECT_NE(byName(window, "current-account"), nullptr);
+  pictures("switch-dialog");
+  auto* bobRow = byName(window, "account-1500000000000000002");
+  ASSERT_NE(bobRow, nullptr);
+  release(*bobRow);
+  ASSERT_TRUE(waitFor([&] { return app->overlay().dialogCount() == 2; }));
+  testing::runUntilIdle();
+  gtk::screenshot(window, "signin-switch-confirm");
+  service.clearRequests();
+  service.on("GET", "/home", Reply::html(bobsHomePage()));
+  button(S().confirm())->clicked();
+  EXPECT_EQ(app->overlay().dialogCount(), 0u);
+  ASSERT_TRUE(waitFor([&] { return authState().isAuthenticated() && authState().user()->screenName == "bob_builds"; }));
+  // The service saw Bob's cookies, and nothing of Ann's after the switch.
+  ASSERT_FALSE(homeCookies().empty());
+  EXPECT_NE(homeCookies().back().find("auth_token=bob-secret-token"), std::string::npos);
+  for (const auto& request : service.requests())
+    EXPECT_EQ(request.header("cookie").value_or("").find("ann-secret-token"), std::string::npos) << request.path;
+  EXPECT_EQ(container->read(authPreferencesProvider).cookie, kBobCookie);
+
+  // Sign-out leads to the page after sign-out.
+  testing::runSync(container->read(logoutProvider)->logout(), 5'000'000);
+  ASSERT_TRUE(waitFor([&] { return router().location() == "/a/desktop_login_cookie?transition=fade"; }));
+  testing::runUntilIdle();
+  pictures("after-sign-out");
+  EXPECT_EQ(webview->clears, 2) << "the switch and the sign-out each clear the web view's data";
+
+  router().goNamed("login", {}, {{"transition", "fade"}});
+  testing::runUntilIdle();
+  pictures("login-page");
+}
+
+// The desktop page's web-view sign-in: the window opens on the service's login page; closing it before a
+// sign-in brings the page back so that it can start again.
+TEST_F(SignInPagesTest, ClosingTheSignInWindowLetsThePageStartAgain) {
+  auto* page = gtk::find<LoginDesktopPage>(window, [](LoginDesktopPage&) { return true; });
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->webviewAvailable(), std::optional<bool>(true));
+  page->startLogin();
+  EXPECT_TRUE(page->started());
+  ASSERT_TRUE(waitFor([&] { return webview->last != nullptr; }));
+  EXPECT_EQ(webview->last->launched, std::vector<std::string>{service.url() + "/login"});
+  webview->last->closeByUser();
+  ASSERT_TRUE(waitFor([&] { return !page->started(); }));
+  page->startLogin();
+  ASSERT_TRUE(waitFor([&] { return webview->created.size() == 2; }));
+  // With the session's cookies on the page the next check signs in and goes home.
+  webview->last->cookies = {{"ct0", "c0ffee01"}, {"auth_token", "ann-secret-token", "", "/", {}, true, true}};
+  ASSERT_TRUE(waitFor([&] { return router().location() == "/a?transition=fade"; }));
+  EXPECT_TRUE(webview->last->closed);
+}
+
+}  // namespace
+}  // namespace murmel
