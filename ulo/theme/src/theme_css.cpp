@@ -104,6 +104,7 @@ void toolkitRules(std::string& out, const ThemeData& t) {
                    cssRadius(t.dialogTheme.shape.borderRadius)));
   rule(out, "spinner", fmt::format("color: {};", cssColor(s.primary)));
   rule(out, ".swatch", "border-radius: 9999px;");
+  rule(out, ".animated-number label", "font-feature-settings: \"tnum\";");  // every digit equally wide
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtkmm/spinner.h>
 #include <gtkmm/window.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "ulo/icons/icons.h"
@@ -349,6 +350,45 @@ void ClearableTextField::clear() {
   if (onClear_) onClear_();
   // Take the focus away from the field.
   if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) window->unset_focus();
+}
+
+AnimatedNumber::AnimatedNumber(const ThemeData& theme, long long number, Format format)
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL), format_(std::move(format)), number_(number), shown_(format_(number)) {
+  get_style_context()->add_class("animated-number");
+  set_halign(Gtk::ALIGN_CENTER);
+  rest_.set_transition_duration(static_cast<guint>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(UloAnimationThemeExtension::animation(theme).short_)
+          .count()));
+  rest_.set_vhomogeneous(false);
+  rest_.set_hhomogeneous(false);
+  rest_.set_interpolate_size(true);
+  pack_start(prefix_, Gtk::PACK_SHRINK);
+  pack_start(rest_, Gtk::PACK_SHRINK);
+  auto* first = Gtk::manage(new Gtk::Label(shown_));
+  rest_.add(*first, std::to_string(serial_));
+  show_all();
+}
+
+void AnimatedNumber::setNumber(long long number) {
+  const std::string next = format_(number);
+  if (number == number_) return;
+  const bool decreased = number < number_;
+  prefixText_ = unchangedPrefix(shown_, next);
+  prefix_.set_text(prefixText_);
+  auto* label = Gtk::manage(new Gtk::Label(next.substr(prefixText_.size())));
+  label->show();
+  const std::string name = std::to_string(++serial_);
+  rest_.add(*label, name);
+  rest_.set_visible_child(name, decreased ? Gtk::STACK_TRANSITION_TYPE_SLIDE_DOWN : Gtk::STACK_TRANSITION_TYPE_SLIDE_UP);
+  // The previous texts are kept only until the roll ends.
+  const std::vector<Gtk::Widget*> children = rest_.get_children();
+  for (std::size_t i = 0; i + 2 < children.size(); ++i) rest_.remove(*children[i]);
+  number_ = number;
+  shown_ = next;
+}
+
+std::string AnimatedNumber::text() const {
+  return shown_;
 }
 
 Gtk::Popover* showUloMenu(const ThemeData& theme, Gtk::Widget& anchor, const std::vector<UloMenuEntry>& entries,

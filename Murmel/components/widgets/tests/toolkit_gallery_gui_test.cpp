@@ -343,6 +343,17 @@ TEST_F(ToolkitGallery, TilesSwitchesLinksAndTheDialogBound) {
   EXPECT_EQ(cleared, 1);
   EXPECT_FALSE(field.clearButton().get_sensitive());
 
+  const auto compact = [](long long n) {
+    if (n < 1000) return std::to_string(n);
+    return std::to_string(n / 1000) + "." + std::to_string((n % 1000) / 100) + "K";
+  };
+  ulo::AnimatedNumber count(t, 1200, compact);
+  count.setNumber(1500);
+  EXPECT_EQ(count.text(), "1.5K");
+  EXPECT_EQ(count.prefix(), "1.") << "only the changed digits roll";
+  count.setNumber(999);
+  EXPECT_EQ(count.prefix(), "") << "a different length rolls the whole text";
+
   ulo::UloDialogOptions tall;
   tall.title = "Languages";
   auto* list = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));

@@ -8,6 +8,7 @@
 #include <gtkmm/flowbox.h>
 #include <gtkmm/label.h>
 #include <gtkmm/popover.h>
+#include <gtkmm/stack.h>
 
 #include <functional>
 #include <optional>
@@ -97,6 +98,26 @@ class ClearableTextField : public Gtk::Box {
   Gtk::Button* clear_ = nullptr;
   std::string lastText_;
   std::function<void()> onClear_;
+};
+
+// A number whose changed digits roll: the unchanged prefix stands still, the rest slides in from below
+// when the number grows and from above when it shrinks, in tabular figures.
+class AnimatedNumber : public Gtk::Box {
+ public:
+  using Format = std::function<std::string(long long)>;
+  AnimatedNumber(const ThemeData& theme, long long number, Format format);
+  void setNumber(long long number);
+  [[nodiscard]] std::string text() const;
+  [[nodiscard]] const std::string& prefix() const { return prefixText_; }
+
+ private:
+  Format format_;
+  long long number_;
+  std::string shown_;
+  std::string prefixText_;
+  Gtk::Label prefix_;
+  Gtk::Stack rest_;
+  int serial_ = 0;
 };
 
 // A popup menu entry: an icon and a text; choosing it closes the menu with its value.
