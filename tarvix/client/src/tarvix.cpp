@@ -30,7 +30,7 @@ async::Task<std::shared_ptr<http::CookieJar>> bootstrapJar(std::shared_ptr<http:
   const std::string base = settings.webRoot();
 
   http::Options first;
-  first.headers.set("User-Agent", Tarvix::kUserAgent);
+  first.headers.set("User-Agent", settings.userAgent);
   first.followRedirects = false;
   first.validateStatus = [](int status) { return status < 400; };
   (void)co_await bootstrap->get(base, first);
@@ -38,7 +38,7 @@ async::Task<std::shared_ptr<http::CookieJar>> bootstrapJar(std::shared_ptr<http:
   jar->saveFromResponse(base, {serviceCookie("ct0", Tarvix::randomCt0(), settings)});
 
   http::Options second;
-  second.headers.set("User-Agent", Tarvix::kUserAgent);
+  second.headers.set("User-Agent", settings.userAgent);
   http::Response page = co_await bootstrap->get(base, second);
 
   std::vector<std::string> known;
@@ -130,7 +130,7 @@ TarvixClient Tarvix::getTarvixClient(std::string_view placeholder,
   dio->addInterceptor(std::make_shared<http::RequestLogger>("TarvixClient"));
   dio->options().connectTimeout = std::chrono::seconds(20);
   dio->options().receiveTimeout = std::chrono::seconds(20);
-  generated->setApiKey("UserAgent", kUserAgent);
+  generated->setApiKey("UserAgent", settings_.userAgent);
   generated->setBearerAuth("BearerAuth", settings_.bearerToken);
   generated->setApiKey("ClientLanguage", kClientLanguage);
   generated->setApiKey("ActiveUser", "yes");

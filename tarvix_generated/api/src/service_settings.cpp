@@ -17,6 +17,9 @@ ServiceSettings ServiceSettings::defaults() {
   settings.cookieDomain = ".x.com";
   settings.bearerToken =
       "AAAAAAAAAAAAAAAAAAAAANRILgAAAAAAnNwIzUejRCOuH5E6I8xnZz4puTs%3D1Zv7ttfk8LF81IUq16cHjhLTvJu4FA33AGWWjCpTnA";
+  settings.userAgent =
+      "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/112.0.0.0 "
+      "Safari/537.36";
   return settings;
 }
 

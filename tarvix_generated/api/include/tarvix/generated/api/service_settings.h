@@ -18,6 +18,7 @@ struct ServiceSettings {
   std::string uploadHost;
   std::string cookieDomain;   // "." and the web host's name
   std::string bearerToken;    // the web client's public application token, URL-encoded
+  std::string userAgent;      // the browser the web client presents itself as
 
   // The service itself.
   [[nodiscard]] static ServiceSettings defaults();

@@ -1,0 +1,60 @@
+#include "murmel/timeline/block_lists.h"
+
+#include <glib.h>
+
+#include <algorithm>
+
+#include "murmel/async/promise.h"
+
+namespace murmel::timeline {
+
+std::string lowerCase(std::string_view text) {
+  gchar* down = g_utf8_strdown(text.data(), static_cast<gssize>(text.size()));
+  std::string out = down ? down : "";
+  g_free(down);
+  return out;
+}
+
+BlockedAuthors blockedAuthors(const db::LocalDatabase& database, const std::vector<tarvix::TweetApiUtils>& tweets) {
+  BlockedAuthors out;
+  const auto users = database.blackUsers();
+  for (const auto& list : database.blackUserLists().where().statusEqualTo(db::BlackUserListStatueEnum::open).findAll()) {
+    for (const auto& t : tweets) {
+      const std::string authorId = t.tweet && t.tweet->legacy ? t.tweet->legacy->userIdStr : "";
+      if (authorId.empty()) continue;
+      if (db::findBlackUser(users, list.listId.value_or(""), authorId)) {
+        out.ids.push_back(t.user ? t.user->id : "");
+        ++out.matches;
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> activeMuteKeywords(const std::vector<std::string>& keywords) {
+  std::vector<std::string> out;
+  for (const auto& k : keywords)
+    if (!k.empty() && k != " ") out.push_back(lowerCase(k));
+  return out;
+}
+
+bool isMuted(const std::string& text, const std::vector<std::string>& activeKeywords) {
+  if (activeKeywords.empty()) return false;
+  const std::string lowered = lowerCase(text);
+  return std::ranges::any_of(activeKeywords, [&](const std::string& k) { return lowered.find(k) != std::string::npos; });
+}
+
+async::Task<void> runOwned(async::TaskScope& scope, async::Task<void> work) {
+  async::Promise<void> done;
+  scope.start(std::move(work), [done](async::Outcome<void> outcome) mutable {
+    if (outcome.ok()) {
+      done.setValue();
+    } else {
+      done.setError(outcome.error());
+    }
+  });
+  auto finished = done.future();
+  co_await finished;
+}
+
+}  // namespace murmel::timeline

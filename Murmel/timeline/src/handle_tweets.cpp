@@ -1,0 +1,142 @@
+#include "murmel/timeline/handle_tweets.h"
+
+#include <algorithm>
+
+#include "murmel/async/worker_pool.h"
+#include "murmel/log/logger.h"
+#include "murmel/misc/text_helpers.h"
+#include "murmel/timeline/block_lists.h"
+
+namespace murmel::timeline {
+
+namespace {
+
+bool blank(const std::string& s) { return s.empty() || s == " "; }
+
+std::vector<std::string> normalised(const std::vector<std::string>& entries, const std::vector<std::string>& signs) {
+  std::vector<std::string> out;
+  out.reserve(entries.size());
+  for (const auto& e : entries) out.push_back(removePrependedSymbol(lowerCase(e), signs));
+  return out;
+}
+
+bool anyIn(const std::vector<std::string>& wanted, const std::vector<std::string>& have) {
+  return std::ranges::any_of(wanted, [&](const std::string& w) { return std::ranges::find(have, w) != have.end(); });
+}
+
+bool anyPhraseIn(const std::vector<std::string>& phrases, const std::string& text) {
+  return std::ranges::any_of(phrases, [&](const std::string& p) { return text.find(lowerCase(p)) != std::string::npos; });
+}
+
+}  // namespace
+
+std::vector<std::string> splitMuteKeywords(const std::string& stored) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = stored.find(',', start);
+    out.push_back(stored.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return out;
+}
+
+bool filterTweet(const tarvix::Tweet& tweet, const std::optional<TimelineFilter>& filter) {
+  if (!filter) return false;
+  if (!tweet.legacy) return true;
+  const tarvix::TweetLegacy& l = *tweet.legacy;
+  const auto& in = filter->includes;
+  const auto& ex = filter->excludes;
+
+  if (ex.retweets && l.retweetedStatusResult) return true;
+
+  if (in.image || in.gif || in.video) {
+    if (!l.extendedEntities || l.extendedEntities->media.empty()) return true;
+    const std::string& type = l.extendedEntities->media.front().type;
+    const bool pass = (in.image && type == "photo") || (in.gif && type == "animated_gif") || (in.video && type == "video");
+    if (!pass) return true;
+  }
+
+  std::vector<std::string> hashtags;
+  std::vector<std::string> mentions;
+  if (l.entities) {
+    for (const auto& h : l.entities->hashtags) hashtags.push_back(lowerCase(h.text.value_or("")));
+    for (const auto& m : l.entities->userMentions) mentions.push_back(lowerCase(m.screenName.value_or("")));
+  }
+  const std::string text = lowerCase(l.fullText);
+  static const std::vector<std::string> kHashSigns = {"#", "\xEF\xBC\x83"};  // "#" and the fullwidth "＃"
+  static const std::vector<std::string> kAtSign = {"@"};
+
+  if (!in.hashtags.empty() && !anyIn(normalised(in.hashtags, kHashSigns), hashtags)) return true;
+  if (!in.mentions.empty() && !anyIn(normalised(in.mentions, kAtSign), mentions)) return true;
+  if (!in.phrases.empty() && !anyPhraseIn(in.phrases, text)) return true;
+  if (!ex.hashtags.empty() && anyIn(normalised(ex.hashtags, kHashSigns), hashtags)) return true;
+  if (!ex.mentions.empty() && anyIn(normalised(ex.mentions, kAtSign), mentions)) return true;
+  if (!ex.phrases.empty() && anyPhraseIn(ex.phrases, text)) return true;
+  return false;
+}
+
+HandledTweets filterAndConvert(const std::vector<tarvix::TweetApiUtils>& page, const std::optional<TimelineFilter>& filter,
+                               const std::vector<std::string>& blockedUserIds,
+                               const std::vector<std::string>& muteKeywords) {
+  HandledTweets out;
+  std::vector<const tarvix::TweetApiUtils*> tweets;
+  tweets.reserve(page.size());
+  for (const auto& t : page) tweets.push_back(&t);
+
+  std::vector<std::string> blocked;
+  for (const auto& id : blockedUserIds)
+    if (!blank(id)) blocked.push_back(id);
+  if (!blocked.empty()) {
+    out.prints.push_back("remove black userId count: " + std::to_string(blocked.size()));
+    out.prints.push_back("remove black tweet before count: " + std::to_string(tweets.size()));
+    std::erase_if(tweets, [&](const tarvix::TweetApiUtils* t) {
+      return t->user && std::ranges::find(blocked, t->user->id) != blocked.end();
+    });
+    out.prints.push_back("remove black tweet after count: " + std::to_string(tweets.size()));
+  }
+
+  const std::vector<std::string> keywords = activeMuteKeywords(muteKeywords);
+  if (!keywords.empty()) {
+    out.prints.push_back("remove mute keyWord count: " + std::to_string(keywords.size()));
+    out.prints.push_back("remove mute keyWord before count: " + std::to_string(tweets.size()));
+    std::erase_if(tweets, [&](const tarvix::TweetApiUtils* t) {
+      return t->tweet && t->tweet->legacy && isMuted(t->tweet->legacy->fullText, keywords);
+    });
+    out.prints.push_back("remove mute keyWord after count: " + std::to_string(tweets.size()));
+  }
+
+  out.tweets.reserve(tweets.size());
+  std::size_t index = 0;
+  for (const auto* t : tweets) {
+    ++index;
+    if (!t->tweet) {
+      out.dropped.push_back("dropped item " + std::to_string(index) + ": no tweet");
+      continue;
+    }
+    if (filterTweet(*t->tweet, filter) || t->promotedMetadata) continue;
+    try {
+      out.tweets.push_back(data::LegacyTweetData::fromV3(*t->tweet));
+    } catch (const std::exception& e) {
+      out.dropped.push_back("dropped tweet " + t->tweet->restId + ": " + e.what());
+    }
+  }
+  return out;
+}
+
+async::Task<std::vector<data::LegacyTweetData>> handleTweets(std::vector<tarvix::TweetApiUtils> tweets,
+                                                             std::optional<TimelineFilter> filter,
+                                                             std::vector<std::string> blockedUserIds,
+                                                             std::vector<std::string> muteKeywords,
+                                                             std::weak_ptr<void> owner) {
+  auto job = [tweets = std::move(tweets), filter = std::move(filter), blocked = std::move(blockedUserIds),
+              mute = std::move(muteKeywords)] { return filterAndConvert(tweets, filter, blocked, mute); };
+  HandledTweets handled = co_await async::WorkerPool::shared().run(std::move(owner), std::move(job));
+  auto& logger = log::Logger::get("handleTweets");
+  for (const auto& line : handled.prints) logger.fine(line);
+  for (const auto& line : handled.dropped) logger.warning(line);
+  co_return std::move(handled.tweets);
+}
+
+}  // namespace murmel::timeline

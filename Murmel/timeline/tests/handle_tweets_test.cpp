@@ -1,0 +1,151 @@
+// Page filtering and conversion: block lists, mute keywords, the filter rules and promoted tweets, on the
+// worker pool.
+
+#include <gtest/gtest.h>
+
+#include "murmel/data_test/tweet_json.h"
+#include "murmel/testing/main_loop.h"
+#include "murmel/timeline/handle_tweets.h"
+
+namespace murmel::timeline {
+namespace {
+
+using data_test::entryOf;
+using data_test::tweetJson;
+
+boost::json::object withUser(boost::json::object tweet, const std::string& globalId) {
+  tweet["core"].as_object()["user_results"].as_object()["result"].as_object()["id"] = globalId;
+  return tweet;
+}
+
+boost::json::object withEntities(boost::json::object tweet, std::vector<std::string> hashtags,
+                                 std::vector<std::string> mentions) {
+  auto& e = tweet["legacy"].as_object()["entities"].as_object();
+  boost::json::array h;
+  for (auto& t : hashtags) h.push_back(boost::json::object{{"text", t}});
+  boost::json::array m;
+  for (auto& s : mentions) m.push_back(boost::json::object{{"screen_name", s}});
+  e["hashtags"] = h;
+  e["user_mentions"] = m;
+  return tweet;
+}
+
+boost::json::object withMedia(boost::json::object tweet, std::vector<std::string> types) {
+  boost::json::array media;
+  for (const auto& t : types) {
+    auto m = t == "photo" ? data_test::photoJson("p", 1, 1) : data_test::videoJson(t, "v");
+    media.push_back(m);
+  }
+  tweet["legacy"].as_object()["extended_entities"] = {{"media", media}};
+  return tweet;
+}
+
+boost::json::object retweetOf(const std::string& id, boost::json::object inner) {
+  auto t = tweetJson(id, "RT @someone: text");
+  t["legacy"].as_object()["retweeted_status_result"] = {{"result", inner}};
+  return t;
+}
+
+std::vector<std::string> ids(const std::vector<data::LegacyTweetData>& tweets) {
+  std::vector<std::string> out;
+  for (const auto& t : tweets) out.push_back(t.originalId);
+  return out;
+}
+
+TEST(HandleTweetsTest, BlockedMutedAndPromotedTweetsAreDroppedOnTheWorker) {
+  std::vector<tarvix::TweetApiUtils> page = {
+      entryOf(withUser(tweetJson("1", "hello world"), "G1")),
+      entryOf(withUser(tweetJson("2", "blocked author"), "G2")),
+      entryOf(withUser(tweetJson("3", "Something about CATS"), "G3")),
+      entryOf(withUser(tweetJson("4", "bobcat"), "G4")),
+      entryOf(withUser(tweetJson("5", "plain"), "G5")),
+      entryOf(withUser(tweetJson("6", "a cat"), "G6")),
+  };
+  auto promoted = page[4].toBuilder();
+  promoted.promotedMetadata = tarvix::RawJson("{\"advertiser\":1}");
+  page[4] = promoted.build();
+
+  auto lifetime = std::make_shared<int>(0);
+  auto result = testing::runSync(
+      handleTweets(page, std::nullopt, {"", " ", "G2"}, splitMuteKeywords("CAT, bob"), lifetime));
+  // "CAT" mutes every text with "cat" in it; " bob" (with its blank) does not match "bobcat".
+  EXPECT_EQ(ids(result), (std::vector<std::string>{"1"}));
+}
+
+TEST(HandleTweetsTest, MuteKeywordsSplitWithoutTrimming) {
+  EXPECT_EQ(splitMuteKeywords(""), std::vector<std::string>{""});
+  EXPECT_EQ(splitMuteKeywords("a, b,,c"), (std::vector<std::string>{"a", " b", "", "c"}));
+  auto out = filterAndConvert({entryOf(tweetJson("1", "x b y"))}, std::nullopt, {}, splitMuteKeywords(" , "));
+  EXPECT_EQ(out.tweets.size(), 1U);
+  EXPECT_TRUE(out.prints.empty());
+}
+
+TEST(HandleTweetsTest, FilterRules) {
+  struct Case {
+    const char* name;
+    std::function<void(TimelineFilter&)> set;
+    std::vector<std::string> kept;
+  };
+  // 1 plain, 2 retweet, 3 photo first, 4 video then photo, 5 gif, 6 #Cats @Ada, 7 "big sale"
+  const std::vector<tarvix::TweetApiUtils> page = {
+      entryOf(tweetJson("1", "plain words")),
+      entryOf(retweetOf("2", tweetJson("20", "inner"))),
+      entryOf(withMedia(tweetJson("3", "photo"), {"photo", "video"})),
+      entryOf(withMedia(tweetJson("4", "video"), {"video", "photo"})),
+      entryOf(withMedia(tweetJson("5", "gif"), {"animated_gif"})),
+      entryOf(withEntities(tweetJson("6", "tagged"), {"cats"}, {"ada"})),
+      entryOf(tweetJson("7", "A Big Sale today")),
+  };
+  const std::vector<Case> cases = {
+      {"no rule", [](TimelineFilter&) {}, {"1", "2", "3", "4", "5", "6", "7"}},
+      {"no retweets", [](TimelineFilter& f) { f.excludes.retweets = true; }, {"1", "3", "4", "5", "6", "7"}},
+      {"images", [](TimelineFilter& f) { f.includes.image = true; }, {"3"}},
+      {"gif or video", [](TimelineFilter& f) { f.includes.gif = f.includes.video = true; }, {"4", "5"}},
+      {"hashtag with fullwidth sign",
+       [](TimelineFilter& f) { f.includes.hashtags = {"\xEF\xBC\x83" "CATS", "dogs"}; }, {"6"}},
+      {"mention", [](TimelineFilter& f) { f.includes.mentions = {"@ADA"}; }, {"6"}},
+      {"phrase", [](TimelineFilter& f) { f.includes.phrases = {"big sale"}; }, {"7"}},
+      {"exclude mention", [](TimelineFilter& f) { f.excludes.mentions = {"@ada"}; }, {"1", "2", "3", "4", "5", "7"}},
+      {"exclude hashtag", [](TimelineFilter& f) { f.excludes.hashtags = {"#cats"}; }, {"1", "2", "3", "4", "5", "7"}},
+      {"exclude phrase", [](TimelineFilter& f) { f.excludes.phrases = {"SALE", "words"}; }, {"2", "3", "4", "5", "6"}},
+      {"two include lists both apply",
+       [](TimelineFilter& f) {
+         f.includes.hashtags = {"cats"};
+         f.includes.phrases = {"sale"};
+       },
+       {}},
+  };
+  for (const auto& c : cases) {
+    TimelineFilter f = TimelineFilter::empty();
+    c.set(f);
+    EXPECT_EQ(ids(filterAndConvert(page, f, {}, {}).tweets), c.kept) << c.name;
+  }
+  EXPECT_EQ(ids(filterAndConvert(page, std::nullopt, {}, {}).tweets).size(), 7U);
+}
+
+TEST(HandleTweetsTest, ATweetThatCannotBeConvertedIsDroppedAloneAndEmptyPageIsQuiet) {
+  auto broken = tweetJson("2", "bad date");
+  broken["legacy"].as_object()["created_at"] = "garbage";
+  tarvix::TweetApiUtilsBuilder carrier;  // a list carrier: no tweet
+  const std::vector<tarvix::TweetApiUtils> page = {entryOf(tweetJson("1", "ok")), entryOf(broken), carrier.build(),
+                                                   entryOf(tweetJson("3", "ok too"))};
+  const auto out = filterAndConvert(page, std::nullopt, {}, {});
+  EXPECT_EQ(ids(out.tweets), (std::vector<std::string>{"1", "3"}));
+  ASSERT_EQ(out.dropped.size(), 2U);
+  EXPECT_NE(out.dropped[0].find("dropped tweet 2"), std::string::npos);
+  EXPECT_NE(out.dropped[1].find("no tweet"), std::string::npos);
+
+  const auto empty = filterAndConvert({}, std::nullopt, {"G"}, {"x"});
+  EXPECT_TRUE(empty.tweets.empty());
+}
+
+TEST(HandleTweetsTest, ResultForAGoneOwnerIsDropped) {
+  auto owner = std::make_shared<int>(0);
+  std::weak_ptr<void> weak = owner;
+  auto task = handleTweets({entryOf(tweetJson("1", "x"))}, std::nullopt, {}, {}, weak);
+  owner.reset();
+  EXPECT_THROW((void)testing::runSync(std::move(task)), async::Cancelled);
+}
+
+}  // namespace
+}  // namespace murmel::timeline
