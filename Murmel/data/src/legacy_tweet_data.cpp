@@ -6,7 +6,6 @@
 
 #include "json_support.h"
 #include "murmel/log/logger.h"
-#include "murmel/misc/patterns.h"
 #include "murmel/misc/text_helpers.h"
 #include "tarvix/model/models.h"
 #include "tarvix/runtime/values.h"
@@ -136,8 +135,28 @@ std::string visibleTextOf(const std::string& fullText, const std::optional<std::
 
 std::string parseSource(const std::optional<std::string>& source) {
   if (!source) return "";
-  auto match = htmlTagRegex().firstMatch(*source);
-  return match ? match->text() : "";
+  // The first run of word characters and white space between the end of a tag (">") and the start of a
+  // closing tag ("</"); a scan, since this runs for every tweet of every page.
+  const std::string& text = *source;
+  auto runEnd = [&](std::size_t at) {
+    while (at < text.size()) {
+      const auto c = static_cast<unsigned char>(text[at]);
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
+        ++at;
+        continue;
+      }
+      const gunichar u = g_utf8_get_char_validated(text.c_str() + at, static_cast<gssize>(text.size() - at));
+      if (u == static_cast<gunichar>(-1) || u == static_cast<gunichar>(-2) || !isTrimmableSpace(u)) break;
+      at = static_cast<std::size_t>(g_utf8_next_char(text.c_str() + at) - text.c_str());
+    }
+    return at;
+  };
+  for (std::size_t open = text.find('>'); open != std::string::npos; open = text.find('>', open + 1)) {
+    const std::size_t start = open + 1;
+    const std::size_t end = runEnd(start);
+    if (end > start && text.compare(end, 2, "</") == 0) return text.substr(start, end - start);
+  }
+  return "";
 }
 
 LegacyTweetData LegacyTweetData::fromV3(const tarvix::Tweet& delivered, const TweetDataSettings& settings) {

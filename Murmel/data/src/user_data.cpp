@@ -46,8 +46,10 @@ std::optional<Instant> instantFromJson(const boost::json::object& o, std::string
 }  // namespace
 
 UserProfileImage UserProfileImage::fromUrl(const std::string& url) {
-  return UserProfileImage{lenientUri(replaceAll(url, "_normal", "_mini")), lenientUri(url),
-                          lenientUri(replaceAll(url, "_normal", "_bigger")), lenientUri(replaceAll(url, "_normal", ""))};
+  // Swapping the size marker keeps an address valid or invalid: one check serves all four.
+  if (!lenientUri(url)) return UserProfileImage{};
+  return UserProfileImage{replaceAll(url, "_normal", "_mini"), url, replaceAll(url, "_normal", "_bigger"),
+                          replaceAll(url, "_normal", "")};
 }
 
 UserData UserData::fromV3(const tarvix::User& user) {

@@ -168,6 +168,8 @@ TEST(LegacyTweetDataTest, SourceNamesTheClient) {
             "Twitter Web App");
   EXPECT_EQ(parseSource(std::nullopt), "");
   EXPECT_EQ(parseSource(std::string("no anchor")), "");
+  EXPECT_EQ(parseSource(std::string("<a href=\"x\"><b>Tweet-Deck</b></a>")), "");  // "-" ends the run before "</"
+  EXPECT_EQ(parseSource(std::string("<a><i>x</i> Buffer app</a>")), "x");
 }
 
 TEST(LegacyTweetDataTest, QuoteThatFailsIsLeftOutAndTheTweetStays) {

@@ -74,9 +74,13 @@ inline tarvix::Tweet decodeTweet(const boost::json::object& json) { return decod
 
 namespace murmel::data_test {
 
-// A page entry as the wrapper builds it: the tweet and its author.
+// A page entry as the wrapper builds it: the item result, the tweet and its author.
 inline tarvix::TweetApiUtils entryOf(const boost::json::object& tweetJson) {
   tarvix::TweetApiUtilsBuilder b;
+  auto raw = tarvix::standardSerializers().decode<tarvix::ItemResult>(
+      boost::json::serialize(boost::json::object{{"result", tweetJson}}));
+  if (!raw) throw std::runtime_error(raw.error().what());
+  b.raw = *raw;
   b.tweet = decodeTweet(tweetJson);
   if (b.tweet->core && b.tweet->core->userResults) b.user = b.tweet->core->userResults->result;
   return b.build();
