@@ -98,12 +98,7 @@ void BrindleImage::clipPath(const Cairo::RefPtr<Cairo::Context>& cr, double w, d
     cr->rectangle(0, 0, w, h);
     return;
   }
-  cr->begin_new_sub_path();
-  cr->arc(w - r, r, r, -std::numbers::pi / 2, 0);
-  cr->arc(w - r, h - r, r, 0, std::numbers::pi / 2);
-  cr->arc(r, h - r, r, std::numbers::pi / 2, std::numbers::pi);
-  cr->arc(r, r, r, std::numbers::pi, 3 * std::numbers::pi / 2);
-  cr->close_path();
+  roundedRectPath(cr, w, h, r);
 }
 
 bool BrindleImage::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
@@ -238,6 +233,15 @@ BrindleCircleAvatar::BrindleCircleAvatar(ImageLoader& loader, std::string imageU
         return o;
       }()) {
   get_style_context()->add_class("avatar");
+}
+
+void roundedRectPath(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h, double r) {
+  cr->begin_new_sub_path();
+  cr->arc(w - r, r, r, -std::numbers::pi / 2, 0);
+  cr->arc(w - r, h - r, r, 0, std::numbers::pi / 2);
+  cr->arc(r, h - r, r, std::numbers::pi / 2, std::numbers::pi);
+  cr->arc(r, r, r, std::numbers::pi, 3 * std::numbers::pi / 2);
+  cr->close_path();
 }
 
 }  // namespace ulo

@@ -89,4 +89,7 @@ class BrindleCircleAvatar : public BrindleImage {
   BrindleCircleAvatar(ImageLoader& loader, std::string imageUrl, double radius);
 };
 
+// Adds a rectangle of w × h with corners of radius r (r > 0) to the path.
+void roundedRectPath(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h, double r);
+
 }  // namespace ulo

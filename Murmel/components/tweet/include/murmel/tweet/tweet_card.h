@@ -1,0 +1,106 @@
+#pragma once
+// The tweet card: one tweet's view in every list, bound to the tweet's live copy (a like made anywhere
+// shows here at once), its parts laid out by the card rules, themed from the built theme.
+//
+//   TweetCardOptions options;
+//   options.theme = &theme.themeData();
+//   auto* card = Gtk::manage(new TweetCard(container, tweet, options));
+//
+// installTweetCardCss(theme) must have run for the theme shown (the quote frame, the sensitive cover and
+// the active action colours come from it). Relative times are redrawn by one shared minute ticker.
+
+#include <gtkmm.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "murmel/data/legacy_tweet_data.h"
+#include "murmel/state/providers.h"
+#include "murmel/tweet/tweet_delegates.h"
+#include "murmel/widgets/tweet_card_config.h"
+#include "ulo/theme/theme_data.h"
+
+namespace ulo {
+class ImageLoader;
+}
+
+namespace murmel::tweet {
+
+// One timer for every relative time on screen.
+class TimeTicker {
+ public:
+  using Tick = std::function<void()>;
+  TimeTicker();
+  ~TimeTicker();
+  // The callback runs every minute until the returned handle is dropped.
+  [[nodiscard]] std::shared_ptr<void> subscribe(Tick tick);
+  [[nodiscard]] std::size_t listeners() const { return ticks_.size(); }
+
+ private:
+  std::map<std::size_t, Tick> ticks_;
+  std::size_t next_ = 0;
+  sigc::connection timer_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+extern const state::Provider<std::shared_ptr<TimeTicker>> timeTickerProvider;
+// The pictures of cards; a loader over the network with the default cache by default.
+extern const state::Provider<std::shared_ptr<ulo::ImageLoader>> tweetImageLoaderProvider;
+// The card's clock (tests pin it).
+extern const state::Provider<std::function<std::chrono::system_clock::time_point()>> tweetClockProvider;
+
+// Short counts of the UI locale: 1234 → "1.2K"; 0 → "".
+[[nodiscard]] std::string compactCount(std::int64_t n, const std::string& locale = "en");
+// "now", "5m", "3h", "2d" style relative times of the locale, then a short date after a week.
+[[nodiscard]] std::string relativeTime(std::chrono::system_clock::time_point created,
+                                       std::chrono::system_clock::time_point now, const std::string& locale = "en");
+
+void installTweetCardCss(const ulo::ThemeData& theme);
+
+struct TweetCardOptions {
+  TweetCardOptions() = default;
+  const ulo::ThemeData* theme = nullptr;  // required
+  const TweetCardConfig* config = nullptr;  // null: the default card (actions from the stored order)
+  std::optional<std::vector<std::string>> listBottomActionButton;  // the stored order; none: its default
+  CreateTweetDelegates createDelegates;            // empty: defaultTweetDelegates
+  std::optional<int> index;
+  bool isFromList = false;
+  int maxLines = 0;
+  bool hidePossiblySensitive = true;
+  bool cropImage = false;
+  bool autoTranslate = false;
+  std::string locale = "en";
+  std::string signedInUserId;
+};
+
+class TweetCard : public Gtk::EventBox {
+ public:
+  TweetCard(state::ProviderContainer& container, data::LegacyTweetData tweet, TweetCardOptions options);
+  ~TweetCard() override;
+
+  // The record shown now: the live copy, or the given tweet while the live copy is empty.
+  [[nodiscard]] const data::LegacyTweetData& shown() const;
+  [[nodiscard]] const TweetDelegates& delegates() const { return delegates_; }
+
+ protected:
+  bool on_button_release_event(GdkEventButton* event) override;
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+
+ private:
+  void rebuild();
+
+  state::ProviderContainer& container_;
+  data::LegacyTweetData tweet_;
+  TweetCardOptions options_;
+  TweetNotifier* notifier_ = nullptr;
+  state::Subscription subscription_;
+  TweetDelegates delegates_;
+  Gtk::Widget* body_ = nullptr;
+  bool initialised_ = false;
+  sigc::connection idle_;
+};
+
+}  // namespace murmel::tweet

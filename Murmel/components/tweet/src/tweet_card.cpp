@@ -1,0 +1,658 @@
+#include "murmel/tweet/tweet_card.h"
+
+#include <fmt/format.h>
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
+#include <unicode/reldatefmt.h>
+#include <unicode/datefmt.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "murmel/startup/app_globals.h"
+#include "murmel/tweet/tweet_card_rules.h"
+#include "murmel/tweet/tweet_image_layout.h"
+#include "murmel/widgets/action_button_config.h"
+#include "ulo/icons/icons.h"
+#include "ulo/image/brindle_image.h"
+#include "ulo/image/image_loader.h"
+#include "ulo/text/twitter_text.h"
+#include "ulo/theme/theme_extensions.h"
+#include "ulo/widgets/controls.h"
+
+namespace murmel::tweet {
+namespace {
+
+using data::LegacyTweetData;
+using E = TweetCardElement;
+using A = TweetCardActionElement;
+
+std::string utf8(const icu::UnicodeString& s) {
+  std::string out;
+  s.toUTF8String(out);
+  return out;
+}
+
+std::string css(const ulo::Color& c, double opacity = -1) {
+  const double a = opacity >= 0 ? opacity : c.opacity();
+  return fmt::format("rgba({},{},{},{:.3f})", c.red(), c.green(), c.blue(), a);
+}
+
+struct Spacing {
+  double outer, inner;
+};
+
+std::vector<ulo::TextEntity> textEntities(const data::EntitiesData& e) {
+  std::vector<ulo::TextEntity> out;
+  for (std::size_t i = 0; i < e.hashtags.size(); ++i) out.push_back({ulo::TextEntityKind::hashtag, e.hashtags[i].text, "", std::nullopt, i});
+  for (std::size_t i = 0; i < e.userMentions.size(); ++i) out.push_back({ulo::TextEntityKind::mention, e.userMentions[i].handle, "", std::nullopt, i});
+  for (std::size_t i = 0; i < e.urls.size(); ++i) out.push_back({ulo::TextEntityKind::url, e.urls[i].url, e.urls[i].displayUrl, std::nullopt, i});
+  for (std::size_t i = 0; i < e.media.size(); ++i) out.push_back({ulo::TextEntityKind::media, e.media[i].url, e.media[i].displayUrl, std::nullopt, i});
+  return out;
+}
+
+Gtk::Label* label(const std::string& text, const std::string& style, double opacity = 1, bool ellipsize = true) {
+  Gtk::Label* l = ulo::styledLabel(text, style, !ellipsize);
+  l->set_xalign(0);
+  if (ellipsize) l->set_ellipsize(Pango::ELLIPSIZE_END);
+  if (opacity < 1) l->set_opacity(opacity);
+  return l;
+}
+
+Gtk::Widget* clickable(Gtk::Widget* child, std::function<void()> onTap) {
+  auto* box = Gtk::manage(new Gtk::EventBox());
+  box->set_visible_window(false);
+  box->add(*child);
+  if (onTap) {
+    box->signal_button_release_event().connect([onTap](GdkEventButton* e) {
+      if (e->button != 1) return false;
+      onTap();
+      return true;
+    });
+  }
+  return box;
+}
+
+// The picture block of a tweet: pictures in their cells (or a video's still with its badge), clipped to
+// the theme's radius, with the sensitive cover over it until clicked.
+class MediaBlock : public Gtk::Container {
+ public:
+  MediaBlock(ulo::ImageLoader& loader, const LegacyTweetData& tweet, const ulo::ThemeData& theme, bool covered,
+             bool cropImage)
+      : tweet_(tweet), radius_(ulo::UloShapeThemeExtension::shape(theme).radius()), covered_(covered),
+        cropImage_(cropImage), primary_(theme.colorScheme.primary), onPrimary_(theme.colorScheme.onPrimary) {
+    set_has_window(false);
+    const bool still = tweet.mediaType() != data::MediaType::image;
+    const std::size_t count = still ? 1 : tweet.media.size();
+    if (!still && (count == 0 || count > 4)) return;
+    for (std::size_t i = 0; i < count; ++i) {
+      ulo::BrindleImageOptions o;
+      const data::MediaData& m = tweet.media[i];
+      o.imageUrl = m.image() ? m.image()->medium() : m.video()->thumbnail.medium();
+      auto* picture = Gtk::manage(new ulo::BrindleImage(loader, o));
+      picture->set_parent(*this);
+      children_.push_back(picture);
+    }
+  }
+  ~MediaBlock() override {
+    for (auto* c : children_) c->unparent();
+  }
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override { minimum = 48, natural = 400; }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    get_preferred_height_for_width_vfunc(400, minimum, natural);
+  }
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    const auto screen = Gdk::Screen::get_default();
+    const double screenHeight = screen ? screen->get_height() : 1000.0;
+    double ratio = mediaSlotRatio(tweet_, cropImage_, width, screenHeight).value_or(16.0 / 9.0);
+    if (!std::isfinite(ratio) || ratio <= 0.01) ratio = 16.0 / 9.0;
+    minimum = natural = width > 0 ? static_cast<int>(std::lround(width / ratio)) : 0;
+  }
+  void get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const override {
+    get_preferred_width_vfunc(minimum, natural);
+  }
+  void on_size_allocate(Gtk::Allocation& a) override {
+    set_allocation(a);
+    const auto cells = tweetImageCells(static_cast<int>(children_.size()), a.get_width(), a.get_height());
+    for (std::size_t i = 0; i < children_.size() && i < cells.size(); ++i) {
+      const CellRect& r = cells[i];
+      Gtk::Allocation child(a.get_x() + static_cast<int>(std::lround(r.x)), a.get_y() + static_cast<int>(std::lround(r.y)),
+                            static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height)));
+      children_[i]->size_allocate(child);
+    }
+  }
+  void forall_vfunc(gboolean, GtkCallback callback, gpointer data) override {
+    for (auto* c : std::vector<Gtk::Widget*>(children_)) callback(c->gobj(), data);
+  }
+  void on_add(Gtk::Widget*) override {}
+  void on_remove(Gtk::Widget* w) override { std::erase(children_, w); }
+
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    const double w = get_allocated_width(), h = get_allocated_height(), r = std::min(radius_, std::min(w, h) / 2);
+    cr->save();
+    if (r > 0) {
+      ulo::roundedRectPath(cr, w, h, r);
+    } else {
+      cr->rectangle(0, 0, w, h);
+    }
+    cr->clip();
+    Gtk::Container::on_draw(cr);
+    const auto type = tweet_.mediaType();
+    if (type && *type != data::MediaType::image) drawBadge(cr, w, h, *type);
+    if (covered_ && tweet_.possiblySensitive) drawCover(cr, w, h);
+    cr->restore();
+    return false;
+  }
+ public:
+  // A click on the media never opens the tweet behind it; the first one on a sensitive cover lifts it.
+  void click() {
+    if (covered_ && tweet_.possiblySensitive) {
+      covered_ = false;
+      queue_draw();
+    }
+  }
+
+ private:
+  void drawBadge(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h, data::MediaType type) {
+    const double radius = 33;  // 42 + padding 12, halved
+    cr->set_source_rgba(0, 0, 0, 0.45);
+    cr->arc(w / 2, h / 2, radius, 0, 2 * std::numbers::pi);
+    cr->fill();
+    cr->set_source_rgb(1, 1, 1);
+    if (type == data::MediaType::gif) {
+      auto layout = create_pango_layout("GIF");
+      Pango::FontDescription font("Sans Bold 15");
+      layout->set_font_description(font);
+      int tw = 0, th = 0;
+      layout->get_pixel_size(tw, th);
+      cr->move_to(w / 2 - tw / 2.0, h / 2 - th / 2.0);
+      layout->show_in_cairo_context(cr);
+    } else {
+      cr->move_to(w / 2 - 8, h / 2 - 13);
+      cr->line_to(w / 2 + 14, h / 2);
+      cr->line_to(w / 2 - 8, h / 2 + 13);
+      cr->close_path();
+      cr->fill();
+    }
+    const data::VideoMediaData* video = tweet_.media.front().video();
+    if (video && video->duration) {
+      const auto s = std::chrono::duration_cast<std::chrono::seconds>(*video->duration).count();
+      auto layout = create_pango_layout(fmt::format("{}:{:02}", s / 60, s % 60));
+      int tw = 0, th = 0;
+      layout->get_pixel_size(tw, th);
+      const double pad = 8, x = 12, y = h - th - 2 * 4 - 12;
+      cr->set_source_rgba(0, 0, 0, 0.45);
+      cr->rectangle(x, y, tw + 2 * pad, th + 8);
+      cr->fill();
+      cr->set_source_rgba(1, 1, 1, 0.8);
+      cr->move_to(x + pad, y + 4);
+      layout->show_in_cairo_context(cr);
+    }
+  }
+  void drawCover(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h) {
+    cr->set_source_rgba(primary_.red() / 255.0, primary_.green() / 255.0, primary_.blue() / 255.0, 0.96);
+    cr->paint();
+    const auto icons = Gtk::IconTheme::get_default();
+    Glib::RefPtr<Gdk::Pixbuf> icon;
+    try {
+      Gtk::IconInfo info = icons->lookup_icon("view-conceal-symbolic", 48, Gtk::ICON_LOOKUP_FORCE_SIZE);
+      bool symbolic = false;
+      if (info) {
+        const Gdk::RGBA fg(css(onPrimary_, 1));
+        icon = info.load_symbolic(fg, fg, fg, fg, symbolic);
+      }
+    } catch (...) {
+    }
+    if (icon) {
+      Gdk::Cairo::set_source_pixbuf(cr, icon, w / 2 - 24, h / 2 - 24);
+      cr->paint();
+    }
+  }
+
+  LegacyTweetData tweet_;
+  double radius_;
+  bool covered_;
+  bool cropImage_;
+  ulo::Color primary_, onPrimary_;
+  std::vector<Gtk::Widget*> children_;
+};
+
+// A relative time label that the shared ticker refreshes while the tweet is younger than an hour.
+class TimeLabel : public Gtk::Label {
+ public:
+  TimeLabel(TimeTicker& ticker, std::function<std::chrono::system_clock::time_point()> now, const LegacyTweetData& tweet,
+            std::string prefix, std::string locale)
+      : created_(tweet.createdAt), now_(std::move(now)), prefix_(std::move(prefix)), locale_(std::move(locale)) {
+    refresh();
+    if (now_() - created_ < std::chrono::hours(1)) tick_ = ticker.subscribe([this] { refresh(); });
+  }
+
+ private:
+  void refresh() { set_text(prefix_ + relativeTime(created_, now_(), locale_)); }
+  std::chrono::system_clock::time_point created_;
+  std::function<std::chrono::system_clock::time_point()> now_;
+  std::string prefix_, locale_;
+  std::shared_ptr<void> tick_;
+};
+
+struct BuildContext {
+  state::ProviderContainer& container;
+  const ulo::ThemeData& theme;
+  const TweetCardOptions& options;
+};
+
+Gtk::Widget* actionButton(const BuildContext& c, ulo::UloIcon icon, const std::string& count, const std::string& activeClass,
+                          bool active, std::function<void()> onTap, const std::string& tooltip) {
+  auto* button = Gtk::manage(new Gtk::Button());
+  button->set_relief(Gtk::RELIEF_NONE);
+  button->set_tooltip_text(tooltip);
+  auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 6));
+  row->set_halign(Gtk::ALIGN_CENTER);
+  auto* image = ulo::makeIcon(icon, static_cast<int>(c.theme.iconTheme.size * 0.75));
+  row->pack_start(*image, Gtk::PACK_SHRINK);
+  if (!count.empty()) row->pack_start(*label(count, "body-small", 1, false), Gtk::PACK_SHRINK);
+  button->add(*row);
+  button->get_style_context()->add_class("tweet-action");
+  if (active) button->get_style_context()->add_class(activeClass);
+  if (!active) button->set_opacity(0.75);
+  if (onTap) button->signal_clicked().connect(onTap);
+  return button;
+}
+
+Gtk::Widget* actionsRow(const BuildContext& c, const LegacyTweetData& t, const TweetDelegates& d,
+                        const std::vector<A>& actions, const std::string& target, Spacing s) {
+  auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0));
+  row->set_homogeneous(true);
+  row->set_margin_start(static_cast<int>(s.outer / 2));
+  row->set_margin_end(static_cast<int>(s.outer / 2));
+  row->set_margin_bottom(static_cast<int>(s.inner / 2));
+  auto& ref = c.container;
+  const std::string& loc = c.options.locale;
+  for (A a : actions) {
+    Gtk::Widget* b = nullptr;
+    switch (a) {
+      case A::showReplies:
+      case A::reply:
+        b = actionButton(c, ulo::UloIcon::reply, a == A::showReplies ? compactCount(t.replyCount, loc) : "", "", false,
+                         d.onComposeReply ? std::function<void()>([&ref, f = d.onComposeReply] { f(ref); }) : nullptr,
+                         "Reply");
+        break;
+      case A::retweet:
+        b = actionButton(c, ulo::UloIcon::retweet, compactCount(t.retweetCount, loc), "retweet-active", t.retweeted,
+                         [&ref, d, on = t.retweeted] {
+                           if (on && d.onUnretweet) d.onUnretweet(ref);
+                           if (!on && d.onRetweet) d.onRetweet(ref);
+                         },
+                         t.retweeted ? "Undo retweet" : "Retweet");
+        break;
+      case A::favorite:
+        b = actionButton(c, ulo::UloIcon::favorite, compactCount(t.favoriteCount, loc), "favorite-active", t.favorited,
+                         [&ref, d, on = t.favorited] {
+                           if (on && d.onUnfavorite) d.onUnfavorite(ref);
+                           if (!on && d.onFavorite) d.onFavorite(ref);
+                         },
+                         t.favorited ? "Unlike" : "Like");
+        break;
+      case A::bookmark:
+        b = actionButton(c, ulo::UloIcon::bookmark, compactCount(t.bookMarkCount, loc), "bookmark-active", t.bookMarked,
+                         [&ref, d, on = t.bookMarked] {
+                           if (on && d.onUnBookMark) d.onUnBookMark(ref);
+                           if (!on && d.onBookMark) d.onBookMark(ref);
+                         },
+                         t.bookMarked ? "Remove bookmark" : "Bookmark");
+        break;
+      case A::share:
+        b = actionButton(c, ulo::UloIcon::share, "", "", false,
+                         d.onShareTweet ? std::function<void()>([&ref, f = d.onShareTweet] { f(ref); }) : nullptr, "Share");
+        break;
+      case A::translate:
+        if (!t.translatable(target)) break;
+        b = actionButton(c, ulo::UloIcon::language, "", "translate-active", t.isTranslating,
+                         d.onTranslate ? std::function<void()>([&ref, f = d.onTranslate] { f(ref, true); }) : nullptr,
+                         "Translate");
+        break;
+    }
+    if (b != nullptr) row->pack_start(*b, Gtk::PACK_EXPAND_WIDGET);
+  }
+  return row;
+}
+
+Gtk::Widget* cardContent(const BuildContext& c, const LegacyTweetData& t, const TweetDelegates& d, Spacing s,
+                         const TweetCardConfig& config);
+
+Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDelegates& d, Spacing s,
+                    const TweetCardConfig& config) {
+  const double delta = style(E::name, config).sizeDelta;
+  const int avatarRadius = static_cast<int>(20 + delta);
+  auto& ref = c.container;
+  auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0));
+  auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
+  column->set_margin_start(static_cast<int>(s.outer));
+  column->set_margin_top(static_cast<int>(s.outer));
+  column->set_margin_bottom(static_cast<int>(s.inner));
+  const bool author = shouldBuild(E::avatar, t, config) && shouldBuild(E::name, t, config) && shouldBuild(E::handle, t, config);
+  if (shouldBuild(E::retweeter, t, config)) {
+    auto* line = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(c.theme.iconTheme.size / 2)));
+    auto* icon = ulo::makeIcon(ulo::UloIcon::retweet, 14);
+    icon->set_size_request(2 * avatarRadius, -1);
+    icon->set_opacity(0.5);
+    line->pack_start(*icon, Gtk::PACK_SHRINK);
+    line->pack_start(*label(retweeterLine(*t.retweeter, c.options.signedInUserId), "body-small", 0.7), Gtk::PACK_EXPAND_WIDGET);
+    if (author) line->set_margin_bottom(static_cast<int>(s.inner));
+    column->pack_start(*clickable(line, d.onShowRetweeter ? std::function<void()>([&ref, f = d.onShowRetweeter] { f(ref); }) : nullptr),
+                       Gtk::PACK_SHRINK);
+  }
+  auto* authorRow = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(s.outer * (delta < 0 ? 0.5 : 0.75))));
+  if (shouldBuild(E::avatar, t, config)) {
+    const std::string url = t.user.profileImage && t.user.profileImage->bigger ? *t.user.profileImage->bigger : "";
+    auto* avatar = Gtk::manage(new ulo::BrindleCircleAvatar(*c.container.read(tweetImageLoaderProvider), url, avatarRadius));
+    avatar->set_size_request(2 * avatarRadius, 2 * avatarRadius);
+    avatar->set_valign(Gtk::ALIGN_CENTER);
+    authorRow->pack_start(*avatar, Gtk::PACK_SHRINK);
+  }
+  auto* names = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, static_cast<int>(s.inner / 4)));
+  names->set_valign(Gtk::ALIGN_CENTER);
+  const std::string nameStyle = delta < 0 ? "label-large" : "title-small";
+  if (shouldBuild(E::name, t, config) && !t.user.name.empty()) {
+    auto* nameRow = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 2));
+    Gtk::Label* name = label(t.user.name, nameStyle);
+    nameRow->pack_start(*name, Gtk::PACK_SHRINK);
+    if (t.user.isVerified) {
+      auto* seal = ulo::makeIcon(ulo::UloIcon::check, static_cast<int>(14 + delta));
+      seal->get_style_context()->add_class("tweet-verified");
+      nameRow->pack_start(*seal, Gtk::PACK_SHRINK);
+    }
+    names->pack_start(*nameRow, Gtk::PACK_SHRINK);
+  }
+  if (shouldBuild(E::handle, t, config)) {
+    auto now = c.container.read(tweetClockProvider);
+    auto* handle = Gtk::manage(new TimeLabel(*c.container.read(timeTickerProvider), now, t, "@" + t.user.screenName + " · ",
+                                             c.options.locale));
+    handle->get_style_context()->add_class(delta < 0 ? "body-small" : "body-large");
+    handle->set_xalign(0);
+    handle->set_ellipsize(Pango::ELLIPSIZE_END);
+    handle->set_opacity(0.6);
+    names->pack_start(*handle, Gtk::PACK_SHRINK);
+  }
+  authorRow->pack_start(*names, Gtk::PACK_EXPAND_WIDGET);
+  column->pack_start(*clickable(authorRow, d.onShowUser ? std::function<void()>([&ref, f = d.onShowUser] { f(ref); }) : nullptr),
+                     Gtk::PACK_SHRINK);
+  row->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
+  if (shouldBuild(E::actionsButton, t, config)) {
+    auto* more = Gtk::manage(new Gtk::MenuButton());
+    more->set_relief(Gtk::RELIEF_NONE);
+    more->set_image(*ulo::makeIcon(ulo::UloIcon::moreVertical, static_cast<int>(16 + delta)));
+    more->set_tooltip_text("More");
+    more->set_valign(Gtk::ALIGN_START);
+    more->set_margin_top(static_cast<int>(s.outer / 2));
+    more->set_margin_end(static_cast<int>(s.inner / 2));
+    more->set_size_request(40, -1);
+    more->set_opacity(0.6);
+    auto* menu = Gtk::manage(new Gtk::Menu());
+    const auto entry = [&](const std::string& text, const std::function<void(ViewRef)>& f) {
+      if (!f) return;
+      auto* item = Gtk::manage(new Gtk::MenuItem(text));
+      item->signal_activate().connect([&ref, f] { f(ref); });
+      menu->append(*item);
+    };
+    entry("Open in browser", d.onOpenTweetExternally);
+    entry("Copy tweet text", d.onCopyText);
+    entry("Share", d.onShareTweet);
+    if (t.user.id == c.options.signedInUserId && !c.options.signedInUserId.empty()) entry("Delete", d.onDelete);
+    entry("Mute @" + t.user.screenName, d.onMute);
+    entry("Block @" + t.user.screenName, d.onBlock);
+    entry("Report tweet", d.onReport);
+    menu->show_all();
+    more->set_popup(*menu);
+    row->pack_start(*more, Gtk::PACK_SHRINK);
+  } else {
+    column->set_margin_end(static_cast<int>(s.outer));
+  }
+  return row;
+}
+
+Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, const TweetDelegates& d, Spacing s,
+                  const TweetCardConfig& config) {
+  auto& ref = c.container;
+  const double delta = style(element, config).sizeDelta;
+  switch (element) {
+    case E::topRow: return topRow(c, t, d, s, config);
+    case E::text: {
+      ulo::TwitterTextOptions o;
+      o.text = t.visibleText;
+      o.entities = textEntities(t.entities);
+      o.maxLines = c.options.isFromList ? c.options.maxLines : 0;
+      if (d.onShowTweet) o.onShowTweet = [&ref, f = d.onShowTweet] { f(ref); };
+      auto* text = Gtk::manage(new ulo::TwitterText(o));
+      text->label().get_style_context()->add_class(delta < 0 ? "body-large" : "body-medium");
+      if (t.isRtlLanguage()) {
+        text->label().set_direction(Gtk::TEXT_DIR_RTL);
+        text->label().set_xalign(1);
+      }
+      return text;
+    }
+    case E::translation: {
+      ulo::TwitterTextOptions o;
+      o.text = t.translation->text;
+      o.entities = textEntities(t.entities);
+      auto* view = Gtk::manage(new ulo::TranslatedText(o, t.translation->languageCode.value_or(""), static_cast<int>(s.inner)));
+      view->set_margin_start(static_cast<int>(s.outer));
+      view->set_margin_end(static_cast<int>(s.outer));
+      view->set_margin_top(static_cast<int>(s.inner));
+      view->set_margin_bottom(static_cast<int>(s.inner));
+      return view;
+    }
+    case E::media: {
+      auto* block = Gtk::manage(new MediaBlock(*c.container.read(tweetImageLoaderProvider), t, c.theme,
+                                               c.options.hidePossiblySensitive, c.options.cropImage));
+      auto* events = Gtk::manage(new Gtk::EventBox());
+      events->set_visible_window(false);
+      events->set_above_child(true);
+      events->add(*block);
+      events->signal_button_release_event().connect([block](GdkEventButton* e) {
+        if (e->button == 1) block->click();
+        return true;
+      });
+      return events;
+    }
+    case E::quote: {
+      const LegacyTweetData& q = *t.quote;
+      auto& quoteNotifier = c.container.read(tweetProvider(q.originalId).notifier());
+      const LegacyTweetData& shownQuote = quoteNotifier.state() ? *quoteNotifier.state() : q;
+      TweetDelegates qd = defaultTweetDelegates(shownQuote, quoteNotifier);
+      auto* frame = Gtk::manage(new Gtk::EventBox());
+      frame->get_style_context()->add_class("tweet-quote");
+      frame->add(*cardContent(c, shownQuote, qd, {s.inner, s.inner / 2}, quotedTweetCardConfig()));
+      if (qd.onShowTweet) {
+        frame->signal_button_release_event().connect([&ref, f = qd.onShowTweet](GdkEventButton* e) {
+          if (e->button != 1) return false;
+          f(ref);
+          return true;
+        });
+      }
+      return frame;
+    }
+    case E::linkPreview: {
+      auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0));
+      return box;
+    }
+    case E::details: return label(t.source, "body-small", 0.5);
+    case E::actionsRow: return nullptr;  // built by the caller, which knows the actions
+    default: return nullptr;
+  }
+}
+
+Gtk::Widget* cardContent(const BuildContext& c, const LegacyTweetData& t, const TweetDelegates& d, Spacing s,
+                         const TweetCardConfig& config) {
+  auto* body = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
+  const std::string target = c.options.locale.substr(0, c.options.locale.find_first_of("_-.@"));
+  const bool translated = t.translation && t.translation->isTranslated();
+  for (const CardSlot& slot : cardSlots(t, config, translated, s.outer, s.inner)) {
+    Gtk::Widget* w = slot.element == E::actionsRow ? actionsRow(c, t, d, config.actions, target, s)
+                                                   : part(c, slot.element, t, d, s, config);
+    if (w == nullptr) continue;
+    if (slot.padded) {
+      w->set_margin_start(static_cast<int>(s.outer));
+      w->set_margin_end(static_cast<int>(s.outer));
+      w->set_margin_top(static_cast<int>(slot.gapBefore));
+      w->set_margin_bottom(static_cast<int>(slot.gapAfter));
+    }
+    body->pack_start(*w, Gtk::PACK_SHRINK);
+  }
+  return body;
+}
+
+}  // namespace
+
+TimeTicker::TimeTicker() = default;
+TimeTicker::~TimeTicker() {
+  *alive_ = false;
+  timer_.disconnect();
+}
+
+std::shared_ptr<void> TimeTicker::subscribe(Tick tick) {
+  const std::size_t id = next_++;
+  ticks_.emplace(id, std::move(tick));
+  if (!timer_.connected()) {
+    timer_ = Glib::signal_timeout().connect_seconds(
+        [this] {
+          auto ticks = ticks_;
+          for (auto& [_, t] : ticks) t();
+          return !ticks_.empty();
+        },
+        60);
+  }
+  return std::shared_ptr<void>(nullptr, [this, id, alive = alive_](void*) {
+    if (!*alive) return;
+    ticks_.erase(id);
+    if (ticks_.empty()) timer_.disconnect();
+  });
+}
+
+const state::Provider<std::shared_ptr<TimeTicker>> timeTickerProvider(
+    [](state::Ref&) { return std::make_shared<TimeTicker>(); });
+
+const state::Provider<std::shared_ptr<ulo::ImageLoader>> tweetImageLoaderProvider([](state::Ref&) {
+  ulo::ImageLoader::Options options;
+  const char* cache = g_get_user_cache_dir();
+  options.cacheFolder = std::filesystem::path(cache != nullptr ? cache : "/tmp") / "murmel" / "image_cache";
+  return std::make_shared<ulo::ImageLoader>(std::move(options));
+});
+
+const state::Provider<std::function<std::chrono::system_clock::time_point()>> tweetClockProvider(
+    [](state::Ref&) { return std::function<std::chrono::system_clock::time_point()>([] { return std::chrono::system_clock::now(); }); });
+
+std::string compactCount(std::int64_t n, const std::string& locale) {
+  if (n <= 0) return "";
+  UErrorCode status = U_ZERO_ERROR;
+  const auto formatted = icu::number::NumberFormatter::withLocale(icu::Locale(locale.c_str()))
+                             .notation(icu::number::Notation::compactShort())
+                             .formatInt(n, status);
+  if (U_FAILURE(status)) return std::to_string(n);
+  auto text = formatted.toString(status);
+  return U_FAILURE(status) ? std::to_string(n) : utf8(text);
+}
+
+std::string relativeTime(std::chrono::system_clock::time_point created, std::chrono::system_clock::time_point now,
+                         const std::string& locale) {
+  using namespace std::chrono;
+  const auto age = duration_cast<seconds>(now - created).count();
+  const icu::Locale loc(locale.c_str());
+  UErrorCode status = U_ZERO_ERROR;
+  if (age >= 7 * 24 * 3600 || age < 0) {
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, loc));
+    if (!format) return "";
+    icu::UnicodeString out;
+    format->format(static_cast<UDate>(duration_cast<milliseconds>(created.time_since_epoch()).count()), out);
+    return utf8(out);
+  }
+  icu::RelativeDateTimeFormatter formatter(loc, nullptr, UDAT_STYLE_NARROW, UDISPCTX_CAPITALIZATION_FOR_STANDALONE, status);
+  if (U_FAILURE(status)) return "";
+  icu::UnicodeString out;
+  if (age < 60) {
+    formatter.format(UDAT_DIRECTION_PLAIN, UDAT_ABSOLUTE_NOW, out, status);
+  } else if (age < 3600) {
+    formatter.format(static_cast<double>(age / 60), UDAT_DIRECTION_LAST, UDAT_RELATIVE_MINUTES, out, status);
+  } else if (age < 24 * 3600) {
+    formatter.format(static_cast<double>(age / 3600), UDAT_DIRECTION_LAST, UDAT_RELATIVE_HOURS, out, status);
+  } else {
+    formatter.format(static_cast<double>(age / 86400), UDAT_DIRECTION_LAST, UDAT_RELATIVE_DAYS, out, status);
+  }
+  return U_FAILURE(status) ? "" : utf8(out);
+}
+
+void installTweetCardCss(const ulo::ThemeData& t) {
+  static Glib::RefPtr<Gtk::CssProvider> provider;  // one style sheet of the screen, replaced per theme
+  const double radius = ulo::UloShapeThemeExtension::shape(t).radius();
+  const std::string sheet = fmt::format(
+      ".tweet-card {{ background-color: {card}; border-radius: {r}px; }}\n"
+      ".tweet-quote {{ border: 1px solid {divider}; border-radius: {r}px; }}\n"
+      ".tweet-action {{ padding: 4px 6px; min-height: 0; }}\n"
+      ".tweet-action.favorite-active, .tweet-action.favorite-active label, .tweet-action.favorite-active image {{ color: #e0245e; }}\n"
+      ".tweet-action.retweet-active, .tweet-action.retweet-active label, .tweet-action.retweet-active image {{ color: #17bf63; }}\n"
+      ".tweet-action.bookmark-active, .tweet-action.bookmark-active label, .tweet-action.bookmark-active image,\n"
+      ".tweet-action.translate-active image, .tweet-verified {{ color: {primary}; }}\n",
+      fmt::arg("card", css(t.cardTheme.color)), fmt::arg("r", radius), fmt::arg("divider", css(t.dividerColor)),
+      fmt::arg("primary", css(t.colorScheme.primary)));
+  if (!provider) {
+    provider = Gtk::CssProvider::create();
+    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+  }
+  provider->load_from_data(sheet);
+}
+
+TweetCard::TweetCard(state::ProviderContainer& container, LegacyTweetData tweet, TweetCardOptions options)
+    : container_(container), tweet_(std::move(tweet)), options_(std::move(options)) {
+  get_style_context()->add_class("tweet-card");
+  notifier_ = &container_.read(tweetProvider(tweet_.originalId).notifier());
+  subscription_ = container_.listen(tweetProvider(tweet_.originalId), [this](const std::optional<LegacyTweetData>&) { rebuild(); });
+  rebuild();
+  // After the first frame: the first view to show the tweet hands it to the live copy.
+  idle_ = Glib::signal_idle().connect([this] {
+    if (!initialised_) {
+      initialised_ = true;
+      notifier_->initialize(tweet_);
+      if (options_.autoTranslate) defaultTweetDelegates(tweet_, *notifier_).onTranslate(container_, false);
+    }
+    return false;
+  });
+}
+
+TweetCard::~TweetCard() { idle_.disconnect(); }
+
+const LegacyTweetData& TweetCard::shown() const { return notifier_->state() ? *notifier_->state() : tweet_; }
+
+void TweetCard::rebuild() {
+  const LegacyTweetData& t = shown();
+  delegates_ = options_.createDelegates ? options_.createDelegates(t, *notifier_) : defaultTweetDelegates(t, *notifier_);
+  const TweetCardConfig& base = options_.config ? *options_.config : kDefaultTweetCardConfig();
+  const TweetCardConfig config = effectiveCardConfig(
+      base, options_.listBottomActionButton.value_or(defaultBottomActionButtons()));
+  const auto spacing = ulo::UloSpacingThemeExtension::spacing(*options_.theme);
+  if (body_ != nullptr) {
+    Gtk::Widget* old = body_;
+    remove();
+    delete old;  // at once: its relative times stop ticking with it
+  }
+  body_ = cardContent({container_, *options_.theme, options_}, t, delegates_, {spacing.base, spacing.small}, config);
+  add(*body_);
+  body_->show_all();
+}
+
+bool TweetCard::on_button_release_event(GdkEventButton* event) {
+  if (event->button != 1 || !delegates_.onShowTweet) return false;
+  delegates_.onShowTweet(container_);
+  return true;
+}
+
+void TweetCard::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::EventBox::on_size_allocate(allocation);
+  appGlobals().frameWidgetHightMapCache[shown().id] = allocation.get_height() > 1 ? allocation.get_height() : 300.0;
+}
+
+}  // namespace murmel::tweet

@@ -1,0 +1,265 @@
+// A sheet of cards from real captured tweets (plain, retweet, quote, reply, one to four pictures, video,
+// GIF, long text, card preview, right-to-left text, emoji, sensitive media) in the light and the dark
+// theme, saved as test-artifacts/tweet-cards-light.png and -dark.png; and the card's live binding.
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <functional>
+#include <map>
+#include <set>
+
+#include "murmel/async/delay.h"
+#include "murmel/data/legacy_tweet_data.h"
+#include "murmel/data_test/captures.h"
+#include "murmel/testing/gtk_test.h"
+#include "murmel/testing/main_loop.h"
+#include "murmel/testing/temp_dir.h"
+#include "murmel/theme/brindle_theme.h"
+#include "murmel/theme/brindle_theme_css.h"
+#include "murmel/theme/default_themes.h"
+#include "murmel/tweet/tweet_card.h"
+#include "ulo/image/brindle_image.h"
+#include "ulo/image/image_loader.h"
+
+namespace murmel::tweet {
+namespace {
+
+namespace gtk = testing::gtk;
+using data::LegacyTweetData;
+
+// Pictures are drawn here (no network): a gradient whose colours come from the address.
+std::string picturePng(const std::string& url, int w, int h) {
+  const auto hash = std::hash<std::string>{}(url);
+  const double r = (hash & 0xFF) / 255.0, g = ((hash >> 8) & 0xFF) / 255.0, b = ((hash >> 16) & 0xFF) / 255.0;
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, w, h);
+  auto cr = Cairo::Context::create(surface);
+  auto gradient = Cairo::LinearGradient::create(0, 0, w, h);
+  gradient->add_color_stop_rgb(0, r, g, b);
+  gradient->add_color_stop_rgb(1, 1 - r * 0.6, 1 - g * 0.6, b * 0.5);
+  cr->set_source(gradient);
+  cr->paint();
+  std::string out;
+  surface->write_to_png_stream([&out](const unsigned char* data, unsigned int length) {
+    out.append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  });
+  return out;
+}
+
+std::vector<LegacyTweetData> capturedTweets() {
+  std::vector<LegacyTweetData> out;
+  std::set<std::string> seen;
+  for (const auto& capture : data_test::tweetCaptures()) {
+    std::vector<tarvix::TweetApiUtils> records;
+    try {
+      records = data_test::captureRecords(capture);
+    } catch (...) {
+      continue;
+    }
+    for (const auto& record : records) {
+      if (!record.tweet) continue;
+      try {
+        LegacyTweetData t = LegacyTweetData::fromV3(*record.tweet);
+        if (seen.insert(t.originalId).second) out.push_back(std::move(t));
+      } catch (...) {
+      }
+    }
+  }
+  return out;
+}
+
+class TweetCardSheet : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { gtk::initToolkit(); }
+
+  void SetUp() override {
+    ulo::ImageLoader::Options options;
+    options.cacheFolder = dir_ / "image_cache";
+    options.fetch = [](std::string url) -> async::Task<std::string> {
+      co_await async::delay(std::chrono::milliseconds(0));
+      const bool avatar = url.find("profile_images") != std::string::npos;
+      co_return picturePng(url, avatar ? 96 : 640, avatar ? 96 : 400);
+    };
+    auto loader = std::make_shared<ulo::ImageLoader>(std::move(options));
+    container_ = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+        tweetImageLoaderProvider.overrideWithValue(loader),
+        tweetClockProvider.overrideWithValue([this] { return now_; }),
+    });
+  }
+
+  // One tweet of each kind the card must show, picked from the captures by what it holds.
+  std::vector<std::pair<std::string, LegacyTweetData>> pick() {
+    const auto pool = capturedTweets();
+    std::vector<std::pair<std::string, std::function<bool(const LegacyTweetData&)>>> kinds = {
+        {"plain", [](const auto& t) { return t.media.empty() && !t.quote && !t.isRetweet() && !t.parentTweetId && t.hasText() && t.visibleText.size() < 140; }},
+        {"retweet", [](const auto& t) { return t.isRetweet(); }},
+        {"quote", [](const auto& t) { return t.quote && !t.isRetweet(); }},
+        {"reply", [](const auto& t) { return t.parentTweetId.has_value() && t.media.empty(); }},
+        {"one picture", [](const auto& t) { return t.hasImages() && t.media.size() == 1; }},
+        {"two pictures", [](const auto& t) { return t.hasImages() && t.media.size() == 2; }},
+        {"three pictures", [](const auto& t) { return t.hasImages() && t.media.size() == 3; }},
+        {"four pictures", [](const auto& t) { return t.hasImages() && t.media.size() == 4; }},
+        {"video", [](const auto& t) { return t.mediaType() == data::MediaType::video; }},
+        {"gif", [](const auto& t) { return t.mediaType() == data::MediaType::gif; }},
+        {"long text", [](const auto& t) { return t.visibleText.size() > 400; }},
+        {"card preview", [](const auto& t) { return t.previewUrl.has_value() && t.media.empty(); }},
+        {"right to left", [](const auto& t) { return t.isRtlLanguage(); }},
+        {"emoji", [](const auto& t) { return t.visibleText.find("\xF0\x9F") != std::string::npos && t.media.empty(); }},
+        {"sensitive", [](const auto& t) { return t.possiblySensitive && !t.media.empty(); }},
+    };
+    std::vector<std::pair<std::string, LegacyTweetData>> out;
+    std::set<std::string> used;
+    for (const auto& [name, match] : kinds) {
+      for (const auto& t : pool) {
+        if (match(t) && !used.contains(t.originalId)) {
+          used.insert(t.originalId);
+          out.emplace_back(name, t);
+          break;
+        }
+      }
+    }
+    return out;
+  }
+
+  void build(const BrindleTheme& theme, const std::vector<std::pair<std::string, LegacyTweetData>>& tweets) {
+    const ulo::ThemeData& t = theme.themeData();
+    installTweetCardCss(t);
+    if (page_) window_.remove();
+    page_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
+    page_->get_style_context()->add_class("brindle-scaffold");
+    page_->set_border_width(16);
+    std::vector<Gtk::Box*> columns;
+    for (int i = 0; i < 4; ++i) {
+      auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16));
+      column->set_size_request(420, -1);
+      page_->pack_start(*column, Gtk::PACK_SHRINK);
+      columns.push_back(column);
+    }
+    std::vector<int> heights(4, 0);
+    for (const auto& [name, tweet] : tweets) {
+      TweetCardOptions options;
+      options.theme = &t;
+      options.isFromList = true;
+      options.maxLines = 8;
+      options.signedInUserId = signedIn_;
+      auto* card = Gtk::manage(new TweetCard(*container_, tweet, options));
+      card->set_tooltip_text(name);
+      int minimum = 0, natural = 0;
+      card->show_all();
+      card->get_preferred_height_for_width(420, minimum, natural);
+      const auto shortest = std::min_element(heights.begin(), heights.end()) - heights.begin();
+      heights[shortest] += natural + 16;
+      columns[shortest]->pack_start(*card, Gtk::PACK_SHRINK);
+    }
+    window_.add(*page_);
+    window_.show_all();
+  }
+
+  void snapshot(const std::string& file) {
+    EXPECT_TRUE(testing::runUntil([&] {
+      bool loading = false;
+      gtk::find<ulo::BrindleImage>(window_, [&](ulo::BrindleImage& i) {
+        loading = loading || i.state() == ulo::BrindleImage::State::loading;
+        return false;
+      });
+      return !loading;
+    }));
+    testing::runUntilIdle();
+    gtk::waitForPaint(window_);
+    gtk::drawToPng(window_, file);
+  }
+
+  testing::TempDir dir_;
+  std::unique_ptr<state::ProviderContainer> container_;
+  std::chrono::system_clock::time_point now_ = std::chrono::system_clock::now();
+  std::string signedIn_;
+  Gtk::OffscreenWindow window_;
+  std::unique_ptr<Gtk::Box> page_;
+};
+
+TEST_F(TweetCardSheet, RealTweetsInTheLightAndTheDarkTheme) {
+  auto tweets = pick();
+  std::string kinds;
+  for (const auto& [name, t] : tweets) kinds += name + ", ";
+  // The captures hold no sensitive tweet with media: the cover is shown on a captured picture tweet marked so.
+  for (const auto& [name, t] : tweets) {
+    if (name != "one picture") continue;
+    LegacyTweetData sensitive = t;
+    sensitive.possiblySensitive = true;
+    sensitive.originalId = sensitive.id = t.id + "-sensitive";
+    tweets.emplace_back("sensitive", sensitive);
+    break;
+  }
+  std::cout << "kinds shown: " << kinds << "\n";
+  ASSERT_GE(tweets.size(), 10u) << kinds;
+  // Pin the clock just after the newest tweet so the relative times read like a live timeline.
+  for (const auto& [_, t] : tweets) now_ = std::max(now_, std::chrono::system_clock::time_point(t.createdAt));
+  now_ = std::chrono::system_clock::time_point(tweets.front().second.createdAt) + std::chrono::minutes(42);
+
+  BrindleThemeCssProvider provider;
+  const BrindleTheme light(freshSkyThemeData(), false, 0, "", "");
+  const BrindleTheme dark(darkOceanThemeData(), false, 0, "", "");
+  ASSERT_TRUE(provider.apply(light));
+  build(light, tweets);
+  snapshot("tweet-cards-light.png");
+  ASSERT_TRUE(provider.apply(dark));
+  build(dark, tweets);
+  snapshot("tweet-cards-dark.png");
+
+  // Nothing is wider than its column: every card got the column's width.
+  gtk::find<TweetCard>(window_, [&](TweetCard& card) {
+    EXPECT_EQ(card.get_allocated_width(), 420);
+    return false;
+  });
+}
+
+TEST_F(TweetCardSheet, CardsFollowTheLiveCopyAndShareOneTicker) {
+  BrindleThemeCssProvider provider;
+  const BrindleTheme light(freshSkyThemeData(), false, 0, "", "");
+  ASSERT_TRUE(provider.apply(light));
+  LegacyTweetData tweet;
+  tweet.originalId = tweet.id = "777";
+  tweet.text = tweet.visibleText = "hello";
+  tweet.user = data::UserData{.id = "1", .name = "Ada", .screenName = "ada"};
+  tweet.createdAt = std::chrono::time_point_cast<std::chrono::milliseconds>(now_ - std::chrono::minutes(5));
+  tweet.favoriteCount = 1234;
+  TweetCardOptions options;
+  options.theme = &light.themeData();
+  auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
+  auto& first = *Gtk::manage(new TweetCard(*container_, tweet, options));
+  auto& second = *Gtk::manage(new TweetCard(*container_, tweet, options));
+  box->pack_start(first, Gtk::PACK_SHRINK);
+  box->pack_start(second, Gtk::PACK_SHRINK);
+  window_.add(*box);
+  window_.show_all();
+  testing::runUntilIdle();  // the first frame initialises the live copy
+  EXPECT_TRUE(gtk::findLabel(first, "1.2K") != nullptr);
+  EXPECT_TRUE(gtk::findLabel(first, "@ada · 5m ago") != nullptr || gtk::findLabel(first, "@ada · 5 min. ago") != nullptr);
+
+  // A like from the first card shows on the second at once (the request itself fails: no client here).
+  std::vector<std::pair<bool, bool>> seen;  // (first card, second card) liked, at each change
+  auto watch = container_->listen(tweetProvider("777"), [&](const std::optional<LegacyTweetData>&) {
+    seen.emplace_back(first.shown().favorited, second.shown().favorited);
+  });
+  first.delegates().onFavorite(*container_);
+  testing::runUntilIdle();
+  EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, true}, {false, false}}));
+  EXPECT_FALSE(second.shown().favorited);
+  // Both cards' relative times hang on the same ticker.
+  EXPECT_EQ(container_->read(timeTickerProvider)->listeners(), 2u);
+}
+
+TEST(TweetCardText, CompactCountsAndRelativeTimes) {
+  EXPECT_EQ(compactCount(0), "");
+  EXPECT_EQ(compactCount(999), "999");
+  EXPECT_EQ(compactCount(1234), "1.2K");
+  EXPECT_EQ(compactCount(15'300'000), "15M");
+  const auto now = std::chrono::system_clock::now();
+  EXPECT_EQ(relativeTime(now - std::chrono::seconds(5), now), "now");
+  EXPECT_NE(relativeTime(now - std::chrono::minutes(5), now).find('5'), std::string::npos);
+  EXPECT_NE(relativeTime(now - std::chrono::hours(3), now).find('3'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace murmel::tweet
