@@ -9,6 +9,7 @@
 
 #include "murmel/login/login.h"
 #include "murmel/testing/fake_service.h"
+#include "recorded_cookies.h"
 #include "sign_in_fixture.h"
 
 namespace murmel {
@@ -48,13 +49,7 @@ class AccountSwitchTest : public test::SignInFixture {
     service.enqueue("GET", "/home", Reply::html(homePage(second)));
     return testing::runSync(container->read(loginProvider)->login3(cookie), 1'000'000);
   }
-  // The cookie header of every request for the home page, in order.
-  std::vector<std::string> homeCookies() {
-    std::vector<std::string> out;
-    for (const auto& request : service.requests())
-      if (request.path == "/home") out.push_back(request.header("cookie").value_or(""));
-    return out;
-  }
+  std::vector<std::string> homeCookies() { return test::cookiesSentTo(service, "/home"); }
 
   FakeService service;
   testing::ScopedServiceUrl serviceUrl{service.url()};

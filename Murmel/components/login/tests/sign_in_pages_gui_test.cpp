@@ -23,6 +23,7 @@
 #include "murmel/startup/app_globals.h"
 #include "murmel/test_support/fake_platform.h"
 #include "murmel/testing/fake_service.h"
+#include "recorded_cookies.h"
 #include "murmel/testing/gtk_test.h"
 #include "murmel/testing/temp_dir.h"
 #include "murmel/widgets/custom_text_field.h"
@@ -107,12 +108,7 @@ class SignInPagesTest : public ::testing::Test {
     testing::runUntilIdle();
   }
   Gtk::Button* button(const std::string& label) { return gtk::findButton(window, label); }
-  std::vector<std::string> homeCookies() {
-    std::vector<std::string> out;
-    for (const auto& request : service.requests())
-      if (request.path == "/home") out.push_back(request.header("cookie").value_or(""));
-    return out;
-  }
+  std::vector<std::string> homeCookies() { return test::cookiesSentTo(service, "/home"); }
 
   FakeService service;
   testing::ScopedServiceUrl serviceUrl{service.url()};
