@@ -11,6 +11,7 @@
 #include "murmel/router/router.h"
 #include "murmel/services/message_service.h"
 #include "murmel/services/url_launcher.h"
+#include "murmel/timeline/timelines.h"
 
 namespace murmel::tweet {
 namespace {
@@ -97,12 +98,9 @@ TweetDelegates defaultTweetDelegates(const LegacyTweetData& tweet, TweetNotifier
   d.onComposeReply = [tweet](ViewRef ref) {
     ref.read(routerProvider())->pushNamed("compose", {}, {}, std::any(std::map<std::string, LegacyTweetData>{{"parentTweet", tweet}}));
   };
-  d.onDelete = [n, id = tweet.id](ViewRef ref) {
+  d.onDelete = [n, tweet](ViewRef ref) {
     state::ProviderContainer* container = &ref;
-    n->deleteTweet([container, id] {
-      const auto& remove = container->read(removeFromHomeTimelineProvider);
-      if (remove) remove(id);
-    });
+    n->deleteTweet([container, tweet] { container->read(timeline::homeTimelineProvider.notifier()).removeTweet(tweet); });
   };
   d.onBlockPron = [](ViewRef, const LegacyTweetData&) {};
   d.onOpenTweetExternally = [url = tweet.tweetUrl()](ViewRef ref) { ref.read(launcherProvider)(url, true); };
@@ -129,9 +127,6 @@ TweetDelegates defaultTweetDelegates(const LegacyTweetData& tweet, TweetNotifier
   };
   return d;
 }
-
-const state::Provider<std::function<void(const std::string&)>> removeFromHomeTimelineProvider(
-    [](state::Ref&) { return std::function<void(const std::string&)>(); });
 
 const state::Provider<std::string> signedInUserIdProvider(
     [](state::Ref& ref) { return ref.watch(authPreferencesProvider).userId; });

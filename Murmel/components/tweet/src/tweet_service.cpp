@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "murmel/api/translate_service.h"
+#include "murmel/api/twitter_api_v3.h"
 #include "murmel/http/error.h"
 #include "murmel/services/message_service.h"
 #include "murmel/services/twitter_error_handler.h"
@@ -26,20 +28,31 @@ bool alreadyDoneCode(const boost::json::value& entry) {
   return n == 139 || n == 327 || n == 144;
 }
 
-struct NoClient : std::runtime_error {
-  NoClient() : std::runtime_error("no signed-in web-API client") {}
-};
+async::Task<std::shared_ptr<const tarvix::TarvixClient>> sessionClient(state::ProviderContainer* container) {
+  tarvix::TarvixClient client = co_await api::twitterApiV3(*container);
+  co_return std::make_shared<const tarvix::TarvixClient>(std::move(client));
+}
 
-class NoTranslator final : public TweetTranslator {
+// The translation engine chosen in the settings; the target is the engine's language for the locale.
+class ServiceTranslator final : public TweetTranslator {
  public:
+  explicit ServiceTranslator(state::ProviderContainer& container) : container_(container) {}
   std::string targetLanguage(const std::string& locale) const override {
     const auto cut = locale.find_first_of("_-.@");
-    return cut == std::string::npos ? locale : locale.substr(0, cut);
+    const std::string language = cut == std::string::npos ? locale : locale.substr(0, cut);
+    std::string country;
+    if (cut != std::string::npos && (locale[cut] == '_' || locale[cut] == '-')) {
+      const auto end = locale.find_first_of(".@", cut + 1);
+      country = locale.substr(cut + 1, end == std::string::npos ? std::string::npos : end - cut - 1);
+    }
+    return api::translateLanguageFromLocale(language, {}, country).value_or(language);
   }
-  async::Task<data::Translation> translate(std::string, std::string) override {
-    throw std::runtime_error("no translation engine is configured");
-    co_return data::Translation{};
+  async::Task<data::Translation> translate(std::string text, std::string targetLanguage) override {
+    return container_.read(api::translateServiceProvider.notifier()).translate(std::move(text), std::move(targetLanguage));
   }
+
+ private:
+  state::ProviderContainer& container_;
 };
 
 }  // namespace
@@ -95,16 +108,16 @@ async::Task<void> TarvixTweetService::deleteTweet(std::string id) {
   (void)co_await client->getPostApi().postDeleteTweet(std::move(id));
 }
 
-const state::Provider<std::shared_ptr<TweetService>> tweetServiceProvider([](state::Ref&) -> std::shared_ptr<TweetService> {
-  return std::make_shared<TarvixTweetService>(
-      []() -> async::Task<std::shared_ptr<const tarvix::TarvixClient>> {
-        throw NoClient();
-        co_return nullptr;
-      });
+const state::Provider<std::shared_ptr<TweetService>> tweetServiceProvider([](state::Ref& ref) -> std::shared_ptr<TweetService> {
+  state::ProviderContainer* container = &ref.container();
+  return std::make_shared<TarvixTweetService>([container] { return sessionClient(container); });
 });
 
 const state::Provider<std::shared_ptr<TweetTranslator>> tweetTranslatorProvider(
-    [](state::Ref&) -> std::shared_ptr<TweetTranslator> { return std::make_shared<NoTranslator>(); });
+    [](state::Ref& ref) -> std::shared_ptr<TweetTranslator> {
+      ref.watch(api::translateServiceProvider);  // a new engine choice makes a new translator
+      return std::make_shared<ServiceTranslator>(ref.container());
+    });
 
 const state::Provider<TweetEnvironment> tweetEnvironmentProvider([](state::Ref& ref) {
   TweetEnvironment env;

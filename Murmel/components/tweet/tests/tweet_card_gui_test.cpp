@@ -69,6 +69,32 @@ std::vector<LegacyTweetData> capturedTweets() {
   return out;
 }
 
+// No service here: every request fails, as when offline.
+class OfflineService final : public TweetService {
+  static async::Task<void> fail() {
+    throw std::runtime_error("offline");
+    co_return;
+  }
+
+ public:
+  async::Task<void> favorite(std::string) override { return fail(); }
+  async::Task<void> unfavorite(std::string) override { return fail(); }
+  async::Task<void> retweet(std::string) override { return fail(); }
+  async::Task<void> unretweet(std::string) override { return fail(); }
+  async::Task<void> bookmark(std::string) override { return fail(); }
+  async::Task<void> unbookmark(std::string) override { return fail(); }
+  async::Task<void> deleteTweet(std::string) override { return fail(); }
+};
+
+class NoTranslator final : public TweetTranslator {
+ public:
+  std::string targetLanguage(const std::string&) const override { return "en"; }
+  async::Task<data::Translation> translate(std::string, std::string) override {
+    throw std::runtime_error("offline");
+    co_return data::Translation{};
+  }
+};
+
 class TweetCardSheet : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { gtk::initToolkit(); }
@@ -84,6 +110,8 @@ class TweetCardSheet : public ::testing::Test {
     auto loader = std::make_shared<ulo::ImageLoader>(std::move(options));
     container_ = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
         tweetImageLoaderProvider.overrideWithValue(loader),
+        tweetServiceProvider.overrideWithValue(std::make_shared<OfflineService>()),
+        tweetTranslatorProvider.overrideWithValue(std::make_shared<NoTranslator>()),
         tweetClockProvider.overrideWithValue([this] { return now_; }),
     });
   }

@@ -63,9 +63,6 @@ using CreateTweetDelegates = std::function<TweetDelegates(const data::LegacyTwee
 // The text telling who retweeted: "You Retweeted" when the retweeter's id is the signed-in user's.
 [[nodiscard]] std::string retweeterLine(const data::UserData& retweeter, const std::string& signedInUserId);
 
-// What the system does on a successful delete besides the message: the home timeline drops the tweet.
-// Filled by the timeline module; nothing by default.
-extern const state::Provider<std::function<void(const std::string& tweetId)>> removeFromHomeTimelineProvider;
 // The signed-in user's id ("" when nobody is signed in); filled by the sign-in module.
 extern const state::Provider<std::string> signedInUserIdProvider;
 

@@ -78,9 +78,9 @@ struct TweetEnvironment {
   std::function<void(const std::exception_ptr&, const std::string& stackTrace)> reportError;
 };
 
-// The service actions; until a signed-in client source is wired every action fails with a clear error.
+// The service actions over the signed-in session client.
 extern const state::Provider<std::shared_ptr<TweetService>> tweetServiceProvider;
-// Translation; without a translation engine every translation fails (the tweet then shows none).
+// Translation through the engine chosen in the settings.
 extern const state::Provider<std::shared_ptr<TweetTranslator>> tweetTranslatorProvider;
 // Watches the two above and the message service.
 extern const state::Provider<TweetEnvironment> tweetEnvironmentProvider;
