@@ -18,7 +18,9 @@
 #include "murmel/theme/brindle_theme.h"
 #include "murmel/theme/brindle_theme_css.h"
 #include "murmel/theme/default_themes.h"
+#include "murmel/startup/app_globals.h"
 #include "murmel/tweet/tweet_card.h"
+#include "murmel/tweet/tweet_list.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/image/image_loader.h"
 
@@ -287,6 +289,47 @@ TEST(TweetCardText, CompactCountsAndRelativeTimes) {
   EXPECT_EQ(relativeTime(now - std::chrono::seconds(5), now), "now");
   EXPECT_NE(relativeTime(now - std::chrono::minutes(5), now).find('5'), std::string::npos);
   EXPECT_NE(relativeTime(now - std::chrono::hours(3), now).find('3'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace murmel::tweet
+
+namespace murmel::tweet {
+namespace {
+
+TEST_F(TweetCardSheet, ListShowsCardsWithGapsAndDefersBuilds) {
+  BrindleThemeCssProvider provider;
+  const BrindleTheme light(freshSkyThemeData(), false, 0, "", "");
+  ASSERT_TRUE(provider.apply(light));
+  installTweetCardCss(light.themeData());
+  auto tweets = capturedTweets();
+  tweets.resize(std::min<std::size_t>(tweets.size(), 30));
+  appGlobals().frameWidgetHightMapCache[tweets[0].id] = 512;
+  appGlobals().frameWidgetHightMapCache.erase(tweets[1].id);  // never measured
+  TweetListOptions options;
+  options.card.theme = &light.themeData();
+  options.deferredBuild = true;
+  std::vector<std::pair<std::size_t, std::size_t>> layouts;
+  options.onLayout = [&](std::size_t first, std::size_t last) { layouts.emplace_back(first, last); };
+  auto* list = Gtk::manage(new TweetList(*container_, tweets, options));
+  EXPECT_EQ(list->count(), 2 * tweets.size() - 1);
+  window_.set_size_request(480, 900);
+  window_.add(*list);
+  window_.show_all();
+  list->layoutNow();
+  // Deferred: the measured card reserves its height, the others 300, before they are built.
+  ASSERT_NE(list->itemWidget(0), nullptr);
+  int minimum = 0, natural = 0;
+  list->itemWidget(0)->get_preferred_height(minimum, natural);
+  EXPECT_EQ(natural, 512);
+  list->itemWidget(2)->get_preferred_height(minimum, natural);
+  EXPECT_EQ(natural, 300);
+  testing::runUntilIdle();
+  EXPECT_NE(gtk::find<TweetCard>(*list->itemWidget(0), [](TweetCard&) { return true; }), nullptr);
+  EXPECT_EQ(gtk::find<TweetCard>(*list->itemWidget(1), [](TweetCard&) { return true; }), nullptr);  // a gap
+  ASSERT_FALSE(layouts.empty());
+  EXPECT_EQ(layouts.back().first, 0u);
+  snapshot("tweet-list-light.png");
 }
 
 }  // namespace

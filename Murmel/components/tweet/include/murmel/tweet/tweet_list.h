@@ -1,0 +1,51 @@
+#pragma once
+// The scrolling list of tweet cards every timeline, search and reply list uses: 2n − 1 items (cards with
+// gaps of the base spacing between them), padded by the base spacing, between the caller's leading and
+// trailing slivers. In deferred-build mode a card first shows as a placeholder as high as it was last
+// measured (frameWidgetHightMapCache; 300 when never) and is built on a later main-loop turn.
+//
+//   TweetListOptions o;
+//   o.card.theme = &theme.themeData();
+//   auto* list = Gtk::manage(new TweetList(container, tweets, o));
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "murmel/data/legacy_tweet_data.h"
+#include "murmel/tweet/tweet_card.h"
+#include "ulo/sliver/lazy_sliver_view.h"
+
+namespace murmel::tweet {
+
+struct TweetListOptions {
+  TweetListOptions() = default;
+  TweetCardOptions card;  // theme required; index and isFromList are set per card
+  bool deferredBuild = false;
+  // (tweet, position, deferred) → the item; empty: a TweetCard (deferred when asked).
+  std::function<std::unique_ptr<Gtk::Widget>(const data::LegacyTweetData&, int, bool)> tweetBuilder;
+  // First and last laid-out item index (gaps counted) after each layout pass.
+  std::function<void(std::size_t first, std::size_t last)> onLayout;
+};
+
+class TweetList : public ulo::LazySliverView {
+ public:
+  TweetList(state::ProviderContainer& container, std::vector<data::LegacyTweetData> tweets, TweetListOptions options);
+
+  ~TweetList() override;
+
+  // A new list of tweets (e.g. a timeline page added): items are rebuilt.
+  void setTweets(std::vector<data::LegacyTweetData> tweets);
+
+ private:
+  std::unique_ptr<Gtk::Widget> item(std::size_t index);
+  void relayoutSoon();
+
+  state::ProviderContainer& container_;
+  std::vector<data::LegacyTweetData> tweets_;
+  TweetListOptions options_;
+  Gtk::Box top_, bottom_;
+  sigc::connection relayout_;
+};
+
+}  // namespace murmel::tweet

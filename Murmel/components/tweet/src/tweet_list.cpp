@@ -1,0 +1,104 @@
+#include "murmel/tweet/tweet_list.h"
+
+#include <iostream>
+
+#include "murmel/startup/app_globals.h"
+#include "murmel/tweet/tweet_card_rules.h"
+#include "ulo/theme/theme_extensions.h"
+
+namespace murmel::tweet {
+namespace {
+
+// A placeholder of the card's last height that becomes the card on a later turn.
+class DeferredCard : public Gtk::Box {
+ public:
+  DeferredCard(double height, std::function<Gtk::Widget*()> build, std::function<void()> built) {
+    set_size_request(-1, static_cast<int>(height));
+    pending_ = Glib::signal_idle().connect([this, build = std::move(build), built = std::move(built)] {
+      set_size_request(-1, -1);
+      Gtk::Widget* card = build();
+      pack_start(*card, Gtk::PACK_EXPAND_WIDGET);
+      card->show_all();
+      built();  // the list measures the card and moves what follows
+      return false;
+    });
+  }
+  ~DeferredCard() override { pending_.disconnect(); }
+
+ private:
+  sigc::connection pending_;
+};
+
+}  // namespace
+
+TweetList::TweetList(state::ProviderContainer& container, std::vector<data::LegacyTweetData> tweets,
+                     TweetListOptions options)
+    : ulo::LazySliverView([this](std::size_t i) { return item(i); }, 300),
+      container_(container),
+      tweets_(std::move(tweets)),
+      options_(std::move(options)) {
+  const double base = ulo::UloSpacingThemeExtension::spacing(*options_.card.theme).base;
+  top_.set_size_request(-1, static_cast<int>(base));
+  bottom_.set_size_request(-1, static_cast<int>(base));
+  addLeadingSliver(top_);
+  addTrailingSliver(bottom_);
+  if (options_.onLayout) {
+    signalScrolled().connect([this](const ulo::ScrollMetrics&) {
+      const auto first = firstLaidOutIndex(), last = lastLaidOutIndex();
+      if (first && last) options_.onLayout(*first, *last);
+    });
+  }
+  setCount(static_cast<std::size_t>(tweetListItemCount(static_cast<int>(tweets_.size()))));
+}
+
+TweetList::~TweetList() { relayout_.disconnect(); }
+
+void TweetList::relayoutSoon() {
+  if (relayout_.connected()) return;
+  relayout_ = Glib::signal_idle().connect([this] {
+    layoutNow();
+    return false;
+  }, Glib::PRIORITY_HIGH_IDLE + 30);
+}
+
+void TweetList::setTweets(std::vector<data::LegacyTweetData> tweets) {
+  tweets_ = std::move(tweets);
+  reset(static_cast<std::size_t>(tweetListItemCount(static_cast<int>(tweets_.size()))));
+}
+
+std::unique_ptr<Gtk::Widget> TweetList::item(std::size_t index) {
+  const double base = ulo::UloSpacingThemeExtension::spacing(*options_.card.theme).base;
+  const auto position = tweetIndexOfItem(static_cast<int>(index));
+  if (!position) {
+    auto gap = std::make_unique<Gtk::Box>();
+    gap->set_size_request(-1, static_cast<int>(base));
+    return gap;
+  }
+  const data::LegacyTweetData& tweet = tweets_.at(static_cast<std::size_t>(*position));
+  std::unique_ptr<Gtk::Widget> content;
+  if (options_.tweetBuilder) {
+    content = options_.tweetBuilder(tweet, *position, options_.deferredBuild);
+  } else {
+    TweetCardOptions card = options_.card;
+    card.index = *position;
+    card.isFromList = true;
+    auto build = [this, tweet, card] { return Gtk::manage(new TweetCard(container_, tweet, card)); };
+    if (options_.deferredBuild) {
+      const double height = deferredPlaceholderHeight(appGlobals().frameWidgetHightMapCache, tweet.id);
+      if (height == 0) {
+        std::cerr << "[murmel] " << tweet.user.name << "  height: " << height << " , index:" << *position << "\n";
+      }
+      content = std::make_unique<DeferredCard>(height, build, [this] { relayoutSoon(); });
+    } else {
+      auto box = std::make_unique<Gtk::Box>();
+      box->pack_start(*build(), Gtk::PACK_EXPAND_WIDGET);
+      content = std::move(box);
+    }
+  }
+  content->set_margin_start(static_cast<int>(base));
+  content->set_margin_end(static_cast<int>(base));
+  content->show_all();
+  return content;
+}
+
+}  // namespace murmel::tweet
