@@ -46,6 +46,26 @@ function(murmel_test name)
     ENVIRONMENT "MURMEL_TEST=1;MURMEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};MURMEL_BINARY_DIR=${CMAKE_BINARY_DIR};${ARG_ENVIRONMENT}")
 endfunction()
 
+# murmel_test_subset(name TARGET program FILTER pattern LABELS ... [GUI])
+# Runs the tests of an existing test program that match a GoogleTest filter once more, under their own
+# name and labels (e.g. to gather one issue's tests under a label of their own).
+function(murmel_test_subset name)
+  if(NOT MURMEL_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "GUI" "TARGET;FILTER" "LABELS;ENVIRONMENT" ${ARGN})
+  set(labels ${ARG_LABELS})
+  if(ARG_GUI)
+    list(APPEND labels gui)
+    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${ARG_TARGET}>
+                                  --gtest_filter=${ARG_FILTER})
+  else()
+    add_test(NAME ${name} COMMAND $<TARGET_FILE:${ARG_TARGET}> --gtest_filter=${ARG_FILTER})
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300
+    ENVIRONMENT "MURMEL_TEST=1;MURMEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};MURMEL_BINARY_DIR=${CMAKE_BINARY_DIR};${ARG_ENVIRONMENT}")
+endfunction()
+
 # True when the module at `relpath` (relative to the source root) is selected by MURMEL_MODULES: a
 # selected path, one of its parents, or one of its children.
 function(murmel_module_selected relpath out)

@@ -36,6 +36,14 @@ std::unique_ptr<state::ProviderContainer> makeApplicationContainer(std::shared_p
       std::vector<std::shared_ptr<state::ProviderObserver>>{std::make_shared<ProviderLogger>(log::Logger::root())});
 }
 
+void tellStartupNotices(state::ProviderContainer& container, std::vector<std::string>& notices) {
+  auto messages = container.read(messageServiceProvider);
+  for (auto& text : notices) {
+    (void)messages->showSnackbar(MessageBar(std::move(text), std::nullopt, std::chrono::seconds(10)));
+  }
+  notices.clear();
+}
+
 void tellOfSecretFileFallback(state::ProviderContainer& container) {
   auto* store = dynamic_cast<secrets::FallbackSecretStore*>(container.read(secretStoreProvider).get());
   if (!store) return;
@@ -88,6 +96,7 @@ void PlatformStartupHost::runApp(std::shared_ptr<prefs::PreferenceStore> store) 
   auto* app = Gtk::make_managed<BrindleApp>(*container);
   app->show();
   context_.view.setRoot(*app);
+  tellStartupNotices(*container, appGlobals().startupNotices);
   tellOfSecretFileFallback(*container);
   markStartupMilestone("ui started");
 }

@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include "murmel/ascii/ascii.h"
 #include "transport.h"
 
 namespace murmel::http {
@@ -39,9 +40,11 @@ std::optional<RequestOptions> redirectTarget(const transport::RawReply& reply, c
   auto to = Url::parse(*target);
   if (!from || !to || !from->sameOrigin(*to)) {
     // Credentials stay with the origin they were meant for.
-    next.headers.remove("authorization");
-    next.headers.remove("proxy-authorization");
-    next.headers.remove("cookie");
+    std::vector<std::string> credentials;
+    for (const auto& [name, value] : next.headers) {
+      if (isCredentialHeader(name)) credentials.push_back(name);
+    }
+    for (const auto& name : credentials) next.headers.remove(name);
   }
   return next;
 }
@@ -49,6 +52,21 @@ std::optional<RequestOptions> redirectTarget(const transport::RawReply& reply, c
 std::string withoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
 
 }  // namespace
+
+bool isCredentialHeader(std::string_view name) {
+  static constexpr std::string_view kExact[] = {"authorization", "proxy-authorization", "cookie", "cookie2",
+                                                "x-twitter-auth-type"};
+  static constexpr std::string_view kParts[] = {"token", "auth", "csrf", "session", "secret", "cookie", "api-key",
+                                                "apikey", "password"};
+  const std::string lower = ascii::toLower(name);
+  for (auto exact : kExact) {
+    if (lower == exact) return true;
+  }
+  for (auto part : kParts) {
+    if (lower.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
 
 std::shared_ptr<HttpClient> HttpClient::create(BaseOptions options) {
   return std::shared_ptr<HttpClient>(new HttpClient(std::move(options)));

@@ -3,22 +3,53 @@
 #include <libsoup/soup.h>
 
 #include <algorithm>
-#include <cctype>
+
+#include "murmel/ascii/ascii.h"
 
 namespace murmel::http {
 
 namespace {
 
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
+using ascii::trim;
+
+std::string lower(std::string_view text) { return ascii::toLower(text); }
+
+// The earliest instant there is: an expiry in the past.
+constexpr async::WallTime kLongAgo{};
+
+// Max-Age: digits with an optional minus sign; the expiry is now + that many seconds, at most the cap.
+// Zero or negative expires the cookie at once. Anything else leaves the attribute unread.
+std::optional<async::WallTime> maxAgeExpiry(std::string_view text, async::WallTime now) {
+  bool negative = false;
+  if (!text.empty() && text.front() == '-') {
+    negative = true;
+    text.remove_prefix(1);
+  }
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return ascii::isDigit(c); })) {
+    return std::nullopt;
+  }
+  if (negative) return kLongAgo;
+  const auto cap = std::chrono::duration_cast<std::chrono::seconds>(kMaxCookieLifetime).count();
+  long long seconds = 0;
+  for (char c : text) {
+    seconds = seconds * 10 + (c - '0');
+    if (seconds >= cap) return now + kMaxCookieLifetime;  // stops before the number can overflow
+  }
+  if (seconds == 0) return kLongAgo;
+  return now + std::chrono::seconds(seconds);
 }
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
+// Expires: an HTTP date, clamped to now + the cap; a date before 1970 is in the past.
+std::optional<async::WallTime> expiresAt(std::string_view text, async::WallTime now) {
+  GDateTime* date = soup_date_time_new_from_http_string(std::string(text).c_str());
+  if (date == nullptr) return std::nullopt;
+  const gint64 unix = g_date_time_to_unix(date);
+  g_date_time_unref(date);
+  if (unix <= 0) return kLongAgo;
+  const auto latest = now + kMaxCookieLifetime;
+  const auto latestSeconds = std::chrono::duration_cast<std::chrono::seconds>(latest.time_since_epoch()).count();
+  if (unix >= latestSeconds) return latest;
+  return async::WallTime(std::chrono::seconds(unix));
 }
 
 bool domainMatches(const std::string& host, const std::string& domain) {
@@ -72,7 +103,7 @@ Cookie Cookie::parseSetCookie(std::string_view header, const async::Clock& clock
   Cookie cookie(std::string(trim(pair.substr(0, equals))), std::string(trim(pair.substr(equals + 1))));
 
   std::string_view rest = semicolon == std::string_view::npos ? std::string_view() : header.substr(semicolon + 1);
-  std::optional<async::WallTime> maxAgeExpiry;
+  std::optional<async::WallTime> maxAge;
   while (!rest.empty()) {
     auto next = rest.find(';');
     std::string_view attribute = trim(rest.substr(0, next));
@@ -85,24 +116,17 @@ Cookie Cookie::parseSetCookie(std::string_view header, const async::Clock& clock
     } else if (key == "path" && !val.empty() && val.front() == '/') {
       cookie.path = std::string(val);
     } else if (key == "max-age") {
-      try {
-        long long seconds = std::stoll(std::string(val));
-        maxAgeExpiry = clock.wallNow() + std::chrono::seconds(seconds);
-      } catch (const std::exception&) {
-        // An unreadable Max-Age is ignored, as browsers do.
-      }
+      // An unreadable Max-Age is ignored, as browsers do.
+      if (auto expiry = maxAgeExpiry(val, clock.wallNow())) maxAge = expiry;
     } else if (key == "expires") {
-      if (GDateTime* date = soup_date_time_new_from_http_string(std::string(val).c_str())) {
-        cookie.expires = async::WallTime(std::chrono::seconds(g_date_time_to_unix(date)));
-        g_date_time_unref(date);
-      }
+      if (auto expiry = expiresAt(val, clock.wallNow())) cookie.expires = expiry;
     } else if (key == "secure") {
       cookie.secure = true;
     } else if (key == "httponly") {
       cookie.httpOnly = true;
     }
   }
-  if (maxAgeExpiry) cookie.expires = maxAgeExpiry;  // Max-Age wins over Expires
+  if (maxAge) cookie.expires = maxAge;  // Max-Age wins over Expires
   return cookie;
 }
 

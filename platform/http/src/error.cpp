@@ -1,15 +1,13 @@
 #include "murmel/http/error.h"
 
-#include <cctype>
 
+#include "murmel/ascii/ascii.h"
 #include "murmel/async/crash.h"
 
 namespace murmel::http {
 
 bool Response::bodyIsNull() const {
-  std::string_view text = body;
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  const std::string_view text = ascii::trim(body);
   return text.empty() || text == "null";
 }
 
@@ -18,6 +16,7 @@ std::string_view kindName(ErrorKind kind) {
     case ErrorKind::status: return "status";
     case ErrorKind::timeout: return "timeout";
     case ErrorKind::connection: return "connection";
+    case ErrorKind::tls: return "tls";
     case ErrorKind::cancel: return "cancel";
     case ErrorKind::unknown: return "unknown";
   }

@@ -1,7 +1,8 @@
 #include "murmel/http/headers.h"
 
+#include "murmel/ascii/ascii.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace murmel::http {
 
@@ -9,9 +10,7 @@ MultipleHeaderValues::MultipleHeaderValues(std::string_view name)
     : std::runtime_error("\"" + std::string(name) + "\" header has more than one value") {}
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) noexcept {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
+  return ascii::equalsIgnoreCase(a, b);
 }
 
 Headers::Headers(std::initializer_list<Entry> entries) {

@@ -30,6 +30,7 @@ RequestOptions compose(const BaseOptions& base, std::string path, const Options&
   out.maxRedirects = options.maxRedirects.value_or(base.maxRedirects);
   out.connectTimeout = base.connectTimeout;
   out.receiveTimeout = options.receiveTimeout.value_or(base.receiveTimeout);
+  out.maxReplyBytes = options.maxReplyBytes.value_or(base.maxReplyBytes);
   return out;
 }
 

@@ -26,13 +26,18 @@ RetryInterceptor::RetryInterceptor(std::weak_ptr<HttpClient> client, Policy poli
 
 bool RetryInterceptor::shouldRetry(const RequestError& error) const {
   switch (error.kind()) {
-    case ErrorKind::cancel: return false;
+    case ErrorKind::timeout:
+    case ErrorKind::connection: return true;
     case ErrorKind::status: {
       int status = error.response() ? error.response()->statusCode : 0;
       return status == 0 || policy_.statuses.contains(status);
     }
-    default: return true;
+    // A refused certificate, an oversized reply or a failing callback come back the same each time.
+    case ErrorKind::tls:
+    case ErrorKind::cancel:
+    case ErrorKind::unknown: return false;
   }
+  return false;
 }
 
 async::Task<std::optional<Response>> RetryInterceptor::onError(RequestError error) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "murmel/async/crash.h"
 #include "murmel/async/promise.h"
 #include "murmel/http/error.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 constexpr gsize kChunkSize = 64 * 1024;
 
-enum class Stop { none, connectTimeout, receiveTimeout, cancelToken, abandoned };
+enum class Stop { none, connectTimeout, receiveTimeout, cancelToken, abandoned, tooLarge, callbackFailed };
 
 // The state of one exchange. GLib callbacks hold it through a heap-allocated shared_ptr; signal handlers
 // get a raw pointer and are disconnected before it goes.
@@ -30,6 +31,8 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
   RawReply reply;
   std::int64_t expected = -1;
   std::int64_t sent = 0;
+  bool receiveArmed = false;
+  std::exception_ptr callbackError;
 
   ~Exchange() {
     if (options.cancelToken && listenerId) options.cancelToken->unlisten(listenerId);
@@ -57,9 +60,31 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
     });
   }
 
-  void fail(ErrorKind kind, std::string message) {
+  void fail(ErrorKind kind, std::string message, std::exception_ptr cause = nullptr) {
     timer.cancel();
-    promise.setException(RequestError(kind, options, std::move(message)));
+    promise.setException(RequestError(kind, options, std::move(message), nullptr, std::move(cause)));
+  }
+
+  // The receive time-out bounds the whole reply, from the end of the request to the body's last byte:
+  // a server that drips one byte at a time cannot hold a request past it.
+  void armReceive() {
+    if (receiveArmed) return;
+    receiveArmed = true;
+    arm(Stop::receiveTimeout, options.receiveTimeout);
+  }
+
+  // Calls a caller's progress callback. What it throws must not unwind through libsoup's C frames: the
+  // request stops and fails with it.
+  bool report(const Progress& callback, std::int64_t done, std::int64_t total) {
+    if (!callback) return true;
+    try {
+      callback(done, total);
+      return true;
+    } catch (...) {
+      callbackError = std::current_exception();
+      halt(Stop::callbackFailed);
+      return false;
+    }
   }
 
   void failFrom(GError* error) {
@@ -68,17 +93,21 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
       case Stop::connectTimeout:
         return fail(ErrorKind::timeout, "connecting took longer than " + std::to_string(options.connectTimeout.count()) + " ms");
       case Stop::receiveTimeout:
-        return fail(ErrorKind::timeout, "no reply data for " + std::to_string(options.receiveTimeout.count()) + " ms");
+        return fail(ErrorKind::timeout,
+                    "the reply took longer than " + std::to_string(options.receiveTimeout.count()) + " ms");
       case Stop::cancelToken: return fail(ErrorKind::cancel, options.cancelToken->reason());
       case Stop::abandoned: return fail(ErrorKind::cancel, "cancelled");
+      case Stop::tooLarge:
+        return fail(ErrorKind::unknown, "the reply is larger than " + std::to_string(options.maxReplyBytes) + " bytes");
+      case Stop::callbackFailed:
+        return fail(ErrorKind::unknown, "the progress callback failed: " + async::describe(callbackError), callbackError);
       case Stop::none: break;
     }
     if (!error) return fail(ErrorKind::unknown, text);
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return fail(ErrorKind::cancel, "cancelled");
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) return fail(ErrorKind::timeout, text);
-    if (error->domain == G_IO_ERROR || error->domain == G_RESOLVER_ERROR || error->domain == G_TLS_ERROR) {
-      return fail(ErrorKind::connection, text);
-    }
+    if (error->domain == G_TLS_ERROR) return fail(ErrorKind::tls, text);
+    if (error->domain == G_IO_ERROR || error->domain == G_RESOLVER_ERROR) return fail(ErrorKind::connection, text);
     fail(ErrorKind::unknown, text);
   }
 
@@ -105,12 +134,17 @@ void onRead(GObject* source, GAsyncResult* result, gpointer data) {
     ex.promise.setValue(std::move(ex.reply));
     return;
   }
+  if (ex.options.maxReplyBytes > 0 &&
+      static_cast<std::int64_t>(ex.reply.body.size() + size) > ex.options.maxReplyBytes) {
+    g_bytes_unref(bytes);
+    ex.halt(Stop::tooLarge);
+    return ex.failFrom(nullptr);
+  }
   ex.reply.body.append(chunk, size);
   g_bytes_unref(bytes);
-  if (ex.options.onReceiveProgress) {
-    ex.options.onReceiveProgress(static_cast<std::int64_t>(ex.reply.body.size()), ex.expected);
+  if (!ex.report(ex.options.onReceiveProgress, static_cast<std::int64_t>(ex.reply.body.size()), ex.expected)) {
+    return ex.failFrom(nullptr);
   }
-  ex.arm(Stop::receiveTimeout, ex.options.receiveTimeout);
   ex.readNext();
 }
 
@@ -137,10 +171,16 @@ void onSent(GObject* source, GAsyncResult* result, gpointer data) {
   if (const char* reason = soup_message_get_reason_phrase(ex.message)) ex.reply.reason = reason;
   SoupMessageHeaders* headers = soup_message_get_response_headers(ex.message);
   soup_message_headers_foreach(headers, collectHeader, &ex.reply.headers);
-  if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
+  const SoupEncoding encoding = soup_message_headers_get_encoding(headers);
+  if (encoding == SOUP_ENCODING_CONTENT_LENGTH) {
     ex.expected = soup_message_headers_get_content_length(headers);
+    // Compressed bodies grow on the way in; the limit is checked again on what arrives.
+    if (ex.options.maxReplyBytes > 0 && ex.expected > ex.options.maxReplyBytes) {
+      ex.halt(Stop::tooLarge);
+      return ex.failFrom(nullptr);
+    }
   }
-  ex.arm(Stop::receiveTimeout, ex.options.receiveTimeout);
+  ex.armReceive();
   ex.readNext();
 }
 
@@ -149,17 +189,14 @@ void onWroteHeaders(SoupMessage*, gpointer data) {
   static_cast<Exchange*>(data)->timer.cancel();
 }
 
-void onWroteBody(SoupMessage*, gpointer data) {
-  auto* ex = static_cast<Exchange*>(data);
-  ex->arm(Stop::receiveTimeout, ex->options.receiveTimeout);
-}
+void onWroteBody(SoupMessage*, gpointer data) { static_cast<Exchange*>(data)->armReceive(); }
 
 void onWroteBodyData(SoupMessage*, guint chunkSize, gpointer data) {
   auto* ex = static_cast<Exchange*>(data);
   ex->sent += chunkSize;
-  if (ex->options.onSendProgress) {
-    ex->options.onSendProgress(ex->sent, static_cast<std::int64_t>(ex->options.body.data().size()));
-  }
+  // A failing callback halts the exchange; libsoup then ends it with the cancellation, reported as the
+  // callback's error.
+  (void)ex->report(ex->options.onSendProgress, ex->sent, static_cast<std::int64_t>(ex->options.body.data().size()));
 }
 
 // Stops the exchange when the awaiting task goes away before it ends.

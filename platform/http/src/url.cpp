@@ -1,9 +1,10 @@
 #include "murmel/http/url.h"
 
+#include "murmel/ascii/ascii.h"
+
 #include <glib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
 namespace murmel::http {
@@ -11,14 +12,10 @@ namespace murmel::http {
 namespace {
 
 bool unreserved(unsigned char c) {
-  return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~';
+  return ascii::isAlnum(static_cast<char>(c)) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
+std::string lower(std::string_view text) { return ascii::toLower(text); }
 
 struct UriDeleter {
   void operator()(GUri* uri) const { g_uri_unref(uri); }

@@ -1,6 +1,10 @@
 #include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <mutex>
 #include <set>
 
@@ -70,6 +74,19 @@ void bindConditions(SQLite::Statement& statement, const QueryPlan& query) {
   for (const Condition& c : query.conditions) {
     if (c.kind == Condition::Kind::equalTo && std::holds_alternative<std::monostate>(c.value)) continue;
     bindCell(statement, index++, c.value);
+  }
+}
+
+// The store holds the user's accounts and offline tweets: the file is made 0600 before SQLite opens it
+// (SQLite gives its -wal and -shm files the same mode), and an older, looser file is tightened.
+void createPrivately(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    const std::string path = file.string() + suffix;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0)
+      ::chmod(path.c_str(), info.st_mode & 0700);
   }
 }
 
@@ -167,6 +184,7 @@ std::shared_ptr<Database> Database::open(const std::filesystem::path& folder, st
       return existing;
     }
   }
+  createPrivately(file);
   std::unique_ptr<Impl> impl;
   try {
     impl = std::make_unique<Impl>(options.name, file, std::move(schemas));
@@ -177,6 +195,12 @@ std::shared_ptr<Database> Database::open(const std::filesystem::path& folder, st
     const auto maxPages = static_cast<long long>(options.maxSizeBytes / static_cast<std::uint64_t>(pageSize));
     impl->sqlite.exec("PRAGMA max_page_count=" + std::to_string(maxPages));
     migrate(impl->sqlite, impl->schemas, options);
+  } catch (const SQLite::Exception& e) {
+    const int code = e.getErrorCode() & 0xff;
+    if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) {
+      throw CorruptDatabase("the database " + file.string() + " is damaged: " + e.what());
+    }
+    rethrowAsError("cannot open the database " + file.string());
   } catch (...) {
     rethrowAsError("cannot open the database " + file.string());
   }
@@ -235,10 +259,16 @@ void Database::commitWrite() {
 
 void Database::rollbackWrite() noexcept {
   if (!impl_->inWrite) return;
-  try {
-    impl_->sqlite.exec("ROLLBACK");
-  } catch (const std::exception& e) {
-    logger().severe("rollback failed", e.what());
+  // Some failures (a full disk, an I/O error) end the transaction inside SQLite already; a ROLLBACK then
+  // fails with nothing wrong.
+  if (sqlite3_get_autocommit(impl_->sqlite.getHandle()) == 0) {
+    try {
+      impl_->sqlite.exec("ROLLBACK");
+    } catch (const std::exception& e) {
+      logger().severe("rollback failed", e.what());
+    }
+  } else {
+    logger().fine("the failed transaction was already rolled back");
   }
   impl_->inWrite = false;
   impl_->touched.assign(impl_->touched.size(), false);

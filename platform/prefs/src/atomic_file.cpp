@@ -105,14 +105,20 @@ void removeStaleTemporaries(const std::filesystem::path& path) {
   }
 }
 
-std::filesystem::path setAside(const std::filesystem::path& path) {
-  const auto stamp =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count();
-  std::filesystem::path target = path;
-  target += ".corrupt-" + std::to_string(stamp);
-  std::filesystem::rename(path, target);
-  return target;
+std::optional<std::filesystem::path> setAside(const std::filesystem::path& path) noexcept {
+  try {
+    const auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    std::filesystem::path target = path;
+    target += ".corrupt-" + std::to_string(stamp);
+    std::error_code error;
+    std::filesystem::rename(path, target, error);
+    if (error) return std::nullopt;
+    return target;
+  } catch (...) {
+    return std::nullopt;  // out of memory for the name: the file stays where it is
+  }
 }
 
 void restrictToOwner(const std::filesystem::path& path) {

@@ -45,8 +45,12 @@ std::shared_ptr<PreferenceStore> PreferenceStore::load(const std::filesystem::pa
     store->parse(*contents);
   } catch (const std::exception& error) {
     store->entries_.clear();
-    const auto aside = setAside(file);
-    logger().severe("the preference file cannot be read; it was kept as " + aside.string(), error.what());
+    if (const auto aside = setAside(file)) {
+      logger().severe("the preference file cannot be read; it was kept as " + aside->string(), error.what());
+    } else {
+      logger().severe("the preference file cannot be read, nor moved aside; starting without preferences",
+                      error.what());
+    }
   }
   return store;
 }
@@ -102,24 +106,29 @@ void PreferenceStore::parse(std::string_view json) {
 }
 
 std::string PreferenceStore::serialize() const {
-  boost::json::object object;
+  // Values kept verbatim go out as they came in: parsing them again would bring a second, smaller depth
+  // limit, and one deep value would then stop every later write.
+  std::string out = "{";
   for (const auto& [key, entry] : entries_) {
-    boost::json::value& slot = object[key];
+    if (out.size() > 1) out += ',';
+    out += boost::json::serialize(boost::json::string(key));
+    out += ':';
     if (const auto* text = std::get_if<std::string>(&entry)) {
-      slot = boost::json::string(*text);
+      out += boost::json::serialize(boost::json::string(*text));
     } else if (const auto* number = std::get_if<std::int64_t>(&entry)) {
-      slot = *number;
+      out += std::to_string(*number);
     } else if (const auto* flag = std::get_if<bool>(&entry)) {
-      slot = *flag;
+      out += *flag ? "true" : "false";
     } else if (const auto* list = std::get_if<StringList>(&entry)) {
       boost::json::array array;
       for (const auto& item : *list) array.emplace_back(boost::json::string(item));
-      slot = std::move(array);
+      out += boost::json::serialize(array);
     } else {
-      slot = boost::json::parse(std::get<RawJson>(entry).text);
+      out += std::get<RawJson>(entry).text;
     }
   }
-  return boost::json::serialize(object);
+  out += '}';
+  return out;
 }
 
 template <class T>
@@ -127,7 +136,13 @@ std::optional<T> PreferenceStore::get(std::string_view key, const char* kind) co
   auto found = entries_.find(key);
   if (found == entries_.end()) return std::nullopt;
   if (const auto* value = std::get_if<T>(&found->second)) return *value;
-  throw TypeError("the preference \"" + std::string(key) + "\" is not " + kind);
+  warnWrongType(key, kind);
+  return std::nullopt;
+}
+
+void PreferenceStore::warnWrongType(std::string_view key, const char* kind) const {
+  if (!wronglyTyped_.emplace(key).second) return;
+  logger().warning("the preference \"" + std::string(key) + "\" is not " + kind + "; it reads as absent");
 }
 
 std::optional<std::string> PreferenceStore::getString(std::string_view key) const {

@@ -73,9 +73,10 @@ TEST(AtomicFile, SetAsideKeepsTheFileUnderANewName) {
   const auto file = dir.path() / "f.json";
   writeFileAtomically(file, "broken");
   const auto aside = setAside(file);
+  ASSERT_TRUE(aside);
   EXPECT_FALSE(std::filesystem::exists(file));
-  EXPECT_EQ(readFileIfExists(aside), "broken");
-  EXPECT_TRUE(aside.filename().string().starts_with("f.json.corrupt-"));
+  EXPECT_EQ(readFileIfExists(*aside), "broken");
+  EXPECT_TRUE(aside->filename().string().starts_with("f.json.corrupt-"));
 }
 
 }  // namespace

@@ -72,27 +72,18 @@ TEST_F(PreferenceStoreTest, TheFileIsReadableOnlyByTheUser) {
   EXPECT_EQ(info.st_mode & 0777, 0600U);
 }
 
-TEST_F(PreferenceStoreTest, AValueOfAnotherTypeIsAFailure) {
-  auto store = load();
-  store->setInt("n", 1);
-  store->setStringList("l", {"x"});
-  EXPECT_THROW((void)store->getString("n"), TypeError);
-  EXPECT_THROW((void)store->getBool("n"), TypeError);
-  EXPECT_THROW((void)store->getInt("l"), TypeError);
-  EXPECT_EQ(store->getInt("n"), 1);
-}
 
 TEST_F(PreferenceStoreTest, ValuesOfOtherKindsAreKeptAsTheyAre) {
   writeFileAtomically(file,
                       R"({"d":1.5,"o":{"k":[1,null]},"mixed":["a",2],"z":null,"big":18446744073709551615})");
   auto store = load();
-  EXPECT_THROW((void)store->getInt("d"), TypeError);
-  EXPECT_THROW((void)store->getStringList("mixed"), TypeError);
+  EXPECT_EQ(store->getInt("d"), std::nullopt);
+  EXPECT_EQ(store->getStringList("mixed"), std::nullopt);
   store->setString("s", "new");
   ASSERT_TRUE(store->flush());
   EXPECT_EQ(
       readFileIfExists(file),
-      R"({"big":18446744073709551615,"d":1.5E0,"mixed":["a",2],"o":{"k":[1,null]},"s":"new","z":null})");
+      R"({"big":18446744073709551615,"d":1.5,"mixed":["a",2],"o":{"k":[1,null]},"s":"new","z":null})");
 }
 
 TEST_F(PreferenceStoreTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {

@@ -1,12 +1,13 @@
 #include "murmel/router/location.h"
 
-#include <cctype>
+#include "murmel/ascii/ascii.h"
+
 
 namespace murmel::router {
 namespace {
 
 bool unreserved(unsigned char c) {
-  return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~';
+  return ascii::isAlnum(static_cast<char>(c)) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 
 int hexValue(char c) {

@@ -36,9 +36,11 @@ void FileSecretStore::load() {
   }
   if (!readable) {
     entries_.clear();
-    const auto aside = prefs::setAside(file_);
-    log::Logger::get("SecretStore")
-        .severe("the secret file cannot be read; it was kept as " + aside.string());
+    if (const auto aside = prefs::setAside(file_)) {
+      log::Logger::get("SecretStore").severe("the secret file cannot be read; it was kept as " + aside->string());
+    } else {
+      log::Logger::get("SecretStore").severe("the secret file cannot be read, nor moved aside; starting empty");
+    }
   }
 }
 

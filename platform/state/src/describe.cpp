@@ -1,8 +1,9 @@
 #include "murmel/state/describe.h"
 
+#include "murmel/ascii/ascii.h"
+
 #include <cxxabi.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <memory>
 
@@ -28,7 +29,7 @@ std::string shortTypeName(const std::type_info& type) {
       continue;
     }
     out.push_back(c);
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') wordStart = out.size();
+    if (!ascii::isAlnum(c) && c != '_') wordStart = out.size();
   }
   return out;
 }

@@ -1,9 +1,9 @@
 #include "tarvix/api_util/api_util.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
+#include "murmel/ascii/ascii.h"
 #include "murmel/log/logger.h"
 
 namespace tarvix {
@@ -16,7 +16,7 @@ const Ref<V>* held(const Union& u) {
 }
 
 bool equalsLower(std::string_view text, std::string_view lower) {
-  return std::ranges::equal(text, lower, [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+  return std::ranges::equal(text, lower, [](char a, char b) { return murmel::ascii::toLower(a) == b; });
 }
 
 // The record of a module, or none (see tweetEntriesConverter).

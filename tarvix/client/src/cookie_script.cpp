@@ -1,8 +1,8 @@
 // Reading the session cookie string and the cookie script of the service's web root.
 
 #include <algorithm>
-#include <cctype>
 
+#include "murmel/ascii/ascii.h"
 #include "tarvix/client/tarvix.h"
 
 namespace tarvix {
@@ -11,8 +11,7 @@ namespace {
 
 std::string_view cleanCookiePart(std::string_view text) {
   while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  text = murmel::ascii::trim(text);
   return text;
 }
 
@@ -28,7 +27,7 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
 
 bool alnum48(std::string_view text) {
   return text.size() == 48 && std::all_of(text.begin(), text.end(), [](char c) {
-           return std::isalnum(static_cast<unsigned char>(c)) != 0 && static_cast<unsigned char>(c) < 128;
+           return murmel::ascii::isAlnum(c);
          });
 }
 

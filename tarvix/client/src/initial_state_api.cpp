@@ -3,8 +3,8 @@
 #include <simdjson.h>
 
 #include <algorithm>
-#include <cctype>
 
+#include "murmel/ascii/ascii.h"
 #include "murmel/async/worker_pool.h"
 #include "murmel/log/logger.h"
 #include "tarvix/runtime/errors.h"
@@ -27,7 +27,7 @@ std::optional<std::string_view> findStateScript(std::string_view page) {
     if (rest.size() < 50 || rest.substr(48, 2) != "\">") continue;
     auto nonce = rest.substr(0, 48);
     if (!std::all_of(nonce.begin(), nonce.end(), [](char c) {
-          return static_cast<unsigned char>(c) < 128 && std::isalnum(static_cast<unsigned char>(c)) != 0;
+          return murmel::ascii::isAlnum(c);
         })) {
       continue;
     }

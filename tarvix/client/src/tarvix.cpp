@@ -2,7 +2,11 @@
 
 #include <boost/json/parse.hpp>
 
-#include <random>
+#include <sys/random.h>
+
+#include <array>
+#include <cerrno>
+#include <system_error>
 
 #include "murmel/http/cookie_manager.h"
 #include "murmel/http/request_logger.h"
@@ -143,11 +147,28 @@ std::shared_ptr<const OperationTable> Tarvix::getPlaceholder(std::string_view te
   return std::make_shared<const OperationTable>(std::move(value.as_object()));
 }
 
-std::string Tarvix::randomCt0() {
-  static thread_local std::mt19937_64 engine{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, kCharset.size() - 1);
-  std::string out(32, '0');
-  for (char& c : out) c = kCharset[pick(engine)];
+void Tarvix::systemRandomBytes(std::span<unsigned char> out) {
+  std::size_t filled = 0;
+  while (filled < out.size()) {
+    const ssize_t n = ::getrandom(out.data() + filled, out.size() - filled, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw std::system_error(errno, std::generic_category(), "getrandom");
+    }
+    filled += static_cast<std::size_t>(n);
+  }
+}
+
+std::string Tarvix::randomCt0(const RandomBytes& random) {
+  static_assert(kCharset.size() == 16, "each byte gives two digits");
+  std::array<unsigned char, 16> bytes{};
+  random(bytes);
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char b : bytes) {
+    out.push_back(kCharset[b >> 4]);
+    out.push_back(kCharset[b & 0x0f]);
+  }
   return out;
 }
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <span>
+
 #include "client_test_support.h"
 #include "murmel/log/logger.h"
 #include "murmel/testing/fake_clock.h"
@@ -50,6 +54,21 @@ TEST(Tarvix, RandomCt0IsThirtyTwoHexDigits) {
   EXPECT_EQ(ct0.size(), 32u);
   EXPECT_EQ(ct0.find_first_not_of("0123456789abcdef"), std::string::npos);
   EXPECT_NE(ct0, Tarvix::randomCt0());
+}
+
+// The token is all the random source's bytes and nothing else (no seeded generator in between): 16
+// bytes of the system CSPRNG, each as two digits.
+TEST(Tarvix, RandomCt0IsTheHexOfSixteenBytesOfTheRandomSource) {
+  std::size_t asked = 0;
+  const auto counting = [&asked](std::span<unsigned char> out) {
+    asked += out.size();
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<unsigned char>(i * 17);
+  };
+  EXPECT_EQ(Tarvix::randomCt0(counting), "00112233445566778899aabbccddeeff");
+  EXPECT_EQ(asked, 16u);
+  std::array<unsigned char, 64> bytes{};
+  Tarvix::systemRandomBytes(bytes);
+  EXPECT_NE(std::count(bytes.begin(), bytes.end(), 0), 64);
 }
 
 TEST(ScrapeCookieScript, ReadsTheCookiesOfTheFirstScript) {

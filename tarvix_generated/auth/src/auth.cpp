@@ -1,8 +1,9 @@
 #include "tarvix/generated/auth/auth.h"
 
+#include "murmel/ascii/ascii.h"
+
 #include <algorithm>
 #include <any>
-#include <cctype>
 
 namespace tarvix {
 
@@ -26,9 +27,7 @@ const std::string& requireMember(const AuthDescriptor& descriptor, const char* k
 std::string lowerMember(const AuthDescriptor& descriptor, const char* key) {
   auto found = descriptor.find(key);
   if (found == descriptor.end()) return {};
-  std::string out = found->second;
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
+  return murmel::ascii::toLower(found->second);
 }
 
 }  // namespace tarvix

@@ -1,8 +1,8 @@
 #include "tarvix/operations/replies.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "murmel/ascii/ascii.h"
 #include "tarvix/serializers/standard_serializers.h"
 
 namespace tarvix {
@@ -30,7 +30,7 @@ namespace {
 bool saysDone(std::string_view message) {
   constexpr std::string_view done = "done";
   return std::ranges::equal(message, done, [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == b;
+    return murmel::ascii::toLower(a) == b;
   });
 }
 

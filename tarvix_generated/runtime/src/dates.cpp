@@ -1,11 +1,11 @@
 // ISO-8601 date-times and the service's own creation-time texts.
 
 #include <array>
-#include <cctype>
 #include <chrono>
 #include <ctime>
 
 #include "tarvix/runtime/errors.h"
+#include "murmel/ascii/ascii.h"
 #include "tarvix/runtime/values.h"
 
 namespace tarvix {
@@ -29,7 +29,7 @@ class Cursor {
     int v = 0;
     for (std::size_t i = 0; i < n; ++i) {
       const char c = text_[pos_ + i];
-      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+      if (!murmel::ascii::isDigit(c)) return false;
       v = v * 10 + (c - '0');
     }
     pos_ += n;
@@ -39,13 +39,13 @@ class Cursor {
   // One or more digits (as many as there are), at most `max`.
   bool someDigits(std::size_t max, std::string_view& out) {
     const std::size_t start = pos_;
-    while (pos_ < text_.size() && pos_ - start < max && std::isdigit(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+    while (pos_ < text_.size() && pos_ - start < max && murmel::ascii::isDigit(text_[pos_])) ++pos_;
     out = text_.substr(start, pos_ - start);
     return pos_ > start;
   }
   // Skips any further digits (fractions longer than microseconds).
   void skipDigits() {
-    while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+    while (pos_ < text_.size() && murmel::ascii::isDigit(text_[pos_])) ++pos_;
   }
 
  private:
@@ -90,7 +90,7 @@ constexpr std::array<std::string_view, 12> kMonths{"jan", "feb", "mar", "apr", "
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
+    if (murmel::ascii::toLower(a[i]) != b[i]) return false;
   return true;
 }
 
@@ -110,7 +110,7 @@ bool parseInt(std::string_view text, int& out) {
   if (text.empty() || text.size() > 9) return false;
   int v = 0;
   for (char c : text) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    if (!murmel::ascii::isDigit(c)) return false;
     v = v * 10 + (c - '0');
   }
   out = v;
@@ -227,7 +227,7 @@ DateTime dateFormatFromTwitterFormat(std::string_view text) {
   for (std::size_t p = text.size() >= 6 ? text.size() - 6 : 0; p >= 1 && p + 5 < text.size() + 0; --p) {
     const char sign = text[p];
     bool digits = sign == '+' || sign == '-';
-    for (std::size_t i = 1; digits && i <= 4; ++i) digits = std::isdigit(static_cast<unsigned char>(text[p + i])) != 0;
+    for (std::size_t i = 1; digits && i <= 4; ++i) digits = murmel::ascii::isDigit(text[p + i]);
     if (digits) {
       std::string rest(text.substr(0, p));
       rest.append(text.substr(p + 5));

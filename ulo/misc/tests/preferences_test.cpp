@@ -64,10 +64,11 @@ TEST_F(PreferencesTest, ViewsWithDifferentPrefixesNeverSeeEachOther) {
   EXPECT_EQ(plain.getString("1.theme", "none"), "dark");
 }
 
-TEST_F(PreferencesTest, AStoredValueOfAnotherTypeIsAFailure) {
+TEST_F(PreferencesTest, AStoredValueOfAnotherTypeReadsAsTheDefault) {
   Preferences view(store);
   (void)view.setInt("n", 1);
-  EXPECT_THROW((void)view.getString("n", ""), murmel::prefs::TypeError);
+  EXPECT_EQ(view.getString("n", "none"), "none");
+  EXPECT_EQ(view.getInt("n", 0), 1);
 }
 
 TEST_F(PreferencesTest, TheWriteFutureTellsWhetherTheFileTookTheChange) {

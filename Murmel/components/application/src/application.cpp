@@ -49,7 +49,13 @@ async::Task<void> Application::initialize(std::optional<std::string> redirect) {
   reads.push_back(ref_.read(connectivityProvider.notifier()).initialize());
   reads.push_back(ref_.read(authenticationProvider)->restoreSession());
   auto all = whenAll(std::move(reads));
-  co_await std::move(all);
+  try {
+    co_await std::move(all);
+  } catch (const std::exception& error) {
+    // A step that fails (an unreadable setting, a platform service that is not there) must not leave the
+    // splash up for good: the start goes on to a page the user can act on.
+    log().warning("a start-up step failed", error.what());
+  }
 
   ref_.read(applicationStateProvider.notifier()).set(ApplicationState::initialized);
 

@@ -112,3 +112,21 @@ TEST_F(ApplicationTest, AStoredSessionWithoutAUserEndsOnTheSignInPageAndIsKept) 
 
 }  // namespace
 }  // namespace murmel
+
+namespace murmel {
+namespace {
+
+// A hand-edited or older preference file with values of the wrong type must not keep the splash up: the
+// wrongly typed value reads as absent and the start ends on the sign-in page.
+TEST_F(ApplicationTest, AWronglyTypedSessionStillEndsOnAUsablePage) {
+  testing::runSync(secrets->store(kCookieKey, "auth_token=a; ct0=b"));
+  prefs->setInt(kUserIdKey, 5);
+  prefs->setBool(kUserNameKey, true);
+  initialize("null");
+  ASSERT_TRUE(testing::runUntil([&] { return done; }));
+  EXPECT_EQ(applicationState(), ApplicationState::initialized);
+  EXPECT_EQ(router->location(), "/a/desktop_login?transition=fade");
+}
+
+}  // namespace
+}  // namespace murmel

@@ -16,9 +16,7 @@ Gtk::Widget* makeRateLimitReachedDialog() {
   title->set_xalign(0);
   box->pack_start(*title, Gtk::PACK_SHRINK);
 
-  auto* content = Gtk::manage(new Gtk::Label(
-      "Due to limitations from Twitter, brindle runs into rate limits (e.g. when liking a Tweet).\n\n"
-      "Unfortunately you'll have to wait a bit and try again later."));
+  auto* content = Gtk::manage(new Gtk::Label(kRateLimitDialogText));
   content->get_style_context()->add_class("body-medium");
   content->set_xalign(0);
   content->set_line_wrap(true);

@@ -1,9 +1,9 @@
 #include "murmel/services/twitter_error_handler.h"
 
-#include <cctype>
 #include <charconv>
 #include <cstdlib>
 
+#include "murmel/ascii/ascii.h"
 #include "murmel/async/crash.h"
 #include "murmel/http/error.h"
 #include "murmel/http/response.h"
@@ -22,8 +22,7 @@ constexpr const char* kUnexpected = "an unexpected error occurred";
 constexpr long long kMaxResetSeconds = 8'640'000'000'000LL;
 
 std::optional<long long> parseSeconds(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  text = ascii::trim(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   long long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -43,6 +43,17 @@ TEST_F(ErrorMessageTest, ARateLimitWithoutResetOffersItsExplanation) {
   EXPECT_EQ(host->dialogCount(), 0u);
 }
 
+// The explanation names this program.
+TEST_F(ErrorMessageTest, TheRateLimitExplanationNamesMurmel) {
+  twitterErrorHandler(container, tooManyRequests({}));
+  findButton(*host, "info")->clicked();
+  ASSERT_EQ(host->dialogCount(), 1u);
+  EXPECT_NE(findLabel(*host,
+                      "Due to limitations from Twitter, Murmel runs into rate limits (e.g. when liking a Tweet).\n\n"
+                      "Unfortunately you'll have to wait a bit and try again later."),
+            nullptr);
+}
+
 TEST_F(ErrorMessageTest, ARateLimitWithAResetTimeSaysHowLong) {
   // The fake clock's calendar starts at 2024-01-01T00:00:00Z.
   twitterErrorHandler(container, tooManyRequests({{"x-rate-limit-reset", std::to_string(1704067200 + 90)}}));

@@ -1,12 +1,28 @@
 #include "murmel/startup/data_folder.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <system_error>
 
 namespace murmel {
 
 void printLine(const std::string& line) { std::cout << line << std::endl; }
+
+void restrictDataFolder(const std::filesystem::path& folder) {
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
+  if ((info.st_mode & 077) != 0) ::chmod(folder.c_str(), info.st_mode & 0700);
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    // Links are left alone: they point outside, where this program has no say.
+    if (::lstat(entry.path().c_str(), &info) != 0 || S_ISLNK(info.st_mode)) continue;
+    if ((info.st_mode & 077) != 0) ::chmod(entry.path().c_str(), info.st_mode & 0700);
+  }
+}
 
 std::filesystem::path getUserApplicationDocumentsDirectory(const Printer& print) {
   const char* home = std::getenv("HOME");
@@ -21,11 +37,14 @@ std::filesystem::path getUserApplicationDocumentsDirectory(const Printer& print)
   std::error_code error;
   if (std::filesystem::is_directory(folder, error)) {
     print("隐藏目录已存在：" + folder.string());
+    restrictDataFolder(folder);
     return folder;
   }
-  if (!std::filesystem::create_directory(folder, error) || error) {
+  // Only the user may look inside: it holds the accounts and the offline tweets.
+  if (::mkdir(folder.c_str(), 0700) != 0) {
+    const int why = errno;
     throw DataFolderError("cannot create the data folder " + folder.string() + ": " +
-                          (error ? error.message() : std::string("a file of that name is in the way")));
+                          (why == EEXIST ? std::string("a file of that name is in the way") : std::strerror(why)));
   }
   print("隐藏目录已创建：" + folder.string());
   return folder;

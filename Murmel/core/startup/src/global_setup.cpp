@@ -17,7 +17,9 @@ async::Task<void> initGlobal(GlobalSetup& setup, AppGlobals& globals) {
   if (isFullEditionPackage(package.packageName)) globals.isFullEdition = true;
 
   const std::filesystem::path databaseFolder = co_await setup.dataFolder();
-  globals.database = setup.openDatabase(databaseFolder);
+  globals.database = setup.openDatabase(databaseFolder, [&globals](const std::string& text) {
+    globals.startupNotices.push_back(text);
+  });
 
   const std::filesystem::path downloadsBase = co_await setup.dataFolder();
   co_await setup.initDownloads(downloadsBase);
@@ -44,8 +46,9 @@ async::Task<std::filesystem::path> PlatformGlobalSetup::dataFolder() {
   co_return getUserApplicationDocumentsDirectory(print_);
 }
 
-db::LocalDatabase PlatformGlobalSetup::openDatabase(const std::filesystem::path& dataFolder) {
-  return db::openLocalDatabase(dataFolder);
+db::LocalDatabase PlatformGlobalSetup::openDatabase(const std::filesystem::path& dataFolder,
+                                                    const db::Notice& notice) {
+  return db::openLocalDatabase(dataFolder, notice);
 }
 
 async::Task<void> PlatformGlobalSetup::initDownloads(std::filesystem::path dataFolder) {

@@ -26,7 +26,7 @@ class RecordingSetup : public GlobalSetup {
     steps.push_back("data folder");
     co_return dir_.path();
   }
-  db::LocalDatabase openDatabase(const std::filesystem::path& folder) override {
+  db::LocalDatabase openDatabase(const std::filesystem::path& folder, const db::Notice&) override {
     steps.push_back("database");
     return db::openLocalDatabase(folder);
   }

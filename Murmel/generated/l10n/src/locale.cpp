@@ -1,26 +1,19 @@
 #include "murmel/l10n/locale.h"
 
+#include "murmel/ascii/ascii.h"
+
 #include <glib.h>
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <utility>
 
 namespace murmel::l10n {
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string lower(std::string_view s) { return ascii::toLower(s); }
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string upper(std::string_view s) { return ascii::toUpper(s); }
 
 bool isSeparator(char c) {
   return c == '-' || c == '_';
@@ -56,7 +49,7 @@ bool sameLanguage(std::string_view wanted, std::string_view supported) {
 
 bool isAlpha(std::string_view s) {
   return !s.empty() &&
-         std::all_of(s.begin(), s.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+         std::all_of(s.begin(), s.end(), [](char c) { return ascii::isAlpha(c); });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // The handle is cheap to copy; every copy uses the same open database.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,8 +58,13 @@ class LocalDatabase {
   std::shared_ptr<objectdb::Database> database_;
 };
 
-// Opens "default" in `dataFolder` (128 MiB limit) and empties FrameTemp in one write transaction.
-// Fails with objectdb::Error when the store cannot be opened.
-[[nodiscard]] LocalDatabase openLocalDatabase(const std::filesystem::path& dataFolder);
+// What the user is to be told (once, when the window shows).
+using Notice = std::function<void(const std::string& text)>;
+
+// Opens "default" in `dataFolder` (128 MiB limit) and empties FrameTemp in one write transaction. A
+// damaged store is set aside (".corrupt-" and a time stamp added to its name, with its -wal and -shm
+// files) and an empty one takes its place; `notice` hears of it. Fails with objectdb::Error when the
+// store cannot be opened (or a damaged one cannot be moved).
+[[nodiscard]] LocalDatabase openLocalDatabase(const std::filesystem::path& dataFolder, const Notice& notice = {});
 
 }  // namespace murmel::db

@@ -5,6 +5,8 @@
 // secret store as overrides, the provider logger (on the root logger) as its observer.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/context.h"
 #include "murmel/startup/global_setup.h"
@@ -20,6 +22,10 @@ void registerCoreScreens();
 // The provider scope the UI runs under, with the stores of this run and the provider logger.
 [[nodiscard]] std::unique_ptr<state::ProviderContainer> makeApplicationContainer(
     std::shared_ptr<prefs::PreferenceStore> preferences, std::shared_ptr<secrets::SecretStore> secrets);
+
+// Once the window shows, each notice of the start-up (a damaged database set aside) becomes a message
+// bar; the list is emptied, so nothing is told twice.
+void tellStartupNotices(state::ProviderContainer& container, std::vector<std::string>& notices);
 
 // Once the window shows, the user is told (a message bar) when the secret store of `container` keeps
 // secrets in the file because no keyring answers — once, whenever that happens.

@@ -8,10 +8,11 @@
 //   http::Response reply = co_await client->get("/items", {}, {{"page", "2"}});
 //
 // Redirects are followed by the client itself (up to maxRedirects), so interceptors see each hop; a
-// redirect to another origin does not carry the Authorization and Cookie headers along.
+// redirect to another origin carries no credential header along (see isCredentialHeader).
 // Time-outs run on the injectable clock (async::defaultClock() unless setClock is called).
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "murmel/async/clock.h"
@@ -24,6 +25,10 @@
 typedef struct _SoupSession SoupSession;
 
 namespace murmel::http {
+
+// Whether a request header carries a credential: authorization, cookies, the csrf and guest tokens, and
+// any header whose name speaks of a token, auth, session, secret, key or password.
+[[nodiscard]] bool isCredentialHeader(std::string_view name);
 
 class HttpClient : public std::enable_shared_from_this<HttpClient> {
  public:

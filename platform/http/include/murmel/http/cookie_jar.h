@@ -5,6 +5,7 @@
 //
 // Cookie values are credentials: the texts of CookieFormatError name the cookie, never its value.
 
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,10 @@
 #include "murmel/http/url.h"
 
 namespace murmel::http {
+
+// The longest a cookie is kept: Max-Age and Expires beyond it are cut to it (as browsers do), which also
+// keeps the clock arithmetic far from overflowing.
+inline constexpr std::chrono::hours kMaxCookieLifetime{400 * 24};
 
 struct CookieFormatError : std::invalid_argument {
   using std::invalid_argument::invalid_argument;

@@ -17,9 +17,11 @@ namespace murmel::http {
 enum class ErrorKind {
   status,      // the status check refused the reply
   timeout,     // connecting or waiting for reply data took longer than the time-out
-  connection,  // name resolution, connecting, TLS or the connection broke
+  connection,  // name resolution, connecting, or the connection broke (a reply cut short included)
+  tls,         // the TLS handshake failed or the certificate was refused: trying again will not help
   cancel,      // a cancel token or the owner of the request stopped it
-  unknown,     // anything else: an interceptor failed, a reply did not decode, too many redirects ...
+  unknown,     // anything else: an interceptor or progress callback failed, a reply did not decode or was
+               // too large, too many redirects ...
 };
 
 [[nodiscard]] std::string_view kindName(ErrorKind kind);

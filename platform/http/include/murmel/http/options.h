@@ -24,14 +24,20 @@ using Extra = std::map<std::string, std::any, std::less<>>;
 // Answers whether a status is a success. Empty: the client's base rule.
 using ValidateStatus = std::function<bool(int status)>;
 // Bytes done, bytes in all (-1 when unknown).
+// A progress callback that throws ends its request, which fails with that error as its cause.
 using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
 
 [[nodiscard]] ValidateStatus statusRange(int first, int last);
 
+// The largest reply body a request keeps in memory, after decompression (a small compressed reply can
+// unpack to gigabytes). Media that may be larger streams to disk instead.
+inline constexpr std::int64_t kDefaultMaxReplyBytes = 64LL * 1024 * 1024;
+
 struct BaseOptions {
   std::string baseUrl;
   Duration connectTimeout{0};  // zero: no time-out
-  Duration receiveTimeout{0};  // zero: no time-out
+  Duration receiveTimeout{0};  // the whole reply, from the end of the request; zero: no time-out
+  std::int64_t maxReplyBytes = kDefaultMaxReplyBytes;  // zero: no limit
   Headers headers;
   ValidateStatus validateStatus = statusRange(200, 299);
   bool followRedirects = true;
@@ -48,6 +54,7 @@ struct Options {
   std::optional<bool> followRedirects;
   std::optional<int> maxRedirects;
   std::optional<Duration> receiveTimeout;
+  std::optional<std::int64_t> maxReplyBytes;
 };
 
 struct RequestOptions {
@@ -63,6 +70,7 @@ struct RequestOptions {
   int maxRedirects = 5;
   Duration connectTimeout{0};
   Duration receiveTimeout{0};
+  std::int64_t maxReplyBytes = kDefaultMaxReplyBytes;
   std::shared_ptr<CancelToken> cancelToken;
   Progress onSendProgress;
   Progress onReceiveProgress;

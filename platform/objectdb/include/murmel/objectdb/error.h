@@ -19,4 +19,11 @@ class CorruptRecord : public Error {
   using Error::Error;
 };
 
+// The store's file is not a database, or its structure is damaged: open fails with this. The caller
+// may set the file aside and start afresh.
+class CorruptDatabase : public Error {
+ public:
+  using Error::Error;
+};
+
 }  // namespace murmel::objectdb

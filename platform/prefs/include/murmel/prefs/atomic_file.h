@@ -29,8 +29,9 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
 void removeStaleTemporaries(const std::filesystem::path& path);
 
 // Moves an unreadable file aside (same folder, ".corrupt-" and a time stamp appended) so that nothing
-// is lost and a fresh file can take its place. Returns the new path.
-std::filesystem::path setAside(const std::filesystem::path& path);
+// is lost and a fresh file can take its place. Returns the new path, or none when the file cannot be
+// moved (a folder that cannot be written): the caller goes on without it, and the file stays as it is.
+[[nodiscard]] std::optional<std::filesystem::path> setAside(const std::filesystem::path& path) noexcept;
 
 // Removes group and other permissions from an existing file.
 void restrictToOwner(const std::filesystem::path& path);

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,26 +30,23 @@ namespace murmel::prefs {
 
 using StringList = std::vector<std::string>;
 
-// Asking for a key with a getter of another type than the stored value's.
-class TypeError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 class PreferenceStore : public std::enable_shared_from_this<PreferenceStore> {
  public:
   using Done = std::function<void(bool written)>;
 
   // A missing file gives an empty store. A file that is not a JSON object is moved aside (kept, with
-  // ".corrupt-" and a time stamp added to its name) and the store starts empty. Values of kinds this
-  // store does not handle are kept as they are and written back unchanged.
+  // ".corrupt-" and a time stamp added to its name) and the store starts empty; when it cannot be moved
+  // (the folder is not writable) the store starts empty all the same. Values of kinds this store does
+  // not handle are kept as they are and written back unchanged, byte for byte, however deeply nested:
+  // whatever can be read can be written.
   [[nodiscard]] static std::shared_ptr<PreferenceStore> load(const std::filesystem::path& file);
 
   ~PreferenceStore();
   PreferenceStore(const PreferenceStore&) = delete;
   PreferenceStore& operator=(const PreferenceStore&) = delete;
 
-  // The stored value, or none when the key is absent. Throws TypeError when it has another type.
+  // The stored value, or none when the key is absent. A value of another type (a hand-edited file, an
+  // older version) reads as absent too; the first such read of a key is logged, naming the key only.
   [[nodiscard]] std::optional<std::string> getString(std::string_view key) const;
   [[nodiscard]] std::optional<std::int64_t> getInt(std::string_view key) const;
   [[nodiscard]] std::optional<bool> getBool(std::string_view key) const;
@@ -81,12 +79,14 @@ class PreferenceStore : public std::enable_shared_from_this<PreferenceStore> {
   void scheduleWrite();
   template <class T>
   [[nodiscard]] std::optional<T> get(std::string_view key, const char* kind) const;
+  void warnWrongType(std::string_view key, const char* kind) const;
 
   std::filesystem::path file_;
   std::map<std::string, Entry, std::less<>> entries_;
   std::vector<Done> waiting_;
   bool dirty_ = false;  // memory differs from the file
   bool writeScheduled_ = false;
+  mutable std::set<std::string, std::less<>> wronglyTyped_;  // keys already logged
 };
 
 }  // namespace murmel::prefs

@@ -11,8 +11,10 @@
 // manager, HeaderAuth, the request logger. Cookie values and the bearer token are credentials: they
 // appear in no log line and no text form.
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -117,8 +119,14 @@ class Tarvix {
   // The operation table; throws for text that is not a JSON object.
   [[nodiscard]] static std::shared_ptr<const OperationTable> getPlaceholder(std::string_view text);
 
-  // 32 lowercase hexadecimal digits.
-  [[nodiscard]] static std::string randomCt0();
+  // Fills its buffer with random bytes.
+  using RandomBytes = std::function<void(std::span<unsigned char> out)>;
+  // The operating system's CSPRNG (getrandom); throws std::system_error when it cannot answer.
+  static void systemRandomBytes(std::span<unsigned char> out);
+
+  // 32 lowercase hexadecimal digits: 16 bytes of `random`, each as two digits. The token guards the
+  // session against cross-site requests, so it comes from the system's CSPRNG unless a test says otherwise.
+  [[nodiscard]] static std::string randomCt0(const RandomBytes& random = systemRandomBytes);
 
  private:
   std::shared_ptr<murmel::http::HttpClient> bootstrap_;

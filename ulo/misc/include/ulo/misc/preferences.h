@@ -8,7 +8,7 @@
 //   bool tiled = prefs.getBool("mediaTiled", true);
 //   prefs.setBool("mediaTiled", false);            // memory now; the returned future when on disk
 //
-// Reads are synchronous and throw prefs::TypeError when the stored value has another type. Writes
+// Reads are synchronous; a stored value of another type reads as the default (the store logs it). Writes
 // change memory at once and return a future of whether the file took the change; callers may drop it.
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "murmel/db/local_database.h"
 #include "murmel/prefs/preference_store.h"
@@ -37,6 +38,7 @@ struct AppGlobals {
   std::shared_ptr<plugins::PlayerBackend> mediaEngine;         // libmpv: live audio and broadcasts
   std::optional<LinuxDeviceInfo> linuxDeviceInfo;
   std::map<std::string, double> frameWidgetHightMapCache;  // tweet id -> measured frame height
+  std::vector<std::string> startupNotices;  // told to the user once the window shows, then emptied
 };
 
 // The values of this process.

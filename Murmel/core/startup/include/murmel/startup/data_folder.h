@@ -1,6 +1,9 @@
 #pragma once
 // The data folder ".murmel" in the user's home folder (HOME, else USERPROFILE), created when missing
 // (its parent must exist). Each call prints one line saying whether the folder was there or was made.
+// It holds the accounts and the offline tweets, so only the user may read it: it is made with mode 0700,
+// and an existing one is tightened at start (group and other lose every right on the folder and on what
+// lies directly in it; the files this program makes are 0600 from the start).
 
 #include <filesystem>
 #include <functional>
@@ -20,5 +23,8 @@ class DataFolderError : public std::runtime_error {
 };
 
 [[nodiscard]] std::filesystem::path getUserApplicationDocumentsDirectory(const Printer& print = printLine);
+
+// Removes group and other permissions from `folder` and the entries directly in it (links excepted).
+void restrictDataFolder(const std::filesystem::path& folder);
 
 }  // namespace murmel

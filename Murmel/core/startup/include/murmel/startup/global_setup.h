@@ -25,8 +25,9 @@ class GlobalSetup {
   virtual void configureHttpClient() = 0;
   virtual async::Task<PackageInfo> packageInfo() = 0;
   virtual async::Task<std::filesystem::path> dataFolder() = 0;
-  // Opens the database "default" with its nine collections and empties FrameTemp.
-  virtual db::LocalDatabase openDatabase(const std::filesystem::path& dataFolder) = 0;
+  // Opens the database "default" with its nine collections and empties FrameTemp; what the user is to be
+  // told (a damaged store set aside) goes to `notice`.
+  virtual db::LocalDatabase openDatabase(const std::filesystem::path& dataFolder, const db::Notice& notice) = 0;
   virtual async::Task<void> initDownloads(std::filesystem::path dataFolder) = 0;
   virtual async::Task<void> initDownloadQueue(std::filesystem::path dataFolder) = 0;
   virtual async::Task<std::shared_ptr<prefs::PreferenceStore>> loadPreferences(std::filesystem::path dataFolder) = 0;
@@ -45,7 +46,7 @@ class PlatformGlobalSetup : public GlobalSetup {
   void configureHttpClient() override;
   async::Task<PackageInfo> packageInfo() override;
   async::Task<std::filesystem::path> dataFolder() override;
-  db::LocalDatabase openDatabase(const std::filesystem::path& dataFolder) override;
+  db::LocalDatabase openDatabase(const std::filesystem::path& dataFolder, const db::Notice& notice) override;
   async::Task<void> initDownloads(std::filesystem::path dataFolder) override;
   async::Task<void> initDownloadQueue(std::filesystem::path dataFolder) override;
   async::Task<std::shared_ptr<prefs::PreferenceStore>> loadPreferences(std::filesystem::path dataFolder) override;
