@@ -1,6 +1,6 @@
 // The preference file, as found in the data folder at start: any content loads (a file that is not a
-// JSON object is set aside), every value reads with every getter (a wrong type is a TypeError, never
-// anything else), and after a change the file is written and loads again with every key it had.
+// JSON object is set aside), every value reads with every getter (a wrong type reads as absent and
+// never throws), and after a change the file is written and loads again with every key it had.
 
 #include <glib.h>
 
@@ -20,10 +20,7 @@ namespace prefs = murmel::prefs;
 
 template <class Get>
 void readAs(Get&& get) {
-  try {
-    (void)get();
-  } catch (const prefs::TypeError&) {
-  }
+  (void)get();
 }
 
 void readEvery(const prefs::PreferenceStore& store) {

@@ -4,15 +4,6 @@
 
 namespace murmel {
 
-std::optional<std::string> filenameFromUrl(std::string_view url) {
-  const auto slash = url.rfind('/');
-  const auto question = url.rfind('?');
-  const std::size_t begin = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::size_t end = question == std::string_view::npos ? url.size() : question;
-  if (end < begin) return std::nullopt;
-  return std::string(url.substr(begin, end - begin));
-}
-
 namespace {
 
 // Cuts `text` to at most `bytes` bytes without splitting a UTF-8 character.

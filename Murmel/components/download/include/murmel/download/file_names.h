@@ -7,11 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace murmel {
+#include "murmel/misc/text_helpers.h"  // filenameFromUrl: the name part of an address
 
-// The text after the address's last "/" and before its last "?" (or to its end); none when that range
-// does not exist (a "?" before the last "/").
-[[nodiscard]] std::optional<std::string> filenameFromUrl(std::string_view url);
+namespace murmel {
 
 inline constexpr std::size_t kMaxFileNameBytes = 120;
 
