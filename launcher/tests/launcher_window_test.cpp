@@ -1,14 +1,15 @@
 // Starts the real launcher under Xvfb with a stand-in application library that records the arguments
 // it was handed, and checks the window the user would see.
 
-#include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
+#include "murmel/testing/program.h"
+#include "murmel/testing/temp_dir.h"
 #include "murmel/testing/xvfb.h"
 
 namespace {
@@ -33,57 +34,25 @@ std::vector<std::string> readArguments(const std::filesystem::path& file) {
   return arguments;
 }
 
-class Launcher {
- public:
-  Launcher(const std::vector<std::string>& arguments, const std::filesystem::path& argumentsFile) {
-    GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_NONE);
-    g_subprocess_launcher_setenv(launcher, "MURMEL_APP_LIBRARY", env("MURMEL_TEST_APP").c_str(), TRUE);
-    g_subprocess_launcher_setenv(launcher, "MURMEL_TEST_ARGUMENTS_FILE", argumentsFile.c_str(), TRUE);
-    std::vector<const char*> argv{executable_.c_str()};
-    for (const auto& argument : arguments) argv.push_back(argument.c_str());
-    argv.push_back(nullptr);
-    GError* error = nullptr;
-    process_ = g_subprocess_launcher_spawnv(launcher, argv.data(), &error);
-    g_object_unref(launcher);
-    if (error != nullptr) {
-      ADD_FAILURE() << "cannot start the launcher: " << error->message;
-      g_error_free(error);
-    }
-  }
-  ~Launcher() {
-    if (process_ == nullptr) return;
-    g_subprocess_send_signal(process_, SIGTERM);
-    g_subprocess_wait(process_, nullptr, nullptr);
-    g_object_unref(process_);
-  }
-  Launcher(const Launcher&) = delete;
-  Launcher& operator=(const Launcher&) = delete;
-
-  [[nodiscard]] bool running() const {
-    return process_ != nullptr && g_subprocess_get_identifier(process_) != nullptr;
-  }
-
- private:
-  std::string executable_ = env("MURMEL_LAUNCHER");
-  GSubprocess* process_ = nullptr;
-};
+// The launcher with the stand-in library, which writes the arguments it was handed to `argumentsFile`.
+std::unique_ptr<murmel::testing::ProgramProcess> startLauncher(const std::vector<std::string>& arguments,
+                                                               const std::filesystem::path& argumentsFile) {
+  murmel::testing::ProgramOptions options;
+  options.argv = {env("MURMEL_LAUNCHER")};
+  options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+  options.environment = {{"MURMEL_APP_LIBRARY", env("MURMEL_TEST_APP")},
+                         {"MURMEL_TEST_ARGUMENTS_FILE", argumentsFile.string()}};
+  return std::make_unique<murmel::testing::ProgramProcess>(options);
+}
 
 class LauncherWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    gchar* dir = g_dir_make_tmp("launcher-test-XXXXXX", nullptr);
-    ASSERT_NE(dir, nullptr);
-    dir_ = dir;
-    g_free(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::filesystem::path dir_;
+  murmel::testing::TempDir dir_{"launcher-test"};
 };
 
 TEST_F(LauncherWindowTest, OpensMurmelAt1280x720AndHandsOverTheArguments) {
   const auto argumentsFile = dir_ / "first";
-  Launcher first({"a", "b"}, argumentsFile);
+  const auto first = startLauncher({"a", "b"}, argumentsFile);
 
   const auto window = xvfb::waitForWindow("^murmel$");
   ASSERT_TRUE(window.has_value()) << "no window named murmel";
@@ -95,7 +64,7 @@ TEST_F(LauncherWindowTest, OpensMurmelAt1280x720AndHandsOverTheArguments) {
 
   ASSERT_TRUE(xvfb::waitForFile(argumentsFile)) << "the entry point never ran";
   EXPECT_EQ(readArguments(argumentsFile), (std::vector<std::string>{"a", "b"}));
-  EXPECT_TRUE(first.running());
+  EXPECT_TRUE(first->running());
 
   const auto shot = xvfb::screenshot("launcher");
   ASSERT_TRUE(shot.has_value()) << "no screenshot";
@@ -104,16 +73,16 @@ TEST_F(LauncherWindowTest, OpensMurmelAt1280x720AndHandsOverTheArguments) {
 TEST_F(LauncherWindowTest, WithoutArgumentsTheEntryPointGetsNoneAndASecondStartIsItsOwnProcess) {
   const auto firstFile = dir_ / "first";
   const auto secondFile = dir_ / "second";
-  Launcher first({}, firstFile);
+  const auto first = startLauncher({}, firstFile);
   ASSERT_TRUE(xvfb::waitForFile(firstFile));
-  Launcher second({"only"}, secondFile);
+  const auto second = startLauncher({"only"}, secondFile);
   ASSERT_TRUE(xvfb::waitForFile(secondFile)) << "a second start must not be handed to the first process";
 
   EXPECT_EQ(readArguments(firstFile), std::vector<std::string>{});
   EXPECT_EQ(readArguments(secondFile), (std::vector<std::string>{"only"}));
   EXPECT_EQ(xvfb::findWindows("^murmel$").size(), 2u);
-  EXPECT_TRUE(first.running());
-  EXPECT_TRUE(second.running());
+  EXPECT_TRUE(first->running());
+  EXPECT_TRUE(second->running());
 }
 
 }  // namespace

@@ -9,15 +9,13 @@
 #include <map>
 #include <set>
 
-#include "murmel/async/delay.h"
 #include "murmel/data/legacy_tweet_data.h"
 #include "murmel/data_test/captures.h"
 #include "murmel/testing/gtk_test.h"
 #include "murmel/testing/main_loop.h"
 #include "murmel/testing/temp_dir.h"
+#include "murmel/testing/themed_sheet.h"
 #include "murmel/theme/brindle_theme.h"
-#include "murmel/theme/brindle_theme_css.h"
-#include "murmel/theme/default_themes.h"
 #include "murmel/startup/app_globals.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet/tweet_list.h"
@@ -34,19 +32,7 @@ using data::LegacyTweetData;
 std::string picturePng(const std::string& url, int w, int h) {
   const auto hash = std::hash<std::string>{}(url);
   const double r = (hash & 0xFF) / 255.0, g = ((hash >> 8) & 0xFF) / 255.0, b = ((hash >> 16) & 0xFF) / 255.0;
-  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, w, h);
-  auto cr = Cairo::Context::create(surface);
-  auto gradient = Cairo::LinearGradient::create(0, 0, w, h);
-  gradient->add_color_stop_rgb(0, r, g, b);
-  gradient->add_color_stop_rgb(1, 1 - r * 0.6, 1 - g * 0.6, b * 0.5);
-  cr->set_source(gradient);
-  cr->paint();
-  std::string out;
-  surface->write_to_png_stream([&out](const unsigned char* data, unsigned int length) {
-    out.append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-  });
-  return out;
+  return testing::gradientPng(w, h, {r, g, b}, {1 - r * 0.6, 1 - g * 0.6, b * 0.5});
 }
 
 std::vector<LegacyTweetData> capturedTweets() {
@@ -102,14 +88,10 @@ class TweetCardSheet : public ::testing::Test {
   static void SetUpTestSuite() { gtk::initToolkit(); }
 
   void SetUp() override {
-    ulo::ImageLoader::Options options;
-    options.cacheFolder = dir_ / "image_cache";
-    options.fetch = [](std::string url) -> async::Task<std::string> {
-      co_await async::delay(std::chrono::milliseconds(0));
+    auto loader = testing::pictureLoader(dir_ / "image_cache", [](const std::string& url) {
       const bool avatar = url.find("profile_images") != std::string::npos;
-      co_return picturePng(url, avatar ? 96 : 640, avatar ? 96 : 400);
-    };
-    auto loader = std::make_shared<ulo::ImageLoader>(std::move(options));
+      return picturePng(url, avatar ? 96 : 640, avatar ? 96 : 400);
+    });
     container_ = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
         tweetImageLoaderProvider.overrideWithValue(loader),
         tweetServiceProvider.overrideWithValue(std::make_shared<OfflineService>()),
@@ -186,25 +168,12 @@ class TweetCardSheet : public ::testing::Test {
     window_.show_all();
   }
 
-  void snapshot(const std::string& file) {
-    EXPECT_TRUE(testing::runUntil([&] {
-      bool loading = false;
-      gtk::find<ulo::BrindleImage>(window_, [&](ulo::BrindleImage& i) {
-        loading = loading || i.state() == ulo::BrindleImage::State::loading;
-        return false;
-      });
-      return !loading;
-    }));
-    testing::runUntilIdle();
-    gtk::waitForPaint(window_);
-    gtk::drawToPng(window_, file);
-  }
-
   testing::TempDir dir_;
   std::unique_ptr<state::ProviderContainer> container_;
   std::chrono::system_clock::time_point now_ = std::chrono::system_clock::now();
   std::string signedIn_;
   Gtk::OffscreenWindow window_;
+  testing::ThemedSheet sheet_{window_};
   std::unique_ptr<Gtk::Box> page_;
 };
 
@@ -227,15 +196,7 @@ TEST_F(TweetCardSheet, RealTweetsInTheLightAndTheDarkTheme) {
   for (const auto& [_, t] : tweets) now_ = std::max(now_, std::chrono::system_clock::time_point(t.createdAt));
   now_ = std::chrono::system_clock::time_point(tweets.front().second.createdAt) + std::chrono::minutes(42);
 
-  BrindleThemeCssProvider provider;
-  const BrindleTheme light(freshSkyThemeData(), false, 0, "", "");
-  const BrindleTheme dark(darkOceanThemeData(), false, 0, "", "");
-  ASSERT_TRUE(provider.apply(light));
-  build(light, tweets);
-  snapshot("tweet-cards-light.png");
-  ASSERT_TRUE(provider.apply(dark));
-  build(dark, tweets);
-  snapshot("tweet-cards-dark.png");
+  sheet_.drawLightAndDark("tweet-cards", [&](const BrindleTheme& theme) { build(theme, tweets); });
 
   // Nothing is wider than its column: every card got the column's width.
   gtk::find<TweetCard>(window_, [&](TweetCard& card) {
@@ -245,9 +206,8 @@ TEST_F(TweetCardSheet, RealTweetsInTheLightAndTheDarkTheme) {
 }
 
 TEST_F(TweetCardSheet, CardsFollowTheLiveCopyAndShareOneTicker) {
-  BrindleThemeCssProvider provider;
-  const BrindleTheme light(freshSkyThemeData(), false, 0, "", "");
-  ASSERT_TRUE(provider.apply(light));
+  const BrindleTheme& light = testing::builtInLightTheme();
+  ASSERT_TRUE(sheet_.apply(light));
   LegacyTweetData tweet;
   tweet.originalId = tweet.id = "777";
   tweet.text = tweet.visibleText = "hello";
@@ -298,9 +258,8 @@ namespace murmel::tweet {
 namespace {
 
 TEST_F(TweetCardSheet, ListShowsCardsWithGapsAndDefersBuilds) {
-  BrindleThemeCssProvider provider;
-  const BrindleTheme light(freshSkyThemeData(), false, 0, "", "");
-  ASSERT_TRUE(provider.apply(light));
+  const BrindleTheme& light = testing::builtInLightTheme();
+  ASSERT_TRUE(sheet_.apply(light));
   installTweetCardCss(light.themeData());
   auto tweets = capturedTweets();
   tweets.resize(std::min<std::size_t>(tweets.size(), 30));
@@ -329,7 +288,7 @@ TEST_F(TweetCardSheet, ListShowsCardsWithGapsAndDefersBuilds) {
   EXPECT_EQ(gtk::find<TweetCard>(*list->itemWidget(1), [](TweetCard&) { return true; }), nullptr);  // a gap
   ASSERT_FALSE(layouts.empty());
   EXPECT_EQ(layouts.back().first, 0u);
-  snapshot("tweet-list-light.png");
+  sheet_.draw("tweet-list-light.png");
 }
 
 }  // namespace

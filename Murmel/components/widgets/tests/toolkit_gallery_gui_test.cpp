@@ -12,13 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "murmel/async/delay.h"
 #include "murmel/testing/gtk_test.h"
 #include "murmel/testing/main_loop.h"
 #include "murmel/testing/temp_dir.h"
+#include "murmel/testing/themed_sheet.h"
 #include "murmel/theme/brindle_theme.h"
-#include "murmel/theme/brindle_theme_css.h"
-#include "murmel/theme/default_themes.h"
 #include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/image/photo_gallery.h"
@@ -33,42 +31,20 @@ namespace {
 namespace gtk = testing::gtk;
 using ulo::UloIcon;
 
-// Our own test pictures: a diagonal two-colour gradient, encoded as PNG.
-std::string gradientPng(int w, int h, double r0, double g0, double b0, double r1, double g1, double b1) {
-  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, w, h);
-  auto cr = Cairo::Context::create(surface);
-  auto gradient = Cairo::LinearGradient::create(0, 0, w, h);
-  gradient->add_color_stop_rgb(0, r0, g0, b0);
-  gradient->add_color_stop_rgb(1, r1, g1, b1);
-  cr->set_source(gradient);
-  cr->paint();
-  cr->set_source_rgba(1, 1, 1, 0.35);
-  cr->arc(w * 0.7, h * 0.35, std::min(w, h) * 0.18, 0, 6.2832);
-  cr->fill();
-  std::string out;
-  surface->write_to_png_stream([&out](const unsigned char* data, unsigned int length) {
-    out.append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-  });
-  return out;
-}
-
 class ToolkitGallery : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { gtk::initToolkit(); }
 
   void SetUp() override {
-    pictures_["https://pbs.example/media/sunset.jpg"] = gradientPng(640, 360, 0.98, 0.55, 0.25, 0.45, 0.2, 0.6);
-    pictures_["https://pbs.example/profile/ada.png"] = gradientPng(96, 96, 0.2, 0.55, 0.9, 0.1, 0.8, 0.6);
-    ulo::ImageLoader::Options options;
-    options.cacheFolder = dir_ / "image_cache";
-    options.fetch = [this](std::string url) -> async::Task<std::string> {
-      co_await async::delay(std::chrono::milliseconds(0));
-      auto it = pictures_.find(url);
-      if (it == pictures_.end()) throw std::runtime_error("404");
-      co_return it->second;
-    };
-    loader_ = std::make_unique<ulo::ImageLoader>(std::move(options));
+    const std::map<std::string, std::string> pictures{
+        {"https://pbs.example/media/sunset.jpg",
+         testing::gradientPng(640, 360, {0.98, 0.55, 0.25}, {0.45, 0.2, 0.6}, true)},
+        {"https://pbs.example/profile/ada.png", testing::gradientPng(96, 96, {0.2, 0.55, 0.9}, {0.1, 0.8, 0.6}, true)}};
+    loader_ = testing::pictureLoader(dir_ / "image_cache", [pictures](const std::string& url) {
+      auto it = pictures.find(url);
+      if (it == pictures.end()) throw std::runtime_error("404");
+      return it->second;
+    });
   }
 
   // Lays the page out with the theme's spacing (a new page per theme, as the application rebuilds).
@@ -246,40 +222,17 @@ class ToolkitGallery : public ::testing::Test {
     window_.show_all();
   }
 
-  Cairo::RefPtr<Cairo::ImageSurface> snapshot(const std::string& file) {
-    // Pictures decode on the worker pool; wait until none is loading any more.
-    EXPECT_TRUE(testing::runUntil([&] {
-      bool loading = false;
-      gtk::find<ulo::BrindleImage>(window_, [&](ulo::BrindleImage& i) {
-        loading = loading || i.state() == ulo::BrindleImage::State::loading;
-        return false;
-      });
-      return !loading;
-    }));
-    window_.unset_focus();  // the picture shows every control at rest
-    gtk::waitForPaint(window_);
-    return gtk::drawToPng(window_, file);
-  }
-
   testing::TempDir dir_;
-  std::map<std::string, std::string> pictures_;
-  std::unique_ptr<ulo::ImageLoader> loader_;
+  std::shared_ptr<ulo::ImageLoader> loader_;
   Gtk::Window window_;
   std::unique_ptr<Gtk::Box> page_;
 };
 
 TEST_F(ToolkitGallery, EveryViewInTheLightAndTheDarkTheme) {
-  BrindleThemeCssProvider provider;
   window_.set_default_size(1240, 900);
   window_.set_title("Murmel toolkit gallery");
-  const BrindleTheme light(freshSkyThemeData(), false, 0, "", "");
-  const BrindleTheme dark(darkOceanThemeData(), false, 0, "", "");
-  ASSERT_TRUE(provider.apply(light));
-  build(light);
-  snapshot("toolkit-gallery-light.png");
-  ASSERT_TRUE(provider.apply(dark));
-  build(dark);
-  snapshot("toolkit-gallery-dark.png");
+  testing::ThemedSheet sheet(window_);
+  sheet.drawLightAndDark("toolkit-gallery", [&](const BrindleTheme& theme) { build(theme); });
 
   auto states = std::map<ulo::BrindleImage::State, int>();
   gtk::find<ulo::BrindleImage>(window_, [&](ulo::BrindleImage& i) {
@@ -291,10 +244,9 @@ TEST_F(ToolkitGallery, EveryViewInTheLightAndTheDarkTheme) {
 }
 
 TEST_F(ToolkitGallery, TilesSwitchesLinksAndTheDialogBound) {
-  BrindleThemeCssProvider provider;
-  const BrindleTheme light(freshSkyThemeData(), false, 0, "", "");
-  ASSERT_TRUE(provider.apply(light));
-  const ulo::ThemeData& t = light.themeData();
+  testing::ThemedSheet sheet(window_);
+  ASSERT_TRUE(sheet.apply(testing::builtInLightTheme()));
+  const ulo::ThemeData& t = testing::builtInLightTheme().themeData();
 
   int taps = 0;
   ulo::UloListTileOptions enabled;

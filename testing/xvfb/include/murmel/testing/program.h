@@ -1,0 +1,95 @@
+#pragma once
+// Other programs started by a display test: the real client in a temporary home folder, the launcher
+// with a stand-in library, xdotool. While a test waits for them the main loop keeps turning, so that a
+// fake service on it can answer. Every wait is bounded.
+//
+//   testing::TempDir home;
+//   testing::ClientProcess client({.home = home.path(), .serviceUrl = service.url()});
+//   ASSERT_TRUE(client.waitForLine("Router: location /a/desktop_login?transition=fade")) << client.log();
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+typedef struct _GSubprocess GSubprocess;
+
+namespace murmel::testing {
+
+inline constexpr std::chrono::seconds kProgramWait{40};
+
+// Turns the main loop for `duration` (real time), in small steps.
+void pump(std::chrono::milliseconds duration);
+
+// Turns the main loop until `done()` holds; false when `timeout` passed first.
+[[nodiscard]] bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kProgramWait);
+
+// The whole content of a text file ("" when it cannot be read).
+[[nodiscard]] std::string readFile(const std::filesystem::path& file);
+
+// Runs a program (no shell) to its end while the main loop turns; false when it could not start,
+// failed or outlasted `timeout`.
+bool runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout = kProgramWait);
+
+struct ProgramOptions {
+  std::vector<std::string> argv;  // argv[0] is the program's path
+  std::vector<std::pair<std::string, std::string>> environment;  // set on top of the test's own
+  std::vector<std::string> unset;                                // removed from it
+  std::filesystem::path stdoutFile;                              // empty: the test's own
+  std::filesystem::path stderrFile;
+};
+
+// A program running beside the test; stopped (SIGTERM, then SIGKILL when it lingers) when it goes.
+class ProgramProcess {
+ public:
+  // Throws std::runtime_error when the program cannot start.
+  explicit ProgramProcess(const ProgramOptions& options);
+  ~ProgramProcess();
+  ProgramProcess(const ProgramProcess&) = delete;
+  ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+  [[nodiscard]] bool running() const;
+  void stop();
+
+ private:
+  GSubprocess* process_ = nullptr;
+};
+
+// The real client ($MURMEL_LAUNCHER) as a person starts it, in `home`: its data folder is home/.murmel,
+// it logs everything (MURMEL_LOG=fine) to home/<name>.log and prints to home/<name>.out, and it has no
+// session bus, so its secret store is the file in the data folder.
+class ClientProcess {
+ public:
+  struct Options {
+    std::filesystem::path home;
+    std::string name = "client";
+    std::string packageName = "murmel";
+    std::string serviceUrl;  // MURMEL_SERVICE_URL; empty: the real hosts (no network under test)
+  };
+
+  explicit ClientProcess(const Options& options);
+
+  [[nodiscard]] std::filesystem::path logFile() const { return log_; }
+  [[nodiscard]] std::string log() const { return readFile(log_); }
+  [[nodiscard]] std::string printed() const { return readFile(out_); }
+  [[nodiscard]] bool waitForLine(const std::string& line, std::chrono::milliseconds timeout = kProgramWait) const;
+  [[nodiscard]] bool running() const { return process_.running(); }
+  void stop() { process_.stop(); }
+
+ private:
+  std::filesystem::path log_;
+  std::filesystem::path out_;
+  ProgramProcess process_;
+};
+
+namespace xvfb {
+
+// A screenshot once the screen has stopped changing (pages fade in), after at most 20 tries.
+[[nodiscard]] bool stableScreenshot(const std::string& name);
+
+}  // namespace xvfb
+
+}  // namespace murmel::testing

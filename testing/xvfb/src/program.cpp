@@ -1,0 +1,154 @@
+#include "murmel/testing/program.h"
+
+#include <gio/gio.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "murmel/testing/xvfb.h"
+
+namespace murmel::testing {
+namespace {
+
+// Waits for `process` to end while the main loop turns; false when `timeout` passed first.
+bool waitForExit(GSubprocess* process, std::chrono::milliseconds timeout) {
+  bool done = false;
+  g_subprocess_wait_async(
+      process, nullptr, +[](GObject*, GAsyncResult*, gpointer flag) { *static_cast<bool*>(flag) = true; }, &done);
+  if (waitUntil([&] { return done; }, timeout)) return true;
+  // The callback still points at `done`: end the process and let the callback run before leaving.
+  g_subprocess_force_exit(process);
+  while (!done) g_main_context_iteration(nullptr, TRUE);
+  return false;
+}
+
+std::string envOr(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : fallback;
+}
+
+ProgramOptions clientOptions(const ClientProcess::Options& options) {
+  ProgramOptions program;
+  program.argv = {envOr("MURMEL_LAUNCHER", "launcher")};
+  program.environment = {{"HOME", options.home.string()},
+                         {"MURMEL_LOG", "fine"},
+                         {"MURMEL_PACKAGE_NAME", options.packageName},
+                         // No session bus: the secret store falls back to its file in the data folder.
+                         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/murmel-test-bus"}};
+  if (!options.serviceUrl.empty()) program.environment.emplace_back("MURMEL_SERVICE_URL", options.serviceUrl);
+  program.unset = {"USERPROFILE"};
+  program.stderrFile = options.home / (options.name + ".log");
+  program.stdoutFile = options.home / (options.name + ".out");
+  return program;
+}
+
+}  // namespace
+
+void pump(std::chrono::milliseconds duration) {
+  const auto end = std::chrono::steady_clock::now() + duration;
+  while (std::chrono::steady_clock::now() < end) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    pump(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
+  std::vector<const char*> args;
+  for (const auto& arg : argv) args.push_back(arg.c_str());
+  args.push_back(nullptr);
+  GError* error = nullptr;
+  GSubprocess* process = g_subprocess_newv(args.data(), G_SUBPROCESS_FLAGS_NONE, &error);
+  if (process == nullptr) {
+    std::cerr << "cannot run " << argv.front() << ": " << (error ? error->message : "") << "\n";
+    g_clear_error(&error);
+    return false;
+  }
+  const bool ended = waitForExit(process, timeout);
+  const bool ok = ended && g_subprocess_get_successful(process);
+  g_object_unref(process);
+  return ok;
+}
+
+ProgramProcess::ProgramProcess(const ProgramOptions& options) {
+  GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_NONE);
+  for (const auto& [name, value] : options.environment)
+    g_subprocess_launcher_setenv(launcher, name.c_str(), value.c_str(), TRUE);
+  for (const auto& name : options.unset) g_subprocess_launcher_unsetenv(launcher, name.c_str());
+  if (!options.stderrFile.empty()) g_subprocess_launcher_set_stderr_file_path(launcher, options.stderrFile.c_str());
+  if (!options.stdoutFile.empty()) g_subprocess_launcher_set_stdout_file_path(launcher, options.stdoutFile.c_str());
+  std::vector<const char*> argv;
+  for (const auto& arg : options.argv) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+  GError* error = nullptr;
+  process_ = g_subprocess_launcher_spawnv(launcher, argv.data(), &error);
+  g_object_unref(launcher);
+  if (error != nullptr) {
+    const std::string message = "cannot start " + (options.argv.empty() ? "" : options.argv.front()) + ": " +
+                                error->message;
+    g_error_free(error);
+    throw std::runtime_error(message);
+  }
+}
+
+ProgramProcess::~ProgramProcess() { stop(); }
+
+bool ProgramProcess::running() const {
+  return process_ != nullptr && g_subprocess_get_identifier(process_) != nullptr;
+}
+
+void ProgramProcess::stop() {
+  if (process_ == nullptr) return;
+  g_subprocess_send_signal(process_, SIGTERM);
+  (void)waitForExit(process_, std::chrono::seconds(10));
+  g_object_unref(process_);
+  process_ = nullptr;
+}
+
+ClientProcess::ClientProcess(const Options& options)
+    : log_(options.home / (options.name + ".log")),
+      out_(options.home / (options.name + ".out")),
+      process_(clientOptions(options)) {}
+
+bool ClientProcess::waitForLine(const std::string& line, std::chrono::milliseconds timeout) const {
+  return waitUntil([&] { return log().find(line) != std::string::npos; }, timeout);
+}
+
+namespace xvfb {
+
+bool stableScreenshot(const std::string& name) {
+  std::string previous;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const auto file = screenshot(name);
+    if (!file) return false;
+    std::string now = readFile(*file);
+    if (now == previous) return true;
+    previous = std::move(now);
+  }
+  return true;
+}
+
+}  // namespace xvfb
+
+}  // namespace murmel::testing
