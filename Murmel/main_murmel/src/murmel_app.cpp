@@ -17,6 +17,7 @@
 #include "murmel/startup/app_globals.h"
 #include "murmel/startup/relative_time.h"
 #include "murmel/startup/startup_trace.h"
+#include "murmel/detail/tweet_detail_page.h"
 #include "murmel/download/download_page.h"
 #include "plugins/vlc_player.h"
 
@@ -26,6 +27,7 @@ void registerCoreScreens() {
   registerSplashScreen();
   registerDownloadScreen();
   registerLoginScreens();
+  detail::registerDetailScreen();
 }
 
 std::unique_ptr<state::ProviderContainer> makeApplicationContainer(std::shared_ptr<prefs::PreferenceStore> preferences,

@@ -402,6 +402,9 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
     entry("Open in browser", d.onOpenTweetExternally);
     entry("Copy tweet text", d.onCopyText);
     entry("Share", d.onShareTweet);
+    if (d.onShareTweetToImage) {
+      entry("Share as image", [f = d.onShareTweetToImage, t](ViewRef r) { f(r, t); });
+    }
     if (t.user.id == c.options.signedInUserId && !c.options.signedInUserId.empty()) entry("Delete", d.onDelete);
     entry("Mute @" + t.user.screenName, d.onMute);
     entry("Block @" + t.user.screenName, d.onBlock);

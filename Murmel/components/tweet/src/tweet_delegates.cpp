@@ -109,6 +109,9 @@ TweetDelegates defaultTweetDelegates(const LegacyTweetData& tweet, TweetNotifier
     showText(ref, "copied tweet text");
   };
   d.onShareTweet = [url = tweet.tweetUrl()](ViewRef ref) { shareLink(ref, url); };
+  d.onShareTweetToImage = [](ViewRef ref, const LegacyTweetData& shown) {
+    if (const ShareTweetToImage& share = ref.read(shareTweetToImageProvider)) share(ref, shown);
+  };
   d.onOpenMediaExternally = [](ViewRef ref, const data::MediaData& media) {
     ref.read(launcherProvider)(media.bestUrl(), true);
   };
@@ -127,6 +130,8 @@ TweetDelegates defaultTweetDelegates(const LegacyTweetData& tweet, TweetNotifier
   };
   return d;
 }
+
+const state::Provider<ShareTweetToImage> shareTweetToImageProvider([](state::Ref&) { return ShareTweetToImage(); });
 
 const state::Provider<std::string> signedInUserIdProvider(
     [](state::Ref& ref) { return ref.watch(authPreferencesProvider).userId; });

@@ -66,6 +66,12 @@ void TweetList::setTweets(std::vector<data::LegacyTweetData> tweets) {
   reset(static_cast<std::size_t>(tweetListItemCount(static_cast<int>(tweets_.size()))));
 }
 
+void TweetList::addTweets(std::vector<data::LegacyTweetData> more) {
+  if (more.empty()) return;
+  tweets_.insert(tweets_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  setCount(static_cast<std::size_t>(tweetListItemCount(static_cast<int>(tweets_.size()))));
+}
+
 std::unique_ptr<Gtk::Widget> TweetList::item(std::size_t index) {
   const double base = ulo::UloSpacingThemeExtension::spacing(*options_.card.theme).base;
   const auto position = tweetIndexOfItem(static_cast<int>(index));

@@ -52,8 +52,8 @@ struct TweetDelegates {
 
 using CreateTweetDelegates = std::function<TweetDelegates(const data::LegacyTweetData&, TweetNotifier&)>;
 
-// Every callback but onShowRetweeters and onShareTweetToImage/onDownloadMedia (which their own screens
-// add) wired to navigation, the live copy and the system services.
+// Every callback but onShowRetweeters and onDownloadMedia (which their own screens add) wired to
+// navigation, the live copy and the system services.
 [[nodiscard]] TweetDelegates defaultTweetDelegates(const data::LegacyTweetData& tweet, TweetNotifier& notifier);
 
 // The shown page is the user page of exactly `screenName` (letter case ignored, query ignored), so
@@ -62,6 +62,10 @@ using CreateTweetDelegates = std::function<TweetDelegates(const data::LegacyTwee
 
 // The text telling who retweeted: "You Retweeted" when the retweeter's id is the signed-in user's.
 [[nodiscard]] std::string retweeterLine(const data::UserData& retweeter, const std::string& signedInUserId);
+
+// "Share as image": the application sets it to the share picture; without it the entry does nothing.
+using ShareTweetToImage = std::function<void(ViewRef, const data::LegacyTweetData&)>;
+extern const state::Provider<ShareTweetToImage> shareTweetToImageProvider;
 
 // The signed-in user's id ("" when nobody is signed in); filled by the sign-in module.
 extern const state::Provider<std::string> signedInUserIdProvider;

@@ -36,6 +36,9 @@ class TweetList : public ulo::LazySliverView {
 
   // A new list of tweets (e.g. a timeline page added): items are rebuilt.
   void setTweets(std::vector<data::LegacyTweetData> tweets);
+  // Tweets after those shown (a further page): the cards on screen stay where they are.
+  void addTweets(std::vector<data::LegacyTweetData> more);
+  [[nodiscard]] const std::vector<data::LegacyTweetData>& tweets() const { return tweets_; }
 
  private:
   std::unique_ptr<Gtk::Widget> item(std::size_t index);

@@ -1,0 +1,245 @@
+#include "murmel/detail/tweet_detail_page.h"
+
+#include <gtkmm/label.h>
+
+#include <map>
+
+#include "murmel/app_router/routes.h"
+#include "murmel/app_router/screens.h"
+#include "murmel/detail/tweet_detail.h"
+#include "murmel/preferences/preferences_provider.h"
+#include "murmel/router/router.h"
+#include "murmel/startup/theme_providers.h"
+#include "murmel/widgets/action_button_config.h"
+#include "ulo/icons/icons.h"
+#include "ulo/widgets/controls.h"
+#include "ulo/widgets/page_frame.h"
+#include "ulo/widgets/shared_views.h"
+
+namespace murmel::detail {
+namespace {
+
+using data::LegacyTweetData;
+using timeline::RepliesState;
+
+int px(double v) { return static_cast<int>(v + 0.5); }
+
+const ulo::UloSpacingTheme& spacingOf(const ulo::ThemeData& theme) {
+  return ulo::UloSpacingThemeExtension::spacing(theme);
+}
+
+Gtk::Widget* gap(double height) {
+  auto* box = Gtk::manage(new Gtk::Box());
+  box->set_size_request(-1, px(height));
+  return box;
+}
+
+void popPage(state::ProviderContainer& container) { (void)container.read(routerProvider())->pop(); }
+
+}  // namespace
+
+TweetDetailHeader::TweetDetailHeader(state::ProviderContainer& container, const ulo::ThemeData& theme,
+                                     LegacyTweetData tweet)
+    : container_(container), theme_(theme), tweet_(std::move(tweet)) {
+  set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_DOWN);
+  set_transition_duration(static_cast<unsigned>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(ulo::UloAnimationThemeExtension::animation(theme).long_)
+          .count()));
+  add(column_);
+  // The parent is never requested here: it is at hand only while its own detail page is open below.
+  watching_ = container_.listen(
+      tweetDetailProvider(tweet_.parentTweetId.value_or("")),
+      [this](const state::AsyncValue<LegacyTweetData>& parent) { setParent(parent.valueOrNull()); }, true);
+}
+
+void TweetDetailHeader::setParent(const LegacyTweetData* parent) {
+  if ((parent != nullptr) == (parent_ != nullptr)) return;
+  if (parent == nullptr) {
+    for (Gtk::Widget* child : column_.get_children()) column_.remove(*child);
+    parent_ = nullptr;
+    set_reveal_child(false);
+    return;
+  }
+  const auto& spacing = spacingOf(theme_);
+  tweet::TweetCardOptions options;
+  options.theme = &theme_;
+  auto* card = Gtk::manage(new tweet::TweetCard(container_, *parent, options));
+  card->set_margin_start(px(spacing.base));
+  card->set_margin_end(px(spacing.base));
+  column_.pack_start(*card, Gtk::PACK_SHRINK);  // the list's own top padding is above it
+  column_.pack_start(*gap(spacing.small), Gtk::PACK_SHRINK);
+  auto* line = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, px(spacing.small)));
+  line->set_margin_start(px(spacing.base * 2));
+  line->pack_start(*ulo::makeIcon(ulo::UloIcon::reply, 16), Gtk::PACK_SHRINK);
+  auto* text = Gtk::manage(new Gtk::Label(tweet_.user.name + " replied"));
+  text->get_style_context()->add_class("label-large");
+  text->set_opacity(0.7);
+  line->pack_start(*text, Gtk::PACK_SHRINK);
+  column_.pack_start(*line, Gtk::PACK_SHRINK);
+  column_.pack_start(*gap(spacing.small), Gtk::PACK_SHRINK);
+  column_.show_all();
+  parent_ = card;
+  set_reveal_child(true);
+}
+
+TweetDetailCard::TweetDetailCard(state::ProviderContainer& container, const ulo::ThemeData& theme,
+                                 const LegacyTweetData& tweet) {
+  const auto& preferences = container.read(preferencesProvider(std::nullopt));
+  config_ = getDetailBottomActionButtonConfigBykDefaultTweetCardConfig(
+      preferences.getStringList("listBottomActionButton", defaultBottomActionButtons()));
+  tweet::TweetCardOptions options;
+  options.theme = &theme;
+  options.config = &config_;
+  options.createDelegates = [](const LegacyTweetData& shown, tweet::TweetNotifier& notifier) {
+    tweet::TweetDelegates delegates = tweet::defaultTweetDelegates(shown, notifier);
+    delegates.onShowTweet = nullptr;  // the page already shows it; its text stays selectable
+    return delegates;
+  };
+  card_ = Gtk::manage(new tweet::TweetCard(container, tweet, options));
+  const auto& spacing = spacingOf(theme);
+  set_margin_start(px(spacing.base));
+  set_margin_end(px(spacing.base));
+  set_margin_bottom(px(spacing.base));
+  pack_start(*card_, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+}
+
+TweetDetailContent::TweetDetailContent(state::ProviderContainer& container, const ulo::ThemeData& theme,
+                                       LegacyTweetData tweet)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(theme), tweet_(std::move(tweet)) {
+  tweet::TweetListOptions options;
+  options.card.theme = &theme_;
+  list_ = Gtk::manage(new tweet::TweetList(container_, {}, options));
+  header_ = Gtk::manage(new TweetDetailHeader(container_, theme_, tweet_));
+  card_ = Gtk::manage(new TweetDetailCard(container_, theme_, tweet_));
+  list_->addLeadingSliver(*header_);
+  list_->addLeadingSliver(*card_);
+  list_->addTrailingSliver(end_);
+  list_->set_name("detail_replies");
+  pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
+
+  // The reply field: a quiet bar under the list that opens the composer for this tweet.
+  const auto& spacing = spacingOf(theme_);
+  auto* bar = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL));
+  bar->get_style_context()->add_class("app-bar");
+  bar->set_border_width(px(spacing.small));
+  auto* field = ulo::UloButton::card(theme_, ulo::makeIcon(ulo::UloIcon::reply, 18), "Tweet your reply",
+                                     [this] { composeReply(); }, spacing.small + 4);
+  field->set_name("detail_reply_field");
+  if (Gtk::Widget* inside = field->get_child()) inside->set_halign(Gtk::ALIGN_START);  // reads as a text field
+  field->set_margin_start(px(spacing.small));
+  field->set_margin_end(px(spacing.small));
+  bar->pack_start(*field, Gtk::PACK_EXPAND_WIDGET);
+  pack_start(*bar, Gtk::PACK_SHRINK);
+  show_all();
+
+  auto& notifier = container_.read(timeline::repliesProvider(tweet_).notifier());
+  loadMore_ = std::make_unique<ulo::LoadMoreListener>(*list_, [&notifier] { return notifier.loadMore(); }, false);
+  // Listening makes the replies notifier, which starts loading the first page.
+  replies_ = container_.listen(
+      timeline::repliesProvider(tweet_), [this](const RepliesState& replies) { showReplies(replies); }, true);
+}
+
+TweetDetailContent::~TweetDetailContent() { loadMore_.reset(); }
+
+void TweetDetailContent::composeReply() {
+  if (const auto& reply = card_->card().delegates().onComposeReply) reply(container_);
+}
+
+void TweetDetailContent::setEnd(const std::string& state, Gtk::Widget* widget, bool fill) {
+  endState_ = state;
+  for (Gtk::Widget* child : end_.get_children()) end_.remove(*child);
+  if (widget != nullptr) {
+    end_.pack_start(*widget, Gtk::PACK_EXPAND_WIDGET);
+    widget->show_all();
+  }
+  list_->setTrailingFill(end_, fill);
+}
+
+void TweetDetailContent::showReplies(const RepliesState& replies) {
+  const std::vector<LegacyTweetData>& shown = list_->tweets();
+  const std::vector<LegacyTweetData>& next = replies.replies();
+  const bool extends = next.size() >= shown.size() && std::equal(shown.begin(), shown.end(), next.begin(),
+                                                                 [](const auto& a, const auto& b) { return a.id == b.id; });
+  if (!extends) {
+    list_->setTweets(next);
+  } else if (next.size() > shown.size()) {
+    list_->addTweets(std::vector<LegacyTweetData>(next.begin() + static_cast<std::ptrdiff_t>(shown.size()), next.end()));
+  }
+
+  const auto& spacing = spacingOf(theme_);
+  if (replies.is<RepliesState::Loading>()) {
+    setEnd("loading", ulo::loadingShimmer(theme_, ulo::PlaceholderKind::tweet, 2), false);
+  } else if (replies.is<RepliesState::Data>()) {
+    setEnd("data", nullptr, false);
+  } else if (replies.is<RepliesState::LoadingMore>()) {
+    auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+    box->pack_start(*ulo::loadingIndicator(theme_), Gtk::PACK_SHRINK);
+    box->pack_start(*gap(spacing.base), Gtk::PACK_SHRINK);
+    setEnd("loadingMore", box, false);
+  } else if (replies.is<RepliesState::NoData>()) {
+    setEnd("noData", Gtk::manage(new ulo::InfoMessage(theme_, "", "no replies")), true);
+  } else {
+    auto* notifier = &container_.read(timeline::repliesProvider(tweet_).notifier());
+    setEnd("error", Gtk::manage(new ulo::LoadingError(theme_, "error", [notifier] { notifier->load(); })), true);
+  }
+  loadMore_->setListen(replies.canLoadMore());
+}
+
+TweetDetailPage::TweetDetailPage(state::ProviderContainer& container, std::string id,
+                                 std::optional<LegacyTweetData> tweet)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      container_(container),
+      id_(std::move(id)),
+      tweet_(std::move(tweet)),
+      theme_(container.read(brindleThemeProvider).themeData()) {
+  auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, "Detail", {}, ulo::AppBarLeading::back,
+                                                          [this] { popPage(container_); }));
+  body_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_CROSSFADE);
+  body_.set_transition_duration(static_cast<unsigned>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(ulo::UloAnimationThemeExtension::animation(theme_).short_)
+          .count()));
+  body_.add(*ulo::loadingIndicator(theme_), "loading");
+  body_.add(*Gtk::manage(new ulo::LoadingError(theme_, "error loading tweet")), "error");
+  auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(body_, appBar));
+  pack_start(*scaffold, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+
+  // Opened from a card: the tweet shows at once, whatever the detail state says.
+  if (tweet_ && !tweet_->id.empty()) showContent(*tweet_);
+  detail_ = container_.listen(
+      tweetDetailProvider(id_), [this](const state::AsyncValue<LegacyTweetData>& value) { show(value); }, true);
+  firstFrame_ = Glib::signal_idle().connect([this] {
+    tasks_.fireAndForget(container_.read(tweetDetailProvider(id_).notifier()).load(tweet_));
+    return false;
+  });
+}
+
+TweetDetailPage::~TweetDetailPage() { firstFrame_.disconnect(); }
+
+void TweetDetailPage::show(const state::AsyncValue<LegacyTweetData>& value) {
+  if (content_ != nullptr) return;
+  if (const LegacyTweetData* tweet = value.valueOrNull()) {
+    showContent(*tweet);
+  } else {
+    body_.set_visible_child(value.hasError() ? "error" : "loading");
+  }
+}
+
+void TweetDetailPage::showContent(const LegacyTweetData& tweet) {
+  content_ = Gtk::manage(new TweetDetailContent(container_, theme_, tweet));
+  body_.add(*content_, "content");
+  content_->show();
+  body_.set_visible_child("content");
+}
+
+void registerDetailScreen() {
+  registerScreen("TweetDetailPage", [](const ScreenRequest& request, router::BuildContext&) -> Gtk::Widget* {
+    const auto& args = std::any_cast<const TweetDetailPageArgs&>(request.arguments);
+    std::optional<LegacyTweetData> tweet;
+    if (const auto* given = std::any_cast<LegacyTweetData>(&args.tweet)) tweet = *given;
+    return Gtk::manage(new TweetDetailPage(*request.container, args.id, std::move(tweet)));
+  });
+}
+
+}  // namespace murmel::detail

@@ -1,0 +1,172 @@
+// The detail page on screen against the fake service with a real captured conversation, in the light
+// and the dark theme (test-artifacts/detail-{light,dark}.png and detail-reply-{light,dark}.png): opened
+// by id it loads the tweet, then its replies, and the next page when the reader reaches the end without
+// losing the place; a reply opened while its parent's page is open shows the parent above it.
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include "conversation_service.h"
+#include "murmel/async/delay.h"
+#include "murmel/detail/tweet_detail.h"
+#include "murmel/detail/tweet_detail_page.h"
+#include "murmel/startup/theme_providers.h"
+#include "murmel/testing/gtk_test.h"
+#include "murmel/theme/brindle_theme_css.h"
+#include "murmel/tweet/tweet_card.h"
+#include "ulo/image/brindle_image.h"
+#include "ulo/image/image_loader.h"
+
+namespace murmel::detail {
+namespace {
+
+namespace gtk = testing::gtk;
+using namespace detail::test;
+using data::LegacyTweetData;
+using testing::Reply;
+
+// No network for pictures: avatars are drawn as flat discs of a colour taken from the address.
+std::string flatPicture(const std::string& url, int size) {
+  const auto hash = std::hash<std::string>{}(url);
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, size, size);
+  auto cr = Cairo::Context::create(surface);
+  cr->set_source_rgb(0.3 + (hash & 0x7F) / 255.0, 0.3 + ((hash >> 8) & 0x7F) / 255.0, 0.3 + ((hash >> 16) & 0x7F) / 255.0);
+  cr->paint();
+  std::string png;
+  surface->write_to_png_stream([&png](const unsigned char* data, unsigned int length) {
+    png.append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  });
+  return png;
+}
+
+std::shared_ptr<ulo::ImageLoader> drawnPictures(const std::filesystem::path& cache) {
+  ulo::ImageLoader::Options options;
+  options.cacheFolder = cache;
+  options.fetch = [](std::string url) -> async::Task<std::string> {
+    co_await async::delay(std::chrono::milliseconds(0));
+    co_return flatPicture(url, 400);
+  };
+  return std::make_shared<ulo::ImageLoader>(std::move(options));
+}
+
+class DetailPageTest : public ::testing::TestWithParam<bool> {
+ protected:
+  static void SetUpTestSuite() { gtk::initToolkit(); }
+
+  DetailPageTest()
+      : theme_(GetParam() ? BrindleTheme(darkOceanThemeData(), false, 0, "", "")
+                          : BrindleTheme(freshSkyThemeData(), false, 0, "", "")),
+        session_({brindleThemeProvider.overrideWithValue(theme_),
+                  tweet::tweetImageLoaderProvider.overrideWithValue(drawnPictures(cacheDir_ / "images"))}) {
+    EXPECT_TRUE(css_.apply(theme_));
+    tweet::installTweetCardCss(theme_.themeData());
+    pages_ = splitConversation(10);
+    // Page one for the tweet and for its first replies, page two after the cursor; any later conversation
+    // request gets page two.
+    session_.service.enqueue("GET", kDetailPath, Reply::json(pages_.first));
+    session_.service.enqueue("GET", kDetailPath, Reply::json(pages_.first));
+    session_.service.on("GET", kDetailPath, Reply::json(pages_.second));
+  }
+
+  [[nodiscard]] std::string suffix() const { return GetParam() ? "dark" : "light"; }
+
+  void shoot(Gtk::Window& window, const std::string& name) {
+    EXPECT_TRUE(testing::runUntil([&] {
+      bool loading = false;
+      gtk::find<ulo::BrindleImage>(window, [&](ulo::BrindleImage& i) {
+        loading = loading || i.state() == ulo::BrindleImage::State::loading;
+        return false;
+      });
+      return !loading;
+    }));
+    testing::runUntilIdle();
+    gtk::waitForPaint(window);
+    gtk::drawToPng(window, name + "-" + suffix() + ".png");
+  }
+
+  testing::TempDir cacheDir_;
+  BrindleTheme theme_;
+  BrindleThemeCssProvider css_;
+  SignedInSession session_;
+  ConversationPages pages_;
+};
+
+TEST_P(DetailPageTest, OpenedByIdThenRepliesPageByPageAndAReplyUnderItsParent) {
+  Gtk::OffscreenWindow window;
+  window.set_size_request(600, 1000);
+  auto* page = Gtk::manage(new TweetDetailPage(*session_.container, kRootId, std::nullopt));
+  window.add(*page);
+  window.show_all();
+  EXPECT_EQ(page->shown(), "loading");
+  ASSERT_TRUE(testing::runUntil([&] { return page->content() && page->content()->endState() == "data"; }));
+  TweetDetailContent& root = *page->content();
+  EXPECT_EQ(root.detailCard().card().shown().id, kRootId);
+  EXPECT_FALSE(root.header().showsParent());
+  EXPECT_EQ(root.list().tweets().size(), pages_.firstThreads);
+  // The focused tweet does not open itself; its replies open their own pages.
+  EXPECT_FALSE(root.detailCard().card().delegates().onShowTweet);
+  ASSERT_TRUE(testing::runUntil([&] {
+    root.list().layoutNow();
+    return root.list().itemWidget(0) != nullptr;
+  }));
+  auto* firstReply = gtk::find<tweet::TweetCard>(*root.list().itemWidget(0), [](tweet::TweetCard&) { return true; });
+  ASSERT_NE(firstReply, nullptr);
+  EXPECT_TRUE(firstReply->delegates().onShowTweet);
+  EXPECT_TRUE(root.detailCard().card().delegates().onComposeReply);
+  EXPECT_NE(gtk::findLabel(root, "Tweet your reply"), nullptr);
+  shoot(window, "detail");
+
+  // The reader reaches the end: page two comes after the replies shown, which stay where they were.
+  root.list().layoutNow();
+  root.list().jumpTo(root.list().metrics().maxScrollExtent);
+  root.list().layoutNow();
+  const double place = root.list().offset();
+  EXPECT_GT(place, 0);
+  ASSERT_TRUE(testing::runUntil([&] { return root.list().tweets().size() == pages_.firstThreads + pages_.secondThreads; }));
+  ASSERT_TRUE(testing::runUntil([&] { return root.endState() == "data"; }));
+  EXPECT_GE(root.list().offset(), place - 1);
+  const auto requests = session_.detailRequests();
+  ASSERT_EQ(requests.size(), 3u);  // the tweet, its first replies, the next page
+  EXPECT_EQ(requests[2].at("cursor").as_string(), pages_.cursor);
+
+  // A reply opened from here (with its record) shows at once, its parent above it, and asks only for
+  // its own replies.
+  const LegacyTweetData reply = root.list().tweets().front();
+  ASSERT_EQ(reply.id, kThreadReplyId);
+  Gtk::OffscreenWindow second;
+  second.set_size_request(600, 1000);
+  auto* replyPage = Gtk::manage(new TweetDetailPage(*session_.container, reply.id, reply));
+  second.add(*replyPage);
+  second.show_all();
+  EXPECT_EQ(replyPage->shown(), "content");
+  ASSERT_TRUE(testing::runUntil([&] { return replyPage->content()->endState() != "loading"; }));
+  EXPECT_TRUE(replyPage->content()->header().showsParent());
+  EXPECT_NE(gtk::findLabel(replyPage->content()->header(), reply.user.name + " replied"), nullptr);
+  // The conversation the fake service sends holds no direct reply to this tweet.
+  EXPECT_EQ(replyPage->content()->endState(), "noData");
+  const auto after = session_.detailRequests();
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[3].at("focalTweetId").as_string(), kThreadReplyId);  // its replies, not the tweet again
+  shoot(second, "detail-reply");
+}
+
+TEST_P(DetailPageTest, ATweetThatCannotBeLoadedShowsTheError) {
+  session_.service.enqueue("GET", kDetailPath, Reply::code(500));
+  session_.service.clearRequests();
+  Gtk::OffscreenWindow window;
+  window.set_size_request(600, 400);
+  // The first queued reply (page one) goes to a tweet the conversation does not hold.
+  auto* page = Gtk::manage(new TweetDetailPage(*session_.container, "123", std::nullopt));
+  window.add(*page);
+  window.show_all();
+  ASSERT_TRUE(testing::runUntil([&] { return page->shown() == "error"; }));
+  EXPECT_EQ(page->content(), nullptr);
+  EXPECT_NE(gtk::findLabel(*page, "error loading tweet"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, DetailPageTest, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "Dark" : "Light"; });
+
+}  // namespace
+}  // namespace murmel::detail
