@@ -7,15 +7,12 @@
 #include <gtkmm.h>
 
 #include "conversation_service.h"
-#include "murmel/async/delay.h"
 #include "murmel/detail/tweet_detail.h"
 #include "murmel/detail/tweet_detail_page.h"
 #include "murmel/startup/theme_providers.h"
 #include "murmel/testing/gtk_test.h"
-#include "murmel/theme/brindle_theme_css.h"
+#include "murmel/testing/themed_sheet.h"
 #include "murmel/tweet/tweet_card.h"
-#include "ulo/image/brindle_image.h"
-#include "ulo/image/image_loader.h"
 
 namespace murmel::detail {
 namespace {
@@ -25,40 +22,17 @@ using namespace detail::test;
 using data::LegacyTweetData;
 using testing::Reply;
 
-// No network for pictures: avatars are drawn as flat discs of a colour taken from the address.
-std::string flatPicture(const std::string& url, int size) {
-  const auto hash = std::hash<std::string>{}(url);
-  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, size, size);
-  auto cr = Cairo::Context::create(surface);
-  cr->set_source_rgb(0.3 + (hash & 0x7F) / 255.0, 0.3 + ((hash >> 8) & 0x7F) / 255.0, 0.3 + ((hash >> 16) & 0x7F) / 255.0);
-  cr->paint();
-  std::string png;
-  surface->write_to_png_stream([&png](const unsigned char* data, unsigned int length) {
-    png.append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-  });
-  return png;
-}
-
-std::shared_ptr<ulo::ImageLoader> drawnPictures(const std::filesystem::path& cache) {
-  ulo::ImageLoader::Options options;
-  options.cacheFolder = cache;
-  options.fetch = [](std::string url) -> async::Task<std::string> {
-    co_await async::delay(std::chrono::milliseconds(0));
-    co_return flatPicture(url, 400);
-  };
-  return std::make_shared<ulo::ImageLoader>(std::move(options));
-}
-
 class DetailPageTest : public ::testing::TestWithParam<bool> {
  protected:
   static void SetUpTestSuite() { gtk::initToolkit(); }
 
   DetailPageTest()
-      : theme_(GetParam() ? BrindleTheme(darkOceanThemeData(), false, 0, "", "")
-                          : BrindleTheme(freshSkyThemeData(), false, 0, "", "")),
+      : theme_(GetParam() ? testing::builtInDarkTheme() : testing::builtInLightTheme()),
         session_({brindleThemeProvider.overrideWithValue(theme_),
-                  tweet::tweetImageLoaderProvider.overrideWithValue(drawnPictures(cacheDir_ / "images"))}) {
+                  tweet::tweetImageLoaderProvider.overrideWithValue(testing::pictureLoader(
+                      cacheDir_ / "images", [](const std::string&) {
+                        return testing::gradientPng(400, 400, {0.55, 0.35, 0.75}, {0.85, 0.45, 0.6});
+                      }))}) {
     EXPECT_TRUE(css_.apply(theme_));
     tweet::installTweetCardCss(theme_.themeData());
     pages_ = splitConversation(10);
@@ -72,21 +46,11 @@ class DetailPageTest : public ::testing::TestWithParam<bool> {
   [[nodiscard]] std::string suffix() const { return GetParam() ? "dark" : "light"; }
 
   void shoot(Gtk::Window& window, const std::string& name) {
-    EXPECT_TRUE(testing::runUntil([&] {
-      bool loading = false;
-      gtk::find<ulo::BrindleImage>(window, [&](ulo::BrindleImage& i) {
-        loading = loading || i.state() == ulo::BrindleImage::State::loading;
-        return false;
-      });
-      return !loading;
-    }));
-    testing::runUntilIdle();
-    gtk::waitForPaint(window);
-    gtk::drawToPng(window, name + "-" + suffix() + ".png");
+    testing::ThemedSheet(window).draw(name + "-" + suffix() + ".png");
   }
 
   testing::TempDir cacheDir_;
-  BrindleTheme theme_;
+  const BrindleTheme& theme_;
   BrindleThemeCssProvider css_;
   SignedInSession session_;
   ConversationPages pages_;
