@@ -7,6 +7,7 @@
 #include "engine/plugin_registry.h"
 #include "engine/view.h"
 #include "murmel/async/crash.h"
+#include "murmel/home/home_screens.h"
 #include "murmel/log/logger.h"
 #include "murmel/login/login_pages.h"
 #include "murmel/main/brindle_app.h"
@@ -28,6 +29,7 @@ void registerCoreScreens() {
   registerDownloadScreen();
   registerLoginScreens();
   detail::registerDetailScreen();
+  home::registerHomeScreens();
 }
 
 std::unique_ptr<state::ProviderContainer> makeApplicationContainer(std::shared_ptr<prefs::PreferenceStore> preferences,

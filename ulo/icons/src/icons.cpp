@@ -2,7 +2,7 @@
 
 namespace ulo {
 
-const std::array<UloIconName, 37> kUloIconNames = {{
+const std::array<UloIconName, 48> kUloIconNames = {{
     {UloIcon::close, "window-close-symbolic"},
     {UloIcon::back, "go-previous-symbolic"},
     {UloIcon::expand, "pan-down-symbolic"},
@@ -40,6 +40,17 @@ const std::array<UloIconName, 37> kUloIconNames = {{
     {UloIcon::filter, "edit-find-replace-symbolic"},
     {UloIcon::zoomIn, "zoom-in-symbolic"},
     {UloIcon::brokenImage, "image-missing-symbolic"},
+    {UloIcon::people, "system-users-symbolic"},
+    {UloIcon::live, "media-record-symbolic"},
+    {UloIcon::notifications, "preferences-system-notifications-symbolic"},
+    {UloIcon::myTweets, "user-available-symbolic"},
+    {UloIcon::bulletedList, "view-list-bullet-symbolic"},
+    {UloIcon::block, "action-unavailable-symbolic"},
+    {UloIcon::menu, "open-menu-symbolic"},
+    {UloIcon::visible, "view-reveal-symbolic"},
+    {UloIcon::hidden, "view-conceal-symbolic"},
+    {UloIcon::grid, "view-grid-symbolic"},
+    {UloIcon::feed, "application-rss+xml-symbolic"},
 }};
 
 std::string_view iconName(UloIcon icon) {

@@ -1,6 +1,7 @@
 #include "murmel/authentication/authentication.h"
 
 #include "engine/plugin_registry.h"
+#include "murmel/app_router/signed_in.h"
 #include "murmel/authentication/login_users.h"
 #include "murmel/authentication/retry_authentication_dialog.h"
 #include "murmel/http/shared_client.h"
@@ -42,6 +43,17 @@ std::string AuthenticationState::runtimeTypeName() const {
 
 const state::StateProvider<AuthenticationState> authenticationStateProvider(
     [](state::Ref&) { return AuthenticationState::unauthenticated(); }, {.name = "AuthenticationStateProvider"});
+
+namespace {
+// The router's view of who is signed in is this state.
+[[maybe_unused]] const bool signedInSourceSet = [] {
+  setSignedInSource([](state::Ref& ref) {
+    const UserData* user = ref.watch(authenticationStateProvider).user();
+    return SignedIn{user ? std::optional<UserData>(*user) : std::nullopt};
+  });
+  return true;
+}();
+}  // namespace
 
 const state::Provider<UserLoader> userLoaderProvider([](state::Ref&) -> UserLoader { return loadUserFromHomePage; },
                                                      {.name = "UserLoaderProvider"});

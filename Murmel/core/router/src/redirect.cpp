@@ -1,7 +1,7 @@
 #include "murmel/app_router/redirect.h"
 
 #include "murmel/application/application_state.h"
-#include "murmel/authentication/authentication.h"
+#include "murmel/app_router/signed_in.h"
 
 namespace murmel {
 namespace {
@@ -15,7 +15,7 @@ std::optional<std::string> handleColdDeeplink(state::ProviderContainer& containe
 }
 
 std::optional<std::string> handleUnauthenticated(state::ProviderContainer& container, const router::RouteState& state) {
-  if (container.read(authenticationStateProvider).isAuthenticated()) return std::nullopt;
+  if (container.read(signedInProvider).isAuthenticated()) return std::nullopt;
   if (state.fullPath.find("splash") != std::string::npos || state.fullPath.find("login") != std::string::npos) {
     return std::nullopt;
   }

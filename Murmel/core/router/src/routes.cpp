@@ -5,7 +5,7 @@
 #include "murmel/app_router/navigator_keys.h"
 #include "murmel/app_router/redirect.h"
 #include "murmel/app_router/screens.h"
-#include "murmel/authentication/authentication.h"
+#include "murmel/app_router/signed_in.h"
 #include "murmel/provider_logger/video_autopause_observer.h"
 #include "murmel/startup/app_globals.h"
 #include "murmel/startup/check_version.h"
@@ -45,9 +45,7 @@ std::optional<int> parseInt(const std::optional<std::string>& text) {
   return value;
 }
 
-const UserData* signedInUser(state::ProviderContainer& container) {
-  return container.read(authenticationStateProvider).user();
-}
+const data::UserData* signedInUser(state::ProviderContainer& container) { return container.read(signedInProvider).user(); }
 
 // Page builders of the table.
 struct Pages {
@@ -117,7 +115,7 @@ router::ShellBranch plainBranch(const Pages& p, const router::NavigatorKey& key,
 router::ShellBranch myBranch(const Pages& p) {
   return {navigatorKeys().user,
           {branchRoute("/my", "my", p.with("UserPage", [c = p.container](const RouteState&) {
-                         const UserData* user = signedInUser(*c);
+                         const data::UserData* user = signedInUser(*c);
                          return std::any(UserPageArgs{user ? user->screenName : std::string()});
                        }))},
           {}};
@@ -132,7 +130,7 @@ router::ShellPageBuilder shellPage(state::ProviderContainer& container, std::str
   return [c = &container, screen = std::move(screen), withUser](const RouteState&, router::NavigationShell&) {
     ScaffoldArgs arguments{screen, std::nullopt};
     if (withUser) {
-      if (const UserData* user = signedInUser(*c)) arguments.user = *user;
+      if (const data::UserData* user = signedInUser(*c)) arguments.user = *user;
     }
     router::Page page;
     page.screen = screen;
@@ -285,7 +283,7 @@ router::RouterConfig murmelRouterConfig(state::ProviderContainer& container, rou
   branches.push_back(plainBranch(p, keys.myLove, "/mylikes", "MyLikesPage"));
   branches.push_back({keys.myList,
                       {branchRoute("/mylist", "mylist", p.with("ListShowPage", [c = &container](const RouteState& s) {
-                                     const UserData* user = signedInUser(*c);
+                                     const data::UserData* user = signedInUser(*c);
                                      return std::any(UserListPageArgs{user ? user->id : std::string(), s.extra});
                                    }))},
                       {}});

@@ -47,6 +47,17 @@ enum class UloIcon {
   filter,
   zoomIn,
   brokenImage,     // a picture that could not be loaded
+  people,          // two persons (following)
+  live,            // a recording dot
+  notifications,   // a bell (mentions)
+  myTweets,        // a person with a status dot
+  bulletedList,    // lists of accounts
+  block,           // a barred circle (block lists)
+  menu,            // three bars (the home drawer)
+  visible,         // an eye
+  hidden,          // an eye with a slash
+  grid,            // a media grid
+  feed,            // a feed of posts
 };
 
 struct UloIconName {
@@ -55,7 +66,7 @@ struct UloIconName {
 };
 
 // Every icon with its theme name, in enumeration order.
-extern const std::array<UloIconName, 37> kUloIconNames;
+extern const std::array<UloIconName, 48> kUloIconNames;
 
 [[nodiscard]] std::string_view iconName(UloIcon icon);
 

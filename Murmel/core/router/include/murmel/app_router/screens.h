@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "murmel/authentication/user_data.h"
+#include "murmel/data/user_data.h"
 #include "murmel/router/page.h"
 
 namespace murmel {
@@ -90,7 +90,7 @@ struct FontSelectionPageArgs {
 // The navigation shells. The Trove one gets the signed-in user, read when the shell is built.
 struct ScaffoldArgs {
   std::string key;
-  std::optional<UserData> user;
+  std::optional<data::UserData> user;
 };
 
 struct ScreenRequest {

@@ -1,0 +1,79 @@
+#include "murmel/home/home_style.h"
+
+#include <fmt/format.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/stylecontext.h>
+
+#include <map>
+
+#include "murmel/startup/theme_providers.h"
+#include "ulo/theme/shape_theme.h"
+#include "ulo/theme/theme_data.h"
+
+namespace murmel::home {
+namespace {
+
+std::string homeCss(const BrindleTheme& theme) {
+  const ulo::ColorScheme& s = theme.themeData().colorScheme;
+  const double radius = ulo::UloShapeThemeExtension::shape(theme.themeData()).radius();
+  const std::string onBackground = ulo::cssColor(s.onBackground);
+  return fmt::format(
+      R"css(
+.navigation-rail {{ padding: 8px 10px; }}
+.navigation-rail button.rail-destination {{
+  min-width: 36px; min-height: 24px; padding: 6px 8px; margin: 2px 0; border-radius: {radius}px;
+  border: none; box-shadow: none; background-image: none; background-color: transparent; color: {fg}; }}
+.navigation-rail button.rail-destination:hover {{ background-color: {hover}; }}
+.navigation-rail button.rail-destination.current {{ background-color: {secondary}; color: {onSecondary}; }}
+.navigation-rail button.rail-destination.current image {{ color: {onSecondary}; }}
+.navigation-rail button.rail-destination:focus {{ box-shadow: inset 0 0 0 2px {primary}; }}
+.home-tab-bar {{ background-color: {alternate}; border-radius: 10px; padding: {small}px; }}
+.home-tab-bar button.home-tab {{ border: none; box-shadow: none; background-image: none; background-color: transparent;
+  padding: 6px 12px; border-radius: {radius}px; color: {fg}; min-height: 27px; }}
+.home-tab-bar button.home-tab:hover {{ background-color: {hover}; }}
+.home-tab-bar button.home-tab.selected {{ background-color: {primary}; color: {onPrimary}; }}
+.home-tab-bar button.home-tab.selected label, .home-tab-bar button.home-tab.selected image {{ color: {onPrimary}; }}
+.home-tab-bar button.home-tab:focus {{ box-shadow: inset 0 0 0 2px {secondary}; }}
+label.home-tab-glyph {{ font-size: 15px; }}
+.home-drawer-card {{ background-color: {alternate}; border-radius: {radius}px; }}
+.home-customization-card {{ background-color: {alternate}; border-radius: {radius}px; padding: 4px 8px; }}
+.home-customization-card.hidden-entry {{ opacity: 0.6; }}
+.home-add-list {{ border: 1px solid {divider}; border-radius: {radius}px; }}
+)css",
+      fmt::arg("radius", radius), fmt::arg("fg", onBackground),
+      fmt::arg("hover", ulo::cssColor(s.onBackground.withOpacity(0.08))), fmt::arg("secondary", ulo::cssColor(s.secondary)),
+      fmt::arg("onSecondary", ulo::cssColor(s.onSecondary)), fmt::arg("primary", ulo::cssColor(s.primary)),
+      fmt::arg("onPrimary", ulo::cssColor(s.onPrimary)),
+      fmt::arg("alternate", ulo::cssColor(theme.colors().alternateCardColor)),
+      fmt::arg("small", theme.padding() / 2), fmt::arg("divider", ulo::cssColor(s.onBackground.withOpacity(0.15))));
+}
+
+struct HomeStyle {
+  Glib::RefPtr<Gtk::CssProvider> provider;
+  state::Subscription theme;
+};
+
+}  // namespace
+
+void installHomeStyle(state::ProviderContainer& container) {
+  // One sheet per container: the window's whole life.
+  static std::map<state::ProviderContainer*, HomeStyle> installed;
+  auto screen = Gdk::Screen::get_default();
+  if (!screen || installed.contains(&container)) return;
+  HomeStyle& style = installed[&container];
+  style.provider = Gtk::CssProvider::create();
+  Gtk::StyleContext::add_provider_for_screen(screen, style.provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+  auto provider = style.provider;
+  style.theme = container.listen(
+      brindleThemeProvider,
+      [provider](const BrindleTheme& theme) {
+        try {
+          provider->load_from_data(homeCss(theme));
+        } catch (const Glib::Error&) {
+          // A sheet GTK refuses leaves the previous one; nothing of the screen breaks.
+        }
+      },
+      true);
+}
+
+}  // namespace murmel::home
