@@ -58,6 +58,29 @@ double tabSelectionValue(double animationValue, int index) {
   return std::abs(std::clamp(animationValue - index, -1.0, 1.0));
 }
 
+double centredScrollOffset(double tabStart, double tabWidth, double viewportWidth, double contentWidth) {
+  const double wanted = tabStart + tabWidth / 2 - viewportWidth / 2;
+  return std::clamp(wanted, 0.0, std::max(0.0, contentWidth - viewportWidth));
+}
+
+std::optional<double> swipePages(double dx, double threshold, double pageWidth) {
+  if (std::abs(dx) < threshold || pageWidth <= 0) return std::nullopt;
+  // The swipe begins where the threshold was crossed, so the page does not jump by the threshold.
+  const double moved = dx > 0 ? dx - threshold : dx + threshold;
+  return -moved / pageWidth;
+}
+
+int settlePage(double value, double velocity, int count) {
+  constexpr double kFlingPagesPerSecond = 0.8;
+  double target = std::round(value);
+  if (velocity > kFlingPagesPerSecond) {
+    target = std::floor(value) + 1;
+  } else if (velocity < -kFlingPagesPerSecond) {
+    target = std::ceil(value) - 1;
+  }
+  return static_cast<int>(std::clamp(target, 0.0, static_cast<double>(std::max(0, count - 1))));
+}
+
 Color appBarLowerColor(const Color* colors, std::size_t count, double h, double screenHeight) {
   if (count == 0) return kBlack;
   if (count == 1 || screenHeight <= 0) return colors[0];

@@ -38,6 +38,52 @@ Gtk::Label* centred(const std::string& text, const std::string& style) {
   return label;
 }
 
+// Shows its child cut to a share of its natural width, aligned to the end (a tab's folding label).
+class FoldingBin : public Gtk::Bin {
+ public:
+  FoldingBin() { set_has_window(false); }
+  void setShare(double share) {
+    share = std::clamp(share, 0.0, 1.0);
+    if (share == share_) return;
+    share_ = share;
+    queue_resize();
+  }
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_CONSTANT_SIZE; }
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    minimum = natural = 0;
+    if (const Gtk::Widget* child = get_child(); child && child->get_visible()) {
+      int min = 0, nat = 0;
+      child->get_preferred_width(min, nat);
+      minimum = natural = static_cast<int>(std::lround(nat * share_));
+    }
+  }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    minimum = natural = 0;
+    if (const Gtk::Widget* child = get_child(); child && child->get_visible()) child->get_preferred_height(minimum, natural);
+  }
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    set_allocation(allocation);
+    set_clip(allocation);
+    Gtk::Widget* child = get_child();
+    if (!child || !child->get_visible()) return;
+    int min = 0, nat = 0;
+    child->get_preferred_width(min, nat);
+    Gtk::Allocation inner(allocation.get_x() + allocation.get_width() - nat, allocation.get_y(), nat,
+                          allocation.get_height());
+    child->size_allocate(inner);
+  }
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    cr->rectangle(0, 0, get_allocated_width(), get_allocated_height());
+    cr->clip();
+    return Gtk::Bin::on_draw(cr);
+  }
+
+ private:
+  double share_ = 1;
+};
+
 }  // namespace
 
 Gtk::Widget* loadingIndicator(const ThemeData& theme) {
@@ -215,19 +261,25 @@ BrindleTab::BrindleTab(const ThemeData& theme, Gtk::Widget* icon, const std::str
   get_style_context()->add_class("card");
   get_style_context()->add_class("brindle-tab");
   const int base = px(spacingOf(theme).base);
+  // The tab padding on all sides of the row; the label sits inside it, so folding it is smooth.
   icon_->set_margin_start(base);
-  icon_->set_margin_end(base);
   icon_->set_margin_top(base);
   icon_->set_margin_bottom(base);
   icon_->show();
   pack_start(*icon_, Gtk::PACK_SHRINK);
   if (!text.empty()) {
     label_ = styledLabel(text, "title-large", false);
-    label_->set_no_show_all(true);  // folded away while not selected, also after show_all()
     label_->set_margin_start(px(spacingOf(theme).small));
-    label_->set_margin_end(base);
-    pack_start(*label_, Gtk::PACK_SHRINK);
+    auto* fold = Gtk::manage(new FoldingBin());
+    fold->add(*label_);
+    fold_ = fold;
+    fold_->set_no_show_all(true);  // folded away while not selected, also after show_all()
+    pack_start(*fold_, Gtk::PACK_SHRINK);
   }
+  auto* endPadding = Gtk::manage(new Gtk::Box());
+  endPadding->set_size_request(base, -1);
+  endPadding->show();
+  pack_start(*endPadding, Gtk::PACK_SHRINK);
   set_opacity(enabled ? 1.0 : 0.5);
   setSelectionValue(0);
   show();
@@ -245,9 +297,10 @@ void BrindleTab::setSelectionValue(double value) {
     context->remove_class("selected");
   }
   if (label_) {
-    label_->set_opacity(std::max(0.0, 1 - 2 * value));  // 1 at 0, 0 from 0.5 on
-    label_->set_visible(value < 1.0);
-    icon_->set_margin_end(value < 1.0 ? 0 : px(UloSpacingThemeExtension::spacing(theme_).base));
+    // The label is cut to (1 − value) of its width and fades out over the first half.
+    label_->set_opacity(std::max(0.0, 1 - 2 * value));
+    static_cast<FoldingBin*>(fold_)->setShare(1 - value);
+    fold_->set_visible(value < 1.0);
   }
 }
 

@@ -69,6 +69,40 @@ TEST(LayoutRules, TabSelectionAndAppBarBlend) {
   EXPECT_TRUE(dismisses(0.051));
 }
 
+TEST(LayoutRules, TabBarCentresTheSelectedTabWithinItsContent) {
+  struct Case {
+    const char* name;
+    double tabStart, tabWidth, viewport, content, offset;
+  };
+  const std::vector<Case> cases = {
+      {"a middle tab is centred", 500, 100, 400, 1200, 350},
+      {"the first tab cannot scroll past the start", 0, 100, 400, 1200, 0},
+      {"the last tab cannot scroll past the end", 1100, 100, 400, 1200, 800},
+      {"a row narrower than the bar never scrolls", 200, 100, 400, 300, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(centredScrollOffset(c.tabStart, c.tabWidth, c.viewport, c.content), c.offset) << c.name;
+}
+
+TEST(LayoutRules, TabViewSwipeThresholdAndSettling) {
+  // A 1000-pixel-wide screen: a swipe starts after 100 pixels, and from there follows the finger.
+  EXPECT_EQ(swipePages(99, 100, 1000), std::nullopt) << "shorter than a tenth of the width";
+  EXPECT_EQ(swipePages(-99.9, 100, 1000), std::nullopt);
+  EXPECT_EQ(*swipePages(-100, 100, 1000), 0) << "the page does not jump by the threshold";
+  EXPECT_DOUBLE_EQ(*swipePages(-600, 100, 1000), 0.5) << "dragging left moves towards the next page";
+  EXPECT_DOUBLE_EQ(*swipePages(350, 100, 1000), -0.25);
+  EXPECT_EQ(swipePages(500, 100, 0), std::nullopt) << "a view not laid out does not swipe";
+
+  struct Case {
+    double value, velocity;
+    int page;
+  };
+  for (const Case& c : {Case{1.4, 0, 1}, Case{1.6, 0, 2}, Case{1.2, 2, 2}, Case{1.8, -2, 1}, Case{0.1, -3, 0},
+                        Case{2.9, 3, 2}, Case{1.3, 0.5, 1}}) {
+    EXPECT_EQ(settlePage(c.value, c.velocity, 3), c.page) << c.value << " at " << c.velocity;
+  }
+}
+
 TEST(LayoutRules, HexadecimalColourInput) {
   struct Case {
     const char* typed;

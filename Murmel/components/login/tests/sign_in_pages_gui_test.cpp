@@ -56,16 +56,6 @@ Gtk::Widget* byName(Gtk::Widget& root, const std::string& name) {
   return gtk::find<Gtk::Widget>(root, [&](Gtk::Widget& w) { return w.get_name() == name && w.is_visible(); });
 }
 
-void release(Gtk::Widget& widget) {
-  GdkEvent* event = gdk_event_new(GDK_BUTTON_RELEASE);
-  event->button.window = GDK_WINDOW(g_object_ref(widget.get_window()->gobj()));
-  event->button.button = 1;
-  event->button.time = GDK_CURRENT_TIME;
-  gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
-  gtk_main_do_event(event);
-  gdk_event_free(event);
-}
-
 class SignInPagesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -185,7 +175,7 @@ TEST_F(SignInPagesTest, CookieSignInSwitchAndSignOut) {
   pictures("switch-dialog");
   auto* bobRow = byName(window, "account-1500000000000000002");
   ASSERT_NE(bobRow, nullptr);
-  release(*bobRow);
+  gtk::releaseAt(*bobRow, 0, 0);
   ASSERT_TRUE(waitFor([&] { return app->overlay().dialogCount() == 2; }));
   testing::runUntilIdle();
   gtk::screenshot(window, "signin-switch-confirm");

@@ -24,6 +24,7 @@
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/shared_views.h"
+#include "ulo/widgets/tabs.h"
 
 namespace murmel {
 namespace {
@@ -164,16 +165,29 @@ class ToolkitGallery : public ::testing::Test {
     c2->pack_start(*pictures, Gtk::PACK_SHRINK);
 
     section(*c2, "Tabs");
-    auto* tabs = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, base / 2));
-    auto* home = Gtk::manage(new ulo::BrindleTab(t, ulo::makeIcon(UloIcon::home, icon), "Home"));
-    auto* lists = Gtk::manage(new ulo::BrindleTab(t, ulo::makeIcon(UloIcon::list, icon), "Lists"));
-    lists->setSelectionValue(1);
-    auto* search = Gtk::manage(new ulo::BrindleTab(t, ulo::makeIcon(UloIcon::search, icon), "Search"));
-    search->setSelectionValue(1);
-    tabs->pack_start(*home, Gtk::PACK_SHRINK);
-    tabs->pack_start(*lists, Gtk::PACK_SHRINK);
-    tabs->pack_start(*search, Gtk::PACK_SHRINK);
-    c2->pack_start(*tabs, Gtk::PACK_SHRINK);
+    // A tab bar on "Lists", over the pages it drives.
+    tabs_ = std::make_unique<ulo::TabController>(5, 1);
+    std::vector<Gtk::Widget*> tabWidgets;
+    const std::vector<std::pair<UloIcon, std::string>> tabNames = {
+        {UloIcon::home, "Home"}, {UloIcon::list, "Lists"}, {UloIcon::search, "Search"},
+        {UloIcon::bookmark, "Bookmarks"}, {UloIcon::favorite, "Likes"}};
+    for (const auto& [glyph, name] : tabNames)
+      tabWidgets.push_back(Gtk::manage(new ulo::BrindleTab(t, ulo::makeIcon(glyph, icon), name)));
+    auto* bar = Gtk::manage(new ulo::BrindleTabBar(t, tabWidgets, *tabs_, 0));
+    bar->set_size_request(340, -1);
+    c2->pack_start(*bar, Gtk::PACK_SHRINK);
+    std::vector<Gtk::Widget*> tabPages;
+    for (const auto& [glyph, name] : tabNames) {
+      auto* page = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, base));
+      page->get_style_context()->add_class("card");
+      page->set_border_width(static_cast<guint>(base / 2));
+      page->pack_start(*ulo::makeIcon(glyph, icon), Gtk::PACK_SHRINK);
+      page->pack_start(*ulo::styledLabel(name + " timeline", "body-medium"), Gtk::PACK_SHRINK);
+      tabPages.push_back(page);
+    }
+    auto* tabView = Gtk::manage(new ulo::BrindleTabView(tabPages, *tabs_, 340));
+    tabView->set_size_request(340, 48);
+    c2->pack_start(*tabView, Gtk::PACK_SHRINK);
 
     section(*c2, "Expansion cards");
     c2->pack_start(*Gtk::manage(new ulo::ExpansionCard(
@@ -224,6 +238,7 @@ class ToolkitGallery : public ::testing::Test {
 
   testing::TempDir dir_;
   std::shared_ptr<ulo::ImageLoader> loader_;
+  std::unique_ptr<ulo::TabController> tabs_;
   Gtk::Window window_;
   std::unique_ptr<Gtk::Box> page_;
 };

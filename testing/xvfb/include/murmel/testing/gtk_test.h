@@ -52,8 +52,9 @@ inline void pressKey(Gtk::Widget& inWindow, guint keyval) {
   gdk_event_free(event);
 }
 
-inline void clickAt(Gtk::Widget& widget, double x, double y) {
-  GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
+// A press (or a release) of the first button at (x, y) of the widget's window.
+inline void buttonEvent(Gtk::Widget& widget, GdkEventType type, double x, double y) {
+  GdkEvent* event = gdk_event_new(type);
   event->button.window = GDK_WINDOW(g_object_ref(widget.get_window()->gobj()));
   event->button.button = 1;
   event->button.x = x;
@@ -62,6 +63,19 @@ inline void clickAt(Gtk::Widget& widget, double x, double y) {
   gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
   gtk_main_do_event(event);
   gdk_event_free(event);
+}
+
+inline void clickAt(Gtk::Widget& widget, double x, double y) { buttonEvent(widget, GDK_BUTTON_PRESS, x, y); }
+inline void releaseAt(Gtk::Widget& widget, double x, double y) { buttonEvent(widget, GDK_BUTTON_RELEASE, x, y); }
+
+// A press and release in the middle of `widget`, as a tap.
+inline void tap(Gtk::Widget& widget) {
+  const Gtk::Allocation a = widget.get_allocation();
+  int x = a.get_width() / 2, y = a.get_height() / 2;
+  // Coordinates are those of the widget's window, which may belong to a parent.
+  if (!widget.get_has_window()) x += a.get_x(), y += a.get_y();
+  clickAt(widget, x, y);
+  releaseAt(widget, x, y);
 }
 
 // Waits until the window has painted what changed, so that a screenshot shows it.

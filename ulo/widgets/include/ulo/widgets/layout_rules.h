@@ -42,6 +42,16 @@ struct Interval {
 // A tab's selection value while the tab view moves: 0 selected, 1 not selected.
 [[nodiscard]] double tabSelectionValue(double animationValue, int index);
 
+// The scroll offset that puts a tab (from `tabStart`, `tabWidth` wide) in the middle of a bar
+// `viewportWidth` wide over content `contentWidth` wide, kept within the content.
+[[nodiscard]] double centredScrollOffset(double tabStart, double tabWidth, double viewportWidth, double contentWidth);
+// A horizontal drag of `dx` pixels over pages `pageWidth` wide moves the tab view by the returned number of
+// pages (positive: towards the next page); none while the drag is shorter than `threshold`.
+[[nodiscard]] std::optional<double> swipePages(double dx, double threshold, double pageWidth);
+// The page a released swipe settles on: the nearest one, or the next one in the direction of a fling
+// (`velocity` in pages per second, positive towards the next page); within 0 … count − 1.
+[[nodiscard]] int settlePage(double value, double velocity, int count);
+
 // The app bar's lower background colour: the page gradient's colour at the bar's height h.
 [[nodiscard]] Color appBarLowerColor(const Color* colors, std::size_t count, double h, double screenHeight);
 

@@ -17,6 +17,7 @@
 
 #include "ulo/theme/theme_data.h"
 #include "ulo/widgets/controls.h"
+#include "ulo/widgets/tabs.h"
 
 namespace ulo {
 
@@ -45,16 +46,17 @@ enum class PlaceholderKind { tweet, user, trends, infoRow };
 [[nodiscard]] Gtk::Widget* loadingShimmer(const ThemeData& theme, PlaceholderKind kind, int count);
 
 // A home tab: icon and label on a card whose colours follow the selection value (0 selected, 1 not);
-// the label folds away as the value grows.
-class BrindleTab : public Gtk::Box {
+// the label folds away as the value grows. In a BrindleTabBar it follows the bar's controller.
+class BrindleTab : public Gtk::Box, public BrindleTabScope {
  public:
   BrindleTab(const ThemeData& theme, Gtk::Widget* icon, const std::string& text, bool enabled = true);
-  void setSelectionValue(double value);
+  void setSelectionValue(double value) override;
   [[nodiscard]] double selectionValue() const { return value_; }
 
  private:
   const ThemeData& theme_;
   Gtk::Label* label_ = nullptr;
+  Gtk::Widget* fold_ = nullptr;  // holds the label, cut to the unselected share
   Gtk::Widget* icon_;
   double value_ = -1;
 };

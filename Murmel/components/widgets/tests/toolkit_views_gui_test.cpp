@@ -1,0 +1,174 @@
+// Behaviour of the toolkit views that needs a display: the tab bar following its controller and
+// scrolling to the tab where the selection rests, the tab view's swipe threshold and settling.
+// Time is a fake clock; the desktop's animations are off, so every move lands at once.
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "murmel/testing/fake_clock.h"
+#include "murmel/testing/gtk_test.h"
+#include "murmel/testing/main_loop.h"
+#include "murmel/testing/themed_sheet.h"
+#include "ulo/icons/icons.h"
+#include "ulo/widgets/shared_views.h"
+#include "ulo/widgets/tabs.h"
+
+namespace murmel {
+namespace {
+
+namespace gtk = testing::gtk;
+using namespace std::chrono_literals;
+
+class ToolkitViews : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { gtk::initToolkit(); }
+  void SetUp() override { ASSERT_TRUE(sheet_.apply(testing::builtInLightTheme())); }
+
+  static const ulo::ThemeData& theme() { return testing::builtInLightTheme().themeData(); }
+
+  std::vector<Gtk::Widget*> homeTabs(int count) {
+    std::vector<Gtk::Widget*> tabs;
+    for (int i = 0; i < count; ++i) {
+      tabs.push_back(Gtk::manage(new ulo::BrindleTab(theme(), ulo::makeIcon(ulo::UloIcon::home, 20),
+                                                     "Timeline " + std::to_string(i))));
+    }
+    return tabs;
+  }
+
+  void show(Gtk::Widget& content, int width, int height) {
+    window_.set_default_size(width, height);
+    window_.add(content);
+    window_.show_all();
+    gtk::waitForPaint(window_);
+  }
+
+  testing::InstalledFakeClock clock_;
+  Gtk::Window window_;
+  testing::ThemedSheet sheet_{window_};
+};
+
+TEST_F(ToolkitViews, TabBarFollowsTheControllerAndScrollsWhereTheSelectionRests) {
+  ulo::TabController controller(8);
+  ulo::BrindleTabBar bar(theme(), homeTabs(8), controller, 8);
+  show(bar, 400, 80);
+  const auto value = [&](int i) { return dynamic_cast<ulo::BrindleTab&>(*bar.tabs()[i]).selectionValue(); };
+  EXPECT_EQ(value(0), 0);
+  EXPECT_EQ(value(1), 1);
+
+  // Half-way through a swipe from tab 0 to tab 1 both tabs are half selected.
+  controller.setOffset(0.5);
+  EXPECT_EQ(value(0), 0.5);
+  EXPECT_EQ(value(1), 0.5);
+  EXPECT_EQ(value(2), 1);
+
+  // A fling across several tabs: the bar scrolls once, to the tab where the value rests for 100 ms.
+  for (int i = 1; i <= 4; ++i) {
+    controller.animateTo(i);
+    clock_.advance(40ms);
+  }
+  EXPECT_EQ(bar.scrollOffset(), 0) << "the value never rested long enough";
+  clock_.advance(100ms);
+  testing::runUntilIdle();
+  const Gtk::Allocation four = bar.tabs()[4]->get_parent()->get_allocation();
+  EXPECT_GT(bar.scrollTarget(), 0);
+  EXPECT_EQ(bar.scrollOffset(), bar.scrollTarget());
+  EXPECT_EQ(bar.get_allocated_width(), 400);
+  EXPECT_NEAR(four.get_x() + four.get_width() / 2.0 - bar.scrollOffset(), 200, 1.5) << "tab 4 in the middle";
+  EXPECT_EQ(value(4), 0);
+  // Near the end the row stops at its last tab rather than centring it.
+  controller.animateTo(7);
+  clock_.advance(100ms);
+  testing::runUntilIdle();
+  EXPECT_EQ(bar.scrollOffset(), bar.get_hadjustment()->get_upper() - 400);
+
+  // A new controller (the home page makes one when its tabs change) counts the last tab as selected until
+  // it moves.
+  ulo::TabController replacement(8, 2);
+  bar.setController(replacement);
+  EXPECT_EQ(value(7), 0);
+  replacement.animateTo(3);
+  EXPECT_EQ(value(3), 0);
+  EXPECT_EQ(value(7), 1);
+}
+
+TEST_F(ToolkitViews, TabLabelFoldsWithTheSelectionValue) {
+  ulo::BrindleTab tab(theme(), ulo::makeIcon(ulo::UloIcon::home, 20), "Timeline");
+  ulo::BrindleTab iconOnly(theme(), ulo::makeIcon(ulo::UloIcon::home, 20), "");
+  const auto width = [](ulo::BrindleTab& t, double value) {
+    t.setSelectionValue(value);
+    int minimum = 0, natural = 0;
+    t.get_preferred_width(minimum, natural);
+    return natural;
+  };
+  const int selected = width(tab, 0), half = width(tab, 0.5), almost = width(tab, 0.98);
+  EXPECT_GT(selected, half);
+  EXPECT_NEAR(selected - half, half - almost, 0.02 * (selected - almost) + 2) << "cut to (1 - value) of its width";
+  EXPECT_LE(width(tab, 1), almost) << "no jump at the end of the fold";
+  EXPECT_GE(width(tab, 1), almost - 2);
+  EXPECT_EQ(width(iconOnly, 0), width(iconOnly, 0.5));
+  EXPECT_EQ(width(iconOnly, 0), width(iconOnly, 1)) << "a tab without text never changes its width";
+}
+
+TEST_F(ToolkitViews, TabBarTapsSelectOnlyWhenEnabled) {
+  ulo::TabController controller(3);
+  ulo::BrindleTabBar bar(theme(), homeTabs(3), controller, 8, false);
+  show(bar, 600, 80);
+  gtk::tap(*bar.tabs()[2]->get_parent());
+  EXPECT_EQ(controller.index(), 0) << "a disabled bar ignores taps";
+  bar.setEnabled(true);
+  std::vector<int> indices;
+  controller.signalIndexChanged().connect([&](int i) { indices.push_back(i); });
+  gtk::tap(*bar.tabs()[2]->get_parent());
+  EXPECT_EQ(controller.index(), 2);
+  EXPECT_EQ(controller.animationValue(), 2);
+  EXPECT_EQ(indices, std::vector<int>{2});
+}
+
+TEST_F(ToolkitViews, TabViewSwipesOnlyAfterATenthOfTheScreenAndSettlesOnAPage) {
+  ulo::TabController controller(3);
+  std::vector<Gtk::Widget*> pages;
+  for (int i = 0; i < 3; ++i) pages.push_back(Gtk::manage(new Gtk::Label("Page " + std::to_string(i))));
+  ulo::BrindleTabView view(pages, controller, 1000);
+  show(view, 1000, 600);
+  EXPECT_EQ(view.dragStartThreshold(), 100);
+  EXPECT_TRUE(pages[0]->get_child_visible());
+  EXPECT_FALSE(pages[1]->get_child_visible());
+
+  view.dragBegin();
+  view.dragUpdate(-99, 3);
+  EXPECT_FALSE(view.swiping()) << "shorter than a tenth of the screen";
+  EXPECT_EQ(controller.animationValue(), 0);
+  view.dragUpdate(-600, 10);
+  EXPECT_TRUE(view.swiping());
+  EXPECT_DOUBLE_EQ(controller.animationValue(), 0.5);
+  gtk::waitForPaint(window_);
+  EXPECT_TRUE(pages[0]->get_child_visible());
+  EXPECT_TRUE(pages[1]->get_child_visible()) << "the next page slides in beside it";
+  EXPECT_EQ(pages[1]->get_allocation().get_x(), 500);
+  EXPECT_FALSE(pages[2]->get_child_visible());
+  view.dragEnd();
+  EXPECT_EQ(controller.index(), 1);
+  EXPECT_EQ(controller.animationValue(), 1);
+
+  // A short fling backwards returns to the previous page.
+  view.dragBegin();
+  view.dragUpdate(250, 0);
+  EXPECT_DOUBLE_EQ(controller.animationValue(), 0.85);
+  view.dragEnd(2000);
+  EXPECT_EQ(controller.index(), 0);
+
+  // A drag that goes vertical first belongs to the page.
+  view.dragBegin();
+  view.dragUpdate(5, 150);
+  view.dragUpdate(-600, 160);
+  EXPECT_FALSE(view.swiping());
+  EXPECT_EQ(controller.animationValue(), 0);
+  view.dragEnd();
+}
+
+}  // namespace
+}  // namespace murmel

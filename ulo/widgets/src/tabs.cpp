@@ -1,0 +1,329 @@
+#include "ulo/widgets/tabs.h"
+
+#include <gtkmm/adjustment.h>
+#include <gtkmm/settings.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ulo/widgets/layout_rules.h"
+#include "support.h"
+
+namespace ulo {
+namespace {
+
+using detail::px;
+
+constexpr std::chrono::milliseconds kFrame{16};
+
+bool animationsOn() {
+  auto settings = Gtk::Settings::get_default();
+  return settings && settings->property_gtk_enable_animations();
+}
+
+double easeOut(double t) { return 1 - (1 - t) * (1 - t) * (1 - t); }
+
+std::chrono::milliseconds longDuration(const ThemeData& theme) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(UloAnimationThemeExtension::animation(theme).long_);
+}
+
+}  // namespace
+
+// ---- ValueAnimation
+
+void ValueAnimation::run(double from, double to, std::chrono::milliseconds duration,
+                         std::function<void(double)> onValue, std::function<void()> onDone) {
+  timer_.cancel();
+  onValue_ = std::move(onValue);
+  onDone_ = std::move(onDone);
+  if (!animationsOn() || duration.count() <= 0 || from == to) {
+    onValue_(to);
+    if (onDone_) onDone_();
+    return;
+  }
+  from_ = from;
+  to_ = to;
+  duration_ = duration;
+  start_ = murmel::async::defaultClock().now();
+  timer_ = murmel::async::defaultClock().schedule(kFrame, [this] { step(); });
+}
+
+void ValueAnimation::step() {
+  const auto elapsed = murmel::async::defaultClock().now() - start_;
+  const double t = std::min(1.0, std::chrono::duration<double>(elapsed) / std::chrono::duration<double>(duration_));
+  onValue_(from_ + (to_ - from_) * easeOut(t));
+  if (t < 1.0) {
+    timer_ = murmel::async::defaultClock().schedule(kFrame, [this] { step(); });
+  } else if (onDone_) {
+    onDone_();
+  }
+}
+
+// ---- TabController
+
+TabController::TabController(int length, int initialIndex)
+    : length_(std::max(1, length)),
+      index_(std::clamp(initialIndex, 0, length_ - 1)),
+      value_(index_) {}
+
+void TabController::setValue(double value) {
+  if (value == value_) return;
+  value_ = value;
+  animationChanged_.emit();
+}
+
+void TabController::animateTo(int index, bool animate) {
+  index = std::clamp(index, 0, length_ - 1);
+  const bool changed = index != index_;
+  index_ = index;
+  if (changed) indexChanged_.emit(index_);
+  const double target = index;
+  animation_.run(value_, target, animate ? kDuration : std::chrono::milliseconds(0),
+                 [this](double v) { setValue(v); });
+}
+
+void TabController::setOffset(double offset) {
+  animation_.stop();
+  setValue(std::clamp(index_ + offset, 0.0, static_cast<double>(length_ - 1)));
+}
+
+// ---- BrindleTabBar
+
+BrindleTabBar::BrindleTabBar(const ThemeData& theme, std::vector<Gtk::Widget*> tabs, TabController& controller,
+                             double padding, bool enabled)
+    : theme_(theme), tabs_(std::move(tabs)), controller_(&controller), enabled_(enabled) {
+  get_style_context()->add_class("brindle-tab-bar");
+  // Clamped at both ends and without a scroll bar: the row scrolls by wheel, drag or the selection.
+  set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_NEVER);
+  set_propagate_natural_height(true);
+  set_overlay_scrolling(true);
+  row_.set_border_width(0);
+  row_.set_margin_start(px(padding));
+  row_.set_margin_end(px(padding));
+  row_.set_margin_top(px(padding));
+  row_.set_margin_bottom(px(padding));
+  row_.set_valign(Gtk::ALIGN_START);
+  row_.set_spacing(px(UloSpacingThemeExtension::spacing(theme).small));
+  for (std::size_t i = 0; i < tabs_.size(); ++i) {
+    auto* tap = Gtk::manage(new Gtk::EventBox());
+    tap->get_style_context()->add_class("brindle-tab-tap");
+    tap->add(*tabs_[i]);
+    tap->signal_button_release_event().connect([this, i](GdkEventButton* event) {
+      if (event->button != 1 || !enabled_) return false;
+      controller_->animateTo(static_cast<int>(i));
+      return true;
+    });
+    tabs_[i]->show();
+    tap->show();
+    row_.pack_start(*tap, Gtk::PACK_SHRINK);
+  }
+  row_.show();
+  add(row_);
+  value_ = controller.animationValue();
+  currentIndex_ = static_cast<int>(std::lround(value_));
+  listen();
+  applyValue();
+}
+
+BrindleTabBar::~BrindleTabBar() { connection_.disconnect(); }
+
+void BrindleTabBar::listen() {
+  connection_.disconnect();
+  connection_ = controller_->signalAnimation().connect([this] { onAnimation(); });
+}
+
+void BrindleTabBar::setController(TabController& controller) {
+  if (&controller == controller_) return;
+  controller_ = &controller;
+  listen();
+  // The home page's new controllers start on their last tab; the next move corrects this.
+  value_ = controller.length() - 1;
+  applyValue();
+}
+
+void BrindleTabBar::onAnimation() {
+  value_ = controller_->animationValue();
+  applyValue();
+  const int i = static_cast<int>(std::lround(value_));
+  if (i != currentIndex_) {
+    // Scroll only where the value rests: a fling across several tabs scrolls once, to the last.
+    scrollDelay_ = murmel::async::defaultClock().schedule(kScrollDelay, [this, i] {
+      if (currentIndex_ == i) scrollToIndex(i);
+    });
+  }
+  currentIndex_ = i;
+}
+
+void BrindleTabBar::applyValue() {
+  for (std::size_t i = 0; i < tabs_.size(); ++i) {
+    if (auto* scope = dynamic_cast<BrindleTabScope*>(tabs_[i])) {
+      scope->setSelectionValue(tabSelectionValue(value_, static_cast<int>(i)));
+    }
+  }
+}
+
+double BrindleTabBar::scrollOffset() const {
+  return const_cast<BrindleTabBar*>(this)->get_hadjustment()->get_value();
+}
+
+void BrindleTabBar::scrollToIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(tabs_.size())) return;
+  // From the tabs' natural widths, not their allocations: the labels that just folded or unfolded have
+  // not been laid out again yet, and the row gives every tab its natural width.
+  double start = row_.get_margin_start();
+  double width = 0;
+  double content = row_.get_margin_start() + row_.get_margin_end();
+  for (std::size_t i = 0; i < tabs_.size(); ++i) {
+    int minimum = 0, natural = 0;
+    tabs_[i]->get_parent()->get_preferred_width(minimum, natural);
+    if (static_cast<int>(i) < index) start += natural + row_.get_spacing();
+    if (static_cast<int>(i) == index) width = natural;
+    content += natural + (i > 0 ? row_.get_spacing() : 0);
+  }
+  auto adjustment = get_hadjustment();
+  const double viewport = get_allocated_width();
+  scrollTarget_ = centredScrollOffset(start, width, viewport, content);
+  scroll_.run(adjustment->get_value(), scrollTarget_, longDuration(theme_),
+              [adjustment](double v) { adjustment->set_value(v); });
+}
+
+// ---- BrindleTabView
+
+// The pages side by side, placed by the controller's value; only the one or two in view are shown.
+class BrindleTabView::Strip : public Gtk::Container {
+ public:
+  Strip() { set_has_window(false); }
+
+  void setPosition(double position) {
+    position_ = position;
+    queue_allocate();
+  }
+  void addPage(Gtk::Widget& page) {
+    pages_.push_back(&page);
+    page.set_parent(*this);
+    page.show();
+  }
+
+ protected:
+  void forall_vfunc(gboolean, GtkCallback callback, gpointer data) override {
+    const std::vector<Gtk::Widget*> pages = pages_;  // the callback may remove one
+    for (Gtk::Widget* page : pages) callback(page->gobj(), data);
+  }
+  void on_add(Gtk::Widget* widget) override { addPage(*widget); }
+  void on_remove(Gtk::Widget* widget) override {
+    auto it = std::find(pages_.begin(), pages_.end(), widget);
+    if (it == pages_.end()) return;
+    const bool visible = widget->get_visible();
+    widget->unparent();
+    pages_.erase(it);
+    if (visible) queue_resize();
+  }
+  GType child_type_vfunc() const override { return Gtk::Widget::get_type(); }
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_CONSTANT_SIZE; }
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override { measure(true, minimum, natural); }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override { measure(false, minimum, natural); }
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    // The neighbour sliding in is laid out beyond the view; only the view's own area shows.
+    cr->rectangle(0, 0, get_allocated_width(), get_allocated_height());
+    cr->clip();
+    return Gtk::Container::on_draw(cr);
+  }
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    set_allocation(allocation);
+    set_clip(allocation);
+    const int width = allocation.get_width();
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+      const double offset = static_cast<double>(i) - position_;
+      const bool inView = std::abs(offset) < 1.0;
+      pages_[i]->set_child_visible(inView);
+      if (!inView) continue;
+      Gtk::Allocation child(allocation.get_x() + static_cast<int>(std::lround(offset * width)), allocation.get_y(),
+                            width, allocation.get_height());
+      pages_[i]->size_allocate(child);
+    }
+  }
+
+ private:
+  void measure(bool horizontal, int& minimum, int& natural) const {
+    minimum = natural = 0;
+    for (Gtk::Widget* page : pages_) {
+      if (!page->get_visible()) continue;
+      int min = 0, nat = 0;
+      if (horizontal) {
+        page->get_preferred_width(min, nat);
+      } else {
+        page->get_preferred_height(min, nat);
+      }
+      minimum = std::max(minimum, min);
+      natural = std::max(natural, nat);
+    }
+  }
+
+  std::vector<Gtk::Widget*> pages_;
+  double position_ = 0;
+};
+
+BrindleTabView::BrindleTabView(std::vector<Gtk::Widget*> pages, TabController& controller, double viewportWidth)
+    : strip_(Gtk::manage(new Strip())), controller_(&controller), viewportWidth_(viewportWidth) {
+  get_style_context()->add_class("brindle-tab-view");
+  // Its own window clips the neighbour page that slides in.
+  set_visible_window(true);
+  set_app_paintable(true);
+  for (Gtk::Widget* page : pages) strip_->addPage(*page);
+  strip_->setPosition(controller.animationValue());
+  strip_->show();
+  add(*strip_);
+  connection_ = controller_->signalAnimation().connect([this] { strip_->setPosition(controller_->animationValue()); });
+
+  drag_ = Gtk::GestureDrag::create(*this);
+  drag_->set_propagation_phase(Gtk::PHASE_CAPTURE);
+  drag_->signal_drag_begin().connect([this](double, double) { dragBegin(); });
+  drag_->signal_drag_update().connect([this](double dx, double dy) {
+    dragUpdate(dx, dy);
+    if (swiping_) drag_->set_state(Gtk::EVENT_SEQUENCE_CLAIMED);
+  });
+  drag_->signal_drag_end().connect([this](double, double) { dragEnd(flingVelocity_); });
+  swipe_ = Gtk::GestureSwipe::create(*this);
+  swipe_->set_propagation_phase(Gtk::PHASE_CAPTURE);
+  swipe_->signal_swipe().connect([this](double vx, double) { flingVelocity_ = vx; });
+}
+
+BrindleTabView::~BrindleTabView() { connection_.disconnect(); }
+
+void BrindleTabView::setController(TabController& controller) {
+  connection_.disconnect();
+  controller_ = &controller;
+  connection_ = controller_->signalAnimation().connect([this] { strip_->setPosition(controller_->animationValue()); });
+  strip_->setPosition(controller.animationValue());
+}
+
+void BrindleTabView::dragBegin() {
+  swiping_ = false;
+  decided_ = false;
+  lastDx_ = 0;
+  flingVelocity_ = 0;
+  startValue_ = controller_->animationValue();
+}
+
+void BrindleTabView::dragUpdate(double dx, double dy) {
+  lastDx_ = dx;
+  if (!swiping_) {
+    // A drag that turns vertical first belongs to the page (its list scrolls).
+    if (!decided_ && std::abs(dy) > std::abs(dx) && std::abs(dy) >= dragStartThreshold()) decided_ = true;
+    if (decided_) return;
+    if (!swipePages(dx, dragStartThreshold(), get_allocated_width())) return;
+    swiping_ = true;
+    decided_ = true;
+  }
+  const auto pages = swipePages(dx, dragStartThreshold(), get_allocated_width()).value_or(0);
+  controller_->setOffset(startValue_ - controller_->index() + pages);
+}
+
+void BrindleTabView::dragEnd(double velocityX) {
+  if (!swiping_) return;
+  swiping_ = false;
+  const double width = std::max(1, get_allocated_width());
+  controller_->animateTo(settlePage(controller_->animationValue(), -velocityX / width, controller_->length()));
+}
+
+}  // namespace ulo
