@@ -14,6 +14,7 @@
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/provider_logger/provider_logger.h"
 #include "murmel/services/message_service.h"
+#include "murmel/share/share_picture.h"
 #include "murmel/splash/splash_page.h"
 #include "murmel/startup/app_globals.h"
 #include "murmel/startup/relative_time.h"
@@ -36,7 +37,8 @@ std::unique_ptr<state::ProviderContainer> makeApplicationContainer(std::shared_p
                                                                    std::shared_ptr<secrets::SecretStore> secrets) {
   return std::make_unique<state::ProviderContainer>(
       std::vector<state::Override>{sharedPreferencesProvider.overrideWithValue(std::move(preferences)),
-                                   secretStoreProvider.overrideWithValue(std::move(secrets))},
+                                   secretStoreProvider.overrideWithValue(std::move(secrets)),
+                                   share::shareTweetToImageOverride()},
       std::vector<std::shared_ptr<state::ProviderObserver>>{std::make_shared<ProviderLogger>(log::Logger::root())});
 }
 

@@ -90,22 +90,27 @@ async::Task<std::optional<int>> ask(OverlayHost& host, std::string title, std::v
 
 }  // namespace
 
+async::Task<std::optional<fs::path>> chooseSavePathNatively(std::string suggestedName, fs::path folder) {
+  auto chooser = Gtk::FileChooserNative::create("Save File", Gtk::FILE_CHOOSER_ACTION_SAVE);
+  if (!folder.empty()) chooser->set_current_folder(folder.string());
+  chooser->set_current_name(suggestedName);
+  chooser->set_do_overwrite_confirmation(true);
+  async::Promise<std::optional<fs::path>> chosen;
+  chooser->signal_response().connect([chooser, chosen](int response) mutable {
+    chosen.setValue(response == Gtk::RESPONSE_ACCEPT ? std::optional<fs::path>(chooser->get_filename()) : std::nullopt);
+  });
+  chooser->show();
+  co_return co_await chosen.future();
+}
+
 DownloadPageServices applicationDownloadServices() {
   DownloadPageServices services;
   if (appGlobals().database) services.database = *appGlobals().database;
   services.workers = &DownloadQueue::instance().workers();
   services.downloadFolder = DownloadGlobals::downloadFolder();
-  services.chooseSavePath = [](std::string suggested) -> async::Task<std::optional<fs::path>> {
-    auto chooser = Gtk::FileChooserNative::create("Save File", Gtk::FILE_CHOOSER_ACTION_SAVE);
-    chooser->set_current_name(suggested);
-    chooser->set_do_overwrite_confirmation(true);
-    async::Promise<std::optional<fs::path>> chosen;
-    chooser->signal_response().connect([chooser, chosen](int response) mutable {
-      chosen.setValue(response == Gtk::RESPONSE_ACCEPT ? std::optional<fs::path>(chooser->get_filename())
-                                                       : std::nullopt);
-    });
-    chooser->show();
-    co_return co_await chosen.future();
+  services.chooseSavePath = [](std::string suggested) {
+    const fs::path chooserDefault;
+    return chooseSavePathNatively(std::move(suggested), chooserDefault);
   };
   services.openFile = [](const fs::path& file) {
     const std::string uri = Glib::filename_to_uri(file.string());

@@ -44,6 +44,11 @@ struct DownloadPageServices {
 // save dialog and default applications.
 [[nodiscard]] DownloadPageServices applicationDownloadServices();
 
+// The desktop's "Save File" dialog (the portal's where there is one) with `suggestedName`, opened in
+// `folder` unless it is empty; none when the user cancels.
+[[nodiscard]] async::Task<std::optional<std::filesystem::path>> chooseSavePathNatively(std::string suggestedName,
+                                                                                       std::filesystem::path folder);
+
 class DownloadItem : public Gtk::EventBox {
  public:
   DownloadItem(const db::Download& record, DownloadPageServices& services,

@@ -1,0 +1,147 @@
+#include "murmel/share/share_picture.h"
+
+#include <gio/gio.h>
+#include <glib.h>
+#include <gtkmm/offscreenwindow.h>
+#include <librsvg/rsvg.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "murmel/async/delay.h"
+#include "murmel/async/worker_pool.h"
+#include "murmel/download/download_page.h"
+#include "murmel/l10n/s.h"
+#include "murmel/services/message_service.h"
+#include "murmel/share/share_card.h"
+#include "murmel/startup/theme_providers.h"
+#include "murmel/tweet/tweet_card.h"
+#include "ulo/image/brindle_image.h"
+
+namespace murmel::share {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool picturesLoading(Gtk::Widget& widget) {
+  if (auto* image = dynamic_cast<ulo::BrindleImage*>(&widget)) return image->state() == ulo::BrindleImage::State::loading;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (Gtk::Widget* child : container->get_children()) {
+      if (picturesLoading(*child)) return true;
+    }
+  }
+  return false;
+}
+
+fs::path picturesFolder() {
+  const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
+  return pictures != nullptr ? fs::path(pictures) : fs::path(g_get_home_dir());
+}
+
+// A card colour with alpha shows the page under it on screen; the picture's gradient must not.
+ulo::Color opaqueCardColor(const ulo::ThemeData& theme) {
+  const ulo::Color card = theme.cardTheme.color, page = theme.colorScheme.background;
+  const double a = card.alpha() / 255.0;
+  const auto mix = [a](int over, int under) { return static_cast<int>(over * a + under * (1 - a) + 0.5); };
+  return ulo::Color::fromArgb(255, mix(card.red(), page.red()), mix(card.green(), page.green()), mix(card.blue(), page.blue()));
+}
+
+}  // namespace
+
+const state::Provider<SharePictureServices> sharePictureServicesProvider([](state::Ref&) {
+  SharePictureServices services;
+  services.temporaryFolder = g_get_tmp_dir();
+  services.chooseSavePath = [](std::string suggested) { return chooseSavePathNatively(std::move(suggested), picturesFolder()); };
+  services.print = [](const std::string& line) { g_print("%s\n", line.c_str()); };
+  return services;
+});
+
+std::string shareLogoPng() {
+  static const std::string png = [] {
+    constexpr int kSize = 96;
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, kSize, kSize);
+    GError* error = nullptr;
+    GBytes* bytes = g_resources_lookup_data("/org/murmel/share/logo/logo.svg", G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
+    if (bytes != nullptr) {
+      gsize size = 0;
+      const auto* data = static_cast<const guint8*>(g_bytes_get_data(bytes, &size));
+      if (RsvgHandle* handle = rsvg_handle_new_from_data(data, size, &error)) {
+        auto cr = Cairo::Context::create(surface);
+        const RsvgRectangle viewport{0, 0, kSize, kSize};
+        rsvg_handle_render_document(handle, cr->cobj(), &viewport, &error);
+        g_object_unref(handle);
+      }
+      g_bytes_unref(bytes);
+    }
+    if (error != nullptr) g_error_free(error);  // the picture goes without its logo
+    return encodePng(surface).value_or("");
+  }();
+  return png;
+}
+
+async::Task<std::optional<std::string>> captureTweetCard(state::ProviderContainer& container, data::LegacyTweetData tweet) {
+  const BrindleTheme theme = container.read(brindleThemeProvider);
+  Gtk::OffscreenWindow window;
+  tweet::TweetCardOptions options;
+  options.theme = &theme.themeData();
+  auto* card = Gtk::manage(new tweet::TweetCard(container, tweet, options));
+  card->set_size_request(kSharePictureCardWidth, -1);
+  window.add(*card);
+  window.show_all();
+  // The card's pictures arrive from the image layer; a picture that takes longer than this is left out.
+  for (int turn = 0; turn < 100; ++turn) {
+    co_await async::delay(std::chrono::milliseconds(50));
+    if (!picturesLoading(*card)) break;
+  }
+  const int width = card->get_allocated_width(), height = card->get_allocated_height();
+  if (width <= 1 || height <= 1) co_return std::nullopt;
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+  auto cr = Cairo::Context::create(surface);
+  gtk_widget_draw(GTK_WIDGET(card->gobj()), cr->cobj());
+  surface->flush();
+  co_return encodePng(surface);
+}
+
+async::Task<std::optional<fs::path>> shareTweetToImage(state::ProviderContainer& container, data::LegacyTweetData tweet) {
+  (void)container.read(messageServiceProvider)->showText(S::current().MakingShareScreenshot());
+  const SharePictureServices services = container.read(sharePictureServicesProvider);
+  const ulo::Color cardColor = opaqueCardColor(container.read(brindleThemeProvider).themeData());
+  // Named before awaiting: GCC 12 may destroy a temporary of an awaited statement twice.
+  async::Task<std::optional<std::string>> capturing = captureTweetCard(container, tweet);
+  const std::optional<std::string> captured = co_await std::move(capturing);
+  if (!captured) co_return std::nullopt;
+  const std::string logo = shareLogoPng();
+  const fs::path file = sharePictureFile(services.temporaryFolder, tweet.id);
+  // Framing and encoding take a few frames' time: off the UI thread, and the file with them.
+  auto frame = [captured = *captured, cardColor, logo, file] {
+    const std::optional<std::string> picture = sharePicture(captured, cardColor, logo);
+    if (!picture) return false;
+    std::error_code ignored;
+    fs::create_directories(file.parent_path(), ignored);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(picture->data(), static_cast<std::streamsize>(picture->size()));
+    return static_cast<bool>(out.flush());
+  };
+  async::Task<bool> framing = async::WorkerPool::shared().run(std::move(frame));
+  const bool written = co_await std::move(framing);
+  if (!written) co_return std::nullopt;
+  async::Task<std::optional<fs::path>> choosing = services.chooseSavePath(file.filename().string());
+  const std::optional<fs::path> chosen = co_await std::move(choosing);
+  if (!chosen) co_return std::nullopt;
+  fs::copy_file(file, *chosen, fs::copy_options::overwrite_existing);
+  services.print("File saved successfully.");
+  co_return chosen;
+}
+
+state::Override shareTweetToImageOverride() {
+  return tweet::shareTweetToImageProvider.overrideWithValue(
+      [](tweet::ViewRef ref, const data::LegacyTweetData& tweet) {
+        state::ProviderContainer* container = &ref;
+        async::start(shareTweetToImage(ref, tweet), [container](async::Outcome<std::optional<fs::path>> outcome) {
+          if (outcome.ok()) return;
+          (void)container->read(messageServiceProvider)->showText("The picture could not be saved");
+        });
+      });
+}
+
+}  // namespace murmel::share

@@ -1,0 +1,144 @@
+// "Share as image" from a card, in the light and the dark theme: the picture is the card as the list
+// draws it (600 wide) framed 60 from the left and top, 480 taller, written to the temporary folder
+// under the tweet's id and copied where the user picked. The pictures go to test-artifacts as
+// share-picture-{light,dark}.png.
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "murmel/data_test/captures.h"
+#include "murmel/l10n/s.h"
+#include "murmel/preferences/preferences_provider.h"
+#include "murmel/services/message_service.h"
+#include "murmel/share/share_card.h"
+#include "murmel/share/share_picture.h"
+#include "murmel/startup/theme_providers.h"
+#include "murmel/testing/gtk_test.h"
+#include "murmel/testing/temp_dir.h"
+#include "murmel/testing/themed_sheet.h"
+#include "murmel/tweet/tweet_card.h"
+
+namespace murmel::share {
+namespace {
+
+namespace fs = std::filesystem;
+using data::LegacyTweetData;
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A captured tweet with one picture, as a card would hold it.
+LegacyTweetData pictureTweet() {
+  for (const auto& capture : data_test::tweetCaptures()) {
+    for (const auto& record : data_test::captureRecords(capture)) {
+      if (!record.tweet) continue;
+      try {
+        LegacyTweetData tweet = LegacyTweetData::fromV3(*record.tweet);
+        if (tweet.hasSingleImage() && !tweet.isRetweet() && tweet.visibleText.size() > 60) return tweet;
+      } catch (...) {
+      }
+    }
+  }
+  throw std::runtime_error("no captured tweet with one picture");
+}
+
+class SharePictureTest : public ::testing::TestWithParam<bool> {
+ protected:
+  static void SetUpTestSuite() {
+    testing::gtk::initToolkit();
+    S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
+  }
+
+  SharePictureTest() : theme_(GetParam() ? testing::builtInDarkTheme() : testing::builtInLightTheme()) {
+    EXPECT_TRUE(css_.apply(theme_));
+    tweet::installTweetCardCss(theme_.themeData());
+    SharePictureServices services;
+    services.temporaryFolder = dir_ / "tmp";
+    services.chooseSavePath = [this](std::string suggested) -> async::Task<std::optional<fs::path>> {
+      suggested_.push_back(suggested);
+      if (cancel_) co_return std::nullopt;
+      fs::create_directories(dir_ / "Pictures");
+      co_return dir_ / "Pictures" / suggested;
+    };
+    services.print = [this](const std::string& line) { printed_.push_back(line); };
+    container_ = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+        brindleThemeProvider.overrideWithValue(theme_),
+        sharedPreferencesProvider.overrideWithValue(prefs::PreferenceStore::load(dir_ / "prefs.json")),
+        sharePictureServicesProvider.overrideWithValue(services),
+        tweet::tweetImageLoaderProvider.overrideWithValue(testing::pictureLoader(
+            dir_ / "images",
+            [](const std::string& url) {
+              const bool avatar = url.find("profile_images") != std::string::npos;
+              return testing::gradientPng(avatar ? 96 : 640, avatar ? 96 : 400, {0.2, 0.5, 0.8}, {0.9, 0.6, 0.3}, true);
+            })),
+        shareTweetToImageOverride(),
+    });
+  }
+
+  testing::TempDir dir_;
+  const BrindleTheme& theme_;
+  BrindleThemeCssProvider css_;
+  std::unique_ptr<state::ProviderContainer> container_;
+  std::vector<std::string> suggested_, printed_;
+  bool cancel_ = false;
+};
+
+TEST_P(SharePictureTest, TheCardFramedIsSavedWhereTheUserPicked) {
+  const LegacyTweetData tweet = pictureTweet();
+  const std::optional<std::string> card = testing::runSync(captureTweetCard(*container_, tweet));
+  ASSERT_TRUE(card);
+  const std::optional<Size> cardSize = pngSize(*card);
+  ASSERT_TRUE(cardSize);
+  EXPECT_EQ(cardSize->width, kSharePictureCardWidth);
+  EXPECT_GT(cardSize->height, 300);  // text, picture and actions
+
+  const std::optional<fs::path> saved = testing::runSync(shareTweetToImage(*container_, tweet));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(*saved, dir_ / "Pictures" / (tweet.id + "_screenshot.png"));
+  EXPECT_EQ(suggested_, std::vector<std::string>{tweet.id + "_screenshot.png"});
+  EXPECT_EQ(printed_, std::vector<std::string>{"File saved successfully."});
+  const std::string picture = readFile(*saved);
+  EXPECT_EQ(pngSize(picture), (Size{cardSize->width + 120, cardSize->height + 480}));
+  EXPECT_EQ(readFile(sharePictureFile(dir_ / "tmp", tweet.id)), picture);  // the temporary file stays
+
+  const char* binary = std::getenv("MURMEL_BINARY_DIR");
+  const fs::path artifacts = fs::path(binary ? binary : ".") / "test-artifacts";
+  fs::create_directories(artifacts);
+  fs::copy_file(*saved, artifacts / (std::string("share-picture-") + (GetParam() ? "dark" : "light") + ".png"),
+                fs::copy_options::overwrite_existing);
+}
+
+TEST_P(SharePictureTest, ACancelledSaveKeepsOnlyTheTemporaryFileAndTheCardMenuOffersIt) {
+  cancel_ = true;
+  const LegacyTweetData tweet = pictureTweet();
+  EXPECT_FALSE(testing::runSync(shareTweetToImage(*container_, tweet)));
+  EXPECT_TRUE(printed_.empty());
+  EXPECT_TRUE(fs::exists(sharePictureFile(dir_ / "tmp", tweet.id)));
+  EXPECT_FALSE(fs::exists(dir_ / "Pictures"));
+
+  // Cards offer the action (their menu's "Share as image"), which runs in their container.
+  Gtk::OffscreenWindow window;
+  tweet::TweetCardOptions options;
+  options.theme = &theme_.themeData();
+  auto* card = Gtk::manage(new tweet::TweetCard(*container_, tweet, options));
+  window.add(*card);
+  window.show_all();
+  testing::runUntilIdle();
+  ASSERT_TRUE(card->delegates().onShareTweetToImage);
+  suggested_.clear();
+  card->delegates().onShareTweetToImage(*container_, tweet);
+  EXPECT_TRUE(testing::runUntil([&] { return !suggested_.empty(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, SharePictureTest, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "Dark" : "Light"; });
+
+}  // namespace
+}  // namespace murmel::share
