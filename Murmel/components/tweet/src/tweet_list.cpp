@@ -1,5 +1,6 @@
 #include "murmel/tweet/tweet_list.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "murmel/startup/app_globals.h"
@@ -40,6 +41,7 @@ TweetList::TweetList(state::ProviderContainer& container, std::vector<data::Lega
   const double base = ulo::UloSpacingThemeExtension::spacing(*options_.card.theme).base;
   top_.set_size_request(-1, static_cast<int>(base));
   bottom_.set_size_request(-1, static_cast<int>(base));
+  for (Gtk::Widget* sliver : options_.beginSlivers) addLeadingSliver(*sliver);
   addLeadingSliver(top_);
   addTrailingSliver(bottom_);
   if (options_.onLayout) {
@@ -70,6 +72,35 @@ void TweetList::addTweets(std::vector<data::LegacyTweetData> more) {
   if (more.empty()) return;
   tweets_.insert(tweets_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   setCount(static_cast<std::size_t>(tweetListItemCount(static_cast<int>(tweets_.size()))));
+}
+
+void TweetList::updateTweets(std::vector<data::LegacyTweetData> tweets) {
+  const auto sameIds = [](const auto& a, const auto& b) { return a.id == b.id; };
+  const std::size_t oldCount = tweets_.size();
+  const std::size_t newCount = tweets.size();
+  const auto items = [](std::size_t n) { return static_cast<std::size_t>(tweetListItemCount(static_cast<int>(n))); };
+  if (oldCount == newCount && std::equal(tweets_.begin(), tweets_.end(), tweets.begin(), sameIds)) {
+    for (std::size_t i = 0; i < newCount; ++i) {
+      if (!(tweets_[i] == tweets[i])) {
+        tweets_[i] = tweets[i];
+        rebuildItem(2 * i);
+      }
+    }
+    return;
+  }
+  if (oldCount > 0 && newCount > oldCount) {
+    if (std::equal(tweets_.begin(), tweets_.end(), tweets.begin(), sameIds)) {  // older tweets below
+      tweets_ = std::move(tweets);
+      setCount(items(newCount));
+      return;
+    }
+    if (std::equal(tweets_.begin(), tweets_.end(), tweets.end() - static_cast<std::ptrdiff_t>(oldCount), sameIds)) {
+      tweets_ = std::move(tweets);  // newer tweets above: what is on screen stays put
+      insertItems(0, items(newCount) - items(oldCount));
+      return;
+    }
+  }
+  setTweets(std::move(tweets));
 }
 
 std::unique_ptr<Gtk::Widget> TweetList::item(std::size_t index) {

@@ -19,6 +19,7 @@
 #include "murmel/startup/app_globals.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet/tweet_list.h"
+#include "murmel/tweet_test/offline_tweet_service.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/image/image_loader.h"
 
@@ -57,22 +58,7 @@ std::vector<LegacyTweetData> capturedTweets() {
   return out;
 }
 
-// No service here: every request fails, as when offline.
-class OfflineService final : public TweetService {
-  static async::Task<void> fail() {
-    throw std::runtime_error("offline");
-    co_return;
-  }
-
- public:
-  async::Task<void> favorite(std::string) override { return fail(); }
-  async::Task<void> unfavorite(std::string) override { return fail(); }
-  async::Task<void> retweet(std::string) override { return fail(); }
-  async::Task<void> unretweet(std::string) override { return fail(); }
-  async::Task<void> bookmark(std::string) override { return fail(); }
-  async::Task<void> unbookmark(std::string) override { return fail(); }
-  async::Task<void> deleteTweet(std::string) override { return fail(); }
-};
+using OfflineService = tweet_test::OfflineTweetService;  // no service here
 
 class NoTranslator final : public TweetTranslator {
  public:

@@ -1,10 +1,12 @@
 #pragma once
 // Asks for the next page when the reader comes within half a viewport of the end of a LazySliverView.
-// At most one load runs at a time; after a load completes the distance is checked again, so loading goes
-// on page after page until more than half a viewport lies below or `listen` goes off. After a failed
-// load it waits for the next scroll instead of retrying at once (a failing server is not hammered).
+// At most one load runs at a time; after a load that added items the distance is checked again once the
+// new page is laid out (a later main-loop turn, never inside the completion), so loading goes on page after
+// page until more than half a viewport lies below or `listen` goes off. A load that added nothing, or
+// failed, waits for the next scroll instead of starting again at once (no tight loop, no hammered server).
 
 #include <functional>
+#include <optional>
 
 #include "murmel/async/lifetime.h"
 #include "murmel/async/task.h"
@@ -33,6 +35,8 @@ class LoadMoreListener {
   LoadMore loadMore_;
   LoadMoreGate gate_;
   sigc::connection scrolled_;
+  sigc::connection recheck_;
+  std::optional<ScrollMetrics> quietAt_;  // where the last load that added nothing left the view
   murmel::async::Lifetime lifetime_;
 };
 

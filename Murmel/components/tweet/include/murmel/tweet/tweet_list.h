@@ -26,6 +26,8 @@ struct TweetListOptions {
   std::function<std::unique_ptr<Gtk::Widget>(const data::LegacyTweetData&, int, bool)> tweetBuilder;
   // First and last laid-out item index (gaps counted) after each layout pass.
   std::function<void(std::size_t first, std::size_t last)> onLayout;
+  // The caller's slivers above the list's top padding (app bars, top-action rows); managed widgets.
+  std::vector<Gtk::Widget*> beginSlivers;
 };
 
 class TweetList : public ulo::LazySliverView {
@@ -38,6 +40,9 @@ class TweetList : public ulo::LazySliverView {
   void setTweets(std::vector<data::LegacyTweetData> tweets);
   // Tweets after those shown (a further page): the cards on screen stay where they are.
   void addTweets(std::vector<data::LegacyTweetData> more);
+  // The same list grown or refreshed: tweets added after the last one or before the first are added
+  // without disturbing the cards on screen; any other change rebuilds the list as setTweets does.
+  void updateTweets(std::vector<data::LegacyTweetData> tweets);
   [[nodiscard]] const std::vector<data::LegacyTweetData>& tweets() const { return tweets_; }
 
  private:

@@ -1,0 +1,121 @@
+#pragma once
+// TimelineView: the one view of a tweet timeline. It follows the timeline's state and shows the loading
+// placeholders, the tweet list (older tweets loaded near its end, "no more tweets available" at the end of
+// the history), "no tweets found" with "change filter", or "Error loading" with "retry". Around the list:
+// refresh (the list pulled past its top, F5 or Ctrl+R), the scroll-to-top button with the count of tweets
+// above the first one laid out, the jump to the end after a position restore, and the report of the first
+// laid-out tweet one second after each layout pass. It never starts the first load: its owner does.
+//
+//   auto source = timelineView::source(container, timeline::homeTimelineProvider);
+//   TimelineViewOptions o;
+//   o.listKey = "home_timeline";
+//   auto* view = Gtk::make_managed<TimelineView>(container, theme, source, std::move(o));
+
+#include <gtkmm/box.h>
+#include <gtkmm/revealer.h>
+#include <gtkmm/spinner.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "murmel/async/task.h"
+#include "murmel/state/container.h"
+#include "murmel/timeline/timeline_notifier.h"
+#include "murmel/timeline_view/timeline_content.h"
+#include "murmel/tweet/tweet_list.h"
+#include "ulo/sliver/load_more.h"
+#include "ulo/sliver/scroll_helpers.h"
+#include "ulo/theme/theme_data.h"
+#include "ulo/widgets/shared_views.h"
+
+namespace murmel::timeline_view {
+
+// A timeline provider seen through its state and notifier, whatever the notifier's type.
+struct TimelineSource {
+  std::function<const timeline::TimelineState&()> state;
+  std::function<timeline::TimelineNotifier&()> notifier;
+  std::function<state::Subscription(std::function<void(const timeline::TimelineState&)>)> listen;
+};
+
+// The source of a provider of `container` (a StateNotifierProvider whose notifier is a TimelineNotifier).
+template <class P>
+[[nodiscard]] TimelineSource timelineSource(state::ProviderContainer& container, P provider) {
+  TimelineSource s;
+  s.state = [&container, provider]() -> const timeline::TimelineState& { return container.read(provider); };
+  s.notifier = [&container, provider]() -> timeline::TimelineNotifier& { return container.read(provider.notifier()); };
+  s.listen = [&container, provider](std::function<void(const timeline::TimelineState&)> cb) {
+    return container.listen(provider, [cb = std::move(cb)](const timeline::TimelineState& next) { cb(next); });
+  };
+  return s;
+}
+
+using VisibleTweetCallback =
+    std::function<void(const data::LegacyTweetData& tweet, const std::string& topCursor, const std::string& bottomCursor)>;
+
+struct TimelineViewOptions {
+  TimelineViewOptions() = default;
+  std::string listKey;                     // keeps this timeline's reading place while the program runs
+  std::vector<Gtk::Widget*> beginSlivers;  // managed; above the content in every state
+  std::vector<Gtk::Widget*> endSlivers;    // managed; below the content in every state
+  std::optional<double> refreshIndicatorOffset;
+  std::optional<double> scrollToTopOffset;
+  std::function<void()> onChangeFilter;
+  VisibleTweetCallback onVisibleTweetChanged;
+};
+
+class TimelineView : public Gtk::Box {
+ public:
+  TimelineView(state::ProviderContainer& container, const ulo::ThemeData& theme, TimelineSource source,
+               TimelineViewOptions options = {});
+  ~TimelineView() override;
+
+  // Loads the newest tweets keeping the shown ones (the pull-to-refresh action); completes when loaded.
+  async::Task<void> refresh();
+
+  [[nodiscard]] const TimelineContent& content() const { return content_; }
+  [[nodiscard]] tweet::TweetList& list() { return *list_; }
+  [[nodiscard]] ulo::ScrollDirectionListener& direction() { return *direction_; }
+  [[nodiscard]] ulo::ScrollToTop& scrollToTop() { return *scrollToTop_; }
+  // The number on the scroll-to-top button: the first laid-out tweet's position, counted from 1.
+  [[nodiscard]] long long newTweetCount() const { return newestVisibleIndex_ + 1; }
+  [[nodiscard]] bool refreshing() const { return refreshing_; }
+  void setOnVisibleTweetChanged(VisibleTweetCallback callback) { options_.onVisibleTweetChanged = std::move(callback); }
+
+ protected:
+  bool on_key_press_event(GdkEventKey* event) override;
+
+ private:
+  void onState(const timeline::TimelineState& state, bool first);
+  void showContent(const timeline::TimelineState& state);
+  void onLayoutFinished(std::size_t firstItem);
+  void startRefresh();
+
+  state::ProviderContainer& container_;
+  std::shared_ptr<const ulo::ThemeData> theme_;
+  TimelineSource source_;
+  TimelineViewOptions options_;
+  TimelineContent content_;
+  bool contentShown_ = false;
+  tweet::TweetList* list_ = nullptr;
+  Gtk::Box stateSliver_{Gtk::ORIENTATION_VERTICAL};
+  std::unique_ptr<ulo::ScrollDirectionListener> direction_;
+  std::unique_ptr<ulo::ScrollToTop> scrollToTop_;
+  std::unique_ptr<ulo::LoadMoreListener> loadMore_;
+  ulo::AnimatedNumber* number_ = nullptr;
+  Gtk::Revealer refreshRevealer_;
+  Gtk::Spinner refreshSpinner_;
+  long long newestVisibleIndex_ = 0;
+  bool refreshing_ = false;
+  state::Subscription subscription_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  async::TaskScope tasks_;
+  sigc::connection pendingIndex_;
+};
+
+// The reading place of each list key, kept while the program runs.
+[[nodiscard]] std::optional<double> savedListOffset(state::ProviderContainer& container, const std::string& key);
+
+}  // namespace murmel::timeline_view

@@ -1,0 +1,208 @@
+#include "murmel/timeline_view/concrete_timelines.h"
+
+#include "murmel/app_router/routes.h"
+#include "murmel/authentication/authentication.h"
+#include "murmel/timeline/offline_timelines.h"
+#include "murmel/timeline/timelines.h"
+#include "murmel/timeline_view/media_timeline_view.h"
+#include "murmel/timeline_view/top_actions.h"
+#include "murmel/tweet/tweet_delegates.h"
+#include "ulo/widgets/page_frame.h"
+
+namespace murmel::timeline_view {
+namespace {
+
+// An empty sliver of a fixed height (the paddings around a timeline).
+Gtk::Widget* padding(double height) {
+  auto* box = Gtk::manage(new Gtk::Box());
+  box->set_size_request(-1, static_cast<int>(height + 0.5));
+  box->show();
+  return box;
+}
+
+double base(const ulo::ThemeData& theme) { return ulo::UloSpacingThemeExtension::spacing(theme).base; }
+
+void push(state::ProviderContainer& container, const std::string& name, router::PathParameters path = {},
+          router::QueryParameters query = {}, std::any extra = {}) {
+  (void)container.read(routerProvider())->pushNamed(name, std::move(path), std::move(query), std::move(extra));
+}
+
+// The home tabs' timelines: the tweets, or in media mode the grid, with the home paddings and top actions.
+struct HomeStyle {
+  Gtk::Widget* content = nullptr;
+  TimelineView* view = nullptr;
+};
+
+HomeStyle homeStyle(state::ProviderContainer& container, const ulo::ThemeData& theme, TimelineSource source,
+                    const HomeTimelineOptions& o, Gtk::Widget* topActions, std::vector<Gtk::Widget*> extraTop,
+                    TimelineViewOptions viewOptions) {
+  std::vector<Gtk::Widget*> begin{padding(o.topPadding)};
+  for (Gtk::Widget* w : extraTop) begin.push_back(w);
+  begin.push_back(topActions);
+  std::vector<Gtk::Widget*> end{padding(o.bottomPadding + base(theme))};
+  if (o.showMediaModel) {
+    auto* grid = Gtk::manage(new MediaTimeline(container, theme, std::move(source), o.scrollToTopOffset, begin, end));
+    return {grid, nullptr};
+  }
+  viewOptions.beginSlivers = std::move(begin);
+  viewOptions.endSlivers = std::move(end);
+  viewOptions.refreshIndicatorOffset = o.refreshOffset;
+  viewOptions.scrollToTopOffset = o.scrollToTopOffset;
+  auto* view = Gtk::manage(new TimelineView(container, theme, std::move(source), std::move(viewOptions)));
+  return {view, view};
+}
+
+}  // namespace
+
+ConcreteTimeline::ConcreteTimeline() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {}
+
+void ConcreteTimeline::setContent(Gtk::Widget* content, TimelineView* timelineView,
+                                  std::function<async::Task<void>()> firstLoad) {
+  content_ = content;
+  timelineView_ = timelineView;
+  firstLoad_ = std::move(firstLoad);
+  pack_start(*content_, Gtk::PACK_EXPAND_WIDGET);
+  content_->show();
+}
+
+void ConcreteTimeline::on_map() {
+  Gtk::Box::on_map();
+  if (loaded_ || !firstLoad_) return;
+  loaded_ = true;
+  // After the first frame, so the placeholders show before the request goes out.
+  Glib::signal_idle().connect_once([this] { tasks_.fireAndForget(firstLoad_()); });
+}
+
+HomeTimeline::HomeTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme, HomeTimelineOptions o) {
+  auto source = timelineSource(container, timeline::homeTimelineProvider);
+  TimelineViewOptions v;
+  v.listKey = "home_timeline";
+  v.onChangeFilter = [&container] { push(container, "home_timeline_filter"); };
+  // The next home request tells the service which tweets were seen.
+  v.onVisibleTweetChanged = [&container](const data::LegacyTweetData& tweet, const std::string&, const std::string&) {
+    container.read(timeline::homeTimelineProvider.notifier()).addVisibleTweetIds(tweet.id);
+  };
+  auto top = homeTimelineTopActions(container, theme, source, true, o.onSwitchShowModel);
+  auto built = homeStyle(container, theme, source, o, top, {}, std::move(v));
+  setContent(built.content, built.view, [source] { return source.notifier().loadInitial(true); });
+}
+
+FollowingTimeline::FollowingTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme,
+                                     HomeTimelineOptions o) {
+  auto source = timelineSource(container, timeline::followingTimelineProvider);
+  TimelineViewOptions v;
+  v.listKey = "following_timeline";
+  // The following timeline has no filter page of its own: it shares the home timeline's.
+  v.onChangeFilter = [&container] { push(container, "home_timeline_filter"); };
+  auto top = homeTimelineTopActions(container, theme, source, false, o.onSwitchShowModel);
+  auto built = homeStyle(container, theme, source, o, top, {}, std::move(v));
+  setContent(built.content, built.view, [source] { return source.notifier().loadInitial(); });
+}
+
+ListTimeline::ListTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme, std::string listId,
+                           std::string listName, HomeTimelineOptions o) {
+  auto source = timelineSource(container, timeline::listTimelineProvider(listId));
+  TimelineViewOptions v;
+  v.listKey = "list_timeline_" + listId;
+  v.onChangeFilter = [&container, listId, listName] {
+    push(container, "list_timeline_filter", {{"listId", listId}}, {{"name", listName}});
+  };
+  Gtk::Widget* top = o.showMediaModel ? homeTimelineTopActions(container, theme, source, false, o.onSwitchShowModel)
+                                      : listTimelineTopActions(container, theme, source, listId, listName);
+  // A list sits under the home bar's space twice: its own tab row takes the second.
+  auto built = homeStyle(container, theme, source, o, top, {padding(o.topPadding)}, std::move(v));
+  setContent(built.content, built.view, nullptr);
+}
+
+namespace {
+
+TimelineView* plainTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme, TimelineSource source,
+                            std::string listKey, std::vector<Gtk::Widget*> begin, double bottom,
+                            std::function<void()> onChangeFilter) {
+  TimelineViewOptions v;
+  v.listKey = std::move(listKey);
+  v.beginSlivers = std::move(begin);
+  v.endSlivers = {padding(bottom)};
+  v.onChangeFilter = std::move(onChangeFilter);
+  return Gtk::manage(new TimelineView(container, theme, std::move(source), std::move(v)));
+}
+
+std::function<void()> userFilter(state::ProviderContainer& container, const data::UserData& user) {
+  return [&container, user] { push(container, "user_timeline_filter", {{"userId", user.id}}, {}, std::any(user)); };
+}
+
+}  // namespace
+
+UserTimeline::UserTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme, data::UserData user,
+                           double bottomPadding) {
+  auto source = timelineSource(container, timeline::userTimelineProvider(user.id));
+  auto* top = userTimelineTopActions(container, theme, source, user, LocalCollection::myTweets);
+  auto* view = plainTimeline(container, theme, source, "user_timeline_" + user.id, {top}, bottomPadding + base(theme),
+                             userFilter(container, user));
+  setContent(view, view, [source] { return source.notifier().loadInitial(); });
+}
+
+UserMediaTimeline::UserMediaTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme,
+                                     data::UserData user) {
+  auto source = timelineSource(container, timeline::userMediaTimelineProvider(user.id));
+  auto* view = plainTimeline(container, theme, source, "user_media_timeline_" + user.id, {}, base(theme),
+                             userFilter(container, user));
+  setContent(view, view, nullptr);
+}
+
+UserRepliesTimeline::UserRepliesTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme,
+                                         data::UserData user) {
+  auto source = timelineSource(container, timeline::userRepliesTimelineProvider(user.id));
+  auto* view = plainTimeline(container, theme, source, "user_replies_timeline_" + user.id, {}, base(theme),
+                             userFilter(container, user));
+  setContent(view, view, nullptr);
+}
+
+LikesTimeline::LikesTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme, data::UserData user,
+                             double bottomPadding) {
+  auto source = timelineSource(container, timeline::likesTimelineProvider(user.id));
+  auto* top = userTimelineTopActions(container, theme, source, user, LocalCollection::myLikes);
+  auto* view = plainTimeline(container, theme, source, "likes_timeline_" + user.id, {top}, bottomPadding + base(theme),
+                             nullptr);
+  setContent(view, view, nullptr);
+}
+
+BookMarksTimeline::BookMarksTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme,
+                                     double bottomPadding) {
+  const UserData* signedIn = container.read(authenticationStateProvider).user();
+  if (signedIn == nullptr) {
+    setContent(Gtk::manage(new Gtk::Box()), nullptr, nullptr);
+    return;
+  }
+  const data::UserData user = *signedIn;
+  auto source = timelineSource(container, timeline::bookMarksTimelineProvider(user.id));
+  auto* top = userTimelineTopActions(container, theme, source, user, LocalCollection::bookMarks);
+  auto* view = plainTimeline(container, theme, source, "bookmarks_timeline_" + user.id, {top},
+                             bottomPadding + base(theme), nullptr);
+  setContent(view, view, nullptr);
+}
+
+MentionsTimeline::MentionsTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme,
+                                   double topPadding) {
+  auto source = timelineSource(container, timeline::mentionsTimelineProvider);
+  auto* view = plainTimeline(container, theme, source, "mentions_timeline",
+                             {padding(topPadding), mentionsTimelineTopActions(theme, source)}, base(theme), nullptr);
+  auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(*view));
+  setContent(scaffold, view, [&container]() -> async::Task<void> {
+    auto& notifier = container.read(timeline::mentionsTimelineProvider.notifier());
+    co_await notifier.loadInitial();
+    // Opened again while its notifier is kept: the mentions already shown count as seen.
+    container.read(timeline::mentionsTimelineProvider.notifier()).updateViewedMentions();
+  });
+}
+
+ListTimelinePage::ListTimelinePage(state::ProviderContainer& container, const ulo::ThemeData& theme,
+                                   std::string listId, std::string listName)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
+  auto* timeline = Gtk::manage(new ListTimeline(container, theme, std::move(listId), std::move(listName)));
+  auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(*timeline));
+  pack_start(*scaffold, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+}
+
+}  // namespace murmel::timeline_view

@@ -1,0 +1,262 @@
+#include "murmel/timeline_view/media_timeline_view.h"
+
+#include <gtkmm/eventbox.h>
+#include <gtkmm/overlay.h>
+
+#include <algorithm>
+
+#include "murmel/app_router/routes.h"
+#include "murmel/preferences/layout_preferences.h"
+#include "murmel/tweet/tweet_card.h"
+#include "ulo/icons/icons.h"
+#include "ulo/image/brindle_image.h"
+#include "ulo/image/photo_gallery.h"
+#include "ulo/sliver/sliver_layout.h"
+#include "ulo/widgets/controls.h"
+#include "ulo/widgets/shared_views.h"
+
+namespace murmel::timeline_view {
+namespace {
+
+int px(double v) { return static_cast<int>(v + 0.5); }
+
+}  // namespace
+
+MediaGrid::MediaGrid(ulo::LazySliverView& view, double gap, TileBuilder build)
+    : view_(view), gap_(gap), build_(std::move(build)) {
+  get_style_context()->add_class("media-grid");
+  scrolled_ = view_.signalScrolled().connect([this](const ulo::ScrollMetrics&) { updateBuilt(); });
+}
+
+MediaGrid::~MediaGrid() {
+  scrolled_.disconnect();
+  idle_.disconnect();
+}
+
+Gtk::SizeRequestMode MediaGrid::get_request_mode_vfunc() const { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+
+void MediaGrid::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
+  minimum = natural = px(masonryLayout(ratios_, columns_, width, gap_).height);
+}
+
+void MediaGrid::setTiles(std::vector<double> aspectRatios, int columns, bool entriesChanged) {
+  const bool grew = !entriesChanged && aspectRatios.size() >= ratios_.size() && columns == columns_ &&
+                    std::equal(ratios_.begin(), ratios_.end(), aspectRatios.begin());
+  if (!grew) {
+    for (auto& [index, widget] : built_) remove(*widget);
+    built_.clear();
+  }
+  ratios_ = std::move(aspectRatios);
+  columns_ = columns;
+  relayout(width_);
+  queue_resize();
+}
+
+void MediaGrid::relayout(int width) {
+  width_ = width;
+  layout_ = masonryLayout(ratios_, columns_, width, gap_);
+  for (auto& [index, widget] : built_) {
+    const MasonryTile& t = layout_.tiles.at(index);
+    widget->set_size_request(px(t.width), px(t.height));
+    move(*widget, px(t.x), px(t.y));
+  }
+  if (!idle_.connected()) {
+    idle_ = Glib::signal_idle().connect([this] {
+      updateBuilt();
+      return false;
+    });
+  }
+}
+
+void MediaGrid::on_size_allocate(Gtk::Allocation& allocation) {
+  if (allocation.get_width() != width_) relayout(allocation.get_width());
+  Gtk::Fixed::on_size_allocate(allocation);
+}
+
+// Only the tiles within the view's cache window above and below the visible part are built.
+void MediaGrid::updateBuilt() {
+  if (!get_realized() || width_ <= 0) return;
+  int gridTop = 0, unused = 0;
+  if (!translate_coordinates(view_, 0, 0, unused, gridTop)) return;
+  const double viewport = view_.metrics().viewport;
+  const double from = -gridTop - ulo::SliverLayout::kCacheExtent;
+  const double to = -gridTop + viewport + ulo::SliverLayout::kCacheExtent;
+  for (std::size_t i = 0; i < layout_.tiles.size(); ++i) {
+    const MasonryTile& t = layout_.tiles[i];
+    const bool near = t.y + t.height >= from && t.y <= to;
+    auto it = built_.find(i);
+    if (near && it == built_.end()) {
+      Gtk::Widget* widget = build_(i);
+      widget->set_size_request(px(t.width), px(t.height));
+      put(*widget, px(t.x), px(t.y));
+      widget->show_all();
+      built_.emplace(i, widget);
+    } else if (!near && it != built_.end()) {
+      remove(*it->second);
+      built_.erase(it);
+    }
+  }
+}
+
+MediaTimeline::MediaTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme, TimelineSource source,
+                             std::optional<double> scrollToTopOffset, std::vector<Gtk::Widget*> beginSlivers,
+                             std::vector<Gtk::Widget*> endSlivers)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      container_(container),
+      theme_(std::make_shared<const ulo::ThemeData>(theme)),
+      source_(std::move(source)) {
+  get_style_context()->add_class("media-timeline");
+  const auto& spacing = ulo::UloSpacingThemeExtension::spacing(*theme_);
+  tweet::installTweetCardCss(*theme_);
+  view_ = Gtk::manage(new ulo::LazySliverView([](std::size_t) { return std::unique_ptr<Gtk::Widget>(); }));
+  for (Gtk::Widget* sliver : beginSlivers) view_->addLeadingSliver(*sliver);
+  grid_ = Gtk::manage(new MediaGrid(*view_, spacing.small, [this](std::size_t i) { return tile(i); }));
+  gridSliver_.pack_start(*grid_, Gtk::PACK_SHRINK);
+  gridSliver_.set_border_width(static_cast<guint>(px(spacing.base)));
+  grid_->show();
+  view_->addTrailingSliver(gridSliver_);
+  view_->addTrailingSliver(endSliver_);
+  endSliver_.show();
+  for (Gtk::Widget* sliver : endSlivers) {
+    view_->addTrailingSliver(*sliver);
+    sliver->show();
+  }
+  direction_ = std::make_unique<ulo::ScrollDirectionListener>(*view_);
+  scrollToTop_ = std::make_unique<ulo::ScrollToTop>(*view_, direction_.get(), px(scrollToTopOffset.value_or(spacing.base)),
+                                                    16);
+  pack_start(*scrollToTop_, Gtk::PACK_EXPAND_WIDGET);
+  scrollToTop_->show();
+  view_->show();
+  loadMore_ = std::make_unique<ulo::LoadMoreListener>(
+      *view_, [this]() { return source_.notifier().loadOlder(); }, false);
+
+  mediaTiled_ = container_.read(layoutPreferencesProvider).mediaTiled;
+  onState(source_.state());
+  subscription_ = source_.listen([this](const timeline::TimelineState& s) { onState(s); });
+  // One column or two: the same entries, placed again.
+  layoutSubscription_ = container_.listen(layoutPreferencesProvider, [this](const LayoutPreferences& p) {
+    if (p.mediaTiled == mediaTiled_) return;
+    mediaTiled_ = p.mediaTiled;
+    std::vector<double> ratios;
+    for (const auto& e : entries_) ratios.push_back(e.media.aspectRatioDouble());
+    grid_->setTiles(std::move(ratios), mediaGridColumns(mediaTiled_), true);
+  });
+}
+
+MediaTimeline::~MediaTimeline() = default;
+
+void MediaTimeline::on_map() {
+  Gtk::Box::on_map();
+  if (loaded_) return;
+  loaded_ = true;
+  Glib::signal_idle().connect_once([this] { tasks_.fireAndForget(source_.notifier().loadInitial()); });
+}
+
+void MediaTimeline::onState(const timeline::TimelineState& state) {
+  std::vector<timeline::MediaTimelineEntry> next = timeline::mediaTimelineEntries(state.tweets());
+  const bool changed = next != entries_;
+  if (changed) {
+    const bool grew = next.size() >= entries_.size() && std::equal(entries_.begin(), entries_.end(), next.begin());
+    entries_ = std::move(next);
+    std::vector<double> ratios;
+    ratios.reserve(entries_.size());
+    for (const auto& e : entries_) ratios.push_back(e.media.aspectRatioDouble());
+    grid_->setTiles(std::move(ratios), mediaGridColumns(mediaTiled_), !grew);
+  }
+  const MediaGridContent content = mediaGridContentFor(state, entries_.size());
+  loadMore_->setListen(content.loadMore);
+  gridSliver_.set_visible(content.showTiles);
+  if (contentShown_ && content.end == content_.end) {
+    content_ = content;
+    return;
+  }
+  content_ = content;
+  contentShown_ = true;
+  showEnd(content.end);
+}
+
+void MediaTimeline::showEnd(MediaGridEnd end) {
+  for (Gtk::Widget* child : endSliver_.get_children()) endSliver_.remove(*child);
+  Gtk::Widget* shown = nullptr;
+  bool fill = true;
+  switch (end) {
+    case MediaGridEnd::none:
+      break;
+    case MediaGridEnd::noMedia:
+      shown = Gtk::manage(new ulo::InfoMessage(*theme_, "", kNoMedia));
+      break;
+    case MediaGridEnd::fillLoading:
+      shown = ulo::loadingIndicator(*theme_);
+      break;
+    case MediaGridEnd::loadingBelow:
+      shown = ulo::loadingIndicator(*theme_);
+      fill = false;
+      break;
+  }
+  if (shown != nullptr) {
+    endSliver_.pack_start(*shown, Gtk::PACK_EXPAND_WIDGET);
+    shown->show_all();
+  }
+  view_->setTrailingFill(endSliver_, fill && shown != nullptr);
+}
+
+Gtk::Widget* MediaTimeline::tile(std::size_t index) {
+  const timeline::MediaTimelineEntry& entry = entries_.at(index);
+  const double radius = ulo::UloShapeThemeExtension::shape(*theme_).radius();
+  ulo::BrindleImageOptions options;
+  const data::MediaData& media = entry.media;
+  options.imageUrl = media.image() != nullptr ? media.image()->medium() : media.video()->thumbnail.medium();
+  options.radius = radius;
+  auto& loader = *container_.read(tweet::tweetImageLoaderProvider);
+  auto* image = Gtk::manage(new ulo::BrindleImage(loader, options));
+  auto* overlay = Gtk::manage(new Gtk::Overlay());
+  overlay->add(*image);
+  if (media.type() != data::MediaType::image) {
+    // Videos and GIFs show their still with a play mark; they play in the gallery.
+    auto* mark = ulo::makeIcon(ulo::UloIcon::play, 32);
+    mark->get_style_context()->add_class("media-grid-play");
+    mark->set_halign(Gtk::ALIGN_CENTER);
+    mark->set_valign(Gtk::ALIGN_CENTER);
+    overlay->add_overlay(*mark);
+    overlay->set_overlay_pass_through(*mark, true);
+  }
+  if (entry.tweet.possiblySensitive) {
+    // Sensitive media stay covered in the grid; the gallery shows them on request.
+    auto* cover = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+    cover->get_style_context()->add_class("sensitive-cover");
+    auto* label = ulo::styledLabel("Sensitive content", "label-large", false);
+    label->set_valign(Gtk::ALIGN_CENTER);
+    cover->pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
+    overlay->add_overlay(*cover);
+    overlay->set_overlay_pass_through(*cover, true);
+  }
+  auto* tap = Gtk::manage(new Gtk::EventBox());
+  tap->add(*overlay);
+  tap->set_tooltip_text(entry.tweet.user.name);
+  tap->signal_button_release_event().connect([this, index](GdkEventButton* e) {
+    if (e->button != 1) return false;
+    openGallery(index);
+    return true;
+  });
+  return tap;
+}
+
+void MediaTimeline::openGallery(std::size_t index) {
+  std::vector<std::string> urls;
+  bool anyVideo = false;
+  for (const auto& e : entries_) {
+    urls.push_back(e.media.image() != nullptr ? e.media.image()->bestUrl() : e.media.video()->thumbnail.bestUrl());
+    anyVideo = anyVideo || e.media.type() != data::MediaType::image;
+  }
+  auto router = container_.read(routerProvider());
+  router::Navigator* navigator = &router->rootNavigator();
+  auto& loader = *container_.read(tweet::tweetImageLoaderProvider);
+  const int count = static_cast<int>(urls.size());
+  auto builder = ulo::BrindlePhotoGallery::pictures(loader, std::move(urls), !anyVideo);
+  (void)navigator->push(std::make_shared<HeroDialogRoute>([builder, count, index, navigator](router::BuildContext&) {
+    return Gtk::manage(new ulo::BrindlePhotoGallery(builder, count, static_cast<int>(index), {},
+                                                    [navigator] { navigator->pop(); }));
+  }));
+}
+
+}  // namespace murmel::timeline_view
