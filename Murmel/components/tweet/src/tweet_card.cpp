@@ -11,6 +11,8 @@
 #include <numbers>
 
 #include "murmel/startup/app_globals.h"
+#include "murmel/services/overlay_host.h"
+#include "murmel/tweet/tweet_actions_sheet.h"
 #include "murmel/tweet/tweet_card_rules.h"
 #include "murmel/tweet/tweet_image_layout.h"
 #include "murmel/widgets/action_button_config.h"
@@ -58,6 +60,13 @@ Gtk::Label* label(const std::string& text, const std::string& style, double opac
   if (ellipsize) l->set_ellipsize(Pango::ELLIPSIZE_END);
   if (opacity < 1) l->set_opacity(opacity);
   return l;
+}
+
+OverlayHost* overlayHostOf(Gtk::Widget& widget) {
+  for (Gtk::Widget* w = &widget; w != nullptr; w = w->get_parent()) {
+    if (auto* host = dynamic_cast<OverlayHost*>(w)) return host;
+  }
+  return nullptr;
 }
 
 Gtk::Widget* clickable(Gtk::Widget* child, std::function<void()> onTap) {
@@ -383,7 +392,7 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
                      Gtk::PACK_SHRINK);
   row->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
   if (shouldBuild(E::actionsButton, t, config)) {
-    auto* more = Gtk::manage(new Gtk::MenuButton());
+    auto* more = Gtk::manage(new Gtk::Button());
     more->set_relief(Gtk::RELIEF_NONE);
     more->set_image(*ulo::makeIcon(ulo::UloIcon::moreVertical, static_cast<int>(16 + delta)));
     more->set_tooltip_text("More");
@@ -392,25 +401,9 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
     more->set_margin_end(static_cast<int>(s.inner / 2));
     more->set_size_request(40, -1);
     more->set_opacity(0.6);
-    auto* menu = Gtk::manage(new Gtk::Menu());
-    const auto entry = [&](const std::string& text, const std::function<void(ViewRef)>& f) {
-      if (!f) return;
-      auto* item = Gtk::manage(new Gtk::MenuItem(text));
-      item->signal_activate().connect([&ref, f] { f(ref); });
-      menu->append(*item);
-    };
-    entry("Open in browser", d.onOpenTweetExternally);
-    entry("Copy tweet text", d.onCopyText);
-    entry("Share", d.onShareTweet);
-    if (d.onShareTweetToImage) {
-      entry("Share as image", [f = d.onShareTweetToImage, t](ViewRef r) { f(r, t); });
-    }
-    if (t.user.id == c.options.signedInUserId && !c.options.signedInUserId.empty()) entry("Delete", d.onDelete);
-    entry("Mute @" + t.user.screenName, d.onMute);
-    entry("Block @" + t.user.screenName, d.onBlock);
-    entry("Report tweet", d.onReport);
-    menu->show_all();
-    more->set_popup(*menu);
+    more->signal_clicked().connect([more, &ref, &theme = c.theme, d, t, user = c.options.signedInUserId] {
+      if (OverlayHost* host = overlayHostOf(*more)) showTweetActionsBottomSheet(*host, ref, theme, d, t, user);
+    });
     row->pack_start(*more, Gtk::PACK_SHRINK);
   } else {
     column->set_margin_end(static_cast<int>(s.outer));
@@ -595,12 +588,13 @@ void installTweetCardCss(const ulo::ThemeData& t) {
       ".tweet-card {{ background-color: {card}; border-radius: {r}px; }}\n"
       ".tweet-quote {{ border: 1px solid {divider}; border-radius: {r}px; }}\n"
       ".tweet-action {{ padding: 4px 6px; min-height: 0; }}\n"
+      ".tweet-sheet-destructive {{ color: {error}; font-weight: 700; }}\n"
       ".tweet-action.favorite-active, .tweet-action.favorite-active label, .tweet-action.favorite-active image {{ color: #e0245e; }}\n"
       ".tweet-action.retweet-active, .tweet-action.retweet-active label, .tweet-action.retweet-active image {{ color: #17bf63; }}\n"
       ".tweet-action.bookmark-active, .tweet-action.bookmark-active label, .tweet-action.bookmark-active image,\n"
       ".tweet-action.translate-active image, .tweet-verified {{ color: {primary}; }}\n",
       fmt::arg("card", css(t.cardTheme.color)), fmt::arg("r", radius), fmt::arg("divider", css(t.dividerColor)),
-      fmt::arg("primary", css(t.colorScheme.primary)));
+      fmt::arg("primary", css(t.colorScheme.primary)), fmt::arg("error", css(t.colorScheme.error)));
   if (!provider) {
     provider = Gtk::CssProvider::create();
     Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,

@@ -17,11 +17,13 @@
 #include "murmel/testing/themed_sheet.h"
 #include "murmel/theme/brindle_theme.h"
 #include "murmel/startup/app_globals.h"
+#include "murmel/services/overlay_host.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet/tweet_list.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/image/image_loader.h"
+#include "ulo/widgets/controls.h"
 
 namespace murmel::tweet {
 namespace {
@@ -275,6 +277,77 @@ TEST_F(TweetCardSheet, ListShowsCardsWithGapsAndDefersBuilds) {
   ASSERT_FALSE(layouts.empty());
   EXPECT_EQ(layouts.back().first, 0u);
   sheet_.draw("tweet-list-light.png");
+}
+
+}  // namespace
+}  // namespace murmel::tweet
+
+namespace murmel::tweet {
+namespace {
+
+TEST_F(TweetCardSheet, MoreButtonOpensTheActionsSheetWhoseEntriesActAndClose) {
+  LegacyTweetData tweet;
+  tweet.originalId = tweet.id = "4242";
+  tweet.text = tweet.visibleText = "A tweet of mine, with text to copy.";
+  tweet.user = data::UserData{.id = "42", .name = "Ada Lovelace", .screenName = "ada"};
+  tweet.createdAt = std::chrono::time_point_cast<std::chrono::milliseconds>(now_ - std::chrono::minutes(12));
+  std::vector<std::string> called;
+  TweetCardOptions options;
+  options.signedInUserId = "42";
+  options.createDelegates = [&called](const LegacyTweetData& t, TweetNotifier& n) {
+    TweetDelegates d = defaultTweetDelegates(t, n);
+    d.onCopyText = [&called](ViewRef) { called.push_back("copy"); };
+    d.onDelete = [&called](ViewRef) { called.push_back("delete"); };
+    d.onMute = nullptr;  // an entry without its callback only closes the sheet
+    return d;
+  };
+  BrindleThemeCssProvider provider;
+  const auto open = [&](const BrindleTheme& theme) {
+    provider.apply(theme);
+    installTweetCardCss(theme.themeData());
+    if (page_) window_.remove();
+    options.theme = &theme.themeData();
+    page_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    auto* host = Gtk::manage(new OverlayHost());
+    auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
+    column->get_style_context()->add_class("brindle-scaffold");
+    column->set_border_width(16);
+    column->pack_start(*Gtk::manage(new TweetCard(*container_, tweet, options)), Gtk::PACK_SHRINK);
+    host->add(*column);
+    page_->pack_start(*host, Gtk::PACK_EXPAND_WIDGET);
+    page_->set_size_request(560, 620);
+    window_.add(*page_);
+    window_.show_all();
+    testing::runUntilIdle();
+    auto* more = gtk::find<Gtk::Button>(*column, [](Gtk::Button& b) { return b.get_tooltip_text() == "More"; });
+    EXPECT_NE(more, nullptr);
+    if (more != nullptr) more->clicked();
+    return host;
+  };
+  const auto tile = [](OverlayHost& host, const std::string& name) {
+    return gtk::find<ulo::UloListTile>(host, [&](ulo::UloListTile& t) { return t.get_name() == name; });
+  };
+
+  const BrindleTheme light(freshSkyThemeData(), false, 0, "", "");
+  OverlayHost* host = open(light);
+  ASSERT_EQ(host->dialogCount(), 1u);
+  int tiles = 0;
+  gtk::find<ulo::UloListTile>(*host, [&](ulo::UloListTile&) { return ++tiles, false; });
+  EXPECT_EQ(tiles, 8) << "the user's own tweet: delete first, then the seven others";
+  snapshot("tweet-actions-sheet-light.png");
+  tile(*host, "Copy")->activate();
+  testing::runUntilIdle();
+  EXPECT_EQ(called, std::vector<std::string>{"copy"});
+  EXPECT_EQ(host->dialogCount(), 0u) << "the sheet closes after its action";
+
+  const BrindleTheme dark(darkOceanThemeData(), false, 0, "", "");
+  host = open(dark);
+  ASSERT_EQ(host->dialogCount(), 1u);
+  snapshot("tweet-actions-sheet-dark.png");
+  tile(*host, "Mute @ada")->activate();
+  testing::runUntilIdle();
+  EXPECT_EQ(host->dialogCount(), 0u);
+  EXPECT_EQ(called, std::vector<std::string>{"copy"});
 }
 
 }  // namespace

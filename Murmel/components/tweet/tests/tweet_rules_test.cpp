@@ -1,6 +1,7 @@
 // Card layout rules, picture geometry, list items and the small decisions of the delegates.
 #include <gtest/gtest.h>
 
+#include "murmel/tweet/tweet_actions_sheet.h"
 #include "murmel/tweet/tweet_card_rules.h"
 #include "murmel/tweet/tweet_delegates.h"
 #include "murmel/tweet/tweet_image_layout.h"
@@ -195,6 +196,67 @@ TEST(Delegates, RetweeterLineNamesYouByIdNotByName) {
   EXPECT_EQ(retweeterLine(me, "42"), "You Retweeted");
   EXPECT_EQ(retweeterLine(namesake, "42"), "Ada Retweeted");
   EXPECT_EQ(retweeterLine(me, ""), "Ada Retweeted");
+}
+
+}  // namespace
+}  // namespace murmel::tweet
+
+namespace murmel::tweet {
+namespace {
+
+TEST(TweetActionsSheet, EntriesFollowOwnershipTextAndDelegates) {
+  LegacyTweetData t = plainTweet();
+  t.user = data::UserData{.id = "42", .name = "Ada", .screenName = "ada"};
+  int calls = 0;
+  TweetDelegates all;
+  for (auto* f : {&all.onDelete, &all.onOpenTweetExternally, &all.onCopyText, &all.onShareTweet, &all.onMute,
+                  &all.onBlock, &all.onReport}) {
+    *f = [&calls](ViewRef) { ++calls; };
+  }
+  all.onShareTweetToImage = [&calls](ViewRef, const LegacyTweetData&) { ++calls; };
+  using K = TweetActionEntry::Kind;
+  const auto kinds = [](const std::vector<TweetActionEntry>& entries) {
+    std::vector<K> out;
+    for (const auto& e : entries) out.push_back(e.kind);
+    return out;
+  };
+  const std::vector<K> others{K::openInBrowser, K::copy, K::share, K::shareAsImage, K::mute, K::block, K::report};
+  std::vector<K> own = others;
+  own.insert(own.begin(), K::remove);
+
+  struct Case {
+    const char* name;
+    std::string signedIn;
+    bool withDelete;
+    std::vector<K> expected;
+  };
+  for (const Case& c : std::vector<Case>{{"another user's tweet", "7", true, others},
+                                         {"own tweet", "42", true, own},
+                                         {"own tweet, delete not offered", "42", false, others},
+                                         {"nobody signed in", "", true, others}}) {
+    SCOPED_TRACE(c.name);
+    TweetDelegates d = all;
+    if (!c.withDelete) d.onDelete = nullptr;
+    EXPECT_EQ(kinds(tweetActionEntries(t, d, c.signedIn)), c.expected);
+  }
+
+  const auto entries = tweetActionEntries(t, all, "42");
+  EXPECT_EQ(entries[0].title, "delete");
+  EXPECT_TRUE(entries[0].destructive);
+  EXPECT_EQ(entries[5].title, "Mute @ada");
+  EXPECT_EQ(entries[6].title, "Block @ada");
+  EXPECT_TRUE(entries[2].enabled);
+  state::ProviderContainer container;
+  for (const auto& e : entries) e.action(container);
+  EXPECT_EQ(calls, 8);
+
+  // A tweet of only media has nothing to copy.
+  t.text = t.visibleText = "";
+  EXPECT_FALSE(tweetActionEntries(t, all, "42")[2].enabled);
+  // A callback the delegates leave out still shows an entry that only closes the sheet.
+  const auto bare = tweetActionEntries(t, TweetDelegates{}, "7");
+  EXPECT_EQ(bare.size(), 7u);
+  for (const auto& e : bare) EXPECT_FALSE(e.action) << e.title;
 }
 
 }  // namespace
