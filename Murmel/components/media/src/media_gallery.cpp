@@ -7,7 +7,9 @@
 #include <array>
 
 #include "murmel/l10n/s.h"
+#include "murmel/provider_logger/video_autopause_observer.h"
 #include "murmel/video_player/media_views.h"
+#include "ulo/image/photo_gallery.h"
 
 namespace murmel {
 
@@ -32,11 +34,11 @@ MediaGalleryOverlay::MediaGalleryOverlay(Gtk::Widget& content, bool isVideo,
   get_style_context()->add_class("media-gallery");
 
   top_.get_style_context()->add_class("media-gallery-top");
-  top_.set_border_width(8);
+
   top_.pack_start(*makeMediaButton(media_icons::close, "Close", onClose), Gtk::PACK_SHRINK);
 
   bottom_.get_style_context()->add_class("media-gallery-bottom");
-  bottom_.set_border_width(8);
+
   for (MediaOverlayActions action : actions) {
     switch (action) {
       case MediaOverlayActions::spacer: {
@@ -70,7 +72,10 @@ MediaGalleryOverlay::MediaGalleryOverlay(Gtk::Widget& content, bool isVideo,
       case MediaOverlayActions::retweet:
       case MediaOverlayActions::favorite:
       case MediaOverlayActions::show:
-        break;  // the tweet's own buttons join when the tweet card is built
+        if (delegates_.tweetButton) {
+          if (Gtk::Widget* button = delegates_.tweetButton(action)) bottom_.pack_start(*button, Gtk::PACK_SHRINK);
+        }
+        break;
     }
   }
 
@@ -112,6 +117,78 @@ std::shared_ptr<DialogRoute> openVideoGallery(OverlayHost& host, state::Provider
   video->set_valign(Gtk::ALIGN_FILL);
   auto* page = Gtk::manage(new MediaGalleryOverlay(*video, !media.isGif(), tweetCardGalleryActions(),
                                                    std::move(delegates), close));
+  auto opened = pushFullWindow(host, *page);
+  *route = opened;
+  return opened;
+}
+
+std::shared_ptr<DialogRoute> openPhotoGallery(OverlayHost& host, state::ProviderContainer& container,
+                                              ulo::ImageLoader& loader, std::vector<std::string> urls,
+                                              int initialIndex, std::function<MediaActionDelegates(int)> delegatesFor) {
+  auto route = std::make_shared<std::weak_ptr<DialogRoute>>();
+  const auto close = [route] {
+    if (auto open = route->lock()) open->close();
+  };
+  const int count = static_cast<int>(urls.size());
+  auto current = std::make_shared<int>(std::clamp(initialIndex, 0, std::max(0, count - 1)));
+  // The bar's actions act on the picture shown now.
+  MediaActionDelegates first = delegatesFor ? delegatesFor(*current) : MediaActionDelegates{};
+  MediaActionDelegates delegates;
+  delegates.versionCheck = first.versionCheck;
+  delegates.tweetButton = first.tweetButton;
+  const auto onCurrent = [current, delegatesFor](std::function<void()> MediaActionDelegates::*member) {
+    return [current, delegatesFor, member] {
+      if (!delegatesFor) return;
+      const auto f = delegatesFor(*current).*member;
+      if (f) f();
+    };
+  };
+  delegates.onOpenMediaExternally = onCurrent(&MediaActionDelegates::onOpenMediaExternally);
+  delegates.onDownloadMedia = onCurrent(&MediaActionDelegates::onDownloadMedia);
+  delegates.onShareMedia = onCurrent(&MediaActionDelegates::onShareMedia);
+
+  auto* layers = Gtk::manage(new Gtk::Overlay());
+  auto onPage = std::make_shared<std::function<void(int)>>();
+  auto* gallery = Gtk::manage(new ulo::BrindlePhotoGallery(
+      ulo::BrindlePhotoGallery::pictures(loader, std::move(urls), true), count, *current,
+      [onPage](int index) {
+        if (*onPage) (*onPage)(index);
+      },
+      close));
+  layers->add(*gallery);
+  auto* counter = Gtk::manage(new Gtk::Label());
+  counter->get_style_context()->add_class("media-gallery-counter");
+  auto* previous = makeMediaButton("go-previous-symbolic", "Previous picture", [gallery] {
+    gallery->showPage(gallery->index() - 1);
+  });
+  auto* next = makeMediaButton("go-next-symbolic", "Next picture", [gallery] { gallery->showPage(gallery->index() + 1); });
+  for (auto [button, align] : {std::pair{previous, Gtk::ALIGN_START}, std::pair{next, Gtk::ALIGN_END}}) {
+    button->get_style_context()->add_class("media-gallery-arrow");
+    button->set_halign(align);
+    button->set_valign(Gtk::ALIGN_CENTER);
+    button->set_margin_start(12);
+    button->set_margin_end(12);
+    layers->add_overlay(*button);
+  }
+  const auto showIndex = [counter, previous, next, count](int index) {
+    counter->set_text(std::to_string(index + 1) + " / " + std::to_string(count));
+    counter->set_visible(count > 1);
+    previous->set_visible(index > 0);
+    next->set_visible(index + 1 < count);
+  };
+  auto handler = container.read(videoPlayerHandlerProvider);
+  auto* page = Gtk::manage(new MediaGalleryOverlay(*layers, false, tweetCardGalleryActions(), std::move(delegates), close));
+  page->topBar().pack_start(*counter, Gtk::PACK_EXPAND_WIDGET);
+  page->show_all();
+  showIndex(*current);
+  *onPage = [current, showIndex, handler](int index) {
+    *current = index;
+    showIndex(index);
+    if (handler) {
+      for (const auto& player : handler->players()) player->pause();
+    }
+  };
+  gallery->signal_map().connect([gallery] { gallery->grab_focus(); });
   auto opened = pushFullWindow(host, *page);
   *route = opened;
   return opened;

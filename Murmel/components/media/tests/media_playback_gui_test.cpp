@@ -23,6 +23,10 @@
 #include "murmel/theme/brindle_theme_css.h"
 #include "murmel/theme/default_themes.h"
 #include "plugins/vlc_player.h"
+#include "murmel/preferences/preferences_provider.h"
+#include "murmel/testing/fake_clock.h"
+#include "murmel/tweet/tweet_card.h"
+#include "../../widgets/video_player/tests/scripted_controller.h"
 
 namespace murmel {
 namespace {
@@ -87,7 +91,8 @@ class MediaPlaybackGui : public ::testing::Test {
     MediaPlaybackPreferences prefs;
     prefs.playSource = 2;  // the MP4 files: "Auto" and one quality per file
     container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
-        videoPlayerServicesProvider.overrideWithValue(services), mediaPlaybackPreferencesProvider.overrideWithValue(prefs)});
+        videoPlayerServicesProvider.overrideWithValue(services), mediaPlaybackPreferencesProvider.overrideWithValue(prefs),
+        sharedPreferencesProvider.overrideWithValue(prefs::PreferenceStore::load(dir / "prefs.json"))});
 
     theme.apply(BrindleTheme(freshSkyThemeData(), true, 0, "", ""));
     window.set_default_size(960, 720);
@@ -277,6 +282,148 @@ TEST_F(MediaPlaybackGui, LiveAudioControlFloatsOverThePage) {
   wrapper->player()->controller().close();
   EXPECT_FALSE(live.read(playerVisibilityProvider));
   EXPECT_EQ(live.read(currentAudioUrlProvider), std::nullopt);
+}
+
+// Finds the button of the sheet or bar whose label or tooltip reads `text`.
+Gtk::Button* buttonNamed(Gtk::Widget& root, const std::string& text) {
+  return find<Gtk::Button>(root, [&](Gtk::Button& b) {
+    return b.get_tooltip_text() == text || findLabel(b, text) != nullptr;
+  });
+}
+
+TEST_F(MediaPlaybackGui, EveryRowOfTheMediaSheetActsAndClosesIt) {
+  window.show_all();
+  std::vector<std::string> done;
+  MediaActionDelegates delegates;
+  delegates.onOpenMediaExternally = [&] { done.push_back("open"); };
+  delegates.onDownloadMedia = [&] { done.push_back("download"); };
+  delegates.onShareMedia = [&] { done.push_back("share"); };
+  struct Case {
+    std::string row;
+    bool withDelegates;
+    std::vector<std::string> expected;
+  };
+  for (const Case& c : std::vector<Case>{{"Open in browser", true, {"open"}},
+                                         {"Download", true, {"download"}},
+                                         {"Share", true, {"share"}},
+                                         {"Open in browser", false, {}},
+                                         {"Download", false, {}},
+                                         {"Share", false, {}}}) {
+    SCOPED_TRACE(c.row + (c.withDelegates ? "" : " without its callback"));
+    done.clear();
+    showMediaActionsBottomSheet(*host, c.withDelegates ? delegates : MediaActionDelegates{});
+    ASSERT_EQ(host->dialogCount(), 1u);
+    Gtk::Button* row = buttonNamed(*host, c.row);
+    ASSERT_NE(row, nullptr);
+    row->clicked();
+    murmel::testing::runUntilIdle();
+    EXPECT_EQ(done, c.expected);
+    EXPECT_EQ(host->dialogCount(), 0u) << "the row closes the sheet";
+  }
+  // While the version check runs, downloading is not offered.
+  delegates.versionCheck = true;
+  showMediaActionsBottomSheet(*host, delegates);
+  EXPECT_EQ(buttonNamed(*host, "Download"), nullptr);
+  EXPECT_NE(buttonNamed(*host, "Share"), nullptr);
+  host->topDialog()->close();
+}
+
+TEST_F(MediaPlaybackGui, AutoplayStartsOneSecondAfterTheVideoCameIntoView) {
+  murmel::testing::FakeClock clock;
+  async::ScopedClockOverride useClock(clock);
+  auto script = std::make_shared<murmel::testing::ControllerScript>();
+  script->holdOpen = true;  // a started player stays loading: the test sees the start, nothing plays
+  auto services = std::make_shared<VideoPlayerServices>();
+  services->createController = [script](std::string url, http::Headers headers) -> std::unique_ptr<VideoController> {
+    return std::make_unique<murmel::testing::ScriptedController>(script, std::move(url), std::move(headers));
+  };
+  services->fetchPlaylist = [](std::string, http::Headers) -> async::Task<std::string> { co_return ""; };
+  services->wakeLock = std::make_shared<NoWakeLock>();
+  window.show_all();
+
+  struct Case {
+    std::string name;
+    int preference;  // 0 always, 2 never
+    std::chrono::milliseconds hideAfter;  // the view leaves the screen then (0: stays)
+    std::chrono::milliseconds checkAt;
+    bool started;
+  };
+  int n = 0;
+  for (const Case& c : std::vector<Case>{{"just before one second", 0, 0ms, 999ms, false},
+                                         {"one second in view", 0, 0ms, 1000ms, true},
+                                         {"left the screen before one second", 0, 500ms, 3000ms, false},
+                                         {"autoplay off", 2, 0ms, 3000ms, false}}) {
+    SCOPED_TRACE(c.name);
+    MediaPlaybackPreferences prefs;
+    prefs.autoplayVideos = c.preference;
+    state::ProviderContainer scope(*container, {videoPlayerServicesProvider.overrideWithValue(services),
+                                               mediaPlaybackPreferencesProvider.overrideWithValue(prefs)});
+    VideoMedia clip = media;
+    clip.bestUrl = service.url("/vid/avc1/640x360/autoplay" + std::to_string(++n) + ".mp4");
+    clip.variants = {clip.bestUrl};
+    auto* view = Gtk::manage(new TweetVideoView(scope, clip, {}));
+    view->set_size_request(320, 180);
+    page.pack_start(*view, Gtk::PACK_SHRINK);
+    view->show_all();  // in view from now on
+    auto& player = scope.read(videoPlayerProvider(videoArguments(clip)).notifier());
+    if (c.hideAfter > 0ms) {
+      clock.advance(c.hideAfter);
+      view->hide();
+      clock.advance(c.checkAt - c.hideAfter);
+    } else {
+      clock.advance(c.checkAt);
+    }
+    EXPECT_EQ(!player.state().isUninitialized(), c.started) << player.state().toString();
+    page.remove(*view);
+  }
+}
+
+TEST_F(MediaPlaybackGui, TweetCardPlaysItsVideoInPlaceAndOpensItInTheGallery) {
+  data::LegacyTweetData tweet;
+  tweet.id = tweet.originalId = "900";
+  tweet.text = tweet.visibleText = "A short clip, played in the card.";
+  tweet.user = data::UserData{.id = "5", .name = "Clip Maker", .screenName = "clips"};
+  tweet.createdAt = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+  data::VideoMediaData video;
+  video.aspectRatioDouble = 16.0 / 9.0;
+  video.duration = 6s;
+  video.variants = media.variants;
+  video.thumbnail = data::ImageMediaData{(dir / "thumb.jpg").string()};
+  tweet.media = {video};
+  tweet.favoriteCount = 41;
+  static const BrindleTheme cardTheme(freshSkyThemeData(), true, 0, "", "");
+  tweet::installTweetCardCss(cardTheme.themeData());
+  tweet::TweetCardOptions options;
+  options.theme = &cardTheme.themeData();
+  auto* card = Gtk::manage(new tweet::TweetCard(*container, tweet, options));
+  card->set_size_request(560, -1);
+  card->set_halign(Gtk::ALIGN_START);
+  page.pack_start(*card, Gtk::PACK_SHRINK);
+  window.show_all();
+  murmel::testing::runUntilIdle();  // the first frame hands the tweet to its live copy
+  auto* view = find<TweetVideoView>(*card, [](auto&) { return true; });
+  ASSERT_NE(view, nullptr) << "the card shows the video's player, not a still";
+  ASSERT_NE(view->thumbnail(), nullptr);
+  auto& cardPlayer = view->notifier();
+  clickAt(*view->thumbnail(), 200, 100);
+  ASSERT_TRUE(waitFor([&] {
+    const auto* d = cardPlayer.state().data();
+    return d && d->isPlaying && d->position > 1000ms;
+  })) << cardPlayer.state().toString();
+  screenshot(window, "tweet-card-video-playing");
+
+  // A click on the playing video opens the gallery on the same player, with the tweet's buttons.
+  ASSERT_NE(view->overlay(), nullptr);
+  view->overlay()->click(280, false);
+  ASSERT_EQ(host->dialogCount(), 1u);
+  EXPECT_NE(buttonNamed(*host, "Like"), nullptr);
+  EXPECT_NE(buttonNamed(*host, "Retweet"), nullptr);
+  const auto at = cardPlayer.state().data()->position;
+  ASSERT_TRUE(waitFor([&] { return cardPlayer.state().data()->position > at + 300ms; })) << "continues, no new start";
+  screenshot(window, "tweet-gallery-video");
+  host->topDialog()->close();
+  cardPlayer.pause();
+  page.remove(*card);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "murmel/startup/app_globals.h"
+#include "murmel/media/media_gallery.h"
 #include "murmel/services/overlay_host.h"
 #include "murmel/tweet/tweet_actions_sheet.h"
 #include "murmel/tweet/tweet_card_rules.h"
@@ -22,6 +23,9 @@
 #include "ulo/text/twitter_text.h"
 #include "ulo/theme/theme_extensions.h"
 #include "ulo/widgets/controls.h"
+#include "murmel/video_player/media_views.h"
+#include "murmel/video_player/tweet_video.h"
+#include "murmel/video_player/video_media.h"
 
 namespace murmel::tweet {
 namespace {
@@ -62,13 +66,6 @@ Gtk::Label* label(const std::string& text, const std::string& style, double opac
   return l;
 }
 
-OverlayHost* overlayHostOf(Gtk::Widget& widget) {
-  for (Gtk::Widget* w = &widget; w != nullptr; w = w->get_parent()) {
-    if (auto* host = dynamic_cast<OverlayHost*>(w)) return host;
-  }
-  return nullptr;
-}
-
 Gtk::Widget* clickable(Gtk::Widget* child, std::function<void()> onTap) {
   auto* box = Gtk::manage(new Gtk::EventBox());
   box->set_visible_window(false);
@@ -87,11 +84,18 @@ Gtk::Widget* clickable(Gtk::Widget* child, std::function<void()> onTap) {
 // the theme's radius, with the sensitive cover over it until clicked.
 class MediaBlock : public Gtk::Container {
  public:
+  // `player`: the video or GIF view that stands in place of its still picture.
   MediaBlock(ulo::ImageLoader& loader, const LegacyTweetData& tweet, const ulo::ThemeData& theme, bool covered,
-             bool cropImage)
+             bool cropImage, Gtk::Widget* player = nullptr)
       : tweet_(tweet), radius_(ulo::UloShapeThemeExtension::shape(theme).radius()), covered_(covered),
         cropImage_(cropImage), primary_(theme.colorScheme.primary), onPrimary_(theme.colorScheme.onPrimary) {
     set_has_window(false);
+    if (player != nullptr) {
+      player->set_parent(*this);
+      children_.push_back(player);
+      playing_ = true;
+      return;
+    }
     const bool still = tweet.mediaType() != data::MediaType::image;
     const std::size_t count = still ? 1 : tweet.media.size();
     if (!still && (count == 0 || count > 4)) return;
@@ -138,7 +142,10 @@ class MediaBlock : public Gtk::Container {
     for (auto* c : std::vector<Gtk::Widget*>(children_)) callback(c->gobj(), data);
   }
   void on_add(Gtk::Widget*) override {}
-  void on_remove(Gtk::Widget* w) override { std::erase(children_, w); }
+  void on_remove(Gtk::Widget* w) override {
+    // Destroying a child removes it: it must leave for good, or a player view would outlive its widgets.
+    if (std::erase(children_, w) > 0) w->unparent();
+  }
 
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
     const double w = get_allocated_width(), h = get_allocated_height(), r = std::min(radius_, std::min(w, h) / 2);
@@ -151,18 +158,28 @@ class MediaBlock : public Gtk::Container {
     cr->clip();
     Gtk::Container::on_draw(cr);
     const auto type = tweet_.mediaType();
-    if (type && *type != data::MediaType::image) drawBadge(cr, w, h, *type);
+    if (type && *type != data::MediaType::image && !playing_) drawBadge(cr, w, h, *type);
     if (covered_ && tweet_.possiblySensitive) drawCover(cr, w, h);
     cr->restore();
     return false;
   }
  public:
-  // A click on the media never opens the tweet behind it; the first one on a sensitive cover lifts it.
-  void click() {
-    if (covered_ && tweet_.possiblySensitive) {
-      covered_ = false;
-      queue_draw();
+  // The first click on a sensitive cover lifts it (and is used up by that).
+  bool uncover() {
+    if (!covered()) return false;
+    covered_ = false;
+    queue_draw();
+    return true;
+  }
+  [[nodiscard]] bool covered() const { return covered_ && tweet_.possiblySensitive; }
+  // The picture under (x, y), -1 for none.
+  [[nodiscard]] int pictureAt(double x, double y) const {
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+      const Gtk::Allocation a = children_[i]->get_allocation(), own = get_allocation();
+      const double cx = x - (a.get_x() - own.get_x()), cy = y - (a.get_y() - own.get_y());
+      if (cx >= 0 && cy >= 0 && cx < a.get_width() && cy < a.get_height()) return static_cast<int>(i);
     }
+    return -1;
   }
 
  private:
@@ -226,6 +243,7 @@ class MediaBlock : public Gtk::Container {
   double radius_;
   bool covered_;
   bool cropImage_;
+  bool playing_ = false;
   ulo::Color primary_, onPrimary_;
   std::vector<Gtk::Widget*> children_;
 };
@@ -411,6 +429,152 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
   return row;
 }
 
+// A like, retweet or open button of the gallery's bar, white over the picture, following the live copy.
+class GalleryTweetButton : public Gtk::Button {
+ public:
+  GalleryTweetButton(state::ProviderContainer& container, const LegacyTweetData& tweet, const TweetDelegates& d,
+                     MediaOverlayActions action, const std::string& locale)
+      : container_(container), tweet_(tweet), delegates_(d), action_(action), locale_(locale) {
+    set_relief(Gtk::RELIEF_NONE);
+    set_focus_on_click(false);
+    get_style_context()->add_class("media-button");
+    row_.pack_start(icon_, Gtk::PACK_SHRINK);
+    row_.pack_start(count_, Gtk::PACK_SHRINK);
+    add(row_);
+    const auto icon = action == MediaOverlayActions::retweet    ? ulo::UloIcon::retweet
+                      : action == MediaOverlayActions::favorite ? ulo::UloIcon::favorite
+                                                                : ulo::UloIcon::openExternal;
+    icon_.set_from_icon_name(std::string(ulo::iconName(icon)), Gtk::ICON_SIZE_LARGE_TOOLBAR);
+    icon_.set_pixel_size(20);  // the bar's buttons are two points larger than a card's
+    subscription_ = container_.listen(tweetProvider(tweet.originalId),
+                                      [this](const std::optional<LegacyTweetData>& live) { show(live.value_or(tweet_)); }, true);
+    show_all();
+  }
+
+ protected:
+  void on_clicked() override {
+    auto& live = container_.read(tweetProvider(tweet_.originalId).notifier());
+    const LegacyTweetData& t = live.state() ? *live.state() : tweet_;
+    const auto call = [this](const std::function<void(ViewRef)>& f) {
+      if (f) f(container_);
+    };
+    switch (action_) {
+      case MediaOverlayActions::retweet: call(t.retweeted ? delegates_.onUnretweet : delegates_.onRetweet); break;
+      case MediaOverlayActions::favorite: call(t.favorited ? delegates_.onUnfavorite : delegates_.onFavorite); break;
+      default: call(delegates_.onShowTweet); break;
+    }
+  }
+
+ private:
+  void show(const LegacyTweetData& t) {
+    auto style = get_style_context();
+    if (action_ == MediaOverlayActions::retweet) {
+      count_.set_text(compactCount(t.retweetCount, locale_));
+      set_tooltip_text(t.retweeted ? "Undo retweet" : "Retweet");
+      t.retweeted ? style->add_class("retweet-active") : style->remove_class("retweet-active");
+    } else if (action_ == MediaOverlayActions::favorite) {
+      count_.set_text(compactCount(t.favoriteCount, locale_));
+      set_tooltip_text(t.favorited ? "Unlike" : "Like");
+      t.favorited ? style->add_class("favorite-active") : style->remove_class("favorite-active");
+    } else {
+      set_tooltip_text("Show tweet");
+    }
+    count_.set_visible(!count_.get_text().empty());
+  }
+
+  state::ProviderContainer& container_;
+  LegacyTweetData tweet_;
+  TweetDelegates delegates_;
+  MediaOverlayActions action_;
+  std::string locale_;
+  Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL, 6};
+  Gtk::Image icon_;
+  Gtk::Label count_;
+  state::Subscription subscription_;
+};
+
+// What the gallery, the media sheet and the gallery's bar do with media item `m` of tweet `t`.
+MediaActionDelegates mediaDelegates(state::ProviderContainer& ref, const std::string& locale, const LegacyTweetData& t,
+                                    const TweetDelegates& d, const data::MediaData& m) {
+  MediaActionDelegates out;
+  const auto bind = [&ref, m](const std::function<void(ViewRef, const data::MediaData&)>& f) -> std::function<void()> {
+    if (!f) return nullptr;
+    return [&ref, f, m] { f(ref, m); };
+  };
+  out.onOpenMediaExternally = bind(d.onOpenMediaExternally);
+  out.onDownloadMedia = bind(d.onDownloadMedia);
+  out.onShareMedia = bind(d.onShareMedia);
+  out.versionCheck = appGlobals().isCheckVersion;
+  out.tweetButton = [&ref, t, d, locale](MediaOverlayActions a) -> Gtk::Widget* {
+    if (a == MediaOverlayActions::show && !d.onShowTweet) return nullptr;
+    return Gtk::manage(new GalleryTweetButton(ref, t, d, a, locale));
+  };
+  return out;
+}
+
+// The media slot: the pictures (a click opens the gallery on that picture), or the video or GIF playing
+// in place; a right click or a long press opens the media actions sheet for the item under it.
+Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const TweetDelegates& d) {
+  auto& ref = c.container;
+  const auto type = t.mediaType();
+  Gtk::Widget* player = nullptr;
+  auto* events = Gtk::manage(new Gtk::EventBox());
+  if (type && *type != data::MediaType::image && t.media.front().video()) {
+    const VideoMedia media = videoMediaFrom(*t.media.front().video());
+    TweetVideoView::Options o;
+    o.kind = *type == data::MediaType::gif ? TweetVideoView::Kind::gif : TweetVideoView::Kind::video;
+    const MediaActionDelegates md = mediaDelegates(ref, c.options.locale, t, d, t.media.front());
+    o.onOpenGallery = [events, &ref, media, md] {
+      if (OverlayHost* host = overlayHostOf(*events)) openVideoGallery(*host, ref, media, md);
+    };
+    o.onLongPress = [events, md] {
+      if (OverlayHost* host = overlayHostOf(*events)) showMediaActionsBottomSheet(*host, md);
+    };
+    o.onFullscreen = [events, &ref, media] {
+      if (OverlayHost* host = overlayHostOf(*events)) openFullscreenVideo(*host, ref, media);
+    };
+    player = Gtk::manage(new TweetVideoView(ref, media, std::move(o)));
+  }
+  auto* block = Gtk::manage(new MediaBlock(*ref.read(tweetImageLoaderProvider), t, c.theme,
+                                           c.options.hidePossiblySensitive, c.options.cropImage, player));
+  events->set_visible_window(false);
+  events->set_name("tweet-media");
+  // Pictures and covers take the clicks; a playing view takes its own once uncovered.
+  events->set_above_child(player == nullptr || block->covered());
+  events->add(*block);
+  const auto openAt = [&ref, locale = c.options.locale, events, t, d](int i, bool sheet) {
+    OverlayHost* host = overlayHostOf(*events);
+    if (host == nullptr || i < 0 || i >= static_cast<int>(t.media.size())) return;
+    const auto delegatesFor = [&ref, locale, t, d](int index) {
+      return mediaDelegates(ref, locale, t, d, t.media[static_cast<std::size_t>(index)]);
+    };
+    if (sheet) {
+      showMediaActionsBottomSheet(*host, delegatesFor(i));
+      return;
+    }
+    std::vector<std::string> urls;
+    for (const auto& m : t.media) urls.push_back(m.bestUrl());
+    openPhotoGallery(*host, ref, *ref.read(tweetImageLoaderProvider), std::move(urls), i, delegatesFor);
+  };
+  events->signal_button_press_event().connect([block, player, openAt](GdkEventButton* e) {
+    if (e->button == 3 && !block->covered()) {
+      openAt(player != nullptr ? 0 : block->pictureAt(e->x, e->y), true);
+      return true;
+    }
+    return false;
+  });
+  events->signal_button_release_event().connect([events, block, player, openAt](GdkEventButton* e) {
+    if (e->button != 1) return true;  // never the tweet behind the media
+    if (block->uncover()) {
+      if (player != nullptr) events->set_above_child(false);
+      return true;
+    }
+    if (player == nullptr) openAt(block->pictureAt(e->x, e->y), false);
+    return true;
+  });
+  return events;
+}
+
 Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, const TweetDelegates& d, Spacing s,
                   const TweetCardConfig& config) {
   auto& ref = c.container;
@@ -442,19 +606,7 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
       view->set_margin_bottom(static_cast<int>(s.inner));
       return view;
     }
-    case E::media: {
-      auto* block = Gtk::manage(new MediaBlock(*c.container.read(tweetImageLoaderProvider), t, c.theme,
-                                               c.options.hidePossiblySensitive, c.options.cropImage));
-      auto* events = Gtk::manage(new Gtk::EventBox());
-      events->set_visible_window(false);
-      events->set_above_child(true);
-      events->add(*block);
-      events->signal_button_release_event().connect([block](GdkEventButton* e) {
-        if (e->button == 1) block->click();
-        return true;
-      });
-      return events;
-    }
+    case E::media: return mediaSlot(c, t, d);
     case E::quote: {
       const LegacyTweetData& q = *t.quote;
       auto& quoteNotifier = c.container.read(tweetProvider(q.originalId).notifier());

@@ -17,7 +17,10 @@
 #include "murmel/testing/themed_sheet.h"
 #include "murmel/theme/brindle_theme.h"
 #include "murmel/startup/app_globals.h"
+#include "murmel/media/media_gallery.h"
 #include "murmel/services/overlay_host.h"
+#include "murmel/video_player/media_preferences.h"
+#include "ulo/image/photo_gallery.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet/tweet_list.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
@@ -85,6 +88,7 @@ class TweetCardSheet : public ::testing::Test {
         tweetServiceProvider.overrideWithValue(std::make_shared<OfflineService>()),
         tweetTranslatorProvider.overrideWithValue(std::make_shared<NoTranslator>()),
         tweetClockProvider.overrideWithValue([this] { return now_; }),
+        mediaPlaybackPreferencesProvider.overrideWithValue(MediaPlaybackPreferences{.autoplayGifs = 2, .autoplayVideos = 2}),
     });
   }
 
@@ -154,6 +158,28 @@ class TweetCardSheet : public ::testing::Test {
     }
     window_.add(*page_);
     window_.show_all();
+  }
+
+  // One card on a page in an overlay host (where its sheets and the gallery open), in `theme`.
+  OverlayHost* cardInHost(const BrindleTheme& theme, const LegacyTweetData& tweet, TweetCardOptions options, int width,
+                          int height) {
+    EXPECT_TRUE(sheet_.apply(theme));
+    installTweetCardCss(theme.themeData());
+    if (page_) window_.remove();
+    options.theme = &theme.themeData();
+    page_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    auto* host = Gtk::manage(new OverlayHost());
+    auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
+    column->get_style_context()->add_class("brindle-scaffold");
+    column->set_border_width(16);
+    column->pack_start(*Gtk::manage(new TweetCard(*container_, tweet, options)), Gtk::PACK_SHRINK);
+    host->add(*column);
+    page_->pack_start(*host, Gtk::PACK_EXPAND_WIDGET);
+    page_->set_size_request(width, height);
+    window_.add(*page_);
+    window_.show_all();
+    testing::runUntilIdle();
+    return host;
   }
 
   testing::TempDir dir_;
@@ -301,25 +327,9 @@ TEST_F(TweetCardSheet, MoreButtonOpensTheActionsSheetWhoseEntriesActAndClose) {
     d.onMute = nullptr;  // an entry without its callback only closes the sheet
     return d;
   };
-  BrindleThemeCssProvider provider;
   const auto open = [&](const BrindleTheme& theme) {
-    provider.apply(theme);
-    installTweetCardCss(theme.themeData());
-    if (page_) window_.remove();
-    options.theme = &theme.themeData();
-    page_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-    auto* host = Gtk::manage(new OverlayHost());
-    auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
-    column->get_style_context()->add_class("brindle-scaffold");
-    column->set_border_width(16);
-    column->pack_start(*Gtk::manage(new TweetCard(*container_, tweet, options)), Gtk::PACK_SHRINK);
-    host->add(*column);
-    page_->pack_start(*host, Gtk::PACK_EXPAND_WIDGET);
-    page_->set_size_request(560, 620);
-    window_.add(*page_);
-    window_.show_all();
-    testing::runUntilIdle();
-    auto* more = gtk::find<Gtk::Button>(*column, [](Gtk::Button& b) { return b.get_tooltip_text() == "More"; });
+    OverlayHost* host = cardInHost(theme, tweet, options, 560, 620);
+    auto* more = gtk::find<Gtk::Button>(*host, [](Gtk::Button& b) { return b.get_tooltip_text() == "More"; });
     EXPECT_NE(more, nullptr);
     if (more != nullptr) more->clicked();
     return host;
@@ -328,26 +338,90 @@ TEST_F(TweetCardSheet, MoreButtonOpensTheActionsSheetWhoseEntriesActAndClose) {
     return gtk::find<ulo::UloListTile>(host, [&](ulo::UloListTile& t) { return t.get_name() == name; });
   };
 
-  const BrindleTheme light(freshSkyThemeData(), false, 0, "", "");
-  OverlayHost* host = open(light);
+  OverlayHost* host = open(testing::builtInLightTheme());
   ASSERT_EQ(host->dialogCount(), 1u);
   int tiles = 0;
   gtk::find<ulo::UloListTile>(*host, [&](ulo::UloListTile&) { return ++tiles, false; });
   EXPECT_EQ(tiles, 8) << "the user's own tweet: delete first, then the seven others";
-  snapshot("tweet-actions-sheet-light.png");
+  sheet_.draw("tweet-actions-sheet-light.png");
   tile(*host, "Copy")->activate();
   testing::runUntilIdle();
   EXPECT_EQ(called, std::vector<std::string>{"copy"});
   EXPECT_EQ(host->dialogCount(), 0u) << "the sheet closes after its action";
 
-  const BrindleTheme dark(darkOceanThemeData(), false, 0, "", "");
-  host = open(dark);
+  host = open(testing::builtInDarkTheme());
   ASSERT_EQ(host->dialogCount(), 1u);
-  snapshot("tweet-actions-sheet-dark.png");
+  sheet_.draw("tweet-actions-sheet-dark.png");
   tile(*host, "Mute @ada")->activate();
   testing::runUntilIdle();
   EXPECT_EQ(host->dialogCount(), 0u);
   EXPECT_EQ(called, std::vector<std::string>{"copy"});
+}
+
+}  // namespace
+}  // namespace murmel::tweet
+
+namespace murmel::tweet {
+namespace {
+
+// A left click as the window system would deliver it to `widget` at (x, y) of its own area.
+void click(Gtk::Widget& widget, double x, double y) {
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(widget.get_window()->gobj()));
+    event->button.button = 1;
+    event->button.x = x;
+    event->button.y = y;
+    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_widget_event(GTK_WIDGET(widget.gobj()), event);
+    gdk_event_free(event);
+  }
+}
+
+TEST_F(TweetCardSheet, PictureOpensTheGalleryOnItPagesAndLikesThroughTheLiveCopy) {
+  LegacyTweetData tweet;
+  for (const auto& [name, t] : pick()) {
+    if (name == "four pictures") tweet = t;
+  }
+  ASSERT_EQ(tweet.media.size(), 4u);
+  tweet.favorited = false;
+  const auto open = [&](const BrindleTheme& theme) { return cardInHost(theme, tweet, {}, 900, 640); };
+  OverlayHost* host = open(testing::builtInLightTheme());
+  auto* media = gtk::find<Gtk::EventBox>(*host, [](Gtk::EventBox& e) { return e.get_name() == "tweet-media"; });
+  ASSERT_NE(media, nullptr);
+  // Four pictures in a 2 × 2 grid: the third is bottom left.
+  const int w = media->get_allocated_width(), h = media->get_allocated_height();
+  click(*media, w * 0.25, h * 0.75);
+  ASSERT_EQ(host->dialogCount(), 1u) << "a click on a picture opens the gallery";
+  auto* gallery = gtk::find<ulo::BrindlePhotoGallery>(*host, [](auto&) { return true; });
+  ASSERT_NE(gallery, nullptr);
+  EXPECT_EQ(gallery->index(), 2);
+  EXPECT_NE(gtk::findLabel(*host, "3 / 4"), nullptr);
+  gallery->showPage(0);
+  EXPECT_NE(gtk::findLabel(*host, "1 / 4"), nullptr);
+  gallery->showPage(2);
+  sheet_.draw("tweet-gallery-light.png");
+
+  // The bar's like button acts on the tweet's live copy, which every card of the tweet shows.
+  auto* like = gtk::find<Gtk::Button>(*host, [](Gtk::Button& b) { return b.get_tooltip_text() == "Like"; });
+  ASSERT_NE(like, nullptr);
+  std::vector<bool> liked;
+  auto watch = container_->listen(tweetProvider(tweet.originalId), [&](const std::optional<LegacyTweetData>& t) {
+    if (t) liked.push_back(t->favorited);
+  });
+  like->clicked();
+  ASSERT_FALSE(liked.empty());
+  EXPECT_TRUE(liked.front()) << "liked at once, before the (failing) request returns";
+  testing::runUntilIdle();
+  host->topDialog()->close();
+
+  host = open(testing::builtInDarkTheme());
+  media = gtk::find<Gtk::EventBox>(*host, [](Gtk::EventBox& e) { return e.get_name() == "tweet-media"; });
+  click(*media, media->get_allocated_width() * 0.75, media->get_allocated_height() * 0.25);
+  gallery = gtk::find<ulo::BrindlePhotoGallery>(*host, [](auto&) { return true; });
+  ASSERT_NE(gallery, nullptr);
+  EXPECT_EQ(gallery->index(), 1);
+  sheet_.draw("tweet-gallery-dark.png");
 }
 
 }  // namespace

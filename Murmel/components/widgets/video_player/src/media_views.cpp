@@ -33,8 +33,15 @@ button.media-button { color: #ffffff; background: none; border: none; box-shadow
   min-height: 0; min-width: 0; -gtk-icon-shadow: 0 1px 2px rgba(0, 0, 0, 0.6); }
 button.media-button:hover { background-color: rgba(255, 255, 255, 0.15); }
 button.media-button image { color: #ffffff; }
+.media-gallery-top, .media-gallery-bottom { padding: 8px; }
 .media-gallery-top { background-image: linear-gradient(to bottom, rgba(0, 0, 0, 0.87), rgba(0, 0, 0, 0)); }
 .media-gallery-bottom { background-image: linear-gradient(to top, rgba(0, 0, 0, 0.87), rgba(0, 0, 0, 0)); }
+button.media-button label, button.media-button.active label { color: #ffffff; }
+button.media-button.favorite-active image { color: #f91880; }
+button.media-button.retweet-active image { color: #00ba7c; }
+button.media-gallery-arrow { background-color: rgba(0, 0, 0, 0.45); border-radius: 999px; padding: 10px; }
+button.media-gallery-arrow:hover { background-color: rgba(0, 0, 0, 0.7); }
+.media-gallery-counter { color: #ffffff; font-weight: bold; }
 .media-fullscreen-fill { background-color: rgba(0, 0, 0, 0.87); }
 .media-full-window { background: none; border: none; box-shadow: none; padding: 0; margin: 0; border-radius: 0; }
 )css";

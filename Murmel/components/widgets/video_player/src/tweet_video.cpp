@@ -99,8 +99,10 @@ void TweetVideoView::show(const VideoPlayerState& state) {
 bool TweetVideoView::autoplayAllowedNow() {
   if (options_.autoplay) return *options_.autoplay;
   const auto& prefs = container_.read(mediaPlaybackPreferencesProvider);
-  const auto connection = container_.read(connectivityProvider);
-  return autoplayAllowed(options_.kind == Kind::gif ? prefs.autoplayGifs : prefs.autoplayVideos, connection);
+  const int preference = options_.kind == Kind::gif ? prefs.autoplayGifs : prefs.autoplayVideos;
+  // Only "on Wi-Fi only" asks for the connection.
+  if (preference != 1) return autoplayAllowed(preference, ConnectivityResult::none);
+  return autoplayAllowed(preference, container_.read(connectivityProvider));
 }
 
 void TweetVideoView::on_map() {

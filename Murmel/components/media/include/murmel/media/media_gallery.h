@@ -1,6 +1,6 @@
 #pragma once
-// The dark full-window view of a tweet's video or GIF: a top bar with the close button, the media, and a
-// bottom bar of actions. A video sits between the bars, which never cover its controls. The media actions
+// The dark full-window view of a tweet's photos (paged, zoomable), video or GIF: a top bar with the close
+// button, the media, and a bottom bar of actions. A video sits between the bars, which never cover its controls. The media actions
 // sheet (open in the browser, download, share) opens from the bottom bar's more button, and from a right
 // click on media in a card.
 
@@ -15,6 +15,10 @@
 #include "murmel/services/overlay_host.h"
 #include "murmel/state/container.h"
 #include "murmel/video_player/tweet_video.h"
+
+namespace ulo {
+class ImageLoader;
+}
 
 namespace murmel {
 
@@ -33,6 +37,9 @@ struct MediaActionDelegates {
   std::function<void()> onShareMedia;
   // Start-up clears the version-check flag; while it is set, downloading is not offered.
   bool versionCheck = false;
+  // The tweet's own buttons of the bottom bar (retweet, favorite, show), bound to its live copy; a null
+  // view (or no builder) leaves that button out.
+  std::function<Gtk::Widget*(MediaOverlayActions)> tweetButton;
 };
 
 // The gallery page around `content`: bars above and below for a video, over the media otherwise.
@@ -53,6 +60,13 @@ class MediaGalleryOverlay : public Gtk::EventBox {
 // Opens a tweet's video (or GIF) in the gallery, continuing its player.
 std::shared_ptr<DialogRoute> openVideoGallery(OverlayHost& host, state::ProviderContainer& container,
                                               const VideoMedia& media, MediaActionDelegates delegates);
+
+// Opens a tweet's photos on picture `initialIndex`: one zoomable page per picture, turned by swipe, the
+// arrow keys or the arrow buttons; `delegatesFor(i)` acts on picture i. Turning a page pauses every
+// video that plays.
+std::shared_ptr<DialogRoute> openPhotoGallery(OverlayHost& host, state::ProviderContainer& container,
+                                              ulo::ImageLoader& loader, std::vector<std::string> urls,
+                                              int initialIndex, std::function<MediaActionDelegates(int)> delegatesFor);
 
 // The sheet of actions on one picture, video or GIF.
 std::shared_ptr<DialogRoute> showMediaActionsBottomSheet(OverlayHost& host, MediaActionDelegates delegates);
