@@ -232,7 +232,8 @@ async::Task<std::optional<std::filesystem::path>> convertVideo(std::string path,
   co_return destination;
 }
 
-async::Task<std::optional<std::string>> MediaUploadService::upload(std::string path, data::MediaType type) const {
+async::Task<std::optional<std::string>> MediaUploadService::upload(std::string path, data::MediaType type,
+                                                                  Progress onProgress) const {
   auto read = [path] {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);
@@ -247,7 +248,13 @@ async::Task<std::optional<std::string>> MediaUploadService::upload(std::string p
   const char* category = type == data::MediaType::video ? tarvix::api::kTweetVideo
                          : type == data::MediaType::gif ? tarvix::api::kTweetGif
                                                         : tarvix::api::kTweetImage;
-  co_return co_await client.getMediaApi().upload(std::move(bytes), *mime, category);
+  tarvix::api::MediaUploadOptions options;
+  if (onProgress) {
+    options.onProgress = [onProgress](std::size_t sent, std::size_t total) {
+      onProgress(total == 0 ? 1.0 : static_cast<double>(sent) / static_cast<double>(total));
+    };
+  }
+  co_return co_await client.getMediaApi().upload(std::move(bytes), *mime, category, options);
 }
 
 const state::Provider<std::shared_ptr<MediaUploadService>> mediaUploadServiceProvider(

@@ -8,6 +8,7 @@
 #include "engine/view.h"
 #include "murmel/async/crash.h"
 #include "murmel/home/home_screens.h"
+#include "murmel/compose/compose_widgets.h"
 #include "murmel/log/logger.h"
 #include "murmel/login/login_pages.h"
 #include "murmel/main/brindle_app.h"
@@ -31,6 +32,7 @@ void registerCoreScreens() {
   registerLoginScreens();
   detail::registerDetailScreen();
   home::registerHomeScreens();
+  compose::registerComposeScreen();
 }
 
 std::unique_ptr<state::ProviderContainer> makeApplicationContainer(std::shared_ptr<prefs::PreferenceStore> preferences,

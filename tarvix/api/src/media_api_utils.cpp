@@ -44,6 +44,7 @@ async::Task<std::optional<std::string>> runUpload(MediaApiUtils media, std::stri
   for (std::size_t offset = 0; offset < bytes.size(); offset += segmentSize, ++index) {
     auto appending = media.postMediaUploadByAppend(bytes.substr(offset, segmentSize), mediaId, index);
     (void)co_await std::move(appending);
+    if (options.onProgress) options.onProgress(std::min(offset + segmentSize, bytes.size()), bytes.size());
   }
 
   const auto deadline = clock.now() + options.processingLimit;

@@ -119,6 +119,23 @@ TEST_F(UploadTest, AVideoGoesAsInitThreeAppendsAndFinalize) {
   EXPECT_EQ(sent[0].body, "");
 }
 
+TEST_F(UploadTest, ProgressIsToldAfterEachSegment) {
+  session.service.enqueue("POST", kUploadPath, Reply::json(uploaded()));
+  for (int i = 0; i < 3; ++i) session.service.enqueue("POST", kUploadPath, Reply::empty(204));
+  session.service.enqueue("POST", kUploadPath, Reply::json(uploaded()));
+  std::vector<std::pair<std::size_t, std::size_t>> told;
+  api::MediaUploadOptions options;
+  options.clock = &clock;
+  options.onProgress = [&](std::size_t sent, std::size_t total) { told.emplace_back(sent, total); };
+  auto done = runUpload(session.client.getMediaApi().upload(std::string(1'200'000, 'v'), "video/mp4", api::kTweetVideo,
+                                                            options),
+                        clock);
+  EXPECT_TRUE(done.outcome.ok());
+  const std::vector<std::pair<std::size_t, std::size_t>> expected = {
+      {500'000, 1'200'000}, {1'000'000, 1'200'000}, {1'200'000, 1'200'000}};
+  EXPECT_EQ(told, expected);
+}
+
 TEST_F(UploadTest, SegmentsQueryValuesAndWhatIsNotSent) {
   // Exactly one segment's worth goes as one APPEND; a reply of 200 to it is no failure.
   session.service.enqueue("POST", kUploadPath, Reply::json(uploaded()));

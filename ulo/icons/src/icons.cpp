@@ -2,7 +2,7 @@
 
 namespace ulo {
 
-const std::array<UloIconName, 48> kUloIconNames = {{
+const std::array<UloIconName, 50> kUloIconNames = {{
     {UloIcon::close, "window-close-symbolic"},
     {UloIcon::back, "go-previous-symbolic"},
     {UloIcon::expand, "pan-down-symbolic"},
@@ -51,6 +51,8 @@ const std::array<UloIconName, 48> kUloIconNames = {{
     {UloIcon::hidden, "view-conceal-symbolic"},
     {UloIcon::grid, "view-grid-symbolic"},
     {UloIcon::feed, "application-rss+xml-symbolic"},
+    {UloIcon::send, "go-up-symbolic"},
+    {UloIcon::warning, "dialog-warning-symbolic"},
 }};
 
 std::string_view iconName(UloIcon icon) {

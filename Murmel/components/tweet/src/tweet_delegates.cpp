@@ -7,6 +7,7 @@
 #include <map>
 
 #include "murmel/app_router/routes.h"
+#include "murmel/app_router/screens.h"
 #include "murmel/preferences/auth_preferences.h"
 #include "murmel/router/router.h"
 #include "murmel/services/message_service.h"
@@ -93,10 +94,10 @@ TweetDelegates defaultTweetDelegates(const LegacyTweetData& tweet, TweetNotifier
   d.onUnretweet = [n](ViewRef) { n->unretweet(); };
   d.onTranslate = [n](ViewRef, bool) { n->translate(uiLocale()); };
   d.onComposeQuote = [tweet](ViewRef ref) {
-    ref.read(routerProvider())->pushNamed("compose", {}, {}, std::any(std::map<std::string, LegacyTweetData>{{"quotedTweet", tweet}}));
+    ref.read(routerProvider())->pushNamed("compose", {}, {}, std::any(ExtraMap{{"quotedTweet", std::any(tweet)}}));
   };
   d.onComposeReply = [tweet](ViewRef ref) {
-    ref.read(routerProvider())->pushNamed("compose", {}, {}, std::any(std::map<std::string, LegacyTweetData>{{"parentTweet", tweet}}));
+    ref.read(routerProvider())->pushNamed("compose", {}, {}, std::any(ExtraMap{{"parentTweet", std::any(tweet)}}));
   };
   d.onDelete = [n, tweet](ViewRef ref) {
     state::ProviderContainer* container = &ref;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,9 +54,13 @@ class MediaUploadService {
  public:
   explicit MediaUploadService(state::ProviderContainer& container) : container_(container) {}
 
+  // Told with the share of the file the service has accepted so far (0 to 1).
+  using Progress = std::function<void(double sent)>;
+
   // The service's media id; none when nothing was sent (empty file, unknown type) or INIT gave no id.
   // Fails when a request fails, the file cannot be read or processing fails.
-  [[nodiscard]] async::Task<std::optional<std::string>> upload(std::string path, data::MediaType type) const;
+  [[nodiscard]] async::Task<std::optional<std::string>> upload(std::string path, data::MediaType type,
+                                                               Progress onProgress = nullptr) const;
 
  private:
   state::ProviderContainer& container_;

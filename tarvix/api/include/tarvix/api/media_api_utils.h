@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,8 @@ struct MediaUploadOptions {
   std::chrono::seconds processingLimit{std::chrono::minutes(5)};
   // Waits between FINALIZE polls run on this clock (the default clock when null); it must outlive the upload.
   murmel::async::Clock* clock = nullptr;
+  // Told after each APPEND the service accepted: the bytes sent so far and the file's size.
+  std::function<void(std::size_t sent, std::size_t total)> onProgress;
 };
 
 class MediaApiUtils {

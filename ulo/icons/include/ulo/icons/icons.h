@@ -58,6 +58,8 @@ enum class UloIcon {
   hidden,          // an eye with a slash
   grid,            // a media grid
   feed,            // a feed of posts
+  send,            // post: an arrow up, as chat and post fields show it
+  warning,
 };
 
 struct UloIconName {
@@ -66,7 +68,7 @@ struct UloIconName {
 };
 
 // Every icon with its theme name, in enumeration order.
-extern const std::array<UloIconName, 48> kUloIconNames;
+extern const std::array<UloIconName, 50> kUloIconNames;
 
 [[nodiscard]] std::string_view iconName(UloIcon icon);
 

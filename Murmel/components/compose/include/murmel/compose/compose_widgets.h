@@ -1,0 +1,150 @@
+#pragma once
+// The compose page and its parts: the text field that colours hashtags and mentions, the length counter,
+// the preview of the attached media, the card that holds them with the actions row, and the dialog that
+// shows a post's steps.
+//
+//   registerComposeScreen();   // at start-up: the router's "compose" route builds a ComposePage
+//   // a reply: router.pushNamed("compose", {}, {}, std::any(ExtraMap{{"parentTweet", std::any(tweet)}}));
+//
+// Each page keeps its draft in a scope of its own (composeScope), created with the page and gone with it.
+
+#include <gtkmm.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "murmel/compose/compose_state.h"
+#include "murmel/compose/post_tweet.h"
+#include "murmel/data/legacy_tweet_data.h"
+#include "murmel/state/container.h"
+#include "murmel/theme/brindle_theme.h"
+
+namespace murmel::compose {
+
+// Compose rules of the style sheet for `theme` (the counter over the limit, the text field, the preview).
+void installComposeCss(const ulo::ThemeData& theme);
+
+// The multi-line text field: at least 220 px high, growing with its text, hashtags and mentions in the
+// theme's secondary colour, a hint while it is empty. Pasted pictures and dropped files go to `onFiles`.
+class ComposeTextField : public Gtk::Overlay {
+ public:
+  explicit ComposeTextField(const ulo::ThemeData& theme);
+
+  [[nodiscard]] std::string text() const;
+  void setText(const std::string& text);
+  void setHint(const std::string& hint);
+  [[nodiscard]] std::string hint() const { return hint_.get_text(); }
+  // Inserts at the cursor (at the end when the field never had one); nothing while a range is selected.
+  // The cursor ends after the inserted text.
+  void insertString(const std::string& text);
+  void setSecondaryColor(const ulo::Color& color);
+  // The [start, end) character ranges now shown in the secondary colour.
+  [[nodiscard]] std::vector<std::pair<int, int>> styledRanges() const;
+
+  [[nodiscard]] Gtk::TextView& view() { return view_; }
+  sigc::signal<void()>& signalChanged() { return changed_; }
+  std::function<void(std::vector<PickedFile>)> onFiles;
+
+ private:
+  void restyle();
+  void pastePicture();
+
+  Gtk::TextView view_;
+  Gtk::Label hint_;
+  Glib::RefPtr<Gtk::TextTag> entityTag_;
+  bool hadCursor_ = false;
+  bool settingText_ = false;
+  sigc::signal<void()> changed_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The preview of the attached media with its remove button.
+class ComposeMedia : public Gtk::Overlay {
+ public:
+  ComposeMedia(const ulo::ThemeData& theme, const ComposeState& state, std::function<void()> onRemove);
+  [[nodiscard]] Gtk::Button& removeButton() { return *remove_; }
+  // Every picture is decoded (or failed to): what the preview shows is final.
+  [[nodiscard]] bool ready() const { return !ready_ || ready_(); }
+
+ private:
+  Gtk::Button* remove_ = nullptr;
+  std::function<bool()> ready_;
+};
+
+// The posting dialog: the steps of the post, an error line, and "ok" once it is over. Closes with the new
+// tweet (a LegacyTweetData) after a success, without a value after an error.
+class PostTweetDialog : public Gtk::Box {
+ public:
+  PostTweetDialog(state::ProviderContainer& container, const ulo::ThemeData& theme);
+  [[nodiscard]] Gtk::Button& okButton() { return *ok_; }
+  [[nodiscard]] std::string shownMessage() const { return message_.get_text(); }
+
+ protected:
+  bool on_key_press_event(GdkEventKey* event) override;
+
+ private:
+  void show(const PostTweetState& state);
+  void close();
+
+  state::ProviderContainer& container_;
+  Gtk::Box errorRow_{Gtk::ORIENTATION_HORIZONTAL, 8};
+  Gtk::Label message_;
+  Gtk::Label info_;
+  Gtk::Spinner spinner_;
+  Gtk::ProgressBar progress_;
+  Gtk::Button* ok_ = nullptr;
+  state::Subscription subscription_;
+};
+
+struct ComposePageOptions {
+  ComposePageOptions() = default;
+  std::optional<data::LegacyTweetData> parentTweet;
+  std::optional<data::LegacyTweetData> quotedTweet;
+  // After a post: closes the page (and the pages under it, down to the first of its navigator).
+  std::function<void()> close;
+  // The app bar's back button; none: no back button (the first page of the compose branch).
+  std::function<void()> goBack;
+};
+
+class ComposePage : public Gtk::Box {
+ public:
+  ComposePage(state::ProviderContainer& container, ComposePageOptions options);
+  ~ComposePage() override;
+
+  [[nodiscard]] ComposeTextField& textField() { return *field_; }
+  [[nodiscard]] Gtk::Button& postButton() { return *post_; }
+  [[nodiscard]] Gtk::Button& pictureButton() { return *picture_; }
+  [[nodiscard]] Gtk::Label& counter() { return *counter_; }
+  [[nodiscard]] ComposeMedia* media() { return media_; }
+  [[nodiscard]] state::ProviderContainer& scope() { return *scope_; }
+  // Opens the posting dialog (what the post button does).
+  void postDraft();
+
+ private:
+  void build();
+  void updateCounter();
+  void updatePostButton();
+  void showMedia(const ComposeState& state);
+
+  state::ProviderContainer& container_;
+  ComposePageOptions options_;
+  std::unique_ptr<state::ProviderContainer> scope_;
+  BrindleTheme theme_;
+  ComposeTextField* field_ = nullptr;
+  Gtk::Button* post_ = nullptr;
+  Gtk::Button* picture_ = nullptr;
+  Gtk::Label* counter_ = nullptr;
+  Gtk::Revealer* mediaSlot_ = nullptr;
+  ComposeMedia* media_ = nullptr;
+  std::string counted_;
+  state::Subscription draft_;
+  state::Subscription themeWatch_;
+  async::TaskScope tasks_;
+};
+
+// Makes the router's "ComposePage" screen this page.
+void registerComposeScreen();
+
+}  // namespace murmel::compose

@@ -1,0 +1,179 @@
+// The preview of the attached media: pictures in the tweet picture layout (one at its own height, two to
+// four in a 16:9 block), a GIF moving, a video as a tile with its name and size. Pictures are decoded at
+// preview size on a worker.
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <cmath>
+
+#include "murmel/async/lifetime.h"
+#include "murmel/async/worker_pool.h"
+#include "murmel/compose/compose_widgets.h"
+#include "murmel/tweet/tweet_image_layout.h"
+#include "ulo/icons/icons.h"
+#include "ulo/image/brindle_image.h"
+#include "ulo/theme/theme_data.h"
+#include "ulo/widgets/controls.h"
+
+namespace murmel::compose {
+
+namespace {
+
+constexpr int kDecodeSize = 1200;     // long side of a decoded preview picture
+constexpr int kSingleMaxHeight = 480;  // one picture stands at its own height, up to this
+
+class ComposeImages : public Gtk::DrawingArea {
+ public:
+  ComposeImages(std::vector<PickedFile> files, double radius) : files_(std::move(files)), radius_(radius) {
+    get_style_context()->add_class("compose-images");
+    pictures_.resize(files_.size());
+    std::vector<std::string> paths;
+    for (const auto& f : files_) paths.push_back(f.path);
+    auto job = [paths] {
+      // Plain GObject references off the main thread; wrapped for gtkmm on it.
+      std::vector<std::shared_ptr<GdkPixbuf>> out;
+      for (const auto& path : paths) {
+        GdkPixbuf* p = gdk_pixbuf_new_from_file_at_scale(path.c_str(), kDecodeSize, kDecodeSize, TRUE, nullptr);
+        out.emplace_back(p, [](GdkPixbuf* q) {
+          if (q != nullptr) g_object_unref(q);
+        });
+      }
+      return out;
+    };
+    async::WorkerPool::shared().post(lifetime_.weak(), std::move(job), [this](std::vector<std::shared_ptr<GdkPixbuf>> decoded) {
+      for (std::size_t i = 0; i < decoded.size() && i < pictures_.size(); ++i) {
+        if (decoded[i]) pictures_[i] = Glib::wrap(decoded[i].get(), true);
+      }
+      decoded_ = true;
+      queue_resize();
+      queue_draw();
+    });
+  }
+
+  [[nodiscard]] bool decoded() const { return decoded_; }
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    minimum = 120;
+    natural = 560;
+  }
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    double ratio = 16.0 / 9.0;
+    if (files_.size() == 1 && pictures_[0]) {
+      ratio = static_cast<double>(pictures_[0]->get_width()) / std::max(1, pictures_[0]->get_height());
+    }
+    natural = std::min(kSingleMaxHeight, static_cast<int>(std::lround(width / ratio)));
+    if (files_.size() > 1) natural = static_cast<int>(std::lround(width * 9.0 / 16.0));
+    minimum = natural;
+  }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    get_preferred_height_for_width_vfunc(560, minimum, natural);
+  }
+
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    const double w = get_allocated_width(), h = get_allocated_height();
+    const auto cells = tweet::tweetImageCells(static_cast<int>(files_.size()), w, h);
+    auto style = get_style_context();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const auto& cell = cells[i];
+      cr->save();
+      cr->translate(cell.x, cell.y);
+      ulo::roundedRectPath(cr, cell.width, cell.height, radius_);
+      cr->clip();
+      if (const auto& picture = pictures_[i]) {
+        // Cover the cell, centred.
+        const double scale = std::max(cell.width / picture->get_width(), cell.height / picture->get_height());
+        cr->translate((cell.width - picture->get_width() * scale) / 2, (cell.height - picture->get_height() * scale) / 2);
+        cr->scale(scale, scale);
+        Gdk::Cairo::set_source_pixbuf(cr, picture, 0, 0);
+        cr->paint();
+      } else {
+        const Gdk::RGBA color = style->get_color(style->get_state());
+        cr->set_source_rgba(color.get_red(), color.get_green(), color.get_blue(), 0.08);
+        cr->paint();
+      }
+      cr->restore();
+    }
+    return true;
+  }
+
+ private:
+  std::vector<PickedFile> files_;
+  double radius_;
+  std::vector<Glib::RefPtr<Gdk::Pixbuf>> pictures_;
+  bool decoded_ = false;
+  async::Lifetime lifetime_;
+};
+
+std::string sizeText(std::int64_t bytes) {
+  char text[32];
+  if (bytes >= 1024 * 1024) {
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  } else {
+    std::snprintf(text, sizeof text, "%lld KB", static_cast<long long>((bytes + 1023) / 1024));
+  }
+  return text;
+}
+
+// A video as a dark tile: a play sign, its name and size.
+Gtk::Widget* videoTile(const PickedFile& file) {
+  auto* tile = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8));
+  tile->get_style_context()->add_class("compose-video");
+  tile->set_size_request(-1, 220);
+  auto* play = ulo::makeIcon(ulo::UloIcon::play, 48);
+  play->set_valign(Gtk::ALIGN_END);
+  play->set_vexpand(true);
+  tile->pack_start(*play, Gtk::PACK_EXPAND_WIDGET);
+  auto* name = ulo::styledLabel(file.name, "title-small", false);
+  name->set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
+  name->set_max_width_chars(40);
+  tile->pack_start(*name, Gtk::PACK_SHRINK);
+  auto* size = ulo::styledLabel(sizeText(file.size), "body-small", false);
+  size->set_opacity(0.7);
+  size->set_valign(Gtk::ALIGN_START);
+  size->set_vexpand(true);
+  size->set_margin_bottom(16);
+  tile->pack_start(*size, Gtk::PACK_EXPAND_WIDGET);
+  return tile;
+}
+
+Gtk::Widget* gifView(const PickedFile& file) {
+  auto* image = Gtk::manage(new Gtk::Image());
+  image->get_style_context()->add_class("compose-gif");
+  try {
+    image->set(Gdk::PixbufAnimation::create_from_file(file.path));
+  } catch (const Glib::Error&) {
+    image->set_from_icon_name(std::string(ulo::iconName(ulo::UloIcon::brokenImage)), Gtk::ICON_SIZE_DIALOG);
+  }
+  return image;
+}
+
+}  // namespace
+
+ComposeMedia::ComposeMedia(const ulo::ThemeData& theme, const ComposeState& state, std::function<void()> onRemove) {
+  get_style_context()->add_class("compose-media");
+  const double radius = ulo::UloShapeThemeExtension::shape(theme).radius();
+  Gtk::Widget* body = nullptr;
+  if (state.type == data::MediaType::video) {
+    body = videoTile(state.media->front());
+  } else if (state.type == data::MediaType::gif) {
+    body = gifView(state.media->front());
+  } else {
+    auto* images = Gtk::manage(new ComposeImages(*state.media, radius));
+    ready_ = [images] { return images->decoded(); };
+    body = images;
+  }
+  add(*body);
+  remove_ = ulo::UloButton::card(theme, ulo::makeIcon(ulo::UloIcon::close, 16), "", std::move(onRemove), 6.0);
+  remove_->set_tooltip_text("Remove");
+  remove_->set_halign(Gtk::ALIGN_END);
+  remove_->set_valign(Gtk::ALIGN_START);
+  remove_->set_margin_top(8);
+  remove_->set_margin_end(8);
+  remove_->get_style_context()->add_class("compose-remove");
+  add_overlay(*remove_);
+  show_all();
+}
+
+}  // namespace murmel::compose

@@ -1,0 +1,329 @@
+// The compose page: the app bar, the compose card (author, text, media, actions) in a column of readable
+// width, and for a reply or a quote the other tweet below it.
+
+#include <fmt/format.h>
+#include <handy.h>
+
+#include "murmel/app_router/routes.h"
+#include "murmel/app_router/screens.h"
+#include "murmel/authentication/authentication.h"
+#include "murmel/compose/compose_widgets.h"
+#include "murmel/l10n/s.h"
+#include "murmel/services/dialog_service.h"
+#include "murmel/startup/theme_providers.h"
+#include "murmel/tweet/tweet_card.h"
+#include "ulo/color/color.h"
+#include "ulo/icons/icons.h"
+#include "ulo/image/brindle_image.h"
+#include "ulo/widgets/controls.h"
+#include "ulo/widgets/page_frame.h"
+
+namespace murmel::compose {
+
+namespace {
+
+constexpr int kColumnWidth = 640;
+
+Gtk::Widget* authorRow(state::ProviderContainer& container, const ulo::ThemeData& theme) {
+  auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 12));
+  const UserData* user = container.read(authenticationStateProvider).user();
+  const std::string url = user && user->profileImage && user->profileImage->bigger ? *user->profileImage->bigger : "";
+  auto* avatar = Gtk::manage(new ulo::BrindleCircleAvatar(*container.read(tweet::tweetImageLoaderProvider), url, 20));
+  avatar->set_size_request(40, 40);
+  avatar->set_valign(Gtk::ALIGN_CENTER);
+  row->pack_start(*avatar, Gtk::PACK_SHRINK);
+  auto* names = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 2));
+  names->set_valign(Gtk::ALIGN_CENTER);
+  if (user != nullptr) {
+    auto* name = ulo::styledLabel(user->name, "title-small", false);
+    name->set_xalign(0);
+    name->set_ellipsize(Pango::ELLIPSIZE_END);
+    names->pack_start(*name, Gtk::PACK_SHRINK);
+    auto* handle = ulo::styledLabel("@" + user->screenName, "body-large", false);
+    handle->set_xalign(0);
+    handle->set_opacity(0.6);
+    names->pack_start(*handle, Gtk::PACK_SHRINK);
+  }
+  row->pack_start(*names, Gtk::PACK_EXPAND_WIDGET);
+  (void)theme;
+  return row;
+}
+
+// A flat button of the actions row: an icon or a short text.
+Gtk::Button* actionButton(const ulo::ThemeData& theme, Gtk::Widget* icon, const std::string& label,
+                          const std::string& tooltip, std::function<void()> onTap) {
+  auto* button = ulo::UloButton::transparent(theme, icon, label, std::move(onTap), 8.0);
+  button->set_tooltip_text(tooltip);
+  button->get_style_context()->add_class("compose-action");
+  return button;
+}
+
+std::optional<data::LegacyTweetData> tweetFrom(const std::any& value) {
+  if (const auto* tweet = std::any_cast<data::LegacyTweetData>(&value)) return *tweet;
+  if (const auto* shared = std::any_cast<std::shared_ptr<const data::LegacyTweetData>>(&value)) {
+    if (*shared) return **shared;
+  }
+  return std::nullopt;
+}
+
+// The replied-to or quoted tweet under its label; it offers no reply, quote or retweeters from here.
+Gtk::Widget* otherTweet(state::ProviderContainer& container, const ulo::ThemeData& theme, const ComposePageOptions& o) {
+  const bool reply = o.parentTweet.has_value();
+  const data::LegacyTweetData& tweet = reply ? *o.parentTweet : *o.quotedTweet;
+  auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8));
+  auto* header = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8));
+  auto* icon = ulo::makeIcon(reply ? ulo::UloIcon::reply : ulo::UloIcon::retweet, 18);
+  icon->set_size_request(40, -1);
+  icon->set_opacity(0.7);
+  header->pack_start(*icon, Gtk::PACK_SHRINK);
+  header->pack_start(*ulo::styledLabel(reply ? S::current().replyingTo() : S::current().quoting(), "title-medium", false),
+                     Gtk::PACK_SHRINK);
+  box->pack_start(*header, Gtk::PACK_SHRINK);
+  tweet::TweetCardOptions options;
+  options.theme = &theme;
+  options.createDelegates = [](const data::LegacyTweetData& t, tweet::TweetNotifier& n) {
+    tweet::TweetDelegates d = tweet::defaultTweetDelegates(t, n);
+    d.onShowRetweeters = nullptr;
+    d.onComposeQuote = nullptr;
+    d.onComposeReply = nullptr;
+    return d;
+  };
+  box->pack_start(*Gtk::manage(new tweet::TweetCard(container, tweet, options)), Gtk::PACK_SHRINK);
+  return box;
+}
+
+}  // namespace
+
+void installComposeCss(const ulo::ThemeData& t) {
+  static Glib::RefPtr<Gtk::CssProvider> provider;  // one style sheet of the screen, replaced per theme
+  const auto& s = t.colorScheme;
+  const double radius = ulo::UloShapeThemeExtension::shape(t).radius();
+  const std::string sheet = fmt::format(
+      ".compose-card {{ background-color: {card}; border-radius: {r}px; }}\n"
+      ".compose-text-field textview, .compose-text-field textview text {{ background-color: transparent; "
+      "background-image: none; color: {onCard}; caret-color: {primary}; }}\n"
+      ".compose-text-field textview text selection {{ background-color: {selection}; }}\n"
+      "label.compose-counter.over-limit, .compose-error, label.compose-error, image.compose-error {{ color: {error}; }}\n"
+      "button.compose-post {{ background-image: none; background-color: {primary}; color: {onPrimary}; border: none; "
+      "box-shadow: none; border-radius: 9999px; min-width: 40px; min-height: 40px; padding: 0; }}\n"
+      "button.compose-post image {{ color: {onPrimary}; opacity: 1; }}\n"
+      "button.compose-post:hover {{ background-color: {primaryHover}; }}\n"
+      "button.compose-post:disabled {{ background-color: {disabledBack}; }}\n"
+      "button.compose-post:disabled image {{ color: {disabledFore}; }}\n"
+      "button.compose-action label {{ font-weight: 700; font-size: 18px; color: {secondary}; }}\n"
+      "button.compose-action image {{ color: {secondary}; opacity: 1; }}\n"
+      ".compose-video {{ background-color: #101418; border-radius: {r}px; }}\n"
+      ".compose-video label, .compose-video image {{ color: #ffffff; }}\n"
+      "button.compose-remove {{ background-color: rgba(0,0,0,0.6); border-radius: 9999px; }}\n"
+      "button.compose-remove image {{ color: #ffffff; opacity: 1; }}\n"
+      ".compose-progress progress {{ background-color: {primary}; border: none; }}\n",
+      fmt::arg("card", ulo::cssColor(t.cardTheme.color)), fmt::arg("r", radius),
+      fmt::arg("onCard", ulo::cssColor(s.onBackground)), fmt::arg("selection", ulo::cssColor(t.highlightColor)),
+      fmt::arg("primary", ulo::cssColor(s.primary)), fmt::arg("onPrimary", ulo::cssColor(s.onPrimary)),
+      fmt::arg("primaryHover", ulo::cssColor(s.primary.withOpacity(0.85))),
+      fmt::arg("disabledBack", ulo::cssColor(s.onBackground.withOpacity(0.12))),
+      fmt::arg("disabledFore", ulo::cssColor(s.onBackground.withOpacity(0.38))),
+      fmt::arg("secondary", ulo::cssColor(s.secondary)), fmt::arg("error", ulo::cssColor(s.error)));
+  if (!provider) {
+    provider = Gtk::CssProvider::create();
+    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+  }
+  provider->load_from_data(sheet);
+}
+
+ComposePage::ComposePage(state::ProviderContainer& container, ComposePageOptions options)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      container_(container),
+      options_(std::move(options)),
+      scope_(composeScope(container)),
+      theme_(container.read(brindleThemeProvider)) {
+  set_name("ComposePage");
+  // The draft is seeded before anything shows: a page never shows another draft's state.
+  scope_->read(composeProvider.notifier()).initialize(options_.parentTweet, options_.quotedTweet);
+  build();
+  draft_ = scope_->listen(composeProvider, [this](const ComposeState& s) {
+    showMedia(s);
+    updatePostButton();
+  });
+  themeWatch_ = container_.listen(brindleThemeProvider, [this](const BrindleTheme& theme) {
+    theme_ = theme;
+    installComposeCss(theme_.themeData());
+    tweet::installTweetCardCss(theme_.themeData());
+    field_->setSecondaryColor(theme_.themeData().colorScheme.secondary);
+  });
+}
+
+ComposePage::~ComposePage() {
+  draft_.close();
+  themeWatch_.close();
+}
+
+void ComposePage::build() {
+  const ulo::ThemeData& t = theme_.themeData();
+  installComposeCss(t);
+  tweet::installTweetCardCss(t);
+  S& s = S::current();
+
+  auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16));
+  column->set_border_width(16);
+
+  // The card.
+  auto* card = Gtk::manage(new Gtk::EventBox());
+  card->get_style_context()->add_class("compose-card");
+  auto* inside = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8));
+  inside->set_border_width(16);
+  card->add(*inside);
+  inside->pack_start(*authorRow(container_, t), Gtk::PACK_SHRINK);
+
+  field_ = Gtk::manage(new ComposeTextField(t));
+  field_->setHint(options_.parentTweet ? s.tweetYouReply() : s.whatisHappening());
+  field_->onFiles = [this](std::vector<PickedFile> files) { scope_->read(composeProvider.notifier()).addFiles(files); };
+  field_->signalChanged().connect([this] {
+    updateCounter();
+    updatePostButton();
+  });
+  inside->pack_start(*field_, Gtk::PACK_SHRINK);
+
+  mediaSlot_ = Gtk::manage(new Gtk::Revealer());
+  mediaSlot_->set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_DOWN);
+  mediaSlot_->set_transition_duration(250);
+  inside->pack_start(*mediaSlot_, Gtk::PACK_SHRINK);
+
+  auto* actions = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 4));
+  actions->set_margin_top(4);
+  picture_ = actionButton(t, ulo::makeIcon(ulo::UloIcon::image, 20), "", "Add pictures or a video", [this] {
+    tasks_.fireAndForget(scope_->read(composeProvider.notifier()).pickMedia());
+  });
+  actions->pack_start(*picture_, Gtk::PACK_SHRINK);
+  for (const char* sign : {"@", "#"}) {
+    const std::string text = sign;
+    actions->pack_start(*actionButton(t, nullptr, text, text == "@" ? "Mention someone" : "Add a hashtag",
+                                      [this, text] {
+                                        field_->insertString(text);
+                                        field_->view().grab_focus();
+                                      }),
+                        Gtk::PACK_SHRINK);
+  }
+  actions->pack_start(*Gtk::manage(new Gtk::Box()), Gtk::PACK_EXPAND_WIDGET);
+  counter_ = ulo::styledLabel("", "body-large", false);
+  counter_->get_style_context()->add_class("compose-counter");
+  counter_->set_margin_end(8);
+  actions->pack_start(*counter_, Gtk::PACK_SHRINK);
+  post_ = Gtk::manage(new Gtk::Button());
+  post_->set_image(*ulo::makeIcon(ulo::UloIcon::send, 18));
+  post_->get_style_context()->add_class("compose-post");
+  post_->set_tooltip_text(s.tweet());
+  post_->set_valign(Gtk::ALIGN_CENTER);
+  post_->signal_clicked().connect([this] { postDraft(); });
+  actions->pack_start(*post_, Gtk::PACK_SHRINK);
+  inside->pack_start(*actions, Gtk::PACK_SHRINK);
+  // A click anywhere on the card writes into the text.
+  card->signal_button_release_event().connect([this](GdkEventButton*) {
+    if (!field_->view().has_focus()) field_->view().grab_focus();
+    return false;
+  });
+  column->pack_start(*card, Gtk::PACK_SHRINK);
+
+  if (options_.parentTweet || options_.quotedTweet) column->pack_start(*otherTweet(container_, t, options_), Gtk::PACK_SHRINK);
+
+  auto* clamp = Gtk::manage(Glib::wrap(hdy_clamp_new()));
+  hdy_clamp_set_maximum_size(HDY_CLAMP(clamp->gobj()), kColumnWidth);
+  hdy_clamp_set_tightening_threshold(HDY_CLAMP(clamp->gobj()), kColumnWidth);
+  gtk_container_add(GTK_CONTAINER(clamp->gobj()), GTK_WIDGET(column->gobj()));
+  auto* scroller = Gtk::manage(new Gtk::ScrolledWindow());
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller->add(*clamp);
+  scroller->set_vexpand(true);
+
+  auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(
+      t, s.tweet(), {}, options_.goBack ? ulo::AppBarLeading::back : ulo::AppBarLeading::none, options_.goBack));
+  pack_start(*Gtk::manage(new ulo::BrindleScaffold(*scroller, appBar)), Gtk::PACK_EXPAND_WIDGET);
+  updateCounter();
+  updatePostButton();
+  show_all();
+  mediaSlot_->set_reveal_child(false);
+}
+
+void ComposePage::updateCounter() {
+  const std::string text = field_->text();
+  if (counter_->get_text().size() > 0 && text == counted_) return;
+  counted_ = text;
+  const LengthCount count = lengthCount(text);
+  counter_->set_text(count.text());
+  if (count.over()) {
+    counter_->get_style_context()->add_class("over-limit");
+  } else {
+    counter_->get_style_context()->remove_class("over-limit");
+  }
+}
+
+void ComposePage::updatePostButton() { post_->set_sensitive(canPost(scope_->read(composeProvider), field_->text())); }
+
+void ComposePage::showMedia(const ComposeState& state) {
+  if (media_ != nullptr) {
+    mediaSlot_->remove();
+    media_ = nullptr;
+  }
+  if (!state.hasMedia()) {
+    mediaSlot_->set_reveal_child(false);
+    return;
+  }
+  media_ = Gtk::manage(new ComposeMedia(theme_.themeData(), state, [this] { scope_->read(composeProvider.notifier()).clear(); }));
+  media_->set_margin_top(8);
+  mediaSlot_->add(*media_);
+  mediaSlot_->set_reveal_child(true);
+}
+
+void ComposePage::postDraft() {
+  if (!canPost(scope_->read(composeProvider), field_->text())) return;
+  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) window->unset_focus();
+  const ComposeState& draft = scope_->read(composeProvider);
+  PostTweetArgs args;
+  args.text = field_->text();
+  if (draft.quotedTweet) args.attachmentUrl = draft.quotedTweet->tweetUrl();
+  if (draft.parentTweet) args.inReplyToId = draft.parentTweet->id;
+  args.media = draft.media;
+  args.mediaType = draft.type;
+
+  auto& notifier = container_.read(postTweetProvider.notifier());
+  if (notifier.posting()) return;
+  auto* dialog = Gtk::manage(new PostTweetDialog(container_, theme_.themeData()));
+  DialogOptions options;
+  options.barrierDismissible = false;
+  std::shared_ptr<DialogRoute> route = container_.read(dialogServiceProvider)->open(*dialog, options);
+  // Started in the same main-loop turn: the dialog never shows the previous post's outcome.
+  notifier.start(std::move(args));
+  auto closed = [](ComposePage* self, async::Future<std::any> result) -> async::Task<void> {
+    std::any value = co_await result;
+    const auto* tweet = std::any_cast<data::LegacyTweetData>(&value);
+    if (!applyPostResult(*self->scope_, tweet)) co_return;  // an error: the draft stays for another try
+    self->field_->setText("");
+    if (self->options_.close) self->options_.close();
+  };
+  tasks_.fireAndForget(closed(this, route->result()));
+}
+
+void registerComposeScreen() {
+  registerScreen("ComposePage", [](const ScreenRequest& request, router::BuildContext& context) -> Gtk::Widget* {
+    ComposePageOptions options;
+    if (const auto* args = std::any_cast<ComposePageArgs>(&request.arguments)) {
+      options.parentTweet = tweetFrom(args->replyTo);
+      options.quotedTweet = tweetFrom(args->quoted);
+    }
+    // After a post the page goes, and the pages under it down to the first of its navigator; a page
+    // pushed over another also has a back button. The router is looked up when it is needed.
+    state::ProviderContainer* container = request.container;
+    options.close = [container] {
+      router::Router& r = *container->read(routerProvider());
+      if (r.canPop()) r.pop();
+      while (r.canPop()) r.pop();
+    };
+    if (context.navigator != nullptr && context.navigator->history().size() > 1) {
+      options.goBack = [container] { container->read(routerProvider())->pop(); };
+    }
+    return Gtk::manage(new ComposePage(*request.container, std::move(options)));
+  });
+}
+
+}  // namespace murmel::compose

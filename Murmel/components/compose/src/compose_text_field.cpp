@@ -1,0 +1,174 @@
+// The compose text field. Hashtags and mentions are coloured with one text tag, set again on every
+// change; pasted pictures and dropped files become attachments instead of text.
+
+#include <fcntl.h>
+#include <glib/gstdio.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "murmel/api/media_preparation.h"
+#include "murmel/async/worker_pool.h"
+#include "murmel/compose/compose_widgets.h"
+#include "murmel/misc/patterns.h"
+#include "ulo/color/color.h"
+
+namespace murmel::compose {
+
+namespace {
+
+constexpr int kMinHeight = 220;
+
+
+// A pasted picture as a PNG file of our own, so it is attached like a picked one.
+std::string savePasted(Glib::RefPtr<Gdk::Pixbuf> picture) {
+  std::string name = (api::mediaTempFolder() / "pasted-XXXXXX.png").string();
+  const int fd = g_mkstemp_full(name.data(), O_RDWR, 0600);
+  if (fd < 0) return {};
+  close(fd);
+  try {
+    picture->save(name, "png");
+  } catch (const Glib::Error&) {
+    g_remove(name.c_str());
+    return {};
+  }
+  return name;
+}
+
+}  // namespace
+
+ComposeTextField::ComposeTextField(const ulo::ThemeData& theme) {
+  get_style_context()->add_class("compose-text-field");
+  view_.set_wrap_mode(Gtk::WRAP_WORD_CHAR);
+  view_.set_accepts_tab(false);
+  view_.set_size_request(-1, kMinHeight);
+  view_.set_left_margin(0);
+  view_.set_right_margin(0);
+  view_.get_style_context()->add_class("body-large");
+  view_.set_input_hints(Gtk::INPUT_HINT_UPPERCASE_SENTENCES | Gtk::INPUT_HINT_SPELLCHECK | Gtk::INPUT_HINT_EMOJI);
+  add(view_);
+
+  hint_.set_xalign(0);
+  hint_.set_yalign(0);
+  hint_.set_halign(Gtk::ALIGN_START);
+  hint_.set_valign(Gtk::ALIGN_START);
+  hint_.get_style_context()->add_class("body-large");
+  hint_.get_style_context()->add_class("compose-hint");
+  hint_.set_opacity(0.5);
+  add_overlay(hint_);
+  set_overlay_pass_through(hint_, true);
+
+  entityTag_ = view_.get_buffer()->create_tag("entity");
+  setSecondaryColor(theme.colorScheme.secondary);
+
+  view_.get_buffer()->signal_changed().connect([this] {
+    restyle();
+    hint_.set_visible(view_.get_buffer()->size() == 0);
+    changed_.emit();
+  });
+  // The field has a cursor of the user's once it had the focus or the cursor was put somewhere.
+  view_.signal_focus_in_event().connect([this](GdkEventFocus*) {
+    hadCursor_ = true;
+    return false;
+  });
+  view_.get_buffer()->signal_mark_set().connect(
+      [this](const Gtk::TextBuffer::iterator&, const Glib::RefPtr<Gtk::TextBuffer::Mark>& mark) {
+        if (!settingText_ && mark == view_.get_buffer()->get_insert()) hadCursor_ = true;
+      });
+  // A picture on the clipboard is attached; text pastes as usual.
+  g_signal_connect_swapped(view_.gobj(), "paste-clipboard",
+                           G_CALLBACK(+[](ComposeTextField* self) { self->pastePicture(); }), this);
+
+  // Files dropped on the field are attached, not written into the text.
+  std::vector<Gtk::TargetEntry> targets = {Gtk::TargetEntry("text/uri-list")};
+  view_.drag_dest_get_target_list()->add(targets);
+  view_.signal_drag_data_received().connect(
+      [this](const Glib::RefPtr<Gdk::DragContext>& context, int, int, const Gtk::SelectionData& data, guint,
+             guint time) {
+        if (data.get_target() != "text/uri-list") return;
+        std::vector<PickedFile> files;
+        for (const Glib::ustring& uri : data.get_uris()) {
+          try {
+            files.push_back(PickedFile::of(Glib::filename_from_uri(uri)));
+          } catch (const Glib::Error&) {
+          }
+        }
+        g_signal_stop_emission_by_name(view_.gobj(), "drag-data-received");
+        context->drag_finish(!files.empty(), false, time);
+        if (!files.empty() && onFiles) onFiles(std::move(files));
+      },
+      false);
+}
+
+std::string ComposeTextField::text() const {
+  auto buffer = const_cast<Gtk::TextView&>(view_).get_buffer();
+  return buffer->get_text();
+}
+
+void ComposeTextField::setText(const std::string& text) {
+  settingText_ = true;
+  view_.get_buffer()->set_text(text);
+  settingText_ = false;
+}
+
+void ComposeTextField::setHint(const std::string& hint) {
+  hint_.set_text(hint);
+  hint_.set_visible(view_.get_buffer()->size() == 0);
+}
+
+void ComposeTextField::insertString(const std::string& text) {
+  auto buffer = view_.get_buffer();
+  if (buffer->get_has_selection()) return;
+  Gtk::TextIter at = hadCursor_ ? buffer->get_insert()->get_iter() : buffer->end();
+  at = buffer->insert(at, text);
+  buffer->place_cursor(at);
+  hadCursor_ = true;
+}
+
+void ComposeTextField::setSecondaryColor(const ulo::Color& color) {
+  entityTag_->property_foreground_rgba() = Gdk::RGBA(ulo::cssColor(color));
+}
+
+void ComposeTextField::restyle() {
+  auto buffer = view_.get_buffer();
+  buffer->remove_tag(entityTag_, buffer->begin(), buffer->end());
+  const std::string text = buffer->get_text();
+  for (const Pattern* pattern : {&hashtagRegex(), &mentionRegex()}) {
+    for (const PatternMatch& m : pattern->allMatches(text)) {
+      const auto start = g_utf8_pointer_to_offset(text.c_str(), text.c_str() + m.start);
+      const auto end = g_utf8_pointer_to_offset(text.c_str(), text.c_str() + m.end);
+      buffer->apply_tag(entityTag_, buffer->get_iter_at_offset(static_cast<int>(start)),
+                        buffer->get_iter_at_offset(static_cast<int>(end)));
+    }
+  }
+}
+
+std::vector<std::pair<int, int>> ComposeTextField::styledRanges() const {
+  std::vector<std::pair<int, int>> out;
+  auto buffer = const_cast<Gtk::TextView&>(view_).get_buffer();
+  Gtk::TextIter it = buffer->begin();
+  if (!it.has_tag(entityTag_) && !it.forward_to_tag_toggle(entityTag_)) return out;
+  while (true) {  // `it` is where a coloured range begins
+    Gtk::TextIter end = it;
+    end.forward_to_tag_toggle(entityTag_);
+    out.emplace_back(it.get_offset(), end.get_offset());
+    it = end;
+    if (!it.forward_to_tag_toggle(entityTag_)) break;
+  }
+  return out;
+}
+
+void ComposeTextField::pastePicture() {
+  auto clipboard = Gtk::Clipboard::get();
+  std::weak_ptr<bool> alive = alive_;
+  // Asked without blocking: the answer comes on a later main-loop turn.
+  clipboard->request_image([this, alive](const Glib::RefPtr<Gdk::Pixbuf>& picture) {
+    if (alive.expired() || !picture) return;
+    auto job = [picture] { return savePasted(picture); };
+    async::WorkerPool::shared().post(alive, std::move(job), [this](std::string path) {
+      if (!path.empty() && onFiles) onFiles({PickedFile::of(path)});
+    });
+  });
+}
+
+}  // namespace murmel::compose

@@ -1,0 +1,57 @@
+// The desktop's file chooser for attachments. GtkFileChooserNative goes through the file chooser portal
+// where one runs (sandboxes, GNOME) and shows GTK's own dialog elsewhere.
+
+#include <gtkmm/dialog.h>
+#include <gtkmm/filechoosernative.h>
+#include <gtkmm/window.h>
+
+#include "murmel/async/promise.h"
+#include "murmel/compose/compose_state.h"
+
+namespace murmel::compose {
+namespace {
+
+Gtk::Window* activeWindow() {
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    if (window->is_active()) return window;
+  }
+  return nullptr;
+}
+
+class NativeMediaPicker final : public MediaPicker {
+ public:
+  async::Task<std::optional<std::vector<PickedFile>>> pick() override {
+    auto chooser = Gtk::FileChooserNative::create("Add pictures or a video", Gtk::FILE_CHOOSER_ACTION_OPEN, "_Add",
+                                                  "_Cancel");
+    if (Gtk::Window* parent = activeWindow()) chooser->set_transient_for(*parent);
+    chooser->set_modal(true);
+    chooser->set_select_multiple(true);
+    auto media = Gtk::FileFilter::create();
+    media->set_name("Pictures and videos");
+    media->add_mime_type("image/*");
+    media->add_mime_type("video/*");
+    chooser->add_filter(media);
+    async::Promise<std::optional<std::vector<PickedFile>>> chosen;
+    // The chooser lives in this frame until it answers; the handler only borrows it.
+    Gtk::FileChooserNative* raw = chooser.get();
+    chooser->signal_response().connect([raw, chosen](int response) mutable {
+      if (response != Gtk::RESPONSE_ACCEPT) {
+        chosen.setValue(std::nullopt);
+        return;
+      }
+      std::vector<PickedFile> files;
+      for (const std::string& path : raw->get_filenames()) files.push_back(PickedFile::of(path));
+      chosen.setValue(std::move(files));
+    });
+    chooser->show();
+    co_return co_await chosen.future();
+  }
+};
+
+}  // namespace
+
+const state::Provider<std::shared_ptr<MediaPicker>> mediaPickerProvider(
+    [](state::Ref&) -> std::shared_ptr<MediaPicker> { return std::make_shared<NativeMediaPicker>(); },
+    {.name = "MediaPickerProvider"});
+
+}  // namespace murmel::compose

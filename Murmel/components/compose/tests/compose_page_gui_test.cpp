@@ -1,0 +1,325 @@
+// The compose page under Xvfb against the fake service: a tweet with two generated pictures is written
+// and posted (the service sees both uploads and the create-tweet body with both ids), a refused post keeps
+// the draft, a reply shows its context; the text field, counter and post button behave as the user
+// expects. Pictures of the page in the light and the dark theme go to test-artifacts/.
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <boost/json.hpp>
+
+#include "compose_test_support.h"
+#include "murmel/app_router/screens.h"
+#include "murmel/authentication/authentication.h"
+#include "murmel/compose/compose_widgets.h"
+#include "murmel/data_test/tweet_json.h"
+#include "murmel/l10n/s.h"
+#include "murmel/services/overlay_host.h"
+#include "murmel/services/root_view_handle.h"
+#include "murmel/startup/theme_providers.h"
+#include "murmel/testing/fake_service.h"
+#include "murmel/testing/gtk_test.h"
+#include "murmel/testing/main_loop.h"
+#include "murmel/testing/temp_dir.h"
+#include "murmel/theme/brindle_theme_css.h"
+#include "murmel/theme/default_themes.h"
+#include "murmel/tweet/tweet_card.h"
+#include "ulo/image/image_loader.h"
+
+namespace murmel::compose {
+namespace {
+
+namespace fs = std::filesystem;
+namespace gtk = testing::gtk;
+using testing::FakeService;
+using testing::Reply;
+
+using test::kCreate;
+using test::kUpload;
+using test::uploaded;
+
+// A picture of a soft gradient with a disc, as a camera might give.
+fs::path generatedPicture(const fs::path& path, int w, int h, double hue) {
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, w, h);
+  auto cr = Cairo::Context::create(surface);
+  auto gradient = Cairo::LinearGradient::create(0, 0, w, h);
+  gradient->add_color_stop_rgb(0, 0.2 + hue * 0.5, 0.45, 0.85 - hue * 0.5);
+  gradient->add_color_stop_rgb(1, 0.95, 0.75 - hue * 0.3, 0.4 + hue * 0.4);
+  cr->set_source(gradient);
+  cr->paint();
+  cr->set_source_rgba(1, 1, 1, 0.55);
+  cr->arc(w * 0.7, h * 0.35, h * 0.18, 0, 2 * M_PI);
+  cr->fill();
+  surface->write_to_png(path.string());
+  return path;
+}
+
+class ScriptedPicker final : public MediaPicker {
+ public:
+  std::vector<PickedFile> next;
+  async::Task<std::optional<std::vector<PickedFile>>> pick() override { co_return next; }
+};
+
+class ComposePageTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    gtk::initToolkit();
+    S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
+  }
+
+  void SetUp() override {
+    service.on("GET", "/", Reply::html(FakeService::fixture("web_root.html")));
+    first = generatedPicture(dir / "harbour.png", 1600, 1000, 0.1);
+    second = generatedPicture(dir / "meadow.png", 1200, 1200, 0.8);
+    picker->next = {PickedFile::of(first.string()), PickedFile::of(second.string())};
+    ulo::ImageLoader::Options images;
+    images.cacheFolder = dir / "image_cache";
+    images.fetch = [](std::string) -> async::Task<std::string> {
+      auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, 96, 96);
+      auto cr = Cairo::Context::create(surface);
+      cr->set_source_rgb(0.36, 0.52, 0.86);
+      cr->paint();
+      std::string out;
+      surface->write_to_png_stream([&out](const unsigned char* data, unsigned int length) {
+        out.append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+      });
+      co_return out;
+    };
+    data::UserData me{.id = "42", .name = "Ada Lovelace", .screenName = "ada"};
+    me.profileImage = data::UserProfileImage::fromUrl("https://pbs.example/profile_images/1/ada_normal.jpg");
+    auto overrides = test::sessionOverrides(service, store, secrets);
+    overrides.push_back(authenticationStateProvider.overrideWithValue(AuthenticationState::authenticated(me)));
+    overrides.push_back(mediaPickerProvider.overrideWithValue(picker));
+    overrides.push_back(
+        tweet::tweetImageLoaderProvider.overrideWithValue(std::make_shared<ulo::ImageLoader>(std::move(images))));
+    overrides.push_back(brindleThemeProvider.overrideWith([this](state::Ref&) { return dark ? darkTheme : lightTheme; }));
+    container = std::make_unique<state::ProviderContainer>(std::move(overrides));
+    test::signIn(*container, service);
+    ASSERT_TRUE(css.apply(lightTheme));
+    window.set_default_size(900, 860);
+    window.add(overlay);
+    rootViewHandle().attachOverlay(overlay);
+  }
+
+  void TearDown() override {
+    if (page != nullptr) overlay.remove();
+    rootViewHandle().detachOverlay(overlay);
+    testing::runUntilIdle();
+  }
+
+  ComposePage& open(ComposePageOptions options = {}) {
+    if (page != nullptr) overlay.remove();
+    options.close = [this] { ++closed; };
+    page = Gtk::manage(new ComposePage(*container, std::move(options)));
+    overlay.add(*page);
+    window.show_all();
+    settle();
+    return *page;
+  }
+
+  void useDark() {
+    dark = true;
+    ASSERT_TRUE(css.apply(darkTheme));
+    container->invalidate(brindleThemeProvider);
+    (void)container->read(brindleThemeProvider);
+    testing::runUntilIdle();
+  }
+
+  void settle() {
+    testing::runUntilIdle();
+    gtk::waitForPaint(window);
+    testing::runUntilIdle();
+  }
+
+  void shoot(const std::string& name) {
+    settle();
+    gtk::waitForPaint(window);
+    gtk::drawToPng(window, name);
+  }
+
+  void scriptUploads() {
+    for (const char* id : {"7001", "7002"}) {
+      service.enqueue("POST", kUpload, Reply::json(uploaded(id)));
+      service.enqueue("POST", kUpload, Reply::empty(204));
+      service.enqueue("POST", kUpload, Reply::json(uploaded(id)));
+    }
+  }
+
+  PostTweetDialog* dialog() {
+    auto host = overlay.topDialog();
+    return host ? gtk::find<PostTweetDialog>(overlay, [](PostTweetDialog&) { return true; }) : nullptr;
+  }
+
+  // Waits until the post ended (the dialog's ok is sensitive again).
+  bool postEnded() {
+    return testing::runUntil([&] { return dialog() != nullptr && dialog()->okButton().get_sensitive(); });
+  }
+
+  std::vector<testing::RecordedRequest> sent(const std::string& path) const {
+    std::vector<testing::RecordedRequest> out;
+    for (const auto& r : service.requests())
+      if (r.path == path) out.push_back(r);
+    return out;
+  }
+
+  FakeService service;
+  testing::TempDir dir;
+  fs::path first, second;
+  std::shared_ptr<ScriptedPicker> picker = std::make_shared<ScriptedPicker>();
+  std::shared_ptr<prefs::PreferenceStore> store = prefs::PreferenceStore::load(dir / "prefs.json");
+  std::shared_ptr<secrets::MemorySecretStore> secrets = std::make_shared<secrets::MemorySecretStore>();
+  const BrindleTheme lightTheme{freshSkyThemeData(), false, 0, "", ""};
+  const BrindleTheme darkTheme{darkOceanThemeData(), false, 0, "", ""};
+  bool dark = false;
+  BrindleThemeCssProvider css;
+  std::unique_ptr<state::ProviderContainer> container;
+  Gtk::Window window;
+  OverlayHost overlay;
+  ComposePage* page = nullptr;
+  int closed = 0;
+};
+
+TEST_F(ComposePageTest, ATweetWithTwoGeneratedPicturesIsPosted) {
+  ComposePage& p = open();
+  EXPECT_FALSE(p.postButton().get_sensitive()) << "nothing to post yet";
+  EXPECT_EQ(p.textField().hint(), "What's happening?");
+  p.textField().setText("Morning light over the harbour and the meadow #murmel @ada");
+  p.pictureButton().clicked();
+  ASSERT_TRUE(testing::runUntil([&] { return p.media() != nullptr && p.media()->ready(); }));
+  EXPECT_EQ(p.scope().read(composeProvider).media->size(), 2u);
+  EXPECT_EQ(p.counter().get_text(), "58 / 280");
+  EXPECT_TRUE(p.postButton().get_sensitive());
+  shoot("compose-page-light.png");
+
+  scriptUploads();
+  service.on("POST", kCreate,
+             Reply::json(boost::json::serialize(boost::json::object{
+                 {"data", {{"create_tweet", {{"tweet_results", {{"result", data_test::tweetJson("9001", "posted")}}}}}}}})));
+  p.postButton().clicked();
+  ASSERT_NE(dialog(), nullptr);
+  ASSERT_TRUE(postEnded());
+  EXPECT_EQ(dialog()->shownMessage(), "Tweet sent successfully!");
+  shoot("compose-posted-light.png");
+
+  const auto uploads = sent(kUpload);
+  ASSERT_EQ(uploads.size(), 6u);
+  EXPECT_EQ(uploads[0].queryValue("total_bytes"), std::to_string(fs::file_size(first)));
+  EXPECT_EQ(uploads[3].queryValue("total_bytes"), std::to_string(fs::file_size(second)));
+  const auto create = sent(kCreate);
+  ASSERT_EQ(create.size(), 1u);
+  const auto variables = boost::json::parse(create[0].body).at("variables");
+  EXPECT_EQ(boost::json::serialize(variables.at("media").at("media_entities")),
+            R"([{"media_id":"7001","tagged_users":[]},{"media_id":"7002","tagged_users":[]}])");
+  EXPECT_EQ(std::string(variables.at("tweet_text").as_string()),
+            "Morning light over the harbour and the meadow #murmel @ada");
+
+  dialog()->okButton().clicked();
+  settle();
+  EXPECT_EQ(overlay.dialogCount(), 0u);
+  EXPECT_EQ(closed, 1) << "the page goes after a post";
+  EXPECT_EQ(p.textField().text(), "");
+  EXPECT_FALSE(p.scope().read(composeProvider).hasMedia());
+}
+
+TEST_F(ComposePageTest, ARefusedPostKeepsTheDraftAndNeverGoesTwice) {
+  ComposePage& p = open();
+  p.textField().setText("Status is a duplicate");
+  p.pictureButton().clicked();
+  ASSERT_TRUE(testing::runUntil([&] { return p.media() != nullptr && p.media()->ready(); }));
+  scriptUploads();
+  service.on("POST", kCreate, Reply::errors(187, "Status is a duplicate.", 403));
+  p.postButton().clicked();
+  p.postButton().clicked();  // a second press while the dialog is up starts nothing
+  ASSERT_TRUE(postEnded());
+  EXPECT_EQ(dialog()->shownMessage(), "error sending tweet");
+  EXPECT_NE(gtk::findLabel(*dialog(), "error while tweeting"), nullptr);
+  EXPECT_NE(gtk::findLabel(*dialog(), "Twitter error message:\nStatus is a duplicate."), nullptr);
+  shoot("compose-error-light.png");
+  EXPECT_EQ(sent(kCreate).size(), 1u);
+
+  gtk::pressKey(dialog()->okButton(), GDK_KEY_Escape);
+  settle();
+  EXPECT_EQ(overlay.dialogCount(), 0u);
+  EXPECT_EQ(closed, 0);
+  EXPECT_EQ(p.textField().text(), "Status is a duplicate");
+  EXPECT_EQ(p.scope().read(composeProvider).media->size(), 2u);
+}
+
+TEST_F(ComposePageTest, TheDarkThemeAndAReplyWithItsContext) {
+  useDark();
+  ComposePage& p = open();
+  p.textField().setText("Morning light over the harbour and the meadow #murmel @ada");
+  p.pictureButton().clicked();
+  ASSERT_TRUE(testing::runUntil([&] { return p.media() != nullptr && p.media()->ready(); }));
+  shoot("compose-page-dark.png");
+
+  ComposePageOptions reply;
+  reply.parentTweet = data::LegacyTweetData::fromV3(data_test::decodeTweet(data_test::tweetJson("314", "Who is up for a walk along the harbour tomorrow? #weekend")));
+  ComposePage& r = open(reply);
+  EXPECT_EQ(r.textField().hint(), "Tweet you're replying to");
+  EXPECT_NE(gtk::findLabel(r, "Replying to"), nullptr);
+  EXPECT_NE(gtk::find<tweet::TweetCard>(r, [](tweet::TweetCard& c) { return c.shown().id == "314"; }), nullptr);
+  EXPECT_FALSE(r.scope().read(composeProvider).hasMedia()) << "a new page starts with an empty draft";
+  shoot("compose-reply-dark.png");
+}
+
+TEST_F(ComposePageTest, TextFieldCounterAndPostButton) {
+  ComposePage& p = open();
+  ComposeTextField& field = p.textField();
+
+  field.setText(" \n \n");
+  EXPECT_FALSE(p.postButton().get_sensitive());
+  p.scope().read(composeProvider.notifier()).addFiles({PickedFile::of(first.string())});
+  testing::runUntilIdle();
+  EXPECT_TRUE(p.postButton().get_sensitive()) << "one picture is enough";
+  p.media()->removeButton().clicked();
+  testing::runUntilIdle();
+  EXPECT_FALSE(p.postButton().get_sensitive());
+  EXPECT_EQ(p.media(), nullptr);
+
+  field.setText(std::string(281, 'x'));
+  EXPECT_EQ(p.counter().get_text(), "281 / 280");
+  EXPECT_TRUE(p.counter().get_style_context()->has_class("over-limit"));
+  EXPECT_TRUE(p.postButton().get_sensitive()) << "the service says when a text is too long";
+  field.setText("https://example.org/a/long/path/that/counts/as/twenty-three");
+  EXPECT_EQ(p.counter().get_text(), "23 / 280");
+  EXPECT_FALSE(p.counter().get_style_context()->has_class("over-limit"));
+
+  // Hashtags and mentions at the start or after a non-letter are coloured; "#" after a letter is not.
+  field.setText("#start a#b (@ada) x@no");
+  EXPECT_EQ(field.styledRanges(), (std::vector<std::pair<int, int>>{{0, 6}, {12, 16}}));
+
+  // "@" goes at the cursor; with a range selected nothing changes.
+  field.setText("ab");
+  auto buffer = field.view().get_buffer();
+  field.view().grab_focus();
+  buffer->place_cursor(buffer->get_iter_at_offset(1));
+  field.insertString("@");
+  EXPECT_EQ(field.text(), "a@b");
+  EXPECT_EQ(buffer->get_insert()->get_iter().get_offset(), 2);
+  buffer->select_range(buffer->get_iter_at_offset(0), buffer->get_iter_at_offset(2));
+  field.insertString("#");
+  EXPECT_EQ(field.text(), "a@b");
+}
+
+TEST_F(ComposePageTest, TheComposeRouteTakesTheReplyOrQuoteAsItsArgument) {
+  registerComposeScreen();
+  const auto quoted = data::LegacyTweetData::fromV3(data_test::decodeTweet(data_test::tweetJson("77", "quoted")));
+  router::BuildContext context;
+  auto* quote = dynamic_cast<ComposePage*>(
+      buildScreen(ScreenRequest{"ComposePage", std::any(ComposePageArgs{{}, std::any(quoted)}), container.get()}, context));
+  ASSERT_NE(quote, nullptr);
+  EXPECT_EQ(quote->scope().read(composeProvider).quotedTweet, quoted);
+  EXPECT_EQ(quote->textField().hint(), "What's happening?");
+  EXPECT_NE(gtk::findLabel(*quote, "Quoting"), nullptr);
+  auto* plain = dynamic_cast<ComposePage*>(
+      buildScreen(ScreenRequest{"ComposePage", std::any(ComposePageArgs{}), container.get()}, context));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->scope().read(composeProvider), ComposeState{});
+  delete quote;
+  delete plain;
+}
+
+}  // namespace
+}  // namespace murmel::compose
