@@ -218,6 +218,7 @@ void ComposePage::build() {
   post_->signal_clicked().connect([this] { postDraft(); });
   actions->pack_start(*post_, Gtk::PACK_SHRINK);
   inside->pack_start(*actions, Gtk::PACK_SHRINK);
+  // A desktop has no on-screen keyboard whose hiding would take the focus from the text: nothing to follow.
   // A click anywhere on the card writes into the text.
   card->signal_button_release_event().connect([this](GdkEventButton*) {
     if (!field_->view().has_focus()) field_->view().grab_focus();

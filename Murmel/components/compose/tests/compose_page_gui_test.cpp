@@ -9,7 +9,9 @@
 #include <boost/json.hpp>
 
 #include "compose_test_support.h"
+#include "murmel/app_router/routes.h"
 #include "murmel/app_router/screens.h"
+#include "murmel/application/application_state.h"
 #include "murmel/authentication/authentication.h"
 #include "murmel/compose/compose_widgets.h"
 #include "murmel/data_test/tweet_json.h"
@@ -24,6 +26,8 @@
 #include "murmel/theme/brindle_theme_css.h"
 #include "murmel/theme/default_themes.h"
 #include "murmel/tweet/tweet_card.h"
+#include "murmel/tweet/tweet_delegates.h"
+#include "murmel/tweet/tweet_notifier.h"
 #include "ulo/image/image_loader.h"
 
 namespace murmel::compose {
@@ -319,6 +323,79 @@ TEST_F(ComposePageTest, TheComposeRouteTakesTheReplyOrQuoteAsItsArgument) {
   EXPECT_EQ(plain->scope().read(composeProvider), ComposeState{});
   delete quote;
   delete plain;
+}
+
+TEST_F(ComposePageTest, ARepliesFromTweetsOpenTheirOwnFreshComposePages) {
+  registerComposeScreen();
+  container->read(applicationStateProvider.notifier()).set(ApplicationState::initialized);
+  auto router = std::make_shared<router::Router>(murmelRouterConfig(*container, murmelRoutes(*container, true), true));
+  router->start();
+  state::ProviderContainer scope(*container, {routerProvider().overrideWithValue(router)});
+  const auto first = data::LegacyTweetData::fromV3(data_test::decodeTweet(data_test::tweetJson("501", "first")));
+  const auto second = data::LegacyTweetData::fromV3(data_test::decodeTweet(data_test::tweetJson("502", "second")));
+
+  // What a card's reply entry (and the detail page's reply field) does.
+  auto& live = scope.read(tweet::tweetProvider(first.originalId).notifier());
+  tweet::defaultTweetDelegates(first, live).onComposeReply(scope);
+  testing::runUntilIdle();
+  ASSERT_EQ(router->currentPage()->screen, "ComposePage");
+  router::BuildContext context;
+  auto* reply = dynamic_cast<ComposePage*>(buildScreen(ScreenRequest{"ComposePage", router->currentPage()->arguments, &scope}, context));
+  ASSERT_NE(reply, nullptr);
+  EXPECT_EQ(reply->scope().read(composeProvider).parentTweet, first);
+  reply->scope().read(composeProvider.notifier()).addFiles({PickedFile::of(this->first.string())});
+
+  auto& quotedLive = scope.read(tweet::tweetProvider(second.originalId).notifier());
+  tweet::defaultTweetDelegates(second, quotedLive).onComposeQuote(scope);
+  testing::runUntilIdle();
+  auto* quote = dynamic_cast<ComposePage*>(buildScreen(ScreenRequest{"ComposePage", router->currentPage()->arguments, &scope}, context));
+  ASSERT_NE(quote, nullptr);
+  const ComposeState& draft = quote->scope().read(composeProvider);
+  EXPECT_FALSE(draft.parentTweet.has_value());
+  EXPECT_EQ(draft.quotedTweet, second);
+  EXPECT_FALSE(draft.hasMedia()) << "the earlier reply's picture is not in this draft";
+  delete reply;
+  delete quote;
+}
+
+TEST_F(ComposePageTest, APastedPictureIsAttached) {
+  ComposePage& p = open();
+  Gtk::Clipboard::get()->set_image(Gdk::Pixbuf::create_from_file(second.string()));
+  testing::runUntilIdle();
+  g_signal_emit_by_name(p.textField().view().gobj(), "paste-clipboard");
+  ASSERT_TRUE(testing::runUntil([&] { return p.media() != nullptr && p.media()->ready(); }));
+  const auto& media = *p.scope().read(composeProvider).media;
+  ASSERT_EQ(media.size(), 1u);
+  EXPECT_EQ(fs::path(media[0].path).extension(), ".png");
+  EXPECT_GT(media[0].size, 0);
+  EXPECT_TRUE(p.postButton().get_sensitive());
+}
+
+TEST_F(ComposePageTest, TheDialogShowsEachUploadWithItsProgress) {
+  ComposePage& p = open();
+  p.textField().setText("Two pictures");
+  p.pictureButton().clicked();
+  ASSERT_TRUE(testing::runUntil([&] { return p.media() != nullptr && p.media()->ready(); }));
+  service.enqueue("POST", kUpload, Reply::json(uploaded("7001")));
+  service.enqueue("POST", kUpload, Reply::held(Reply::empty(204)));
+  p.postButton().clicked();
+  ASSERT_TRUE(testing::runUntil([&] { return service.heldCount() == 1; }));
+  settle();
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(dialog()->shownMessage(), "Uploading image 1...");
+  EXPECT_FALSE(dialog()->okButton().get_sensitive());
+  gtk::pressKey(dialog()->okButton(), GDK_KEY_Escape);
+  settle();
+  EXPECT_EQ(overlay.dialogCount(), 1u) << "a running post cannot be closed";
+  shoot("compose-uploading-light.png");
+  service.enqueue("POST", kUpload, Reply::code(500));
+  service.releaseHeld();
+  ASSERT_TRUE(postEnded());
+  EXPECT_EQ(dialog()->shownMessage(), "Error uploading");
+  dialog()->okButton().clicked();
+  settle();
+  EXPECT_TRUE(sent(kCreate).empty());
+  EXPECT_EQ(p.scope().read(composeProvider).media->size(), 2u);
 }
 
 }  // namespace
