@@ -1,0 +1,55 @@
+#pragma once
+// The rules of the home screens that are plain arithmetic, kept apart from the views so they are tested
+// with numbers: the settings the home screens read, where the home app bar sits and how much room it
+// takes, the page a horizontal drag ends on, and where each drawer entry stands while the drawer comes in.
+
+#include <cstddef>
+
+#include "ulo/misc/preferences.h"
+
+namespace murmel::home {
+
+// The general settings the home screens read (plain keys; the settings page writes them).
+struct HomeSettings {
+  bool bottomAppBar = true;           // "bottomAppBar": the tab bar floats at the bottom
+  bool hideHomeAppBar = true;         // "hideHomeTabBar"
+  bool floatingComposeButton = false; // "floatingComposeButton"
+  bool performanceMode = true;        // "performanceMode": the drawer entries come in without animation
+
+  [[nodiscard]] static HomeSettings read(const ulo::Preferences& plain);
+  bool operator==(const HomeSettings&) const = default;
+};
+
+// The home app bar: the 55 px tab bar in `base` padding on every side.
+inline constexpr double kHomeTabBarHeight = 55;
+[[nodiscard]] constexpr double homeAppBarHeight(double base) { return kHomeTabBarHeight + 2 * base; }
+
+// Room kept free above and below home pages for the bar (the system insets are 0 on the desktop).
+struct HomePadding {
+  double top = 0;
+  double bottom = 0;
+};
+[[nodiscard]] constexpr HomePadding homePadding(const HomeSettings& settings, double base) {
+  return settings.bottomAppBar ? HomePadding{0, homeAppBarHeight(base)} : HomePadding{homeAppBarHeight(base), 0};
+}
+
+// A horizontal drag starts paging once it has moved 10 % of the view's width.
+inline constexpr double kPagingThreshold = 0.1;
+// The page a drag of `dx` pixels (positive: towards the right, showing the page before) over a view of
+// `width` ends on, among `count` pages.
+[[nodiscard]] std::size_t pageAfterDrag(std::size_t current, double dx, double width, std::size_t count);
+
+// Where drawer entry `index` of `count` stands at drawer animation value t (0 out of view, 1 shown):
+// its horizontal shift as a fraction of its own width, and its opacity.
+struct DrawerEntryPlacement {
+  double shift = 0;
+  double opacity = 1;
+};
+[[nodiscard]] DrawerEntryPlacement drawerEntryPlacement(std::size_t index, std::size_t count, double t,
+                                                        bool rightToLeft);
+
+// The selected page after the number of pages changed from `oldCount` to `newCount`: the last page when
+// the count changed, else `current` (kept).
+[[nodiscard]] std::size_t pageAfterTabsChanged(std::size_t current, std::size_t oldCount, std::size_t newCount);
+
+}  // namespace murmel::home

@@ -1,0 +1,41 @@
+#pragma once
+// The home pages of both editions. HomePage (full client): the "Home" app bar over the home tab view,
+// whose pages are the drawer and one timeline per visible tab of the account's configuration (For You,
+// Following, lists). HomePageTrove: no app bar; its tabs are the account's bookmarks, own tweets and
+// likes (and lists), with the shorter drawer. Both follow their configuration as it changes.
+
+#include <gtkmm/box.h>
+
+#include "murmel/home/home_tab_configuration.h"
+#include "murmel/home/home_tab_view.h"
+#include "murmel/state/container.h"
+
+namespace murmel::home {
+
+class HomeDrawer;
+
+class HomePage : public Gtk::Box {
+ public:
+  HomePage(state::ProviderContainer& container, bool trove);
+  ~HomePage() override;
+
+  [[nodiscard]] HomeTabView& tabView() { return *view_; }
+
+ private:
+  void show(const HomeTabConfiguration& configuration);
+  void showTrove(const HomeTabConfigurationTrv& configuration);
+  [[nodiscard]] HomeTabPage drawerPage();
+
+  state::ProviderContainer& container_;
+  const ulo::ThemeData& theme_;
+  bool trove_;
+  HomeSettings settings_;
+  HomeTabView* view_ = nullptr;
+  state::Subscription configuration_;
+  sigc::connection selected_;
+};
+
+// The pages of a configuration, the drawer first (for tests and the view).
+[[nodiscard]] std::vector<std::string> homePageKeys(const HomeTabConfiguration& configuration);
+
+}  // namespace murmel::home

@@ -1,0 +1,47 @@
+#pragma once
+// The page where the user edits the home tabs ("Customize home tab"): every tab, shown or hidden, is a
+// card that can be dragged by its handle to a new place, renamed as typed, given another icon from the
+// icon dialog, switched between tweets and media grid, and hidden (built-in tabs) or removed (lists).
+// A last card adds one of the user's lists while there are fewer than ten. Every change is stored at once.
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+
+#include <vector>
+
+#include "murmel/home/home_tab_configuration.h"
+#include "murmel/state/container.h"
+#include "ulo/theme/theme_data.h"
+
+namespace murmel::home {
+
+class HomeTabCustomization : public Gtk::Box {
+ public:
+  explicit HomeTabCustomization(state::ProviderContainer& container);
+  ~HomeTabCustomization() override;
+
+  // The cards in configuration order, and the add card (null at ten lists).
+  [[nodiscard]] const std::vector<Gtk::Box*>& cards() const { return cards_; }
+  [[nodiscard]] Gtk::Widget* addListCard() const { return addList_; }
+  // The icon dialog of entry `index`; its window closes on a choice or Escape.
+  Gtk::Window* openIconDialog(std::size_t index);
+
+ private:
+  void show(const HomeTabConfiguration& configuration);
+  Gtk::Box* makeCard(std::size_t index, const HomeTabEntry& entry);
+
+  state::ProviderContainer& container_;
+  const ulo::ThemeData& theme_;
+  Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
+  std::vector<Gtk::Box*> cards_;
+  std::vector<Gtk::Entry*> names_;
+  Gtk::Widget* addList_ = nullptr;
+  HomeTabConfiguration shown_;
+  state::Subscription configuration_;
+};
+
+// "CustomHomeTabPage": the customisation under a page app bar with a back button.
+[[nodiscard]] Gtk::Widget* makeCustomHomeTabPage(state::ProviderContainer& container);
+
+}  // namespace murmel::home

@@ -1,0 +1,194 @@
+#include "murmel/home/home_drawer.h"
+
+#include <gtkmm/eventbox.h>
+#include <gtkmm/label.h>
+
+#include "murmel/app_router/routes.h"
+#include "murmel/app_router/signed_in.h"
+#include "murmel/l10n/s.h"
+#include "murmel/tweet/tweet_card.h"
+#include "ulo/image/brindle_image.h"
+#include "ulo/widgets/controls.h"
+
+namespace murmel::home {
+namespace {
+
+int px(double v) { return static_cast<int>(v + 0.5); }
+
+Gtk::Widget* gap(double height) {
+  auto* box = Gtk::make_managed<Gtk::Box>();
+  box->set_size_request(-1, px(height));
+  return box;
+}
+
+Gtk::Label* label(const std::string& text, const char* style) {
+  auto* l = Gtk::make_managed<Gtk::Label>(text);
+  l->get_style_context()->add_class(style);
+  l->set_xalign(0);
+  l->set_ellipsize(Pango::ELLIPSIZE_END);
+  return l;
+}
+
+}  // namespace
+
+const std::vector<DrawerEntry>& murmelDrawerEntries() {
+  static const std::vector<DrawerEntry> entries{
+      {S::current().tweet(), ulo::UloIcon::edit, "compose"},
+      {S::current().live(), ulo::UloIcon::live, "live"},
+      {S::current().mentions(), ulo::UloIcon::notifications, "mentions"},
+      {S::current().search(), ulo::UloIcon::search, "search"},
+      {"My Tweets", ulo::UloIcon::myTweets, "mytweets_list", true},
+      {S::current().bookmarks(), ulo::UloIcon::bookmark, "bookmark", true},
+      {S::current().likes(), ulo::UloIcon::favorite, "mylikes"},
+      {S::current().lists(), ulo::UloIcon::bulletedList, "list_show", true},
+      {S::current().downloadCenter(), ulo::UloIcon::download, "download_page"},
+      {S::current().blacklist(), ulo::UloIcon::block, "black_list_show", true},
+      {"Mute keyWord", ulo::UloIcon::volumeMuted, "mutes_list_show", true},
+      {S::current().settings(), ulo::UloIcon::settings, "settings"},
+  };
+  return entries;
+}
+
+const std::vector<DrawerEntry>& troveDrawerEntries() {
+  static const std::vector<DrawerEntry> entries{
+      {"My Tweets", ulo::UloIcon::myTweets, "mytweets_list", true},
+      {S::current().bookmarks(), ulo::UloIcon::bookmark, "bookmark", true},
+      {S::current().likes(), ulo::UloIcon::favorite, "mylikes"},
+      {S::current().settings(), ulo::UloIcon::settings, "settings"},
+  };
+  return entries;
+}
+
+HomeDrawer::HomeDrawer(state::ProviderContainer& container, const ulo::ThemeData& theme, bool trove,
+                       HomeSettings settings)
+    : container_(container), theme_(theme), trove_(trove), settings_(settings) {
+  set_name("home-drawer");
+  set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  const double base = ulo::UloSpacingThemeExtension::spacing(theme_).base;
+  column_.set_border_width(static_cast<unsigned>(base));
+  // A readable column on a wide window.
+  column_.set_size_request(420, -1);
+  column_.set_halign(Gtk::ALIGN_CENTER);
+  add(column_);
+  show_all();
+  user_ = container_.listen(signedInProvider, [this](const SignedIn&) { rebuild(); }, true);
+}
+
+HomeDrawer::~HomeDrawer() {
+  if (tick_ != 0) remove_tick_callback(tick_);
+  user_.close();
+}
+
+void HomeDrawer::open(const std::string& route, const std::string& userId, const std::string& key) {
+  router::PathParameters parameters;
+  if (!key.empty() && !userId.empty()) parameters[key] = userId;
+  (void)container_.read(routerProvider())->pushNamed(route, parameters);
+}
+
+void HomeDrawer::rebuild() {
+  for (Gtk::Widget* child : column_.get_children()) column_.remove(*child);
+  animated_.clear();
+  const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme_);
+  const HomePadding padding = homePadding(settings_, spacing.base);
+  column_.pack_start(*gap(padding.top), Gtk::PACK_SHRINK);
+  column_.pack_start(*gap(spacing.base), Gtk::PACK_SHRINK);
+  const data::UserData* user = container_.read(signedInProvider).user();
+  if (user != nullptr) {
+    const data::UserData signedIn = *user;
+    // The user card.
+    auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, px(spacing.base));
+    card->set_border_width(static_cast<unsigned>(spacing.base));
+    if (signedIn.profileImage && signedIn.profileImage->bigger) {
+      card->pack_start(*Gtk::make_managed<ulo::BrindleCircleAvatar>(*container_.read(tweet::tweetImageLoaderProvider),
+                                                                    *signedIn.profileImage->bigger, 28),
+                       Gtk::PACK_SHRINK);
+    }
+    auto* names = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, px(spacing.small));
+    names->set_valign(Gtk::ALIGN_CENTER);
+    names->pack_start(*label(signedIn.name, "headline-small"), Gtk::PACK_SHRINK);
+    names->pack_start(*label("@" + signedIn.screenName, "label-medium"), Gtk::PACK_SHRINK);
+    card->pack_start(*names, Gtk::PACK_EXPAND_WIDGET);
+    auto* userButton = Gtk::make_managed<Gtk::Button>();
+    userButton->set_name("drawer-user");
+    userButton->get_style_context()->add_class("transparent");
+    userButton->set_relief(Gtk::RELIEF_NONE);
+    userButton->add(*card);
+    userButton->signal_clicked().connect([this, name = signedIn.screenName] { open("user", name, "screenName"); });
+    column_.pack_start(*userButton, Gtk::PACK_SHRINK);
+    column_.pack_start(*gap(spacing.base), Gtk::PACK_SHRINK);
+
+    // Following and followers.
+    auto* counts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, px(spacing.base));
+    counts->set_homogeneous(true);
+    const auto countCard = [&](const std::string& text, std::int64_t exact, const std::string& route) {
+      auto* button = ulo::UloButton::card(theme_, nullptr, text, [this, route, id = signedIn.id] { open(route, id); });
+      button->set_tooltip_text(std::to_string(exact));
+      button->set_name("drawer-" + route);
+      return button;
+    };
+    counts->pack_start(*countCard(S::current().followingTitle(tweet::compactCount(signedIn.followingCount)),
+                                  signedIn.followingCount, "following"));
+    counts->pack_start(*countCard(S::current().followersTitle(tweet::compactCount(signedIn.followersCount)),
+                                  signedIn.followersCount, "followers"));
+    column_.pack_start(*counts, Gtk::PACK_SHRINK);
+    column_.pack_start(*gap(spacing.base * 2), Gtk::PACK_SHRINK);
+
+    // The entries.
+    for (const DrawerEntry& entry : trove_ ? troveDrawerEntries() : murmelDrawerEntries()) {
+      column_.pack_start(*gap(spacing.base), Gtk::PACK_SHRINK);
+      ulo::UloListTileOptions options;
+      options.titleText = entry.title;
+      options.leading = ulo::makeIcon(entry.icon, 22);
+      options.rounded = true;
+      options.onTap = [this, entry, id = signedIn.id] { open(entry.route, entry.withUserId ? id : "", "userId"); };
+      auto* tile = Gtk::make_managed<ulo::UloListCard>(theme_, options);
+      tile->set_name("drawer-entry-" + entry.route);
+      column_.pack_start(*tile, Gtk::PACK_SHRINK);
+      animated_.push_back(tile);
+    }
+    if (!trove_) {
+      for (int i = 0; i < 3; ++i) column_.pack_start(*gap(spacing.large), Gtk::PACK_SHRINK);
+    } else {
+      column_.pack_start(*gap(spacing.base), Gtk::PACK_SHRINK);
+    }
+  }
+  column_.pack_start(*gap(padding.bottom), Gtk::PACK_SHRINK);
+  column_.show_all();
+  setAnimationValue(value_);
+}
+
+void HomeDrawer::setAnimationValue(double t) {
+  value_ = t;
+  const bool still = settings_.performanceMode;
+  const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
+  for (std::size_t i = 0; i < animated_.size(); ++i) {
+    Gtk::Widget* entry = animated_[i];
+    const auto place = still ? DrawerEntryPlacement{} : drawerEntryPlacement(i, animated_.size(), t, rtl);
+    entry->set_opacity(place.opacity);
+    const int shift = px(place.shift * std::max(entry->get_allocated_width(), 1));
+    entry->set_margin_start(std::max(0, rtl ? -shift : shift));
+    entry->set_margin_end(std::max(0, rtl ? shift : -shift));
+  }
+}
+
+void HomeDrawer::animateTo(double target) {
+  if (settings_.performanceMode) {
+    value_ = target;
+    return;
+  }
+  tickFrom_ = value_;
+  tickTo_ = target;
+  tickStart_ = 0;
+  if (tick_ != 0) return;
+  tick_ = add_tick_callback([this](const Glib::RefPtr<Gdk::FrameClock>& clock) {
+    const gint64 now = clock->get_frame_time();
+    if (tickStart_ == 0) tickStart_ = now;
+    const double progress = std::min(1.0, static_cast<double>(now - tickStart_) / 250000.0);
+    setAnimationValue(tickFrom_ + (tickTo_ - tickFrom_) * progress);
+    if (progress < 1.0) return true;
+    tick_ = 0;
+    return false;
+  });
+}
+
+}  // namespace murmel::home

@@ -1,0 +1,36 @@
+#include "murmel/home/home_layout.h"
+
+#include <cmath>
+
+namespace murmel::home {
+
+HomeSettings HomeSettings::read(const ulo::Preferences& plain) {
+  HomeSettings settings;
+  settings.bottomAppBar = plain.getBool("bottomAppBar", true);
+  settings.hideHomeAppBar = plain.getBool("hideHomeTabBar", true);
+  settings.floatingComposeButton = plain.getBool("floatingComposeButton", false);
+  settings.performanceMode = plain.getBool("performanceMode", true);
+  return settings;
+}
+
+std::size_t pageAfterDrag(std::size_t current, double dx, double width, std::size_t count) {
+  if (count == 0 || width <= 0 || std::abs(dx) < kPagingThreshold * width) return current;
+  if (dx > 0) return current > 0 ? current - 1 : 0;
+  return current + 1 < count ? current + 1 : current;
+}
+
+DrawerEntryPlacement drawerEntryPlacement(std::size_t index, std::size_t count, double t, bool rightToLeft) {
+  const double a = rightToLeft ? 0.3 : -0.3;
+  const double b = rightToLeft ? 2.0 : -2.0;
+  const double f = count == 0 ? 0 : static_cast<double>(index) / static_cast<double>(count);
+  const double start = a * (1 - f) + b * f;
+  return {start * (1 - t), t};
+}
+
+std::size_t pageAfterTabsChanged(std::size_t current, std::size_t oldCount, std::size_t newCount) {
+  if (newCount == 0) return 0;
+  if (oldCount != newCount) return newCount - 1;
+  return current < newCount ? current : newCount - 1;
+}
+
+}  // namespace murmel::home

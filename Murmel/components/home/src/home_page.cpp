@@ -1,0 +1,127 @@
+#include "murmel/home/home_page.h"
+
+#include "murmel/app_router/signed_in.h"
+#include "murmel/home/home_drawer.h"
+#include "murmel/home/home_style.h"
+#include "murmel/home/home_tab_configuration_notifier.h"
+#include "murmel/home/home_timeline.h"
+#include "murmel/preferences/preferences_provider.h"
+#include "murmel/startup/theme_providers.h"
+#include "ulo/widgets/page_frame.h"
+
+namespace murmel::home {
+namespace {
+
+template <typename Entry>
+std::string pageKey(const Entry& entry) {
+  if (!entry.type) return "none:" + entry.id;
+  return std::string(*entry.type == decltype(Entry::type)::value_type::list ? "list:" : "default:") + entry.id;
+}
+
+}  // namespace
+
+std::vector<std::string> homePageKeys(const HomeTabConfiguration& configuration) {
+  std::vector<std::string> keys{"drawer"};
+  for (const HomeTabEntry& entry : configuration.visibleEntries()) keys.push_back(pageKey(entry));
+  return keys;
+}
+
+HomePage::HomePage(state::ProviderContainer& container, bool trove)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      container_(container),
+      theme_(container.read(brindleThemeProvider).themeData()),
+      trove_(trove),
+      settings_(HomeSettings::read(container.read(preferencesProvider(std::nullopt)))) {
+  installHomeStyle(container_);
+  set_name(trove ? "HomePageTrove" : "HomePage");
+  view_ = Gtk::make_managed<HomeTabView>(theme_, settings_);
+  Gtk::Widget* appBar = nullptr;
+  if (!trove_) appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(theme_, "Home", std::vector<Gtk::Widget*>{},
+                                                                    ulo::AppBarLeading::none, [] {});
+  pack_start(*Gtk::make_managed<ulo::BrindleScaffold>(*view_, appBar), Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+  selected_ = view_->signalSelected().connect([this](std::size_t page) {
+    // The drawer page is built once shown and stays while the view lives.
+    if (auto* drawer = dynamic_cast<HomeDrawer*>(view_->pageWidget(0))) drawer->animateTo(page == 0 ? 1 : 0);
+  });
+  if (trove_) {
+    configuration_ = container_.listen(
+        trvHomeTabConfigurationTrvProvider, [this](const HomeTabConfigurationTrv& c) { showTrove(c); }, true);
+  } else {
+    configuration_ = container_.listen(
+        homeTabConfigurationProvider, [this](const HomeTabConfiguration& c) { show(c); }, true);
+  }
+}
+
+HomePage::~HomePage() {
+  selected_.disconnect();
+  configuration_.close();
+}
+
+HomeTabPage HomePage::drawerPage() {
+  HomeTabPage page;
+  page.key = "drawer";
+  page.drawer = true;
+  page.build = [this] {
+    auto* drawer = Gtk::make_managed<HomeDrawer>(container_, theme_, trove_, settings_);
+    drawer->setAnimationValue(view_->selected() == 0 ? 1 : 0);
+    return drawer;
+  };
+  return page;
+}
+
+void HomePage::show(const HomeTabConfiguration& configuration) {
+  const double base = ulo::UloSpacingThemeExtension::spacing(theme_).base;
+  const HomePadding padding = homePadding(settings_, base);
+  std::vector<HomeTabPage> pages{drawerPage()};
+  for (const HomeTabEntry& entry : configuration.visibleEntries()) {
+    HomeTabPage page{pageKey(entry), entry.icon, entry.name, false, {}};
+    if (entry.type) {
+      HomeTimelineRequest request;
+      request.kind = *entry.type == HomeTabEntryType::list ? HomeTimelineKind::list
+                     : entry.id == "following"              ? HomeTimelineKind::following
+                                                            : HomeTimelineKind::home;
+      request.id = entry.id;
+      request.name = entry.name;
+      request.mediaModel = entry.showMediaModel();
+      request.topPadding = padding.top;
+      request.bottomPadding = padding.bottom;
+      page.build = [this, request] { return makeHomeTimelinePage(container_, theme_, request); };
+    }
+    pages.push_back(std::move(page));
+  }
+  view_->setPages(std::move(pages));
+}
+
+void HomePage::showTrove(const HomeTabConfigurationTrv& configuration) {
+  const double base = ulo::UloSpacingThemeExtension::spacing(theme_).base;
+  const HomePadding padding = homePadding(settings_, base);
+  const data::UserData* user = container_.read(signedInProvider).user();
+  const std::string userId = user != nullptr ? user->id : "";
+  std::vector<HomeTabPage> pages{drawerPage()};
+  for (const HomeTabEntryTrv& entry : configuration.visibleEntries()) {
+    HomeTabPage page{pageKey(entry), entry.icon, entry.name, false, {}};
+    if (entry.type) {
+      HomeTimelineRequest request;
+      request.id = userId;
+      if (*entry.type == HomeTabEntryTypeTrv::list) {
+        request.kind = HomeTimelineKind::list;
+        request.id = entry.id;
+        request.name = entry.name;
+      } else if (entry.id == "bookmarks") {
+        request.kind = HomeTimelineKind::bookmarks;
+      } else if (entry.id == "mytweets") {
+        request.kind = HomeTimelineKind::myTweets;
+      } else {
+        request.kind = HomeTimelineKind::myLikes;
+      }
+      request.topPadding = padding.top;
+      request.bottomPadding = padding.bottom;
+      page.build = [this, request] { return makeHomeTimelinePage(container_, theme_, request); };
+    }
+    pages.push_back(std::move(page));
+  }
+  view_->setPages(std::move(pages));
+}
+
+}  // namespace murmel::home

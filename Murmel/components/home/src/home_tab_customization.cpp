@@ -1,0 +1,236 @@
+#include "murmel/home/home_tab_customization.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <gtkmm/flowbox.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/window.h>
+
+#include "murmel/app_router/routes.h"
+#include "murmel/app_router/signed_in.h"
+#include "murmel/home/home_style.h"
+#include "murmel/home/home_tab_configuration_notifier.h"
+#include "murmel/home/home_tab_view.h"
+#include "murmel/l10n/s.h"
+#include "murmel/startup/theme_providers.h"
+#include "ulo/icons/icons.h"
+#include "ulo/widgets/controls.h"
+#include "ulo/widgets/page_frame.h"
+
+namespace murmel::home {
+namespace {
+
+int px(double v) { return static_cast<int>(v + 0.5); }
+
+const std::vector<Gtk::TargetEntry>& dragTargets() {
+  static const std::vector<Gtk::TargetEntry> targets{Gtk::TargetEntry("murmel/home-tab", Gtk::TARGET_SAME_APP)};
+  return targets;
+}
+
+Gtk::Button* iconButton(Gtk::Widget* icon, const std::string& tooltip, std::function<void()> onTap) {
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  button->get_style_context()->add_class("transparent");
+  button->get_style_context()->add_class("compact");
+  button->set_relief(Gtk::RELIEF_NONE);
+  button->set_tooltip_text(tooltip);
+  button->add(*icon);
+  button->set_valign(Gtk::ALIGN_CENTER);
+  button->signal_clicked().connect(std::move(onTap));
+  return button;
+}
+
+Gtk::Widget* primary(Gtk::Widget* icon) {
+  icon->get_style_context()->add_class("primary-text");
+  return icon;
+}
+
+}  // namespace
+
+HomeTabCustomization::HomeTabCustomization(state::ProviderContainer& container)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      container_(container),
+      theme_(container.read(brindleThemeProvider).themeData()) {
+  installHomeStyle(container_);
+  set_name("HomeTabCustomization");
+  const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme_);
+  column_.set_border_width(static_cast<unsigned>(spacing.base));
+  column_.set_spacing(px(spacing.small));
+  column_.set_size_request(480, -1);
+  column_.set_halign(Gtk::ALIGN_CENTER);
+  pack_start(column_, Gtk::PACK_SHRINK);
+  show_all();
+  configuration_ = container_.listen(
+      homeTabConfigurationProvider, [this](const HomeTabConfiguration& c) { show(c); }, true);
+}
+
+HomeTabCustomization::~HomeTabCustomization() { configuration_.close(); }
+
+void HomeTabCustomization::show(const HomeTabConfiguration& configuration) {
+  // Typing renames the entry at every key: while only names changed, the fields stay (and keep the caret).
+  if (configuration.entries.size() == shown_.entries.size() && !cards_.empty()) {
+    bool onlyNames = true;
+    for (std::size_t i = 0; i < configuration.entries.size(); ++i) {
+      HomeTabEntry a = configuration.entries[i];
+      HomeTabEntry b = shown_.entries[i];
+      a.name = b.name;
+      onlyNames = onlyNames && a == b;
+    }
+    if (onlyNames) {
+      for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (names_[i]->get_text() != configuration.entries[i].name) names_[i]->set_text(configuration.entries[i].name);
+      }
+      shown_ = configuration;
+      return;
+    }
+  }
+  shown_ = configuration;
+  for (Gtk::Widget* child : column_.get_children()) column_.remove(*child);
+  cards_.clear();
+  names_.clear();
+  addList_ = nullptr;
+  for (std::size_t i = 0; i < configuration.entries.size(); ++i) {
+    Gtk::Box* card = makeCard(i, configuration.entries[i]);
+    column_.pack_start(*card, Gtk::PACK_SHRINK);
+    cards_.push_back(card);
+  }
+  if (configuration.canAddMoreLists()) {
+    ulo::UloListTileOptions options;
+    options.titleText = S::current().addList();
+    options.leading = ulo::makeIcon(ulo::UloIcon::add, 20);
+    options.rounded = true;
+    options.onTap = [this] {
+      const data::UserData* user = container_.read(signedInProvider).user();
+      auto* tabs = &container_.read(homeTabConfigurationProvider.notifier());
+      auto* container = &container_;
+      std::function<void(const data::TwitterListData&)> onSelected = [tabs, container](const data::TwitterListData& list) {
+        (void)container->read(routerProvider())->pop();
+        tabs->addList(list);
+      };
+      (void)container_.read(routerProvider())
+          ->pushNamed("list_show", {{"userId", user != nullptr ? user->id : "0"}}, {}, onSelected);
+    };
+    auto* add = Gtk::make_managed<ulo::UloListTile>(theme_, options);
+    add->get_style_context()->add_class("home-add-list");
+    add->set_name("home-add-list");
+    column_.pack_start(*add, Gtk::PACK_SHRINK);
+    addList_ = add;
+  }
+  column_.show_all();
+}
+
+Gtk::Box* HomeTabCustomization::makeCard(std::size_t index, const HomeTabEntry& entry) {
+  auto& tabs = container_.read(homeTabConfigurationProvider.notifier());
+  auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+  card->set_name("home-tab-card-" + std::to_string(index));
+  card->get_style_context()->add_class("home-customization-card");
+  if (!entry.visible) card->get_style_context()->add_class("hidden-entry");
+
+  auto* icon = iconButton(primary(homeTabEntryIcon(entry.icon, 20)), "Change the icon",
+                          [this, index] { (void)openIconDialog(index); });
+  icon->set_name("home-tab-icon");
+  card->pack_start(*icon, Gtk::PACK_SHRINK);
+
+  auto* name = Gtk::make_managed<Gtk::Entry>();
+  name->set_text(entry.name);
+  name->set_has_frame(false);
+  name->set_placeholder_text("No name");
+  name->get_style_context()->add_class("title-medium");
+  name->signal_changed().connect([&tabs, index, name] { tabs.changeName(index, name->get_text()); });
+  card->pack_start(*name, Gtk::PACK_EXPAND_WIDGET);
+  names_.push_back(name);
+
+  auto* media = iconButton(primary(ulo::makeIcon(entry.mediaModel ? ulo::UloIcon::grid : ulo::UloIcon::feed, 20)),
+                           entry.mediaModel ? "Showing the media grid" : "Showing the tweets",
+                           [&tabs, index] { tabs.switchMediaModel(index); });
+  media->set_name("home-tab-media");
+  card->pack_start(*media, Gtk::PACK_SHRINK);
+
+  if (entry.removable()) {
+    auto* remove = iconButton(primary(ulo::makeIcon(ulo::UloIcon::close, 20)), "Remove",
+                              [&tabs, index] { tabs.remove(index); });
+    remove->set_name("home-tab-remove");
+    card->pack_start(*remove, Gtk::PACK_SHRINK);
+  } else {
+    auto* visibility = iconButton(primary(ulo::makeIcon(entry.visible ? ulo::UloIcon::visible : ulo::UloIcon::hidden, 20)),
+                                  entry.visible ? "Hide" : "Show", [&tabs, index] { tabs.toggleVisible(index); });
+    visibility->set_name("home-tab-visibility");
+    card->pack_start(*visibility, Gtk::PACK_SHRINK);
+  }
+
+  // The handle drags the card; dropped on another card it takes that card's place.
+  auto* handle = Gtk::make_managed<Gtk::EventBox>();
+  handle->set_name("home-tab-handle");
+  handle->set_tooltip_text("Drag to move");
+  handle->add(*ulo::makeIcon(ulo::UloIcon::dragHandle, 20));
+  handle->set_border_width(6);
+  handle->drag_source_set(dragTargets(), Gdk::BUTTON1_MASK, Gdk::ACTION_MOVE);
+  handle->signal_drag_data_get().connect(
+      [index](const Glib::RefPtr<Gdk::DragContext>&, Gtk::SelectionData& data, guint, guint) {
+        data.set("murmel/home-tab", std::to_string(index));
+      });
+  card->pack_start(*handle, Gtk::PACK_SHRINK);
+  card->drag_dest_set(dragTargets(), Gtk::DEST_DEFAULT_ALL, Gdk::ACTION_MOVE);
+  card->signal_drag_data_received().connect(
+      [&tabs, index](const Glib::RefPtr<Gdk::DragContext>& context, int, int, const Gtk::SelectionData& data, guint,
+                     guint time) {
+        const std::size_t from = std::stoul(data.get_data_as_string());
+        // The reorderable list's convention: moving down names the index after the target.
+        if (from != index) tabs.reorder(from, from < index ? index + 1 : index);
+        context->drag_finish(true, false, time);
+      });
+  return card;
+}
+
+Gtk::Window* HomeTabCustomization::openIconDialog(std::size_t index) {
+  if (index >= shown_.entries.size()) return nullptr;
+  const HomeTabEntry entry = shown_.entries[index];
+  auto* flow = Gtk::make_managed<Gtk::FlowBox>();
+  flow->set_selection_mode(Gtk::SELECTION_NONE);
+  flow->set_row_spacing(4);
+  flow->set_column_spacing(4);
+  flow->set_min_children_per_line(6);
+  flow->set_max_children_per_line(8);
+  std::vector<std::string> icons;
+  if (!entry.name.empty()) icons.push_back(firstCharacter(entry.name));
+  for (std::string_view key : kHomeTabIconKeys) icons.emplace_back(key);
+  ulo::UloDialogOptions options;
+  options.title = entry.name.empty() ? "icon" : entry.name + " icon";
+  options.content = flow;
+  auto* dialog = Gtk::make_managed<ulo::UloDialog>(theme_, options);
+  dialog->set_name("home-tab-icon-dialog");
+  auto* parent = dynamic_cast<Gtk::Window*>(get_toplevel());
+  if (parent == nullptr) return nullptr;
+  Gtk::Window* window = ulo::showUloDialog(*parent, *dialog);
+  auto& tabs = container_.read(homeTabConfigurationProvider.notifier());
+  for (const std::string& icon : icons) {
+    auto* button = iconButton(homeTabEntryIcon(icon, 22), icon, [&tabs, index, icon, window] {
+      tabs.changeIcon(index, icon);
+      window->hide();
+    });
+    flow->add(*button);
+  }
+  flow->show_all();
+  window->add_events(Gdk::KEY_PRESS_MASK);
+  window->signal_key_press_event().connect([window](GdkEventKey* event) {
+    if (event->keyval != GDK_KEY_Escape) return false;
+    window->hide();
+    return true;
+  });
+  return window;
+}
+
+Gtk::Widget* makeCustomHomeTabPage(state::ProviderContainer& container) {
+  const ulo::ThemeData& theme = container.read(brindleThemeProvider).themeData();
+  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller->add(*Gtk::make_managed<HomeTabCustomization>(container));
+  auto* c = &container;
+  auto* appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(theme, S::current().customHomeTab(),
+                                                              std::vector<Gtk::Widget*>{}, ulo::AppBarLeading::back,
+                                                              [c] { (void)c->read(routerProvider())->pop(); });
+  auto* page = Gtk::make_managed<ulo::BrindleScaffold>(*scroller, appBar);
+  page->set_name("CustomHomeTabPage");
+  page->show_all();
+  return page;
+}
+
+}  // namespace murmel::home

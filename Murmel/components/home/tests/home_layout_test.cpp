@@ -1,0 +1,56 @@
+// The arithmetic of the home screens: the drag threshold, the selection after the tabs change, the room
+// kept for the home app bar, and where the drawer entries stand while the drawer comes in.
+
+#include <gtest/gtest.h>
+
+#include "murmel/home/home_layout.h"
+
+namespace murmel::home {
+namespace {
+
+TEST(HomeLayout, ADragPagesOnceItHasMovedATenthOfTheWidth) {
+  struct Case {
+    std::size_t current;
+    double dx;
+    std::size_t expected;
+  };
+  // 800 px wide, three pages (drawer, For You, Following).
+  for (const Case& c : std::vector<Case>{{1, -79, 1}, {1, -80, 2}, {1, 80, 0}, {1, 79, 1}, {0, 300, 0}, {2, -300, 2}}) {
+    EXPECT_EQ(pageAfterDrag(c.current, c.dx, 800, 3), c.expected) << c.current << " by " << c.dx;
+  }
+  EXPECT_EQ(pageAfterDrag(1, -500, 0, 3), 1u) << "not laid out yet";
+}
+
+TEST(HomeLayout, AChangedNumberOfTabsSelectsTheLastPageOtherwiseTheSelectionStays) {
+  EXPECT_EQ(pageAfterTabsChanged(1, 3, 2), 1u) << "Following hidden: For You is now the last";
+  EXPECT_EQ(pageAfterTabsChanged(1, 2, 3), 2u) << "shown again: Following";
+  EXPECT_EQ(pageAfterTabsChanged(1, 3, 4), 3u) << "a list added";
+  EXPECT_EQ(pageAfterTabsChanged(2, 3, 3), 2u) << "a rename keeps the selection";
+  EXPECT_EQ(pageAfterTabsChanged(1, 3, 1), 0u) << "every tab hidden: the drawer";
+}
+
+TEST(HomeLayout, TheBarsRoomIsKeptWhereTheBarStands) {
+  EXPECT_EQ(homeAppBarHeight(16), 87);
+  const HomePadding bottom = homePadding(HomeSettings{.bottomAppBar = true}, 16);
+  EXPECT_EQ(bottom.top, 0);
+  EXPECT_EQ(bottom.bottom, 87);
+  const HomePadding top = homePadding(HomeSettings{.bottomAppBar = false}, 16);
+  EXPECT_EQ(top.top, 87);
+  EXPECT_EQ(top.bottom, 0);
+}
+
+TEST(HomeLayout, DrawerEntriesFanOutTowardsTheStartAndFadeWithTheDrawer) {
+  const auto first = drawerEntryPlacement(0, 27, 0, false);
+  EXPECT_DOUBLE_EQ(first.shift, -0.3);
+  EXPECT_DOUBLE_EQ(first.opacity, 0);
+  const auto last = drawerEntryPlacement(26, 27, 0, false);
+  EXPECT_NEAR(last.shift, -0.3 * (1 - 26.0 / 27) - 2 * (26.0 / 27), 1e-12);
+  const auto half = drawerEntryPlacement(26, 27, 0.5, false);
+  EXPECT_NEAR(half.shift, last.shift / 2, 1e-12);
+  EXPECT_DOUBLE_EQ(half.opacity, 0.5);
+  EXPECT_DOUBLE_EQ(drawerEntryPlacement(5, 27, 1, false).shift, 0);
+  EXPECT_DOUBLE_EQ(drawerEntryPlacement(0, 27, 0, true).shift, 0.3) << "right to left: towards the right";
+}
+
+}  // namespace
+}  // namespace murmel::home
