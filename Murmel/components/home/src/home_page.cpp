@@ -15,7 +15,12 @@ namespace {
 template <typename Entry>
 std::string pageKey(const Entry& entry) {
   if (!entry.type) return "none:" + entry.id;
-  return std::string(*entry.type == decltype(Entry::type)::value_type::list ? "list:" : "default:") + entry.id;
+  std::string key = std::string(*entry.type == decltype(Entry::type)::value_type::list ? "list:" : "default:") + entry.id;
+  // The media flag changes what the page is: a new key builds it anew.
+  if constexpr (requires { entry.mediaModel; }) {
+    if (entry.mediaModel) key += "#media";
+  }
+  return key;
 }
 
 }  // namespace
@@ -86,6 +91,9 @@ void HomePage::show(const HomeTabConfiguration& configuration) {
       request.mediaModel = entry.showMediaModel();
       request.topPadding = padding.top;
       request.bottomPadding = padding.bottom;
+      request.onSwitchShowModel = [c = &container_, entry] {
+        c->read(homeTabConfigurationProvider.notifier()).switchMediaModelByHomeTabEntry(entry);
+      };
       page.build = [this, request] { return makeHomeTimelinePage(container_, theme_, request); };
     }
     pages.push_back(std::move(page));
@@ -97,13 +105,12 @@ void HomePage::showTrove(const HomeTabConfigurationTrv& configuration) {
   const double base = ulo::UloSpacingThemeExtension::spacing(theme_).base;
   const HomePadding padding = homePadding(settings_, base);
   const data::UserData* user = container_.read(signedInProvider).user();
-  const std::string userId = user != nullptr ? user->id : "";
   std::vector<HomeTabPage> pages{drawerPage()};
   for (const HomeTabEntryTrv& entry : configuration.visibleEntries()) {
     HomeTabPage page{pageKey(entry), entry.icon, entry.name, false, {}};
     if (entry.type) {
       HomeTimelineRequest request;
-      request.id = userId;
+      if (user != nullptr) request.user = *user;
       if (*entry.type == HomeTabEntryTypeTrv::list) {
         request.kind = HomeTimelineKind::list;
         request.id = entry.id;

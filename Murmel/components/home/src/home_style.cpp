@@ -27,7 +27,8 @@ std::string homeCss(const BrindleTheme& theme) {
 .navigation-rail button.rail-destination.current {{ background-color: {secondary}; color: {onSecondary}; }}
 .navigation-rail button.rail-destination.current image {{ color: {onSecondary}; }}
 .navigation-rail button.rail-destination:focus {{ box-shadow: inset 0 0 0 2px {primary}; }}
-.home-tab-bar {{ background-color: {alternate}; border-radius: 10px; padding: {small}px; }}
+.home-tab-bar {{ background-color: {alternate}; border-radius: 10px; padding: {small}px;
+  box-shadow: 0 2px 10px alpha(black, 0.18), 0 0 0 1px {divider}; }}
 .home-tab-bar button.home-tab {{ border: none; box-shadow: none; background-image: none; background-color: transparent;
   padding: 6px 12px; border-radius: {radius}px; color: {fg}; min-height: 27px; }}
 .home-tab-bar button.home-tab:hover {{ background-color: {hover}; }}

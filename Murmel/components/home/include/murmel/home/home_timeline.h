@@ -1,16 +1,16 @@
 #pragma once
 // The page of one home tab: which timeline it shows and with what room around it. makeHomeTimelinePage is
-// the one place that turns it into a view, so the timeline view can change without touching the tabs.
-//
-// Until the shared timeline view exists this shows the tweets on the tweet list: placeholders while the
-// first page loads, an error with "retry", a message when there is nothing, older pages when the reader
-// nears the end, and the scroll-to-top button.
+// the one place that turns it into a view (the shared timeline views), so the tabs do not depend on how
+// a timeline is drawn.
 
 #include <gtkmm/widget.h>
+
+#include <functional>
 
 #include <optional>
 #include <string>
 
+#include "murmel/data/user_data.h"
 #include "murmel/state/container.h"
 #include "ulo/theme/theme_data.h"
 
@@ -20,11 +20,13 @@ enum class HomeTimelineKind { home, following, list, bookmarks, myTweets, myLike
 
 struct HomeTimelineRequest {
   HomeTimelineKind kind = HomeTimelineKind::home;
-  std::string id;    // the list id (list), the signed-in user's id (bookmarks, my tweets, my likes)
+  std::string id;    // the list id (list)
   std::string name;  // the list's name
+  std::optional<data::UserData> user;  // the signed-in user (my tweets, my likes)
   bool mediaModel = false;
   double topPadding = 0;     // room for the home app bar above the first tweet
   double bottomPadding = 0;  // and below the last one
+  std::function<void()> onSwitchShowModel;  // the tab's list / grid switch
 };
 
 // A new managed widget.
