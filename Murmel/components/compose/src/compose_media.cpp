@@ -128,9 +128,11 @@ Gtk::Widget* videoTile(const PickedFile& file) {
   auto* name = ulo::styledLabel(file.name, "title-small", false);
   name->set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
   name->set_max_width_chars(40);
+  name->set_xalign(0.5);
   tile->pack_start(*name, Gtk::PACK_SHRINK);
   auto* size = ulo::styledLabel(sizeText(file.size), "body-small", false);
   size->set_opacity(0.7);
+  size->set_xalign(0.5);
   size->set_valign(Gtk::ALIGN_START);
   size->set_vexpand(true);
   size->set_margin_bottom(16);
@@ -138,16 +140,34 @@ Gtk::Widget* videoTile(const PickedFile& file) {
   return tile;
 }
 
-Gtk::Widget* gifView(const PickedFile& file) {
-  auto* image = Gtk::manage(new Gtk::Image());
-  image->get_style_context()->add_class("compose-gif");
-  try {
-    image->set(Gdk::PixbufAnimation::create_from_file(file.path));
-  } catch (const Glib::Error&) {
-    image->set_from_icon_name(std::string(ulo::iconName(ulo::UloIcon::brokenImage)), Gtk::ICON_SIZE_DIALOG);
+// A GIF moving, decoded on a worker (a large one would hold the window up).
+class GifView : public Gtk::Image {
+ public:
+  explicit GifView(const std::string& path) {
+    get_style_context()->add_class("compose-gif");
+    set_size_request(-1, 160);
+    auto job = [path] {
+      return std::shared_ptr<GdkPixbufAnimation>(gdk_pixbuf_animation_new_from_file(path.c_str(), nullptr),
+                                                 [](GdkPixbufAnimation* a) {
+                                                   if (a != nullptr) g_object_unref(a);
+                                                 });
+    };
+    async::WorkerPool::shared().post(lifetime_.weak(), std::move(job), [this](std::shared_ptr<GdkPixbufAnimation> animation) {
+      set_size_request(-1, -1);
+      if (animation) {
+        set(Glib::wrap(animation.get(), true));
+      } else {
+        set_from_icon_name(std::string(ulo::iconName(ulo::UloIcon::brokenImage)), Gtk::ICON_SIZE_DIALOG);
+      }
+      decoded_ = true;
+    });
   }
-  return image;
-}
+  [[nodiscard]] bool decoded() const { return decoded_; }
+
+ private:
+  bool decoded_ = false;
+  async::Lifetime lifetime_;
+};
 
 }  // namespace
 
@@ -158,7 +178,9 @@ ComposeMedia::ComposeMedia(const ulo::ThemeData& theme, const ComposeState& stat
   if (state.type == data::MediaType::video) {
     body = videoTile(state.media->front());
   } else if (state.type == data::MediaType::gif) {
-    body = gifView(state.media->front());
+    auto* gif = Gtk::manage(new GifView(state.media->front().path));
+    ready_ = [gif] { return gif->decoded(); };
+    body = gif;
   } else {
     auto* images = Gtk::manage(new ComposeImages(*state.media, radius));
     ready_ = [images] { return images->decoded(); };

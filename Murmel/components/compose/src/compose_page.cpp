@@ -167,6 +167,7 @@ void ComposePage::build() {
 
   auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16));
   column->set_border_width(16);
+  column->set_valign(Gtk::ALIGN_START);  // the page reads from the top, however short it is
 
   // The card.
   auto* card = Gtk::manage(new Gtk::EventBox());
@@ -231,6 +232,7 @@ void ComposePage::build() {
   auto* clamp = Gtk::manage(Glib::wrap(hdy_clamp_new()));
   hdy_clamp_set_maximum_size(HDY_CLAMP(clamp->gobj()), kColumnWidth);
   hdy_clamp_set_tightening_threshold(HDY_CLAMP(clamp->gobj()), kColumnWidth);
+  clamp->set_valign(Gtk::ALIGN_START);
   gtk_container_add(GTK_CONTAINER(clamp->gobj()), GTK_WIDGET(column->gobj()));
   auto* scroller = Gtk::manage(new Gtk::ScrolledWindow());
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
@@ -312,15 +314,26 @@ void registerComposeScreen() {
       options.parentTweet = tweetFrom(args->replyTo);
       options.quotedTweet = tweetFrom(args->quoted);
     }
-    // After a post the page goes, and the pages under it down to the first of its navigator; a page
-    // pushed over another also has a back button. The router is looked up when it is needed.
+    // A reply or a quote is pushed into the compose branch from a tweet elsewhere. Leaving it (back, or
+    // after the post) takes the user back to the home branch as it was left, and puts a plain page
+    // first in the compose branch again, so the branch never shows the reply's page later.
+    const bool answering = options.parentTweet || options.quotedTweet;
     state::ProviderContainer* container = request.container;
-    options.close = [container] {
+    auto leave = [container] {
       router::Router& r = *container->read(routerProvider());
+      r.goNamed("compose");
+      if (r.shell() != nullptr) r.shell()->goBranch(0);
+    };
+    // After a post the page goes, and the pages under it down to the first of its navigator.
+    options.close = [container, answering, leave] {
+      router::Router& r = *container->read(routerProvider());
+      if (answering) return leave();
       if (r.canPop()) r.pop();
       while (r.canPop()) r.pop();
     };
-    if (context.navigator != nullptr && context.navigator->history().size() > 1) {
+    if (answering) {
+      options.goBack = leave;
+    } else if (context.navigator != nullptr && context.navigator->history().size() > 1) {
       options.goBack = [container] { container->read(routerProvider())->pop(); };
     }
     return Gtk::manage(new ComposePage(*request.container, std::move(options)));

@@ -8,6 +8,8 @@
 
 #include <boost/json.hpp>
 
+#include <fstream>
+
 #include "compose_test_support.h"
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/screens.h"
@@ -29,6 +31,7 @@
 #include "murmel/tweet/tweet_delegates.h"
 #include "murmel/tweet/tweet_notifier.h"
 #include "ulo/image/image_loader.h"
+#include "ulo/widgets/page_frame.h"
 
 namespace murmel::compose {
 namespace {
@@ -258,6 +261,15 @@ TEST_F(ComposePageTest, TheDarkThemeAndAReplyWithItsContext) {
   ASSERT_TRUE(testing::runUntil([&] { return p.media() != nullptr && p.media()->ready(); }));
   shoot("compose-page-dark.png");
 
+  // A video shows as a tile with its name and size.
+  const fs::path clip = dir / "clip.mp4";
+  std::ofstream(clip) << std::string(3 * 1024 * 1024 / 2, 'v');
+  p.scope().read(composeProvider.notifier()).addFiles({PickedFile::of(clip.string())});
+  ASSERT_TRUE(testing::runUntil([&] { return p.media() != nullptr && p.media()->ready(); }));
+  EXPECT_NE(gtk::findLabel(*p.media(), "clip.mp4"), nullptr);
+  EXPECT_NE(gtk::findLabel(*p.media(), "1.5 MB"), nullptr);
+  shoot("compose-video-dark.png");
+
   ComposePageOptions reply;
   reply.parentTweet = data::LegacyTweetData::fromV3(data_test::decodeTweet(data_test::tweetJson("314", "Who is up for a walk along the harbour tomorrow? #weekend")));
   ComposePage& r = open(reply);
@@ -354,6 +366,19 @@ TEST_F(ComposePageTest, ARepliesFromTweetsOpenTheirOwnFreshComposePages) {
   EXPECT_FALSE(draft.parentTweet.has_value());
   EXPECT_EQ(draft.quotedTweet, second);
   EXPECT_FALSE(draft.hasMedia()) << "the earlier reply's picture is not in this draft";
+
+  // Leaving the quote goes back to the home branch and leaves a plain page first in the compose branch.
+  auto* appBar = gtk::find<ulo::BrindleSliverAppBar>(*quote, [](auto&) { return true; });
+  ASSERT_NE(appBar, nullptr);
+  auto* back = gtk::find<Gtk::Button>(*appBar, [](Gtk::Button&) { return true; });
+  ASSERT_NE(back, nullptr) << "a reply or a quote always has a way back";
+  back->clicked();
+  testing::runUntilIdle();
+  EXPECT_EQ(router->shell()->currentIndex(), 0);
+  const auto composeStack = router->branchPages(2);
+  ASSERT_EQ(composeStack.size(), 1u);
+  const auto& args = std::any_cast<const ComposePageArgs&>(composeStack.front()->arguments);
+  EXPECT_FALSE(args.replyTo.has_value() || args.quoted.has_value());
   delete reply;
   delete quote;
 }
