@@ -14,50 +14,11 @@ namespace {
 
 using detail::px;
 
-constexpr std::chrono::milliseconds kFrame{16};
-
-bool animationsOn() {
-  auto settings = Gtk::Settings::get_default();
-  return settings && settings->property_gtk_enable_animations();
-}
-
-double easeOut(double t) { return 1 - (1 - t) * (1 - t) * (1 - t); }
-
 std::chrono::milliseconds longDuration(const ThemeData& theme) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(UloAnimationThemeExtension::animation(theme).long_);
 }
 
 }  // namespace
-
-// ---- ValueAnimation
-
-void ValueAnimation::run(double from, double to, std::chrono::milliseconds duration,
-                         std::function<void(double)> onValue, std::function<void()> onDone) {
-  timer_.cancel();
-  onValue_ = std::move(onValue);
-  onDone_ = std::move(onDone);
-  if (!animationsOn() || duration.count() <= 0 || from == to) {
-    onValue_(to);
-    if (onDone_) onDone_();
-    return;
-  }
-  from_ = from;
-  to_ = to;
-  duration_ = duration;
-  start_ = murmel::async::defaultClock().now();
-  timer_ = murmel::async::defaultClock().schedule(kFrame, [this] { step(); });
-}
-
-void ValueAnimation::step() {
-  const auto elapsed = murmel::async::defaultClock().now() - start_;
-  const double t = std::min(1.0, std::chrono::duration<double>(elapsed) / std::chrono::duration<double>(duration_));
-  onValue_(from_ + (to_ - from_) * easeOut(t));
-  if (t < 1.0) {
-    timer_ = murmel::async::defaultClock().schedule(kFrame, [this] { step(); });
-  } else if (onDone_) {
-    onDone_();
-  }
-}
 
 // ---- TabController
 

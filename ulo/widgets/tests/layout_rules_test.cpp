@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ulo/widgets/layout_rules.h"
+#include "ulo/widgets/small_controls.h"
 
 namespace ulo {
 namespace {
@@ -100,6 +101,27 @@ TEST(LayoutRules, TabViewSwipeThresholdAndSettling) {
   for (const Case& c : {Case{1.4, 0, 1}, Case{1.6, 0, 2}, Case{1.2, 2, 2}, Case{1.8, -2, 1}, Case{0.1, -3, 0},
                         Case{2.9, 3, 2}, Case{1.3, 0.5, 1}}) {
     EXPECT_EQ(settlePage(c.value, c.velocity, 3), c.page) << c.value << " at " << c.velocity;
+  }
+}
+
+TEST(LayoutRules, CountsInShortAndGroupedForm) {
+  EXPECT_EQ(shortNumber(999), "999");
+  EXPECT_EQ(shortNumber(1234), "1.2K");
+  EXPECT_EQ(shortNumber(15300000), "15M");
+  EXPECT_EQ(groupedNumber(1234), "1,234");
+  EXPECT_EQ(groupedNumber(1234, "de"), "1.234");
+}
+
+TEST(LayoutRules, ReorderTargetPassesANeighbourAtItsMiddle) {
+  const std::vector<double> heights = {40, 40, 80, 40};
+  struct Case {
+    int from;
+    double dy;
+    int to;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{0, 39, 0}, Case{0, 40, 1}, Case{0, 99, 1}, Case{0, 100, 2},
+                        Case{0, 500, 3}, Case{3, -59, 3}, Case{3, -60, 2}, Case{3, -400, 0}, Case{9, 50, 9}}) {
+    EXPECT_EQ(reorderTarget(c.from, c.dy, heights), c.to) << c.from << " by " << c.dy;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "murmel/testing/themed_sheet.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/shared_views.h"
+#include "ulo/widgets/small_controls.h"
 #include "ulo/widgets/tabs.h"
 
 namespace murmel {
@@ -168,6 +169,108 @@ TEST_F(ToolkitViews, TabViewSwipesOnlyAfterATenthOfTheScreenAndSettlesOnAPage) {
   EXPECT_FALSE(view.swiping());
   EXPECT_EQ(controller.animationValue(), 0);
   view.dragEnd();
+}
+
+TEST_F(ToolkitViews, DismissibleSpringsBackUpToFivePercentAndClosesBeyond) {
+  int dismissed = 0;
+  auto* content = Gtk::manage(new Gtk::Label("picture"));
+  ulo::BrindleDismissible view(theme(), *content, [&] { ++dismissed; });
+  show(view, 400, 400);
+  ASSERT_EQ(view.get_allocated_height(), 400);
+
+  view.dragBegin();
+  view.dragUpdate(20);  // exactly 5 %
+  EXPECT_EQ(view.offset(), 20);
+  gtk::waitForPaint(window_);
+  EXPECT_EQ(content->get_allocation().get_y(), 20) << "the child follows the finger";
+  view.dragEnd();
+  EXPECT_EQ(dismissed, 0);
+  EXPECT_EQ(view.offset(), 0) << "sprung back";
+
+  view.dragBegin();
+  view.dragUpdate(-21);  // upwards, just past 5 %
+  view.dragEnd();
+  EXPECT_EQ(dismissed, 1);
+
+  // With animations on, a view caught while it springs back carries on from where it is.
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
+  view.dragBegin();
+  view.dragUpdate(10);
+  view.dragEnd();
+  ASSERT_TRUE(view.springing());
+  clock_.advance(100ms);
+  const double caught = view.offset();
+  EXPECT_GT(caught, 0);
+  EXPECT_LT(caught, 10);
+  view.dragBegin();
+  EXPECT_FALSE(view.springing());
+  EXPECT_DOUBLE_EQ(view.offset(), caught);
+  view.dragUpdate(-4);
+  EXPECT_DOUBLE_EQ(view.offset(), caught - 4);
+  view.dragEnd();
+  clock_.advance(1s);
+  EXPECT_EQ(view.offset(), 0);
+  EXPECT_EQ(dismissed, 1);
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+}
+
+TEST_F(ToolkitViews, RadioDialogTileReportsOnlyANewChoice) {
+  enum class Engine { google, deeplx, none };
+  std::vector<Engine> changes;
+  ulo::BrindleRadioDialogTile<Engine> tile(theme(), "Translation engine", "Translate with",
+                                           {{Engine::google, "Google"}, {Engine::deeplx, "DeepLX"}, {Engine::none, "Off"}},
+                                           Engine::deeplx, [&](const Engine& e) { changes.push_back(e); });
+  show(tile, 400, 80);
+  ASSERT_NE(tile.subtitleLabel(), nullptr);
+  EXPECT_EQ(tile.subtitleLabel()->get_text(), "DeepLX") << "the row names the current choice";
+
+  tile.activate();
+  Gtk::Window* dialog = nullptr;
+  for (Gtk::Window* w : Gtk::Window::list_toplevels())
+    if (w != &window_ && w->get_visible() && gtk::find<ulo::UloDialog>(*w, [](auto&) { return true; })) dialog = w;
+  ASSERT_NE(dialog, nullptr) << "a tap opens the dialog";
+  EXPECT_NE(gtk::findLabel(*dialog, "Translate with"), nullptr);
+  std::vector<std::string> rows;
+  gtk::find<ulo::UloRadioTile>(*dialog, [&](ulo::UloRadioTile& r) {
+    rows.push_back(r.titleLabel()->get_text());
+    return false;
+  });
+  EXPECT_EQ(rows, (std::vector<std::string>{"Google", "DeepLX", "Off"}));
+  gtk::screenshot(*dialog, "toolkit-radio-dialog");
+
+  tile.choose(1);  // the current choice
+  EXPECT_FALSE(dialog->get_visible()) << "the dialog closes";
+  EXPECT_TRUE(changes.empty());
+  tile.openDialog();
+  tile.choose(0);
+  EXPECT_EQ(changes, std::vector<Engine>{Engine::google});
+  testing::runUntilIdle();
+}
+
+TEST_F(ToolkitViews, ConnectionCountShowsTheExactNumberOnlyWhenShortened) {
+  const auto label = [](const std::string& text) { return Gtk::manage(new Gtk::Label(text)); };
+  Gtk::Widget* small = ulo::connectionCount(999, label);
+  Gtk::Widget* large = ulo::connectionCount(1234, label);
+  EXPECT_EQ(dynamic_cast<Gtk::Label*>(small)->get_text(), "999");
+  EXPECT_EQ(small->get_tooltip_text(), "");
+  EXPECT_EQ(dynamic_cast<Gtk::Label*>(large)->get_text(), "1.2K");
+  EXPECT_EQ(large->get_tooltip_text(), "1,234");
+  delete small;
+  delete large;
+}
+
+TEST_F(ToolkitViews, ReorderHandleStartsAtThePress) {
+  std::vector<std::string> events;
+  ulo::BrindleReorderableDragStartListener handle(
+      theme(), 2,
+      {.onStart = [&](int i) { events.push_back("start " + std::to_string(i)); },
+       .onMove = [&](int i, double) { events.push_back("move " + std::to_string(i)); },
+       .onEnd = [&](int i, double) { events.push_back("end " + std::to_string(i)); }});
+  show(handle, 40, 40);
+  gtk::clickAt(handle, 10, 10);
+  EXPECT_EQ(events, std::vector<std::string>{"start 2"}) << "no long press needed";
+  gtk::releaseAt(handle, 10, 10);
+  EXPECT_EQ(events.back(), "end 2");
 }
 
 }  // namespace

@@ -25,27 +25,9 @@
 
 #include "murmel/async/clock.h"
 #include "ulo/theme/theme_data.h"
+#include "ulo/widgets/value_animation.h"
 
 namespace ulo {
-
-// A value that moves from `from` to `to` over `duration` along an ease-out curve, on the default clock.
-// Each step calls `onValue`; a new run replaces the running one.
-class ValueAnimation {
- public:
-  void run(double from, double to, std::chrono::milliseconds duration, std::function<void(double)> onValue,
-           std::function<void()> onDone = {});
-  void stop() { timer_.cancel(); }
-  [[nodiscard]] bool running() const { return timer_.pending(); }
-
- private:
-  void step();
-  double from_ = 0, to_ = 0;
-  std::chrono::milliseconds duration_{0};
-  murmel::async::TimePoint start_;
-  std::function<void(double)> onValue_;
-  std::function<void()> onDone_;
-  murmel::async::Timer timer_;
-};
 
 class TabController {
  public:

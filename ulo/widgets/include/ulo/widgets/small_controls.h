@@ -1,0 +1,132 @@
+#pragma once
+// Small views several screens share: a count in short form with the exact number as its tooltip, a
+// view that is dragged up or down to close it, a settings row that opens a dialog of radio rows, and the
+// handle that starts reordering a row at once.
+
+#include <gtkmm/eventbox.h>
+#include <gtkmm/gesturedrag.h>
+#include <gtkmm/window.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ulo/theme/theme_data.h"
+#include "ulo/widgets/controls.h"
+#include "ulo/widgets/value_animation.h"
+
+namespace ulo {
+
+// A count in the short number form of `locale` ("1.2K"), and in its decimal pattern with grouping
+// ("1,234").
+[[nodiscard]] std::string shortNumber(long long count, const std::string& locale = "en");
+[[nodiscard]] std::string groupedNumber(long long count, const std::string& locale = "en");
+
+// `builder(short form)`, with the exact count as a tooltip when the short form is not just its digits.
+[[nodiscard]] Gtk::Widget* connectionCount(long long count, const std::function<Gtk::Widget*(const std::string&)>& builder,
+                                           const std::string& locale = "en");
+
+// Lets the user drag `child` up or down; released after moving more than 5 % of its height it is
+// dismissed (`onDismissed`), else it springs back over the theme's long duration. Grabbing it while it
+// springs back continues from where it is.
+class BrindleDismissible : public Gtk::EventBox {
+ public:
+  BrindleDismissible(const ThemeData& theme, Gtk::Widget& child, std::function<void()> onDismissed);
+
+  // The child's vertical offset now, in pixels.
+  [[nodiscard]] double offset() const;
+  [[nodiscard]] bool springing() const { return spring_.running(); }
+
+  // The drag as the gesture reports it (tests feed it directly): `dy` from the press point.
+  void dragBegin();
+  void dragUpdate(double dy);
+  void dragEnd();
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+
+ private:
+  [[nodiscard]] double height() const { return std::max(1, get_allocated_height()); }
+  void setValue(double value);
+
+  std::chrono::milliseconds duration_;
+  std::function<void()> onDismissed_;
+  double extent_ = 0;      // signed drag distance; its sign is the direction
+  double startExtent_ = 0;
+  double value_ = 0;       // share of the height moved, 0 … 1
+  bool dragging_ = false;
+  ValueAnimation spring_;
+  Glib::RefPtr<Gtk::GestureDrag> drag_;
+};
+
+// A settings row: `title`, the current choice's text below it; a tap opens a dialog of radio rows, one per
+// choice. Choosing closes the dialog and reports the choice when it differs from the current one.
+class BrindleRadioDialogTileBase : public UloListTile {
+ public:
+  BrindleRadioDialogTileBase(const ThemeData& theme, const std::string& title, const std::string& dialogTitle,
+                             std::vector<std::string> labels, int selected, std::function<void(int)> onChanged,
+                             bool rounded = true);
+  // Opens the dialog over the row's window; the dialog's window, or null when the row has no window.
+  Gtk::Window* openDialog();
+  // Chooses entry `index` in the open dialog.
+  void choose(int index);
+
+ private:
+  const ThemeData& theme_;
+  std::string dialogTitle_;
+  std::vector<std::string> labels_;
+  int selected_;
+  std::function<void(int)> onChanged_;
+  Gtk::Window* dialog_ = nullptr;
+};
+
+template <typename T>
+class BrindleRadioDialogTile : public BrindleRadioDialogTileBase {
+ public:
+  // `entries`: each choice with its text, in the order the dialog lists them.
+  BrindleRadioDialogTile(const ThemeData& theme, const std::string& title, const std::string& dialogTitle,
+                         const std::vector<std::pair<T, std::string>>& entries, const T& value,
+                         std::function<void(const T&)> onChanged, bool rounded = true)
+      : BrindleRadioDialogTileBase(theme, title, dialogTitle, labelsOf(entries), indexOf(entries, value),
+                                   [entries, onChanged](int i) { onChanged(entries[static_cast<std::size_t>(i)].first); },
+                                   rounded) {}
+
+ private:
+  static std::vector<std::string> labelsOf(const std::vector<std::pair<T, std::string>>& entries) {
+    std::vector<std::string> labels;
+    for (const auto& entry : entries) labels.push_back(entry.second);
+    return labels;
+  }
+  static int indexOf(const std::vector<std::pair<T, std::string>>& entries, const T& value) {
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (entries[i].first == value) return static_cast<int>(i);
+    return -1;
+  }
+};
+
+// The drag handle of a reorderable row: a press starts moving row `index` at once (no long press), the
+// pointer's vertical travel follows, and the release ends it.
+class BrindleReorderableDragStartListener : public Gtk::EventBox {
+ public:
+  struct Callbacks {
+    std::function<void(int index)> onStart;
+    std::function<void(int index, double dy)> onMove;
+    std::function<void(int index, double dy)> onEnd;
+  };
+  BrindleReorderableDragStartListener(const ThemeData& theme, int index, Callbacks callbacks, bool enabled = true);
+  void setIndex(int index) { index_ = index; }
+  void setEnabled(bool enabled) { enabled_ = enabled; }
+
+ private:
+  int index_;
+  bool enabled_;
+  Callbacks callbacks_;
+  Glib::RefPtr<Gtk::GestureDrag> drag_;
+};
+
+// Where a row dragged from `from` by `dy` pixels lands among rows of `heights`: it passes a neighbour
+// once its middle crosses the neighbour's middle.
+[[nodiscard]] int reorderTarget(int from, double dy, const std::vector<double>& heights);
+
+}  // namespace ulo
