@@ -380,6 +380,14 @@ Gtk::Window* showUloDialog(Gtk::Window& parent, UloDialog& dialog) {
   dialog.set_valign(Gtk::ALIGN_CENTER);
   window->add(dialog);
   dialog.show();
+  // Escape closes it without an answer, as a dialog closes on the desktop.
+  window->signal_key_press_event().connect(
+      [window](GdkEventKey* event) {
+        if (event->keyval != GDK_KEY_Escape) return false;
+        window->hide();
+        return true;
+      },
+      false);
   window->signal_hide().connect([window] { Glib::signal_idle().connect_once([window] { delete window; }); });
   window->show();
   return window;

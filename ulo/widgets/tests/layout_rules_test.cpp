@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ulo/widgets/color_picker.h"
 #include "ulo/widgets/layout_rules.h"
 #include "ulo/widgets/small_controls.h"
 
@@ -145,6 +146,39 @@ TEST(LayoutRules, HexadecimalColourInput) {
   EXPECT_EQ(filterHexInput("1#2"), "1");
   EXPECT_EQ(hexText(Color(0xFFFF0000), false), "#ff0000");
   EXPECT_EQ(hexText(Color(0xFFFF0000), true), "#ff0000ff");
+}
+
+TEST(ColorPickerRules, HsvRoundTripsAndTracks) {
+  for (const std::uint32_t argb : {0xFFFF0000u, 0xFF00FF00u, 0x800000FFu, 0xFF123456u, 0xFFFFFFFFu, 0x00000000u,
+                                   0xFF808080u}) {
+    EXPECT_EQ(HsvColor::fromColor(Color(argb)).toColor(), Color(argb)) << std::hex << argb;
+  }
+  const HsvColor red = HsvColor::fromColor(Color(0xFFFF0000));
+  EXPECT_EQ(red.hue, 0);
+  EXPECT_EQ(red.saturation, 1);
+  EXPECT_EQ(withTrackPosition(SliderTrack::hue, red, 1.0 / 3).toColor(), Color(0xFF00FF00));
+  EXPECT_EQ(withTrackPosition(SliderTrack::value, red, 0.5).toColor(), Color(0xFF800000));
+  EXPECT_EQ(withTrackPosition(SliderTrack::alpha, red, 0).toColor(), Color(0x00FF0000));
+  EXPECT_EQ(withTrackPosition(SliderTrack::blue, red, 1).toColor(), Color(0xFFFF00FF));
+  EXPECT_EQ(withTrackPosition(SliderTrack::lightness, red, 1).toColor(), Color(0xFFFFFFFF));
+  EXPECT_NEAR(trackPosition(SliderTrack::lightness, red), 0.5, 1e-9);
+  EXPECT_EQ(withTrackPosition(SliderTrack::hslSaturation, red, 0).toColor(), Color(0xFF808080));
+  // A grey keeps its hue while its saturation is zero, so the hue slider does not jump back to red.
+  HsvColor grey = withTrackPosition(SliderTrack::hue, HsvColor::fromColor(Color(0xFF808080)), 0.5);
+  EXPECT_EQ(trackPosition(SliderTrack::hue, withTrackPosition(SliderTrack::red, grey, 0.5)), 0.5);
+
+  struct Case {
+    PaletteType type;
+    SliderTrack track;
+  };
+  for (const Case& c : {Case{PaletteType::hsvWithHue, SliderTrack::hue}, Case{PaletteType::hsl, SliderTrack::hue},
+                        Case{PaletteType::hueWheel, SliderTrack::value},
+                        Case{PaletteType::hsvWithSaturation, SliderTrack::saturation},
+                        Case{PaletteType::hslWithLightness, SliderTrack::lightness},
+                        Case{PaletteType::hslWithSaturation, SliderTrack::hslSaturation},
+                        Case{PaletteType::rgbWithGreen, SliderTrack::green}}) {
+    EXPECT_EQ(sliderFor(c.type), c.track);
+  }
 }
 
 }  // namespace

@@ -21,9 +21,11 @@
 #include "ulo/image/brindle_image.h"
 #include "ulo/image/photo_gallery.h"
 #include "ulo/text/twitter_text.h"
+#include "ulo/widgets/color_picker.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/shared_views.h"
+#include "ulo/widgets/small_controls.h"
 #include "ulo/widgets/tabs.h"
 
 namespace murmel {
@@ -232,6 +234,42 @@ class ToolkitGallery : public ::testing::Test {
                    Gtk::PACK_SHRINK);
     c3->pack_start(*ulo::loadingIndicator(t), Gtk::PACK_SHRINK);
 
+    // Column 4: colour picker, settings rows, reordering.
+    Gtk::Box* c4 = makeColumn();
+    section(*c4, "Colour picker");
+    c4->pack_start(*Gtk::manage(new ulo::ColorPickerDialog(t, ulo::Color(0xFF1DA1F2), true, 200, true, {}, {})),
+                   Gtk::PACK_SHRINK);
+
+    section(*c4, "Settings rows");
+    c4->pack_start(*Gtk::manage(new ulo::BrindleRadioDialogTile<std::string>(
+                       t, "Translation engine", "Translate with", {{"google", "Google"}, {"deeplx", "DeepLX"}},
+                       "deeplx", [](const std::string&) {})),
+                   Gtk::PACK_SHRINK);
+    auto* counts = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, base));
+    counts->set_margin_start(base);
+    for (const auto& [count, what] : std::vector<std::pair<long long, std::string>>{{1234, "Following"}, {15300, "Followers"}}) {
+      counts->pack_start(*ulo::connectionCount(count, [&, what = what](const std::string& shortForm) {
+        auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, base / 4));
+        row->pack_start(*ulo::styledLabel(shortForm, "title-small"), Gtk::PACK_SHRINK);
+        Gtk::Label* label = ulo::styledLabel(what, "body-medium");
+        label->set_opacity(0.7);
+        row->pack_start(*label, Gtk::PACK_SHRINK);
+        return row;
+      }), Gtk::PACK_SHRINK);
+    }
+    c4->pack_start(*counts, Gtk::PACK_SHRINK);
+
+    section(*c4, "Reordering");
+    const std::vector<std::pair<UloIcon, std::string>> order = {
+        {UloIcon::home, "Home"}, {UloIcon::feed, "Following"}, {UloIcon::notifications, "Mentions"}};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      ulo::UloListTileOptions row;
+      row.leading = ulo::makeIcon(order[i].first, icon);
+      row.titleText = order[i].second;
+      row.trailing = Gtk::manage(new ulo::BrindleReorderableDragStartListener(t, static_cast<int>(i), {}));
+      c4->pack_start(*Gtk::manage(new ulo::UloListCard(t, row)), Gtk::PACK_SHRINK);
+    }
+
     window_.add(*page_);
     window_.show_all();
   }
@@ -244,7 +282,7 @@ class ToolkitGallery : public ::testing::Test {
 };
 
 TEST_F(ToolkitGallery, EveryViewInTheLightAndTheDarkTheme) {
-  window_.set_default_size(1240, 900);
+  window_.set_default_size(1640, 900);
   window_.set_title("Murmel toolkit gallery");
   testing::ThemedSheet sheet(window_);
   sheet.drawLightAndDark("toolkit-gallery", [&](const BrindleTheme& theme) { build(theme); });

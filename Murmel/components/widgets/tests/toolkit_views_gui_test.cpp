@@ -14,6 +14,8 @@
 #include "murmel/testing/main_loop.h"
 #include "murmel/testing/themed_sheet.h"
 #include "ulo/icons/icons.h"
+#include "ulo/widgets/color_picker.h"
+#include "ulo/widgets/layout_rules.h"
 #include "ulo/widgets/shared_views.h"
 #include "ulo/widgets/small_controls.h"
 #include "ulo/widgets/tabs.h"
@@ -271,6 +273,104 @@ TEST_F(ToolkitViews, ReorderHandleStartsAtThePress) {
   EXPECT_EQ(events, std::vector<std::string>{"start 2"}) << "no long press needed";
   gtk::releaseAt(handle, 10, 10);
   EXPECT_EQ(events.back(), "end 2");
+}
+
+TEST_F(ToolkitViews, ColorPickerTakesTypedHexadecimalColours) {
+  std::vector<ulo::Color> reported;
+  ulo::ColorPickerOptions options;
+  options.color = ulo::Color(0xFFFF0000);
+  options.enableAlpha = true;
+  options.onColorChanged = [&](ulo::Color c) { reported.push_back(c); };
+  ulo::ColorPicker picker(theme(), options);
+  EXPECT_EQ(picker.sliderCount(), 2) << "hue and opacity";
+  EXPECT_EQ(picker.hexField().get_text(), "#ff0000ff");
+
+  struct Case {
+    const char* typed;
+    const char* shown;
+    std::optional<std::uint32_t> color;
+  };
+  const std::vector<Case> cases = {
+      {"#00ff0080", "#00ff0080", 0x8000FF00},  // alpha typed last
+      {"00ff0080", "00ff0080", 0x00FF0080},    // without "#" read alpha first
+      {"#0F0", "#0f0", 0xFF00FF00},            // shown in lower case, kept short as typed
+      {"#12345", "#12345", std::nullopt},      // five digits: nothing, the colour stays
+      {"#abcdef123", "#abcdef12", 0x12ABCDEF}, // a ninth digit is dropped
+      {"#ab!cd", "#ab", std::nullopt},         // everything from a bad character goes
+  };
+  for (const Case& c : cases) {
+    reported.clear();
+    const ulo::Color before = picker.color();
+    picker.hexField().set_text(c.typed);
+    EXPECT_EQ(picker.hexField().get_text(), c.shown) << c.typed;
+    if (c.color) {
+      ASSERT_EQ(reported.size(), 1u) << c.typed;
+      EXPECT_EQ(reported.back(), ulo::Color(*c.color)) << c.typed;
+      EXPECT_EQ(picker.color(), ulo::Color(*c.color)) << c.typed;
+    } else {
+      EXPECT_TRUE(reported.empty()) << c.typed;
+      EXPECT_EQ(picker.color(), before) << c.typed;
+    }
+  }
+  // A change in the area rewrites the field.
+  picker.pickInArea(1, 1);
+  EXPECT_EQ(picker.hexField().get_text(), ulo::hexText(picker.color(), true));
+
+  ulo::ColorPickerOptions plain;
+  plain.color = ulo::Color(0xFF336699);
+  ulo::ColorPicker opaque(theme(), plain);
+  EXPECT_EQ(opaque.sliderCount(), 1);
+  EXPECT_EQ(opaque.hexField().get_text(), "#336699");
+  opaque.pickOnSlider(0, 0);  // hue to red, saturation and value kept
+  ulo::HsvColor red = ulo::HsvColor::fromColor(ulo::Color(0xFF336699));
+  red.hue = 0;
+  EXPECT_EQ(opaque.color(), red.toColor());
+}
+
+TEST_F(ToolkitViews, ColorPickerDialogDiscardsSelectsOrYieldsNothing) {
+  Gtk::Window host;
+  host.set_default_size(900, 700);
+  host.show();
+  gtk::waitForPaint(host);
+  const ulo::Color start(0xFF1DA1F2);
+  struct Run {
+    std::vector<ulo::Color> changes;
+    std::vector<std::optional<ulo::Color>> closed;
+  };
+  const auto open = [&](Run& run) {
+    return ulo::showColorPickerDialog(host, theme(), start, false,
+                                      [&run](ulo::Color c) { run.changes.push_back(c); },
+                                      [&run](std::optional<ulo::Color> c) { run.closed.push_back(c); });
+  };
+  const auto dialogOf = [](Gtk::Window* w) {
+    return gtk::find<ulo::ColorPickerDialog>(*w, [](auto&) { return true; });
+  };
+
+  Run discarded;
+  Gtk::Window* window = open(discarded);
+  ulo::ColorPickerDialog* dialog = dialogOf(window);
+  ASSERT_NE(dialog, nullptr);
+  gtk::waitForPaint(*window);
+  gtk::drawToPng(*window, "toolkit-color-picker-dialog.png");
+  dialog->picker().pickInArea(0.2, 0.9);
+  dialog->picker().pickOnSlider(0, 0.8);
+  EXPECT_EQ(discarded.changes.size(), 2u) << "every change is reported for a preview";
+  gtk::findButton(*window, "discard")->clicked();
+  EXPECT_EQ(discarded.closed, (std::vector<std::optional<ulo::Color>>{start}));
+  EXPECT_FALSE(window->get_visible());
+
+  Run selected;
+  window = open(selected);
+  dialogOf(window)->picker().hexField().set_text("#ff8800");
+  gtk::findButton(*window, "select")->clicked();
+  EXPECT_EQ(selected.closed, (std::vector<std::optional<ulo::Color>>{ulo::Color(0xFFFF8800)}));
+
+  Run escaped;
+  window = open(escaped);
+  dialogOf(window)->picker().hexField().set_text("#000000");
+  gtk::pressKey(*dialogOf(window), GDK_KEY_Escape);
+  EXPECT_EQ(escaped.closed, (std::vector<std::optional<ulo::Color>>{std::nullopt}));
+  testing::runUntilIdle();
 }
 
 }  // namespace

@@ -37,8 +37,11 @@ W* find(Gtk::Widget& root, F match) {
 inline Gtk::Label* findLabel(Gtk::Widget& root, const std::string& text) {
   return find<Gtk::Label>(root, [&](Gtk::Label& l) { return l.get_text() == text && l.is_visible(); });
 }
+// A button by its label, or by the text of a label inside it (buttons with an icon and a text).
 inline Gtk::Button* findButton(Gtk::Widget& root, const std::string& label) {
-  return find<Gtk::Button>(root, [&](Gtk::Button& b) { return b.get_label() == label && b.is_visible(); });
+  return find<Gtk::Button>(root, [&](Gtk::Button& b) {
+    return b.is_visible() && (b.get_label() == label || (b.get_label().empty() && findLabel(b, label) != nullptr));
+  });
 }
 
 // Input as the window system delivers it to the focused window, without needing X input focus.

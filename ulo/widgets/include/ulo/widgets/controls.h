@@ -175,7 +175,8 @@ class UloDialogActionBar : public Gtk::Box {
   bool stacked_ = false;
 };
 
-// Shows `dialog` modal over `parent`; `onClosed` runs when it closes (by an action or dismissal).
+// Shows `dialog` modal over `parent` in a window of its own, which Escape closes; hiding the window
+// closes it (it is deleted on the next idle turn).
 Gtk::Window* showUloDialog(Gtk::Window& parent, UloDialog& dialog);
 
 // A card whose title row opens and closes its children.
