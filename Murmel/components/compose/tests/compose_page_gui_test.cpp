@@ -227,6 +227,15 @@ TEST_F(ComposePageTest, ATweetWithTwoGeneratedPicturesIsPosted) {
   EXPECT_EQ(closed, 1) << "the page goes after a post";
   EXPECT_EQ(p.textField().text(), "");
   EXPECT_FALSE(p.scope().read(composeProvider).hasMedia());
+
+  // The next post's dialog never shows the last one's outcome, not even for a frame.
+  p.textField().setText("and one more");
+  service.on("POST", kCreate, Reply::errors(187, "Status is a duplicate.", 403));
+  p.postButton().clicked();
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(dialog()->shownMessage(), "Posting...");
+  EXPECT_FALSE(dialog()->okButton().get_sensitive());
+  ASSERT_TRUE(postEnded());
 }
 
 TEST_F(ComposePageTest, ARefusedPostKeepsTheDraftAndNeverGoesTwice) {
