@@ -20,6 +20,7 @@
 #include "murmel/startup/app_globals.h"
 #include "murmel/startup/relative_time.h"
 #include "murmel/startup/startup_trace.h"
+#include "murmel/web_page/webview_page.h"
 #include "murmel/detail/tweet_detail_page.h"
 #include "murmel/download/download_page.h"
 #include "plugins/vlc_player.h"
@@ -31,6 +32,7 @@ void registerCoreScreens() {
   registerDownloadScreen();
   registerLoginScreens();
   detail::registerDetailScreen();
+  web_page::registerWebPageScreen();
   home::registerHomeScreens();
   compose::registerComposeScreen();
 }

@@ -138,6 +138,98 @@ class WebkitWebview final : public Webview, public std::enable_shared_from_this<
   std::vector<std::function<void()>> onClosed_;
 };
 
+bool isWebScheme(const char* uri) {
+  const char* scheme = uri != nullptr ? g_uri_peek_scheme(uri) : nullptr;  // interned, lower case
+  return scheme != nullptr && (g_strcmp0(scheme, "http") == 0 || g_strcmp0(scheme, "https") == 0);
+}
+
+// A WebKitWebView for a page of the application, with an ephemeral website-data manager of its own (the
+// same loading as the sign-in window: nothing reaches the disk, and no cookie of the service's session
+// is in it).
+class WebkitEmbeddedWebview final : public EmbeddedWebview {
+ public:
+  WebkitEmbeddedWebview()
+      : data_(webkit_website_data_manager_new_ephemeral()),
+        context_(webkit_web_context_new_with_website_data_manager(data_.object)) {
+    view_ = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context_.object));
+    g_object_ref_sink(view_);
+    for (const char* property : {"notify::uri", "notify::title", "notify::estimated-load-progress", "notify::is-loading"}) {
+      g_signal_connect_swapped(view_, property, G_CALLBACK(+[](WebkitEmbeddedWebview* self) { self->report(); }), this);
+    }
+    g_signal_connect_swapped(webkit_web_view_get_back_forward_list(view_), "changed",
+                             G_CALLBACK(+[](WebkitEmbeddedWebview* self) { self->report(); }), this);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(&WebkitEmbeddedWebview::decide), this);
+  }
+
+  ~WebkitEmbeddedWebview() override {
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(view_), this);
+    g_signal_handlers_disconnect_by_data(view_, this);
+    gtk_widget_destroy(GTK_WIDGET(view_));
+    g_object_unref(view_);
+  }
+
+  GtkWidget* widget() override { return GTK_WIDGET(view_); }
+
+  void load(const std::string& url) override {
+    if (!isWebScheme(url.c_str())) {
+      refuse(url);
+      return;
+    }
+    webkit_web_view_load_uri(view_, url.c_str());
+  }
+  void goBack() override { webkit_web_view_go_back(view_); }
+  void goForward() override { webkit_web_view_go_forward(view_); }
+  void reload() override { webkit_web_view_reload(view_); }
+  void onChange(std::function<void(const EmbeddedWebviewState&)> changed) override { changed_ = std::move(changed); }
+  void onRefused(std::function<void(const std::string&)> refused) override { refused_ = std::move(refused); }
+
+ private:
+  static gboolean decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                         WebkitEmbeddedWebview* self) {
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      return FALSE;
+    }
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    // Empty frames are about:blank, which holds nothing to run.
+    if (g_strcmp0(uri, "about:blank") == 0) return FALSE;
+    if (!isWebScheme(uri)) {
+      webkit_policy_decision_ignore(decision);
+      self->refuse(uri != nullptr ? uri : "");
+      return TRUE;
+    }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      // The page is the only window: a link meant for a new one opens here.
+      webkit_policy_decision_ignore(decision);
+      webkit_web_view_load_uri(self->view_, uri);
+      return TRUE;
+    }
+    return FALSE;
+  }
+
+  void refuse(const std::string& url) {
+    if (refused_) refused_(url);
+  }
+
+  void report() {
+    EmbeddedWebviewState state;
+    if (const char* uri = webkit_web_view_get_uri(view_)) state.url = uri;
+    if (const char* title = webkit_web_view_get_title(view_); title != nullptr && *title != '\0') state.title = title;
+    state.canGoBack = webkit_web_view_can_go_back(view_);
+    state.canGoForward = webkit_web_view_can_go_forward(view_);
+    state.loading = webkit_web_view_is_loading(view_);
+    state.progress = webkit_web_view_get_estimated_load_progress(view_);
+    if (changed_) changed_(state);
+  }
+
+  GRef<WebKitWebsiteDataManager> data_;
+  GRef<WebKitWebContext> context_;
+  WebKitWebView* view_ = nullptr;
+  std::function<void(const EmbeddedWebviewState&)> changed_;
+  std::function<void(const std::string&)> refused_;
+};
+
 constexpr const char* kNoDisplay = "the web-view window needs a display";
 
 class WebkitWebviewWindow final : public WebviewWindow {
@@ -151,6 +243,11 @@ class WebkitWebviewWindow final : public WebviewWindow {
     std::erase_if(open_, [](const std::weak_ptr<WebkitWebview>& w) { return w.expired(); });
     open_.push_back(webview);
     return webview;
+  }
+
+  [[nodiscard]] std::shared_ptr<EmbeddedWebview> createEmbedded() override {
+    if (!available()) throw UnavailableError(kNoDisplay);
+    return std::make_shared<WebkitEmbeddedWebview>();
   }
 
   void clearAll(std::function<void(std::exception_ptr)> done) override {

@@ -12,6 +12,8 @@
 #include "plugins/registration.h"
 #include "plugins/unavailable.h"
 
+typedef struct _GtkWidget GtkWidget;  // NOLINT: the toolkit's own declaration
+
 namespace plugins {
 
 inline constexpr std::string_view kWebviewWindowPluginName = "WebviewWindowPlugin";
@@ -48,9 +50,42 @@ class Webview {
   virtual void onClose(std::function<void()> closed) = 0;
 };
 
+// What an embedded web view shows now.
+struct EmbeddedWebviewState {
+  std::string url;
+  std::optional<std::string> title;  // none until the page names itself
+  bool canGoBack = false;
+  bool canGoForward = false;
+  bool loading = false;
+  double progress = 0;  // 0 to 1
+  bool operator==(const EmbeddedWebviewState&) const = default;
+};
+
+// A web view inside one of the application's pages. Only http and https pages open in it: navigation to
+// any other scheme (file:, data:, javascript:, custom handlers) is refused and reported.
+class EmbeddedWebview {
+ public:
+  virtual ~EmbeddedWebview() = default;
+  // The widget to pack into the page; it lives as long as this object.
+  [[nodiscard]] virtual GtkWidget* widget() = 0;
+  virtual void load(const std::string& url) = 0;
+  virtual void goBack() = 0;
+  virtual void goForward() = 0;
+  virtual void reload() = 0;
+  // Called on the UI thread after every change of the state.
+  virtual void onChange(std::function<void(const EmbeddedWebviewState&)> changed) = 0;
+  // Called with the address of every refused navigation.
+  virtual void onRefused(std::function<void(const std::string& url)> refused) = 0;
+};
+
 class WebviewWindow {
  public:
   virtual ~WebviewWindow() = default;
+  // A web view to embed, with its own ephemeral site data (nothing of the service's session). Throws
+  // UnavailableError when there is no display or no web engine.
+  [[nodiscard]] virtual std::shared_ptr<EmbeddedWebview> createEmbedded() {
+    throw UnavailableError("no embedded web view here");
+  }
   [[nodiscard]] virtual bool available() const = 0;
   // Throws UnavailableError when available() is false.
   [[nodiscard]] virtual std::shared_ptr<Webview> create(const WebviewOptions& options) = 0;

@@ -1,0 +1,150 @@
+// The in-app web page with a real web view on pages of the fake service, in the light and the dark
+// theme (test-artifacts/web-page-{light,dark}.png): the page's title in the app bar, back and forward
+// as the history allows, the menu's entries, a navigation away from the web refused, a link that is not
+// a web page never loaded, and no cookie carried from one page's site data to another's.
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include "murmel/preferences/preferences_provider.h"
+#include "murmel/startup/theme_providers.h"
+#include "murmel/testing/fake_service.h"
+#include "murmel/testing/gtk_test.h"
+#include "murmel/testing/temp_dir.h"
+#include "murmel/testing/themed_sheet.h"
+#include "murmel/web_page/webview_page.h"
+
+// From gdk/gdkx.h, whose Xlib macros clash with the names of gtkmm and Boost.JSON.
+extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);
+
+namespace murmel::web_page {
+namespace {
+
+using testing::Reply;
+
+std::string page(const std::string& title, const std::string& body) {
+  return "<!doctype html><html><head><meta charset='utf-8'><title>" + title +
+         "</title><style>body{font-family:sans-serif;margin:40px;line-height:1.5;color:#1d2733}"
+         "h1{font-size:28px}.box{padding:16px 20px;border-radius:12px;background:#e8f1fb}</style></head><body>" +
+         body + "</body></html>";
+}
+
+class WebPageTest : public ::testing::TestWithParam<bool> {
+ protected:
+  static void SetUpTestSuite() { testing::gtk::initToolkit(); }
+
+  WebPageTest() : theme_(GetParam() ? testing::builtInDarkTheme() : testing::builtInLightTheme()) {
+    EXPECT_TRUE(css_.apply(theme_));
+    service_.on("GET", "/page.html",
+                Reply::html(page("A local page", "<h1>A local page</h1><div class='box'>Served by the fake service on "
+                                                 "127.0.0.1 and shown inside the client.</div>"
+                                                 "<p><a href='/second.html'>Second page</a></p>"))
+                    .withCookie("visited=yes; Path=/"));
+    service_.on("GET", "/second.html", Reply::html(page("Second page", "<h1>Second page</h1>")));
+    service_.on("GET", "/escape.html",
+                Reply::html(page("Escape", "<script>location.href = 'ftp://127.0.0.1/secret';</script>")));
+    container_ = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+        brindleThemeProvider.overrideWithValue(theme_),
+        sharedPreferencesProvider.overrideWithValue(prefs::PreferenceStore::load(dir_ / "prefs.json")),
+    });
+  }
+
+  WebViewStateNotifier& web(const std::string& url) { return container_->read(webViewProvider(url).notifier()); }
+  // The web process paints into the window on the X server, not through GTK's drawing: the picture is
+  // taken from the server.
+  static void shoot(Gtk::Window& window, const std::string& file) {
+    testing::gtk::waitForPaint(window);
+    bool waited = false;
+    auto timer = Glib::signal_timeout().connect([&] { return !(waited = true); }, 800);
+    EXPECT_TRUE(testing::runUntil([&] { return waited; }));
+    const char* binary = std::getenv("MURMEL_BINARY_DIR");
+    const std::filesystem::path artifacts = std::filesystem::path(binary ? binary : ".") / "test-artifacts";
+    std::filesystem::create_directories(artifacts);
+    const std::string xid = std::to_string(gdk_x11_window_get_xid(window.get_window()->gobj()));
+    const std::string target = (artifacts / file).string();
+    std::vector<std::string> argv = {"import", "-window", xid, target};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    gint status = 1;
+    EXPECT_TRUE(g_spawn_sync(nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr,
+                             &status, nullptr));
+    EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << "import failed";
+  }
+
+  bool waitForTitle(WebviewPage& page, const std::string& title) {
+    return testing::runUntil([&] { return page.state().title == title && !page.state().loading; });
+  }
+
+  const BrindleTheme& theme_;
+  BrindleThemeCssProvider css_;
+  testing::TempDir dir_;
+  testing::FakeService service_;
+  std::unique_ptr<state::ProviderContainer> container_;
+};
+
+TEST_P(WebPageTest, ALocalPageOpensWithItsTitleHistoryAndMenu) {
+  const std::string first = service_.url("/page.html");
+  Gtk::Window window;
+  window.set_default_size(800, 560);
+  auto* webPage = Gtk::manage(new WebviewPage(*container_, first));
+  window.add(*webPage);
+  window.show_all();
+  ASSERT_TRUE(webPage->showsWebView());
+  ASSERT_TRUE(waitForTitle(*webPage, "A local page"));
+  EXPECT_EQ(webPage->state().currentUrl, first);
+  EXPECT_NE(testing::gtk::findLabel(*webPage, "A local page"), nullptr);  // the app bar's title
+
+  // Before any navigation: back and forward off, reload and share on.
+  std::vector<std::pair<std::string, bool>> entries;
+  for (const auto& e : webViewActions(webPage->state())) entries.emplace_back(e.value, e.enabled);
+  EXPECT_EQ(entries, (std::vector<std::pair<std::string, bool>>{
+                         {"back", false}, {"forward", false}, {"reload", true}, {"share", true}, {"external", true}}));
+  shoot(window, std::string("web-page-") + (GetParam() ? "dark" : "light") + ".png");
+
+  web(first).controller()->load(service_.url("/second.html"));
+  ASSERT_TRUE(waitForTitle(*webPage, "Second page"));
+  EXPECT_TRUE(webPage->state().canGoBack);
+  webPage->choose("back");
+  ASSERT_TRUE(waitForTitle(*webPage, "A local page"));
+  EXPECT_TRUE(testing::runUntil([&] { return webPage->state().canGoForward; }));
+  webPage->choose("reload");
+  EXPECT_TRUE(testing::runUntil([&] {
+    return service_.requests().size() >= 3 && service_.lastRequest().path == "/page.html";
+  }));
+
+  // A page that sends the view away from the web is stopped where it is.
+  web(first).controller()->load(service_.url("/escape.html"));
+  ASSERT_TRUE(testing::runUntil([&] { return !webPage->refused().empty(); }));
+  EXPECT_EQ(webPage->refused().front(), "ftp://127.0.0.1/secret");
+  testing::runUntilIdle();
+  EXPECT_EQ(webPage->state().currentUrl, service_.url("/escape.html"));
+}
+
+TEST_P(WebPageTest, EachPageKeepsItsOwnSiteDataAndOnlyWebPagesLoad) {
+  Gtk::Window window;
+  auto* firstPage = Gtk::manage(new WebviewPage(*container_, service_.url("/page.html")));
+  window.add(*firstPage);
+  window.show_all();
+  ASSERT_TRUE(waitForTitle(*firstPage, "A local page"));
+  Gtk::Window other;
+  auto* secondPage = Gtk::manage(new WebviewPage(*container_, service_.url("/second.html")));
+  other.add(*secondPage);
+  other.show_all();
+  ASSERT_TRUE(waitForTitle(*secondPage, "Second page"));
+  EXPECT_EQ(service_.lastRequest().path, "/second.html");
+  EXPECT_FALSE(service_.lastRequest().header("Cookie")) << "the first page's cookie reached the second";
+
+  Gtk::Window third;
+  auto* notWeb = Gtk::manage(new WebviewPage(*container_, "file:///etc/passwd"));
+  third.add(*notWeb);
+  third.show_all();
+  EXPECT_FALSE(notWeb->showsWebView());
+  EXPECT_NE(testing::gtk::findLabel(*notWeb, "This link cannot open here"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, WebPageTest, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "Dark" : "Light"; });
+
+}  // namespace
+}  // namespace murmel::web_page
