@@ -1,0 +1,92 @@
+// The real program under Xvfb against the fake service: a signed-in person opens the compose page from
+// the rail, writes a tweet and posts it; the service sees one create-tweet request with the text. Pictures
+// go to test-artifacts/compose-client-*.png.
+
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "murmel/data_test/tweet_json.h"
+#include "murmel/testing/fake_service.h"
+#include "murmel/testing/program.h"
+#include "murmel/testing/temp_dir.h"
+#include "murmel/testing/xvfb.h"
+
+namespace murmel {
+namespace {
+
+namespace xvfb = testing::xvfb;
+using testing::ClientProcess;
+using testing::FakeService;
+using testing::Reply;
+using testing::waitUntil;
+
+constexpr const char* kCookie = "auth_token=compose-e2e-token; ct0=compose-e2e-ct0";
+constexpr const char* kCreate = "/i/api/graphql/q88fRuxEq8t_M95MIQ53vw/CreateTweet";
+
+void click(const std::string& window, int x, int y) {
+  testing::runProgram({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
+  testing::pump(std::chrono::milliseconds(400));
+}
+
+std::size_t count(const FakeService& service, const std::string& path) {
+  std::size_t n = 0;
+  for (const auto& r : service.requests()) n += r.path == path ? 1 : 0;
+  return n;
+}
+
+TEST(ComposeClientTest, APersonWritesATweetAndPostsIt) {
+  FakeService service;
+  testing::TempDir home;
+  service.on("GET", "/", Reply::html(FakeService::fixture("web_root.html")));
+  service.on("GET", "/home", Reply::html(FakeService::fixture("home.html")));
+  service.setFallback(Reply::json(R"({"data":{}})"));
+  const boost::json::object created{
+      {"data", {{"create_tweet", {{"tweet_results", {{"result", data_test::tweetJson("9100", "Hello from the desk")}}}}}}}};
+  service.on("POST", kCreate, Reply::json(boost::json::serialize(created)));
+  std::filesystem::create_directories(home.path() / ".murmel");
+  std::ofstream(home.path() / ".murmel" / "preferences.json")
+      << R"({"cookie":")" << kCookie << R"(","userId":"1500000000000000001","userName":"Compose Tester"})";
+
+  ClientProcess client({.home = home.path(), .serviceUrl = service.url()});
+  ASSERT_TRUE(client.waitForLine("Router: location /a?transition=fade")) << client.log();
+  std::optional<std::string> window;
+  ASSERT_TRUE(waitUntil([&] {
+    auto found = xvfb::findWindows("^Murmel");
+    if (!found.empty()) window = found.front();
+    return window.has_value();
+  }));
+  testing::runProgram({"xdotool", "windowfocus", *window});
+  testing::pump(std::chrono::seconds(10));  // the notice that no keyring answered goes after 10 s
+
+  click(*window, 36, 111);  // the rail's "Tweet"
+  ASSERT_TRUE(client.waitForLine("Router: location /compose/tweet")) << client.log();
+  testing::pump(std::chrono::milliseconds(800));
+  click(*window, 400, 200);  // into the text
+  testing::runProgram({"xdotool", "type", "--delay", "20", "Hello from the desk #murmel"});
+  testing::pump(std::chrono::milliseconds(800));
+  EXPECT_TRUE(xvfb::stableScreenshot("compose-client-written"));
+  EXPECT_EQ(count(service, kCreate), 0u);
+
+  click(*window, 703, 398);  // the post button
+  ASSERT_TRUE(waitUntil([&] { return count(service, kCreate) == 1; })) << client.log();
+  testing::pump(std::chrono::milliseconds(800));
+  EXPECT_TRUE(xvfb::stableScreenshot("compose-client-posted"));
+  EXPECT_TRUE(client.waitForLine("FINE PostTweetNotifier: posting tweet")) << client.log();
+  EXPECT_NE(client.log().find("PostTweetSuccess"), std::string::npos) << "the post succeeded";
+  for (const auto& r : service.requests()) {
+    if (r.path != kCreate) continue;
+    const auto variables = boost::json::parse(r.body).at("variables");
+    EXPECT_EQ(std::string(variables.at("tweet_text").as_string()), "Hello from the desk #murmel");
+    EXPECT_FALSE(variables.as_object().contains("media"));
+  }
+  testing::runProgram({"xdotool", "key", "Return"});  // "ok" has the focus once the post is over
+  testing::pump(std::chrono::milliseconds(800));
+  EXPECT_TRUE(xvfb::stableScreenshot("compose-client-after"));
+  EXPECT_EQ(count(service, kCreate), 1u) << "posted once";
+}
+
+}  // namespace
+}  // namespace murmel
