@@ -90,6 +90,8 @@ void toolkitRules(std::string& out, const ThemeData& t) {
   rule(out, ".brindle-image, .placeholder-box", fmt::format("background-color: {}; border-radius: {};",
                                                            cssColor(card), radius));
   rule(out, ".placeholder-box.circle", "border-radius: 9999px;");
+  // Under the shimmer the blocks only give the shape; the shimmer's gradient gives the colour.
+  rule(out, ".loading-shimmer .placeholder-box", "background-color: #000000;");
   rule(out, ".bottom-sheet-handle", fmt::format("background-color: {}; border-radius: {};",
                                                cssColor(onBackground.withOpacity(0.2)), radius));
   rule(out, ".bottom-sheet",

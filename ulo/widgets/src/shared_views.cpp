@@ -11,6 +11,7 @@
 
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/layout_rules.h"
+#include "ulo/widgets/value_animation.h"
 #include "support.h"
 
 namespace ulo {
@@ -234,10 +235,63 @@ Gtk::Widget* placeholder(const ThemeData& theme, PlaceholderKind kind, double fo
   return column();
 }
 
+namespace {
+
+// Paints its children in a gradient sweeping left to right, one sweep every 1500 ms: the card colour at
+// 30 % with the secondary colour as the moving highlight. Only the children's own pixels take it.
+class ShimmerBox : public Gtk::Box {
+ public:
+  ShimmerBox(const ThemeData& theme)
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL), base_(theme.cardTheme.color.withOpacity(0.3)),
+        highlight_(theme.colorScheme.secondary) {
+    get_style_context()->add_class("loading-shimmer");
+    if (animationsEnabled()) {
+      add_tick_callback([this](const Glib::RefPtr<Gdk::FrameClock>& clock) {
+        phase_ = shimmerPhase(std::chrono::microseconds(clock->get_frame_time()));
+        queue_draw();
+        return true;
+      });
+    }
+  }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    cr->push_group();
+    Gtk::Box::on_draw(cr);
+    auto shapes = cr->pop_group();
+    const double w = get_allocated_width();
+    const double shift = (2 * phase_ - 1) * w;  // the band enters at the left and leaves at the right
+    auto gradient = Cairo::LinearGradient::create(shift, 0, shift + w, 0);
+    const auto stop = [&](double at, Color c) {
+      gradient->add_color_stop_rgba(at, c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0, c.opacity());
+    };
+    stop(0.0, base_);
+    stop(0.35, base_);
+    stop(0.5, highlight_);
+    stop(0.65, base_);
+    stop(1.0, base_);
+    gradient->set_extend(Cairo::EXTEND_PAD);
+    cr->set_source(gradient);
+    cr->mask(shapes);
+    return true;
+  }
+
+ private:
+  Color base_;
+  Color highlight_;
+  double phase_ = 0.5;  // without animations the highlight rests in the middle
+};
+
+}  // namespace
+
+double shimmerPhase(std::chrono::microseconds time) {
+  constexpr std::int64_t kPeriod = 1'500'000;
+  return static_cast<double>(((time.count() % kPeriod) + kPeriod) % kPeriod) / kPeriod;
+}
+
 Gtk::Widget* loadingShimmer(const ThemeData& theme, PlaceholderKind kind, int count) {
   const int base = px(spacingOf(theme).base);
-  Gtk::Box* list = column();
-  list->get_style_context()->add_class("loading-shimmer");
+  auto* list = Gtk::manage(new ShimmerBox(theme));
   list->set_margin_start(2 * base);
   list->set_margin_end(2 * base);
   list->set_margin_top(kind == PlaceholderKind::tweet ? base : (kind == PlaceholderKind::trends ? base : 0));
@@ -246,12 +300,7 @@ Gtk::Widget* loadingShimmer(const ThemeData& theme, PlaceholderKind kind, int co
     item->set_margin_bottom(kind == PlaceholderKind::infoRow ? 0 : 2 * base);
     list->pack_start(*item, Gtk::PACK_SHRINK);
   }
-  // The shimmer: the whole block breathes between full and 60 % opacity, one sweep every 1500 ms.
-  list->add_tick_callback([list](const Glib::RefPtr<Gdk::FrameClock>& clock) {
-    const double phase = std::fmod(static_cast<double>(clock->get_frame_time()) / 1.5e6, 1.0);
-    list->set_opacity(0.8 + 0.2 * std::cos(phase * 2 * 3.14159265358979));
-    return true;
-  });
+  list->show();
   fadeIn(*list, theme);
   return list;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -371,6 +372,38 @@ TEST_F(ToolkitViews, ColorPickerDialogDiscardsSelectsOrYieldsNothing) {
   gtk::pressKey(*dialogOf(window), GDK_KEY_Escape);
   EXPECT_EQ(escaped.closed, (std::vector<std::optional<ulo::Color>>{std::nullopt}));
   testing::runUntilIdle();
+}
+
+TEST_F(ToolkitViews, ShimmerSweepsTheSecondaryColourOverThePlaceholders) {
+  EXPECT_EQ(ulo::shimmerPhase(0us), 0);
+  EXPECT_EQ(ulo::shimmerPhase(750ms), 0.5);
+  EXPECT_EQ(ulo::shimmerPhase(1500ms), 0) << "one sweep every 1500 ms";
+  EXPECT_EQ(ulo::shimmerPhase(1875ms), 0.25);
+
+  // Animations off: the highlight rests in the middle of the sweep.
+  Gtk::Widget* shimmer = ulo::loadingShimmer(theme(), ulo::PlaceholderKind::user, 1);
+  show(*shimmer, 600, 120);
+  const auto picture = gtk::drawToPng(window_, "toolkit-shimmer.png");
+  const auto pixel = [&](int x, int y) {
+    const unsigned char* p = picture->get_data() + y * picture->get_stride() + x * 4;
+    return std::array<int, 3>{p[2], p[1], p[0]};
+  };
+  const auto distance = [](std::array<int, 3> a, ulo::Color b) {
+    return std::abs(a[0] - b.red()) + std::abs(a[1] - b.green()) + std::abs(a[2] - b.blue());
+  };
+  // The user placeholder's first bar: 15 high, starting after the avatar; sample its row.
+  const Gtk::Allocation a = shimmer->get_allocation();
+  const int y = a.get_y() + 7;
+  const ulo::Color secondary = theme().colorScheme.secondary;
+  int nearest = 0;
+  int best = 1 << 30;
+  for (int x = a.get_x(); x < a.get_x() + a.get_width(); ++x) {
+    const int d = distance(pixel(x, y), secondary);
+    if (d < best) best = d, nearest = x;
+  }
+  EXPECT_LT(best, 60) << "the highlight takes the secondary colour ";
+  EXPECT_NEAR(nearest, a.get_x() + a.get_width() / 2, a.get_width() * 0.1) << "in the middle of the sweep";
+  EXPECT_GT(distance(pixel(a.get_x() + 70, y), secondary), 3 * best + 30) << "away from it, the grey block";
 }
 
 }  // namespace

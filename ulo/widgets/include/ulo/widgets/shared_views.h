@@ -10,6 +10,7 @@
 #include <gtkmm/popover.h>
 #include <gtkmm/stack.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,8 +43,11 @@ class InfoMessage : public Gtk::Box {
                                           bool circle = false);
 enum class PlaceholderKind { tweet, user, trends, infoRow };
 [[nodiscard]] Gtk::Widget* placeholder(const ThemeData& theme, PlaceholderKind kind, double fontSizeDelta = 0);
-// `count` placeholders of a kind, padded as the loading lists lay them out, under a moving highlight.
+// `count` placeholders of a kind, padded as the loading lists lay them out, under the shimmer: a gradient of
+// the card colour at 30 % whose secondary-colour highlight sweeps left to right every 1500 ms.
 [[nodiscard]] Gtk::Widget* loadingShimmer(const ThemeData& theme, PlaceholderKind kind, int count);
+// Where the sweep is at `time` (0 … 1, repeating every 1500 ms).
+[[nodiscard]] double shimmerPhase(std::chrono::microseconds time);
 
 // A home tab: icon and label on a card whose colours follow the selection value (0 selected, 1 not);
 // the label folds away as the value grows. In a BrindleTabBar it follows the bar's controller.
