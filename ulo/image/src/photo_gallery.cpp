@@ -30,12 +30,36 @@ ScaleState stateForScale(double scale, const GalleryScales& scales) {
   return scale > scales.initial ? ScaleState::zoomedIn : ScaleState::zoomedOut;
 }
 
+double clampPan(double offset, double content, double view) {
+  const double room = std::max(0.0, (content - view) / 2);
+  return std::clamp(offset, -room, room);
+}
+
 ZoomablePicture::ZoomablePicture(ImageLoader& loader, std::string url, bool enableGestures)
     : loader_(loader), url_(std::move(url)), enableGestures_(enableGestures) {
   get_style_context()->add_class("gallery-page");
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::SCROLL_MASK | Gdk::SMOOTH_SCROLL_MASK);
   set_hexpand(true);
   set_vexpand(true);
+  if (enableGestures_) {
+    // Two fingers zoom about the picture's scale when they touched down.
+    pinch_ = Gtk::GestureZoom::create(*this);
+    pinch_->signal_begin().connect([this](GdkEventSequence*) {
+      pinchStart_ = scale_ > 0 ? scale_ : scales().initial;
+    });
+    pinch_->signal_scale_changed().connect([this](double factor) {
+      if (pinchStart_ > 0 && scale_ > 0) zoomBy(pinchStart_ * factor / scale_);
+    });
+    // A drag pans a zoomed picture; on a picture that fits it is left to the gallery's swipe.
+    pan_ = Gtk::GestureDrag::create(*this);
+    pan_->signal_drag_begin().connect([this](double, double) {
+      panStartX_ = panX_;
+      panStartY_ = panY_;
+    });
+    pan_->signal_drag_update().connect([this](double dx, double dy) {
+      if (panBy(panStartX_ + dx - panX_, panStartY_ + dy - panY_)) pan_->set_state(Gtk::EVENT_SEQUENCE_CLAIMED);
+    });
+  }
   std::weak_ptr<void> alive = lifetime_.weak();
   // The whole picture: the gallery zooms up to three times the covering scale.
   murmel::async::start(loader_.load(url_, 0, 0), [this, alive](murmel::async::Outcome<Glib::RefPtr<Gdk::Pixbuf>> o) {
@@ -59,6 +83,7 @@ GalleryScales ZoomablePicture::scales() const {
 void ZoomablePicture::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::DrawingArea::on_size_allocate(allocation);
   scale_ = 0;  // the scales follow the view's size
+  panX_ = panY_ = 0;
 }
 
 void ZoomablePicture::applyState(ScaleState state) {
@@ -72,7 +97,26 @@ void ZoomablePicture::applyState(ScaleState state) {
     case ScaleState::maxScale: scale_ = s.maximum; break;
     default: break;
   }
+  clampPanToPicture();
   queue_draw();
+}
+
+void ZoomablePicture::clampPanToPicture() {
+  if (!picture_ || scale_ <= 0) return;
+  panX_ = clampPan(panX_, picture_->get_width() * scale_, get_allocated_width());
+  panY_ = clampPan(panY_, picture_->get_height() * scale_, get_allocated_height());
+}
+
+bool ZoomablePicture::panBy(double dx, double dy) {
+  if (!enableGestures_ || !picture_) return false;
+  if (scale_ == 0) scale_ = scales().initial;
+  const double x = panX_, y = panY_;
+  panX_ += dx;
+  panY_ += dy;
+  clampPanToPicture();
+  if (x == panX_ && y == panY_) return false;
+  queue_draw();
+  return true;
 }
 
 void ZoomablePicture::cycleScale() {
@@ -87,6 +131,7 @@ void ZoomablePicture::zoomBy(double factor) {
   if (scale_ == 0) scale_ = s.initial;
   scale_ = std::clamp(scale_ * factor, s.minimum, s.maximum);
   state_ = std::abs(scale_ - s.maximum) < 1e-6 ? ScaleState::maxScale : stateForScale(scale_, s);
+  clampPanToPicture();
   queue_draw();
 }
 
@@ -95,8 +140,8 @@ bool ZoomablePicture::onPicture(double x, double y) const {
   const double scale = scale_ > 0 ? scale_ : scales().initial;
   const double w = picture_->get_width() * scale;
   const double h = picture_->get_height() * scale;
-  const double left = (get_allocated_width() - w) / 2;
-  const double top = (get_allocated_height() - h) / 2;
+  const double left = (get_allocated_width() - w) / 2 + panX_;
+  const double top = (get_allocated_height() - h) / 2 + panY_;
   return x >= left && x < left + w && y >= top && y < top + h;
 }
 
@@ -110,7 +155,7 @@ bool ZoomablePicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   }
   const double w = get_allocated_width();
   const double h = get_allocated_height();
-  cr->translate((w - picture_->get_width() * scale_) / 2, (h - picture_->get_height() * scale_) / 2);
+  cr->translate((w - picture_->get_width() * scale_) / 2 + panX_, (h - picture_->get_height() * scale_) / 2 + panY_);
   cr->scale(scale_, scale_);
   Gdk::Cairo::set_source_pixbuf(cr, picture_, 0, 0);
   cr->paint();

@@ -409,6 +409,21 @@ TEST_F(ToolkitGallery, PhotoGalleryZoomsPagesAndCloses) {
   EXPECT_EQ(page->scaleState(), ulo::ScaleState::zoomedIn);
   page->cycleScale();
   EXPECT_EQ(page->scaleState(), ulo::ScaleState::initial) << "after zooming in, a double click returns";
+  // Covering 800 × 500 the picture is 889 wide and exactly as high: it pans sideways only, within its edges.
+  EXPECT_TRUE(page->panBy(100, 50));
+  EXPECT_NEAR(page->panX(), (640 * cover - 800) / 2, 1e-9);
+  EXPECT_EQ(page->panY(), 0);
+  EXPECT_FALSE(page->panBy(10, 0)) << "already at the edge: the drag is left to the gallery's swipe";
+  page->cycleScale();  // the first step: twice as large, more room
+  EXPECT_TRUE(page->panBy(0, -1000));
+  EXPECT_NEAR(page->panY(), -(360 * 2 * cover - 500) / 2, 1e-9);
+  page->cycleScale();
+  EXPECT_NEAR(page->panX(), (640 * cover - 800) / 2, 1e-9) << "back at the initial scale the pan is clamped again";
+  EXPECT_EQ(page->panY(), 0);
+  EXPECT_EQ(ulo::clampPan(30, 100, 200), 0) << "a picture that fits does not pan";
+  EXPECT_EQ(ulo::heroRadius(12, 0), 12);
+  EXPECT_EQ(ulo::heroRadius(12, 0.5), 6);
+  EXPECT_EQ(ulo::heroRadius(12, 1), 0) << "the thumbnail lands square";
   gtk::waitForPaint(window);
   gtk::drawToPng(window, "toolkit-photo-gallery.png");
 

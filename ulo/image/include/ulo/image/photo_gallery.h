@@ -5,9 +5,12 @@
 
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/eventbox.h>
+#include <gtkmm/gesturedrag.h>
 #include <gtkmm/gestureswipe.h>
+#include <gtkmm/gesturezoom.h>
 #include <gtkmm/stack.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,7 +37,15 @@ struct GalleryScales {
 // The state a free zoom (wheel, pinch) ends in.
 [[nodiscard]] ScaleState stateForScale(double scale, const GalleryScales& scales);
 
-// One zoomable picture page.
+// The pan offset kept within what the zoomed picture covers: a picture `content` wide in a view `view`
+// wide may move by half their difference either way, and not at all when it fits.
+[[nodiscard]] double clampPan(double offset, double content, double view);
+
+// The corner radius of a thumbnail flying into the full view: from `start` (t = 0) to square (t = 1).
+[[nodiscard]] inline double heroRadius(double start, double t) { return start * (1 - std::clamp(t, 0.0, 1.0)); }
+
+// One zoomable picture page: double click cycles the zoom states, the wheel or a pinch zooms freely, and
+// a drag pans a picture larger than the view.
 class ZoomablePicture : public Gtk::DrawingArea {
  public:
   ZoomablePicture(ImageLoader& loader, std::string url, bool enableGestures);
@@ -43,6 +54,10 @@ class ZoomablePicture : public Gtk::DrawingArea {
   [[nodiscard]] double scale() const { return scale_; }
   void cycleScale();
   void zoomBy(double factor);
+  // Pans by (dx, dy) within the picture's bounds; true when it moved (a picture that fits does not).
+  bool panBy(double dx, double dy);
+  [[nodiscard]] double panX() const { return panX_; }
+  [[nodiscard]] double panY() const { return panY_; }
   // True when (x, y) lies on the picture as drawn.
   [[nodiscard]] bool onPicture(double x, double y) const;
 
@@ -55,6 +70,7 @@ class ZoomablePicture : public Gtk::DrawingArea {
  private:
   [[nodiscard]] GalleryScales scales() const;
   void applyState(ScaleState state);
+  void clampPanToPicture();
 
   ImageLoader& loader_;
   std::string url_;
@@ -63,6 +79,11 @@ class ZoomablePicture : public Gtk::DrawingArea {
   bool failed_ = false;
   ScaleState state_ = ScaleState::initial;
   double scale_ = 0;  // 0: not laid out yet
+  double panX_ = 0, panY_ = 0;
+  double pinchStart_ = 0;
+  double panStartX_ = 0, panStartY_ = 0;
+  Glib::RefPtr<Gtk::GestureZoom> pinch_;
+  Glib::RefPtr<Gtk::GestureDrag> pan_;
   murmel::async::Lifetime lifetime_;
 };
 
