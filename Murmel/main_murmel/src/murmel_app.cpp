@@ -15,6 +15,7 @@
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/provider_logger/provider_logger.h"
 #include "murmel/services/message_service.h"
+#include "murmel/share/share_card_page.h"
 #include "murmel/share/share_picture.h"
 #include "murmel/splash/splash_page.h"
 #include "murmel/startup/app_globals.h"
@@ -33,6 +34,7 @@ void registerCoreScreens() {
   registerLoginScreens();
   detail::registerDetailScreen();
   web_page::registerWebPageScreen();
+  share::registerShareCardScreen();
   home::registerHomeScreens();
   compose::registerComposeScreen();
 }

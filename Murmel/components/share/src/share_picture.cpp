@@ -13,6 +13,7 @@
 #include "murmel/download/download_page.h"
 #include "murmel/l10n/s.h"
 #include "murmel/services/message_service.h"
+#include "murmel/startup/download_setup.h"
 #include "murmel/share/share_card.h"
 #include "murmel/startup/theme_providers.h"
 #include "murmel/tweet/tweet_card.h"
@@ -51,6 +52,8 @@ ulo::Color opaqueCardColor(const ulo::ThemeData& theme) {
 const state::Provider<SharePictureServices> sharePictureServicesProvider([](state::Ref&) {
   SharePictureServices services;
   services.temporaryFolder = g_get_tmp_dir();
+  const fs::path downloads = DownloadGlobals::downloadFolder();
+  services.dataFolder = downloads.empty() ? services.temporaryFolder : downloads.parent_path();
   services.chooseSavePath = [](std::string suggested) { return chooseSavePathNatively(std::move(suggested), picturesFolder()); };
   services.print = [](const std::string& line) { g_print("%s\n", line.c_str()); };
   return services;

@@ -14,6 +14,7 @@
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/services/message_service.h"
 #include "murmel/share/share_card.h"
+#include "murmel/share/share_card_page.h"
 #include "murmel/share/share_picture.h"
 #include "murmel/startup/theme_providers.h"
 #include "murmel/testing/gtk_test.h"
@@ -61,6 +62,7 @@ class SharePictureTest : public ::testing::TestWithParam<bool> {
     tweet::installTweetCardCss(theme_.themeData());
     SharePictureServices services;
     services.temporaryFolder = dir_ / "tmp";
+    services.dataFolder = dir_ / "data";
     services.chooseSavePath = [this](std::string suggested) -> async::Task<std::optional<fs::path>> {
       suggested_.push_back(suggested);
       if (cancel_) co_return std::nullopt;
@@ -135,6 +137,43 @@ TEST_P(SharePictureTest, ACancelledSaveKeepsOnlyTheTemporaryFileAndTheCardMenuOf
   suggested_.clear();
   card->delegates().onShareTweetToImage(*container_, tweet);
   EXPECT_TRUE(testing::runUntil([&] { return !suggested_.empty(); }));
+}
+
+// The share card page: the card follows its switches at once, and Share keeps the canvas as a picture.
+TEST_P(SharePictureTest, TheShareCardFollowsItsSwitchesAndSharesItsCanvas) {
+  const LegacyTweetData tweet = pictureTweet();
+  Gtk::OffscreenWindow window;
+  window.set_size_request(600, 900);
+  auto* page = Gtk::manage(new ShareCard(*container_, tweet));
+  window.add(*page);
+  window.show_all();
+  auto& card = container_->read(shareCardProvider(tweet.originalId).notifier());
+  EXPECT_EQ(card.state(), ShareCardData{.tweet = tweet});
+  const auto timeLabel = [&] {
+    return testing::gtk::find<Gtk::Label>(*page, [](Gtk::Label& l) {
+      const std::string t = l.get_text();
+      return t.size() == 5 && t[2] == ':' && l.is_visible();
+    });
+  };
+  EXPECT_NE(timeLabel(), nullptr);
+  testing::ThemedSheet(window).draw(std::string("share-card-") + (GetParam() ? "dark" : "light") + ".png");
+
+  Gtk::Popover& sheet = page->openCustomizeSheet();
+  auto* date = testing::gtk::find<Gtk::ToggleButton>(sheet, [](Gtk::ToggleButton& b) { return b.get_name() == "share_switch_date"; });
+  auto* theme = testing::gtk::find<Gtk::ToggleButton>(sheet, [](Gtk::ToggleButton& b) { return b.get_name() == "share_switch_theme"; });
+  ASSERT_TRUE(date && theme);
+  EXPECT_TRUE(date->get_active());  // shown as it is: the date on, the dark card off
+  EXPECT_FALSE(theme->get_active());
+  date->set_active(false);
+  theme->set_active(true);
+  EXPECT_FALSE(card.state().showDate);
+  EXPECT_TRUE(card.state().darkMode);
+  EXPECT_EQ(timeLabel(), nullptr);
+
+  const std::optional<fs::path> kept = page->share();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->parent_path(), dir_ / "data");
+  EXPECT_EQ(pngSize(readFile(*kept)), (Size{page->canvas().get_allocated_width(), page->canvas().get_allocated_height()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, SharePictureTest, ::testing::Values(false, true),

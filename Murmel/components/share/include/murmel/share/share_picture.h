@@ -23,6 +23,7 @@ inline constexpr int kSharePictureCardWidth = 600;
 
 struct SharePictureServices {
   std::filesystem::path temporaryFolder;
+  std::filesystem::path dataFolder;  // where the share card's pictures are kept
   // The folder the user picks in; an empty answer means cancelled.
   std::function<async::Task<std::optional<std::filesystem::path>>(std::string suggestedName)> chooseSavePath;
   std::function<void(const std::string&)> print;

@@ -1,0 +1,49 @@
+#pragma once
+// The share card page: the tweet laid out in a fixed card design on a coloured ground, with a bar of
+// two entries: "Custumize" opens the sheet of switches (theme, likes, retweets, replies, stats, date),
+// each of which changes the card at once; "Share" keeps a picture of the card in the data folder and
+// puts it on the clipboard.
+//
+//   registerShareCardScreen();   // the router's "share_card" route builds ShareCard
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/popover.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "murmel/data/legacy_tweet_data.h"
+#include "murmel/share/share_card.h"
+#include "murmel/state/container.h"
+#include "ulo/theme/theme_data.h"
+
+namespace murmel::share {
+
+class ShareCard : public Gtk::Box {
+ public:
+  ShareCard(state::ProviderContainer& container, data::LegacyTweetData tweet);
+
+  [[nodiscard]] Gtk::Widget& canvas() { return canvas_; }
+  // Opens the customise sheet; its switches are the popover's toggle buttons.
+  Gtk::Popover& openCustomizeSheet();
+  // Keeps the picture of the canvas and puts it on the clipboard; where it was kept, none on failure.
+  std::optional<std::filesystem::path> share();
+
+ private:
+  void show(const ShareCardData& data);
+
+  state::ProviderContainer& container_;
+  data::LegacyTweetData tweet_;
+  ulo::ThemeData theme_;
+  Gtk::EventBox canvas_;
+  Gtk::Box* card_ = nullptr;
+  Gtk::Button* customize_ = nullptr;
+  Gtk::Popover* sheet_ = nullptr;
+  state::Subscription watching_;
+};
+
+void registerShareCardScreen();
+
+}  // namespace murmel::share

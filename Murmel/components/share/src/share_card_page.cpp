@@ -1,0 +1,265 @@
+#include "murmel/share/share_card_page.h"
+
+#include <glibmm/markup.h>
+#include <gtkmm/clipboard.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/label.h>
+#include <gtkmm/togglebutton.h>
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+
+#include "murmel/app_router/screens.h"
+#include "murmel/services/message_service.h"
+#include "murmel/share/share_picture.h"
+#include "murmel/startup/theme_providers.h"
+#include "murmel/tweet/tweet_card.h"
+#include "ulo/icons/icons.h"
+#include "ulo/image/brindle_image.h"
+
+namespace murmel::share {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string css(ulo::Color c) {
+  return "rgba(" + std::to_string(c.red()) + "," + std::to_string(c.green()) + "," + std::to_string(c.blue()) + "," +
+         std::to_string(c.alpha() / 255.0) + ")";
+}
+
+void style(Gtk::Widget& widget, const std::string& rules) {
+  auto provider = Gtk::CssProvider::create();
+  provider->load_from_data("* {" + rules + "}");
+  widget.get_style_context()->add_provider(provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 10);
+}
+
+Gtk::Label* text(const std::string& markup, double size, const std::string& color) {
+  auto* label = Gtk::manage(new Gtk::Label());
+  label->set_markup(markup);
+  label->set_xalign(0);
+  label->set_line_wrap(true);
+  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  style(*label, "font-size: " + std::to_string(static_cast<int>(size)) + "px; color: " + color + ";");
+  return label;
+}
+
+Gtk::Widget* stat(ulo::UloIcon icon, const std::string& color, std::int64_t count) {
+  auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8));
+  box->set_halign(Gtk::ALIGN_CENTER);
+  auto* image = ulo::makeIcon(icon, 26);
+  style(*image, "color: " + color + ";");
+  box->pack_start(*image, Gtk::PACK_SHRINK);
+  box->pack_start(*text(Glib::Markup::escape_text(tweet::compactCount(count).empty() ? "0" : tweet::compactCount(count)),
+                        26, "inherit"),
+                  Gtk::PACK_SHRINK);
+  return box;
+}
+
+struct Switch {
+  ShareCardToggle which;
+  const char* label;
+  const char* icon;
+};
+constexpr Switch kSwitches[] = {
+    {ShareCardToggle::theme, "theme", "display-brightness-symbolic"},
+    {ShareCardToggle::likes, "likes", "emblem-favorite-symbolic"},
+    {ShareCardToggle::retweets, "retweets", "media-playlist-repeat-symbolic"},
+    {ShareCardToggle::replies, "replies", "mail-reply-sender-symbolic"},
+    {ShareCardToggle::stats, "stats", "utilities-system-monitor-symbolic"},
+    {ShareCardToggle::date, "date", "x-office-calendar-symbolic"},
+};
+
+}  // namespace
+
+ShareCard::ShareCard(state::ProviderContainer& container, data::LegacyTweetData tweet)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      container_(container),
+      tweet_(std::move(tweet)),
+      theme_(container.read(brindleThemeProvider).themeData()) {
+  get_style_context()->add_class("brindle-scaffold");
+  canvas_.set_name("share_canvas");
+  canvas_.set_size_request(-1, 420);
+  pack_start(canvas_, Gtk::PACK_EXPAND_WIDGET);
+
+  auto* bar = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL));
+  bar->get_style_context()->add_class("app-bar");
+  bar->set_homogeneous(true);
+  const auto entry = [&](const char* icon, const char* label, std::function<void()> tap) {
+    auto* button = Gtk::manage(new Gtk::Button());
+    auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 2));
+    column->pack_start(*Gtk::manage(new Gtk::Image(icon, Gtk::ICON_SIZE_LARGE_TOOLBAR)), Gtk::PACK_SHRINK);
+    column->pack_start(*Gtk::manage(new Gtk::Label(label)), Gtk::PACK_SHRINK);
+    button->add(*column);
+    button->set_relief(Gtk::RELIEF_NONE);
+    button->signal_clicked().connect(std::move(tap));
+    bar->pack_start(*button, Gtk::PACK_EXPAND_WIDGET);
+    return button;
+  };
+  customize_ = entry("preferences-desktop-appearance-symbolic", "Custumize", [this] { openCustomizeSheet(); });
+  entry(std::string(ulo::iconName(ulo::UloIcon::share)).c_str(), "Share", [this] { (void)share(); });
+  pack_start(*bar, Gtk::PACK_SHRINK);
+  show_all();
+
+  auto& notifier = container_.read(shareCardProvider(tweet_.originalId).notifier());
+  watching_ = container_.listen(shareCardProvider(tweet_.originalId), [this](const ShareCardData& d) { show(d); }, true);
+  notifier.load(tweet_);
+}
+
+void ShareCard::show(const ShareCardData& data) {
+  if (card_ != nullptr) canvas_.remove();
+  style(canvas_, "background-color: " + css(data.bgColor) + ";");
+  // The card keeps its own look, light or dark as the switch says, whatever the program's theme.
+  const std::string ink = data.darkMode ? "#e7e9ea" : "#0f1419";
+  const std::string dim = data.darkMode ? "#8b98a5" : "#6e767d";
+  const std::string link = data.darkMode ? "#1d9bf0" : "#1a8cd8";
+  auto* frame = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  frame->set_border_width(32);
+  card_ = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
+  card_->set_valign(Gtk::ALIGN_START);
+  style(*card_, std::string("background-color: ") + (data.darkMode ? "#15202b" : "#ffffff") +
+                    "; border-radius: 4px; padding: 16px; box-shadow: 0 3px 10px 5px rgba(0,0,0,0.2);");
+  frame->pack_start(*card_, Gtk::PACK_SHRINK);
+  const data::LegacyTweetData& t = data.tweet ? *data.tweet : tweet_;
+
+  auto* author = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 10));
+  auto loader = container_.read(tweet::tweetImageLoaderProvider);
+  const std::string avatarUrl =
+      t.user.profileImage ? t.user.profileImage->original.value_or(t.user.profileImage->normal.value_or("")) : "";
+  if (loader && !avatarUrl.empty()) {
+    ulo::BrindleImageOptions avatar;
+    avatar.imageUrl = avatarUrl;
+    avatar.width = avatar.height = 46;
+    avatar.circle = true;
+    auto* picture = Gtk::manage(new ulo::BrindleImage(*loader, avatar));
+    picture->set_size_request(46, 46);
+    picture->set_valign(Gtk::ALIGN_CENTER);
+    author->pack_start(*picture, Gtk::PACK_SHRINK);
+  }
+  auto* names = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
+  auto* nameRow = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 4));
+  auto* name = text("<b>" + Glib::Markup::escape_text(t.user.name) + "</b>", 15, ink);
+  name->set_ellipsize(Pango::ELLIPSIZE_END);
+  name->set_line_wrap(false);
+  nameRow->pack_start(*name, Gtk::PACK_SHRINK);
+  if (t.user.isVerified) {
+    auto* badge = Gtk::manage(new Gtk::Image("emblem-ok-symbolic", Gtk::ICON_SIZE_MENU));
+    badge->set_pixel_size(18);
+    style(*badge, "color: #1d9bf0;");
+    nameRow->pack_start(*badge, Gtk::PACK_SHRINK);
+  }
+  names->pack_start(*nameRow, Gtk::PACK_SHRINK);
+  names->pack_start(*text("@" + Glib::Markup::escape_text(t.user.screenName), 15, dim), Gtk::PACK_SHRINK);
+  author->pack_start(*names, Gtk::PACK_EXPAND_WIDGET);
+  card_->pack_start(*author, Gtk::PACK_SHRINK);
+
+  // Special words stand out in the link colour; the others are in the card's ink.
+  std::string markup;
+  for (const RichTweetSpan& span : tweetToRichText(t.visibleText.empty() ? t.text : t.visibleText)) {
+    const std::string word = Glib::Markup::escape_text(span.text);
+    markup += span.special ? "<span foreground='" + link + "'>" + word + "</span> " : word + " ";
+  }
+  auto* body = text(markup, 18, ink);
+  body->set_margin_top(16);
+  card_->pack_start(*body, Gtk::PACK_SHRINK);
+
+  if (t.hasImages() && loader) {
+    ulo::BrindleImageOptions media;
+    media.imageUrl = t.media.back().bestUrl();
+    media.height = 280;
+    media.radius = 8;
+    auto* picture = Gtk::manage(new ulo::BrindleImage(*loader, media));
+    picture->set_size_request(-1, 280);
+    picture->set_margin_top(8);
+    picture->set_margin_bottom(8);
+    card_->pack_start(*picture, Gtk::PACK_SHRINK);
+  }
+  if (data.showDate) {
+    const std::time_t when = std::chrono::system_clock::to_time_t(std::chrono::system_clock::time_point(t.createdAt));
+    std::tm local{};
+    localtime_r(&when, &local);
+    char hhmm[8];
+    std::strftime(hhmm, sizeof hhmm, "%H:%M", &local);
+    auto* date = text(hhmm, 12, dim);
+    date->set_margin_top(12);
+    card_->pack_start(*date, Gtk::PACK_SHRINK);
+  }
+  if (data.showStats) {
+    auto* stats = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL));
+    stats->set_homogeneous(true);
+    stats->set_margin_top(12);
+    stats->set_margin_end(16);
+    style(*stats, "color: " + ink + ";");
+    if (data.showLikes) stats->pack_start(*stat(ulo::UloIcon::favorite, "#e0245e", t.favoriteCount));
+    if (data.showRetweets) stats->pack_start(*stat(ulo::UloIcon::retweet, "#17bf63", t.retweetCount));
+    if (data.showReplies) stats->pack_start(*stat(ulo::UloIcon::reply, "#ffad1f", t.replyCount));
+    card_->pack_start(*stats, Gtk::PACK_SHRINK);
+  }
+  canvas_.add(*frame);
+  canvas_.show_all();
+}
+
+Gtk::Popover& ShareCard::openCustomizeSheet() {
+  if (sheet_ == nullptr) {
+    sheet_ = Gtk::manage(new Gtk::Popover(*customize_));
+    auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8));
+    row->set_border_width(16);
+    auto& notifier = container_.read(shareCardProvider(tweet_.originalId).notifier());
+    for (const Switch& s : kSwitches) {
+      auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4));
+      column->pack_start(*Gtk::manage(new Gtk::Label(s.label)), Gtk::PACK_SHRINK);
+      auto* toggle = Gtk::manage(new Gtk::ToggleButton());
+      toggle->set_name(std::string("share_switch_") + s.label);
+      toggle->set_image_from_icon_name(s.icon, Gtk::ICON_SIZE_LARGE_TOOLBAR);
+      toggle->get_style_context()->add_class("circular");
+      toggle->set_active(isOn(notifier.state(), s.which));
+      toggle->signal_toggled().connect([&notifier, toggle, which = s.which] {
+        if (toggle->get_active() != isOn(notifier.state(), which)) notifier.toggle(which);
+      });
+      column->pack_start(*toggle, Gtk::PACK_SHRINK);
+      row->pack_start(*column, Gtk::PACK_SHRINK);
+    }
+    sheet_->add(*row);
+    row->show_all();
+  }
+  sheet_->popup();
+  return *sheet_;
+}
+
+std::optional<fs::path> ShareCard::share() {
+  const int w = canvas_.get_allocated_width(), h = canvas_.get_allocated_height();
+  if (w <= 1 || h <= 1) return std::nullopt;
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w, h);
+  auto cr = Cairo::Context::create(surface);
+  gtk_widget_draw(GTK_WIDGET(canvas_.gobj()), cr->cobj());
+  surface->flush();
+  const std::optional<std::string> png = encodePng(surface);
+  if (!png) return std::nullopt;
+  const SharePictureServices services = container_.read(sharePictureServicesProvider);
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  const fs::path file = services.dataFolder / (std::to_string(micros) + ".png");
+  std::error_code ignored;
+  fs::create_directories(services.dataFolder, ignored);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(png->data(), static_cast<std::streamsize>(png->size()));
+  if (!out.flush()) return std::nullopt;
+  // The desktop has no share sheet: the picture goes to the clipboard, ready to paste anywhere.
+  if (gdk_display_get_default() != nullptr) {
+    Gtk::Clipboard::get()->set_image(Gdk::Pixbuf::create(surface, 0, 0, w, h));
+  }
+  (void)container_.read(messageServiceProvider)->showText("copied picture");
+  return file;
+}
+
+void registerShareCardScreen() {
+  registerScreen("ShareCard", [](const ScreenRequest& request, router::BuildContext&) -> Gtk::Widget* {
+    const auto& args = std::any_cast<const ShareCardArgs&>(request.arguments);
+    const auto* tweet = std::any_cast<data::LegacyTweetData>(&args.tweet);
+    if (tweet == nullptr) return nullptr;  // the plain page: there is nothing to lay out
+    return Gtk::manage(new ShareCard(*request.container, *tweet));
+  });
+}
+
+}  // namespace murmel::share
