@@ -45,11 +45,17 @@ const json::value* findTimeline(const json::value& value) {
   return nullptr;
 }
 
-// A captured timeline page as the home timelines' reply carries it.
-std::string homeReply(const std::string& captureName) {
+std::string timelineOf(const std::string& captureName) {
   const json::value root = json::parse(capture(captureName));
-  const json::value* timeline = findTimeline(root);
-  return R"({"data":{"home":{"home_timeline_urt":)" + json::serialize(*timeline) + "}}}";
+  return json::serialize(*findTimeline(root));
+}
+
+// A captured timeline page as the home timelines' reply carries it, and as the bookmarks' one does.
+std::string homeReply(const std::string& captureName) {
+  return R"({"data":{"home":{"home_timeline_urt":)" + timelineOf(captureName) + "}}}";
+}
+std::string bookmarksReply(const std::string& captureName) {
+  return R"({"data":{"bookmark_timeline_v2":{"timeline":)" + timelineOf(captureName) + "}}}";
 }
 
 std::string bottomCursor(const std::string& captureName) {
@@ -69,6 +75,23 @@ std::string bottomCursor(const std::string& captureName) {
   };
   walk(root);
   return found;
+}
+
+// The log lines worth reading when a step fails.
+std::string notable(const std::string& log) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < log.size()) {
+    std::size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(start, end - start);
+    if (line.rfind("SEVERE", 0) == 0 || line.rfind("WARNING", 0) == 0 || line.find("Router:") != std::string::npos ||
+        line.find("Timeline") != std::string::npos) {
+      out += line + "\n";
+    }
+    start = end + 1;
+  }
+  return out;
 }
 
 std::optional<std::string> focusWindow() {
@@ -166,6 +189,22 @@ TEST_F(HomeClientTest, TheHomeTabsShowTheirTimelinesAndPageOlderTweets) {
   // The drawer, the first page.
   click(*window, 300, 936);
   picture("drawer");
+}
+
+TEST_F(HomeClientTest, TheTroveEditionOpensItsOwnHomeOnTheBookmarks) {
+  for (const char* method : {"GET", "POST"}) {
+    service.on(method, "/i/api/graphql/UyNF_BgJ5d5MbtuVukyl7A/Bookmarks", Reply::json(bookmarksReply("raw_list_timeline.json")));
+  }
+  storeSession();
+  ClientProcess client({.home = home.path(), .name = "trove", .packageName = "murmelmarks", .serviceUrl = service.url()});
+  ASSERT_TRUE(client.waitForLine("Router: location /a?transition=fade")) << client.log();
+  const auto window = focusWindow();
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(waitUntil([&] { return requested(service, "/Bookmarks"); }))
+      << "the Trove home opens on the bookmarks\n" << notable(client.log());
+  EXPECT_FALSE(requested(service, "/HomeTimeline")) << "the full client's home stays shut";
+  testing::pump(std::chrono::seconds(9));
+  picture("trove");
 }
 
 }  // namespace
