@@ -6,7 +6,9 @@
 #include "murmel/home/home_tab_configuration_notifier.h"
 #include "murmel/home/home_timeline.h"
 #include "murmel/preferences/preferences_provider.h"
+#include "murmel/startup/startup_trace.h"
 #include "murmel/startup/theme_providers.h"
+#include "murmel/timeline/timelines.h"
 #include "ulo/widgets/page_frame.h"
 
 namespace murmel::home {
@@ -49,6 +51,7 @@ HomePage::HomePage(state::ProviderContainer& container, bool trove)
     // The drawer page is built once shown and stays while the view lives.
     if (auto* drawer = dynamic_cast<HomeDrawer*>(view_->pageWidget(0))) drawer->animateTo(page == 0 ? 1 : 0);
   });
+  if (!trove_ && std::getenv(kStartupTraceVariable) != nullptr) traceFirstTimelineFrame();
   if (trove_) {
     configuration_ = container_.listen(
         trvHomeTabConfigurationTrvProvider, [this](const HomeTabConfigurationTrv& c) { showTrove(c); }, true);
@@ -58,7 +61,23 @@ HomePage::HomePage(state::ProviderContainer& container, bool trove)
   }
 }
 
+// For the start-up benchmark: the first frame drawn after the home timeline's first tweets arrived.
+void HomePage::traceFirstTimelineFrame() {
+  homeTimeline_ = container_.listen(timeline::homeTimelineProvider, [this](const timeline::TimelineState& state) {
+    if (traced_ || state.tweets().empty()) return;
+    traced_ = true;
+    // Tick callbacks run before a frame is drawn: the second tick follows the first frame with the tweets.
+    auto ticks = std::make_shared<int>(0);
+    view_->add_tick_callback([ticks](const Glib::RefPtr<Gdk::FrameClock>&) {
+      if (++*ticks < 2) return true;
+      markStartupMilestone("home timeline first frame");
+      return false;
+    });
+  });
+}
+
 HomePage::~HomePage() {
+  homeTimeline_.close();
   selected_.disconnect();
   configuration_.close();
 }

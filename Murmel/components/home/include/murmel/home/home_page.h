@@ -25,6 +25,7 @@ class HomePage : public Gtk::Box {
   void show(const HomeTabConfiguration& configuration);
   void showTrove(const HomeTabConfigurationTrv& configuration);
   [[nodiscard]] HomeTabPage drawerPage();
+  void traceFirstTimelineFrame();
 
   state::ProviderContainer& container_;
   const ulo::ThemeData& theme_;
@@ -32,6 +33,8 @@ class HomePage : public Gtk::Box {
   HomeSettings settings_;
   HomeTabView* view_ = nullptr;
   state::Subscription configuration_;
+  state::Subscription homeTimeline_;
+  bool traced_ = false;
   sigc::connection selected_;
 };
 
