@@ -41,7 +41,9 @@ ProgramOptions clientOptions(const ClientProcess::Options& options) {
                          // No session bus: the secret store falls back to its file in the data folder.
                          {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/murmel-test-bus"}};
   if (!options.serviceUrl.empty()) program.environment.emplace_back("MURMEL_SERVICE_URL", options.serviceUrl);
-  program.unset = {"USERPROFILE"};
+  // The client runs as a person starts it, not in the test mode the test itself runs in (which, for one,
+  // leaves the first load of the offline timelines to the test).
+  program.unset = {"USERPROFILE", "MURMEL_TEST"};
   program.stderrFile = options.home / (options.name + ".log");
   program.stdoutFile = options.home / (options.name + ".out");
   return program;

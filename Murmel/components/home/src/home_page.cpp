@@ -27,17 +27,12 @@ std::string pageKey(const Entry& entry) {
 
 }  // namespace
 
-std::vector<std::string> homePageKeys(const HomeTabConfiguration& configuration) {
-  std::vector<std::string> keys{"drawer"};
-  for (const HomeTabEntry& entry : configuration.visibleEntries()) keys.push_back(pageKey(entry));
-  return keys;
-}
-
 HomePage::HomePage(state::ProviderContainer& container, bool trove)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       container_(container),
       theme_(container.read(brindleThemeProvider).themeData()),
       trove_(trove),
+      userId_(container.read(signedInProvider).user() != nullptr ? container.read(signedInProvider).user()->id : ""),
       settings_(HomeSettings::read(container.read(preferencesProvider(std::nullopt)))) {
   installHomeStyle(container_);
   set_name(trove ? "HomePageTrove" : "HomePage");
@@ -59,6 +54,18 @@ HomePage::HomePage(state::ProviderContainer& container, bool trove)
     configuration_ = container_.listen(
         homeTabConfigurationProvider, [this](const HomeTabConfiguration& c) { show(c); }, true);
   }
+  // The page is built under the splash page, before anyone is signed in: the timelines are the signed-in
+  // account's, so another account (or the first one) builds them anew.
+  signedIn_ = container_.listen(signedInProvider, [this](const SignedIn& signedIn) {
+    const std::string userId = signedIn.user() != nullptr ? signedIn.user()->id : "";
+    if (userId == userId_) return;
+    userId_ = userId;
+    if (trove_) {
+      showTrove(container_.read(trvHomeTabConfigurationTrvProvider));
+    } else {
+      show(container_.read(homeTabConfigurationProvider));
+    }
+  });
 }
 
 // For the start-up benchmark: the first frame drawn after the home timeline's first tweets arrived.
@@ -77,6 +84,7 @@ void HomePage::traceFirstTimelineFrame() {
 }
 
 HomePage::~HomePage() {
+  signedIn_.close();
   homeTimeline_.close();
   selected_.disconnect();
   configuration_.close();
@@ -99,7 +107,7 @@ void HomePage::show(const HomeTabConfiguration& configuration) {
   const HomePadding padding = homePadding(settings_, base);
   std::vector<HomeTabPage> pages{drawerPage()};
   for (const HomeTabEntry& entry : configuration.visibleEntries()) {
-    HomeTabPage page{pageKey(entry), entry.icon, entry.name, false, {}};
+    HomeTabPage page{userId_ + "/" + pageKey(entry), entry.icon, entry.name, false, {}};
     if (entry.type) {
       HomeTimelineRequest request;
       request.kind = *entry.type == HomeTabEntryType::list ? HomeTimelineKind::list
@@ -126,7 +134,7 @@ void HomePage::showTrove(const HomeTabConfigurationTrv& configuration) {
   const data::UserData* user = container_.read(signedInProvider).user();
   std::vector<HomeTabPage> pages{drawerPage()};
   for (const HomeTabEntryTrv& entry : configuration.visibleEntries()) {
-    HomeTabPage page{pageKey(entry), entry.icon, entry.name, false, {}};
+    HomeTabPage page{userId_ + "/" + pageKey(entry), entry.icon, entry.name, false, {}};
     if (entry.type) {
       HomeTimelineRequest request;
       if (user != nullptr) request.user = *user;

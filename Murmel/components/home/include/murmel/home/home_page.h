@@ -30,15 +30,14 @@ class HomePage : public Gtk::Box {
   state::ProviderContainer& container_;
   const ulo::ThemeData& theme_;
   bool trove_;
+  std::string userId_;  // whose timelines the pages show
   HomeSettings settings_;
   HomeTabView* view_ = nullptr;
   state::Subscription configuration_;
   state::Subscription homeTimeline_;
+  state::Subscription signedIn_;
   bool traced_ = false;
   sigc::connection selected_;
 };
-
-// The pages of a configuration, the drawer first (for tests and the view).
-[[nodiscard]] std::vector<std::string> homePageKeys(const HomeTabConfiguration& configuration);
 
 }  // namespace murmel::home
