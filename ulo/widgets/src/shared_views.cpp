@@ -1,6 +1,7 @@
 #include "ulo/widgets/shared_views.h"
 
 #include <gdkmm/frameclock.h>
+#include <glibmm/main.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/image.h>
 #include <gtkmm/spinner.h>
@@ -493,11 +494,33 @@ std::string AnimatedNumber::text() const {
   return shown_;
 }
 
-Gtk::Popover* showUloMenu(const ThemeData& theme, Gtk::Widget& anchor, const std::vector<UloMenuEntry>& entries,
-                          std::function<void(const std::string&)> onSelected) {
-  auto* popover = Gtk::manage(new Gtk::Popover(anchor));
-  popover->get_style_context()->add_class("popup-menu");
-  popover->set_position(Gtk::POS_BOTTOM);
+Gtk::Window* showUloMenu(const ThemeData& theme, Gtk::Widget& anchor, const std::vector<UloMenuEntry>& entries,
+                         std::function<void(const std::string&)> onSelected) {
+  auto* host = dynamic_cast<Gtk::Window*>(anchor.get_toplevel());
+  if (host == nullptr || !host->get_realized()) return nullptr;
+  auto* menu = new Gtk::Window(Gtk::WINDOW_POPUP);
+  menu->set_transient_for(*host);
+  menu->set_type_hint(Gdk::WINDOW_TYPE_HINT_POPUP_MENU);
+  menu->get_style_context()->add_class("popup-menu");
+  menu->set_name("ulo-menu");
+  // Round corners need a see-through window, which only a compositing screen shows.
+  if (auto screen = menu->get_screen(); screen && screen->is_composited() && screen->get_rgba_visual()) {
+    gtk_widget_set_visual(GTK_WIDGET(menu->gobj()), screen->get_rgba_visual()->gobj());
+    menu->set_app_paintable(false);
+  } else {
+    menu->get_style_context()->add_class("opaque-corners");
+  }
+  // Closes the menu once: with a value (a choice) or without (Escape, a click outside).
+  auto closed = std::make_shared<bool>(false);
+  auto close = [menu, closed, onSelected](const std::string* value) {
+    if (*closed) return;
+    *closed = true;
+    gtk_grab_remove(GTK_WIDGET(menu->gobj()));
+    gdk_seat_ungrab(gdk_display_get_default_seat(gdk_display_get_default()));
+    menu->hide();
+    Glib::signal_idle().connect_once([menu] { delete menu; });
+    if (value && onSelected) onSelected(*value);
+  };
   Gtk::Box* list = column();
   int widest = 0;
   for (const UloMenuEntry& entry : entries) {
@@ -510,10 +533,7 @@ Gtk::Popover* showUloMenu(const ThemeData& theme, Gtk::Widget& anchor, const std
       o.leading = icon;
     }
     o.enabled = entry.enabled;
-    o.onTap = [popover, onSelected, value = entry.value] {
-      popover->popdown();
-      if (onSelected) onSelected(value);
-    };
+    o.onTap = [close, value = entry.value] { close(&value); };
     auto* tile = Gtk::manage(new UloListTile(theme, o));
     tile->show();
     list->pack_start(*tile, Gtk::PACK_SHRINK);
@@ -522,10 +542,47 @@ Gtk::Popover* showUloMenu(const ThemeData& theme, Gtk::Widget& anchor, const std
     tile->get_preferred_width(minimum, natural);
     widest = std::max(widest, natural);
   }
-  list->set_size_request(px(menuWidth(widest)), -1);
-  popover->add(*list);
-  popover->popup();
-  return popover;
+  const int width = px(menuWidth(widest));
+  list->set_size_request(width, -1);
+  menu->add(*list);
+  int minimumHeight = 0, height = 0;
+  list->get_preferred_height_for_width(width, minimumHeight, height);
+
+  // Placed as the toolkit places menus: over the anchor, top edges aligned, on the anchor's nearer side,
+  // kept 8 pixels inside the window.
+  int ax = 0, ay = 0;
+  anchor.translate_coordinates(*host, 0, 0, ax, ay);
+  const double hostW = host->get_allocated_width(), hostH = host->get_allocated_height();
+  const MenuAnchor at{static_cast<double>(ax), static_cast<double>(ay),
+                      hostW - ax - anchor.get_allocated_width(), hostH - ay - anchor.get_allocated_height()};
+  const MenuPlacement place = placeMenu(at, width, height, hostW, hostH,
+                                        anchor.get_direction() == Gtk::TEXT_DIR_RTL);
+  int ox = 0, oy = 0;
+  host->get_window()->get_origin(ox, oy);
+  menu->move(ox + px(place.x), oy + px(place.y));
+  menu->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::KEY_PRESS_MASK);
+  menu->signal_button_press_event().connect(
+      [menu, close](GdkEventButton* event) {
+        // With the grab every click comes here; one outside the menu closes it.
+        int mx = 0, my = 0;
+        menu->get_window()->get_origin(mx, my);
+        const double x = event->x_root - mx, y = event->y_root - my;
+        if (x < 0 || y < 0 || x >= menu->get_allocated_width() || y >= menu->get_allocated_height()) close(nullptr);
+        return false;
+      },
+      false);
+  menu->signal_key_press_event().connect(
+      [close](GdkEventKey* event) {
+        if (event->keyval != GDK_KEY_Escape) return false;
+        close(nullptr);
+        return true;
+      },
+      false);
+  menu->show_all();
+  gtk_grab_add(GTK_WIDGET(menu->gobj()));
+  gdk_seat_grab(gdk_display_get_default_seat(gdk_display_get_default()), menu->get_window()->gobj(),
+                GDK_SEAT_CAPABILITY_ALL, TRUE, nullptr, nullptr, nullptr, nullptr);
+  return menu;
 }
 
 Gtk::Button* uloPopupMenuButton(const ThemeData& theme, std::function<std::vector<UloMenuEntry>()> entries,
@@ -535,10 +592,16 @@ Gtk::Button* uloPopupMenuButton(const ThemeData& theme, std::function<std::vecto
       [] {},
       spacingOf(theme).small);
   // The tap needs the button itself (the anchor), so it is connected after construction.
-  button->signal_clicked().connect([&theme, button, entries, onSelected] {
+  // A choice made after the button left the screen calls nothing.
+  auto onScreen = std::make_shared<bool>(true);
+  button->signal_unmap().connect([onScreen] { *onScreen = false; });
+  button->signal_map().connect([onScreen] { *onScreen = true; });
+  button->signal_clicked().connect([&theme, button, entries, onSelected, onScreen] {
     const std::vector<UloMenuEntry> list = entries();
     if (list.empty()) return;
-    showUloMenu(theme, *button, list, onSelected);
+    showUloMenu(theme, *button, list, [onSelected, onScreen](const std::string& value) {
+      if (*onScreen && onSelected) onSelected(value);
+    });
   });
   return button;
 }

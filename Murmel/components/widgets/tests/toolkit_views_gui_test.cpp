@@ -406,5 +406,65 @@ TEST_F(ToolkitViews, ShimmerSweepsTheSecondaryColourOverThePlaceholders) {
   EXPECT_GT(distance(pixel(a.get_x() + 70, y), secondary), 3 * best + 30) << "away from it, the grey block";
 }
 
+TEST_F(ToolkitViews, PopupMenuOpensOverItsAnchorOnTheNearerSide) {
+  std::vector<std::string> chosen;
+  int built = 0;
+  auto* bar = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL));
+  auto* button = ulo::uloPopupMenuButton(
+      theme(),
+      [&] {
+        ++built;
+        return built == 1 ? std::vector<ulo::UloMenuEntry>{}
+                          : std::vector<ulo::UloMenuEntry>{{"edit-copy-symbolic", "Copy link", "copy"},
+                                                           {"", "Open in browser", "open"}};
+      },
+      [&](const std::string& v) { chosen.push_back(v); });
+  bar->pack_end(*button, Gtk::PACK_SHRINK);
+  window_.move(0, 0);
+  show(*bar, 800, 600);
+  const auto menus = [&] {
+    std::vector<Gtk::Window*> out;
+    for (Gtk::Window* w : Gtk::Window::list_toplevels())
+      if (w->get_name() == "ulo-menu" && w->get_visible()) out.push_back(w);
+    return out;
+  };
+  button->clicked();
+  EXPECT_TRUE(menus().empty()) << "no entries: nothing opens";
+
+  button->clicked();
+  ASSERT_EQ(menus().size(), 1u);
+  Gtk::Window* menu = menus().front();
+  testing::runUntilIdle();
+  int mx = 0, my = 0, wx = 0, wy = 0, bx = 0, by = 0;
+  menu->get_window()->get_origin(mx, my);
+  window_.get_window()->get_origin(wx, wy);
+  button->translate_coordinates(window_, 0, 0, bx, by);
+  EXPECT_EQ(my - wy, std::max(8, by)) << "the menu's top on the anchor's";
+  EXPECT_EQ(mx - wx + menu->get_allocated_width(), std::min(800 - 8, bx + button->get_allocated_width()))
+      << "closer to the right edge: right edges aligned, kept inside";
+  EXPECT_EQ(menu->get_allocated_width() % 56, 0);
+  gtk::screenshot(*menu, "toolkit-popup-menu");
+
+  auto* open = gtk::find<ulo::UloListTile>(*menu, [](ulo::UloListTile& t) { return t.titleLabel()->get_text() == "Open in browser"; });
+  ASSERT_NE(open, nullptr);
+  open->activate();
+  EXPECT_EQ(chosen, std::vector<std::string>{"open"});
+  EXPECT_TRUE(menus().empty()) << "a choice closes the menu";
+
+  button->clicked();
+  ASSERT_EQ(menus().size(), 1u);
+  gtk::pressKey(*menus().front(), GDK_KEY_Escape);
+  EXPECT_TRUE(menus().empty());
+  EXPECT_EQ(chosen.size(), 1u) << "Escape closes without a choice";
+
+  button->clicked();
+  ASSERT_EQ(menus().size(), 1u);
+  menu = menus().front();
+  button->hide();  // the button leaves the screen while its menu is open
+  gtk::find<ulo::UloListTile>(*menu, [](auto&) { return true; })->activate();
+  EXPECT_EQ(chosen.size(), 1u) << "a choice after the button left calls nothing";
+  testing::runUntilIdle();
+}
+
 }  // namespace
 }  // namespace murmel

@@ -134,10 +134,12 @@ struct UloMenuEntry {
   bool enabled = true;
 };
 
-// Opens a menu of `entries` over `anchor` (aligned with it as the toolkit places menus); `onSelected`
-// runs with the chosen value, nothing runs on dismissal.
-Gtk::Popover* showUloMenu(const ThemeData& theme, Gtk::Widget& anchor, const std::vector<UloMenuEntry>& entries,
-                          std::function<void(const std::string&)> onSelected);
+// Opens a menu of `entries` over `anchor` in a popup window: its top edge on the anchor's, aligned with
+// the anchor's nearer side, kept 8 pixels inside the anchor's window. `onSelected` runs with the chosen
+// value; Escape or a click outside closes it without a call. The menu's window (deleted once closed), or
+// null when the anchor is not in a shown window.
+Gtk::Window* showUloMenu(const ThemeData& theme, Gtk::Widget& anchor, const std::vector<UloMenuEntry>& entries,
+                         std::function<void(const std::string&)> onSelected);
 
 // The vertical-ellipsis button that opens a menu; an empty entry list opens nothing.
 [[nodiscard]] Gtk::Button* uloPopupMenuButton(const ThemeData& theme,
