@@ -1,0 +1,71 @@
+// The home tab customisation in the program's light and dark themes, with a hidden built-in tab and a
+// list: pictures home-customization-light.png and home-customization-dark.png. The cards follow the
+// stored configuration, and the icon dialog closes on Escape without a change.
+
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include "murmel/home/home_tab_configuration_notifier.h"
+#include "murmel/home/home_tab_customization.h"
+#include "murmel/l10n/s.h"
+#include "murmel/preferences/auth_preferences.h"
+#include "murmel/preferences/preferences_provider.h"
+#include "murmel/secrets/secret_store.h"
+#include "murmel/startup/theme_providers.h"
+#include "murmel/testing/gtk_test.h"
+#include "murmel/testing/main_loop.h"
+#include "murmel/testing/temp_dir.h"
+#include "murmel/testing/themed_sheet.h"
+
+namespace murmel::home {
+namespace {
+
+constexpr const char* kStored =
+    R"({"entries":[{"id":"home","type":"defaultType","icon":"home","name":"For You","visible":true,"mediaModel":false},)"
+    R"({"id":"following","type":"defaultType","icon":"following","name":"Following","visible":false,"mediaModel":false},)"
+    R"({"id":"77","type":"list","icon":"T","name":"Tech","visible":true,"mediaModel":true}]})";
+
+TEST(HomeViews, TheCustomisationShowsEveryTabAsACardInBothThemes) {
+  testing::gtk::initToolkit();
+  S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
+  testing::TempDir dir;
+  auto store = prefs::PreferenceStore::load(dir / "preferences.json");
+  (void)store->setString("userId", "42");
+  (void)store->setString("42.homeTabConfiguration", kStored);
+  Gtk::Window window;
+  window.set_default_size(640, 420);
+  testing::ThemedSheet sheet(window);
+  std::unique_ptr<state::ProviderContainer> container;
+  HomeTabCustomization* page = nullptr;
+  sheet.drawLightAndDark("home-customization", [&](const BrindleTheme& theme) {
+    if (window.get_child() != nullptr) window.remove();
+    container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+        sharedPreferencesProvider.overrideWithValue(store),
+        secretStoreProvider.overrideWithValue(std::make_shared<secrets::MemorySecretStore>()),
+        brindleThemeProvider.overrideWithValue(theme)});
+    page = Gtk::make_managed<HomeTabCustomization>(*container);
+    auto* scaffold = Gtk::make_managed<Gtk::ScrolledWindow>();
+    scaffold->get_style_context()->add_class("brindle-scaffold");
+    scaffold->add(*page);
+    window.add(*scaffold);
+    window.show_all();
+  });
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->cards().size(), 3u);
+  EXPECT_TRUE(page->cards()[1]->get_style_context()->has_class("hidden-entry")) << "Following is hidden";
+  EXPECT_NE(page->addListCard(), nullptr) << "fewer than ten lists";
+
+  Gtk::Window* dialog = page->openIconDialog(2);
+  ASSERT_NE(dialog, nullptr);
+  testing::runUntilIdle();
+  testing::gtk::pressKey(*dialog, GDK_KEY_Escape);
+  testing::runUntilIdle();
+  EXPECT_EQ(container->read(homeTabConfigurationProvider).entries[2].icon, "T") << "Escape leaves the icon";
+  page = nullptr;
+  if (window.get_child() != nullptr) window.remove();
+  container.reset();
+}
+
+}  // namespace
+}  // namespace murmel::home
