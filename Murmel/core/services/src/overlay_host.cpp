@@ -67,39 +67,26 @@ void removeLater(Gtk::Container& parent, Gtk::Widget* child, std::weak_ptr<void>
   });
 }
 
+// Gives the focus back to `widget` if it still exists then.
+DialogRoute::FocusMemory focusMemory(Gtk::Widget& widget) {
+  struct Weak {
+    gpointer widget;
+    explicit Weak(GtkWidget* w) : widget(w) { g_object_add_weak_pointer(G_OBJECT(widget), &widget); }
+    ~Weak() {
+      if (widget != nullptr) g_object_remove_weak_pointer(G_OBJECT(widget), &widget);
+    }
+    Weak(const Weak&) = delete;
+    Weak& operator=(const Weak&) = delete;
+  };
+  auto weak = std::make_shared<Weak>(widget.gobj());
+  return [weak] {
+    if (weak->widget != nullptr) gtk_widget_grab_focus(GTK_WIDGET(weak->widget));
+  };
+}
+
 }  // namespace
 
-// --- MessageBarController -------------------------------------------------------------------------------
-
-MessageBarController::MessageBarController(OverlayHost& host, std::weak_ptr<void> hostAlive, MessageBar bar)
-    : host_(&host), hostAlive_(std::move(hostAlive)), bar_(std::move(bar)) {}
-
-void MessageBarController::close() {
-  if (closed_ || hostAlive_.expired()) return;
-  host_->closeBar(*this, showing_ ? MessageBarClosedReason::hide : MessageBarClosedReason::remove);
-}
-
-void MessageBarController::finish(MessageBarClosedReason reason) {
-  if (closed_) return;
-  showing_ = false;
-  closed_ = reason;
-  timer_.cancel();
-  promise_.setValue(reason);
-}
-
 // --- DialogRoute ----------------------------------------------------------------------------------------
-
-DialogRoute::DialogRoute(OverlayHost& host, DialogOptions options) : host_(&host), options_(options) {}
-
-DialogRoute::~DialogRoute() {
-  if (previousFocus_ != nullptr) g_object_remove_weak_pointer(G_OBJECT(previousFocus_), &previousFocus_);
-}
-
-bool DialogRoute::close(std::any result) {
-  if (!isOpen()) return false;
-  host_->closeDialog(*this, std::move(result));
-  return true;
-}
 
 std::shared_ptr<DialogRoute> DialogRoute::of(Gtk::Widget& widget) {
   for (Gtk::Widget* at = &widget; at != nullptr; at = at->get_parent()) {
@@ -112,7 +99,16 @@ std::shared_ptr<DialogRoute> DialogRoute::of(Gtk::Widget& widget) {
 
 // --- OverlayHost ----------------------------------------------------------------------------------------
 
-OverlayHost::OverlayHost() : barLayer_(Gtk::ORIENTATION_VERTICAL, 8) {
+OverlayHost::OverlayHost()
+    : barLayer_(Gtk::ORIENTATION_VERTICAL, 8),
+      bars_(MessageBarQueue::View{
+          .show = [this](MessageBarController& controller) { showBar(controller); },
+          .hide =
+              [this](MessageBarController&) {
+                if (barWidget_ != nullptr) removeLater(barLayer_, std::exchange(barWidget_, nullptr), alive_);
+              },
+          .empty = [this] { barLayer_.hide(); },
+      }) {
   barLayer_.set_halign(Gtk::ALIGN_FILL);
   barLayer_.set_valign(Gtk::ALIGN_END);
   barLayer_.set_margin_start(kBarMargin);
@@ -152,34 +148,17 @@ OverlayHost::OverlayHost() : barLayer_(Gtk::ORIENTATION_VERTICAL, 8) {
 }
 
 OverlayHost::~OverlayHost() {
+  // Layer children left to remove on a later turn are the host's to destroy now; the bars and dialogs
+  // left close as their members go.
   alive_.reset();
-  for (auto& route : dialogs_) {
-    route->barrier_ = nullptr;
-    route->promise_.setValue(std::any());
-  }
-  if (currentBar_) currentBar_->finish(MessageBarClosedReason::dismiss);
-  for (auto& queued : queue_) queued->finish(MessageBarClosedReason::dismiss);
 }
 
 // Message bars
 
-std::shared_ptr<MessageBarController> OverlayHost::showMessageBar(MessageBar bar) {
-  auto controller = std::make_shared<MessageBarController>(*this, alive_, std::move(bar));
-  queue_.push_back(controller);
-  if (!currentBar_) showNextBar();
-  return controller;
-}
+std::shared_ptr<MessageBarController> OverlayHost::showMessageBar(MessageBar bar) { return bars_.add(std::move(bar)); }
 
-void OverlayHost::showNextBar() {
-  if (queue_.empty()) {
-    barLayer_.hide();
-    return;
-  }
-  currentBar_ = queue_.front();
-  queue_.pop_front();
-  MessageBarController& controller = *currentBar_;
+void OverlayHost::showBar(MessageBarController& controller) {
   const MessageBar& bar = controller.bar();
-
   auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8));
   addClasses(*row, {"snackbar"});
   auto* text = Gtk::manage(new Gtk::Label(bar.text));
@@ -192,13 +171,9 @@ void OverlayHost::showNextBar() {
     auto* button = Gtk::manage(new Gtk::Button(bar.action->label));
     button->set_relief(Gtk::RELIEF_NONE);
     button->set_valign(Gtk::ALIGN_CENTER);
-    std::weak_ptr<MessageBarController> weak = currentBar_;
+    std::weak_ptr<MessageBarController> weak = bars_.current();
     button->signal_clicked().connect([this, weak] {
-      auto shown = weak.lock();
-      if (!shown || shown->isClosed()) return;
-      // The action runs first (it may open a dialog), then the bar goes.
-      if (shown->bar().action->onPressed) shown->bar().action->onPressed();
-      if (!shown->isClosed()) closeBar(*shown, MessageBarClosedReason::action);
+      if (auto shown = weak.lock()) bars_.pressAction(*shown);
     });
     row->pack_end(*button, Gtk::PACK_SHRINK);
   }
@@ -206,37 +181,13 @@ void OverlayHost::showNextBar() {
   barLayer_.pack_start(*row, Gtk::PACK_SHRINK);
   barWidget_ = row;
   barLayer_.show();
-
-  controller.showing_ = true;
-  std::weak_ptr<MessageBarController> weak = currentBar_;
-  controller.timer_ = async::defaultClock().schedule(bar.duration, [this, weak] {
-    if (auto shown = weak.lock(); shown && !shown->isClosed())
-      closeBar(*shown, MessageBarClosedReason::timeout);
-  });
-}
-
-void OverlayHost::closeBar(MessageBarController& controller, MessageBarClosedReason reason) {
-  if (currentBar_.get() == &controller) {
-    auto closing = std::move(currentBar_);
-    if (barWidget_ != nullptr) removeLater(barLayer_, std::exchange(barWidget_, nullptr), alive_);
-    closing->finish(reason);
-    showNextBar();
-    return;
-  }
-  for (auto it = queue_.begin(); it != queue_.end(); ++it) {
-    if (it->get() == &controller) {
-      auto closing = *it;
-      queue_.erase(it);
-      closing->finish(reason);
-      return;
-    }
-  }
 }
 
 // Dialogs
 
 std::shared_ptr<DialogRoute> OverlayHost::pushDialog(Gtk::Widget& content, DialogOptions options) {
-  auto route = std::make_shared<DialogRoute>(*this, options);
+  auto route = std::make_shared<DialogRoute>(
+      [this](DialogRoute& closing, std::any result) { closeDialog(closing, std::move(result)); }, options);
 
   auto* frame = Gtk::manage(new Gtk::EventBox());
   addClasses(*frame, {"background", "dialog", "murmel-dialog"});
@@ -261,24 +212,22 @@ std::shared_ptr<DialogRoute> OverlayHost::pushDialog(Gtk::Widget& content, Dialo
   std::weak_ptr<DialogRoute> weak = route;
   barrier->signal_button_press_event().connect([weak](GdkEventButton* event) {
     auto open = weak.lock();
-    if (open && event->button == 1 && open->options_.barrierDismissible) open->close();
+    if (open && event->button == 1 && open->options().barrierDismissible) open->close();
     return true;
   });
   barrier->signal_key_press_event().connect([weak](GdkEventKey* event) {
     auto open = weak.lock();
-    if (!open || event->keyval != GDK_KEY_Escape || !open->options_.barrierDismissible) return false;
+    if (!open || event->keyval != GDK_KEY_Escape || !open->options().barrierDismissible) return false;
     open->close();
     return true;
   });
 
-  route->barrier_ = barrier;
+  route->hostData = barrier;
+  DialogRoute::FocusMemory previousFocus;
   if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
-    if (Gtk::Widget* focus = window->get_focus()) {
-      route->previousFocus_ = focus->gobj();
-      g_object_add_weak_pointer(G_OBJECT(route->previousFocus_), &route->previousFocus_);
-    }
+    if (Gtk::Widget* focus = window->get_focus()) previousFocus = focusMemory(*focus);
   }
-  dialogs_.push_back(route);
+  dialogs_.push(route, std::move(previousFocus));
   add_overlay(*barrier);
   padding->show();
   frame->show();
@@ -293,40 +242,20 @@ std::shared_ptr<DialogRoute> OverlayHost::pushDialog(Gtk::Widget& content, Dialo
   return route;
 }
 
-std::shared_ptr<DialogRoute> OverlayHost::topDialog() const {
-  return dialogs_.empty() ? nullptr : dialogs_.back();
-}
-
 void OverlayHost::closeDialog(DialogRoute& route, std::any result) {
-  auto it = std::find_if(dialogs_.begin(), dialogs_.end(), [&](const auto& r) { return r.get() == &route; });
-  if (it == dialogs_.end()) return;
-  auto closing = *it;
-  const bool wasTop = std::next(it) == dialogs_.end();
-  DialogRoute* above = wasTop ? nullptr : std::next(it)->get();
-  dialogs_.erase(it);
-  Gtk::Widget* barrier = std::exchange(closing->barrier_, nullptr);
-  removeLater(*this, barrier, alive_);
-  if (closing->previousFocus_ != nullptr) {
-    auto* focus = static_cast<GtkWidget*>(closing->previousFocus_);
-    g_object_remove_weak_pointer(G_OBJECT(focus), &closing->previousFocus_);
-    closing->previousFocus_ = nullptr;
-    if (wasTop) {
-      gtk_widget_grab_focus(focus);
-    } else {
-      // The dialog above had taken the focus from this one; it gives it back where this one took it.
-      if (above->previousFocus_ != nullptr)
-        g_object_remove_weak_pointer(G_OBJECT(above->previousFocus_), &above->previousFocus_);
-      above->previousFocus_ = focus;
-      g_object_add_weak_pointer(G_OBJECT(focus), &above->previousFocus_);
-    }
-  }
-  closing->promise_.setValue(std::move(result));
+  auto* barrier = static_cast<Gtk::Widget*>(route.hostData);
+  route.hostData = nullptr;
+  // Out of sight before the focus goes back and the result is handed on.
+  if (barrier != nullptr) removeLater(*this, barrier, alive_);
+  dialogs_.remove(route, std::move(result));
 }
 
 void OverlayHost::restack() {
   int position = 0;
   reorder_overlay(barLayer_, position++);
-  for (const auto& route : dialogs_) reorder_overlay(*route->barrier_, position++);
+  for (const auto& route : dialogs_.routes()) {
+    if (route->hostData != nullptr) reorder_overlay(*static_cast<Gtk::Widget*>(route->hostData), position++);
+  }
   reorder_overlay(toast_, position++);
   reorder_overlay(loadingLayer_, position++);
 }
