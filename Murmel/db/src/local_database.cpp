@@ -17,12 +17,43 @@ std::vector<objectdb::Migration> localDatabaseMigrations() {
 
 namespace {
 
-std::shared_ptr<objectdb::Database> openStore(const std::filesystem::path& dataFolder) {
+std::shared_ptr<objectdb::Database> openStore(const std::filesystem::path& dataFolder, bool inMemory = false) {
   objectdb::OpenOptions options;
   options.name = "default";
   options.schemaVersion = kLocalDatabaseVersion;
   options.migrations = localDatabaseMigrations();
+  options.inMemory = inMemory;
   return objectdb::Database::open(dataFolder, localDatabaseSchemas(), std::move(options));
+}
+
+// A damaged store is kept for whoever wants to rescue it, and an empty one takes its place; null when
+// the damaged file cannot be moved (opening again would meet the same file).
+std::shared_ptr<objectdb::Database> replaceDamaged(const std::filesystem::path& dataFolder,
+                                                   const objectdb::CorruptDatabase& damaged, const Notice& notice) {
+  const std::filesystem::path file = dataFolder / "default.sqlite";
+  const auto aside = prefs::setAside(file);
+  if (!aside) return nullptr;
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::filesystem::path companion = file;
+    companion += suffix;
+    std::filesystem::path target = *aside;
+    target += suffix;
+    std::error_code ignored;
+    std::filesystem::rename(companion, target, ignored);
+  }
+  log::Logger::get("LocalDatabase").severe("the database cannot be read; it was kept as " + aside->string(),
+                                           damaged.what());
+  try {
+    auto store = openStore(dataFolder);
+    if (notice) {
+      notice("Murmel could not read its database, so it starts with an empty one. The old file was kept as " +
+             aside->string() + ".");
+    }
+    return store;
+  } catch (const std::exception& error) {
+    log::Logger::get("LocalDatabase").severe("no new database could be made in " + dataFolder.string(), error.what());
+    return nullptr;
+  }
 }
 
 }  // namespace
@@ -32,25 +63,18 @@ LocalDatabase openLocalDatabase(const std::filesystem::path& dataFolder, const N
   try {
     store = openStore(dataFolder);
   } catch (const objectdb::CorruptDatabase& damaged) {
-    // Kept for whoever wants to rescue it; the program starts with an empty store instead of not at all.
-    const std::filesystem::path file = dataFolder / "default.sqlite";
-    const auto aside = prefs::setAside(file);
-    if (!aside) throw;  // it cannot be moved: opening again would meet the same file
-    for (const char* suffix : {"-wal", "-shm"}) {
-      std::filesystem::path companion = file;
-      companion += suffix;
-      std::filesystem::path target = *aside;
-      target += suffix;
-      std::error_code ignored;
-      std::filesystem::rename(companion, target, ignored);
+    store = replaceDamaged(dataFolder, damaged, notice);
+    if (!store) {
+      // The damaged file cannot be moved out of the way (the folder cannot be written, say): this run
+      // keeps its data in memory rather than not starting at all.
+      store = openStore(dataFolder, true);
+      log::Logger::get("LocalDatabase").severe("the database cannot be read nor set aside; this run keeps its data in memory",
+                                               damaged.what());
+      if (notice) {
+        notice("Murmel could not read its database in " + dataFolder.string() +
+               ", so this run starts with an empty one that is not saved.");
+      }
     }
-    log::Logger::get("LocalDatabase").severe("the database cannot be read; it was kept as " + aside->string(),
-                                             damaged.what());
-    if (notice) {
-      notice("Murmel could not read its database, so it starts with an empty one. The old file was kept as " +
-             aside->string() + ".");
-    }
-    store = openStore(dataFolder);
   }
   LocalDatabase db(std::move(store));
   // Heights measured in an earlier run are never reused.

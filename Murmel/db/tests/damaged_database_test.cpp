@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 
 #include "murmel/db/local_database.h"
 #include "murmel/log/logger.h"
@@ -43,6 +45,37 @@ TEST(DamagedDatabase, IsSetAsideAndAnEmptyStoreStartsWithOneNotice) {
   LocalDatabase again = openLocalDatabase(dir.path(), [&](const std::string& text) { notices.push_back(text); });
   EXPECT_TRUE(notices.empty());
   EXPECT_EQ(again.loginUsers().count(), 1U);
+}
+
+TEST(DamagedDatabase, ThatCannotBeSetAsideGivesThisRunAnEmptyStoreInMemoryAndOneNotice) {
+  testing::TempDir dir;
+  const std::string damaged(8192, 'x');
+  const auto file = dir.path() / "default.sqlite";
+  prefs::writeFileAtomically(file, damaged);
+  // Every name the file would be set aside as is taken by a folder that is not empty, so the move fails
+  // as it does in a folder that cannot be written (which the tests, run as any user, cannot rely on).
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch()).count();
+  for (auto stamp = now - 1; stamp < now + 120; ++stamp) {
+    const auto taken = dir.path() / ("default.sqlite.corrupt-" + std::to_string(stamp));
+    std::filesystem::create_directory(taken);
+    prefs::writeFileAtomically(taken / "keep", "x");
+  }
+  log::Capture capture("LocalDatabase");
+
+  for (int run = 0; run < 2; ++run) {
+    std::vector<std::string> notices;
+    LocalDatabase db = openLocalDatabase(dir.path(), [&](const std::string& text) { notices.push_back(text); });
+    EXPECT_EQ(db.loginUsers().count(), 0U) << "nothing of an earlier run is kept: run " << run;
+    LoginUser user;
+    user.userId = "42";
+    db.write([&] { db.loginUsers().put(user); });
+    EXPECT_EQ(db.loginUsers().count(), 1U);
+    ASSERT_EQ(notices.size(), 1U);
+    EXPECT_NE(notices[0].find("not saved"), std::string::npos) << notices[0];
+  }
+  EXPECT_EQ(prefs::readFileIfExists(file), damaged) << "the damaged file stays as it was";
+  EXPECT_EQ(capture.records().size(), 2U) << "one line a run";
 }
 
 }  // namespace

@@ -172,10 +172,11 @@ Cell readCell(SQLite::Statement& statement, int column) {
 std::shared_ptr<Database> Database::open(const std::filesystem::path& folder, std::vector<Schema> schemas,
                                          OpenOptions options) {
   validate(schemas);
-  const std::filesystem::path file = folder / (options.name + ".sqlite");
+  const std::filesystem::path file = options.inMemory ? std::filesystem::path(":memory:")
+                                                      : folder / (options.name + ".sqlite");
   Registry& reg = registry();
   std::lock_guard lock(reg.mutex);
-  if (auto found = reg.open.find(options.name); found != reg.open.end()) {
+  if (auto found = reg.open.find(options.name); !options.inMemory && found != reg.open.end()) {
     if (auto existing = found->second.lock()) {
       if (existing->file() != file) {
         throw Error("database \"" + options.name + "\" is already open in " +
@@ -184,7 +185,7 @@ std::shared_ptr<Database> Database::open(const std::filesystem::path& folder, st
       return existing;
     }
   }
-  createPrivately(file);
+  if (!options.inMemory) createPrivately(file);
   std::unique_ptr<Impl> impl;
   try {
     impl = std::make_unique<Impl>(options.name, file, std::move(schemas));
@@ -205,7 +206,7 @@ std::shared_ptr<Database> Database::open(const std::filesystem::path& folder, st
     rethrowAsError("cannot open the database " + file.string());
   }
   std::shared_ptr<Database> db(new Database(std::move(impl)));
-  reg.open[options.name] = db;
+  if (!options.inMemory) reg.open[options.name] = db;
   logger().info("opened " + file.string());
   return db;
 }

@@ -63,8 +63,9 @@ using Notice = std::function<void(const std::string& text)>;
 
 // Opens "default" in `dataFolder` (128 MiB limit) and empties FrameTemp in one write transaction. A
 // damaged store is set aside (".corrupt-" and a time stamp added to its name, with its -wal and -shm
-// files) and an empty one takes its place; `notice` hears of it. Fails with objectdb::Error when the
-// store cannot be opened (or a damaged one cannot be moved).
+// files) and an empty one takes its place; `notice` hears of it. A damaged store that cannot be moved
+// (or replaced) gives an empty store in memory for this run, and `notice` hears of that. Fails with
+// objectdb::Error when a sound store cannot be opened.
 [[nodiscard]] LocalDatabase openLocalDatabase(const std::filesystem::path& dataFolder, const Notice& notice = {});
 
 }  // namespace murmel::db

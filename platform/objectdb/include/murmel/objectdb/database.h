@@ -77,6 +77,9 @@ struct OpenOptions {
   std::uint64_t maxSizeBytes = 128ULL * 1024 * 1024;
   int schemaVersion = 1;
   std::vector<Migration> migrations;
+  // A store that lives in this process only: nothing is read from or written to the folder, and it is
+  // not shared with a later open of the same name. For a run that cannot use its file.
+  bool inMemory = false;
 };
 
 class Database : public std::enable_shared_from_this<Database> {
