@@ -3,10 +3,20 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
+#include "murmel/ascii/ascii.h"
+
 namespace ulo {
+
+namespace {
+
+bool isHexDigit(char c) {
+  const char lower = murmel::ascii::toLower(c);
+  return murmel::ascii::isDigit(c) || (lower >= 'a' && lower <= 'f');
+}
+
+}  // namespace
 
 double radioLeadingPadding(double base, double iconSize) {
   return std::clamp(base - (40 - iconSize) / 2, 0.0, base);
@@ -106,8 +116,8 @@ std::string filterHexInput(std::string_view typed) {
     i = 1;
   }
   for (std::size_t digits = 0; i < typed.size() && digits < 8; ++i, ++digits) {
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(typed[i])));
-    if (!std::isxdigit(static_cast<unsigned char>(c))) break;
+    const char c = murmel::ascii::toLower(typed[i]);
+    if (!isHexDigit(c)) break;
     out += c;
   }
   return out;
@@ -118,7 +128,7 @@ std::optional<Color> parseHexInput(std::string_view text) {
   // "#rrggbbaa" as shown: alpha moves to the front.
   if (digits.size() == 9 && digits[0] == '#') digits = digits.substr(7, 2) + digits.substr(1, 6);
   if (!digits.empty() && digits[0] == '#') digits.erase(0, 1);
-  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return isHexDigit(c); })) {
     return std::nullopt;
   }
   if (digits.size() == 3) {

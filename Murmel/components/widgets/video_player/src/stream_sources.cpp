@@ -1,10 +1,10 @@
 #include "murmel/video_player/stream_sources.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <regex>
 
+#include "murmel/ascii/ascii.h"
 #include "murmel/data/media_data.h"
 
 namespace murmel {
@@ -33,12 +33,12 @@ std::optional<long long> Quality::quality() const {
   const auto x = name_.find('x');
   if (x != std::string::npos) {
     digits = name_.substr(0, x);
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); })) {
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return ascii::isDigit(c); })) {
       return std::nullopt;
     }
   } else {
-    for (unsigned char c : name_) {
-      if (std::isdigit(c)) digits.push_back(static_cast<char>(c));
+    for (char c : name_) {
+      if (ascii::isDigit(c)) digits.push_back(c);
     }
   }
   if (digits.empty() || digits.size() > 18) return std::nullopt;
