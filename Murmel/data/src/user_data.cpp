@@ -12,10 +12,7 @@ namespace murmel::data {
 
 namespace {
 
-std::optional<std::string> lenientUri(std::string text) {
-  if (!g_uri_is_valid(text.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr)) return std::nullopt;
-  return text;
-}
+bool lenientUri(const std::string& text) { return g_uri_is_valid(text.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr); }
 
 std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
   std::size_t at = 0;

@@ -3,12 +3,31 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstring>
 
+#include "murmel/ascii/ascii.h"
 #include "murmel/async/promise.h"
 
 namespace murmel::timeline {
 
+namespace {
+
+// Whether GLib lowers the capital I to the dotless ı here (Turkish and Azeri locales).
+bool dotlessLowerI() {
+  const char* locale = std::setlocale(LC_CTYPE, nullptr);
+  return locale != nullptr && (std::strncmp(locale, "tr", 2) == 0 || std::strncmp(locale, "az", 2) == 0);
+}
+
+}  // namespace
+
 std::string lowerCase(std::string_view text) {
+  // Most texts are plain ASCII, whose lower case needs no Unicode tables (this runs for every tweet of
+  // every page): the same result as GLib's, which special-cases only the I of Turkic locales there.
+  if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+      (text.find('I') == std::string_view::npos || !dotlessLowerI())) {
+    return ascii::toLower(text);
+  }
   gchar* down = g_utf8_strdown(text.data(), static_cast<gssize>(text.size()));
   std::string out = down ? down : "";
   g_free(down);

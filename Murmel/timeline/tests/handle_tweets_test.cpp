@@ -1,10 +1,12 @@
 // Page filtering and conversion: block lists, mute keywords, the filter rules and promoted tweets, on the
 // worker pool.
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "murmel/data_test/tweet_json.h"
 #include "murmel/testing/main_loop.h"
+#include "murmel/timeline/block_lists.h"
 #include "murmel/timeline/handle_tweets.h"
 
 namespace murmel::timeline {
@@ -78,6 +80,18 @@ TEST(HandleTweetsTest, MuteKeywordsSplitWithoutTrimming) {
   auto out = filterAndConvert({entryOf(tweetJson("1", "x b y"))}, std::nullopt, {}, splitMuteKeywords(" , "));
   EXPECT_EQ(out.tweets.size(), 1U);
   EXPECT_TRUE(out.prints.empty());
+}
+
+TEST(HandleTweetsTest, LowerCaseIsGLibsForPlainAndOtherTexts) {
+  // ASCII texts take a shorter way than the rest; both must give what GLib gives in this locale.
+  for (const std::string text : {"", "Plain ASCII Text, I THINK", "MIXED Ärger ÜBER Ünïcode", "ΣΊΣΥΦΟΣ",
+                                 "İSTANBUL ve Iğdır", "emoji \xF0\x9F\x98\x80 AND CAPS"}) {
+    gchar* expected = g_utf8_strdown(text.data(), static_cast<gssize>(text.size()));
+    EXPECT_EQ(lowerCase(text), expected) << text;
+    g_free(expected);
+  }
+  EXPECT_TRUE(isMuted("MUTED WORD here", activeMuteKeywords({"Word"})));
+  EXPECT_FALSE(isMuted("nothing to see", activeMuteKeywords({"Word"})));
 }
 
 TEST(HandleTweetsTest, FilterRules) {
