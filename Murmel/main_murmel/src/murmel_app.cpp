@@ -22,6 +22,8 @@
 #include "murmel/startup/relative_time.h"
 #include "murmel/startup/startup_trace.h"
 #include "murmel/web_page/webview_page.h"
+#include "murmel/timeline_view/my_pages.h"
+#include "murmel/user_rows/paginated_users_page.h"
 #include "murmel/detail/tweet_detail_page.h"
 #include "murmel/download/download_page.h"
 #include "plugins/vlc_player.h"
@@ -37,6 +39,8 @@ void registerCoreScreens() {
   share::registerShareCardScreen();
   home::registerHomeScreens();
   compose::registerComposeScreen();
+  timeline_view::registerTimelineScreens();
+  user_rows::registerUserListScreens();
 }
 
 std::unique_ptr<state::ProviderContainer> makeApplicationContainer(std::shared_ptr<prefs::PreferenceStore> preferences,

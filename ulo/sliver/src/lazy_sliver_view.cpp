@@ -167,6 +167,12 @@ LazySliverView::Built LazySliverView::buildItem(std::size_t index, int width) {
   frame->set_size_request(width, -1);
   frame->pack_start(*widget, Gtk::PACK_EXPAND_WIDGET);
   frame->show();
+  // An item that changes height by itself (a picture or a deferred card arrived) moves what follows it.
+  auto lastHeight = std::make_shared<int>(-1);
+  frame->signal_size_allocate().connect([this, lastHeight](Gtk::Allocation& a) {
+    if (*lastHeight >= 0 && a.get_height() != *lastHeight && !inLayout_) scheduleLayout();
+    *lastHeight = a.get_height();
+  });
   canvas_.put(*frame, 0, static_cast<int>(std::lround(layout_.offsetOf(index))));
   return Built{std::move(frame), std::move(widget), layout_.offsetOf(index), key};
 }

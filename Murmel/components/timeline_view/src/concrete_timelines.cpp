@@ -1,7 +1,7 @@
 #include "murmel/timeline_view/concrete_timelines.h"
 
 #include "murmel/app_router/routes.h"
-#include "murmel/authentication/authentication.h"
+#include "murmel/app_router/signed_in.h"
 #include "murmel/timeline/offline_timelines.h"
 #include "murmel/timeline/timelines.h"
 #include "murmel/timeline_view/media_timeline_view.h"
@@ -169,7 +169,7 @@ LikesTimeline::LikesTimeline(state::ProviderContainer& container, const ulo::The
 
 BookMarksTimeline::BookMarksTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                      double bottomPadding) {
-  const UserData* signedIn = container.read(authenticationStateProvider).user();
+  const data::UserData* signedIn = container.read(signedInProvider).user();
   if (signedIn == nullptr) {
     setContent(Gtk::manage(new Gtk::Box()), nullptr, nullptr);
     return;

@@ -18,6 +18,8 @@ int px(double v) { return static_cast<int>(v + 0.5); }
 Gtk::Box* row(const ulo::ThemeData& theme) {
   const double base = ulo::UloSpacingThemeExtension::spacing(theme).base;
   auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL));
+  // Buttons keep their own height beside the taller search field.
+  box->signal_add().connect([](Gtk::Widget* child) { child->set_valign(Gtk::ALIGN_CENTER); });
   box->get_style_context()->add_class("timeline-top-actions");
   box->set_margin_start(px(base));
   box->set_margin_end(px(base));

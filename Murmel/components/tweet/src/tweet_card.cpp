@@ -49,14 +49,6 @@ struct Spacing {
   double outer, inner;
 };
 
-std::vector<ulo::TextEntity> textEntities(const data::EntitiesData& e) {
-  std::vector<ulo::TextEntity> out;
-  for (std::size_t i = 0; i < e.hashtags.size(); ++i) out.push_back({ulo::TextEntityKind::hashtag, e.hashtags[i].text, "", std::nullopt, i});
-  for (std::size_t i = 0; i < e.userMentions.size(); ++i) out.push_back({ulo::TextEntityKind::mention, e.userMentions[i].handle, "", std::nullopt, i});
-  for (std::size_t i = 0; i < e.urls.size(); ++i) out.push_back({ulo::TextEntityKind::url, e.urls[i].url, e.urls[i].displayUrl, std::nullopt, i});
-  for (std::size_t i = 0; i < e.media.size(); ++i) out.push_back({ulo::TextEntityKind::media, e.media[i].url, e.media[i].displayUrl, std::nullopt, i});
-  return out;
-}
 
 Gtk::Label* label(const std::string& text, const std::string& style, double opacity = 1, bool ellipsize = true) {
   Gtk::Label* l = ulo::styledLabel(text, style, !ellipsize);
@@ -655,6 +647,15 @@ Gtk::Widget* cardContent(const BuildContext& c, const LegacyTweetData& t, const 
 }
 
 }  // namespace
+
+std::vector<ulo::TextEntity> textEntities(const data::EntitiesData& e) {
+  std::vector<ulo::TextEntity> out;
+  for (std::size_t i = 0; i < e.hashtags.size(); ++i) out.push_back({ulo::TextEntityKind::hashtag, e.hashtags[i].text, "", std::nullopt, i});
+  for (std::size_t i = 0; i < e.userMentions.size(); ++i) out.push_back({ulo::TextEntityKind::mention, e.userMentions[i].handle, "", std::nullopt, i});
+  for (std::size_t i = 0; i < e.urls.size(); ++i) out.push_back({ulo::TextEntityKind::url, e.urls[i].url, e.urls[i].displayUrl, std::nullopt, i});
+  for (std::size_t i = 0; i < e.media.size(); ++i) out.push_back({ulo::TextEntityKind::media, e.media[i].url, e.media[i].displayUrl, std::nullopt, i});
+  return out;
+}
 
 TimeTicker::TimeTicker() = default;
 TimeTicker::~TimeTicker() {

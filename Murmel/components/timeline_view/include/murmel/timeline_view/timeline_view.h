@@ -23,6 +23,7 @@
 
 #include "murmel/async/task.h"
 #include "murmel/state/container.h"
+#include "murmel/state/notifier_source.h"
 #include "murmel/timeline/timeline_notifier.h"
 #include "murmel/timeline_view/timeline_content.h"
 #include "murmel/tweet/tweet_list.h"
@@ -34,22 +35,12 @@
 namespace murmel::timeline_view {
 
 // A timeline provider seen through its state and notifier, whatever the notifier's type.
-struct TimelineSource {
-  std::function<const timeline::TimelineState&()> state;
-  std::function<timeline::TimelineNotifier&()> notifier;
-  std::function<state::Subscription(std::function<void(const timeline::TimelineState&)>)> listen;
-};
+using TimelineSource = state::NotifierSource<timeline::TimelineState, timeline::TimelineNotifier>;
 
 // The source of a provider of `container` (a StateNotifierProvider whose notifier is a TimelineNotifier).
 template <class P>
 [[nodiscard]] TimelineSource timelineSource(state::ProviderContainer& container, P provider) {
-  TimelineSource s;
-  s.state = [&container, provider]() -> const timeline::TimelineState& { return container.read(provider); };
-  s.notifier = [&container, provider]() -> timeline::TimelineNotifier& { return container.read(provider.notifier()); };
-  s.listen = [&container, provider](std::function<void(const timeline::TimelineState&)> cb) {
-    return container.listen(provider, [cb = std::move(cb)](const timeline::TimelineState& next) { cb(next); });
-  };
-  return s;
+  return state::notifierSource<timeline::TimelineState, timeline::TimelineNotifier>(container, std::move(provider));
 }
 
 using VisibleTweetCallback =

@@ -1,0 +1,186 @@
+// The signed-in user's pages against the fake service serving real captured pages: likes, bookmarks,
+// own tweets and followers open through the router's registered screens, show the captured tweets and
+// accounts, and are saved as screenshots in the light and the dark theme.
+
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <cstdlib>
+
+#include "murmel/api/twitter_api_v3.h"
+#include "murmel/app_router/screens.h"
+#include "murmel/authentication/authentication.h"
+#include "murmel/data_test/captures.h"
+#include "murmel/l10n/s.h"
+#include "murmel/preferences/auth_preferences.h"
+#include "murmel/preferences/preferences_provider.h"
+#include "murmel/secrets/secret_store.h"
+#include "murmel/startup/theme_providers.h"
+#include "murmel/theme/brindle_theme_css.h"
+#include "murmel/testing/fake_service.h"
+#include "murmel/testing/gtk_test.h"
+#include "murmel/testing/main_loop.h"
+#include "murmel/testing/temp_dir.h"
+#include "murmel/testing/themed_sheet.h"
+#include "murmel/timeline/local_database_provider.h"
+#include "murmel/timeline/offline_timelines.h"
+#include "murmel/timeline/paginated.h"
+#include "murmel/timeline_view/my_pages.h"
+#include "murmel/timeline_view/timeline_view.h"
+#include "murmel/tweet/tweet_card.h"
+#include "murmel/tweet_test/offline_tweet_service.h"
+#include "murmel/user_rows/paginated_users_page.h"
+#include "ulo/misc/is_test.h"
+
+namespace murmel::timeline_view {
+namespace {
+
+namespace gtk = testing::gtk;
+using testing::FakeService;
+using testing::Reply;
+
+const char* kOperations = R"({
+  "Bookmarks": {"queryId": "qBookmarks"}, "Likes": {"queryId": "qLikes"}, "UserTweets": {"queryId": "qUserTweets"},
+  "Followers": {"queryId": "qFollowers"}, "Following": {"queryId": "qFollowing"}
+})";
+
+std::string graphql(const std::string& operation) { return "/i/api/graphql/q" + operation + "/" + operation; }
+
+// The captured likes page carries the same timeline a bookmarks reply does; only the envelope differs.
+std::string bookmarksReply() {
+  auto likes = boost::json::parse(data_test::readCapture("twscrape/raw_likes.json"));
+  const auto& timeline = likes.at("data").at("user").at("result").at("timeline_v2").at("timeline");
+  boost::json::object reply{{"data", {{"bookmark_timeline_v2", {{"timeline", timeline}}}}}};
+  return boost::json::serialize(reply);
+}
+
+class MyPagesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // As in the program: the likes and bookmarks timelines load their first page when they are created
+    // (under the test runner's flag the engine leaves that to its tests).
+    unsetenv(ulo::kTestEnvironmentVariable);
+    gtk::initToolkit();
+    S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
+    registerTimelineScreens();
+    user_rows::registerUserListScreens();
+  }
+
+  MyPagesTest() {
+    service.on("GET", "/", Reply::html(FakeService::fixture("web_root.html")));
+    service.on("GET", graphql("Likes"), Reply::json(data_test::readCapture("twscrape/raw_likes.json")));
+    service.on("GET", graphql("Bookmarks"), Reply::json(bookmarksReply()));
+    service.on("GET", graphql("UserTweets"), Reply::json(data_test::readCapture("twscrape/raw_user_tweets.json")));
+    service.on("GET", graphql("Followers"), Reply::json(data_test::readCapture("twscrape/raw_followers.json")));
+    container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+        sharedPreferencesProvider.overrideWithValue(store),
+        secretStoreProvider.overrideWithValue(std::static_pointer_cast<secrets::SecretStore>(secrets)),
+        api::serviceSettingsProvider.overrideWithValue(tarvix::ServiceSettings::pointedAt(service.url())),
+        api::operationTableProvider.overrideWithValue(std::string(kOperations)),
+        api::sharedHttpClientProvider.overrideWithValue(http::HttpClient::create()),
+        timeline::localDatabaseProvider.overrideWithValue(database),
+        tweet::tweetServiceProvider.overrideWithValue(std::make_shared<tweet_test::OfflineTweetService>()),
+        tweet::tweetImageLoaderProvider.overrideWithValue(testing::pictureLoader(dir / "images", [](const std::string& url) {
+          const double shade = static_cast<double>(std::hash<std::string>{}(url) % 100) / 100;
+          const bool avatar = url.find("profile_images") != std::string::npos;
+          return testing::gradientPng(avatar ? 96 : 480, avatar ? 96 : 300, {0.25, 0.45, shade}, {shade, 0.75, 0.9},
+                                      avatar);
+        })),
+    });
+    container->read(authPreferencesProvider.notifier()).setAuth("auth_token=secret; ct0=csrf", kUser.id, kUser.name);
+    container->read(authenticationStateProvider.notifier()).set(AuthenticationState::authenticated(kUser));
+    testing::runUntilIdle();
+  }
+  ~MyPagesTest() override {
+    window.remove();
+    page.reset();
+    container.reset();
+    testing::runUntilIdle();
+  }
+
+  // Builds the screen the router shows for `screen` and waits until `ready` says its content is in.
+  void open(const std::string& screen, std::any arguments, const std::function<bool()>& ready) {
+    window.remove();
+    page.reset();
+    router::BuildContext context;
+    ASSERT_TRUE(hasRegisteredScreen(screen)) << screen;
+    page.reset(buildScreen(ScreenRequest{screen, std::move(arguments), container.get()}, context));
+    ASSERT_NE(page, nullptr);
+    window.set_default_size(560, 860);
+    window.add(*page);
+    window.show_all();
+    ASSERT_TRUE(testing::runUntil(ready)) << screen;
+    testing::runUntilIdle();
+    EXPECT_TRUE(testing::waitForPictures(window));
+    gtk::waitForPaint(window);
+  }
+  void shoot(const std::string& name) {
+    testing::runUntilIdle();
+    EXPECT_TRUE(testing::waitForPictures(window));
+    gtk::waitForPaint(window);
+    gtk::drawToPng(window, name);
+  }
+  bool requested(const std::string& operation) {
+    for (const auto& r : service.requests())
+      if (r.path == graphql(operation)) return true;
+    return false;
+  }
+  const timeline::TimelineState& likes() { return container->read(timeline::likesTimelineProvider(kUser.id)); }
+
+  const UserData kUser{"1500000000000000042", "Ada Murmel", "ada_murmel", std::nullopt};
+  FakeService service;
+  testing::ScopedServiceUrl serviceUrl{service.url()};
+  testing::TempDir dir;
+  std::shared_ptr<prefs::PreferenceStore> store = prefs::PreferenceStore::load(dir / "prefs.json");
+  std::shared_ptr<secrets::MemorySecretStore> secrets = std::make_shared<secrets::MemorySecretStore>();
+  db::LocalDatabase database = db::openLocalDatabase(dir.path());
+  std::unique_ptr<state::ProviderContainer> container;
+  Gtk::Window window;
+  std::unique_ptr<Gtk::Widget> page;
+};
+
+TEST_F(MyPagesTest, LikesBookmarksMyTweetsAndFollowersFromCapturedPages) {
+  for (const bool darkTheme : {false, true}) {
+    const BrindleTheme& theme = darkTheme ? testing::builtInDarkTheme() : testing::builtInLightTheme();
+    container->read(lightThemeProvider.notifier()).set(theme);
+    container->read(darkThemeProvider.notifier()).set(theme);
+    BrindleThemeCssProvider css;
+    ASSERT_TRUE(css.apply(theme));
+    const std::string suffix = darkTheme ? "-dark.png" : "-light.png";
+
+    open("MyLikesPage", {}, [&] { return likes().data() != nullptr; });
+    EXPECT_TRUE(requested("Likes"));
+    EXPECT_NE(gtk::findLabel(window, "Likes"), nullptr);
+    EXPECT_NE(gtk::find<tweet::TweetCard>(window, [](tweet::TweetCard&) { return true; }), nullptr);
+    shoot("my-likes" + suffix);
+
+    open("BookMarkPage", {}, [&] {
+      return container->read(timeline::bookMarksTimelineProvider(kUser.id)).data() != nullptr;
+    });
+    EXPECT_NE(gtk::findLabel(window, "Bookmarks"), nullptr);
+    shoot("my-bookmarks" + suffix);
+
+    open("MyTweetsPage", {}, [&] {
+      return container->read(timeline::userTimelineProvider(kUser.id)).data() != nullptr;
+    });
+    EXPECT_TRUE(requested("UserTweets"));
+    EXPECT_NE(gtk::findLabel(window, "My Tweets"), nullptr);
+    // The signed-in user's own timeline offers the search in the downloaded copy.
+    EXPECT_NE(gtk::find<Gtk::Entry>(window, [](Gtk::Entry&) { return true; }), nullptr);
+    shoot("my-tweets" + suffix);
+
+    open("FollowersPage", UserIdPageArgs{kUser.id}, [&] {
+      return container->read(timeline::followersProvider(kUser.id)).data() != nullptr;
+    });
+    EXPECT_NE(gtk::findLabel(window, "Follower"), nullptr);
+    const auto* followers = container->read(timeline::followersProvider(kUser.id)).data();
+    ASSERT_NE(followers, nullptr);
+    ASSERT_FALSE(followers->empty());
+    EXPECT_NE(gtk::findLabel(window, followers->front().name), nullptr);
+    shoot("followers" + suffix);
+  }
+}
+
+}  // namespace
+}  // namespace murmel::timeline_view

@@ -1,0 +1,121 @@
+#include "murmel/user_rows/paginated_users_page.h"
+
+#include "murmel/app_router/routes.h"
+#include "murmel/app_router/screens.h"
+#include "murmel/l10n/s.h"
+#include "murmel/startup/theme_providers.h"
+#include "ulo/widgets/controls.h"
+#include "ulo/widgets/page_frame.h"
+#include "ulo/widgets/shared_views.h"
+
+namespace murmel::user_rows {
+namespace {
+
+int px(double v) { return static_cast<int>(v + 0.5); }
+
+}  // namespace
+
+UsersPageEnd usersPageEndFor(const timeline::PaginatedUsersState& state) {
+  using S = timeline::PaginatedUsersState;
+  if (state.is<S::Loading>()) return UsersPageEnd::loading;
+  if (state.is<S::LoadingMore>()) return UsersPageEnd::loadingMore;
+  if (state.is<S::NoData>()) return UsersPageEnd::noData;
+  if (state.is<S::Error>()) return UsersPageEnd::error;
+  return UsersPageEnd::none;
+}
+
+PaginatedUsersPage::PaginatedUsersPage(state::ProviderContainer& container, const ulo::ThemeData& theme,
+                                       UsersSource source, std::string title, std::string noDataMessage,
+                                       std::string errorMessage)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      container_(container),
+      theme_(std::make_shared<const ulo::ThemeData>(theme)),
+      source_(std::move(source)),
+      noDataMessage_(std::move(noDataMessage)),
+      errorMessage_(std::move(errorMessage)) {
+  auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(*theme_, title, {}, ulo::AppBarLeading::back, [this] {
+    (void)container_.read(routerProvider())->pop();
+  }));
+  appBar->show_all();
+  auto* bottom = Gtk::manage(new Gtk::Box());
+  bottom->set_size_request(-1, px(ulo::UloSpacingThemeExtension::spacing(*theme_).base));
+  endSliver_.show();
+  list_ = Gtk::manage(new LegacyUserList(container_, *theme_, {}, {appBar}, {&endSliver_, bottom}));
+  direction_ = std::make_unique<ulo::ScrollDirectionListener>(*list_);
+  scrollToTop_ = std::make_unique<ulo::ScrollToTop>(*list_, direction_.get(),
+                                                    px(ulo::UloSpacingThemeExtension::spacing(*theme_).base), 16);
+  auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(*scrollToTop_));
+  pack_start(*scaffold, Gtk::PACK_EXPAND_WIDGET);
+  loadMore_ = std::make_unique<ulo::LoadMoreListener>(*list_, [this] { return source_.notifier().loadMore(); }, false);
+  show_all();
+  onState(source_.state());
+  subscription_ = source_.listen([this](const timeline::PaginatedUsersState& s) { onState(s); });
+}
+
+PaginatedUsersPage::~PaginatedUsersPage() = default;
+
+void PaginatedUsersPage::onState(const timeline::PaginatedUsersState& state) {
+  const auto* users = state.data();
+  list_->setUsers(users != nullptr ? *users : timeline::UserList{});
+  loadMore_->setListen(state.canLoadMore());
+  const UsersPageEnd next = usersPageEndFor(state);
+  if (endShown_ && next == end_) return;
+  end_ = next;
+  endShown_ = true;
+  for (Gtk::Widget* child : endSliver_.get_children()) endSliver_.remove(*child);
+  Gtk::Widget* shown = nullptr;
+  bool fill = true;
+  switch (next) {
+    case UsersPageEnd::none:
+      break;
+    case UsersPageEnd::loading:
+      shown = ulo::loadingShimmer(*theme_, ulo::PlaceholderKind::user, 8);
+      fill = false;
+      break;
+    case UsersPageEnd::loadingMore: {
+      auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+      box->pack_start(*ulo::loadingIndicator(*theme_), Gtk::PACK_SHRINK);
+      box->pack_start(*ulo::verticalSpacer(*theme_), Gtk::PACK_SHRINK);
+      shown = box;
+      fill = false;
+      break;
+    }
+    case UsersPageEnd::noData:
+      shown = Gtk::manage(new ulo::InfoMessage(*theme_, "", noDataMessage_));
+      break;
+    case UsersPageEnd::error:
+      shown = Gtk::manage(new ulo::LoadingError(*theme_, errorMessage_, [this] {
+        direction_->set(ulo::ScrollDirection::idle);
+        tasks_.fireAndForget(source_.notifier().loadInitial());
+      }));
+      break;
+  }
+  if (shown != nullptr) {
+    endSliver_.pack_start(*shown, Gtk::PACK_EXPAND_WIDGET);
+    shown->show_all();
+  }
+  list_->setTrailingFill(endSliver_, fill && shown != nullptr);
+}
+
+FollowersPage::FollowersPage(state::ProviderContainer& container, const ulo::ThemeData& theme, const std::string& userId)
+    : PaginatedUsersPage(container, theme, usersSource(container, timeline::followersProvider(userId)),
+                         S::current().follower(), "no followers exist", S::current().errorLoading()) {}
+
+FollowingPage::FollowingPage(state::ProviderContainer& container, const ulo::ThemeData& theme, const std::string& userId)
+    : PaginatedUsersPage(container, theme, usersSource(container, timeline::followingProvider(userId)),
+                         S::current().following(), "no following users exist", S::current().errorLoading()) {}
+
+void registerUserListScreens() {
+  registerScreen("FollowersPage", [](const ScreenRequest& request, router::BuildContext&) -> Gtk::Widget* {
+    const auto& args = std::any_cast<const UserIdPageArgs&>(request.arguments);
+    return Gtk::manage(new FollowersPage(*request.container, request.container->read(brindleThemeProvider).themeData(),
+                                         args.userId));
+  });
+  registerScreen("FollowingPage", [](const ScreenRequest& request, router::BuildContext&) -> Gtk::Widget* {
+    const auto& args = std::any_cast<const UserIdPageArgs&>(request.arguments);
+    return Gtk::manage(new FollowingPage(*request.container, request.container->read(brindleThemeProvider).themeData(),
+                                         args.userId));
+  });
+}
+
+}  // namespace murmel::user_rows

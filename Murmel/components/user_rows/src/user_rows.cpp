@@ -1,0 +1,181 @@
+#include "murmel/user_rows/user_rows.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <gtkmm/label.h>
+
+#include "murmel/app_router/routes.h"
+#include "murmel/tweet/tweet_card.h"
+#include "ulo/image/brindle_image.h"
+#include "ulo/text/twitter_text.h"
+#include "ulo/widgets/controls.h"
+
+namespace murmel::user_rows {
+namespace {
+
+int px(double v) { return static_cast<int>(v + 0.5); }
+
+void push(state::ProviderContainer& container, const std::string& route, const std::string& key,
+          const std::string& value) {
+  (void)container.read(routerProvider())->pushNamed(route, {{key, value}});
+}
+
+// One line that fades out at its end when it does not fit.
+Gtk::Label* oneLine(const std::string& text, const std::string& style) {
+  Gtk::Label* label = ulo::styledLabel(text, style, false);
+  label->set_xalign(0);
+  label->set_ellipsize(Pango::ELLIPSIZE_END);
+  label->set_single_line_mode(true);
+  return label;
+}
+
+}  // namespace
+
+std::string fullCount(std::int64_t n) {
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return n < 0 ? "-" + out : out;
+}
+
+ConnectionCountText connectionCountText(std::int64_t count, const std::string& what) {
+  // The compact form of 0 is empty on the cards' action rows; a count row says 0.
+  const std::string compact = count == 0 ? "0" : tweet::compactCount(count);
+  const std::string full = fullCount(count);
+  return {compact + " " + what, compact == full ? std::string() : full};
+}
+
+LegacyUserConnectionsCount::LegacyUserConnectionsCount(state::ProviderContainer& container, const ulo::ThemeData& theme,
+                                                       const data::UserData& user) {
+  const double small = ulo::UloSpacingThemeExtension::spacing(theme).small;
+  set_selection_mode(Gtk::SELECTION_NONE);
+  set_orientation(Gtk::ORIENTATION_HORIZONTAL);
+  set_column_spacing(static_cast<guint>(px(small)));
+  set_homogeneous(false);
+  set_min_children_per_line(2);
+  set_max_children_per_line(2);
+  get_style_context()->add_class("user-connections-count");
+  const std::string id = user.id;
+  auto make = [&](std::int64_t count, const std::string& what, const std::string& route) {
+    const ConnectionCountText text = connectionCountText(count, what);
+    ulo::UloButton* button = ulo::UloButton::card(theme, nullptr, text.label,
+                                                  [&container, id, route] { push(container, route, "userId", id); },
+                                                  small);
+    if (!text.tooltip.empty()) button->set_tooltip_text(text.tooltip);
+    auto* child = Gtk::manage(new Gtk::FlowBoxChild());
+    child->add(*button);
+    child->set_can_focus(false);
+    child->set_margin_top(px(small));
+    child->set_margin_bottom(px(small));
+    add(*child);
+    return button;
+  };
+  following_ = make(user.followingCount, "following", "following");
+  followers_ = make(user.followersCount, "followers", "followers");
+  set_halign(Gtk::ALIGN_START);
+}
+
+LegacyUserCard::LegacyUserCard(state::ProviderContainer& container, const ulo::ThemeData& theme, data::UserData user)
+    : container_(container), user_(std::move(user)) {
+  const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme);
+  get_style_context()->add_class("tweet-card");
+  get_style_context()->add_class("user-card");
+  set_can_focus(true);
+  set_tooltip_text("@" + user_.screenName);
+  add_events(Gdk::BUTTON_RELEASE_MASK | Gdk::KEY_PRESS_MASK);
+
+  auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, px(spacing.base)));
+  row->set_border_width(static_cast<guint>(px(spacing.base)));
+  if (user_.profileImage && user_.profileImage->normal) {
+    auto& loader = *container_.read(tweet::tweetImageLoaderProvider);
+    auto* avatar = Gtk::manage(new ulo::BrindleCircleAvatar(loader, *user_.profileImage->normal, 24));
+    avatar->set_valign(Gtk::ALIGN_START);
+    row->pack_start(*avatar, Gtk::PACK_SHRINK);
+  }
+  auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  column->pack_start(*oneLine(user_.name, "title-medium"), Gtk::PACK_SHRINK);
+  Gtk::Label* handle = oneLine("@" + user_.screenName, "body-medium");
+  handle->get_style_context()->add_class("dim-label");
+  handle->set_direction(Gtk::TEXT_DIR_LTR);
+  column->pack_start(*handle, Gtk::PACK_SHRINK);
+  column->pack_start(*ulo::smallVerticalSpacer(theme), Gtk::PACK_SHRINK);
+  if (user_.description && !user_.description->empty()) {
+    column->pack_start(*ulo::smallVerticalSpacer(theme), Gtk::PACK_SHRINK);
+    ulo::TwitterTextOptions text;
+    text.text = *user_.description;
+    if (user_.descriptionEntities) text.entities = tweet::textEntities(*user_.descriptionEntities);
+    text.maxLines = 5;
+    // Entities keep the text's own look and do nothing on a click: the whole card opens the user.
+    auto* description = Gtk::manage(new ulo::TwitterText(std::move(text)));
+    description->get_style_context()->add_class("user-description");
+    column->pack_start(*description, Gtk::PACK_SHRINK);
+  }
+  column->pack_start(*ulo::smallVerticalSpacer(theme), Gtk::PACK_SHRINK);
+  counts_ = Gtk::manage(new LegacyUserConnectionsCount(container_, theme, user_));
+  column->pack_start(*counts_, Gtk::PACK_SHRINK);
+  row->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
+  add(*row);
+  show_all();
+}
+
+void LegacyUserCard::open() { push(container_, "user", "screenName", user_.screenName); }
+
+bool LegacyUserCard::on_button_release_event(GdkEventButton* event) {
+  if (event->button != 1) return false;
+  open();
+  return true;
+}
+
+bool LegacyUserCard::on_key_press_event(GdkEventKey* event) {
+  if (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter || event->keyval == GDK_KEY_space) {
+    open();
+    return true;
+  }
+  return Gtk::EventBox::on_key_press_event(event);
+}
+
+LegacyUserList::LegacyUserList(state::ProviderContainer& container, const ulo::ThemeData& theme,
+                               std::vector<data::UserData> users, std::vector<Gtk::Widget*> beginSlivers,
+                               std::vector<Gtk::Widget*> endSlivers)
+    : ulo::LazySliverView([this](std::size_t i) { return item(i); }, 160),
+      container_(container),
+      theme_(std::make_shared<const ulo::ThemeData>(theme)),
+      users_(std::move(users)) {
+  tweet::installTweetCardCss(*theme_);
+  for (Gtk::Widget* sliver : beginSlivers) addLeadingSliver(*sliver);
+  for (Gtk::Widget* sliver : endSlivers) addTrailingSliver(*sliver);
+  setCount(users_.empty() ? 0 : 2 * users_.size() - 1);
+}
+
+void LegacyUserList::setUsers(std::vector<data::UserData> users) {
+  const bool grew = users.size() >= users_.size() &&
+                    std::equal(users_.begin(), users_.end(), users.begin(),
+                               [](const auto& a, const auto& b) { return a.id == b.id; });
+  users_ = std::move(users);
+  const std::size_t count = users_.empty() ? 0 : 2 * users_.size() - 1;
+  if (grew) {
+    setCount(count);
+  } else {
+    reset(count);
+  }
+}
+
+std::unique_ptr<Gtk::Widget> LegacyUserList::item(std::size_t index) {
+  const double base = ulo::UloSpacingThemeExtension::spacing(*theme_).base;
+  if (index % 2 == 1) {
+    auto gap = std::make_unique<Gtk::Box>();
+    gap->set_size_request(-1, px(base));
+    return gap;
+  }
+  auto box = std::make_unique<Gtk::Box>();
+  auto* card = Gtk::manage(new LegacyUserCard(container_, *theme_, users_.at(index / 2)));
+  box->pack_start(*card, Gtk::PACK_EXPAND_WIDGET);
+  box->set_margin_start(px(base));
+  box->set_margin_end(px(base));
+  box->show_all();
+  return box;
+}
+
+}  // namespace murmel::user_rows
