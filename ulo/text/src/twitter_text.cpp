@@ -1,10 +1,12 @@
 #include "ulo/text/twitter_text.h"
 
+#include <glibmm/main.h>
 #include <glibmm/markup.h>
 #include <pangomm/layout.h>
 
 #include <algorithm>
 #include <array>
+#include <regex>
 
 namespace ulo {
 
@@ -105,7 +107,9 @@ bool TwitterText::onLink(const Glib::ustring& uri) {
 
 int TwitterText::lineCount(int width) {
   Glib::RefPtr<Pango::Layout> layout = label_.create_pango_layout("");
-  layout->set_markup(markup_);
+  // Pango knows no links (the label handles them): count the same text without the link tags.
+  static const std::regex links(R"(<a href="[^"]*">|</a>)");
+  layout->set_markup(std::regex_replace(markup_, links, ""));
   layout->set_width(width * PANGO_SCALE);
   layout->set_wrap(Pango::WRAP_WORD_CHAR);
   return layout->get_line_count();
@@ -115,7 +119,13 @@ void TwitterText::updateMore(int width) {
   if (width <= 1 || width == measuredWidth_) return;
   measuredWidth_ = width;
   const bool more = lineCount(width) >= options_.maxLines;
-  if (more != moreBox_.get_visible()) moreBox_.set_visible(more);
+  if (more == moreBox_.get_visible()) return;
+  // Not during the allocation that measured it: the box would lay out children it did not size.
+  moreIdle_.disconnect();
+  moreIdle_ = Glib::signal_idle().connect([this, more] {
+    moreBox_.set_visible(more);
+    return false;
+  });
 }
 
 DottedLine::DottedLine(double height, double dash, double gap) : height_(height), dash_(dash), gap_(gap) {

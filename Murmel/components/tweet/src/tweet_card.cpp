@@ -5,6 +5,7 @@
 #include <unicode/numberformatter.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/datefmt.h>
+#include <unicode/smpdtfmt.h>
 #include <unicode/unistr.h>
 
 #include <cmath>
@@ -240,12 +241,17 @@ class MediaBlock : public Gtk::Container {
   std::vector<Gtk::Widget*> children_;
 };
 
-// A relative time label that the shared ticker refreshes while the tweet is younger than an hour.
+// The handle line's time: absolute when the settings ask, else relative, refreshed by the shared ticker
+// while the tweet is younger than an hour.
 class TimeLabel : public Gtk::Label {
  public:
   TimeLabel(TimeTicker& ticker, std::function<std::chrono::system_clock::time_point()> now, const LegacyTweetData& tweet,
-            std::string prefix, std::string locale)
+            std::string prefix, std::string locale, std::optional<bool> absolute24Hour)
       : created_(tweet.createdAt), now_(std::move(now)), prefix_(std::move(prefix)), locale_(std::move(locale)) {
+    if (absolute24Hour) {
+      set_text(prefix_ + absoluteTime(created_, *absolute24Hour, locale_));
+      return;
+    }
     refresh();
     if (now_() - created_ < std::chrono::hours(1)) tick_ = ticker.subscribe([this] { refresh(); });
   }
@@ -262,6 +268,7 @@ struct BuildContext {
   state::ProviderContainer& container;
   const ulo::ThemeData& theme;
   const TweetCardOptions& options;
+  const TweetCardSettings& settings;  // with the card's own options applied
 };
 
 Gtk::Widget* actionButton(const BuildContext& c, ulo::UloIcon icon, const std::string& count, const std::string& activeClass,
@@ -354,6 +361,20 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
   column->set_margin_top(static_cast<int>(s.outer));
   column->set_margin_bottom(static_cast<int>(s.inner));
   const bool author = shouldBuild(E::avatar, t, config) && shouldBuild(E::name, t, config) && shouldBuild(E::handle, t, config);
+  if (shouldBuild(E::pinned, t, config)) {
+    const double pinDelta = style(E::pinned, config).sizeDelta;
+    auto* line = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(s.outer)));
+    auto* icon = Gtk::manage(new Gtk::Image());
+    icon->set_from_icon_name("view-pin-symbolic", Gtk::ICON_SIZE_BUTTON);
+    icon->set_pixel_size(static_cast<int>(14 + pinDelta));
+    icon->set_size_request(2 * avatarRadius, -1);
+    icon->set_opacity(0.8);
+    line->pack_start(*icon, Gtk::PACK_SHRINK);
+    line->pack_start(*label("pinned", "body-medium", 0.8), Gtk::PACK_EXPAND_WIDGET);
+    if (shouldBuild(E::retweeter, t, config) || author) line->set_margin_bottom(static_cast<int>(s.inner));
+    line->set_name("tweet-pinned");
+    column->pack_start(*line, Gtk::PACK_SHRINK);
+  }
   if (shouldBuild(E::retweeter, t, config)) {
     auto* line = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(c.theme.iconTheme.size / 2)));
     auto* icon = ulo::makeIcon(ulo::UloIcon::retweet, 14);
@@ -389,8 +410,10 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
   }
   if (shouldBuild(E::handle, t, config)) {
     auto now = c.container.read(tweetClockProvider);
+    std::optional<bool> absolute;
+    if (c.settings.absoluteTweetTime) absolute = c.settings.alwaysUse24HourFormat;
     auto* handle = Gtk::manage(new TimeLabel(*c.container.read(timeTickerProvider), now, t, "@" + t.user.screenName + " · ",
-                                             c.options.locale));
+                                             c.options.locale, absolute));
     handle->get_style_context()->add_class(delta < 0 ? "body-small" : "body-large");
     handle->set_xalign(0);
     handle->set_ellipsize(Pango::ELLIPSIZE_END);
@@ -525,10 +548,16 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
     o.onFullscreen = [events, &ref, media] {
       if (OverlayHost* host = overlayHostOf(*events)) openFullscreenVideo(*host, ref, media);
     };
+    // The still comes through the cards' picture cache, like every other picture of the card.
+    o.makeStill = [&ref, url = t.media.front().video()->thumbnail.medium()]() -> Gtk::Widget* {
+      ulo::BrindleImageOptions still;
+      still.imageUrl = url;
+      return Gtk::manage(new ulo::BrindleImage(*ref.read(tweetImageLoaderProvider), still));
+    };
     player = Gtk::manage(new TweetVideoView(ref, media, std::move(o)));
   }
   auto* block = Gtk::manage(new MediaBlock(*ref.read(tweetImageLoaderProvider), t, c.theme,
-                                           c.options.hidePossiblySensitive, c.options.cropImage, player));
+                                           c.settings.hidePossiblySensitive, c.settings.cropImage, player));
   events->set_visible_window(false);
   events->set_name("tweet-media");
   // Pictures and covers take the clicks; a playing view takes its own once uncovered.
@@ -577,7 +606,7 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
       ulo::TwitterTextOptions o;
       o.text = t.visibleText;
       o.entities = textEntities(t.entities);
-      o.maxLines = c.options.isFromList ? c.options.maxLines : 0;
+      o.maxLines = c.options.isFromList ? c.settings.listMaxLine : 0;
       if (d.onShowTweet) o.onShowTweet = [&ref, f = d.onShowTweet] { f(ref); };
       auto* text = Gtk::manage(new ulo::TwitterText(o));
       text->label().get_style_context()->add_class(delta < 0 ? "body-large" : "body-medium");
@@ -734,6 +763,25 @@ std::string relativeTime(std::chrono::system_clock::time_point created, std::chr
   return U_FAILURE(status) ? "" : utf8(out);
 }
 
+std::string absoluteTime(std::chrono::system_clock::time_point created, bool use24Hour, const std::string& locale) {
+  const icu::Locale loc(locale.c_str());
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::DateFormat> time;
+  if (use24Hour) {
+    time = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString("HH:mm"), loc, status);
+  } else {
+    time.reset(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, loc));
+  }
+  std::unique_ptr<icu::DateFormat> date(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, loc));
+  if (U_FAILURE(status) || !time || !date) return "";
+  const auto when = static_cast<UDate>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(created.time_since_epoch()).count());
+  icu::UnicodeString a, b;
+  time->format(when, a);
+  date->format(when, b);
+  return utf8(a) + " · " + utf8(b);
+}
+
 void installTweetCardCss(const ulo::ThemeData& t) {
   static Glib::RefPtr<Gtk::CssProvider> provider;  // one style sheet of the screen, replaced per theme
   const double radius = ulo::UloShapeThemeExtension::shape(t).radius();
@@ -741,6 +789,7 @@ void installTweetCardCss(const ulo::ThemeData& t) {
       ".tweet-card {{ background-color: {card}; border-radius: {r}px; }}\n"
       ".tweet-quote {{ border: 1px solid {divider}; border-radius: {r}px; }}\n"
       ".tweet-action {{ padding: 4px 6px; min-height: 0; }}\n"
+      ".tweet-card frame, .tweet-card frame > border {{ margin: 0; padding: 0; border-width: 0; }}\n"
       ".tweet-sheet-destructive {{ color: {error}; font-weight: 700; }}\n"
       ".tweet-action.favorite-active, .tweet-action.favorite-active label, .tweet-action.favorite-active image {{ color: #e0245e; }}\n"
       ".tweet-action.retweet-active, .tweet-action.retweet-active label, .tweet-action.retweet-active image {{ color: #17bf63; }}\n"
@@ -761,13 +810,16 @@ TweetCard::TweetCard(state::ProviderContainer& container, LegacyTweetData tweet,
   get_style_context()->add_class("tweet-card");
   notifier_ = &container_.read(tweetProvider(tweet_.originalId).notifier());
   subscription_ = container_.listen(tweetProvider(tweet_.originalId), [this](const std::optional<LegacyTweetData>&) { rebuild(); });
+  settingsSubscription_ = container_.listen(tweetCardSettingsProvider, [this](const TweetCardSettings&) { rebuild(); });
   rebuild();
   // After the first frame: the first view to show the tweet hands it to the live copy.
   idle_ = Glib::signal_idle().connect([this] {
     if (!initialised_) {
       initialised_ = true;
       notifier_->initialize(tweet_);
-      if (options_.autoTranslate) defaultTweetDelegates(tweet_, *notifier_).onTranslate(container_, false);
+      if (options_.autoTranslate.value_or(container_.read(tweetCardSettingsProvider).autoTranslateTweets)) {
+        defaultTweetDelegates(tweet_, *notifier_).onTranslate(container_, false);
+      }
     }
     return false;
   });
@@ -781,15 +833,19 @@ void TweetCard::rebuild() {
   const LegacyTweetData& t = shown();
   delegates_ = options_.createDelegates ? options_.createDelegates(t, *notifier_) : defaultTweetDelegates(t, *notifier_);
   const TweetCardConfig& base = options_.config ? *options_.config : kDefaultTweetCardConfig();
-  const TweetCardConfig config = effectiveCardConfig(
-      base, options_.listBottomActionButton.value_or(defaultBottomActionButtons()));
+  TweetCardSettings settings = container_.read(tweetCardSettingsProvider);
+  if (options_.maxLines) settings.listMaxLine = *options_.maxLines;
+  if (options_.hidePossiblySensitive) settings.hidePossiblySensitive = *options_.hidePossiblySensitive;
+  if (options_.cropImage) settings.cropImage = *options_.cropImage;
+  if (options_.listBottomActionButton) settings.listBottomActionButton = *options_.listBottomActionButton;
+  const TweetCardConfig config = effectiveCardConfig(base, settings.listBottomActionButton);
   const auto spacing = ulo::UloSpacingThemeExtension::spacing(*options_.theme);
   if (body_ != nullptr) {
     Gtk::Widget* old = body_;
     remove();
     delete old;  // at once: its relative times stop ticking with it
   }
-  body_ = cardContent({container_, *options_.theme, options_}, t, delegates_, {spacing.base, spacing.small}, config);
+  body_ = cardContent({container_, *options_.theme, options_, settings}, t, delegates_, {spacing.base, spacing.small}, config);
   add(*body_);
   body_->show_all();
 }

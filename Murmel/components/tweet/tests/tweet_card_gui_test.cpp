@@ -3,6 +3,7 @@
 // theme, saved as test-artifacts/tweet-cards-light.png and -dark.png; and the card's live binding.
 
 #include <gtest/gtest.h>
+#include <unicode/timezone.h>
 #include <gtkmm.h>
 
 #include <functional>
@@ -18,6 +19,7 @@
 #include "murmel/theme/brindle_theme.h"
 #include "murmel/startup/app_globals.h"
 #include "murmel/media/media_gallery.h"
+#include "murmel/preferences/preferences_provider.h"
 #include "murmel/services/overlay_host.h"
 #include "murmel/video_player/media_preferences.h"
 #include "ulo/image/photo_gallery.h"
@@ -26,6 +28,7 @@
 #include "murmel/tweet_test/offline_tweet_service.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/image/image_loader.h"
+#include "ulo/text/twitter_text.h"
 #include "ulo/widgets/controls.h"
 
 namespace murmel::tweet {
@@ -89,6 +92,7 @@ class TweetCardSheet : public ::testing::Test {
         tweetTranslatorProvider.overrideWithValue(std::make_shared<NoTranslator>()),
         tweetClockProvider.overrideWithValue([this] { return now_; }),
         mediaPlaybackPreferencesProvider.overrideWithValue(MediaPlaybackPreferences{.autoplayGifs = 2, .autoplayVideos = 2}),
+        sharedPreferencesProvider.overrideWithValue(store_),
     });
   }
 
@@ -145,7 +149,6 @@ class TweetCardSheet : public ::testing::Test {
       TweetCardOptions options;
       options.theme = &t;
       options.isFromList = true;
-      options.maxLines = 8;
       options.signedInUserId = signedIn_;
       auto* card = Gtk::manage(new TweetCard(*container_, tweet, options));
       card->set_tooltip_text(name);
@@ -178,11 +181,13 @@ class TweetCardSheet : public ::testing::Test {
     page_->set_size_request(width, height);
     window_.add(*page_);
     window_.show_all();
-    testing::runUntilIdle();
+    testing::runUntilIdle();  // the first frame hands the tweet to its live copy, which rebuilds the card
+    gtk::waitForPaint(window_);  // laid out again: clicks land where the pictures are
     return host;
   }
 
   testing::TempDir dir_;
+  std::shared_ptr<prefs::PreferenceStore> store_ = prefs::PreferenceStore::load(dir_.path() / "prefs.json");
   std::unique_ptr<state::ProviderContainer> container_;
   std::chrono::system_clock::time_point now_ = std::chrono::system_clock::now();
   std::string signedIn_;
@@ -204,13 +209,44 @@ TEST_F(TweetCardSheet, RealTweetsInTheLightAndTheDarkTheme) {
     tweets.emplace_back("sensitive", sensitive);
     break;
   }
+  // The captures hold no right-to-left tweet and no long note: both are made from a captured plain one.
+  const LegacyTweetData plain = tweets.front().second;
+  const auto has = [&](const std::string& kind) {
+    return std::any_of(tweets.begin(), tweets.end(), [&](const auto& p) { return p.first == kind; });
+  };
+  if (!has("right to left")) {
+    LegacyTweetData rtl = plain;
+    rtl.originalId = rtl.id = plain.id + "-rtl";
+    rtl.lang = "ar";
+    rtl.text = rtl.visibleText = "مرحبا بكم في مورمل، تطبيق سطح المكتب لقراءة التغريدات. هذا النص يُكتب من اليمين إلى اليسار.";
+    rtl.entities = {};
+    tweets.emplace_back("right to left", rtl);
+  }
+  if (!has("long text")) {
+    LegacyTweetData note = plain;
+    note.originalId = note.id = plain.id + "-long";
+    std::string text;
+    for (int i = 1; i <= 12; ++i) text += "Paragraph " + std::to_string(i) + " of a long note that runs past the line limit of a list card. ";
+    note.text = note.visibleText = text;
+    note.entities = {};
+    tweets.emplace_back("long text", note);
+  }
+  kinds.clear();
+  for (const auto& [name, t] : tweets) kinds += name + ", ";
   std::cout << "kinds shown: " << kinds << "\n";
   ASSERT_GE(tweets.size(), 10u) << kinds;
   // Pin the clock just after the newest tweet so the relative times read like a live timeline.
   for (const auto& [_, t] : tweets) now_ = std::max(now_, std::chrono::system_clock::time_point(t.createdAt));
   now_ = std::chrono::system_clock::time_point(tweets.front().second.createdAt) + std::chrono::minutes(42);
 
+  (void)ulo::Preferences(store_).setInt("list_max_line", 8);  // as the settings page stores it
   sheet_.drawLightAndDark("tweet-cards", [&](const BrindleTheme& theme) { build(theme, tweets); });
+  // The long note is cut at the stored limit and offers the rest.
+  auto* longCard = gtk::find<TweetCard>(window_, [](TweetCard& c) { return c.get_tooltip_text() == "long text"; });
+  ASSERT_NE(longCard, nullptr);
+  auto* text = gtk::find<ulo::TwitterText>(*longCard, [](auto&) { return true; });
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->showsMore());
 
   // Nothing is wider than its column: every card got the column's width.
   gtk::find<TweetCard>(window_, [&](TweetCard& card) {
@@ -422,6 +458,86 @@ TEST_F(TweetCardSheet, PictureOpensTheGalleryOnItPagesAndLikesThroughTheLiveCopy
   ASSERT_NE(gallery, nullptr);
   EXPECT_EQ(gallery->index(), 1);
   sheet_.draw("tweet-gallery-dark.png");
+}
+
+}  // namespace
+}  // namespace murmel::tweet
+
+namespace murmel::tweet {
+namespace {
+
+TEST_F(TweetCardSheet, SettingsDecideLineLimitTimeFormAndButtonsAndThePinnedLineShows) {
+  ulo::Preferences plain(store_);
+  (void)plain.setInt("list_max_line", 3);
+  (void)plain.setBool("showAbsoluteTime", true);
+  (void)plain.setBool("alwaysUse24HourFormat", true);
+  (void)plain.setStringList("listBottomActionButton", {"share", "favorite"});
+  ASSERT_TRUE(sheet_.apply(testing::builtInLightTheme()));
+  LegacyTweetData tweet;
+  tweet.originalId = tweet.id = "31337";
+  tweet.user = data::UserData{.id = "1", .name = "Ada", .screenName = "ada"};
+  tweet.createdAt = std::chrono::time_point_cast<std::chrono::milliseconds>(now_ - std::chrono::minutes(5));
+  // A mention makes the text carry a link, which the line count must see through.
+  tweet.text = "@bob";
+  for (int i = 0; i < 40; ++i) tweet.text += " a sentence that keeps going";
+  tweet.visibleText = tweet.text;
+  tweet.entities.userMentions = {data::UserMentionData{.handle = "bob"}};
+  int shown = 0;
+  TweetCardOptions options;
+  options.theme = &testing::builtInLightTheme().themeData();
+  options.isFromList = true;
+  options.createDelegates = [&shown](const LegacyTweetData& t, TweetNotifier& n) {
+    TweetDelegates d = defaultTweetDelegates(t, n);
+    d.onShowTweet = [&shown](ViewRef) { ++shown; };
+    return d;
+  };
+  TweetCardConfig pinned = kDefaultTweetCardConfig();
+  pinned.elements.insert(pinned.elements.begin(), TweetCardElement::pinned);
+  TweetCardOptions pinnedOptions = options;
+  pinnedOptions.config = &pinned;
+  auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16));
+  box->set_size_request(420, -1);
+  auto& listCard = *Gtk::manage(new TweetCard(*container_, tweet, options));
+  auto& pinnedCard = *Gtk::manage(new TweetCard(*container_, tweet, pinnedOptions));
+  box->pack_start(listCard, Gtk::PACK_SHRINK);
+  box->pack_start(pinnedCard, Gtk::PACK_SHRINK);
+  window_.add(*box);
+  window_.show_all();
+  testing::runUntilIdle();
+  gtk::waitForPaint(window_);
+  testing::runUntilIdle();
+
+  auto* text = gtk::find<ulo::TwitterText>(listCard, [](auto&) { return true; });
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->label().get_lines(), 3);
+  EXPECT_TRUE(text->showsMore());
+  std::vector<std::string> buttons;
+  gtk::find<Gtk::Button>(listCard, [&](Gtk::Button& b) {
+    if (b.get_style_context()->has_class("tweet-action")) buttons.push_back(b.get_tooltip_text());
+    return false;
+  });
+  EXPECT_EQ(buttons, (std::vector<std::string>{"Share", "Like"})) << "the stored order, reply left out of lists";
+  // The absolute time: "@ada · HH:mm · date".
+  auto* handle = gtk::find<Gtk::Label>(listCard, [](Gtk::Label& l) { return l.get_text().raw().rfind("@ada · ", 0) == 0; });
+  ASSERT_NE(handle, nullptr);
+  const std::string line = handle->get_text();
+  EXPECT_EQ(std::count(line.begin(), line.end(), ':'), 1) << line;
+  EXPECT_EQ(line.find("ago"), std::string::npos) << line;
+  EXPECT_EQ(container_->read(timeTickerProvider)->listeners(), 0u) << "a fixed time needs no ticker";
+
+  EXPECT_EQ(gtk::findLabel(listCard, "pinned"), nullptr);
+  EXPECT_NE(gtk::findLabel(pinnedCard, "pinned"), nullptr);
+  sheet_.draw("tweet-card-settings-light.png");
+}
+
+TEST(TweetCardText, AbsoluteTimeInBothClockForms) {
+  icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
+  using namespace std::chrono;
+  const auto at = sys_days{year{2024} / 3 / 5} + hours(13) + minutes(7);
+  EXPECT_EQ(absoluteTime(at, true), "13:07 · 3/5/24");
+  const std::string twelve = absoluteTime(at, false);
+  EXPECT_EQ(twelve.rfind("1:07", 0), 0u) << twelve;
+  EXPECT_NE(twelve.find("PM · 3/5/24"), std::string::npos) << twelve;
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "murmel/tweet/tweet_actions_sheet.h"
+#include "murmel/preferences/preferences_provider.h"
+#include "murmel/testing/temp_dir.h"
 #include "murmel/tweet/tweet_card_rules.h"
+#include "murmel/tweet/tweet_card_settings.h"
 #include "murmel/tweet/tweet_delegates.h"
 #include "murmel/tweet/tweet_image_layout.h"
 #include "murmel/widgets/action_button_config.h"
@@ -257,6 +260,56 @@ TEST(TweetActionsSheet, EntriesFollowOwnershipTextAndDelegates) {
   const auto bare = tweetActionEntries(t, TweetDelegates{}, "7");
   EXPECT_EQ(bare.size(), 7u);
   for (const auto& e : bare) EXPECT_FALSE(e.action) << e.title;
+}
+
+}  // namespace
+}  // namespace murmel::tweet
+
+namespace murmel::tweet {
+namespace {
+
+TEST(TweetCardSettings, ReadFromTheStoreWithDefaultsForMissingAndMistypedValues) {
+  testing::TempDir dir;
+  auto store = prefs::PreferenceStore::load(dir.path() / "prefs.json");
+  ulo::Preferences plain(store);
+  const TweetCardSettings defaults = TweetCardSettings::from(plain);
+  EXPECT_EQ(defaults.listMaxLine, 0);
+  EXPECT_EQ(defaults.listBottomActionButton, defaultBottomActionButtons());
+  EXPECT_FALSE(defaults.absoluteTweetTime);
+  EXPECT_TRUE(defaults.hidePossiblySensitive);
+
+  (void)plain.setInt("list_max_line", 5);
+  (void)plain.setStringList("listBottomActionButton", {"share", "favorite"});
+  (void)plain.setBool("showAbsoluteTime", true);
+  (void)plain.setBool("alwaysUse24HourFormat", true);
+  (void)plain.setBool("autoTransateTweets", true);
+  (void)plain.setBool("hidePossiblySensitive", false);
+  (void)plain.setString("cropImage", "yes");  // mistyped: the default stays
+  const TweetCardSettings s = TweetCardSettings::from(plain);
+  EXPECT_EQ(s.listMaxLine, 5);
+  EXPECT_EQ(s.listBottomActionButton, (std::vector<std::string>{"share", "favorite"}));
+  EXPECT_TRUE(s.absoluteTweetTime && s.alwaysUse24HourFormat && s.autoTranslateTweets);
+  EXPECT_FALSE(s.hidePossiblySensitive);
+  EXPECT_FALSE(s.cropImage);
+  (void)plain.setInt("list_max_line", -4);
+  EXPECT_EQ(TweetCardSettings::from(plain).listMaxLine, 0) << "a negative limit means none";
+
+  // Without a loaded store (headless tools) cards get the defaults instead of failing.
+  state::ProviderContainer bare;
+  EXPECT_EQ(bare.read(tweetCardSettingsProvider), defaults);
+  state::ProviderContainer loaded({sharedPreferencesProvider.overrideWithValue(store)});
+  EXPECT_EQ(loaded.read(tweetCardSettingsProvider).listMaxLine, 0);
+  (void)plain.setInt("list_max_line", 5);
+  state::ProviderContainer later({sharedPreferencesProvider.overrideWithValue(store)});
+  EXPECT_EQ(later.read(tweetCardSettingsProvider).listMaxLine, 5);
+
+  // The account's own keys carry its id.
+  TweetVisibilityPreferences mine(ulo::Preferences(store, "42"));
+  mine.setLastViewedMention(1234);
+  EXPECT_EQ(mine.lastViewedMention(), 1234);
+  EXPECT_EQ(store->getInt("42.lastViewedMention"), 1234);
+  EXPECT_EQ(mine.topCursor(), "");
+  EXPECT_EQ(mine.lastVisibleTweet(), 0);
 }
 
 }  // namespace

@@ -153,11 +153,15 @@ bool CoverPicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
 }
 
 MediaThumbnail::MediaThumbnail(const std::string& picture, Badge badge,
-                               std::optional<std::chrono::milliseconds> duration, bool compact)
+                               std::optional<std::chrono::milliseconds> duration, bool compact, Gtk::Widget* still)
     : badge_(badge) {
   installMediaStyles();
-  picture_.load(picture);
-  overlay_.add(picture_);
+  if (still != nullptr) {
+    overlay_.add(*still);
+  } else {
+    picture_.load(picture);
+    overlay_.add(picture_);
+  }
   switch (badge) {
     case Badge::play:
       overlay_.add_overlay(*makeMediaBadge(media_icons::play, 32, compact));

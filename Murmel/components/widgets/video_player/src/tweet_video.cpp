@@ -17,6 +17,7 @@ TweetVideoView::TweetVideoView(state::ProviderContainer& container, VideoMedia m
       arguments_(options_.kind == Kind::gif ? gifArguments(media_) : videoArguments(media_)) {
   installMediaStyles();
   set_shadow_type(Gtk::SHADOW_NONE);
+  set_border_width(0);
   subscription_ = container_.listen(
       videoPlayerProvider(arguments_), [this](const VideoPlayerState& state) { show(state); }, true);
 }
@@ -69,7 +70,8 @@ void TweetVideoView::show(const VideoPlayerState& state) {
   if (thumbnail_ != nullptr && thumbnail_->badge() == badge && !state.error()) return;
   clear();
   thumbnail_ = Gtk::manage(new MediaThumbnail(
-      media_.thumbnail, badge, options_.kind == Kind::gif ? std::nullopt : media_.duration, options_.compact));
+      media_.thumbnail, badge, options_.kind == Kind::gif ? std::nullopt : media_.duration, options_.compact,
+      options_.makeStill ? options_.makeStill() : nullptr));
   if (const auto* error = state.error()) {
     // A start that failed says so on the thumbnail; a click tries again.
     thumbnail_->set_tooltip_text(error->error);

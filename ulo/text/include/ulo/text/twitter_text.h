@@ -39,6 +39,7 @@ class TwitterText : public Gtk::Box {
  public:
   // The spans are computed once, here; the view shows the same text for its whole life.
   explicit TwitterText(TwitterTextOptions options);
+  ~TwitterText() override { moreIdle_.disconnect(); }
 
   [[nodiscard]] const std::vector<TextSpan>& spans() const { return spans_; }
   [[nodiscard]] Gtk::Label& label() { return label_; }
@@ -61,6 +62,7 @@ class TwitterText : public Gtk::Box {
   Gtk::EventBox moreBox_;
   Glib::RefPtr<Gtk::GestureLongPress> longPress_;
   int measuredWidth_ = -1;
+  sigc::connection moreIdle_;
 };
 
 // The separator line above a translation: dashes of `dash` pixels with `gap` between them.

@@ -20,6 +20,7 @@
 #include "murmel/data/legacy_tweet_data.h"
 #include "ulo/text/text_spans.h"
 #include "murmel/state/providers.h"
+#include "murmel/tweet/tweet_card_settings.h"
 #include "murmel/tweet/tweet_delegates.h"
 #include "murmel/widgets/tweet_card_config.h"
 #include "ulo/theme/theme_data.h"
@@ -59,6 +60,11 @@ extern const state::Provider<std::function<std::chrono::system_clock::time_point
 [[nodiscard]] std::string relativeTime(std::chrono::system_clock::time_point created,
                                        std::chrono::system_clock::time_point now, const std::string& locale = "en");
 
+// The creation time as "13:05 · 12/14/26": the time of day (24-hour form when asked, else the locale's)
+// and the locale's compact date, in the local time zone.
+[[nodiscard]] std::string absoluteTime(std::chrono::system_clock::time_point created, bool use24Hour,
+                                       const std::string& locale = "en");
+
 void installTweetCardCss(const ulo::ThemeData& theme);
 
 // The entities of a tweet or profile text as the text view takes them.
@@ -68,14 +74,15 @@ struct TweetCardOptions {
   TweetCardOptions() = default;
   const ulo::ThemeData* theme = nullptr;  // required
   const TweetCardConfig* config = nullptr;  // null: the default card (actions from the stored order)
-  std::optional<std::vector<std::string>> listBottomActionButton;  // the stored order; none: its default
+  std::optional<std::vector<std::string>> listBottomActionButton;  // none: the stored order
   CreateTweetDelegates createDelegates;            // empty: defaultTweetDelegates
   std::optional<int> index;
-  bool isFromList = false;
-  int maxLines = 0;
-  bool hidePossiblySensitive = true;
-  bool cropImage = false;
-  bool autoTranslate = false;
+  bool isFromList = false;  // the text line limit applies only in lists
+  // Left out, these come from the settings (tweetCardSettingsProvider), and follow their changes.
+  std::optional<int> maxLines;
+  std::optional<bool> hidePossiblySensitive;
+  std::optional<bool> cropImage;
+  std::optional<bool> autoTranslate;
   std::string locale = "en";
   std::string signedInUserId;
 };
@@ -101,6 +108,7 @@ class TweetCard : public Gtk::EventBox {
   TweetCardOptions options_;
   TweetNotifier* notifier_ = nullptr;
   state::Subscription subscription_;
+  state::Subscription settingsSubscription_;
   TweetDelegates delegates_;
   Gtk::Widget* body_ = nullptr;
   bool initialised_ = false;

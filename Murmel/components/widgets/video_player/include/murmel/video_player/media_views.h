@@ -69,8 +69,9 @@ class CoverPicture : public Gtk::DrawingArea {
 class MediaThumbnail : public Gtk::EventBox {
  public:
   enum class Badge { none, play, spinner, gif };
+  // `still`: a view of the picture to show in place of loading `picture` here (a card's cached one).
   MediaThumbnail(const std::string& picture, Badge badge, std::optional<std::chrono::milliseconds> duration,
-                 bool compact = false);
+                 bool compact = false, Gtk::Widget* still = nullptr);
   [[nodiscard]] Badge badge() const noexcept { return badge_; }
 
  private:

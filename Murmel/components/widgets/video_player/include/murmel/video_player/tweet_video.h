@@ -33,6 +33,7 @@ class TweetVideoView : public Gtk::AspectFrame {
     std::function<void()> onFullscreen;
     std::function<void()> onCloseFullscreen;
     std::optional<bool> autoplay;  // none: from the media preferences and the connection
+    std::function<Gtk::Widget*()> makeStill;  // a new view of the thumbnail; none: the thumbnail loads itself
   };
 
   TweetVideoView(state::ProviderContainer& container, VideoMedia media, Options options);

@@ -1,0 +1,59 @@
+#pragma once
+// What the settings decide about tweet cards, read from the preference store (plain keys), and the
+// signed-in account's own tweet keys (TweetVisibilityPreferences, keys prefixed with the account's id).
+//
+//   const TweetCardSettings& s = container.read(tweetCardSettingsProvider);
+//   if (s.absoluteTweetTime) ...
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "murmel/state/providers.h"
+#include "ulo/misc/preferences.h"
+
+namespace murmel::tweet {
+
+struct TweetCardSettings {
+  int listMaxLine = 0;                          // "list_max_line": text line limit in lists, 0 none
+  std::vector<std::string> listBottomActionButton;  // "listBottomActionButton" (its default when unset)
+  bool absoluteTweetTime = false;               // "showAbsoluteTime"
+  bool alwaysUse24HourFormat = false;           // "alwaysUse24HourFormat"
+  bool autoTranslateTweets = false;             // "autoTransateTweets" (the stored key is spelt so)
+  bool hidePossiblySensitive = true;            // "hidePossiblySensitive"
+  bool cropImage = false;                       // "cropImage"
+
+  // Reads every key (defaults for missing or mistyped values).
+  [[nodiscard]] static TweetCardSettings from(const ulo::Preferences& plain);
+  bool operator==(const TweetCardSettings&) const = default;
+};
+
+// The settings of the loaded store; the defaults when no store was loaded (headless tools).
+extern const state::Provider<TweetCardSettings> tweetCardSettingsProvider;
+
+// The signed-in account's tweet keys.
+class TweetVisibilityPreferences {
+ public:
+  explicit TweetVisibilityPreferences(ulo::Preferences store) : store_(std::move(store)) {}
+
+  // The newest mention seen; the mentions timeline writes it.
+  [[nodiscard]] std::int64_t lastViewedMention() const { return store_.getInt("lastViewedMention", 0); }
+  void setLastViewedMention(std::int64_t id) const { (void)store_.setInt("lastViewedMention", id); }
+  // Read for the home timeline's position restore; nothing writes them.
+  [[nodiscard]] std::int64_t lastVisibleTweet() const { return store_.getInt("lastVisibleTweet", 0); }
+  [[nodiscard]] std::string topCursor() const { return store_.getString("topCursor", ""); }
+  [[nodiscard]] std::string bottomCursor() const { return store_.getString("bottomCursor", ""); }
+
+  [[nodiscard]] const ulo::Preferences& store() const { return store_; }
+  bool operator==(const TweetVisibilityPreferences&) const = default;
+
+ private:
+  ulo::Preferences store_;
+};
+
+// "TweetVisibilityPreferencesProvider": the view for the account the session names; rebuilt when the
+// session changes.
+extern const state::Provider<TweetVisibilityPreferences> tweetVisibilityPreferencesProvider;
+
+}  // namespace murmel::tweet
