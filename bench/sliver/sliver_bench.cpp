@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "murmel/bench/frame_watch.h"
 #include "ulo/sliver/lazy_sliver_view.h"
 
 namespace {
@@ -109,26 +110,8 @@ int main(int argc, char** argv) {
   view.setCount(rows);
   window.show_all();
 
-  bool painted = false;
-  Clock::time_point beforePaint;
-  Clock::duration paintWork{};
-  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
-  struct Hooks {
-    bool* painted;
-    Clock::time_point* before;
-    Clock::duration* work;
-  } hooks{&painted, &beforePaint, &paintWork};
-  g_signal_connect_swapped(clock, "before-paint", G_CALLBACK(+[](Hooks* h) { *h->before = Clock::now(); }), &hooks);
-  g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](Hooks* h) {
-                             *h->work = Clock::now() - *h->before;
-                             *h->painted = true;
-                           }),
-                           &hooks);
-  const auto waitFrame = [&] {
-    painted = false;
-    window.queue_draw();
-    while (!painted) Gtk::Main::iteration(true);
-  };
+  murmel::bench::FrameWatch watch(window);
+  const auto waitFrame = [&watch] { watch.waitFrame(); };
   waitFrame();
   // The first frame may come before the list's first layout (it runs at idle priority): wait for rows.
   while (view.builtCount() == 0) waitFrame();
@@ -145,7 +128,7 @@ int main(int argc, char** argv) {
     const auto listWork = Clock::now() - t0;
     waitFrame();
     cpuFrames.push_back(cpuMs() - c0);
-    frames.push_back(ms(listWork + paintWork));
+    frames.push_back(ms(listWork + watch.paintWork()));
     listFrames.push_back(ms(listWork));
   }
   std::sort(frames.begin(), frames.end());

@@ -1,0 +1,210 @@
+// Frame cost and memory of the tweet list: 1,000 real captured tweets (the captures repeated under new
+// ids), their pictures and avatars served by the fake service, scrolled top to bottom 150 px per frame.
+// Prints
+//   first_frame_ms=  time from building the window to its first painted frame with cards
+//   p95_frame_ms=    95th percentile of the work of one scrolled frame (the list's layout with the cards
+//                    it builds, then the frame's layout and paint; waiting for frame pacing excluded)
+//   p95_frame_cpu_ms= the same frames in CPU time of the UI thread: the figure to read on a loaded machine
+//   rss_mb=          resident memory of the whole process after the first pass
+//   rss_growth_mb=   growth of that after scrolling the list up and down ten more times
+// Targets: p95 under 16 ms, rss under 200 MB, growth under 10 MB.
+//
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/tweet_scroll_bench [tweets=1000]
+
+#include <gtkmm.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "murmel/bench/frame_watch.h"
+#include "murmel/data/legacy_tweet_data.h"
+#include "murmel/data_test/captures.h"
+#include "murmel/preferences/preferences_provider.h"
+#include "murmel/testing/fake_service.h"
+#include "murmel/testing/temp_dir.h"
+#include "murmel/theme/brindle_theme.h"
+#include "murmel/theme/brindle_theme_css.h"
+#include "murmel/theme/default_themes.h"
+#include "murmel/tweet/tweet_card.h"
+#include "murmel/tweet/tweet_list.h"
+#include "murmel/video_player/media_preferences.h"
+#include "ulo/image/image_loader.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using murmel::data::LegacyTweetData;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double rssMb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0;
+}
+
+std::vector<LegacyTweetData> capturedTweets() {
+  std::vector<LegacyTweetData> out;
+  std::set<std::string> seen;
+  for (const auto& capture : murmel::data_test::tweetCaptures()) {
+    try {
+      for (const auto& record : murmel::data_test::captureRecords(capture)) {
+        if (!record.tweet) continue;
+        LegacyTweetData t = LegacyTweetData::fromV3(*record.tweet);
+        if (seen.insert(t.originalId).second) out.push_back(std::move(t));
+      }
+    } catch (const std::exception&) {
+      // a capture this build cannot read is left out
+    }
+  }
+  return out;
+}
+
+// A picture as the media host sends it.
+std::string png(int w, int h) {
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, w, h);
+  auto cr = Cairo::Context::create(surface);
+  auto gradient = Cairo::LinearGradient::create(0, 0, w, h);
+  gradient->add_color_stop_rgb(0, 0.2, 0.4, 0.7);
+  gradient->add_color_stop_rgb(1, 0.9, 0.7, 0.3);
+  cr->set_source(gradient);
+  cr->paint();
+  std::string out;
+  surface->write_to_png_stream([&out](const unsigned char* data, unsigned int length) {
+    out.append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  });
+  return out;
+}
+
+// `n` tweets from the captures, each under its own id, their picture addresses on the fake service.
+std::vector<LegacyTweetData> tweets(std::size_t n, const murmel::testing::FakeService& service) {
+  const auto pool = capturedTweets();
+  std::vector<LegacyTweetData> out;
+  for (std::size_t i = 0; i < n && !pool.empty(); ++i) {
+    LegacyTweetData t = pool[i % pool.size()];
+    t.id = t.originalId = std::to_string(1'000'000 + i);
+    std::vector<murmel::data::MediaData> media;
+    for (std::size_t k = 0; k < t.media.size(); ++k) {
+      const std::string url = service.url("/media/" + std::to_string(i) + "_" + std::to_string(k));
+      if (const auto* image = t.media[k].image()) {
+        media.emplace_back(murmel::data::ImageMediaData{url, image->aspectRatioDouble});
+      } else {
+        murmel::data::VideoMediaData video = *t.media[k].video();
+        video.thumbnail.baseUrl = url;
+        media.emplace_back(video);
+      }
+    }
+    t.media = std::move(media);
+    t.quote.reset();  // a quoted tweet's pictures would come from the real host
+    if (t.user.profileImage) t.user.profileImage->bigger = service.url("/avatar/" + std::to_string(i % 97));
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::size_t count = argc > 1 ? std::stoul(argv[1]) : 1000;
+  Gtk::Main::init_gtkmm_internals();
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "no display: run under xvfb-run\n");
+    return 1;
+  }
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+
+  murmel::testing::FakeService service;
+  service.setFallback(murmel::testing::Reply::media(png(640, 400), "image/png"));
+  murmel::testing::TempDir dir("murmel-tweet-scroll-bench");
+  ulo::ImageLoader::Options images;
+  images.cacheFolder = dir.path() / "image_cache";
+  auto loader = std::make_shared<ulo::ImageLoader>(std::move(images));
+  murmel::MediaPlaybackPreferences playback;
+  playback.autoplayGifs = playback.autoplayVideos = 2;  // nothing starts by itself
+  murmel::state::ProviderContainer container({
+      murmel::tweet::tweetImageLoaderProvider.overrideWithValue(loader),
+      murmel::sharedPreferencesProvider.overrideWithValue(murmel::prefs::PreferenceStore::load(dir.path() / "prefs.json")),
+      murmel::mediaPlaybackPreferencesProvider.overrideWithValue(playback),
+  });
+  const auto list = tweets(count, service);
+  if (list.empty()) {
+    std::fprintf(stderr, "no captured tweets found (MURMEL_SOURCE_DIR?)\n");
+    return 1;
+  }
+
+  murmel::BrindleThemeCssProvider css;
+  const murmel::BrindleTheme theme(murmel::freshSkyThemeData(), false, 0, "", "");
+  css.apply(theme);
+  murmel::tweet::installTweetCardCss(theme.themeData());
+
+  const auto start = Clock::now();
+  Gtk::Window window;
+  window.set_default_size(600, 900);
+  murmel::tweet::TweetListOptions options;
+  options.card.theme = &theme.themeData();
+  options.deferredBuild = true;
+  auto* view = Gtk::manage(new murmel::tweet::TweetList(container, list, options));
+  window.add(*view);
+  window.show_all();
+
+  murmel::bench::FrameWatch watch(window);
+  const auto waitFrame = [&watch] { watch.waitFrame(); };
+  waitFrame();
+  while (view->builtCount() == 0) waitFrame();
+  const double firstFrame = ms(Clock::now() - start);
+
+  std::vector<double> frames, cpuFrames;
+  const double step = 150;
+  const auto pass = [&](bool down, bool measure) {
+    const double end = view->metrics().maxScrollExtent;
+    for (double at = step; at < end + step; at += step) {
+      const double offset = down ? at : std::max(0.0, end - at);
+      const auto t0 = Clock::now();
+      const double c0 = cpuMs();
+      view->jumpTo(offset);
+      const auto listWork = Clock::now() - t0;
+      waitFrame();
+      if (measure) {
+        cpuFrames.push_back(cpuMs() - c0);
+        frames.push_back(ms(listWork + watch.paintWork()));
+      }
+    }
+  };
+  pass(true, true);
+  while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
+  const double rss = rssMb();
+  for (int i = 0; i < 10; ++i) {
+    pass(false, false);
+    pass(true, false);
+  }
+  while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
+  const double growth = rssMb() - rss;
+
+  const auto p95 = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[std::min(v.size() - 1, v.size() * 95 / 100)];
+  };
+  std::printf("tweets=%zu frames=%zu\n", list.size(), frames.size());
+  std::printf("first_frame_ms=%.1f\n", firstFrame);
+  std::printf("p95_frame_ms=%.2f\n", p95(frames));
+  std::printf("p95_frame_cpu_ms=%.2f\n", p95(cpuFrames));
+  std::printf("rss_mb=%.1f\n", rss);
+  std::printf("rss_growth_mb=%.1f\n", growth);
+  return 0;
+}
