@@ -151,6 +151,25 @@ bool stableScreenshot(const std::string& name) {
   return true;
 }
 
+std::optional<std::string> focusWindow(const std::string& namePattern) {
+  std::optional<std::string> id;
+  (void)waitUntil([&] {
+    auto found = findWindows(namePattern);
+    if (!found.empty()) id = found.front();
+    return id.has_value();
+  });
+  if (id) {
+    runProgram({"xdotool", "mousemove", "--window", *id, "400", "60"});
+    runProgram({"xdotool", "windowfocus", *id});
+  }
+  return id;
+}
+
+void click(const std::string& window, int x, int y, std::chrono::milliseconds settle) {
+  runProgram({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
+  pump(settle);
+}
+
 }  // namespace xvfb
 
 }  // namespace murmel::testing

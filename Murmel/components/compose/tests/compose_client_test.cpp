@@ -26,11 +26,6 @@ using testing::waitUntil;
 constexpr const char* kCookie = "auth_token=compose-e2e-token; ct0=compose-e2e-ct0";
 constexpr const char* kCreate = "/i/api/graphql/q88fRuxEq8t_M95MIQ53vw/CreateTweet";
 
-void click(const std::string& window, int x, int y) {
-  testing::runProgram({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
-  testing::pump(std::chrono::milliseconds(400));
-}
-
 std::size_t count(const FakeService& service, const std::string& path) {
   std::size_t n = 0;
   for (const auto& r : service.requests()) n += r.path == path ? 1 : 0;
@@ -61,16 +56,16 @@ TEST(ComposeClientTest, APersonWritesATweetAndPostsIt) {
   testing::runProgram({"xdotool", "windowfocus", *window});
   testing::pump(std::chrono::seconds(10));  // the notice that no keyring answered goes after 10 s
 
-  click(*window, 36, 111);  // the rail's "Tweet"
+  xvfb::click(*window, 36, 111, std::chrono::milliseconds(400));  // the rail's "Tweet"
   ASSERT_TRUE(client.waitForLine("Router: location /compose/tweet")) << client.log();
   testing::pump(std::chrono::milliseconds(800));
-  click(*window, 400, 200);  // into the text
+  xvfb::click(*window, 400, 200, std::chrono::milliseconds(400));  // into the text
   testing::runProgram({"xdotool", "type", "--delay", "20", "Hello from the desk #murmel"});
   testing::pump(std::chrono::milliseconds(800));
   EXPECT_TRUE(xvfb::stableScreenshot("compose-client-written"));
   EXPECT_EQ(count(service, kCreate), 0u);
 
-  click(*window, 703, 398);  // the post button
+  xvfb::click(*window, 703, 398, std::chrono::milliseconds(400));  // the post button
   ASSERT_TRUE(waitUntil([&] { return count(service, kCreate) == 1; })) << client.log();
   testing::pump(std::chrono::milliseconds(800));
   EXPECT_TRUE(xvfb::stableScreenshot("compose-client-posted"));

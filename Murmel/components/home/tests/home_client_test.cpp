@@ -94,25 +94,6 @@ std::string notable(const std::string& log) {
   return out;
 }
 
-std::optional<std::string> focusWindow() {
-  std::optional<std::string> id;
-  (void)waitUntil([&] {
-    auto found = xvfb::findWindows("^Murmel");
-    if (!found.empty()) id = found.front();
-    return id.has_value();
-  });
-  if (id) {
-    testing::runProgram({"xdotool", "mousemove", "--window", *id, "400", "60"});
-    testing::runProgram({"xdotool", "windowfocus", *id});
-  }
-  return id;
-}
-
-void click(const std::string& window, int x, int y) {
-  testing::runProgram({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
-  testing::pump(std::chrono::milliseconds(400));
-}
-
 void scroll(const std::string& window, int x, int y, bool down, int clicks) {
   testing::runProgram({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)});
   testing::runProgram({"xdotool", "click", "--repeat", std::to_string(clicks), "--delay", "15", down ? "5" : "4"});
@@ -164,7 +145,7 @@ TEST_F(HomeClientTest, TheHomeTabsShowTheirTimelinesAndPageOlderTweets) {
   storeSession();
   ClientProcess client({.home = home.path(), .serviceUrl = service.url()});
   ASSERT_TRUE(client.waitForLine("Router: location /a?transition=fade")) << client.log();
-  const auto window = focusWindow();
+  const auto window = xvfb::focusWindow("^Murmel");
   ASSERT_TRUE(window);
   ASSERT_TRUE(waitUntil([&] { return requested(service, "/HomeTimeline"); })) << "home shows its first tab";
   EXPECT_EQ(client.log().find("home-e2e-token"), std::string::npos) << "the cookie string reached the log";
@@ -182,12 +163,12 @@ TEST_F(HomeClientTest, TheHomeTabsShowTheirTimelinesAndPageOlderTweets) {
   scroll(*window, 450, 400, false, 400);
   picture("for-you-top");
 
-  click(*window, 514, 936);
+  xvfb::click(*window, 514, 936, std::chrono::milliseconds(400));
   ASSERT_TRUE(waitUntil([&] { return requested(service, "/HomeLatestTimeline"); })) << "the Following tab loads its own";
   picture("following");
 
   // The drawer, the first page.
-  click(*window, 300, 936);
+  xvfb::click(*window, 300, 936, std::chrono::milliseconds(400));
   picture("drawer");
 }
 
@@ -198,7 +179,7 @@ TEST_F(HomeClientTest, TheTroveEditionOpensItsOwnHomeOnTheBookmarks) {
   storeSession();
   ClientProcess client({.home = home.path(), .name = "trove", .packageName = "murmelmarks", .serviceUrl = service.url()});
   ASSERT_TRUE(client.waitForLine("Router: location /a?transition=fade")) << client.log();
-  const auto window = focusWindow();
+  const auto window = xvfb::focusWindow("^Murmel");
   ASSERT_TRUE(window);
   ASSERT_TRUE(waitUntil([&] { return requested(service, "/Bookmarks"); }))
       << "the Trove home opens on the bookmarks\n" << notable(client.log());

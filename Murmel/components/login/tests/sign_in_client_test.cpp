@@ -26,28 +26,6 @@ using testing::Reply;
 using testing::readFile;
 using testing::waitUntil;
 
-// The client's window, focused for keyboard input.
-std::optional<std::string> focusWindow() {
-  std::optional<std::string> id;
-  (void)waitUntil([&] {
-    auto found = xvfb::findWindows("^Murmel$");
-    if (!found.empty()) id = found.front();
-    return id.has_value();
-  });
-  if (id) {
-    // Without a window manager the keyboard follows the pointer.
-    testing::runProgram({"xdotool", "mousemove", "--window", *id, "400", "60"});
-    testing::runProgram({"xdotool", "windowfocus", *id});
-  }
-  return id;
-}
-
-// A click at a point of the client's window (its layout at 800 × 980).
-void click(const std::string& window, int x, int y) {
-  testing::runProgram({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
-  testing::pump(std::chrono::milliseconds(300));
-}
-
 void picture(const std::string& name) {
   testing::pump(std::chrono::milliseconds(1500));  // animations and fades settle
   EXPECT_TRUE(xvfb::screenshot("signin-client-" + name).has_value()) << name;
@@ -80,10 +58,10 @@ TEST_F(SignInClientTest, TheWebViewSignInReadsTheHttpOnlyCookieAndTheNextStartRe
   std::optional<ClientProcess> client;
   client.emplace(clientOptions("web"));
   ASSERT_TRUE(client->waitForLine("Router: location /a/desktop_login?transition=fade")) << client->log();
-  const auto window = focusWindow();
+  const auto window = xvfb::focusWindow("^Murmel$");
   ASSERT_TRUE(window);
   testing::pump(std::chrono::milliseconds(2500));
-  click(*window, 400, 580);
+  xvfb::click(*window, 400, 580, std::chrono::milliseconds(300));
   std::vector<std::string> signInWindow;
   ASSERT_TRUE(waitUntil([&] {
     signInWindow = xvfb::findWindows("^twitter login$");

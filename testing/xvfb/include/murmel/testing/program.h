@@ -90,6 +90,13 @@ namespace xvfb {
 // A screenshot once the screen has stopped changing (pages fade in), after at most 20 tries.
 [[nodiscard]] bool stableScreenshot(const std::string& name);
 
+// The first window whose name matches `namePattern`, focused for keyboard input (without a window manager the
+// keyboard follows the pointer, so the pointer is moved onto it).
+[[nodiscard]] std::optional<std::string> focusWindow(const std::string& namePattern);
+
+// A click at a point of `window`, then `settle` of main-loop turns for the client to answer.
+void click(const std::string& window, int x, int y, std::chrono::milliseconds settle);
+
 }  // namespace xvfb
 
 }  // namespace murmel::testing
