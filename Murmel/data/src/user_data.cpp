@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+
 #include "json_support.h"
 #include "murmel/log/logger.h"
 #include "tarvix/model/models.h"
@@ -12,7 +14,31 @@ namespace murmel::data {
 
 namespace {
 
-bool lenientUri(const std::string& text) { return g_uri_is_valid(text.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr); }
+// An address GLib's relaxed parser accepts. Every author of every page passes here, and their picture
+// addresses are plain ("https://pbs.twimg.com/profile_images/1/a_normal.jpg"): a scheme, a host of name
+// characters and a path of unreserved characters is accepted without parsing; anything else asks GLib.
+bool lenientUri(const std::string& text) {
+  std::string_view rest = text;
+  if (rest.starts_with("https://")) {
+    rest.remove_prefix(8);
+  } else if (rest.starts_with("http://")) {
+    rest.remove_prefix(7);
+  } else {
+    rest = {};
+  }
+  if (!rest.empty()) {
+    const auto plain = [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+             c == '_' || c == '~' || c == '/';
+    };
+    const std::size_t path = rest.find('/');
+    const std::string_view host = rest.substr(0, path);
+    if (!host.empty() && host.find_first_of("_~") == std::string_view::npos && std::ranges::all_of(rest, plain)) {
+      return true;
+    }
+  }
+  return g_uri_is_valid(text.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr);
+}
 
 std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
   std::size_t at = 0;

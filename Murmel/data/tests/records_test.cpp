@@ -81,8 +81,12 @@ TEST(UserProfileImageTest, Sizes) {
   EXPECT_EQ(plain.bigger, plain.original);
   EXPECT_EQ(plain.mini, "https://pbs.twimg.com/p.jpg");
 
-  const auto broken = UserProfileImage::fromUrl("https://[::1/_normal");
-  EXPECT_FALSE(broken.normal);
+  // Addresses beyond the plain form are checked by the full parser, which is lenient but not blind.
+  for (const char* bad : {"https://[::1/_normal", "https://pbs.twimg.com:99999/a_normal.jpg"}) {
+    EXPECT_FALSE(UserProfileImage::fromUrl(bad).normal) << bad;
+  }
+  const auto escaped = UserProfileImage::fromUrl("https://pbs.twimg.com/a%20b_normal.jpg?x=1");
+  EXPECT_EQ(escaped.bigger, "https://pbs.twimg.com/a%20b_bigger.jpg?x=1");
 }
 
 tarvix::Media decodeMedia(const boost::json::object& json) {

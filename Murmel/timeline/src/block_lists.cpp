@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstring>
+#include <initializer_list>
 
 #include "murmel/ascii/ascii.h"
 #include "murmel/async/promise.h"
@@ -13,10 +14,36 @@ namespace murmel::timeline {
 
 namespace {
 
-// Whether GLib lowers the capital I to the dotless ı here (Turkish and Azeri locales).
-bool dotlessLowerI() {
+bool localeIs(std::initializer_list<const char*> languages) {
   const char* locale = std::setlocale(LC_CTYPE, nullptr);
-  return locale != nullptr && (std::strncmp(locale, "tr", 2) == 0 || std::strncmp(locale, "az", 2) == 0);
+  if (locale == nullptr) return false;
+  return std::ranges::any_of(languages, [&](const char* l) { return std::strncmp(locale, l, 2) == 0; });
+}
+
+// Whether GLib lowers the capital I to the dotless ı here (Turkish and Azeri locales).
+bool dotlessLowerI() { return localeIs({"tr", "az"}); }
+
+bool isAscii(std::string_view text) {
+  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether a plain-ASCII keyword is found in GLib's lower case of `text` exactly where it is found in
+// `text` with only its ASCII letters lowered. GLib lowers every other character to characters outside
+// ASCII, and removes none, except: İ (to "i" and a dot), the Kelvin sign (to "k"), Ì, Í and Ĩ in
+// Lithuanian (to "i" and accents), and the capital I and a following dot in Turkic languages.
+bool asciiSearchIsExact(std::string_view text) {
+  for (std::string_view special : {"\xC4\xB0", "\xE2\x84\xAA", "\xC3\x8C", "\xC3\x8D", "\xC4\xA8"}) {
+    if (text.find(special) != std::string_view::npos) return false;
+  }
+  return !localeIs({"tr", "az", "lt"});
+}
+
+std::string asciiLettersLowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
 }
 
 }  // namespace
@@ -24,8 +51,7 @@ bool dotlessLowerI() {
 std::string lowerCase(std::string_view text) {
   // Most texts are plain ASCII, whose lower case needs no Unicode tables (this runs for every tweet of
   // every page): the same result as GLib's, which special-cases only the I of Turkic locales there.
-  if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
-      (text.find('I') == std::string_view::npos || !dotlessLowerI())) {
+  if (isAscii(text) && (text.find('I') == std::string_view::npos || !dotlessLowerI())) {
     return ascii::toLower(text);
   }
   gchar* down = g_utf8_strdown(text.data(), static_cast<gssize>(text.size()));
@@ -59,7 +85,11 @@ std::vector<std::string> activeMuteKeywords(const std::vector<std::string>& keyw
 
 bool isMuted(const std::string& text, const std::vector<std::string>& activeKeywords) {
   if (activeKeywords.empty()) return false;
-  const std::string lowered = lowerCase(text);
+  // Every tweet of every page passes here, and many hold some text beyond ASCII, whose full lower case
+  // is slow: plain keywords are looked for in the text with its ASCII letters lowered where that is exact.
+  const bool plainKeywords = std::ranges::all_of(activeKeywords, [](const std::string& k) { return isAscii(k); });
+  const std::string lowered =
+      plainKeywords && !isAscii(text) && asciiSearchIsExact(text) ? asciiLettersLowered(text) : lowerCase(text);
   return std::ranges::any_of(activeKeywords, [&](const std::string& k) { return lowered.find(k) != std::string::npos; });
 }
 

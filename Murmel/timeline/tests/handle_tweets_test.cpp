@@ -90,8 +90,20 @@ TEST(HandleTweetsTest, LowerCaseIsGLibsForPlainAndOtherTexts) {
     EXPECT_EQ(lowerCase(text), expected) << text;
     g_free(expected);
   }
-  EXPECT_TRUE(isMuted("MUTED WORD here", activeMuteKeywords({"Word"})));
-  EXPECT_FALSE(isMuted("nothing to see", activeMuteKeywords({"Word"})));
+  // Keywords are found in the lower case GLib gives, whichever way the text takes: the characters beyond
+  // ASCII that lower to ASCII letters (the Kelvin sign, İ) count as GLib lowers them.
+  struct Mute {
+    const char* text;
+    const char* keyword;
+    bool muted;
+  };
+  for (const Mute& m : {Mute{"MUTED WORD here", "Word", true}, Mute{"nothing to see", "Word", false},
+                        Mute{"Grüße AUS Berlin", "aus", true}, Mute{"Grüße AUS Berlin", "üsse", false},
+                        Mute{"GRÜSSE aus Berlin", "grüsse", true}, Mute{"\xE2\x84\xAA" "ELVIN", "kelvin", true},
+                        Mute{"über \xE2\x84\xAA" "ELVIN", "kelvin", true}, Mute{"über İSTANBUL", "istanbul", false},
+                        Mute{"über İSTANBUL", "stanbul", true}, Mute{"日本語 TEXT", "text", true}}) {
+    EXPECT_EQ(isMuted(m.text, activeMuteKeywords({m.keyword})), m.muted) << m.text << " / " << m.keyword;
+  }
 }
 
 TEST(HandleTweetsTest, FilterRules) {

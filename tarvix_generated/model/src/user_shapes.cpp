@@ -21,59 +21,124 @@ namespace {
 
 using simdjson::dom::element;
 
-// The objects holding newer values, and the two newer values kept at the user's top level; found in one
-// pass over the user's members (the first member of a name counts, as a lookup by key would find it).
-constexpr std::string_view kHolders[] = {"core",
-                                         "avatar",
-                                         "banner",
-                                         "location",
-                                         "privacy",
-                                         "verification",
-                                         "profile_bio",
-                                         "website",
-                                         "relationship_counts",
-                                         "tweet_counts",
-                                         "action_counts",
-                                         "relationship_perspectives",
-                                         "dm_permissions",
-                                         "media_permissions",
-                                         "notifications_settings",
-                                         "pinned_items",
-                                         "profile_metadata",
-                                         "profile_translation",
-                                         "follow_request_sent",
-                                         "possibly_sensitive"};
-constexpr std::size_t kHolderCount = std::size(kHolders);
-constexpr std::size_t kTopLevel = kHolderCount;  // a holder index for values at the top level
-
-constexpr std::size_t holderIndex(std::string_view name) {
-  for (std::size_t i = 0; i < kHolderCount; ++i) {
-    if (kHolders[i] == name) return i;
-  }
-  return kHolderCount;
-}
-
-// One newer value: its holder (kTopLevel for the user itself), its key, and where it goes.
+// Where the newer values stand: a holder object of the user and the key inside it, or the user itself
+// (an empty holder). Every user of a page passes here, so the places are found in one pass over the
+// user's members and one over each holder's, the first member of a name counting as a lookup by key
+// would find it; the values are then taken in this order, so that the first mistyped one fails the decode.
 struct Place {
-  std::size_t holder;
+  std::string_view holder;
   std::string_view key;
 };
+constexpr Place kPlaces[] = {{"core", "name"},
+                             {"core", "screen_name"},
+                             {"core", "created_at"},
+                             {"avatar", "image_url"},
+                             {"banner", "image_url"},
+                             {"location", "location"},
+                             {"privacy", "protected"},
+                             {"verification", "verified"},
+                             {"profile_bio", "description"},
+                             {"profile_bio", "entities"},
+                             {"website", "url"},
+                             {"relationship_counts", "followers"},
+                             {"relationship_counts", "following"},
+                             {"tweet_counts", "tweets"},
+                             {"tweet_counts", "media_tweets"},
+                             {"action_counts", "favorites_count"},
+                             {"relationship_perspectives", "following"},
+                             {"relationship_perspectives", "followed_by"},
+                             {"relationship_perspectives", "blocking"},
+                             {"relationship_perspectives", "blocked_by"},
+                             {"relationship_perspectives", "muting"},
+                             {"dm_permissions", "can_dm"},
+                             {"media_permissions", "can_media_tag"},
+                             {"notifications_settings", "notifications_enabled"},
+                             {"pinned_items", "tweet_ids_str"},
+                             {"profile_metadata", "profile_interstitial_type"},
+                             {"profile_translation", "translator_type"},
+                             {"", "follow_request_sent"},
+                             {"", "possibly_sensitive"}};
+constexpr std::size_t kPlaceCount = std::size(kPlaces);
+
+// The members of the user that matter: each holder, and each value kept at the top level.
+constexpr std::string_view memberOf(const Place& p) { return p.holder.empty() ? p.key : p.holder; }
+
+constexpr std::size_t kNoMember = kPlaceCount;
+
+// Tables made at compile time: for each place, the index of the member it reads (the first place of
+// that member); for the first place of a holder, one past the holder's last place (a holder's places
+// stand together); and the members by name length, so that a name is compared with few candidates.
+constexpr std::size_t kLongest = 32;
+constexpr std::size_t kCandidates = 4;
+struct Tables {
+  std::size_t member[kPlaceCount];
+  std::size_t holderEnd[kPlaceCount];
+  std::size_t byLength[kLongest + 1][kCandidates];
+  std::size_t lengthCount[kLongest + 1];
+};
+constexpr Tables kTables = [] {
+  Tables t{};
+  for (std::size_t i = 0; i < kPlaceCount; ++i) {
+    const std::string_view name = memberOf(kPlaces[i]);
+    std::size_t first = i;
+    while (first > 0 && memberOf(kPlaces[first - 1]) == name) --first;
+    for (std::size_t j = 0; j < first; ++j) {
+      if (memberOf(kPlaces[j]) == name) throw "the places of a holder must stand together";
+    }
+    t.member[i] = first;
+    t.holderEnd[first] = i + 1;
+    if (first != i) continue;
+    if (name.size() > kLongest) throw "a member name longer than the table";
+    if (t.lengthCount[name.size()] == kCandidates) throw "too many member names of one length";
+    t.byLength[name.size()][t.lengthCount[name.size()]++] = i;
+  }
+  return t;
+}();
+
+std::size_t findMember(std::string_view name) {
+  if (name.empty() || name.size() > kLongest) return kNoMember;
+  for (std::size_t c = 0; c < kTables.lengthCount[name.size()]; ++c) {
+    const std::size_t i = kTables.byLength[name.size()][c];
+    const std::string_view candidate = memberOf(kPlaces[i]);
+    if (candidate.front() == name.front() && candidate == name) return i;
+  }
+  return kNoMember;
+}
+
+consteval std::size_t placeOf(std::string_view holder, std::string_view key) {
+  for (std::size_t i = 0; i < kPlaceCount; ++i) {
+    if (kPlaces[i].holder == holder && kPlaces[i].key == key) return i;
+  }
+  throw "no such place";
+}
 
 // Copies the newer values into a copy of the legacy part, made on the first value found.
 class Fold {
  public:
   Fold(User& user, const element& json) : user_(user) {
     for (auto field : codec::asObject(json)) {
-      const std::size_t i = holderIndex(field.key);
-      if (i < kHolderCount && !found_[i]) {
-        found_[i] = true;
-        holders_[i] = field.value;
+      const std::size_t m = findMember(field.key);
+      if (m != kNoMember && !found_[m]) {
+        found_[m] = true;
+        members_[m] = field.value;
+      }
+    }
+    for (std::size_t m = 0; m < kPlaceCount; ++m) {
+      if (kTables.member[m] != m || !found_[m] || kPlaces[m].holder.empty()) continue;
+      if (members_[m].type() != simdjson::dom::element_type::OBJECT) continue;
+      for (auto field : codec::asObject(members_[m])) {
+        for (std::size_t p = m; p < kTables.holderEnd[m]; ++p) {
+          if (!inHolder_[p] && kPlaces[p].key == field.key) {
+            inHolder_[p] = true;
+            values_[p] = field.value;
+          }
+        }
       }
     }
   }
 
   template <class T, class Member>
-  void take(const Place& place, Member UserLegacy::*member) {
+  void take(std::size_t place, Member UserLegacy::*member) {
     if (auto value = newerValue(place)) edit().*member = codec::decodeAs<T>(*value);
   }
 
@@ -84,19 +149,13 @@ class Fold {
  private:
   // The value of `place`, nothing when a level is absent or the value is null. A holder that is not an
   // object fails like any mistyped member.
-  std::optional<element> newerValue(const Place& place) const {
-    if (place.holder == kTopLevel) {
-      const std::size_t i = holderIndex(place.key);
-      if (!found_[i] || holders_[i].is_null()) return std::nullopt;
-      return holders_[i];
-    }
-    if (!found_[place.holder]) return std::nullopt;
-    const element& level = holders_[place.holder];
-    if (level.is_null()) return std::nullopt;
-    if (!level.is_object()) throw codec::typeError("Map<String, dynamic>", codec::kindName(level));
-    element value;
-    if (codec::asObject(level).at_key(place.key).get(value) || value.is_null()) return std::nullopt;
-    return value;
+  std::optional<element> newerValue(std::size_t place) const {
+    const std::size_t m = kTables.member[place];
+    if (!found_[m] || members_[m].is_null()) return std::nullopt;
+    if (kPlaces[place].holder.empty()) return members_[m];
+    if (!members_[m].is_object()) throw codec::typeError("Map<String, dynamic>", codec::kindName(members_[m]));
+    if (!inHolder_[place] || values_[place].is_null()) return std::nullopt;
+    return values_[place];
   }
 
   UserLegacy& edit() {
@@ -105,8 +164,10 @@ class Fold {
   }
 
   User& user_;
-  bool found_[kHolderCount] = {};
-  element holders_[kHolderCount];
+  bool found_[kPlaceCount] = {};     // by member index
+  element members_[kPlaceCount];     // by member index
+  bool inHolder_[kPlaceCount] = {};  // by place
+  element values_[kPlaceCount];      // by place
   std::optional<UserLegacy> copy_;
 };
 
@@ -117,38 +178,35 @@ void foldNewerUserPlaces(User& value, const simdjson::dom::element& json) {
   Fold fold(value, json);
   using S = std::string;
   using I = std::int64_t;
-  constexpr auto at = [](std::string_view holder, std::string_view key) {
-    return Place{holder.empty() ? kTopLevel : holderIndex(holder), key};
-  };
-  fold.take<S>(at("core", "name"), &UserLegacy::name);
-  fold.take<S>(at("core", "screen_name"), &UserLegacy::screenName);
-  fold.take<S>(at("core", "created_at"), &UserLegacy::createdAt);
-  fold.take<S>(at("avatar", "image_url"), &UserLegacy::profileImageUrlHttps);
-  fold.take<S>(at("banner", "image_url"), &UserLegacy::profileBannerUrl);
-  fold.take<S>(at("location", "location"), &UserLegacy::location);
-  fold.take<bool>(at("privacy", "protected"), &UserLegacy::protected_);
-  fold.take<bool>(at("verification", "verified"), &UserLegacy::verified);
-  fold.take<S>(at("profile_bio", "description"), &UserLegacy::description);
-  fold.take<Ref<UserLegacyEntities>>(at("profile_bio", "entities"), &UserLegacy::entities);
-  fold.take<S>(at("website", "url"), &UserLegacy::url);
-  fold.take<I>(at("relationship_counts", "followers"), &UserLegacy::followersCount);
-  fold.take<I>(at("relationship_counts", "following"), &UserLegacy::friendsCount);
-  fold.take<I>(at("tweet_counts", "tweets"), &UserLegacy::statusesCount);
-  fold.take<I>(at("tweet_counts", "media_tweets"), &UserLegacy::mediaCount);
-  fold.take<I>(at("action_counts", "favorites_count"), &UserLegacy::favouritesCount);
-  fold.take<bool>(at("relationship_perspectives", "following"), &UserLegacy::following);
-  fold.take<bool>(at("relationship_perspectives", "followed_by"), &UserLegacy::followedBy);
-  fold.take<bool>(at("relationship_perspectives", "blocking"), &UserLegacy::blocking);
-  fold.take<bool>(at("relationship_perspectives", "blocked_by"), &UserLegacy::blockedBy);
-  fold.take<bool>(at("relationship_perspectives", "muting"), &UserLegacy::muting);
-  fold.take<bool>(at("dm_permissions", "can_dm"), &UserLegacy::canDm);
-  fold.take<bool>(at("media_permissions", "can_media_tag"), &UserLegacy::canMediaTag);
-  fold.take<bool>(at("notifications_settings", "notifications_enabled"), &UserLegacy::notifications);
-  fold.take<std::vector<S>>(at("pinned_items", "tweet_ids_str"), &UserLegacy::pinnedTweetIdsStr);
-  fold.take<S>(at("profile_metadata", "profile_interstitial_type"), &UserLegacy::profileInterstitialType);
-  fold.take<S>(at("profile_translation", "translator_type"), &UserLegacy::translatorType);
-  fold.take<bool>(at("", "follow_request_sent"), &UserLegacy::followRequestSent);
-  fold.take<bool>(at("", "possibly_sensitive"), &UserLegacy::possiblySensitive);
+  fold.take<S>(placeOf("core", "name"), &UserLegacy::name);
+  fold.take<S>(placeOf("core", "screen_name"), &UserLegacy::screenName);
+  fold.take<S>(placeOf("core", "created_at"), &UserLegacy::createdAt);
+  fold.take<S>(placeOf("avatar", "image_url"), &UserLegacy::profileImageUrlHttps);
+  fold.take<S>(placeOf("banner", "image_url"), &UserLegacy::profileBannerUrl);
+  fold.take<S>(placeOf("location", "location"), &UserLegacy::location);
+  fold.take<bool>(placeOf("privacy", "protected"), &UserLegacy::protected_);
+  fold.take<bool>(placeOf("verification", "verified"), &UserLegacy::verified);
+  fold.take<S>(placeOf("profile_bio", "description"), &UserLegacy::description);
+  fold.take<Ref<UserLegacyEntities>>(placeOf("profile_bio", "entities"), &UserLegacy::entities);
+  fold.take<S>(placeOf("website", "url"), &UserLegacy::url);
+  fold.take<I>(placeOf("relationship_counts", "followers"), &UserLegacy::followersCount);
+  fold.take<I>(placeOf("relationship_counts", "following"), &UserLegacy::friendsCount);
+  fold.take<I>(placeOf("tweet_counts", "tweets"), &UserLegacy::statusesCount);
+  fold.take<I>(placeOf("tweet_counts", "media_tweets"), &UserLegacy::mediaCount);
+  fold.take<I>(placeOf("action_counts", "favorites_count"), &UserLegacy::favouritesCount);
+  fold.take<bool>(placeOf("relationship_perspectives", "following"), &UserLegacy::following);
+  fold.take<bool>(placeOf("relationship_perspectives", "followed_by"), &UserLegacy::followedBy);
+  fold.take<bool>(placeOf("relationship_perspectives", "blocking"), &UserLegacy::blocking);
+  fold.take<bool>(placeOf("relationship_perspectives", "blocked_by"), &UserLegacy::blockedBy);
+  fold.take<bool>(placeOf("relationship_perspectives", "muting"), &UserLegacy::muting);
+  fold.take<bool>(placeOf("dm_permissions", "can_dm"), &UserLegacy::canDm);
+  fold.take<bool>(placeOf("media_permissions", "can_media_tag"), &UserLegacy::canMediaTag);
+  fold.take<bool>(placeOf("notifications_settings", "notifications_enabled"), &UserLegacy::notifications);
+  fold.take<std::vector<S>>(placeOf("pinned_items", "tweet_ids_str"), &UserLegacy::pinnedTweetIdsStr);
+  fold.take<S>(placeOf("profile_metadata", "profile_interstitial_type"), &UserLegacy::profileInterstitialType);
+  fold.take<S>(placeOf("profile_translation", "translator_type"), &UserLegacy::translatorType);
+  fold.take<bool>(placeOf("", "follow_request_sent"), &UserLegacy::followRequestSent);
+  fold.take<bool>(placeOf("", "possibly_sensitive"), &UserLegacy::possiblySensitive);
   fold.finish();
 }
 

@@ -140,5 +140,32 @@ TEST(UserShapes, MistypedNewerValuesFailTheDecode) {
   EXPECT_FALSE(user.legacy->profileImageUrlHttps);
 }
 
+TEST(UserShapes, RepeatedMembersAndSeveralMistypedValuesReadAsALookupByKeyWould) {
+  const auto user = [](const std::string& members) { return std::string("{") + kIds + "," + members + "}"; };
+  // The first member of a name counts, also when it is null; a holder's place is found wherever it stands.
+  struct Case {
+    const char* members;
+    const char* name;
+  };
+  for (const Case& c : {Case{R"("core":{"name":"A"},"core":{"name":"B"})", "A"},
+                        Case{R"("core":{"screen_name":"s","name":"A","name":"B"})", "A"},
+                        Case{R"("core":{"name":null,"name":"B"})", "<absent>"},
+                        Case{R"("core":null,"core":{"name":"B"})", "<absent>"}}) {
+    EXPECT_EQ(show(decodeOk<User>(user(c.members)).legacy->name), c.name) << c.members;
+  }
+  // With several mistyped values the first place in reading order fails, whatever the members' order:
+  // the name (a text) before the follower count (an integer).
+  for (const char* members : {R"("relationship_counts":{"followers":"many"},"core":{"name":5})",
+                              R"("core":{"name":5},"relationship_counts":{"followers":"many"})"}) {
+    const std::string failure = decodeFailure<User>(user(members));
+    EXPECT_NE(failure.find("'string'"), std::string::npos) << failure;
+    EXPECT_EQ(failure.find("'int64'"), std::string::npos) << failure;
+  }
+  // A holder that is not an object fails when its first place is read, after the places before it.
+  const std::string failure = decodeFailure<User>(user(R"("privacy":"text","core":{"name":5})"));
+  EXPECT_NE(failure.find("'string'"), std::string::npos) << failure;
+  EXPECT_EQ(failure.find("Map<String, dynamic>"), std::string::npos) << failure;
+}
+
 }  // namespace
 }  // namespace tarvix::test

@@ -1,5 +1,6 @@
 #include "tarvix/runtime/decode.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -131,17 +132,24 @@ void appendEscaped(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
+template <class N>
+void appendNumber(std::string& out, N value) {
+  char buf[32];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, res.ptr);
+}
+
 // Minified JSON text of a DOM value; numbers in their shortest form that reads back the same.
 void appendMinified(std::string& out, const element& e) {
   switch (e.type()) {
     case element_type::NULL_VALUE: out.append("null"); break;
     case element_type::BOOL: out.append(decodeBool(e) ? "true" : "false"); break;
     case element_type::STRING: appendEscaped(out, asString(e)); break;
-    case element_type::INT64: out.append(std::to_string(decodeInt64(e))); break;
+    case element_type::INT64: appendNumber(out, decodeInt64(e)); break;
     case element_type::UINT64: {
       std::uint64_t v = 0;
       [[maybe_unused]] const auto err = e.get_uint64().get(v);
-      out.append(std::to_string(v));
+      appendNumber(out, v);
       break;
     }
     case element_type::DOUBLE: {
@@ -185,7 +193,14 @@ void appendMinified(std::string& out, const element& e) {
 
 RawJson decodeRawJson(const element& e) {
   if (e.is_null()) throw typeError("a JSON value", "null");
+  // Raw values of a page are mostly small objects and lists: room for their members up front spares most
+  // steps of growth.
   std::string text;
+  if (e.type() == element_type::OBJECT) {
+    text.reserve(std::min<std::size_t>(2 + 24 * asObject(e).size(), 4096));
+  } else if (e.type() == element_type::ARRAY) {
+    text.reserve(std::min<std::size_t>(2 + 16 * asArray(e).size(), 4096));
+  }
   appendMinified(text, e);
   return RawJson(std::move(text));
 }
