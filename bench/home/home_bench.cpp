@@ -5,7 +5,8 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/home_bench [runs, default 5]
 //
 // Prints the medians: start_to_home_ms=, bare_first_frame_ms=, ratio= (target ≤ 3) and rss_mb= (the
-// client's resident memory at that frame).
+// client's resident memory at that frame); then, on standard error, the median of each start-up milestone
+// the client reached, in time order, to see where the time goes.
 
 #include <boost/json.hpp>
 
@@ -13,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "murmel/bench/captures.h"
@@ -68,6 +71,7 @@ int main(int argc, char** argv) {
   };
 
   std::vector<double> home, bare, rss;
+  std::map<std::string, std::vector<double>> timeline;
   for (int i = 0; i < runs; ++i) {
     const auto client = murmel::bench::startUntil({program}, {{"MURMEL_SERVICE_URL", service.url()}},
                                                   "home timeline first frame", std::chrono::seconds(30), storedSession);
@@ -77,6 +81,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     home.push_back(found->second);
+    for (const auto& [name, ms] : client.milestones) timeline[name].push_back(ms);
     rss.push_back(client.rssMb);
     const auto window = murmel::bench::startUntil({MURMEL_BARE_WINDOW_PATH}, {}, "bare first frame");
     if (const auto frame = window.milestones.find("bare first frame"); frame != window.milestones.end()) {
@@ -89,5 +94,10 @@ int main(int argc, char** argv) {
   std::printf("bare_first_frame_ms=%.0f\n", bareMs);
   std::printf("ratio=%.2f\n", bareMs > 0 ? homeMs / bareMs : 0.0);
   std::printf("rss_mb=%.1f\n", median(rss));
+  std::fflush(stdout);
+  std::vector<std::pair<double, std::string>> ordered;
+  for (const auto& [name, values] : timeline) ordered.emplace_back(median(values), name);
+  std::sort(ordered.begin(), ordered.end());
+  for (const auto& [ms, name] : ordered) std::fprintf(stderr, "%8.1f  %s\n", ms, name.c_str());
   return 0;
 }

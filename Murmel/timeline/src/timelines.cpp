@@ -6,6 +6,7 @@
 #include "murmel/misc/cache_for.h"
 #include "murmel/preferences/auth_preferences.h"
 #include "murmel/preferences/preferences_provider.h"
+#include "murmel/startup/startup_trace.h"
 #include "ulo/misc/is_test.h"
 
 namespace murmel::timeline {
@@ -39,8 +40,11 @@ HomeTimelineNotifier::HomeTimelineNotifier(state::Ref& ref) : TimelineNotifier(r
 async::Task<TimelinePage> HomeTimelineNotifier::request(std::optional<std::string> cursor, VisibleTweetIds ids) {
   std::vector<std::string> seen = ids ? *ids : std::vector<std::string>{};
   tarvix::TarvixClient client = co_await api::twitterApiV3(ref().container());
+  markStartupMilestone("home timeline client ready");
   auto reply = co_await client.getPostApi().postHomeTimeline(cursorText(cursor), std::move(seen));
+  markStartupMilestone("home timeline reply");
   TimelinePage page = pageOf(reply);
+  markStartupMilestone("home timeline page");
   tracePage(log(), cursor, page);
   co_return page;
 }

@@ -2,12 +2,15 @@
 
 #include <vector>
 
+#include "murmel/api/twitter_api_v3.h"
 #include "murmel/app_router/routes.h"
 #include "murmel/application/application_state.h"
 #include "murmel/async/promise.h"
 #include "murmel/authentication/authentication.h"
+#include "murmel/preferences/auth_preferences.h"
 #include "murmel/services/connectivity.h"
 #include "murmel/services/device_info.h"
+#include "murmel/startup/startup_trace.h"
 
 namespace murmel {
 namespace {
@@ -36,6 +39,15 @@ async::Task<void> whenAll(std::vector<async::Task<void>> tasks) {
   co_await finished;
 }
 
+// The session's web-API client first asks the service for its page cookies (two requests). That starts
+// as soon as the stored session is read, beside loading the signed-in user, instead of when the first
+// timeline asks for the client; the client is the same one either way.
+async::Task<void> prepareSessionClient(state::Ref& ref) {
+  auto reading = ref.read(authPreferencesProvider.notifier()).loaded();
+  co_await std::move(reading);
+  if (ref.read(authPreferencesProvider).isValid()) (void)ref.read(api::twitterApiV3ProviderSync);
+}
+
 }  // namespace
 
 std::chrono::milliseconds visibilityUpdateInterval() { return interval(); }
@@ -48,6 +60,7 @@ async::Task<void> Application::initialize(std::optional<std::string> redirect) {
   reads.push_back(ref_.read(deviceInfoProvider.notifier()).initialize());
   reads.push_back(ref_.read(connectivityProvider.notifier()).initialize());
   reads.push_back(ref_.read(authenticationProvider)->restoreSession());
+  reads.push_back(prepareSessionClient(ref_));
   auto all = whenAll(std::move(reads));
   try {
     co_await std::move(all);
@@ -65,6 +78,7 @@ async::Task<void> Application::initialize(std::optional<std::string> redirect) {
     if (redirect && *redirect != "null") {
       router.go("/a");
     } else {
+      markStartupMilestone("home route");
       router.goNamed("home", {}, {{"transition", "fade"}});
     }
   } else {

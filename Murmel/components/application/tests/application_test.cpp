@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "murmel/api/twitter_api_v3.h"
 #include "murmel/app_router/routes.h"
 #include "murmel/application/application_state.h"
 #include "murmel/async/promise.h"
@@ -15,6 +16,7 @@
 #include "murmel/services/device_info.h"
 #include "murmel/startup/app_globals.h"
 #include "murmel/test_support/fake_platform.h"
+#include "murmel/testing/fake_service.h"
 #include "murmel/testing/main_loop.h"
 #include "murmel/testing/temp_dir.h"
 
@@ -35,7 +37,8 @@ class ApplicationTest : public ::testing::Test {
         }),
         userLoaderProvider.overrideWithValue([this](AuthPreferences) -> async::Task<std::optional<UserData>> {
           co_return co_await user.future();
-        })});
+        }),
+        api::operationTableProvider.overrideWithValue(std::string("{}"))});
     router = container->read(routerProvider());
     router->start();
   }
@@ -53,6 +56,9 @@ class ApplicationTest : public ::testing::Test {
   }
   ApplicationState applicationState() { return container->read(applicationStateProvider); }
 
+  // The session's web-API client asks the service's pages for cookies: here, not the real service.
+  testing::FakeService service;
+  testing::ScopedServiceUrl serviceUrl{service.url()};
   testing::TempDir dir;
   std::shared_ptr<prefs::PreferenceStore> prefs = prefs::PreferenceStore::load(dir / "preferences.json");
   std::shared_ptr<secrets::MemorySecretStore> secrets = std::make_shared<secrets::MemorySecretStore>();
@@ -75,6 +81,7 @@ TEST_F(ApplicationTest, WithoutAStoredSessionItGoesToTheDesktopSignInPageWithAFa
   EXPECT_EQ(container->read(deviceInfoProvider).packageInfo->appName, "Murmel");
   EXPECT_EQ(container->read(connectivityProvider), ConnectivityResult::ethernet);
   EXPECT_EQ(visibilityUpdateInterval(), std::chrono::milliseconds(50));
+  EXPECT_EQ(service.requestCount(), 0u) << "no session, no client";
 }
 
 TEST_F(ApplicationTest, ItWaitsForTheSessionRestoreBeforeItCountsAsInitialised) {
@@ -90,6 +97,21 @@ TEST_F(ApplicationTest, ItWaitsForTheSessionRestoreBeforeItCountsAsInitialised) 
   EXPECT_EQ(router->location(), "/a?transition=fade");
   EXPECT_EQ(router->currentPage()->screen, "HomePage");
   EXPECT_EQ(log.messages(), std::vector<std::string>{"authenticated after initialization"});
+}
+
+// The client's cookie requests are under way while the user still loads, not only once the first
+// timeline asks for the client; without a stored session nothing is asked.
+TEST_F(ApplicationTest, AStoredSessionPreparesTheSessionClientWhileTheUserLoads) {
+  service.on("GET", "/", testing::Reply::html("<html></html>"));
+  storeSession();
+  initialize("null");
+  ASSERT_TRUE(testing::runUntil([&] { return service.requestCount() >= 2; }));
+  EXPECT_FALSE(done) << "the user is still loading";
+  EXPECT_EQ(service.requests().front().path, "/");
+  ASSERT_TRUE(testing::runUntil([&] { return container->read(api::twitterApiV3ProviderSync).valueOrNull() != nullptr; }));
+  user.setValue(UserData{"42", "Ann", "ann", std::nullopt});
+  ASSERT_TRUE(testing::runUntil([&] { return done; }));
+  EXPECT_EQ(router->location(), "/a?transition=fade");
 }
 
 TEST_F(ApplicationTest, ASignedInStartWithARealRedirectSlidesToHome) {

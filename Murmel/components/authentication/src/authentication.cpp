@@ -7,6 +7,7 @@
 #include "murmel/http/shared_client.h"
 #include "murmel/services/dialog_service.h"
 #include "murmel/services/root_view_handle.h"
+#include "murmel/startup/startup_trace.h"
 #include "tarvix/client/tarvix.h"
 
 namespace murmel {
@@ -20,6 +21,7 @@ async::Task<std::optional<UserData>> loadUserFromHomePage(AuthPreferences sessio
   try {
     auto reading = client.getInitialStateApi().getHome();
     reply = co_await std::move(reading);
+    markStartupMilestone("home page reply");
   } catch (...) {
     // A failed request counts as no reply: the person is asked whether to try again.
     async::logIgnoredError(std::current_exception());
@@ -91,6 +93,7 @@ async::Task<void> Authentication::restoreSession() {
   auto reading = ref_.read(authPreferencesProvider.notifier()).loaded();
   co_await std::move(reading);
   const AuthPreferences session = ref_.read(authPreferencesProvider);
+  markStartupMilestone("stored session read");
   if (!session.isValid()) {
     log().fine("no previous session exists");
     co_return;
@@ -100,6 +103,7 @@ async::Task<void> Authentication::restoreSession() {
   auto login = onLogin(session);
   try {
     const UserData user = co_await std::move(login);
+    markStartupMilestone("signed-in user loaded");
   } catch (const LoginFailed&) {
     // The session stays stored: the next start tries it again.
   }
@@ -150,6 +154,7 @@ async::Task<UserData> Authentication::onLogin(AuthPreferences session) {
     throw LoginFailed();
   }
   log().info("authenticated user successfully initialized");
+  markStartupMilestone("authenticated");
   ref_.read(authenticationStateProvider.notifier()).set(AuthenticationState::authenticated(*user));
   try {
     auto storing = ref_.read(loginUsersProvider.notifier()).addUser(*user, session.cookie);

@@ -54,6 +54,7 @@ HomePage::HomePage(state::ProviderContainer& container, bool trove)
     configuration_ = container_.listen(
         homeTabConfigurationProvider, [this](const HomeTabConfiguration& c) { show(c); }, true);
   }
+  markStartupMilestone("home page built");
   // The page is built under the splash page, before anyone is signed in: the timelines are the signed-in
   // account's, so another account (or the first one) builds them anew.
   signedIn_ = container_.listen(signedInProvider, [this](const SignedIn& signedIn) {
@@ -73,6 +74,7 @@ void HomePage::traceFirstTimelineFrame() {
   homeTimeline_ = container_.listen(timeline::homeTimelineProvider, [this](const timeline::TimelineState& state) {
     if (traced_ || state.tweets().empty()) return;
     traced_ = true;
+    markStartupMilestone("home timeline tweets");
     // Tick callbacks run before a frame is drawn: the second tick follows the first frame with the tweets.
     auto ticks = std::make_shared<int>(0);
     view_->add_tick_callback([ticks](const Glib::RefPtr<Gdk::FrameClock>&) {

@@ -2,6 +2,7 @@
 
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/signed_in.h"
+#include "murmel/startup/startup_trace.h"
 #include "murmel/timeline/offline_timelines.h"
 #include "murmel/timeline/timelines.h"
 #include "murmel/timeline_view/media_timeline_view.h"
@@ -56,6 +57,8 @@ HomeStyle homeStyle(state::ProviderContainer& container, const ulo::ThemeData& t
 
 ConcreteTimeline::ConcreteTimeline() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {}
 
+ConcreteTimeline::~ConcreteTimeline() { firstLoadStart_.disconnect(); }
+
 void ConcreteTimeline::setContent(Gtk::Widget* content, TimelineView* timelineView,
                                   std::function<async::Task<void>()> firstLoad) {
   content_ = content;
@@ -69,8 +72,15 @@ void ConcreteTimeline::on_map() {
   Gtk::Box::on_map();
   if (loaded_ || !firstLoad_) return;
   loaded_ = true;
-  // After the first frame, so the placeholders show before the request goes out.
-  Glib::signal_idle().connect_once([this] { tasks_.fireAndForget(firstLoad_()); });
+  // Out of the map itself (the loading state rebuilds the content), but ahead of the next frame: an idle
+  // of the default priority waits behind every redraw and animation tick of the start, and the request
+  // is what the page waits for. The placeholders show while it is under way.
+  firstLoadStart_ = Glib::signal_idle().connect(
+      [this] {
+        tasks_.fireAndForget(firstLoad_());
+        return false;
+      },
+      Glib::PRIORITY_HIGH_IDLE);
 }
 
 HomeTimeline::HomeTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme, HomeTimelineOptions o) {
@@ -84,7 +94,10 @@ HomeTimeline::HomeTimeline(state::ProviderContainer& container, const ulo::Theme
   };
   auto top = homeTimelineTopActions(container, theme, source, true, o.onSwitchShowModel);
   auto built = homeStyle(container, theme, source, o, top, {}, std::move(v));
-  setContent(built.content, built.view, [source] { return source.notifier().loadInitial(true); });
+  setContent(built.content, built.view, [source] {
+    markStartupMilestone("home timeline load");
+    return source.notifier().loadInitial(true);
+  });
 }
 
 FollowingTimeline::FollowingTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme,

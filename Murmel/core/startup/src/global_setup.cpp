@@ -4,12 +4,14 @@
 #include "murmel/startup/download_setup.h"
 #include "murmel/startup/edition.h"
 #include "murmel/startup/linux_device_info.h"
+#include "murmel/startup/startup_trace.h"
 
 namespace murmel {
 
 async::Task<void> initGlobal(GlobalSetup& setup, AppGlobals& globals) {
   // Nothing waits for the HTTP client's set-up; it has no waits, so it is done before the next step.
   setup.configureHttpClient();
+  markStartupMilestone("http client configured");
 
   const PackageInfo package = co_await setup.packageInfo();
   globals.appPackageName = package.packageName;
@@ -17,18 +19,23 @@ async::Task<void> initGlobal(GlobalSetup& setup, AppGlobals& globals) {
   if (isFullEditionPackage(package.packageName)) globals.isFullEdition = true;
 
   const std::filesystem::path databaseFolder = co_await setup.dataFolder();
+  markStartupMilestone("data folder ready");
   globals.database = setup.openDatabase(databaseFolder, [&globals](const std::string& text) {
     globals.startupNotices.push_back(text);
   });
+  markStartupMilestone("database opened");
 
   const std::filesystem::path downloadsBase = co_await setup.dataFolder();
   co_await setup.initDownloads(downloadsBase);
 
   const std::filesystem::path queueFolder = co_await setup.dataFolder();
   co_await setup.initDownloadQueue(queueFolder);
+  markStartupMilestone("downloads ready");
 
   globals.sp = co_await setup.loadPreferences(databaseFolder);
+  markStartupMilestone("preferences loaded");
   globals.secretStore = setup.openSecretStore(databaseFolder);
+  markStartupMilestone("secret store opened");
 
   const LinuxDeviceInfo device = co_await setup.readDeviceInfo();
   globals.linuxDeviceInfo = device;
@@ -36,6 +43,7 @@ async::Task<void> initGlobal(GlobalSetup& setup, AppGlobals& globals) {
 
   globals.showScaffoldAppBar = true;
   globals.isCheckVersion = false;
+  markStartupMilestone("global set-up done");
 }
 
 void PlatformGlobalSetup::configureHttpClient() { http::initGlobalDio(); }

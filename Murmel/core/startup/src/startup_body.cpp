@@ -1,4 +1,5 @@
 #include "murmel/startup/startup_body.h"
+#include "murmel/startup/startup_trace.h"
 
 namespace murmel {
 
@@ -18,6 +19,7 @@ async::Task<void> runStartupBody(StartupHost& host) {
   host.initMediaEngine();
   co_await host.initGlobal();
   host.setupLocales();
+  markStartupMilestone("locales set");
 
   plugins::WindowManager& window = host.windowManager();
   window.ensureInitialized();
@@ -31,6 +33,7 @@ async::Task<void> runStartupBody(StartupHost& host) {
   host.registerVideoPlayerBackend();
   auto store = co_await host.preferenceStore();
   host.enablePointerResampling();
+  markStartupMilestone("window asked");
   host.runApp(std::move(store));
 }
 

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace murmel {
@@ -18,6 +20,11 @@ void markStartupMilestone(std::string_view milestone) {
         std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
   }();
   const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+  // Only the first time counts: later loads pass the same places again.
+  static std::mutex guard;
+  static std::set<std::string, std::less<>> reached;
+  const std::lock_guard lock(guard);
+  if (!reached.emplace(milestone).second) return;
   std::ofstream out(file, std::ios::app);
   out << milestone << ' ' << static_cast<double>(now - *start) / 1e6 << '\n';
 }

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "murmel/startup/download_setup.h"
 #include "murmel/startup/linux_device_info.h"
 #include "murmel/startup/relative_time.h"
+#include "murmel/startup/startup_trace.h"
 #include "murmel/startup/theme_providers.h"
 #include "murmel/test_support/fake_platform.h"
 #include "murmel/testing/main_loop.h"
@@ -60,6 +64,36 @@ TEST(ThemeProviders, TheThemeInUseFollowsThePlatformBrightness) {
   EXPECT_EQ(container.read(brindleThemeProvider).name(), "Dark Ocean");
   EXPECT_EQ(container.read(localePreferencesProvider).locale, std::nullopt);
   EXPECT_EQ(brindleThemeProvider.name(), "BrindleThemeProvider");
+}
+
+}  // namespace
+}  // namespace murmel
+
+namespace murmel {
+namespace {
+
+// The start-up benchmark reads the first time each place is reached; later loads pass the same places
+// again and must not move it. Without the variable nothing is written.
+TEST(StartupTrace, EachMilestoneIsWrittenOnceWithItsTimeFromTheGivenStart) {
+  testing::TempDir dir;
+  const auto trace = dir / "trace";
+  ::unsetenv(kStartupTraceVariable);
+  markStartupMilestone("untraced");
+  ::setenv(kStartupTraceVariable, trace.c_str(), 1);
+  ::setenv(kStartupT0Variable, "0", 1);
+  markStartupMilestone("first");
+  markStartupMilestone("second");
+  markStartupMilestone("first");
+  ::unsetenv(kStartupTraceVariable);
+  ::unsetenv(kStartupT0Variable);
+
+  std::ifstream in(trace);
+  std::vector<std::string> names;
+  for (std::string name, ms; in >> name >> ms;) {
+    names.push_back(name);
+    EXPECT_GT(std::stod(ms), 0.0) << name << ": milliseconds since the monotonic clock's start";
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"first", "second"}));
 }
 
 }  // namespace

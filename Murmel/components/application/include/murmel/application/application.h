@@ -1,7 +1,8 @@
 #pragma once
 // The application initialisation the splash page starts: device information, connectivity and the
-// restore of a stored session run together; then the application counts as initialised and goes home
-// (signed in) or to the desktop sign-in page, with a fade.
+// restore of a stored session run together (and, with a stored session, the session's web-API client is
+// prepared beside them, so the first timeline need not wait for it); then the application counts as
+// initialised and goes home (signed in) or to the desktop sign-in page, with a fade.
 
 #include <chrono>
 #include <memory>

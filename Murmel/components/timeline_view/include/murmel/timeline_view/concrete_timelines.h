@@ -35,8 +35,8 @@ struct HomeTimelineOptions {
   std::function<void()> onSwitchShowModel;
 };
 
-// A timeline's view (the tweets or the media grid) that starts its first load after its first frame, or
-// never when its notifier loads by itself.
+// A timeline's view (the tweets or the media grid) that starts its first load once it is first shown
+// (before that frame is drawn), or never when its notifier loads by itself.
 class ConcreteTimeline : public Gtk::Box {
  public:
   // The tweet view; null in media mode.
@@ -45,7 +45,8 @@ class ConcreteTimeline : public Gtk::Box {
 
  protected:
   ConcreteTimeline();
-  // `content` (managed) fills the box; `firstLoad` runs once, after the first frame.
+  ~ConcreteTimeline() override;
+  // `content` (managed) fills the box; `firstLoad` runs once, when the box is first shown.
   void setContent(Gtk::Widget* content, TimelineView* timelineView, std::function<async::Task<void>()> firstLoad);
   void on_map() override;
   async::TaskScope& tasks() { return tasks_; }
@@ -55,6 +56,7 @@ class ConcreteTimeline : public Gtk::Box {
   TimelineView* timelineView_ = nullptr;
   std::function<async::Task<void>()> firstLoad_;
   bool loaded_ = false;
+  sigc::connection firstLoadStart_;
   async::TaskScope tasks_;
 };
 
