@@ -143,4 +143,11 @@ std::optional<Color> parseHexInput(std::string_view text) {
   return Color(static_cast<std::uint32_t>(std::stoul(digits, nullptr, 16)));
 }
 
+double endToStartOffset(double dx, double width, bool rtl) {
+  const double towardsStart = rtl ? std::max(0.0, dx) : std::min(0.0, dx);
+  return std::clamp(towardsStart, -std::max(0.0, width), std::max(0.0, width));
+}
+
+bool swipeDismisses(double offset, double width) { return width > 0 && std::abs(offset) / width > 0.4; }
+
 }  // namespace ulo

@@ -181,5 +181,30 @@ TEST(ColorPickerRules, HsvRoundTripsAndTracks) {
   }
 }
 
+TEST(LayoutRules, RowsSwipeTowardsTheStartOnlyAndAreDismissedPastFortyPercent) {
+  struct Case {
+    const char* name;
+    double dx;
+    bool rtl;
+    double offset;
+    bool dismissed;
+  };
+  const std::vector<Case> cases = {
+      {"left in left-to-right text", -120, false, -120, true},
+      {"exactly 40 % springs back", -80, false, -80, false},
+      {"just past 40 %", -81, false, -81, true},
+      {"towards the end side: nothing moves", 150, false, 0, false},
+      {"never past the width", -500, false, -200, true},
+      {"right in right-to-left text", 120, true, 120, true},
+      {"left in right-to-left text: nothing moves", -120, true, 0, false},
+  };
+  for (const Case& c : cases) {
+    const double offset = endToStartOffset(c.dx, 200, c.rtl);
+    EXPECT_EQ(offset, c.offset) << c.name;
+    EXPECT_EQ(swipeDismisses(offset, 200), c.dismissed) << c.name;
+  }
+  EXPECT_FALSE(swipeDismisses(-10, 0)) << "a row that has no width yet";
+}
+
 }  // namespace
 }  // namespace ulo

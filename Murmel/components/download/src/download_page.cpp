@@ -8,6 +8,7 @@
 #include <gtkmm/levelbar.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "murmel/app_router/screens.h"
@@ -16,7 +17,11 @@
 #include "murmel/services/overlay_host.h"
 #include "murmel/startup/app_globals.h"
 #include "murmel/startup/download_setup.h"
+#include "murmel/startup/theme_providers.h"
 #include "murmel/video_player/media_views.h"
+#include "ulo/icons/icons.h"
+#include "ulo/widgets/page_frame.h"
+#include "ulo/widgets/shared_views.h"
 
 namespace murmel {
 
@@ -120,58 +125,55 @@ DownloadPageServices applicationDownloadServices() {
   return services;
 }
 
-DownloadItem::DownloadItem(const db::Download& record, DownloadPageServices& services,
-                           std::function<void(const std::string&)> showBanner)
-    : record_(record), services_(services), showBanner_(std::move(showBanner)) {
-  get_style_context()->add_class("card");
-  row_.set_border_width(10);
-  auto* picture = Gtk::manage(new CoverPicture());
-  picture->set_size_request(64, 64);
-  picture->load(record_.image.value_or(""));
-  row_.pack_start(*picture, Gtk::PACK_SHRINK);
-  auto* text = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4));
-  text->set_valign(Gtk::ALIGN_CENTER);
-  title_.set_text(record_.title.value_or(""));
-  title_.set_xalign(0);
-  title_.set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
-  text->pack_start(title_, Gtk::PACK_SHRINK);
-  status_.set_xalign(0);
-  status_.get_style_context()->add_class("dim-label");
-  statusLine_.pack_end(status_, Gtk::PACK_EXPAND_WIDGET);
-  text->pack_start(statusLine_, Gtk::PACK_SHRINK);
-  row_.pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
-  action_.set_relief(Gtk::RELIEF_NONE);
-  action_.set_size_request(64, -1);
-  action_.set_valign(Gtk::ALIGN_CENTER);
-  action_.signal_clicked().connect([this] { act(); });
-  delete_.set_relief(Gtk::RELIEF_NONE);
-  delete_.set_image_from_icon_name("user-trash-symbolic", Gtk::ICON_SIZE_BUTTON);
-  delete_.set_tooltip_text("Delete");
-  delete_.set_valign(Gtk::ALIGN_CENTER);
-  delete_.signal_clicked().connect([this] { askDelete(); });
-  row_.pack_end(delete_, Gtk::PACK_SHRINK);
-  row_.pack_end(action_, Gtk::PACK_SHRINK);
-  add(row_);
-  render();
-  show_all();
-  start();
-}
+// ---- DownloadItemState
 
-fs::path DownloadItem::target() const {
+DownloadItemState::DownloadItemState(db::Download record, DownloadPageServices& services,
+                                     std::function<void(const std::string&)> showBanner)
+    : record_(std::move(record)), services_(services), showBanner_(std::move(showBanner)) {}
+
+fs::path DownloadItemState::target() const {
   // The title is checked again: a record written by anything else must not reach outside the folder.
   return services_.downloadFolder / safeFileName(record_.title.value_or(record_.id));
 }
 
-std::string DownloadItem::status() const { return status_.get_text(); }
+std::string DownloadItemState::status() const {
+  return statusText(state_, state_ == DownloadRowState::downloading ? fraction_ : fraction_.value_or(0));
+}
 
-void DownloadItem::start() {
+void DownloadItemState::start() {
   if (!services_.workers) return;
   request_ = DownloadRequest::start(*services_.workers, {record_.url.value_or(""), target()});
   request_->addListener([this](const DownloadEvent& event) { apply(event); });
   apply(request_->last());
 }
 
-void DownloadItem::apply(const DownloadEvent& event) {
+void DownloadItemState::act() {
+  switch (state_) {
+    case DownloadRowState::initial:
+    case DownloadRowState::failed:
+      if (request_) {
+        request_->resume();
+      } else {
+        start();
+      }
+      break;
+    case DownloadRowState::downloading:
+      if (request_) request_->pause();
+      break;
+    case DownloadRowState::paused:
+      if (request_) request_->resume();
+      break;
+    case DownloadRowState::downloaded:
+    case DownloadRowState::queued:
+      break;
+  }
+}
+
+void DownloadItemState::cancel() {
+  if (request_) request_->cancel();
+}
+
+void DownloadItemState::apply(const DownloadEvent& event) {
   const DownloadRowState before = state_;
   state_ = rowStateOf(event);
   if (event.fraction) fraction_ = event.fraction;
@@ -188,10 +190,10 @@ void DownloadItem::apply(const DownloadEvent& event) {
       storeStatus(db::DownloadStatus::downloaded, ec ? 0 : static_cast<std::int64_t>(size));
     }
   }
-  render();
+  changed_.emit();
 }
 
-void DownloadItem::storeStatus(db::DownloadStatus status, std::int64_t size) {
+void DownloadItemState::storeStatus(db::DownloadStatus status, std::int64_t size) {
   if (!services_.database.shared()) return;
   auto downloads = services_.database.downloads();
   auto stored = downloads.get(record_.id);
@@ -202,6 +204,70 @@ void DownloadItem::storeStatus(db::DownloadStatus status, std::int64_t size) {
   record_ = *stored;
   services_.database.write([&] { downloads.put(*stored); });
 }
+
+// ---- DownloadItem
+
+DownloadItem::DownloadItem(const ulo::ThemeData& theme, std::shared_ptr<DownloadItemState> state)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), theme_(theme), state_(std::move(state)) {
+  row_.get_style_context()->add_class("card");  // a box draws its background where the swipe moves it
+  card_.get_style_context()->add_class("download-item");
+  card_.set_visible_window(false);
+  card_.set_can_focus(true);
+  card_.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::KEY_PRESS_MASK);
+  row_.set_border_width(10);
+  auto* picture = Gtk::manage(new CoverPicture());
+  picture->set_size_request(64, 64);
+  picture->load(state_->record().image.value_or(""));
+  row_.pack_start(*picture, Gtk::PACK_SHRINK);
+  auto* text = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4));
+  text->set_valign(Gtk::ALIGN_CENTER);
+  title_.set_text(state_->record().title.value_or(""));
+  title_.set_xalign(0);
+  title_.set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
+  text->pack_start(title_, Gtk::PACK_SHRINK);
+  status_.set_xalign(0);
+  status_.get_style_context()->add_class("dim-label");
+  statusLine_.pack_end(status_, Gtk::PACK_EXPAND_WIDGET);
+  text->pack_start(statusLine_, Gtk::PACK_SHRINK);
+  row_.pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
+  action_.set_relief(Gtk::RELIEF_NONE);
+  action_.set_size_request(64, -1);
+  action_.set_valign(Gtk::ALIGN_CENTER);
+  action_.signal_clicked().connect([this] { act(); });
+  row_.pack_end(action_, Gtk::PACK_SHRINK);
+  card_.add(row_);
+
+  card_.signal_button_press_event().connect([this](GdkEventButton* event) {
+    card_.grab_focus();
+    if (event->type == GDK_BUTTON_PRESS && event->button == 3) {
+      openContextMenu();
+      return true;
+    }
+    return false;
+  });
+  card_.signal_key_press_event().connect([this](GdkEventKey* event) {
+    const bool shift = (event->state & GDK_SHIFT_MASK) != 0;
+    if (event->keyval == GDK_KEY_Delete || event->keyval == GDK_KEY_KP_Delete) {
+      askDelete();
+      return true;
+    }
+    if (event->keyval == GDK_KEY_Menu || (shift && event->keyval == GDK_KEY_F10)) {
+      openContextMenu();
+      return true;
+    }
+    return false;
+  });
+
+  swipe_ = Gtk::manage(new ulo::SwipeToDismiss(theme_, card_, [this] { askDelete(); }));
+  pack_start(*swipe_, Gtk::PACK_EXPAND_WIDGET);
+  changed_ = state_->signalChanged().connect([this] { render(); });
+  render();
+  show_all();
+}
+
+DownloadItem::~DownloadItem() { changed_.disconnect(); }
+
+std::string DownloadItem::status() const { return status_.get_text(); }
 
 void DownloadItem::render() {
   for (auto* child : statusLine_.get_children()) {
@@ -215,7 +281,8 @@ void DownloadItem::render() {
     image->show();
   };
   const char* button = nullptr;
-  switch (state_) {
+  const std::optional<double> fraction = state_->fraction();
+  switch (state_->state()) {
     case DownloadRowState::initial:
       button = "folder-download-symbolic";
       break;
@@ -227,9 +294,9 @@ void DownloadItem::render() {
       button = "view-refresh-symbolic";
       break;
     case DownloadRowState::downloading: {
-      if (fraction_) {
+      if (fraction) {
         auto* level = Gtk::manage(new Gtk::LevelBar());
-        level->set_value(*fraction_);
+        level->set_value(*fraction);
         level->set_size_request(48, 6);
         level->set_valign(Gtk::ALIGN_CENTER);
         statusLine_.pack_start(*level, Gtk::PACK_SHRINK);
@@ -253,8 +320,8 @@ void DownloadItem::render() {
       button = "document-open-symbolic";
       break;
   }
-  status_.set_text(statusText(state_, state_ == DownloadRowState::downloading ? fraction_ : fraction_.value_or(0)));
-  if (state_ == DownloadRowState::failed && !error_.empty()) status_.set_tooltip_text(error_);
+  status_.set_text(state_->status());
+  if (state_->state() == DownloadRowState::failed && !state_->error().empty()) status_.set_tooltip_text(state_->error());
   action_.set_visible(button != nullptr);
   if (button != nullptr) {
     action_.set_image_from_icon_name(button, Gtk::ICON_SIZE_DND);
@@ -263,65 +330,56 @@ void DownloadItem::render() {
 }
 
 void DownloadItem::act() {
-  switch (state_) {
-    case DownloadRowState::initial:
-    case DownloadRowState::failed:
-      if (request_) {
-        request_->resume();
-      } else {
-        start();
-      }
-      break;
-    case DownloadRowState::downloading:
-      if (request_) request_->pause();
-      break;
-    case DownloadRowState::paused:
-      if (request_) request_->resume();
-      break;
-    case DownloadRowState::downloaded:
-      openOrSave();
-      break;
-    case DownloadRowState::queued:
-      break;
+  if (state_->state() == DownloadRowState::downloaded) {
+    openOrSave();
+  } else {
+    state_->act();
   }
 }
 
 void DownloadItem::openOrSave() {
   OverlayHost* host = overlayHostOf(*this);
   if (host == nullptr) return;
-  auto flow = [](DownloadItem* self, OverlayHost* on) -> async::Task<void> {
+  auto flow = [](std::shared_ptr<DownloadItemState> item, OverlayHost* on) -> async::Task<void> {
     std::vector<std::string> buttons{"Open", "Save"};
     std::string title = "Choose";
     const auto choice = co_await ask(*on, std::move(title), std::move(buttons));
     if (!choice) co_return;
+    DownloadPageServices& services = item->services();
     if (*choice == 0) {
-      if (self->services_.openFile) self->services_.openFile(self->target());
+      if (services.openFile) services.openFile(item->target());
       co_return;
     }
-    auto picked = co_await self->services_.chooseSavePath(self->record_.title.value_or(self->record_.id));
+    auto picked = co_await services.chooseSavePath(item->record().title.value_or(item->id()));
     if (!picked) {
-      if (self->services_.print) self->services_.print("User canceled the save operation");
+      if (services.print) services.print("User canceled the save operation");
       co_return;
     }
     std::error_code ec;
-    fs::copy_file(self->target(), *picked, fs::copy_options::overwrite_existing, ec);
-    if (self->services_.print) self->services_.print(ec ? "cannot save: " + ec.message() : "File saved successfully.");
+    fs::copy_file(item->target(), *picked, fs::copy_options::overwrite_existing, ec);
+    if (services.print) services.print(ec ? "cannot save: " + ec.message() : "File saved successfully.");
   };
-  tasks_.start(flow(this, host), std::function<void(async::Outcome<void>)>([](async::Outcome<void>) {}));
+  tasks_.start(flow(state_, host), std::function<void(async::Outcome<void>)>([](async::Outcome<void>) {}));
 }
 
 void DownloadItem::askDelete() {
   OverlayHost* host = overlayHostOf(*this);
-  if (host == nullptr) return;
+  if (host == nullptr) {
+    swipe_->restore();
+    return;
+  }
   auto flow = [](DownloadItem* self, OverlayHost* on) -> async::Task<void> {
     std::vector<std::string> buttons{"Cancel", "Delete"};
     std::string title = "Delete";
     const auto choice = co_await ask(*on, std::move(title), std::move(buttons));
-    if (!choice || *choice != 1) co_return;
-    if (self->request_) self->request_->cancel();
+    if (!choice || *choice != 1) {
+      self->swipe_->restore();  // the swipe is not the deletion
+      co_return;
+    }
+    self->state_->cancel();
     // The record goes on a later turn: its removal takes this row (and this task) with it.
-    Glib::signal_idle().connect_once([database = self->services_.database, id = self->record_.id,
-                                      file = self->target()] {
+    const DownloadPageServices& services = self->state_->services();
+    Glib::signal_idle().connect_once([database = services.database, id = self->id(), file = self->target()] {
       if (database.shared()) {
         auto downloads = database.downloads();
         database.write([&] { downloads.delete_(id); });  // the page drops the row when the list comes
@@ -334,17 +392,19 @@ void DownloadItem::askDelete() {
   tasks_.start(flow(this, host), std::function<void(async::Outcome<void>)>([](async::Outcome<void>) {}));
 }
 
-DownloadPage::DownloadPage(DownloadPageServices services)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), services_(std::move(services)) {
-  auto* title = Gtk::manage(new Gtk::Label());
-  title->set_markup("<span size='x-large' weight='bold'>" + Glib::Markup::escape_text(S::current().downloadManager()) +
-                    "</span>");
-  title->set_xalign(0);
-  title->set_margin_start(16);
-  title->set_margin_top(12);
-  title->set_margin_bottom(8);
-  pack_start(*title, Gtk::PACK_SHRINK);
+Gtk::Window* DownloadItem::openContextMenu() {
+  std::vector<ulo::UloMenuEntry> entries;
+  entries.push_back({std::string(ulo::iconName(ulo::UloIcon::delete_)), "Delete", "delete", true});
+  return ulo::showUloMenu(theme_, card_, entries, [this](const std::string& value) {
+    if (value == "delete") askDelete();
+  });
+}
 
+// ---- DownloadPage
+
+DownloadPage::DownloadPage(const ulo::ThemeData& theme, DownloadPageServices services)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), theme_(theme), services_(std::move(services)) {
+  auto* body = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   banner_.get_style_context()->add_class("app-notification");
   banner_.set_border_width(8);
   bannerText_.set_xalign(0);
@@ -358,20 +418,33 @@ DownloadPage::DownloadPage(DownloadPageServices services)
   bannerText_.show();
   closeBanner->show();
   banner_.set_no_show_all(true);
-  pack_start(banner_, Gtk::PACK_SHRINK);
+  body->pack_start(banner_, Gtk::PACK_SHRINK);
 
-  list_.set_name("download_listView");
-  list_.set_margin_start(8);
-  list_.set_margin_end(8);
-  list_.set_margin_top(12);
-  list_.set_margin_bottom(12);
+  list_ = Gtk::manage(new ulo::LazySliverView(
+      [this](std::size_t index) -> std::unique_ptr<Gtk::Widget> {
+        auto item = std::make_unique<DownloadItem>(theme_, states_.at(order_.at(index)));
+        item->set_margin_start(8);
+        item->set_margin_end(8);
+        item->set_margin_top(4);
+        item->set_margin_bottom(4);
+        return item;
+      },
+      96));
+  list_->set_name("download_listView");
+  top_.set_size_request(-1, 8);  // with the rows' own 4: 12 above the first
+  bottom_.set_size_request(-1, 8);
   empty_.set_text("No downloads yet");
   empty_.get_style_context()->add_class("dim-label");
   empty_.set_margin_top(48);
-  list_.pack_start(empty_, Gtk::PACK_SHRINK);
-  scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  scroller_.add(list_);
-  pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
+  empty_.set_valign(Gtk::ALIGN_START);
+  bottom_.pack_start(empty_, Gtk::PACK_SHRINK);
+  list_->addLeadingSliver(top_);
+  list_->addTrailingSliver(bottom_, true);
+  body->pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
+
+  auto* bar = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, S::current().downloadManager(), {},
+                                                      ulo::AppBarLeading::none, {}));
+  pack_start(*Gtk::manage(new ulo::BrindleScaffold(*body, bar)), Gtk::PACK_EXPAND_WIDGET);
   show_all();
   if (services_.database.shared()) {
     watch_ = DownloadDBManager(services_.database).getDBDownloadFiles(
@@ -379,27 +452,58 @@ DownloadPage::DownloadPage(DownloadPageServices services)
   }
 }
 
+DownloadPage::~DownloadPage() {
+  watch_ = {};
+  list_->setCount(0);  // the rows go before the states they show
+}
+
 void DownloadPage::showRecords(const std::vector<db::Download>& records) {
-  std::map<std::string, DownloadItem*> kept;
+  std::vector<std::string> ids;
+  ids.reserve(records.size());
+  for (const auto& record : records) ids.push_back(record.id);
+  std::vector<std::shared_ptr<DownloadItemState>> started;
   for (const auto& record : records) {
-    auto found = items_.find(record.id);
-    if (found != items_.end()) {
-      kept.emplace(record.id, found->second);
-      items_.erase(found);
+    auto& state = states_[record.id];
+    if (state) {
+      state->setRecord(record);
+    } else {
+      state = std::make_shared<DownloadItemState>(record, services_, [this](const std::string& text) { showBanner(text); });
+      started.push_back(state);
     }
   }
-  for (auto& [id, item] : items_) list_.remove(*item);  // rows whose record is gone
-  items_ = std::move(kept);
-  int position = 0;
-  for (const auto& record : records) {
-    DownloadItem*& item = items_[record.id];
-    if (item == nullptr) {
-      item = Gtk::manage(new DownloadItem(record, services_, [this](const std::string& text) { showBanner(text); }));
-      list_.pack_start(*item, Gtk::PACK_SHRINK);
+  if (ids != order_) {
+    // Rows whose record is gone leave without disturbing the others; records added at the end follow
+    // the rows there; any other change lays the list out anew.
+    const bool appended = ids.size() >= order_.size() && std::equal(order_.begin(), order_.end(), ids.begin());
+    std::vector<std::size_t> gone;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+      if (next < ids.size() && ids[next] == order_[i]) {
+        ++next;
+      } else {
+        gone.push_back(i);
+      }
     }
-    list_.reorder_child(*item, position++);
+    const bool onlyRemoved = next == ids.size();
+    if (appended) {
+      order_ = ids;
+      list_->setCount(order_.size());
+    } else if (onlyRemoved) {
+      for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
+        order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(*it));
+        list_->removeItems(*it, 1);
+      }
+    } else {
+      order_ = ids;
+      list_->reset(order_.size());
+    }
   }
-  empty_.set_visible(items_.empty());
+  for (auto it = states_.begin(); it != states_.end();) {
+    it = std::find(order_.begin(), order_.end(), it->first) == order_.end() ? states_.erase(it) : std::next(it);
+  }
+  empty_.set_visible(order_.empty());
+  // Every record's download is handed to the workers when it first appears; three run at a time.
+  for (auto& state : started) state->start();
 }
 
 void DownloadPage::showBanner(const std::string& text) {
@@ -419,14 +523,16 @@ void DownloadPage::on_map() {
 }
 
 void registerDownloadScreen() {
-  registerScreen("DownloadPage", [](const ScreenRequest&, router::BuildContext&) -> Gtk::Widget* {
-    return Gtk::manage(new DownloadPage(applicationDownloadServices()));
+  registerScreen("DownloadPage", [](const ScreenRequest& request, router::BuildContext&) -> Gtk::Widget* {
+    return Gtk::manage(
+        new DownloadPage(request.container->read(brindleThemeProvider).themeData(), applicationDownloadServices()));
   });
 }
 
 DownloadItem* DownloadPage::item(const std::string& id) const {
-  auto found = items_.find(id);
-  return found == items_.end() ? nullptr : found->second;
+  const auto found = std::find(order_.begin(), order_.end(), id);
+  if (found == order_.end()) return nullptr;
+  return dynamic_cast<DownloadItem*>(list_->itemWidget(static_cast<std::size_t>(found - order_.begin())));
 }
 
 std::optional<std::string> DownloadPage::bannerText() const {

@@ -1,6 +1,6 @@
 // A generated video served by the fake media host plays in a card view and in the gallery through the
 // libVLC plug-in: the position moves, pause holds it, a quality change keeps it. The overlays, the
-// gallery, the sheets, the download page and the live-audio control are saved as pictures in the light
+// gallery, the sheets and the live-audio control are saved as pictures in the light
 // and the dark theme.
 
 #include <gdkmm/pixbuf.h>
@@ -10,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "murmel/download/download_page.h"
 #include "murmel/l10n/s.h"
 #include "murmel/live_audio/live_audio_player.h"
 #include "murmel/media/media_gallery.h"
@@ -207,52 +206,6 @@ TEST_F(MediaPlaybackGui, ASourceThatFailsShowsTheErrorNotASpinner) {
   ASSERT_NE(card->thumbnail(), nullptr);
   EXPECT_EQ(card->thumbnail()->badge(), MediaThumbnail::Badge::play) << "a click tries again";
   screenshot(window, "media-card-error");
-}
-
-TEST_F(MediaPlaybackGui, DownloadPageShowsEachRowsState) {
-  service.on("GET", "/vid/avc1/640x360/long.mp4", Reply::media(readFile(dir / "large.mp4")));
-  service.on("GET", "/vid/avc1/640x360/gone.mp4", Reply::code(404));
-  service.on("GET", "/vid/avc1/640x360/slow.mp4", Reply::held(Reply::media("x")));
-  fs::create_directory(dir / "downloads");
-  auto database = db::openLocalDatabase(dir.path());
-  const auto record = [&](const std::string& name, const std::string& path) {
-    db::Download d;
-    d.id = name;
-    d.title = name;
-    d.url = service.url(path);
-    d.image = (dir / "thumb.jpg").string();
-    d.durationSecond = 200;
-    return d;
-  };
-  auto downloads = database.downloads();
-  database.write([&] {
-    downloads.put(record("long.mp4", "/vid/avc1/640x360/long.mp4"));
-    downloads.put(record("gone.mp4", "/vid/avc1/640x360/gone.mp4"));
-    downloads.put(record("slow.mp4", "/vid/avc1/640x360/slow.mp4"));
-  });
-  async::WorkerPool workers(3);
-  DownloadPageServices services;
-  services.database = database;
-  services.workers = &workers;
-  services.downloadFolder = dir / "downloads";
-  auto* downloadPage = Gtk::manage(new DownloadPage(services));
-  page.pack_start(*downloadPage, Gtk::PACK_EXPAND_WIDGET);
-  window.show_all();
-  ASSERT_TRUE(waitFor([&] { return downloadPage->itemCount() == 3; }));
-  ASSERT_TRUE(waitFor([&] {
-    return downloadPage->item("long.mp4")->state() == DownloadRowState::downloaded &&
-           downloadPage->item("gone.mp4")->state() == DownloadRowState::failed;
-  }));
-  EXPECT_EQ(downloadPage->item("gone.mp4")->status(), "Failed to download");
-  ASSERT_TRUE(downloadPage->bannerText());
-  EXPECT_NE(downloadPage->bannerText()->find("HTTP 404"), std::string::npos);
-  EXPECT_EQ(downloads.get("long.mp4")->status, db::DownloadStatus::downloaded);
-  EXPECT_EQ(downloads.get("gone.mp4")->status, db::DownloadStatus::init);
-  EXPECT_FALSE(fs::exists(dir / "downloads" / "gone.mp4"));
-  screenshot(window, "download-page-light");
-  dark();
-  screenshot(window, "download-page-dark");
-  service.releaseHeld();
 }
 
 TEST_F(MediaPlaybackGui, LiveAudioControlFloatsOverThePage) {

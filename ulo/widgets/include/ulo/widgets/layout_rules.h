@@ -60,6 +60,13 @@ struct Interval {
   return fraction > 0.05;
 }
 
+// A row that may only be swiped towards the start side: its offset for a sideways drag of `dx` pixels
+// (positive to the right), towards the start only (left, or right in right-to-left text) and never
+// further than the row's width.
+[[nodiscard]] double endToStartOffset(double dx, double width, bool rtl);
+// A swiped row released after moving `offset` of its `width` is dismissed beyond 40 %.
+[[nodiscard]] bool swipeDismisses(double offset, double width);
+
 // "#rrggbb", or "#rrggbbaa" with alpha.
 [[nodiscard]] std::string hexText(Color color, bool withAlpha);
 // Input as typed: lower-cased, then cut to an optional "#" and at most eight hexadecimal digits.

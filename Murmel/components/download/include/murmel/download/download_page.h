@@ -7,7 +7,6 @@
 #include <gtkmm/eventbox.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
-#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinner.h>
 
 #include <filesystem>
@@ -20,6 +19,9 @@
 #include "murmel/async/task.h"
 #include "murmel/download/download_manager.h"
 #include "murmel/download/download_task.h"
+#include "ulo/sliver/lazy_sliver_view.h"
+#include "ulo/theme/theme_data.h"
+#include "ulo/widgets/swipe_to_dismiss.h"
 
 namespace murmel {
 
@@ -49,26 +51,37 @@ struct DownloadPageServices {
 [[nodiscard]] async::Task<std::optional<std::filesystem::path>> chooseSavePathNatively(std::string suggestedName,
                                                                                        std::filesystem::path folder);
 
-class DownloadItem : public Gtk::EventBox {
+// One record's download as the page keeps it: the request on the download workers, the row state its
+// events lead to, and the record's stored status. The page keeps it for as long as the record exists, so
+// a row that scrolls out of the list and back shows the same download instead of starting it again.
+class DownloadItemState {
  public:
-  DownloadItem(const db::Download& record, DownloadPageServices& services,
-               std::function<void(const std::string&)> showBanner);
+  DownloadItemState(db::Download record, DownloadPageServices& services,
+                    std::function<void(const std::string&)> showBanner);
 
   [[nodiscard]] DownloadRowState state() const noexcept { return state_; }
+  [[nodiscard]] std::optional<double> fraction() const noexcept { return fraction_; }
+  [[nodiscard]] const std::string& error() const noexcept { return error_; }
   [[nodiscard]] std::string status() const;
+  [[nodiscard]] const db::Download& record() const noexcept { return record_; }
   [[nodiscard]] const std::string& id() const noexcept { return record_.id; }
   [[nodiscard]] std::filesystem::path target() const;
-  // What the row's action button does in its state.
+  [[nodiscard]] DownloadPageServices& services() const noexcept { return services_; }
+  // The record as the database holds it now (its status changed).
+  void setRecord(const db::Download& record) { record_ = record; }
+
+  // Hands the download to the workers (again).
+  void start();
+  // What the row's action button does in this state (other than open or save, which needs the row).
   void act();
-  // Asks, then pauses, deletes the record and the file.
-  void askDelete();
+  // Stops the download for good; what arrived goes.
+  void cancel();
+
+  sigc::signal<void()>& signalChanged() { return changed_; }
 
  private:
-  void start();
   void apply(const DownloadEvent& event);
-  void render();
   void storeStatus(db::DownloadStatus status, std::int64_t size = 0);
-  void openOrSave();
 
   db::Download record_;
   DownloadPageServices& services_;
@@ -77,21 +90,56 @@ class DownloadItem : public Gtk::EventBox {
   DownloadRowState state_ = DownloadRowState::initial;
   std::optional<double> fraction_;
   std::string error_;
+  sigc::signal<void()> changed_;
+};
+
+// One row of the page: the record's picture, title and status line, and the action button of its state.
+// The row is swiped towards the start to delete it; Delete on the focused row and its context menu
+// (right click, the Menu key or Shift+F10) ask the same.
+class DownloadItem : public Gtk::Box {
+ public:
+  DownloadItem(const ulo::ThemeData& theme, std::shared_ptr<DownloadItemState> state);
+  ~DownloadItem() override;
+
+  [[nodiscard]] DownloadRowState state() const noexcept { return state_->state(); }
+  [[nodiscard]] std::string status() const;
+  [[nodiscard]] const std::string& id() const noexcept { return state_->id(); }
+  [[nodiscard]] std::filesystem::path target() const { return state_->target(); }
+  [[nodiscard]] ulo::SwipeToDismiss& swipe() { return *swipe_; }
+  [[nodiscard]] Gtk::EventBox& card() { return card_; }
+  // What the row's action button does in its state.
+  void act();
+  // Asks, then pauses, deletes the record and the file.
+  void askDelete();
+  // The row's context menu; its window, or null when the row is not in a shown window.
+  Gtk::Window* openContextMenu();
+
+ private:
+  void render();
+  void openOrSave();
+
+  const ulo::ThemeData& theme_;
+  std::shared_ptr<DownloadItemState> state_;
+  Gtk::EventBox card_;
+  ulo::SwipeToDismiss* swipe_ = nullptr;
   Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL, 12};
   Gtk::Label title_;
   Gtk::Box statusLine_{Gtk::ORIENTATION_HORIZONTAL, 8};
   Gtk::Label status_;
   Gtk::Button action_;
-  Gtk::Button delete_;
+  sigc::connection changed_;
   async::TaskScope tasks_;
 };
 
 class DownloadPage : public Gtk::Box {
  public:
-  explicit DownloadPage(DownloadPageServices services);
+  DownloadPage(const ulo::ThemeData& theme, DownloadPageServices services);
+  ~DownloadPage() override;
+  // The row of the record, while it is built (the list builds the rows in and near the view).
   [[nodiscard]] DownloadItem* item(const std::string& id) const;
-  [[nodiscard]] std::size_t itemCount() const { return items_.size(); }
+  [[nodiscard]] std::size_t itemCount() const { return order_.size(); }
   [[nodiscard]] std::optional<std::string> bannerText() const;
+  [[nodiscard]] ulo::LazySliverView& list() { return *list_; }
 
  protected:
   void on_map() override;
@@ -100,14 +148,16 @@ class DownloadPage : public Gtk::Box {
   void showRecords(const std::vector<db::Download>& records);
   void showBanner(const std::string& text);
 
+  const ulo::ThemeData& theme_;
   DownloadPageServices services_;
   Gtk::Box banner_{Gtk::ORIENTATION_HORIZONTAL, 8};
   Gtk::Label bannerText_;
   bool bannerPending_ = false;
-  Gtk::ScrolledWindow scroller_;
-  Gtk::Box list_{Gtk::ORIENTATION_VERTICAL, 8};
+  ulo::LazySliverView* list_ = nullptr;
+  Gtk::Box top_, bottom_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Label empty_;
-  std::map<std::string, DownloadItem*> items_;
+  std::vector<std::string> order_;
+  std::map<std::string, std::shared_ptr<DownloadItemState>> states_;
   objectdb::Watch watch_;
 };
 

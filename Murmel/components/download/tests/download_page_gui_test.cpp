@@ -1,0 +1,270 @@
+// The download page on the lazy list: each row's state from downloads against the fake media host, the
+// failure banner, rows swiped towards the start (or Delete, or the context menu) asking before they go,
+// and rows that leave the built range keeping their download. Saved as pictures in the light and the
+// dark theme.
+
+#include <gdkmm/pixbuf.h>
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include "murmel/download/download_page.h"
+#include "murmel/l10n/s.h"
+#include "murmel/services/overlay_host.h"
+#include "murmel/testing/fake_service.h"
+#include "murmel/testing/gtk_test.h"
+#include "murmel/testing/main_loop.h"
+#include "murmel/testing/temp_dir.h"
+#include "murmel/theme/brindle_theme.h"
+#include "murmel/theme/brindle_theme_css.h"
+#include "murmel/theme/default_themes.h"
+#include "ulo/widgets/controls.h"
+
+namespace murmel {
+namespace {
+
+using namespace ::murmel::testing::gtk;  // NOLINT: the shared display-test helpers
+using testing::Reply;
+namespace fs = std::filesystem;
+
+// A press of the third button in the middle of the widget, as a right click (handed to the widget
+// itself: a window-less widget's input window is its own).
+void rightClick(Gtk::Widget& widget) {
+  GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
+  event->button.window = GDK_WINDOW(g_object_ref(widget.get_window()->gobj()));
+  event->button.button = 3;
+  event->button.x = widget.get_allocated_width() / 2.0;
+  event->button.y = widget.get_allocated_height() / 2.0;
+  event->button.time = GDK_CURRENT_TIME;
+  gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_widget_event(GTK_WIDGET(widget.gobj()), event);
+  gdk_event_free(event);
+}
+
+Gtk::Button* buttonNamed(Gtk::Widget& root, const std::string& text) {
+  return find<Gtk::Button>(root, [&](Gtk::Button& b) { return b.get_label() == text || findLabel(b, text) != nullptr; });
+}
+
+class DownloadPageGui : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    initToolkit();
+    S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
+  }
+
+  void SetUp() override {
+    fs::create_directory(dir / "downloads");
+    auto picture = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, 160, 90);
+    picture->fill(0x3b6ea5ff);
+    picture->save((dir / "thumb.jpg").string(), "jpeg");
+    css.apply(light);
+    window.set_default_size(720, 560);
+    window.move(0, 0);
+    host = Gtk::manage(new OverlayHost());
+    window.add(*host);
+  }
+
+  void TearDown() override {
+    // The page goes first: its downloads stop before the workers and the database go.
+    if (page) host->remove();
+    page.reset();
+    window.remove();
+  }
+
+  void add(const std::vector<std::string>& names, const Reply& reply) {
+    auto downloads = database.downloads();
+    for (const auto& name : names) {
+      service.on("GET", "/vid/" + name, reply);
+      db::Download d;
+      d.id = name;
+      d.title = name;
+      d.url = service.url("/vid/" + name);
+      d.image = (dir / "thumb.jpg").string();
+      d.durationSecond = 200;
+      database.write([&] { downloads.put(d); });
+    }
+  }
+
+  DownloadPage& open() {
+    DownloadPageServices services;
+    services.database = database;
+    services.workers = &workers;
+    services.downloadFolder = dir / "downloads";
+    page = std::make_unique<DownloadPage>(light.themeData(), services);
+    host->add(*page);
+    window.show_all();
+    return *page;
+  }
+
+  bool waitFor(const std::function<bool()>& done) { return murmel::testing::runUntil(done); }
+  // Whether the record's row is built and in `state`.
+  bool rowIs(const std::string& id, DownloadRowState state) {
+    DownloadItem* item = page->item(id);
+    return item != nullptr && item->state() == state;
+  }
+  bool stored(const std::string& id) { return database.downloads().get(id).has_value(); }
+  std::size_t requestsFor(const std::string& path) {
+    std::size_t n = 0;
+    for (const auto& r : service.requests()) n += r.path == path ? 1 : 0;
+    return n;
+  }
+
+  murmel::testing::TempDir dir{"murmel-download-gui"};
+  testing::FakeService service;
+  db::LocalDatabase database = db::openLocalDatabase(dir.path());
+  async::WorkerPool workers{3};
+  BrindleTheme light{freshSkyThemeData(), true, 0, "", ""};
+  BrindleThemeCssProvider css;
+  Gtk::Window window;
+  OverlayHost* host = nullptr;
+  std::unique_ptr<DownloadPage> page;
+};
+
+TEST_F(DownloadPageGui, ShowsEachRowsStateWithTheFailureBanner) {
+  add({"long.mp4"}, Reply::media(std::string(200'000, 'v')));
+  add({"gone.mp4"}, Reply::code(404));
+  add({"slow.mp4"}, Reply::held(Reply::media("x")));
+  DownloadPage& downloadPage = open();
+  EXPECT_EQ(downloadPage.list().get_name(), "download_listView");
+  ASSERT_TRUE(waitFor([&] { return downloadPage.itemCount() == 3; }));
+  ASSERT_TRUE(waitFor([&] {
+    return rowIs("long.mp4", DownloadRowState::downloaded) &&
+           rowIs("gone.mp4", DownloadRowState::failed);
+  }));
+  EXPECT_EQ(downloadPage.item("gone.mp4")->status(), "Failed to download");
+  ASSERT_TRUE(downloadPage.bannerText());
+  EXPECT_NE(downloadPage.bannerText()->find("HTTP 404"), std::string::npos);
+  EXPECT_EQ(database.downloads().get("long.mp4")->status, db::DownloadStatus::downloaded);
+  EXPECT_EQ(database.downloads().get("gone.mp4")->status, db::DownloadStatus::init);
+  EXPECT_FALSE(fs::exists(dir / "downloads" / "gone.mp4"));
+  EXPECT_EQ(fs::file_size(dir / "downloads" / "long.mp4"), 200'000u);
+  screenshot(window, "download-page-light");
+  css.apply(BrindleTheme(darkOceanThemeData(), true, 0, "", ""));
+  screenshot(window, "download-page-dark");
+  css.apply(light);
+}
+
+TEST_F(DownloadPageGui, ASwipeTowardsTheStartAsksBeforeDeleting) {
+  add({"a.mp4", "b.mp4"}, Reply::media("abc"));
+  DownloadPage& downloadPage = open();
+  ASSERT_TRUE(waitFor([&] {
+    return downloadPage.itemCount() == 2 && rowIs("a.mp4", DownloadRowState::downloaded) &&
+           rowIs("b.mp4", DownloadRowState::downloaded);
+  }));
+  DownloadItem* a = downloadPage.item("a.mp4");
+  ulo::SwipeToDismiss& swipe = a->swipe();
+  const double width = swipe.get_allocated_width();
+  ASSERT_GT(width, 100);
+
+  // Short of 40 %, or towards the end side, or more down than sideways: the row comes back, nothing asks.
+  for (const auto& [dx, dy] : std::vector<std::pair<double, double>>{{-0.4 * width, 0}, {0.6 * width, 0}, {-30, 60}}) {
+    swipe.dragBegin();
+    swipe.dragUpdate(dx, dy);
+    swipe.dragEnd();
+    ASSERT_TRUE(waitFor([&] { return swipe.offset() == 0; })) << dx;
+    EXPECT_EQ(host->dialogCount(), 0u) << dx;
+  }
+
+  // Part way, the delete icon shows at the end side.
+  swipe.dragBegin();
+  swipe.dragUpdate(-0.3 * width, 4);
+  EXPECT_DOUBLE_EQ(swipe.offset(), -0.3 * width);
+  screenshot(window, "download-page-swipe-light");
+
+  swipe.dragUpdate(-0.6 * width, 4);
+  swipe.dragEnd();
+  ASSERT_TRUE(waitFor([&] { return host->dialogCount() == 1u; }));
+  EXPECT_TRUE(swipe.swipedOut());
+  ASSERT_NE(buttonNamed(*host, "Cancel"), nullptr);
+  buttonNamed(*host, "Cancel")->clicked();
+  ASSERT_TRUE(waitFor([&] { return host->dialogCount() == 0u && swipe.offset() == 0; }));
+  murmel::testing::runUntilIdle();
+  EXPECT_FALSE(swipe.swipedOut());
+  EXPECT_TRUE(stored("a.mp4")) << "cancelled: nothing changes";
+  EXPECT_TRUE(fs::exists(a->target()));
+
+  swipe.dragBegin();
+  swipe.dragUpdate(-0.7 * width, 0);
+  swipe.dragEnd();
+  ASSERT_TRUE(waitFor([&] { return host->dialogCount() == 1u; }));
+  const fs::path file = a->target();
+  buttonNamed(*host, "Delete")->clicked();
+  ASSERT_TRUE(waitFor([&] { return downloadPage.itemCount() == 1; }));
+  EXPECT_FALSE(stored("a.mp4"));
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(downloadPage.item("a.mp4"), nullptr);
+  ASSERT_NE(downloadPage.item("b.mp4"), nullptr);
+  EXPECT_EQ(downloadPage.item("b.mp4")->state(), DownloadRowState::downloaded);
+  EXPECT_TRUE(stored("b.mp4"));
+}
+
+TEST_F(DownloadPageGui, DeleteKeyAndTheContextMenuAskToo) {
+  add({"a.mp4", "b.mp4"}, Reply::media("abc"));
+  DownloadPage& downloadPage = open();
+  ASSERT_TRUE(waitFor([&] { return rowIs("a.mp4", DownloadRowState::downloaded) && rowIs("b.mp4", DownloadRowState::downloaded); }));
+  waitForPaint(window);
+  DownloadItem* b = downloadPage.item("b.mp4");
+  b->card().grab_focus();
+  pressKey(window, GDK_KEY_Delete);
+  ASSERT_TRUE(waitFor([&] { return host->dialogCount() == 1u; }));
+  buttonNamed(*host, "Cancel")->clicked();
+  ASSERT_TRUE(waitFor([&] { return host->dialogCount() == 0u; }));
+  EXPECT_TRUE(stored("b.mp4"));
+
+  // A right click opens the row's menu; its Delete asks as well.
+  Gtk::Window* menu = nullptr;
+  const auto before = Gtk::Window::list_toplevels();
+  rightClick(b->card());
+  for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+    if (std::find(before.begin(), before.end(), w) == before.end() && w->get_visible()) menu = w;
+  }
+  ASSERT_NE(menu, nullptr) << "no menu opened";
+  auto* entry = find<ulo::UloListTile>(*menu, [](ulo::UloListTile& tile) { return findLabel(tile, "Delete") != nullptr; });
+  ASSERT_NE(entry, nullptr);
+  entry->activate();
+  ASSERT_TRUE(waitFor([&] { return host->dialogCount() == 1u; }));
+  buttonNamed(*host, "Delete")->clicked();
+  ASSERT_TRUE(waitFor([&] { return downloadPage.itemCount() == 1; }));
+  EXPECT_FALSE(stored("b.mp4"));
+  EXPECT_TRUE(stored("a.mp4"));
+}
+
+TEST_F(DownloadPageGui, RowsAreBuiltLazilyAndKeepTheirDownloadWhenScrolledBack) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 60; ++i) names.push_back("clip" + std::to_string(100 + i) + ".mp4");
+  add(names, Reply::media("abc"));
+  DownloadPage& downloadPage = open();
+  ASSERT_TRUE(waitFor([&] { return downloadPage.itemCount() == 60; }));
+  ASSERT_TRUE(waitFor([&] {
+    for (const auto& name : names) {
+      if (!fs::exists(dir / "downloads" / name)) return false;
+    }
+    return true;
+  })) << "every record downloads, also those whose rows are not built";
+  downloadPage.list().layoutNow();
+  EXPECT_LT(downloadPage.list().builtCount(), 60u);
+  // The list shows the records in the database's key order: the top row is whichever comes first.
+  auto* top = dynamic_cast<DownloadItem*>(downloadPage.list().itemWidget(0));
+  ASSERT_NE(top, nullptr);
+  const std::string first = top->id();
+  ASSERT_TRUE(waitFor([&] { return rowIs(first, DownloadRowState::downloaded); }));
+
+  downloadPage.list().scrollToIndex(59);
+  ASSERT_TRUE(waitFor([&] { return downloadPage.item(first) == nullptr; })) << "the top row is freed";
+  downloadPage.list().scrollToIndex(0);
+  ASSERT_TRUE(waitFor([&] { return downloadPage.item(first) != nullptr; }));
+  EXPECT_EQ(downloadPage.item(first)->state(), DownloadRowState::downloaded);
+  EXPECT_EQ(downloadPage.item(first)->status(), "Downloaded");
+  murmel::testing::runUntilIdle();
+  EXPECT_EQ(requestsFor("/vid/" + first), 1u) << "built again, the row did not download again";
+}
+
+TEST_F(DownloadPageGui, WithoutRecordsThePageSaysSo) {
+  DownloadPage& downloadPage = open();
+  murmel::testing::runUntilIdle();
+  EXPECT_EQ(downloadPage.itemCount(), 0u);
+  ASSERT_NE(findLabel(downloadPage, "No downloads yet"), nullptr);
+  EXPECT_TRUE(findLabel(downloadPage, "No downloads yet")->get_visible());
+}
+
+}  // namespace
+}  // namespace murmel
