@@ -194,6 +194,21 @@ void PreferenceStore::change(std::string_view key, std::optional<Entry> entry, D
   dirty_ = true;
   waiting_.push_back(std::move(done));
   scheduleWrite();
+  // A listener may drop its own handle, or others, while it runs.
+  std::vector<std::weak_ptr<Listener>> listeners;
+  listeners.reserve(listeners_.size());
+  for (const auto& [id, listener] : listeners_) listeners.push_back(listener);
+  for (const auto& weak : listeners) {
+    if (auto listener = weak.lock()) (*listener)(key);
+  }
+}
+
+std::shared_ptr<void> PreferenceStore::listen(Listener listener) {
+  const std::size_t id = nextListener_++;
+  listeners_.emplace(id, std::make_shared<Listener>(std::move(listener)));
+  return std::shared_ptr<void>(nullptr, [store = weak_from_this(), id](void*) {
+    if (auto alive = store.lock()) alive->listeners_.erase(id);
+  });
 }
 
 void PreferenceStore::scheduleWrite() {

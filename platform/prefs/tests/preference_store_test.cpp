@@ -130,5 +130,37 @@ TEST_F(PreferenceStoreTest, PendingChangesAreWrittenWhenTheStoreGoes) {
   testing::runUntilIdle();  // the dropped idle job finds no store and does nothing
 }
 
+TEST_F(PreferenceStoreTest, ListenersHearEachChangedKeyUntilTheirHandleGoes) {
+  auto store = load();
+  std::vector<std::string> heard, other;
+  auto handle = store->listen([&](std::string_view key) {
+    heard.emplace_back(key);
+    EXPECT_TRUE(key != "list_max_line" || store->getInt(key) == 3) << "memory holds the change already";
+  });
+  std::shared_ptr<void> second;
+  // A listener that drops itself on its first call is not called again; the others go on.
+  second = store->listen([&](std::string_view key) {
+    other.emplace_back(key);
+    second.reset();
+  });
+  store->setInt("list_max_line", 3);
+  store->setBool("cropImage", true);
+  store->setStringList("listBottomActionButton", {"share"});
+  store->setString("theme", "dark");
+  store->remove("theme");
+  store->remove("never-there");
+  EXPECT_EQ(heard, (std::vector<std::string>{"list_max_line", "cropImage", "listBottomActionButton", "theme", "theme",
+                                             "never-there"}));
+  EXPECT_EQ(other, std::vector<std::string>{"list_max_line"});
+  handle.reset();
+  store->setInt("list_max_line", 4);
+  EXPECT_EQ(heard.size(), 6u);
+  // A handle that outlives its store is harmless.
+  auto late = store->listen([](std::string_view) {});
+  store.reset();
+  testing::runUntilIdle();
+  late.reset();
+}
+
 }  // namespace
 }  // namespace murmel::prefs

@@ -269,6 +269,7 @@ struct BuildContext {
   const ulo::ThemeData& theme;
   const TweetCardOptions& options;
   const TweetCardSettings& settings;  // with the card's own options applied
+  bool* revealed = nullptr;  // the card's sensitive media were uncovered: they stay so through rebuilds
 };
 
 Gtk::Widget* actionButton(const BuildContext& c, ulo::UloIcon icon, const std::string& count, const std::string& activeClass,
@@ -556,8 +557,9 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
     };
     player = Gtk::manage(new TweetVideoView(ref, media, std::move(o)));
   }
+  const bool revealed = c.revealed != nullptr && *c.revealed;
   auto* block = Gtk::manage(new MediaBlock(*ref.read(tweetImageLoaderProvider), t, c.theme,
-                                           c.settings.hidePossiblySensitive, c.settings.cropImage, player));
+                                           c.settings.hidePossiblySensitive && !revealed, c.settings.cropImage, player));
   events->set_visible_window(false);
   events->set_name("tweet-media");
   // Pictures and covers take the clicks; a playing view takes its own once uncovered.
@@ -584,9 +586,10 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
     }
     return false;
   });
-  events->signal_button_release_event().connect([events, block, player, openAt](GdkEventButton* e) {
+  events->signal_button_release_event().connect([events, block, player, openAt, revealedFlag = c.revealed](GdkEventButton* e) {
     if (e->button != 1) return true;  // never the tweet behind the media
     if (block->uncover()) {
+      if (revealedFlag != nullptr) *revealedFlag = true;
       if (player != nullptr) events->set_above_child(false);
       return true;
     }
@@ -809,7 +812,12 @@ TweetCard::TweetCard(state::ProviderContainer& container, LegacyTweetData tweet,
     : container_(container), tweet_(std::move(tweet)), options_(std::move(options)) {
   get_style_context()->add_class("tweet-card");
   notifier_ = &container_.read(tweetProvider(tweet_.originalId).notifier());
-  subscription_ = container_.listen(tweetProvider(tweet_.originalId), [this](const std::optional<LegacyTweetData>&) { rebuild(); });
+  subscription_ = container_.listen(tweetProvider(tweet_.originalId), [this](const std::optional<LegacyTweetData>& live) {
+    // The live copy taking the tweet this card was built from changes nothing on screen.
+    const bool same = !builtFromLive_ && live && *live == tweet_;
+    builtFromLive_ = live.has_value();
+    if (!same) rebuild();
+  });
   settingsSubscription_ = container_.listen(tweetCardSettingsProvider, [this](const TweetCardSettings&) { rebuild(); });
   rebuild();
   // After the first frame: the first view to show the tweet hands it to the live copy.
@@ -831,6 +839,7 @@ const LegacyTweetData& TweetCard::shown() const { return notifier_->state() ? *n
 
 void TweetCard::rebuild() {
   const LegacyTweetData& t = shown();
+  builtFromLive_ = notifier_->state().has_value();
   delegates_ = options_.createDelegates ? options_.createDelegates(t, *notifier_) : defaultTweetDelegates(t, *notifier_);
   const TweetCardConfig& base = options_.config ? *options_.config : kDefaultTweetCardConfig();
   TweetCardSettings settings = container_.read(tweetCardSettingsProvider);
@@ -845,7 +854,7 @@ void TweetCard::rebuild() {
     remove();
     delete old;  // at once: its relative times stop ticking with it
   }
-  body_ = cardContent({container_, *options_.theme, options_, settings}, t, delegates_, {spacing.base, spacing.small}, config);
+  body_ = cardContent({container_, *options_.theme, options_, settings, &revealed_}, t, delegates_, {spacing.base, spacing.small}, config);
   add(*body_);
   body_->show_all();
 }

@@ -21,7 +21,9 @@ TweetCardSettings TweetCardSettings::from(const ulo::Preferences& plain) {
 const state::Provider<TweetCardSettings> tweetCardSettingsProvider(
     [](state::Ref& ref) {
       try {
-        return TweetCardSettings::from(ref.watch(preferencesProvider(std::nullopt)));
+        const ulo::Preferences& plain = ref.watch(preferencesProvider(std::nullopt));
+        rebuildOnPreferenceChange(ref);  // cards on screen follow the settings
+        return TweetCardSettings::from(plain);
       } catch (const std::exception&) {  // no store loaded
         TweetCardSettings defaults;
         defaults.listBottomActionButton = defaultBottomActionButtons();

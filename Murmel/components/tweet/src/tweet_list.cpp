@@ -51,6 +51,13 @@ TweetList::TweetList(state::ProviderContainer& container, std::vector<data::Lega
     });
   }
   setCount(static_cast<std::size_t>(tweetListItemCount(static_cast<int>(tweets_.size()))));
+  // The cards on screen rebuild themselves for a new setting and are measured again; the heights kept
+  // for the others were measured under the old one, so a deferred card must not reserve them.
+  settings_ = container_.listen(tweetCardSettingsProvider, [this](const TweetCardSettings&) {
+    auto& heights = appGlobals().frameWidgetHightMapCache;
+    for (const auto& tweet : tweets_) heights.erase(tweet.id);
+    relayoutSoon();
+  });
 }
 
 TweetList::~TweetList() { relayout_.disconnect(); }

@@ -542,3 +542,135 @@ TEST(TweetCardText, AbsoluteTimeInBothClockForms) {
 
 }  // namespace
 }  // namespace murmel::tweet
+
+namespace murmel::tweet {
+namespace {
+
+// Whether the window's pixel at the centre-left of `media` has the theme's primary colour (the
+// sensitive cover), read from the surface the window was drawn to.
+bool coverShown(const Cairo::RefPtr<Cairo::ImageSurface>& drawn, Gtk::Widget& window, Gtk::Widget& media,
+                const ulo::Color& primary) {
+  int x = 0, y = 0;
+  if (!media.translate_coordinates(window, media.get_allocated_width() / 4, media.get_allocated_height() / 2, x, y)) {
+    return false;
+  }
+  drawn->flush();
+  const unsigned char* p = drawn->get_data() + y * drawn->get_stride() + x * 4;  // B G R A
+  const auto near = [](int a, int b) { return std::abs(a - b) <= 16; };
+  return near(p[2], primary.red()) && near(p[1], primary.green()) && near(p[0], primary.blue());
+}
+
+TEST_F(TweetCardSheet, SettingsChangedWhileAListIsShownReachItsCardsAndTheirKeptHeights) {
+  const BrindleTheme& light = testing::builtInLightTheme();
+  ASSERT_TRUE(sheet_.apply(light));
+  installTweetCardCss(light.themeData());
+  // Two sensitive picture tweets, a long one, then short ones well past the screen.
+  std::vector<LegacyTweetData> tweets;
+  for (int i = 0; i < 40; ++i) {
+    LegacyTweetData t;
+    t.originalId = t.id = std::to_string(42000 + i);
+    t.user = data::UserData{.id = "1", .name = "Ada", .screenName = "ada"};
+    t.createdAt = std::chrono::time_point_cast<std::chrono::milliseconds>(now_ - std::chrono::minutes(5));
+    t.text = t.visibleText = "Short tweet " + std::to_string(i);
+    t.favoriteCount = 3;
+    tweets.push_back(std::move(t));
+  }
+  for (int i : {0, 1}) {
+    tweets[i].media = {data::ImageMediaData{"https://pbs.example/media/sensitive" + std::to_string(i), 2.0}};
+    tweets[i].possiblySensitive = true;
+  }
+  tweets[2].text = "@bob";
+  for (int i = 0; i < 40; ++i) tweets[2].text += " a sentence that keeps going";
+  tweets[2].visibleText = tweets[2].text;
+  tweets[2].entities.userMentions = {data::UserMentionData{.handle = "bob"}};
+  auto& heights = appGlobals().frameWidgetHightMapCache;
+  heights[tweets[39].id] = 1234;  // measured before, under other settings, and not on screen now
+
+  TweetListOptions options;
+  options.card.theme = &light.themeData();
+  options.deferredBuild = true;
+  auto* list = Gtk::manage(new TweetList(*container_, tweets, options));
+  window_.set_size_request(480, 1500);
+  window_.add(*list);
+  window_.show_all();
+  list->layoutNow();
+  testing::runUntilIdle();
+  const auto card = [&](int i) {
+    return gtk::find<TweetCard>(*list, [&](TweetCard& c) { return c.shown().id == tweets[i].id; });
+  };
+  const auto media = [&](int i) {
+    return gtk::find<Gtk::EventBox>(*card(i), [](Gtk::EventBox& e) { return e.get_name() == "tweet-media"; });
+  };
+  const auto actions = [&](TweetCard& c) {
+    std::vector<std::string> out;
+    gtk::find<Gtk::Button>(c, [&](Gtk::Button& b) {
+      if (b.get_style_context()->has_class("tweet-action")) out.push_back(b.get_tooltip_text());
+      return false;
+    });
+    return out;
+  };
+  const auto handleLine = [&](TweetCard& c) -> std::string {
+    auto* found = gtk::find<Gtk::Label>(c, [](Gtk::Label& l) { return l.get_text().raw().rfind("@ada · ", 0) == 0; });
+    return found ? found->get_text().raw() : "";
+  };
+  ASSERT_NE(card(0), nullptr);
+  ASSERT_NE(card(1), nullptr);
+  ASSERT_NE(card(2), nullptr);
+  TweetCard* longCard = card(2);
+  auto* text = gtk::find<ulo::TwitterText>(*longCard, [](auto&) { return true; });
+  ASSERT_NE(text, nullptr);
+  EXPECT_FALSE(text->showsMore());
+  EXPECT_NE(handleLine(*longCard).find("ago"), std::string::npos) << handleLine(*longCard);
+  EXPECT_NE(actions(*longCard), (std::vector<std::string>{"Share", "Like"}));
+  const int longHeight = longCard->get_allocated_height();
+  EXPECT_EQ(heights[tweets[2].id], longHeight);
+
+  // Both pictures start covered; the first is uncovered by a click.
+  const ulo::Color primary = light.themeData().colorScheme.primary;
+  auto drawn = sheet_.draw("tweet-list-settings-before-light.png");
+  EXPECT_TRUE(coverShown(drawn, window_, *media(0), primary));
+  EXPECT_TRUE(coverShown(drawn, window_, *media(1), primary));
+  click(*media(0), 20, 20);
+  drawn = sheet_.draw("tweet-list-settings-before-light.png");
+  EXPECT_FALSE(coverShown(drawn, window_, *media(0), primary));
+
+  // The settings change while the list is shown: the same cards show the new line limit, buttons and time.
+  ulo::Preferences plain(store_);
+  (void)plain.setInt("list_max_line", 3);
+  (void)plain.setStringList("listBottomActionButton", {"share", "favorite"});
+  (void)plain.setBool("showAbsoluteTime", true);
+  testing::runUntilIdle();
+  drawn = sheet_.draw("tweet-list-settings-after-light.png");
+  ASSERT_EQ(card(2), longCard) << "the card on screen is updated, not replaced";
+  text = gtk::find<ulo::TwitterText>(*longCard, [](auto&) { return true; });
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->label().get_lines(), 3);
+  EXPECT_TRUE(text->showsMore());
+  EXPECT_EQ(actions(*longCard), (std::vector<std::string>{"Share", "Like"}));
+  EXPECT_EQ(handleLine(*longCard).find("ago"), std::string::npos) << handleLine(*longCard);
+  // Heights: the card on screen is measured again (shorter now) and what follows it moved up; the
+  // height kept for a card off screen is gone, so it reserves the default until it is measured anew.
+  EXPECT_LT(longCard->get_allocated_height(), longHeight);
+  EXPECT_EQ(heights[tweets[2].id], longCard->get_allocated_height());
+  EXPECT_FALSE(heights.contains(tweets[39].id));
+  int y = 0, x = 0;
+  ASSERT_TRUE(card(3)->translate_coordinates(*longCard, 0, 0, x, y));
+  EXPECT_LT(y, longHeight) << "the next card follows the shorter one";
+  // The uncovered picture stays uncovered through the rebuild; the other one stays covered.
+  EXPECT_FALSE(coverShown(drawn, window_, *media(0), primary));
+  EXPECT_TRUE(coverShown(drawn, window_, *media(1), primary));
+
+  // Sensitive media shown, then hidden again: only the picture never uncovered here is covered again.
+  (void)plain.setBool("hidePossiblySensitive", false);
+  testing::runUntilIdle();
+  drawn = sheet_.draw("tweet-list-settings-after-light.png");
+  EXPECT_FALSE(coverShown(drawn, window_, *media(1), primary));
+  (void)plain.setBool("hidePossiblySensitive", true);
+  testing::runUntilIdle();
+  drawn = sheet_.draw("tweet-list-settings-after-light.png");
+  EXPECT_FALSE(coverShown(drawn, window_, *media(0), primary));
+  EXPECT_TRUE(coverShown(drawn, window_, *media(1), primary));
+}
+
+}  // namespace
+}  // namespace murmel::tweet

@@ -3,6 +3,7 @@
 
 #include "murmel/tweet/tweet_actions_sheet.h"
 #include "murmel/preferences/preferences_provider.h"
+#include "murmel/testing/main_loop.h"
 #include "murmel/testing/temp_dir.h"
 #include "murmel/tweet/tweet_card_rules.h"
 #include "murmel/tweet/tweet_card_settings.h"
@@ -303,6 +304,8 @@ TEST(TweetCardSettings, ReadFromTheStoreWithDefaultsForMissingAndMistypedValues)
   state::ProviderContainer later({sharedPreferencesProvider.overrideWithValue(store)});
   EXPECT_EQ(later.read(tweetCardSettingsProvider).listMaxLine, 5);
 
+  EXPECT_EQ(loaded.read(tweetCardSettingsProvider).listMaxLine, 5) << "a container already reading follows the store";
+
   // The account's own keys carry its id.
   TweetVisibilityPreferences mine(ulo::Preferences(store, "42"));
   mine.setLastViewedMention(1234);
@@ -310,6 +313,43 @@ TEST(TweetCardSettings, ReadFromTheStoreWithDefaultsForMissingAndMistypedValues)
   EXPECT_EQ(store->getInt("42.lastViewedMention"), 1234);
   EXPECT_EQ(mine.topCursor(), "");
   EXPECT_EQ(mine.lastVisibleTweet(), 0);
+}
+
+TEST(TweetCardSettings, ListenersHearEveryChangeOfACardSettingAndNothingElse) {
+  testing::TempDir dir;
+  auto store = prefs::PreferenceStore::load(dir.path() / "prefs.json");
+  ulo::Preferences plain(store);
+  state::ProviderContainer container({sharedPreferencesProvider.overrideWithValue(store)});
+  std::vector<TweetCardSettings> heard;
+  auto subscription = container.listen(tweetCardSettingsProvider, [&](const TweetCardSettings& s) { heard.push_back(s); });
+  const auto settle = [] { testing::runUntilIdle(); };
+  const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+      {"list_max_line", [&] { (void)plain.setInt("list_max_line", 3); }},
+      {"listBottomActionButton", [&] { (void)plain.setStringList("listBottomActionButton", {"share"}); }},
+      {"showAbsoluteTime", [&] { (void)plain.setBool("showAbsoluteTime", true); }},
+      {"alwaysUse24HourFormat", [&] { (void)plain.setBool("alwaysUse24HourFormat", true); }},
+      {"autoTransateTweets", [&] { (void)plain.setBool("autoTransateTweets", true); }},
+      {"hidePossiblySensitive", [&] { (void)plain.setBool("hidePossiblySensitive", false); }},
+      {"cropImage", [&] { (void)plain.setBool("cropImage", true); }},
+  };
+  for (const auto& [key, change] : changes) {
+    const std::size_t before = heard.size();
+    change();
+    settle();
+    ASSERT_EQ(heard.size(), before + 1) << key;
+    EXPECT_EQ(heard.back(), TweetCardSettings::from(plain)) << key;
+  }
+  // Keys of other settings, of an account, or a value set again unchanged reach no card.
+  (void)plain.setString("theme", "dark");
+  (void)ulo::Preferences(store, "42").setInt("list_max_line", 9);
+  (void)plain.setInt("list_max_line", 3);
+  settle();
+  EXPECT_EQ(heard.size(), changes.size());
+  // A removed key falls back to its default.
+  (void)plain.remove("list_max_line");
+  settle();
+  ASSERT_EQ(heard.size(), changes.size() + 1);
+  EXPECT_EQ(heard.back().listMaxLine, 0);
 }
 
 }  // namespace

@@ -19,4 +19,10 @@ const state::Family<state::Provider<ulo::Preferences>, std::optional<std::string
       return ulo::Preferences(ref.watch(sharedPreferencesProvider), prefix);
     });
 
+void rebuildOnPreferenceChange(state::Ref& ref) {
+  std::shared_ptr<void> listening =
+      ref.watch(sharedPreferencesProvider)->listen([&ref](std::string_view) { ref.invalidateSelf(); });
+  ref.onDispose([listening]() mutable { listening.reset(); });
+}
+
 }  // namespace murmel

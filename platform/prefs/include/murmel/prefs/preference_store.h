@@ -60,6 +60,12 @@ class PreferenceStore : public std::enable_shared_from_this<PreferenceStore> {
   void setStringList(std::string_view key, StringList value, Done done = {});
   void remove(std::string_view key, Done done = {});
 
+  // Runs `listener` with the key after every change in memory (a set, even to the same value, or a
+  // removal), on the thread that made it, until the returned handle is dropped. Settings that views
+  // show follow the store through this.
+  using Listener = std::function<void(std::string_view key)>;
+  [[nodiscard]] std::shared_ptr<void> listen(Listener listener);
+
   // Writes pending changes now (their callbacks run before it returns). Whether the file holds them.
   bool flush();
   [[nodiscard]] bool hasPendingWrite() const { return !waiting_.empty() || dirty_; }
@@ -87,6 +93,8 @@ class PreferenceStore : public std::enable_shared_from_this<PreferenceStore> {
   bool dirty_ = false;  // memory differs from the file
   bool writeScheduled_ = false;
   mutable std::set<std::string, std::less<>> wronglyTyped_;  // keys already logged
+  std::map<std::size_t, std::shared_ptr<Listener>> listeners_;
+  std::size_t nextListener_ = 0;
 };
 
 }  // namespace murmel::prefs

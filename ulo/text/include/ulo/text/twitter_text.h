@@ -43,7 +43,7 @@ class TwitterText : public Gtk::Box {
 
   [[nodiscard]] const std::vector<TextSpan>& spans() const { return spans_; }
   [[nodiscard]] Gtk::Label& label() { return label_; }
-  [[nodiscard]] bool showsMore() const { return more_.get_visible(); }
+  [[nodiscard]] bool showsMore() const { return moreBox_.get_visible(); }
   // Pango markup of the spans (entity spans as links named by their span index).
   [[nodiscard]] static std::string markup(const std::vector<TextSpan>& spans);
   // Lines the text takes at `width` pixels without a limit.

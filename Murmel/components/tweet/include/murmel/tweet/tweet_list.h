@@ -54,6 +54,7 @@ class TweetList : public ulo::LazySliverView {
   TweetListOptions options_;
   Gtk::Box top_, bottom_;
   sigc::connection relayout_;
+  state::Subscription settings_;
 };
 
 }  // namespace murmel::tweet

@@ -37,4 +37,9 @@ extern const state::Provider<std::shared_ptr<secrets::SecretStore>> secretStoreP
 // One typed view per prefix (none, or empty, for plain keys); members live for the whole process.
 extern const state::Family<state::Provider<ulo::Preferences>, std::optional<std::string>> preferencesProvider;
 
+// Called while a provider is created: the provider is made again after any change of the loaded store
+// (the views above stay equal when values change, so watching them alone never sees a change). Give the
+// provider's value an operator== so that only a real change reaches its listeners.
+void rebuildOnPreferenceChange(state::Ref& ref);
+
 }  // namespace murmel
