@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "murmel/async/crash.h"
@@ -13,6 +14,7 @@ namespace murmel::http::transport {
 namespace {
 
 constexpr gsize kChunkSize = 64 * 1024;
+constexpr std::int64_t kMaxReserve = 64 * 1024 * 1024;
 
 enum class Stop { none, connectTimeout, receiveTimeout, cancelToken, abandoned, tooLarge, callbackFailed };
 
@@ -179,6 +181,9 @@ void onSent(GObject* source, GAsyncResult* result, gpointer data) {
       ex.halt(Stop::tooLarge);
       return ex.failFrom(nullptr);
     }
+    // One allocation for a body of known size instead of a copy at every doubling (timeline pages run to
+    // megabytes). Only a hint: a header that lies costs at most the cap.
+    if (ex.expected > 0) ex.reply.body.reserve(static_cast<std::size_t>(std::min(ex.expected, kMaxReserve)));
   }
   ex.armReceive();
   ex.readNext();
