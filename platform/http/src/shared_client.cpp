@@ -1,5 +1,8 @@
 #include "murmel/http/shared_client.h"
 
+#include <gio/gio.h>
+
+#include "murmel/async/worker_pool.h"
 #include "murmel/http/cookie_manager.h"
 #include "murmel/http/retry_interceptor.h"
 
@@ -26,6 +29,21 @@ void initGlobalDio() {
   if (done) return;
   done = true;
   applySharedClientDefaults(sharedClient());
+}
+
+void prepareNetworkModules() {
+  auto load = []() -> async::Task<void> {
+    // GIO looks its default modules up under its own locks: a request made meanwhile waits for the
+    // worker instead of loading them a second time.
+    co_await async::WorkerPool::shared().run([] {
+      (void)g_proxy_resolver_get_default();
+      if (GTlsDatabase* certificates = g_tls_backend_get_default_database(g_tls_backend_get_default())) {
+        g_object_unref(certificates);
+      }
+      return true;
+    });
+  };
+  async::fireAndForget(load());
 }
 
 }  // namespace murmel::http

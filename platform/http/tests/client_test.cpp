@@ -33,6 +33,18 @@ std::shared_ptr<HttpClient> sharedStyleClient(const FakeService& service) {
   return client;
 }
 
+// The first test of the file, so that its request is the process's first connection: it is made while
+// a worker loads GIO's proxy and TLS modules, and must neither wait for ever nor fail.
+TEST(SharedClient, TheFirstRequestWhileAWorkerLoadsTheNetworkModulesSucceeds) {
+  FakeService service;
+  auto client = sharedStyleClient(service);
+  service.on("GET", "/", Reply::html("<html></html>"));
+  prepareNetworkModules();
+  EXPECT_EQ(runSync(client->get("/")).statusCode, 200);
+  prepareNetworkModules();  // again: nothing left to load
+  EXPECT_EQ(runSync(client->get("/")).statusCode, 200);
+}
+
 TEST(SharedClient, AcceptsStatusesFrom200To399AndReturnsRedirectsUnfollowed) {
   FakeService service;
   auto client = sharedStyleClient(service);

@@ -46,7 +46,10 @@ async::Task<void> initGlobal(GlobalSetup& setup, AppGlobals& globals) {
   markStartupMilestone("global set-up done");
 }
 
-void PlatformGlobalSetup::configureHttpClient() { http::initGlobalDio(); }
+void PlatformGlobalSetup::configureHttpClient() {
+  http::initGlobalDio();
+  http::prepareNetworkModules();
+}
 
 async::Task<PackageInfo> PlatformGlobalSetup::packageInfo() { co_return platformPackageInfo(); }
 

@@ -24,4 +24,9 @@ void applySharedClientDefaults(const std::shared_ptr<HttpClient>& client);
 // Configures sharedClient(); later calls change nothing.
 void initGlobalDio();
 
+// Has a worker load what the first connection needs from GIO: the proxy resolver's module and the TLS
+// module with the system's certificate store. Otherwise the first request loads them on the UI thread,
+// in the middle of the start (tens of milliseconds, more for the certificates). Returns at once.
+void prepareNetworkModules();
+
 }  // namespace murmel::http
