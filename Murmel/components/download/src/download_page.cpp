@@ -209,7 +209,6 @@ void DownloadItemState::storeStatus(db::DownloadStatus status, std::int64_t size
 
 DownloadItem::DownloadItem(const ulo::ThemeData& theme, std::shared_ptr<DownloadItemState> state)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), theme_(theme), state_(std::move(state)) {
-  row_.get_style_context()->add_class("card");  // a box draws its background where the swipe moves it
   card_.get_style_context()->add_class("download-item");
   card_.set_visible_window(false);
   card_.set_can_focus(true);
@@ -235,7 +234,11 @@ DownloadItem::DownloadItem(const ulo::ThemeData& theme, std::shared_ptr<Download
   action_.set_valign(Gtk::ALIGN_CENTER);
   action_.signal_clicked().connect([this] { act(); });
   row_.pack_end(action_, Gtk::PACK_SHRINK);
-  card_.add(row_);
+  // A box draws the card's background, so that it moves with the swipe (the event box has no window).
+  auto* surface = Gtk::manage(new Gtk::Box());
+  surface->get_style_context()->add_class("card");
+  surface->pack_start(row_, Gtk::PACK_EXPAND_WIDGET);
+  card_.add(*surface);
 
   card_.signal_button_press_event().connect([this](GdkEventButton* event) {
     card_.grab_focus();
