@@ -15,7 +15,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -73,7 +72,12 @@ inline StartResult startUntil(const std::vector<std::string>& argv, std::vector<
 
   StartResult result;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
+  // The loop sleeps in the main context, so that a fake service on it answers as soon as a request comes
+  // (a plain sleep between turns added its length to every exchange, many times over for a large reply);
+  // the tick wakes it to look at the trace file.
+  const guint tick = g_timeout_add(2, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   while (process != nullptr && std::chrono::steady_clock::now() < deadline) {
+    g_main_context_iteration(nullptr, TRUE);
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     result.milestones = readMilestones(trace);
@@ -81,8 +85,8 @@ inline StartResult startUntil(const std::vector<std::string>& argv, std::vector<
       if (const char* pid = g_subprocess_get_identifier(process)) result.rssMb = residentMb(pid);
       break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  g_source_remove(tick);
   if (process != nullptr) {
     g_subprocess_send_signal(process, SIGTERM);
     g_subprocess_wait(process, nullptr, nullptr);
