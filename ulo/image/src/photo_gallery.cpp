@@ -35,8 +35,9 @@ double clampPan(double offset, double content, double view) {
   return std::clamp(offset, -room, room);
 }
 
-ZoomablePicture::ZoomablePicture(ImageLoader& loader, std::string url, bool enableGestures)
-    : loader_(loader), url_(std::move(url)), enableGestures_(enableGestures) {
+ZoomablePicture::ZoomablePicture(ImageLoader& loader, std::string url, bool enableGestures,
+                                 Glib::RefPtr<Gdk::Pixbuf> placeholder)
+    : loader_(loader), url_(std::move(url)), enableGestures_(enableGestures), placeholder_(std::move(placeholder)) {
   get_style_context()->add_class("gallery-page");
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::SCROLL_MASK | Gdk::SMOOTH_SCROLL_MASK);
   set_hexpand(true);
@@ -145,9 +146,34 @@ bool ZoomablePicture::onPicture(double x, double y) const {
   return x >= left && x < left + w && y >= top && y < top + h;
 }
 
+std::optional<std::array<double, 4>> ZoomablePicture::shownArea() const {
+  const double w = get_allocated_width(), h = get_allocated_height();
+  if (!picture_) {
+    if (!placeholder_) return std::nullopt;
+    return std::array<double, 4>{0, 0, w, h};  // the placeholder covers the view
+  }
+  const double scale = scale_ > 0 ? scale_ : scales().initial;
+  const double pw = picture_->get_width() * scale, ph = picture_->get_height() * scale;
+  const double left = std::max(0.0, (w - pw) / 2 + panX_), top = std::max(0.0, (h - ph) / 2 + panY_);
+  const double right = std::min(w, (w + pw) / 2 + panX_), bottom = std::min(h, (h + ph) / 2 + panY_);
+  if (right <= left || bottom <= top) return std::nullopt;
+  return std::array<double, 4>{left, top, right - left, bottom - top};
+}
+
 bool ZoomablePicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   cr->set_source_rgb(0, 0, 0);  // the gallery is black whatever the theme
   cr->paint();
+  if (!picture_ && placeholder_) {
+    // Covering the view, as the picture will at its initial scale.
+    const double w = get_allocated_width(), h = get_allocated_height();
+    const double pw = placeholder_->get_width(), ph = placeholder_->get_height();
+    const double scale = std::max(w / pw, h / ph);
+    cr->translate((w - pw * scale) / 2, (h - ph * scale) / 2);
+    cr->scale(scale, scale);
+    Gdk::Cairo::set_source_pixbuf(cr, placeholder_, 0, 0);
+    cr->paint();
+    return true;
+  }
   if (!picture_) return true;
   if (scale_ == 0) {
     scale_ = scales().initial;
@@ -211,9 +237,11 @@ BrindlePhotoGallery::BrindlePhotoGallery(Builder builder, int itemCount, int ini
 }
 
 BrindlePhotoGallery::Builder BrindlePhotoGallery::pictures(ImageLoader& loader, std::vector<std::string> urls,
-                                                           bool enableGestures) {
-  return [&loader, urls = std::move(urls), enableGestures](int index) -> Gtk::Widget* {
-    return Gtk::manage(new ZoomablePicture(loader, urls.at(static_cast<std::size_t>(index)), enableGestures));
+                                                           bool enableGestures,
+                                                           std::function<Glib::RefPtr<Gdk::Pixbuf>(int)> placeholderFor) {
+  return [&loader, urls = std::move(urls), enableGestures, placeholderFor](int index) -> Gtk::Widget* {
+    return Gtk::manage(new ZoomablePicture(loader, urls.at(static_cast<std::size_t>(index)), enableGestures,
+                                           placeholderFor ? placeholderFor(index) : Glib::RefPtr<Gdk::Pixbuf>()));
   };
 }
 

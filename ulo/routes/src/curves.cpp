@@ -31,6 +31,7 @@ double transform(Curve curve, double t) {
     case Curve::easeOut: return cubic(0, 0, 0.58, 1, t);
     case Curve::easeInOut: return cubic(0.42, 0, 0.58, 1, t);
     case Curve::easeOutCubic: return cubic(0.215, 0.61, 0.355, 1, t);
+    case Curve::fastOutSlowIn: return cubic(0.4, 0, 0.2, 1, t);
   }
   return t;
 }

@@ -187,6 +187,12 @@ void LazySliverView::addLeadingSliver(Gtk::Widget& sliver) {
   scheduleLayout();
 }
 
+void LazySliverView::prependLeadingSliver(Gtk::Widget& sliver) {
+  leading_.pack_start(sliver, Gtk::PACK_SHRINK);
+  leading_.reorder_child(sliver, 0);
+  scheduleLayout();
+}
+
 void LazySliverView::addTrailingSliver(Gtk::Widget& sliver, bool fillRemaining) {
   // The wrapper takes the filled height, so the sliver's own size stays measurable.
   auto* wrapper = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));

@@ -3,6 +3,8 @@
 #include <gtkmm/box.h>
 #include <gdkmm/frameclock.h>
 #include <gtkmm/image.h>
+#include <gtkmm/viewport.h>
+#include <glibmm/main.h>
 
 #include <cmath>
 
@@ -86,6 +88,98 @@ void ScrollToTop::scrollToTop() {
     }
     return true;
   });
+}
+
+// The overlay slot of a floating bar: as high as the part of the bar that shows, with the whole bar
+// inside it pushed up by the hidden part (the slot's window cuts it off).
+class FloatingAppBar::Slot : public Gtk::Bin {
+ public:
+  explicit Slot(const FloatingHeader& header) : header_(header) { set_has_window(false); }
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    set_allocation(allocation);
+    Gtk::Widget* child = get_child();
+    if (child == nullptr || !child->get_visible()) return;
+    int minimum = 0, natural = 0;
+    child->get_preferred_height_for_width(allocation.get_width(), minimum, natural);
+    Gtk::Allocation inner(allocation.get_x(), allocation.get_y() - static_cast<int>(std::lround(header_.hidden())),
+                          allocation.get_width(), natural);
+    child->size_allocate(inner);
+  }
+
+ private:
+  const FloatingHeader& header_;
+};
+
+FloatingAppBar::FloatingAppBar(Gtk::ScrolledWindow& scroller, Gtk::Widget& bar, Gtk::Widget* content)
+    : scroller_(scroller), bar_(bar), slot_(std::make_unique<Slot>(header_)) {
+  get_style_context()->add_class("floating-app-bar");
+  Gtk::Widget& main = content != nullptr ? *content : scroller;
+  add(main);
+  main.show();
+  slot_->add(bar_);
+  bar_.show();
+  slot_->show();
+  slot_->set_valign(Gtk::ALIGN_START);
+  add_overlay(*slot_);
+  room_.show();
+  if (auto* lazy = dynamic_cast<LazySliverView*>(&scroller_)) lazy->prependLeadingSliver(room_);
+
+  signal_get_child_position().connect(
+      [this](Gtk::Widget* widget, Gdk::Rectangle& position) {
+        if (widget != slot_.get()) return false;
+        const int width = get_allocated_width();
+        int minimum = 0, natural = 0;
+        bar_.get_preferred_height_for_width(width, minimum, natural);
+        if (natural != extent_) {
+          // Not while the overlay allocates: the room changes the scroller's content.
+          extentIdle_.disconnect();
+          extentIdle_ = Glib::signal_idle().connect([this, natural] {
+            setExtent(natural);
+            return false;
+          }, Glib::PRIORITY_HIGH_IDLE);
+        }
+        const int shown = static_cast<int>(std::lround(header_.shown()));
+        position = Gdk::Rectangle(0, 0, width, std::max(1, extent_ < 0 ? natural : shown));
+        return true;
+      },
+      false);
+  valueChanged_ = scroller_.get_vadjustment()->signal_value_changed().connect([this] { onValueChanged(); });
+}
+
+FloatingAppBar::~FloatingAppBar() {
+  valueChanged_.disconnect();
+  extentIdle_.disconnect();
+}
+
+void FloatingAppBar::setExtent(int extent) {
+  if (extent == extent_) return;
+  extent_ = extent;
+  header_.setExtent(extent);
+  if (dynamic_cast<LazySliverView*>(&scroller_) != nullptr) {
+    room_.set_size_request(-1, extent);
+  } else if (auto* viewport = dynamic_cast<Gtk::Viewport*>(scroller_.get_child())) {
+    if (Gtk::Widget* inner = viewport->get_child()) inner->set_margin_top(extent);
+  } else if (Gtk::Widget* inner = scroller_.get_child()) {
+    inner->set_margin_top(extent);
+  }
+  slot_->queue_resize();
+}
+
+void FloatingAppBar::onValueChanged() {
+  const double before = header_.hidden();
+  const double pixels = scroller_.get_vadjustment()->get_value();
+  const auto* lazy = dynamic_cast<const LazySliverView*>(&scroller_);
+  if (lazy != nullptr && lazy->layingOut()) {
+    header_.onCorrection(pixels);
+  } else {
+    header_.onScroll(pixels);
+  }
+  if (header_.hidden() == before) return;
+  // A bar scrolled wholly away leaves no slot to catch clicks.
+  slot_->set_child_visible(header_.shown() >= 0.5);
+  slot_->queue_allocate();
 }
 
 }  // namespace ulo

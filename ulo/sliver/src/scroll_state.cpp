@@ -1,5 +1,6 @@
 #include "ulo/sliver/scroll_state.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ulo {
@@ -20,6 +21,26 @@ bool ScrollDirectionTracker::onScroll(double pixels, double maxScrollExtent) {
   if (raw != published_ && std::abs(pixels - changePixels_) > kHysteresis) changed = set(raw);
   lastPixels_ = pixels;
   return changed;
+}
+
+void FloatingHeader::setExtent(double extent) {
+  extent_ = std::max(0.0, extent);
+  clampTo(lastPixels_);
+}
+
+void FloatingHeader::onScroll(double pixels) {
+  hidden_ += pixels - lastPixels_;
+  clampTo(pixels);
+}
+
+void FloatingHeader::onCorrection(double pixels) {
+  clampTo(pixels);
+}
+
+void FloatingHeader::clampTo(double pixels) {
+  lastPixels_ = pixels;
+  // Near the top the header cannot be hidden further than the content has scrolled.
+  hidden_ = std::clamp(hidden_, 0.0, std::min(extent_, std::max(0.0, pixels)));
 }
 
 bool ScrollDirectionTracker::set(ScrollDirection direction) {

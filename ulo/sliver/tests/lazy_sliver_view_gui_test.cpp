@@ -262,5 +262,61 @@ TEST_F(ScrollToTopButton, JumpsFromFarDown) {
   EXPECT_EQ(view_.offset(), 0);
 }
 
+// A page's app bar floating over 1,000 rows of 50 px.
+TEST(FloatingAppBarView, ScrollsAwayWithTheRowsAndComesBackOnScrollingUp) {
+  gtk::initToolkit();
+  Gtk::Window window;
+  window.set_default_size(400, 600);
+  auto* view = Gtk::manage(new LazySliverView(
+      [](std::size_t i) -> std::unique_ptr<Gtk::Widget> {
+        auto row = std::make_unique<Gtk::Label>("row " + std::to_string(i));
+        row->set_size_request(-1, 50);
+        return row;
+      },
+      50));
+  auto* bar = Gtk::manage(new Gtk::Button("bar"));
+  bar->set_size_request(-1, 64);
+  FloatingAppBar page(*view, *bar);
+  window.add(page);
+  window.show_all();
+  view->setCount(1000);
+  const auto scrollTo = [&](double offset) {
+    view->jumpTo(offset);
+    murmel::testing::runUntilIdle();
+    gtk::waitForPaint(window);
+  };
+  // Where the bar's top edge is relative to the page.
+  const auto barTop = [&] {
+    int x = 0, y = 0;
+    bar->translate_coordinates(page, 0, 0, x, y);
+    return y;
+  };
+  ASSERT_TRUE(murmel::testing::runUntil([&] {
+    gtk::waitForPaint(window);
+    return view->geometry().offsetOf(0) == 64;
+  })) << "the first row starts below the bar";
+  EXPECT_EQ(barTop(), 0);
+
+  scrollTo(30);
+  EXPECT_EQ(barTop(), -30) << "it scrolls with the rows";
+  scrollTo(2000);
+  EXPECT_EQ(page.header().shown(), 0);
+  EXPECT_FALSE(bar->get_mapped()) << "a bar scrolled away catches no clicks over the rows";
+  scrollTo(1980);
+  EXPECT_EQ(barTop(), -44) << "20 px up bring 20 px of it back";
+  EXPECT_TRUE(bar->get_mapped());
+  scrollTo(1900);
+  EXPECT_EQ(barTop(), 0);
+
+  // Rows arriving above keep the reader's place without hiding the bar again.
+  view->insertItems(0, 100);
+  murmel::testing::runUntilIdle();
+  view->layoutNow();
+  gtk::waitForPaint(window);
+  EXPECT_NEAR(view->offset(), 1900 + 100 * 50, 60);
+  EXPECT_EQ(barTop(), 0);
+  window.remove();
+}
+
 }  // namespace
 }  // namespace ulo

@@ -45,6 +45,46 @@ TEST(ScrollDirectionTracker, ShortListsNeverPublishAndTheTopIsForward) {
   EXPECT_FALSE(t.set(D::idle));
 }
 
+TEST(FloatingHeader, ScrollsAwayAndComesBackPixelForPixel) {
+  FloatingHeader h;
+  h.setExtent(60);
+  struct Step {
+    double pixels;
+    double hidden;
+  };
+  const std::vector<Step> steps = {
+      {0, 0},      {20, 20},    // scrolls away with the content
+      {500, 60},               // and stays away far down
+      {480, 40},               // the first 20 px back bring 20 px of it
+      {490, 50},   {430, 0},   // down again hides it again; 60 px back shows it whole
+      {300, 0},               // further up it stays whole
+      {310, 10},  {2, 0},
+      {0, 0}};
+  for (const Step& s : steps) {
+    h.onScroll(s.pixels);
+    EXPECT_EQ(h.hidden(), s.hidden) << s.pixels;
+  }
+  EXPECT_EQ(h.shown(), 60);
+}
+
+TEST(FloatingHeader, CorrectionsKeepItAndANewExtentClampsIt) {
+  FloatingHeader h;
+  h.setExtent(60);
+  h.onScroll(400);
+  h.onScroll(390);
+  ASSERT_EQ(h.hidden(), 50);
+  h.onCorrection(1400);  // tweets arrived above: the view moved, the reader did not
+  EXPECT_EQ(h.hidden(), 50);
+  h.onScroll(1390);
+  EXPECT_EQ(h.hidden(), 40) << "measured from where the correction left it";
+  h.onCorrection(25);  // items removed above
+  EXPECT_EQ(h.hidden(), 25);
+  h.setExtent(20);
+  EXPECT_EQ(h.hidden(), 20);
+  h.setExtent(0);
+  EXPECT_EQ(h.shown(), 0);
+}
+
 TEST(LoadMoreGate, OneLoadAtATimeWithinHalfAViewport) {
   LoadMoreGate gate;
   EXPECT_FALSE(gate.tryBegin(401, 800));

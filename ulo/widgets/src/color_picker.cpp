@@ -68,16 +68,6 @@ void setSource(const Cairo::RefPtr<Cairo::Context>& cr, const HsvColor& c, bool 
   cr->set_source_rgba(rgb.r, rgb.g, rgb.b, withAlpha ? c.alpha : 1.0);
 }
 
-void roundedRectangle(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h, double r) {
-  r = std::min({r, w / 2, h / 2});
-  cr->begin_new_sub_path();
-  cr->arc(x + w - r, y + r, r, -kPi / 2, 0);
-  cr->arc(x + w - r, y + h - r, r, 0, kPi / 2);
-  cr->arc(x + r, y + h - r, r, kPi / 2, kPi);
-  cr->arc(x + r, y + r, r, kPi, 3 * kPi / 2);
-  cr->close_path();
-}
-
 // Light and dark squares behind anything with opacity.
 void checkerboard(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h) {
   constexpr double kSquare = 6;
@@ -187,7 +177,7 @@ class ColorPicker::Area : public Gtk::DrawingArea {
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
     const double w = get_allocated_width(), h = get_allocated_height();
-    roundedRectangle(cr, 0, 0, w, h, radius_);
+    detail::roundedRect(cr, 0, 0, w, h, radius_);
     cr->clip();
     HsvColor pure = picker_.current_;
     pure.saturation = pure.value = 1;
@@ -235,7 +225,7 @@ class ColorPicker::Slider : public Gtk::DrawingArea {
     const double inset = h / 2, trackH = 12, y = (h - trackH) / 2;
     const HsvColor& c = picker_.current_;
     cr->save();
-    roundedRectangle(cr, inset, y, w - 2 * inset, trackH, trackH / 2);
+    detail::roundedRect(cr, inset, y, w - 2 * inset, trackH, trackH / 2);
     cr->clip();
     if (track_ == SliderTrack::alpha) checkerboard(cr, w, h);
     auto gradient = Cairo::LinearGradient::create(inset, 0, w - inset, 0);

@@ -57,6 +57,21 @@ Interval menuEntryInterval(int index, int count) {
   return {start, std::min(1.0, start + 1.5 * unit)};
 }
 
+double intervalProgress(const Interval& interval, double value) {
+  if (interval.end <= interval.start) return value >= interval.end ? 1 : 0;
+  return std::clamp((value - interval.start) / (interval.end - interval.start), 0.0, 1.0);
+}
+
+MenuFrame menuFrame(double value, int count) {
+  const double unit = 1.0 / (count + 1.5);
+  return {intervalProgress({0, 1.0 / 3}, value), intervalProgress({0, unit}, value),
+          intervalProgress({0, unit * count}, value)};
+}
+
+double menuClosingValue(double linear) {
+  return intervalProgress({0, 2.0 / 3}, linear);
+}
+
 std::string unchangedPrefix(std::string_view oldText, std::string_view newText) {
   if (oldText.size() != newText.size()) return {};
   const auto diff = std::mismatch(oldText.begin(), oldText.end(), newText.begin());

@@ -494,6 +494,105 @@ std::string AnimatedNumber::text() const {
   return shown_;
 }
 
+namespace {
+
+constexpr std::chrono::milliseconds kMenuDuration{300};
+
+}  // namespace
+
+UloMenuView::UloMenuView(const ThemeData& theme, const std::vector<Gtk::Widget*>& entries, bool seeThrough)
+    : entries_(entries),
+      color_(theme.popupMenuTheme.color),
+      outline_(seeThrough ? theme.dividerColor : Color()),
+      radius_(seeThrough ? theme.popupMenuTheme.shape.borderRadius.topLeft : 0),
+      elevation_(seeThrough ? theme.popupMenuTheme.elevation : 0),
+      margin_(static_cast<int>(std::ceil(elevation_ * 1.5))) {
+  set_has_window(false);
+  get_style_context()->add_class("popup-menu-view");
+  for (Gtk::Widget* entry : entries_) {
+    entry->show();
+    list_.pack_start(*entry, Gtk::PACK_SHRINK);
+  }
+  list_.show();
+  add(list_);
+}
+
+void UloMenuView::setProgress(double progress) {
+  progress_ = std::clamp(progress, 0.0, 1.0);
+  const int count = static_cast<int>(entries_.size());
+  for (int i = 0; i < count; ++i) {
+    entries_[static_cast<std::size_t>(i)]->set_opacity(intervalProgress(menuEntryInterval(i, count), progress_));
+  }
+  queue_draw();
+}
+
+void UloMenuView::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  list_.get_preferred_width(minimum, natural);
+  minimum += 2 * margin_;
+  natural += 2 * margin_;
+}
+
+void UloMenuView::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  int width = 0, ignored = 0;
+  list_.get_preferred_width(ignored, width);
+  get_preferred_height_for_width_vfunc(width + 2 * margin_, minimum, natural);
+}
+
+void UloMenuView::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
+  list_.get_preferred_height_for_width(std::max(1, width - 2 * margin_), minimum, natural);
+  minimum += 2 * margin_;
+  natural += 2 * margin_;
+}
+
+void UloMenuView::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {
+  get_preferred_width_vfunc(minimum, natural);
+}
+
+void UloMenuView::on_size_allocate(Gtk::Allocation& allocation) {
+  set_allocation(allocation);
+  Gtk::Allocation inner(allocation.get_x() + margin_, allocation.get_y() + margin_,
+                        std::max(1, allocation.get_width() - 2 * margin_),
+                        std::max(1, allocation.get_height() - 2 * margin_));
+  list_.size_allocate(inner);
+}
+
+bool UloMenuView::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const double w = get_allocated_width() - 2 * margin_, h = get_allocated_height() - 2 * margin_;
+  const MenuFrame frame = menuFrame(progress_, static_cast<int>(entries_.size()));
+  if (frame.opacity <= 0 || w <= 0 || h <= 0) return true;
+  // The surface grows from its top end corner.
+  const double sw = w * frame.widthFactor, sh = h * frame.heightFactor;
+  const double x = margin_ + (get_direction() == Gtk::TEXT_DIR_RTL ? 0 : w - sw), y = margin_;
+  cr->push_group();
+  if (elevation_ > 0) {
+    // A soft shadow below the surface: layers widening by a pixel, each a little darker in the middle.
+    const int layers = static_cast<int>(std::ceil(elevation_));
+    for (int k = layers; k >= 1; --k) {
+      detail::roundedRect(cr, x - k, y - k + elevation_ / 2, sw + 2 * k, sh + 2 * k, radius_ + k);
+      cr->set_source_rgba(0, 0, 0, 0.3 / layers);
+      cr->fill();
+    }
+  }
+  detail::roundedRect(cr, x, y, sw, sh, radius_);
+  cr->set_source_rgba(color_.red() / 255.0, color_.green() / 255.0, color_.blue() / 255.0, color_.opacity());
+  cr->fill_preserve();
+  cr->save();
+  cr->clip();
+  propagate_draw(list_, cr);
+  cr->restore();
+  // A hairline in the divider colour: the menu's colour may be the page's, and without elevation there
+  // is no shadow to set it apart.
+  if (outline_.alpha() > 0) {
+    detail::roundedRect(cr, x + 0.5, y + 0.5, sw - 1, sh - 1, radius_);
+    cr->set_source_rgba(outline_.red() / 255.0, outline_.green() / 255.0, outline_.blue() / 255.0, outline_.opacity());
+    cr->set_line_width(1);
+    cr->stroke();
+  }
+  cr->pop_group_to_source();
+  cr->paint_with_alpha(frame.opacity);
+  return true;
+}
+
 Gtk::Window* showUloMenu(const ThemeData& theme, Gtk::Widget& anchor, const std::vector<UloMenuEntry>& entries,
                          std::function<void(const std::string&)> onSelected) {
   auto* host = dynamic_cast<Gtk::Window*>(anchor.get_toplevel());
@@ -501,27 +600,70 @@ Gtk::Window* showUloMenu(const ThemeData& theme, Gtk::Widget& anchor, const std:
   auto* menu = new Gtk::Window(Gtk::WINDOW_POPUP);
   menu->set_transient_for(*host);
   menu->set_type_hint(Gdk::WINDOW_TYPE_HINT_POPUP_MENU);
-  menu->get_style_context()->add_class("popup-menu");
   menu->set_name("ulo-menu");
-  // Round corners need a see-through window, which only a compositing screen shows.
-  if (auto screen = menu->get_screen(); screen && screen->is_composited() && screen->get_rgba_visual()) {
+  // Round corners and the shadow need a see-through window, which only a compositing screen shows;
+  // elsewhere the window itself is the square surface.
+  const auto screen = menu->get_screen();
+  const bool seeThrough = screen && screen->is_composited() && screen->get_rgba_visual();
+  if (seeThrough) {
     gtk_widget_set_visual(GTK_WIDGET(menu->gobj()), screen->get_rgba_visual()->gobj());
-    menu->set_app_paintable(false);
+    menu->set_app_paintable(true);
+    menu->signal_draw().connect(
+        [](const Cairo::RefPtr<Cairo::Context>& cr) {
+          cr->save();
+          cr->set_operator(Cairo::OPERATOR_CLEAR);
+          cr->paint();
+          cr->restore();
+          return false;
+        },
+        false);
   } else {
+    menu->get_style_context()->add_class("popup-menu");
     menu->get_style_context()->add_class("opaque-corners");
   }
-  // Closes the menu once: with a value (a choice) or without (Escape, a click outside).
+  // Runs the route animation on the menu's frame clock: opening 0 → 1, closing back to 0.
+  struct Animation {
+    gint64 start = -1;
+    bool closing = false;
+    guint tick = 0;
+  };
+  auto animation = std::make_shared<Animation>();
+  UloMenuView* view = nullptr;
+  const auto finish = [menu] {
+    menu->hide();
+    Glib::signal_idle().connect_once([menu] { delete menu; });
+  };
+  // Closes the menu once: with a value (a choice) or without (Escape, a click outside). The choice is
+  // handed on at once; the menu then fades away.
   auto closed = std::make_shared<bool>(false);
-  auto close = [menu, closed, onSelected](const std::string* value) {
+  auto viewRef = std::make_shared<UloMenuView*>(nullptr);
+  auto close = [menu, closed, onSelected, animation, viewRef, finish](const std::string* value) {
     if (*closed) return;
     *closed = true;
     gtk_grab_remove(GTK_WIDGET(menu->gobj()));
     gdk_seat_ungrab(gdk_display_get_default_seat(gdk_display_get_default()));
-    menu->hide();
-    Glib::signal_idle().connect_once([menu] { delete menu; });
     if (value && onSelected) onSelected(*value);
+    UloMenuView* shown = *viewRef;
+    if (!animationsEnabled() || shown == nullptr || !menu->get_mapped()) {
+      finish();
+      return;
+    }
+    menu->set_sensitive(false);
+    if (animation->tick != 0) shown->remove_tick_callback(animation->tick);
+    animation->closing = true;
+    animation->start = -1;
+    animation->tick = shown->add_tick_callback([shown, animation, finish](const Glib::RefPtr<Gdk::FrameClock>& clock) {
+      if (animation->start < 0) animation->start = clock->get_frame_time();
+      const double elapsed = static_cast<double>(clock->get_frame_time() - animation->start) /
+                             static_cast<double>(std::chrono::microseconds(kMenuDuration).count());
+      shown->setProgress(std::min(shown->progress(), menuClosingValue(1 - elapsed)));
+      if (elapsed < 1) return true;
+      animation->tick = 0;
+      finish();
+      return false;
+    });
   };
-  Gtk::Box* list = column();
+  std::vector<Gtk::Widget*> tiles;
   int widest = 0;
   for (const UloMenuEntry& entry : entries) {
     UloListTileOptions o;
@@ -535,21 +677,26 @@ Gtk::Window* showUloMenu(const ThemeData& theme, Gtk::Widget& anchor, const std:
     o.enabled = entry.enabled;
     o.onTap = [close, value = entry.value] { close(&value); };
     auto* tile = Gtk::manage(new UloListTile(theme, o));
-    tile->show();
-    list->pack_start(*tile, Gtk::PACK_SHRINK);
+    tile->show_all();
     int minimum = 0;
     int natural = 0;
     tile->get_preferred_width(minimum, natural);
     widest = std::max(widest, natural);
+    tiles.push_back(tile);
   }
   const int width = px(menuWidth(widest));
-  list->set_size_request(width, -1);
-  menu->add(*list);
+  for (Gtk::Widget* tile : tiles) tile->set_size_request(width, -1);
+  view = Gtk::manage(new UloMenuView(theme, tiles, seeThrough));
+  view->get_style_context()->add_class("popup-menu");
+  *viewRef = view;
+  menu->add(*view);
   int minimumHeight = 0, height = 0;
-  list->get_preferred_height_for_width(width, minimumHeight, height);
+  view->get_preferred_height(minimumHeight, height);
+  const int margin = view->shadowMargin();
+  height -= 2 * margin;
 
   // Placed as the toolkit places menus: over the anchor, top edges aligned, on the anchor's nearer side,
-  // kept 8 pixels inside the window.
+  // kept 8 pixels inside the window; the shadow's room lies around that.
   int ax = 0, ay = 0;
   anchor.translate_coordinates(*host, 0, 0, ax, ay);
   const double hostW = host->get_allocated_width(), hostH = host->get_allocated_height();
@@ -559,15 +706,18 @@ Gtk::Window* showUloMenu(const ThemeData& theme, Gtk::Widget& anchor, const std:
                                         anchor.get_direction() == Gtk::TEXT_DIR_RTL);
   int ox = 0, oy = 0;
   host->get_window()->get_origin(ox, oy);
-  menu->move(ox + px(place.x), oy + px(place.y));
+  menu->move(ox + px(place.x) - margin, oy + px(place.y) - margin);
   menu->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::KEY_PRESS_MASK);
   menu->signal_button_press_event().connect(
-      [menu, close](GdkEventButton* event) {
-        // With the grab every click comes here; one outside the menu closes it.
+      [menu, close, margin](GdkEventButton* event) {
+        // With the grab every click comes here; one outside the menu's surface closes it.
         int mx = 0, my = 0;
         menu->get_window()->get_origin(mx, my);
-        const double x = event->x_root - mx, y = event->y_root - my;
-        if (x < 0 || y < 0 || x >= menu->get_allocated_width() || y >= menu->get_allocated_height()) close(nullptr);
+        const double x = event->x_root - mx - margin, y = event->y_root - my - margin;
+        if (x < 0 || y < 0 || x >= menu->get_allocated_width() - 2 * margin ||
+            y >= menu->get_allocated_height() - 2 * margin) {
+          close(nullptr);
+        }
         return false;
       },
       false);
@@ -578,6 +728,18 @@ Gtk::Window* showUloMenu(const ThemeData& theme, Gtk::Widget& anchor, const std:
         return true;
       },
       false);
+  if (animationsEnabled()) {
+    view->setProgress(0);
+    animation->tick = view->add_tick_callback([view, animation](const Glib::RefPtr<Gdk::FrameClock>& clock) {
+      if (animation->start < 0) animation->start = clock->get_frame_time();
+      const double elapsed = static_cast<double>(clock->get_frame_time() - animation->start) /
+                             static_cast<double>(std::chrono::microseconds(kMenuDuration).count());
+      view->setProgress(elapsed);
+      if (elapsed < 1) return true;
+      animation->tick = 0;
+      return false;
+    });
+  }
   menu->show_all();
   gtk_grab_add(GTK_WIDGET(menu->gobj()));
   gdk_seat_grab(gdk_display_get_default_seat(gdk_display_get_default()), menu->get_window()->gobj(),

@@ -50,6 +50,31 @@ TEST(LayoutRules, MenuPlacementAlignsWithTheAnchorAndStaysInside) {
   EXPECT_DOUBLE_EQ(only.end, 1.0);
 }
 
+TEST(LayoutRules, MenuOpensAndClosesAlongTheRouteAnimation) {
+  // One entry: unit 0.4; the entry fades over 0.4 … 1, the surface is whole at 0.4 both ways.
+  EXPECT_DOUBLE_EQ(menuFrame(0.2, 1).widthFactor, 0.5);
+  EXPECT_DOUBLE_EQ(menuFrame(0.2, 1).heightFactor, 0.5);
+  EXPECT_DOUBLE_EQ(menuFrame(0.4, 1).heightFactor, 1);
+  EXPECT_DOUBLE_EQ(intervalProgress(menuEntryInterval(0, 1), 0.7), 0.5);
+  EXPECT_EQ(intervalProgress(menuEntryInterval(0, 1), 0.39), 0);
+  // Three entries: unit 1/4.5; full width at 0.222, full height at 0.667; the menu is opaque from 1/3.
+  const MenuFrame early = menuFrame(1.0 / 9, 3);
+  EXPECT_DOUBLE_EQ(early.opacity, 1.0 / 3);
+  EXPECT_DOUBLE_EQ(early.widthFactor, 0.5);
+  EXPECT_NEAR(early.heightFactor, 1.0 / 6, 1e-12);
+  EXPECT_EQ(menuFrame(0.5, 3).opacity, 1);
+  EXPECT_EQ(menuFrame(0, 3).opacity, 0);
+  // The last entry fades in over 4/4.5 … 1 (its interval cut at the end of the animation).
+  const Interval last = menuEntryInterval(2, 3);
+  EXPECT_NEAR(last.start, 3 / 4.5, 1e-12);
+  EXPECT_EQ(last.end, 1);
+  // Closing: nothing moves in the first third, then it runs back to 0.
+  EXPECT_EQ(menuClosingValue(1), 1);
+  EXPECT_EQ(menuClosingValue(0.7), 1);
+  EXPECT_DOUBLE_EQ(menuClosingValue(1.0 / 3), 0.5);
+  EXPECT_EQ(menuClosingValue(0), 0);
+}
+
 TEST(LayoutRules, RollingNumberKeepsTheUnchangedPrefix) {
   EXPECT_EQ(unchangedPrefix("1.2K", "1.5K"), "1.");
   EXPECT_EQ(unchangedPrefix("999", "1K"), "") << "different lengths: the whole text rolls";

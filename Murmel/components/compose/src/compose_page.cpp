@@ -16,6 +16,7 @@
 #include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/widgets/controls.h"
+#include "ulo/sliver/scroll_helpers.h"
 #include "ulo/widgets/page_frame.h"
 
 namespace murmel::compose {
@@ -241,7 +242,8 @@ void ComposePage::build() {
 
   auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(
       t, s.tweet(), {}, options_.goBack ? ulo::AppBarLeading::back : ulo::AppBarLeading::none, options_.goBack));
-  pack_start(*Gtk::manage(new ulo::BrindleScaffold(*scroller, appBar)), Gtk::PACK_EXPAND_WIDGET);
+  pack_start(*Gtk::manage(new ulo::BrindleScaffold(*Gtk::manage(new ulo::FloatingAppBar(*scroller, *appBar)))),
+             Gtk::PACK_EXPAND_WIDGET);
   updateCounter();
   updatePostButton();
   show_all();

@@ -14,6 +14,7 @@
 #include "murmel/startup/theme_providers.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/controls.h"
+#include "ulo/sliver/scroll_helpers.h"
 #include "ulo/widgets/page_frame.h"
 
 namespace murmel::home {
@@ -227,7 +228,7 @@ Gtk::Widget* makeCustomHomeTabPage(state::ProviderContainer& container) {
   auto* appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(theme, S::current().customHomeTab(),
                                                               std::vector<Gtk::Widget*>{}, ulo::AppBarLeading::back,
                                                               [c] { (void)c->read(routerProvider())->pop(); });
-  auto* page = Gtk::make_managed<ulo::BrindleScaffold>(*scroller, appBar);
+  auto* page = Gtk::make_managed<ulo::BrindleScaffold>(*Gtk::make_managed<ulo::FloatingAppBar>(*scroller, *appBar));
   page->set_name("CustomHomeTabPage");
   page->show_all();
   return page;

@@ -2,6 +2,7 @@
 
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <glibmm/main.h>
 #include <gtkmm/overlay.h>
 
 #include <array>
@@ -122,15 +123,52 @@ std::shared_ptr<DialogRoute> openVideoGallery(OverlayHost& host, state::Provider
   return opened;
 }
 
+namespace {
+
+// The layer of an open dialog (its barrier), while it is open.
+Gtk::Widget* dialogLayer(const std::weak_ptr<DialogRoute>& route) {
+  auto open = route.lock();
+  return open && open->isOpen() ? static_cast<Gtk::Widget*>(open->hostData) : nullptr;
+}
+
+}  // namespace
+
 std::shared_ptr<DialogRoute> openPhotoGallery(OverlayHost& host, state::ProviderContainer& container,
                                               ulo::ImageLoader& loader, std::vector<std::string> urls,
-                                              int initialIndex, std::function<MediaActionDelegates(int)> delegatesFor) {
+                                              int initialIndex, std::function<MediaActionDelegates(int)> delegatesFor,
+                                              GalleryHeroSource hero) {
   auto route = std::make_shared<std::weak_ptr<DialogRoute>>();
-  const auto close = [route] {
-    if (auto open = route->lock()) open->close();
-  };
   const int count = static_cast<int>(urls.size());
   auto current = std::make_shared<int>(std::clamp(initialIndex, 0, std::max(0, count - 1)));
+  auto shownGallery = std::make_shared<ulo::BrindlePhotoGallery*>(nullptr);
+  auto leaving = std::make_shared<bool>(false);
+  // Closing flies the picture shown back to its place in the card while the gallery fades out, when that
+  // place is still on screen; else the gallery just closes.
+  const auto close = [route, hero, &host, current, shownGallery, leaving] {
+    Gtk::Widget* layer = dialogLayer(*route);
+    if (layer == nullptr || *leaving) return;
+    auto* page = *shownGallery ? dynamic_cast<ulo::ZoomablePicture*>((*shownGallery)->currentPage()) : nullptr;
+    std::optional<ulo::HeroEnd> back = hero && page ? hero(*current, host) : std::nullopt;
+    const auto area = page ? page->shownArea() : std::nullopt;
+    const auto pageRect = page ? ulo::heroRectOf(*page, host) : std::nullopt;
+    if (back && area && pageRect && page->shownPicture()) {
+      *leaving = true;
+      layer->set_sensitive(false);
+      const ulo::HeroEnd from{page->shownPicture(),
+                              {pageRect->x + (*area)[0], pageRect->y + (*area)[1], (*area)[2], (*area)[3]},
+                              {}};
+      const std::weak_ptr<DialogRoute> weak = *route;
+      ulo::HeroFlight::fly(host, from, *back,
+                           {.onProgress = [weak](double v) {
+                              if (Gtk::Widget* shade = dialogLayer(weak)) shade->set_opacity(1 - v);
+                            },
+                            .onLanded = [weak] {
+                              if (auto open = weak.lock()) open->close();
+                            }});
+      return;
+    }
+    if (auto open = route->lock()) open->close();
+  };
   // The bar's actions act on the picture shown now.
   MediaActionDelegates first = delegatesFor ? delegatesFor(*current) : MediaActionDelegates{};
   MediaActionDelegates delegates;
@@ -149,12 +187,21 @@ std::shared_ptr<DialogRoute> openPhotoGallery(OverlayHost& host, state::Provider
 
   auto* layers = Gtk::manage(new Gtk::Overlay());
   auto onPage = std::make_shared<std::function<void(int)>>();
+  // While the full picture loads, the gallery shows the card's copy that flew in.
+  std::function<Glib::RefPtr<Gdk::Pixbuf>(int)> placeholderFor;
+  if (hero) {
+    placeholderFor = [hero, &host](int index) {
+      auto end = hero(index, host);
+      return end ? end->picture : Glib::RefPtr<Gdk::Pixbuf>();
+    };
+  }
   auto* gallery = Gtk::manage(new ulo::BrindlePhotoGallery(
-      ulo::BrindlePhotoGallery::pictures(loader, std::move(urls), true), count, *current,
+      ulo::BrindlePhotoGallery::pictures(loader, std::move(urls), true, placeholderFor), count, *current,
       [onPage](int index) {
         if (*onPage) (*onPage)(index);
       },
       close));
+  *shownGallery = gallery;
   layers->add(*gallery);
   auto* counter = Gtk::manage(new Gtk::Label());
   counter->get_style_context()->add_class("media-gallery-counter");
@@ -191,6 +238,34 @@ std::shared_ptr<DialogRoute> openPhotoGallery(OverlayHost& host, state::Provider
   gallery->signal_map().connect([gallery] { gallery->grab_focus(); });
   auto opened = pushFullWindow(host, *page);
   *route = opened;
+  std::optional<ulo::HeroEnd> start = hero ? hero(*current, host) : std::nullopt;
+  Gtk::Widget* layer = dialogLayer(*route);
+  if (start && start->picture && layer != nullptr && ulo::heroFlightsEnabled()) {
+    // The gallery fades in while the picture flies from the card to the gallery's place, known once the
+    // gallery is laid out.
+    layer->set_opacity(0);
+    auto allocated = std::make_shared<sigc::connection>();
+    const std::weak_ptr<DialogRoute> weak = opened;
+    *allocated = gallery->signal_size_allocate().connect([allocated, weak, gallery, &host, start](Gtk::Allocation&) {
+      allocated->disconnect();
+      Glib::signal_idle().connect_once([weak, gallery, &host, start] {
+        Gtk::Widget* shade = dialogLayer(weak);
+        if (shade == nullptr) return;
+        const auto to = ulo::heroRectOf(*gallery, host);
+        if (!to) {
+          shade->set_opacity(1);
+          return;
+        }
+        ulo::HeroFlight::fly(host, *start, {start->picture, *to, {}},
+                             {.onProgress = [weak](double v) {
+                                if (Gtk::Widget* s = dialogLayer(weak)) s->set_opacity(v);
+                              },
+                              .onLanded = [weak] {
+                                if (Gtk::Widget* s = dialogLayer(weak)) s->set_opacity(1);
+                              }});
+      }, Glib::PRIORITY_HIGH_IDLE);
+    });
+  }
   return opened;
 }
 

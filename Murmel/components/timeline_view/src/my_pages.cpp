@@ -9,6 +9,7 @@
 #include "murmel/startup/theme_providers.h"
 #include "murmel/timeline_view/concrete_timelines.h"
 #include "ulo/icons/icons.h"
+#include "ulo/sliver/scroll_helpers.h"
 #include "ulo/widgets/page_frame.h"
 
 namespace murmel::timeline_view {
@@ -49,7 +50,14 @@ MyTimelinePage::MyTimelinePage(const ulo::ThemeData& theme, const std::string& t
   download->set_tooltip_text("Download all for the search");
   download->signal_clicked().connect([this] { downloadAll(); });
   auto* bar = Gtk::manage(new ulo::BrindleSliverAppBar(theme, title, {download}, ulo::AppBarLeading::none, {}));
-  auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(body, bar));
+  // The bar floats over the tweets: it scrolls away with them and comes back on scrolling up.
+  Gtk::Widget* framed = &body;
+  Gtk::Widget* fixedBar = bar;
+  if (auto* timeline = dynamic_cast<ConcreteTimeline*>(&body); timeline && timeline->timelineView()) {
+    framed = Gtk::manage(new ulo::FloatingAppBar(timeline->timelineView()->list(), *bar, &body));
+    fixedBar = nullptr;
+  }
+  auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(*framed, fixedBar));
   pack_start(*scaffold, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 }

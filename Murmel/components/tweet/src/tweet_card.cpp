@@ -165,6 +165,25 @@ class MediaBlock : public Gtk::Container {
     return true;
   }
   [[nodiscard]] bool covered() const { return covered_ && tweet_.possiblySensitive; }
+  // Picture `index` as it stands now, for its flight into the gallery and back: the picture, its box in
+  // `layer`'s coordinates, and the block's corner radius on the corners it shares with the block.
+  [[nodiscard]] std::optional<ulo::HeroEnd> heroEnd(int index, Gtk::Widget& layer) const {
+    if (playing_ || covered() || index < 0 || index >= static_cast<int>(children_.size())) return std::nullopt;
+    auto* picture = dynamic_cast<ulo::BrindleImage*>(children_[static_cast<std::size_t>(index)]);
+    if (picture == nullptr || !picture->picture()) return std::nullopt;
+    const auto rect = ulo::heroRectOf(*picture, layer);
+    if (!rect) return std::nullopt;
+    const Gtk::Allocation a = picture->get_allocation(), own = get_allocation();
+    const bool left = a.get_x() <= own.get_x(), top = a.get_y() <= own.get_y();
+    const bool right = a.get_x() + a.get_width() >= own.get_x() + own.get_width();
+    const bool bottom = a.get_y() + a.get_height() >= own.get_y() + own.get_height();
+    const ulo::BorderRadius radius{top && left ? radius_ : 0, top && right ? radius_ : 0, bottom && left ? radius_ : 0,
+                                   bottom && right ? radius_ : 0};
+    return ulo::HeroEnd{picture->picture(), *rect, radius};
+  }
+  // Expires with the block (the gallery asks for its pictures after the card may have gone).
+  [[nodiscard]] std::weak_ptr<void> lifetime() const { return alive_; }
+
   // The picture under (x, y), -1 for none.
   [[nodiscard]] int pictureAt(double x, double y) const {
     for (std::size_t i = 0; i < children_.size(); ++i) {
@@ -239,6 +258,7 @@ class MediaBlock : public Gtk::Container {
   bool playing_ = false;
   ulo::Color primary_, onPrimary_;
   std::vector<Gtk::Widget*> children_;
+  std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };
 
 // The handle line's time: absolute when the settings ask, else relative, refreshed by the shared ticker
@@ -565,7 +585,7 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
   // Pictures and covers take the clicks; a playing view takes its own once uncovered.
   events->set_above_child(player == nullptr || block->covered());
   events->add(*block);
-  const auto openAt = [&ref, locale = c.options.locale, events, t, d](int i, bool sheet) {
+  const auto openAt = [&ref, locale = c.options.locale, events, block, t, d](int i, bool sheet) {
     OverlayHost* host = overlayHostOf(*events);
     if (host == nullptr || i < 0 || i >= static_cast<int>(t.media.size())) return;
     const auto delegatesFor = [&ref, locale, t, d](int index) {
@@ -577,7 +597,13 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
     }
     std::vector<std::string> urls;
     for (const auto& m : t.media) urls.push_back(m.bestUrl());
-    openPhotoGallery(*host, ref, *ref.read(tweetImageLoaderProvider), std::move(urls), i, delegatesFor);
+    // The tapped picture flies into the gallery, and the one shown at the end back into the card.
+    GalleryHeroSource hero = [block, alive = block->lifetime()](int index, Gtk::Widget& layer) -> std::optional<ulo::HeroEnd> {
+      if (alive.expired()) return std::nullopt;
+      return block->heroEnd(index, layer);
+    };
+    openPhotoGallery(*host, ref, *ref.read(tweetImageLoaderProvider), std::move(urls), i, delegatesFor,
+                     std::move(hero));
   };
   events->signal_button_press_event().connect([block, player, openAt](GdkEventButton* e) {
     if (e->button == 3 && !block->covered()) {

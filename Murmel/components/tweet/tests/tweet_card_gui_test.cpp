@@ -22,6 +22,7 @@
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/services/overlay_host.h"
 #include "murmel/video_player/media_preferences.h"
+#include "ulo/image/hero.h"
 #include "ulo/image/photo_gallery.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet/tweet_list.h"
@@ -670,6 +671,71 @@ TEST_F(TweetCardSheet, SettingsChangedWhileAListIsShownReachItsCardsAndTheirKept
   drawn = sheet_.draw("tweet-list-settings-after-light.png");
   EXPECT_FALSE(coverShown(drawn, window_, *media(0), primary));
   EXPECT_TRUE(coverShown(drawn, window_, *media(1), primary));
+}
+
+}  // namespace
+}  // namespace murmel::tweet
+
+namespace murmel::tweet {
+namespace {
+
+TEST_F(TweetCardSheet, APictureFliesIntoTheGalleryAndBackIntoItsCard) {
+  LegacyTweetData tweet;
+  for (const auto& [name, t] : pick()) {
+    if (name == "four pictures") tweet = t;
+  }
+  ASSERT_EQ(tweet.media.size(), 4u);
+  OverlayHost* host = cardInHost(testing::builtInLightTheme(), tweet, {}, 900, 640);
+  auto* media = gtk::find<Gtk::EventBox>(*host, [](Gtk::EventBox& e) { return e.get_name() == "tweet-media"; });
+  ASSERT_NE(media, nullptr);
+  std::vector<ulo::BrindleImage*> pictures;
+  ASSERT_TRUE(testing::runUntil([&] {
+    gtk::waitForPaint(*host);
+    pictures.clear();
+    gtk::find<ulo::BrindleImage>(*media, [&](ulo::BrindleImage& i) {
+      if (i.state() == ulo::BrindleImage::State::loaded) pictures.push_back(&i);
+      return false;
+    });
+    return pictures.size() == 4;
+  }));
+  const auto flightIn = [&] { return gtk::find<ulo::HeroFlight>(*host, [](auto&) { return true; }); };
+  const auto third = ulo::heroRectOf(*pictures[2], *host);
+  ASSERT_TRUE(third);
+
+  auto settings = Gtk::Settings::get_default();
+  settings->property_gtk_enable_animations() = true;
+  click(*media, media->get_allocated_width() * 0.25, media->get_allocated_height() * 0.75);
+  ASSERT_EQ(host->dialogCount(), 1u);
+  ulo::HeroFlight* flight = nullptr;
+  ASSERT_TRUE(testing::runUntil([&] {
+    gtk::waitForPaint(*host);
+    return (flight = flightIn()) != nullptr;
+  })) << "the third picture flies into the gallery";
+  EXPECT_EQ(flight->from().rect, *third);
+  // The bottom-left picture of the grid has the card's rounding on that corner only.
+  EXPECT_GT(flight->from().radius.bottomLeft, 0);
+  EXPECT_EQ(flight->from().radius.topLeft + flight->from().radius.topRight + flight->from().radius.bottomRight, 0);
+  auto* gallery = gtk::find<ulo::BrindlePhotoGallery>(*host, [](auto&) { return true; });
+  ASSERT_NE(gallery, nullptr);
+  EXPECT_EQ(flight->to().rect, *ulo::heroRectOf(*gallery, *host)) << "it lands on the gallery's page";
+  ASSERT_TRUE(testing::runUntil([&] {
+    gtk::waitForPaint(*host);
+    return flightIn() == nullptr;
+  }));
+  EXPECT_EQ(host->dialogCount(), 1u);
+
+  // Closing flies the picture shown back into its place in the card, then closes the gallery.
+  gallery->grab_focus();
+  gtk::pressKey(*gallery, GDK_KEY_Escape);
+  flight = flightIn();
+  ASSERT_NE(flight, nullptr);
+  EXPECT_EQ(flight->to().rect, *third);
+  EXPECT_EQ(host->dialogCount(), 1u) << "the gallery fades out under the flight";
+  ASSERT_TRUE(testing::runUntil([&] {
+    gtk::waitForPaint(*host);
+    return host->dialogCount() == 0;
+  }));
+  settings->property_gtk_enable_animations() = false;
 }
 
 }  // namespace

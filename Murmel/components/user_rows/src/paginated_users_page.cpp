@@ -40,11 +40,13 @@ PaginatedUsersPage::PaginatedUsersPage(state::ProviderContainer& container, cons
   auto* bottom = Gtk::manage(new Gtk::Box());
   bottom->set_size_request(-1, px(ulo::UloSpacingThemeExtension::spacing(*theme_).base));
   endSliver_.show();
-  list_ = Gtk::manage(new LegacyUserList(container_, *theme_, {}, {appBar}, {&endSliver_, bottom}));
+  list_ = Gtk::manage(new LegacyUserList(container_, *theme_, {}, {}, {&endSliver_, bottom}));
   direction_ = std::make_unique<ulo::ScrollDirectionListener>(*list_);
   scrollToTop_ = std::make_unique<ulo::ScrollToTop>(*list_, direction_.get(),
                                                     px(ulo::UloSpacingThemeExtension::spacing(*theme_).base), 16);
-  auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(*scrollToTop_));
+  // The bar floats over the accounts: it scrolls away with them and comes back on scrolling up.
+  floating_ = std::make_unique<ulo::FloatingAppBar>(*list_, *appBar, scrollToTop_.get());
+  auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(*floating_));
   pack_start(*scaffold, Gtk::PACK_EXPAND_WIDGET);
   loadMore_ = std::make_unique<ulo::LoadMoreListener>(*list_, [this] { return source_.notifier().loadMore(); }, false);
   show_all();

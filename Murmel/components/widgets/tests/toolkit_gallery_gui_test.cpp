@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -19,7 +20,10 @@
 #include "murmel/theme/brindle_theme.h"
 #include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
+#include "ulo/image/hero.h"
 #include "ulo/image/photo_gallery.h"
+#include "ulo/sliver/lazy_sliver_view.h"
+#include "ulo/sliver/scroll_helpers.h"
 #include "ulo/text/twitter_text.h"
 #include "ulo/widgets/color_picker.h"
 #include "ulo/widgets/controls.h"
@@ -270,8 +274,55 @@ class ToolkitGallery : public ::testing::Test {
       c4->pack_start(*Gtk::manage(new ulo::UloListCard(t, row)), Gtk::PACK_SHRINK);
     }
 
+    section(*c4, "Popup menu");
+    auto* menus = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, base));
+    const auto menuOf = [&](double progress) {
+      std::vector<Gtk::Widget*> entries;
+      for (const auto& [glyph, name] : std::vector<std::pair<UloIcon, std::string>>{
+               {UloIcon::copy, "Copy link"}, {UloIcon::openExternal, "Open in browser"}, {UloIcon::share, "Share"}}) {
+        ulo::UloListTileOptions o;
+        o.leading = ulo::makeIcon(glyph, icon);
+        o.titleText = name;
+        o.onTap = [] {};
+        entries.push_back(Gtk::manage(new ulo::UloListTile(t, o)));
+      }
+      auto* menu = Gtk::manage(new ulo::UloMenuView(t, entries));
+      menu->get_style_context()->add_class("popup-menu");
+      menu->setProgress(progress);
+      menu->set_valign(Gtk::ALIGN_START);
+      return menu;
+    };
+    menus->pack_start(*menuOf(1), Gtk::PACK_SHRINK);
+    menus->pack_start(*menuOf(0.55), Gtk::PACK_SHRINK);  // opening: the last entry still fading in
+    c4->pack_start(*menus, Gtk::PACK_SHRINK);
+
+    section(*c4, "Floating app bar");
+    // Scrolled 300 px down, then 80 px back up: the bar is back, floating over the rows.
+    auto* rows = Gtk::manage(new ulo::LazySliverView(
+        [&t](std::size_t i) -> std::unique_ptr<Gtk::Widget> {
+          ulo::UloListTileOptions o;
+          o.titleText = "Row " + std::to_string(i + 1);
+          o.subtitleText = "scrolling under the bar";
+          return std::unique_ptr<Gtk::Widget>(new ulo::UloListTile(t, o));
+        },
+        56));
+    rows->setCount(40);
+    auto* floatingBar = Gtk::manage(new ulo::BrindleSliverAppBar(t, "Followers", {}, ulo::AppBarLeading::back, [] {}));
+    auto* floating = Gtk::manage(new ulo::FloatingAppBar(*rows, *floatingBar));
+    floating->set_size_request(-1, 200);
+    c4->pack_start(*floating, Gtk::PACK_SHRINK);
+    floatingRows_ = rows;
+
     window_.add(*page_);
     window_.show_all();
+    ASSERT_TRUE(testing::runUntil([&] {
+      gtk::waitForPaint(window_);
+      const auto scroll = floatingRows_->get_vadjustment();
+      return scroll->get_upper() - scroll->get_page_size() > 300;
+    }));
+    floatingRows_->jumpTo(300);
+    floatingRows_->jumpTo(220);
+
   }
 
   testing::TempDir dir_;
@@ -279,10 +330,11 @@ class ToolkitGallery : public ::testing::Test {
   std::unique_ptr<ulo::TabController> tabs_;
   Gtk::Window window_;
   std::unique_ptr<Gtk::Box> page_;
+  ulo::LazySliverView* floatingRows_ = nullptr;
 };
 
 TEST_F(ToolkitGallery, EveryViewInTheLightAndTheDarkTheme) {
-  window_.set_default_size(1640, 900);
+  window_.set_default_size(1720, 1380);
   window_.set_title("Murmel toolkit gallery");
   testing::ThemedSheet sheet(window_);
   sheet.drawLightAndDark("toolkit-gallery", [&](const BrindleTheme& theme) { build(theme); });
@@ -434,6 +486,60 @@ TEST_F(ToolkitGallery, PhotoGalleryZoomsPagesAndCloses) {
   gallery.grab_focus();
   gtk::pressKey(gallery, GDK_KEY_Escape);
   EXPECT_TRUE(closed);
+  window.remove();
+}
+
+TEST_F(ToolkitGallery, APictureFliesFromItsCardIntoTheGalleryAndLands) {
+  // The picture covers its box as it flies: a 640 × 360 picture in a square box shows its middle 360 × 360.
+  EXPECT_EQ(ulo::coverSource(640, 360, {0, 0, 100, 100}), (ulo::HeroRect{140, 0, 360, 360}));
+  EXPECT_EQ(ulo::lerpRect({40, 300, 160, 90}, {0, 0, 800, 500}, 0.5), (ulo::HeroRect{20, 150, 480, 295}));
+
+  Gtk::Window window;
+  window.set_default_size(800, 500);
+  Gtk::Overlay layer;
+  Gtk::Box ground;
+  layer.add(ground);
+  window.add(layer);
+  window.show_all();
+  gtk::waitForPaint(window);
+  auto picture = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, 64, 36);
+  picture->fill(0xF08030FF);
+  const ulo::HeroEnd card{picture, {40, 300, 160, 90}, ulo::BorderRadius::circular(12)};
+  const ulo::HeroEnd gallery{picture, {0, 0, 800, 500}, {}};
+
+  std::vector<double> values;
+  bool landed = false;
+  auto settings = Gtk::Settings::get_default();
+  settings->property_gtk_enable_animations() = true;
+  ulo::HeroFlight* flight = ulo::HeroFlight::fly(
+      layer, card, gallery, {.onProgress = [&](double v) { values.push_back(v); }, .onLanded = [&] { landed = true; }});
+  ASSERT_TRUE(flight);
+  EXPECT_FALSE(landed);
+  ASSERT_TRUE(testing::runUntil([&] {
+    gtk::waitForPaint(window);
+    return flight->value() >= 0.4;
+  }));
+  const double v = flight->value();
+  ASSERT_LT(v, 1);
+  const ulo::HeroRect mid = flight->rect();
+  EXPECT_GT(mid.width, 160);
+  EXPECT_LT(mid.width, 800);
+  EXPECT_NEAR(mid.y, 300 * (1 - v), 1e-6);
+  EXPECT_NEAR(flight->radius().topLeft, 12 * (1 - v), 1e-6) << "the corners square off on the way";
+  gtk::drawToPng(window, "toolkit-hero-flight.png");
+  ASSERT_TRUE(testing::runUntil([&] {
+    gtk::waitForPaint(window);
+    return landed;
+  }));
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+  EXPECT_EQ(values.back(), 1);
+  ASSERT_TRUE(testing::runUntil([&] { return layer.get_children().size() == 1; })) << "the flight leaves the layer";
+
+  // With the desktop's animations off nothing flies: it lands at once.
+  settings->property_gtk_enable_animations() = false;
+  landed = false;
+  EXPECT_FALSE(ulo::HeroFlight::fly(layer, card, gallery, {.onLanded = [&] { landed = true; }}));
+  EXPECT_TRUE(landed);
   window.remove();
 }
 

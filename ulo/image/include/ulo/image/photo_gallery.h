@@ -11,6 +11,8 @@
 #include <gtkmm/stack.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,7 +50,9 @@ struct GalleryScales {
 // a drag pans a picture larger than the view.
 class ZoomablePicture : public Gtk::DrawingArea {
  public:
-  ZoomablePicture(ImageLoader& loader, std::string url, bool enableGestures);
+  // `placeholder` (may be null): a smaller copy shown, covering the view, until the picture is decoded.
+  ZoomablePicture(ImageLoader& loader, std::string url, bool enableGestures,
+                  Glib::RefPtr<Gdk::Pixbuf> placeholder = {});
 
   [[nodiscard]] ScaleState scaleState() const { return state_; }
   [[nodiscard]] double scale() const { return scale_; }
@@ -60,6 +64,10 @@ class ZoomablePicture : public Gtk::DrawingArea {
   [[nodiscard]] double panY() const { return panY_; }
   // True when (x, y) lies on the picture as drawn.
   [[nodiscard]] bool onPicture(double x, double y) const;
+  // The picture shown now (the placeholder until the picture arrives), and the part of the view it covers
+  // as x, y, width, height; none before either is there.
+  [[nodiscard]] Glib::RefPtr<Gdk::Pixbuf> shownPicture() const { return picture_ ? picture_ : placeholder_; }
+  [[nodiscard]] std::optional<std::array<double, 4>> shownArea() const;
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
@@ -76,6 +84,7 @@ class ZoomablePicture : public Gtk::DrawingArea {
   std::string url_;
   bool enableGestures_;
   Glib::RefPtr<Gdk::Pixbuf> picture_;
+  Glib::RefPtr<Gdk::Pixbuf> placeholder_;
   bool failed_ = false;
   ScaleState state_ = ScaleState::initial;
   double scale_ = 0;  // 0: not laid out yet
@@ -93,10 +102,14 @@ class BrindlePhotoGallery : public Gtk::EventBox {
 
   BrindlePhotoGallery(Builder builder, int itemCount, int initialIndex, std::function<void(int)> onPageChanged,
                       std::function<void()> onClose);
-  // Pages of pictures, zoomable unless `enableGestures` is false (videos).
-  [[nodiscard]] static Builder pictures(ImageLoader& loader, std::vector<std::string> urls, bool enableGestures);
+  // Pages of pictures, zoomable unless `enableGestures` is false (videos); `placeholderFor(i)` may give a
+  // smaller copy of picture i to show while it loads (the card's, which has flown in).
+  [[nodiscard]] static Builder pictures(ImageLoader& loader, std::vector<std::string> urls, bool enableGestures,
+                                        std::function<Glib::RefPtr<Gdk::Pixbuf>(int)> placeholderFor = {});
 
   [[nodiscard]] int index() const { return index_; }
+  // The page shown now.
+  [[nodiscard]] Gtk::Widget* currentPage() { return stack_.get_visible_child(); }
   void showPage(int index);
 
  protected:

@@ -3,7 +3,8 @@
 
 namespace ulo {
 
-enum class Curve { linear, easeIn, easeOut, easeInOut, easeOutCubic };
+// fastOutSlowIn: leaves quickly and settles slowly (moving things, such as a flying picture).
+enum class Curve { linear, easeIn, easeOut, easeInOut, easeOutCubic, fastOutSlowIn };
 
 [[nodiscard]] double transform(Curve curve, double t);
 

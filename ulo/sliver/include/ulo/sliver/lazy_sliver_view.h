@@ -65,6 +65,8 @@ class LazySliverView : public Gtk::ScrolledWindow {
   // Slivers stay built; they are stacked in the order added. A trailing sliver with `fillRemaining`
   // grows to fill the viewport below the items (loading, error and empty states).
   void addLeadingSliver(Gtk::Widget& sliver);
+  // Before the leading slivers added so far (the room under a floating app bar).
+  void prependLeadingSliver(Gtk::Widget& sliver);
   void addTrailingSliver(Gtk::Widget& sliver, bool fillRemaining = false);
   void setTrailingFill(Gtk::Widget& sliver, bool fillRemaining);
 
@@ -91,6 +93,8 @@ class LazySliverView : public Gtk::ScrolledWindow {
 
   // Lays out now (tests and the benchmark; the view does it by itself on every change).
   void layoutNow();
+  // True while the view lays out: a scroll offset set now keeps the reader's place, it is not a scroll.
+  [[nodiscard]] bool layingOut() const { return inLayout_; }
 
  private:
   struct Built {

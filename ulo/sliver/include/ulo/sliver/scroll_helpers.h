@@ -1,10 +1,13 @@
 #pragma once
-// Scroll helpers bound to a LazySliverView: the published scroll direction (bars hide and show by it)
-// and the scroll-to-top button, shown when the reader, more than one viewport down, scrolls back up.
+// Scroll helpers bound to a LazySliverView: the published scroll direction (bars hide and show by it),
+// the scroll-to-top button, shown when the reader, more than one viewport down, scrolls back up, and the
+// page's app bar floating over its scroll view.
 
 #include <gtkmm/button.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/revealer.h>
+
+#include <memory>
 
 #include "ulo/sliver/lazy_sliver_view.h"
 #include "ulo/sliver/scroll_state.h"
@@ -55,6 +58,37 @@ class ScrollToTop : public Gtk::Overlay {
   sigc::connection scrolled_;
   sigc::connection directionChanged_;
   guint tick_ = 0;
+};
+
+// A page's app bar over its scroll view: the content starts below the bar; the bar scrolls away with the
+// content and comes back as soon as the reader scrolls back (FloatingHeader).
+//
+//   auto* list = Gtk::make_managed<ulo::LazySliverView>(...);
+//   auto* page = Gtk::make_managed<ulo::BrindleScaffold>(*Gtk::make_managed<ulo::FloatingAppBar>(*list, *appBar));
+class FloatingAppBar : public Gtk::Overlay {
+ public:
+  // `scroller`: the page's scroll view (a LazySliverView gets the bar's room as its first leading sliver,
+  // another scrolled window above its content); `content`: what holds the scroller (e.g. its ScrollToTop),
+  // the scroller itself when null. `bar` and `content` may be managed: the overlay owns them then.
+  FloatingAppBar(Gtk::ScrolledWindow& scroller, Gtk::Widget& bar, Gtk::Widget* content = nullptr);
+  ~FloatingAppBar() override;
+
+  [[nodiscard]] const FloatingHeader& header() const { return header_; }
+  [[nodiscard]] Gtk::Widget& bar() { return bar_; }
+
+ private:
+  class Slot;
+  void onValueChanged();
+  void setExtent(int extent);
+
+  Gtk::ScrolledWindow& scroller_;
+  Gtk::Widget& bar_;
+  std::unique_ptr<Slot> slot_;
+  Gtk::Box room_;  // the bar's height at the top of a lazy list
+  FloatingHeader header_;
+  int extent_ = -1;
+  sigc::connection valueChanged_;
+  sigc::connection extentIdle_;
 };
 
 }  // namespace ulo

@@ -1,8 +1,8 @@
 #pragma once
 // The scroll-driven state machines of the lists, free of widgets so they are tested with plain numbers:
 // the published scroll direction (with its 15-pixel hysteresis), the load-more gate (at most one load at
-// a time, started within half a viewport of the end), and the visibility of keyed children (visible as
-// soon as any part shows, hidden only when wholly out of view).
+// a time, started within half a viewport of the end), the visibility of keyed children (visible as
+// soon as any part shows, hidden only when wholly out of view), and how much of a floating app bar shows.
 
 #include <functional>
 #include <map>
@@ -32,6 +32,29 @@ class ScrollDirectionTracker {
   double changePixels_ = 0;
   ScrollDirection raw_ = ScrollDirection::idle;
   ScrollDirection published_ = ScrollDirection::idle;
+};
+
+// A floating header of height h at the top of a scroll view: at the top of the content it shows whole;
+// it scrolls away with the content and comes back, pixel for pixel, as soon as the reader scrolls back,
+// wherever that happens. It never shrinks: `hidden` is how far it is pushed up out of view.
+class FloatingHeader {
+ public:
+  void setExtent(double extent);
+  // The scroll offset moved to `pixels` by the reader (or an animation started by the reader).
+  void onScroll(double pixels);
+  // The offset was corrected without the reader scrolling (content added above kept in place): the
+  // header stays as it is, only pulled down where the content's top demands it.
+  void onCorrection(double pixels);
+
+  [[nodiscard]] double extent() const { return extent_; }
+  [[nodiscard]] double hidden() const { return hidden_; }
+  [[nodiscard]] double shown() const { return extent_ - hidden_; }
+
+ private:
+  void clampTo(double pixels);
+  double extent_ = 0;
+  double hidden_ = 0;
+  double lastPixels_ = 0;
 };
 
 // Whether the end is near: the content after the viewport is at most half a viewport.

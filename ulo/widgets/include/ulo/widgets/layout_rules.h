@@ -35,6 +35,19 @@ struct Interval {
   double end = 0;
 };
 [[nodiscard]] Interval menuEntryInterval(int index, int count);
+// Where `value` stands within an interval: 0 before it, 1 after it.
+[[nodiscard]] double intervalProgress(const Interval& interval, double value);
+// A menu of `count` entries at opening value v: it fades in over 0 … 1/3; its surface reaches full width at
+// 1 / (count + 1.5) and full height at count times that.
+struct MenuFrame {
+  double opacity = 1;
+  double widthFactor = 1;
+  double heightFactor = 1;
+};
+[[nodiscard]] MenuFrame menuFrame(double value, int count);
+// Closing runs the opening value back from 1 to 0 as `linear` falls from 1 to 0, along an interval curve
+// over 0 … 2/3: during the first third of the closing time nothing moves.
+[[nodiscard]] double menuClosingValue(double linear);
 
 // The part of a changed number's text that stays still while the rest rolls.
 [[nodiscard]] std::string unchangedPrefix(std::string_view oldText, std::string_view newText);

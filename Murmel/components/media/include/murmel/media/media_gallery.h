@@ -9,12 +9,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "murmel/services/overlay_host.h"
 #include "murmel/state/container.h"
 #include "murmel/video_player/tweet_video.h"
+#include "ulo/image/hero.h"
 
 namespace ulo {
 class ImageLoader;
@@ -61,12 +63,19 @@ class MediaGalleryOverlay : public Gtk::EventBox {
 std::shared_ptr<DialogRoute> openVideoGallery(OverlayHost& host, state::ProviderContainer& container,
                                               const VideoMedia& media, MediaActionDelegates delegates);
 
+// Where picture i stands on screen outside the gallery (in its card): the picture shown there, its box in
+// `layer`'s coordinates and its corner radii; none when it is no longer on screen.
+using GalleryHeroSource = std::function<std::optional<ulo::HeroEnd>(int index, Gtk::Widget& layer)>;
+
 // Opens a tweet's photos on picture `initialIndex`: one zoomable page per picture, turned by swipe, the
 // arrow keys or the arrow buttons; `delegatesFor(i)` acts on picture i. Turning a page pauses every
-// video that plays.
+// video that plays. With `hero`, the tapped picture flies from its place into the gallery while the
+// gallery fades in, and the picture shown flies back to its place when the gallery closes (when that
+// place is still on screen).
 std::shared_ptr<DialogRoute> openPhotoGallery(OverlayHost& host, state::ProviderContainer& container,
                                               ulo::ImageLoader& loader, std::vector<std::string> urls,
-                                              int initialIndex, std::function<MediaActionDelegates(int)> delegatesFor);
+                                              int initialIndex, std::function<MediaActionDelegates(int)> delegatesFor,
+                                              GalleryHeroSource hero = {});
 
 // The sheet of actions on one picture, video or GIF.
 std::shared_ptr<DialogRoute> showMediaActionsBottomSheet(OverlayHost& host, MediaActionDelegates delegates);

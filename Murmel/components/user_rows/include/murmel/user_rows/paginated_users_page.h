@@ -57,6 +57,7 @@ class PaginatedUsersPage : public Gtk::Box {
   Gtk::Box endSliver_{Gtk::ORIENTATION_VERTICAL};
   std::unique_ptr<ulo::ScrollDirectionListener> direction_;
   std::unique_ptr<ulo::ScrollToTop> scrollToTop_;
+  std::unique_ptr<ulo::FloatingAppBar> floating_;
   std::unique_ptr<ulo::LoadMoreListener> loadMore_;
   state::Subscription subscription_;
   async::TaskScope tasks_;
