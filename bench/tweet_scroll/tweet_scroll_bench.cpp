@@ -6,7 +6,9 @@
 //                    it builds, then the frame's layout and paint; waiting for frame pacing excluded)
 //   p95_frame_cpu_ms= the same frames in CPU time of the UI thread: the figure to read on a loaded machine
 //   rss_mb=          resident memory of the whole process after the first pass
-//   rss_growth_mb=   growth of that after scrolling the list up and down ten more times
+//   rss_growth_mb=   growth of that after scrolling the list up and down ten more times (700 px per
+//                    frame: every card is still built and freed on each pass, in a quarter of the time)
+//   load_1min=       the machine's load average at the start and at the end: the machine is shared
 // Targets: p95 under 16 ms, rss under 200 MB, growth under 10 MB.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/tweet_scroll_bench [tweets=1000]
@@ -48,6 +50,13 @@ double cpuMs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+std::string loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string first;
+  in >> first;
+  return first.empty() ? "?" : first;
 }
 
 double rssMb() {
@@ -122,6 +131,7 @@ std::vector<LegacyTweetData> tweets(std::size_t n, const murmel::testing::FakeSe
 
 int main(int argc, char** argv) {
   const std::size_t count = argc > 1 ? std::stoul(argv[1]) : 1000;
+  const std::string loadAtStart = loadAverage();
   Gtk::Main::init_gtkmm_internals();
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "no display: run under xvfb-run\n");
@@ -170,8 +180,8 @@ int main(int argc, char** argv) {
   const double firstFrame = ms(Clock::now() - start);
 
   std::vector<double> frames, cpuFrames;
-  const double step = 150;
   const auto pass = [&](bool down, bool measure) {
+    const double step = measure ? 150 : 700;
     const double end = view->metrics().maxScrollExtent;
     for (double at = step; at < end + step; at += step) {
       const double offset = down ? at : std::max(0.0, end - at);
@@ -206,5 +216,6 @@ int main(int argc, char** argv) {
   std::printf("p95_frame_cpu_ms=%.2f\n", p95(cpuFrames));
   std::printf("rss_mb=%.1f\n", rss);
   std::printf("rss_growth_mb=%.1f\n", growth);
+  std::printf("load_1min=%s..%s\n", loadAtStart.c_str(), loadAverage().c_str());
   return 0;
 }

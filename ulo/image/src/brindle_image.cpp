@@ -69,6 +69,7 @@ void BrindleImage::startLoad(int width, int height) {
       if (outcome.ok()) {
         if (!full && showsFull_) return;  // the full picture came first
         picture_ = outcome.value();
+        scaled_.clear();
         showsFull_ = showsFull_ || full;
         state_ = State::loaded;
       } else if (!full && !picture_) {
@@ -79,6 +80,7 @@ void BrindleImage::startLoad(int width, int height) {
   };
   if (Glib::RefPtr<Gdk::Pixbuf> hit = loader_.cached(options_.imageUrl, width, height); hit && !picture_) {
     picture_ = hit;
+    scaled_.clear();
     state_ = State::loaded;
   } else {
     murmel::async::start(loader_.load(options_.imageUrl, width, height), show(false));
@@ -109,14 +111,29 @@ bool BrindleImage::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   clipPath(cr, w, h);
   cr->clip();
   if (state_ == State::loaded && picture_) {
-    const double pw = picture_->get_width();
-    const double ph = picture_->get_height();
-    const double scale = std::max(w / pw, h / ph);  // cover: fill the box, cut the overflow
-    cr->translate((w - pw * scale) / 2, (h - ph * scale) / 2);
-    cr->scale(scale, scale);
-    Gdk::Cairo::set_source_pixbuf(cr, picture_, 0, 0);
-    Cairo::SurfacePattern(cr->get_source()->cobj()).set_filter(Cairo::FILTER_GOOD);
-    cr->paint();
+    // Scaled and converted once per picture and size, in a surface of the window's kind (on X11 it stays
+    // on the server): every later frame, a scrolled one too, only copies it.
+    if (!scaled_ || scaledWidth_ != get_allocated_width() || scaledHeight_ != get_allocated_height()) {
+      scaled_.clear();
+      if (auto window = get_window()) {
+        scaled_ = window->create_similar_surface(Cairo::CONTENT_COLOR_ALPHA, get_allocated_width(), get_allocated_height());
+        auto sc = Cairo::Context::create(scaled_);
+        const double pw = picture_->get_width();
+        const double ph = picture_->get_height();
+        const double scale = std::max(w / pw, h / ph);  // cover: fill the box, cut the overflow
+        sc->translate((w - pw * scale) / 2, (h - ph * scale) / 2);
+        sc->scale(scale, scale);
+        Gdk::Cairo::set_source_pixbuf(sc, picture_, 0, 0);
+        Cairo::SurfacePattern(sc->get_source()->cobj()).set_filter(Cairo::FILTER_GOOD);
+        sc->paint();
+        scaledWidth_ = get_allocated_width();
+        scaledHeight_ = get_allocated_height();
+      }
+    }
+    if (scaled_) {
+      cr->set_source(scaled_, 0, 0);
+      cr->paint();
+    }
   } else {
     // Loading and error boxes take the theme's placeholder colour from the style sheet.
     get_style_context()->render_background(cr, 0, 0, w, h);

@@ -75,6 +75,9 @@ class BrindleImage : public Gtk::DrawingArea {
   BrindleImageOptions options_;
   State state_ = State::empty;
   Glib::RefPtr<Gdk::Pixbuf> picture_;
+  Cairo::RefPtr<Cairo::Surface> scaled_;  // picture_ as drawn at scaledWidth_ × scaledHeight_
+  int scaledWidth_ = 0;
+  int scaledHeight_ = 0;
   bool showsFull_ = false;
   int loadedWidth_ = 0;
   int loadedHeight_ = 0;
