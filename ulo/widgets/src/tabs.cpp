@@ -258,6 +258,11 @@ void BrindleTabView::setController(TabController& controller) {
   strip_->setPosition(controller.animationValue());
 }
 
+void BrindleTabView::setTouchOnly(bool touchOnly) {
+  drag_->set_touch_only(touchOnly);
+  swipe_->set_touch_only(touchOnly);
+}
+
 void BrindleTabView::dragBegin() {
   swiping_ = false;
   decided_ = false;

@@ -1,13 +1,17 @@
 #include "murmel/home/home_drawer.h"
 
+#include <gtkmm/bin.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
+
+#include <cmath>
 
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/signed_in.h"
 #include "murmel/l10n/s.h"
 #include "murmel/tweet/tweet_card.h"
 #include "ulo/image/brindle_image.h"
+#include "ulo/widgets/children.h"
 #include "ulo/widgets/controls.h"
 
 namespace murmel::home {
@@ -28,6 +32,32 @@ Gtk::Label* label(const std::string& text, const char* style) {
   l->set_ellipsize(Pango::ELLIPSIZE_END);
   return l;
 }
+
+// Draws its child moved sideways by a fraction of its width without asking for more room, so that the
+// drawer's entries slide in without widening the drawer (and the window with it).
+class Slide : public Gtk::Bin {
+ public:
+  Slide() { set_has_window(false); }
+
+  void setShift(double fraction) {
+    if (fraction == shift_) return;
+    shift_ = fraction;
+    queue_allocate();
+  }
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    set_allocation(allocation);
+    Gtk::Widget* child = get_child();
+    if (child == nullptr || !child->get_visible()) return;
+    Gtk::Allocation moved = allocation;
+    moved.set_x(allocation.get_x() + static_cast<int>(std::lround(shift_ * allocation.get_width())));
+    child->size_allocate(moved);
+  }
+
+ private:
+  double shift_ = 0;
+};
 
 }  // namespace
 
@@ -75,7 +105,6 @@ HomeDrawer::HomeDrawer(state::ProviderContainer& container, const ulo::ThemeData
 }
 
 HomeDrawer::~HomeDrawer() {
-  if (tick_ != 0) remove_tick_callback(tick_);
   user_.close();
 }
 
@@ -86,7 +115,7 @@ void HomeDrawer::open(const std::string& route, const std::string& userId, const
 }
 
 void HomeDrawer::rebuild() {
-  for (Gtk::Widget* child : column_.get_children()) column_.remove(*child);
+  ulo::destroyChildren(column_);
   animated_.clear();
   const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme_);
   const HomePadding padding = homePadding(settings_, spacing.base);
@@ -143,8 +172,10 @@ void HomeDrawer::rebuild() {
       options.onTap = [this, entry, id = signedIn.id] { open(entry.route, entry.withUserId ? id : "", "userId"); };
       auto* tile = Gtk::make_managed<ulo::UloListCard>(theme_, options);
       tile->set_name("drawer-entry-" + entry.route);
-      column_.pack_start(*tile, Gtk::PACK_SHRINK);
-      animated_.push_back(tile);
+      auto* slide = Gtk::make_managed<Slide>();
+      slide->add(*tile);
+      column_.pack_start(*slide, Gtk::PACK_SHRINK);
+      animated_.push_back(slide);
     }
     if (!trove_) {
       for (int i = 0; i < 3; ++i) column_.pack_start(*gap(spacing.large), Gtk::PACK_SHRINK);
@@ -161,34 +192,14 @@ void HomeDrawer::setAnimationValue(double t) {
   value_ = t;
   const bool still = settings_.performanceMode;
   const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
-  for (std::size_t i = 0; i < animated_.size(); ++i) {
-    Gtk::Widget* entry = animated_[i];
-    const auto place = still ? DrawerEntryPlacement{} : drawerEntryPlacement(i, animated_.size(), t, rtl);
-    entry->set_opacity(place.opacity);
-    const int shift = px(place.shift * std::max(entry->get_allocated_width(), 1));
-    entry->set_margin_start(std::max(0, rtl ? -shift : shift));
-    entry->set_margin_end(std::max(0, rtl ? shift : -shift));
+  // Each entry follows a gap: entry j is child 2j + 1 of the column's entries, which end in three gaps
+  // (one in the Trove drawer).
+  const std::size_t children = 2 * animated_.size() + (trove_ ? 1 : 3);
+  for (std::size_t j = 0; j < animated_.size(); ++j) {
+    const auto place = still ? DrawerEntryPlacement{} : drawerEntryPlacement(2 * j + 1, children, t, rtl);
+    animated_[j]->set_opacity(place.opacity);
+    static_cast<Slide*>(animated_[j])->setShift(place.shift);
   }
-}
-
-void HomeDrawer::animateTo(double target) {
-  if (settings_.performanceMode) {
-    value_ = target;
-    return;
-  }
-  tickFrom_ = value_;
-  tickTo_ = target;
-  tickStart_ = 0;
-  if (tick_ != 0) return;
-  tick_ = add_tick_callback([this](const Glib::RefPtr<Gdk::FrameClock>& clock) {
-    const gint64 now = clock->get_frame_time();
-    if (tickStart_ == 0) tickStart_ = now;
-    const double progress = std::min(1.0, static_cast<double>(now - tickStart_) / 250000.0);
-    setAnimationValue(tickFrom_ + (tickTo_ - tickFrom_) * progress);
-    if (progress < 1.0) return true;
-    tick_ = 0;
-    return false;
-  });
 }
 
 }  // namespace murmel::home

@@ -1,7 +1,5 @@
 #include "murmel/home/home_layout.h"
 
-#include <cmath>
-
 namespace murmel::home {
 
 HomeSettings HomeSettings::read(const ulo::Preferences& plain) {
@@ -13,10 +11,10 @@ HomeSettings HomeSettings::read(const ulo::Preferences& plain) {
   return settings;
 }
 
-std::size_t pageAfterDrag(std::size_t current, double dx, double width, std::size_t count) {
-  if (count == 0 || width <= 0 || std::abs(dx) < kPagingThreshold * width) return current;
-  if (dx > 0) return current > 0 ? current - 1 : 0;
-  return current + 1 < count ? current + 1 : current;
+std::optional<double> drawerValueAtPosition(double position) {
+  const double value = 1 - position;
+  if (value < 0 || value > 1) return std::nullopt;
+  return value;
 }
 
 DrawerEntryPlacement drawerEntryPlacement(std::size_t index, std::size_t count, double t, bool rightToLeft) {

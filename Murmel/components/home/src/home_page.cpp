@@ -42,9 +42,12 @@ HomePage::HomePage(state::ProviderContainer& container, bool trove)
                                                                     ulo::AppBarLeading::none, [] {});
   pack_start(*Gtk::make_managed<ulo::BrindleScaffold>(*view_, appBar), Gtk::PACK_EXPAND_WIDGET);
   show_all();
-  selected_ = view_->signalSelected().connect([this](std::size_t page) {
-    // The drawer page is built once shown and stays while the view lives.
-    if (auto* drawer = dynamic_cast<HomeDrawer*>(view_->pageWidget(0))) drawer->animateTo(page == 0 ? 1 : 0);
+  position_ = view_->signalPosition().connect([this](double position) {
+    // The drawer's entries come in as the pages move from the first tab to it, and go as they move back.
+    const auto value = drawerValueAtPosition(position);
+    if (auto* drawer = dynamic_cast<HomeDrawer*>(view_->pageWidget(0)); drawer != nullptr && value) {
+      drawer->setAnimationValue(*value);
+    }
   });
   if (!trove_ && std::getenv(kStartupTraceVariable) != nullptr) traceFirstTimelineFrame();
   if (trove_) {
@@ -88,7 +91,7 @@ void HomePage::traceFirstTimelineFrame() {
 HomePage::~HomePage() {
   signedIn_.close();
   homeTimeline_.close();
-  selected_.disconnect();
+  position_.disconnect();
   configuration_.close();
 }
 
@@ -98,7 +101,7 @@ HomeTabPage HomePage::drawerPage() {
   page.drawer = true;
   page.build = [this] {
     auto* drawer = Gtk::make_managed<HomeDrawer>(container_, theme_, trove_, settings_);
-    drawer->setAnimationValue(view_->selected() == 0 ? 1 : 0);
+    drawer->setAnimationValue(drawerValueAtPosition(view_->position()).value_or(0));
     return drawer;
   };
   return page;

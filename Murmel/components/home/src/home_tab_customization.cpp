@@ -13,6 +13,7 @@
 #include "murmel/l10n/s.h"
 #include "murmel/startup/theme_providers.h"
 #include "ulo/icons/icons.h"
+#include "ulo/widgets/children.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/sliver/scroll_helpers.h"
 #include "ulo/widgets/page_frame.h"
@@ -84,7 +85,7 @@ void HomeTabCustomization::show(const HomeTabConfiguration& configuration) {
     }
   }
   shown_ = configuration;
-  for (Gtk::Widget* child : column_.get_children()) column_.remove(*child);
+  ulo::destroyChildren(column_);
   cards_.clear();
   names_.clear();
   addList_ = nullptr;

@@ -1,6 +1,7 @@
 #include "murmel/home/home_tab_view.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <glibmm/main.h>
 #include <gtkmm/label.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 
 #include "murmel/home/home_tab_configuration.h"
 #include "ulo/icons/icons.h"
+#include "ulo/widgets/children.h"
 
 namespace murmel::home {
 namespace {
@@ -65,11 +67,6 @@ Gtk::Widget* homeTabEntryIcon(const std::optional<std::string>& icon, int size) 
 HomeTabView::HomeTabView(const ulo::ThemeData& theme, HomeSettings settings) : theme_(theme), settings_(settings) {
   get_style_context()->add_class("home-tab-view");
   set_can_focus(false);
-  stack_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_SLIDE_LEFT_RIGHT);
-  stack_.set_transition_duration(250);
-  stack_.set_hexpand(true);
-  stack_.set_vexpand(true);
-  add(stack_);
 
   const double base = ulo::UloSpacingThemeExtension::spacing(theme_).base;
   bar_.get_style_context()->add_class("home-tab-bar");
@@ -83,66 +80,99 @@ HomeTabView::HomeTabView(const ulo::ThemeData& theme, HomeSettings settings) : t
   set_overlay_pass_through(barFrame_, false);
   show_all();
 
-  // A drag across the pages (touch, or a pen) pages past the threshold; a mouse drag selects text instead.
-  drag_ = gtk_gesture_drag_new(GTK_WIDGET(stack_.gobj()));
-  gtk_gesture_single_set_touch_only(GTK_GESTURE_SINGLE(drag_), TRUE);
-  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(drag_), GTK_PHASE_CAPTURE);
-  g_signal_connect(drag_, "drag-end", G_CALLBACK(+[](GtkGestureDrag*, double dx, double, gpointer self) {
-                     static_cast<HomeTabView*>(self)->onDragEnd(dx);
-                   }),
-                   this);
   // A sideways two-finger swipe on a touchpad arrives as smooth scrolling; the lists keep every scroll
   // they use (the vertical ones), the view takes what they leave.
-  scroll_ = gtk_event_controller_scroll_new(GTK_WIDGET(gobj()), GTK_EVENT_CONTROLLER_SCROLL_HORIZONTAL);
+  scroll_ = gtk_event_controller_scroll_new(
+      GTK_WIDGET(gobj()),
+      static_cast<GtkEventControllerScrollFlags>(GTK_EVENT_CONTROLLER_SCROLL_HORIZONTAL |
+                                                 GTK_EVENT_CONTROLLER_SCROLL_KINETIC));
   gtk_event_controller_set_propagation_phase(scroll_, GTK_PHASE_BUBBLE);
   g_signal_connect(scroll_, "scroll", G_CALLBACK(+[](GtkEventControllerScroll*, double dx, double dy, gpointer self) {
-                     static_cast<HomeTabView*>(self)->onSwipe(dx, dy);
+                     GdkEvent* event = gtk_get_current_event();
+                     const bool smooth = event != nullptr && event->type == GDK_SCROLL &&
+                                         event->scroll.direction == GDK_SCROLL_SMOOTH;
+                     if (event != nullptr) gdk_event_free(event);
+                     static_cast<HomeTabView*>(self)->scrollBy(dx, dy, smooth);
                    }),
                    this);
-  g_signal_connect(scroll_, "scroll-end", G_CALLBACK(+[](GtkEventControllerScroll*, gpointer self) {
-                     auto* view = static_cast<HomeTabView*>(self);
-                     view->swipe_ = 0;
-                     view->swiped_ = false;
+  // The fingers left the touchpad (or trackpoint): its speed tells whether the swipe was a fling.
+  g_signal_connect(scroll_, "decelerate",
+                   G_CALLBACK(+[](GtkEventControllerScroll*, double vx, double, gpointer self) {
+                     static_cast<HomeTabView*>(self)->scrollEnd(vx);
                    }),
                    this);
 }
 
 HomeTabView::~HomeTabView() {
-  if (drag_ != nullptr) g_object_unref(drag_);
+  scrollQuiet_.disconnect();
+  positionConnection_.disconnect();
+  indexConnection_.disconnect();
   if (scroll_ != nullptr) g_object_unref(scroll_);
 }
 
 void HomeTabView::setPages(std::vector<HomeTabPage> pages) {
   const std::size_t oldCount = pages_.size();
-  // Pages that stay keep their widget (and what it shows); the others go, with their listeners.
+  const std::size_t oldSelected = selected();
+  // Pages that stay keep their widget (and what it shows); the others go, with their listeners. Taken out
+  // of its holder, a page stays alive (floating) until its new holder takes it.
   std::map<std::string, Gtk::Widget*> kept;
   for (std::size_t i = 0; i < pages_.size(); ++i) {
-    if (built_[i] != nullptr) kept[pages_[i].key] = built_[i];
-  }
-  std::vector<Gtk::Widget*> built(pages.size(), nullptr);
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    if (auto found = kept.find(pages[i].key); found != kept.end()) {
-      built[i] = found->second;
-      kept.erase(found);
-    }
-  }
-  for (auto& [key, widget] : kept) {
-    stack_.remove(*widget);  // managed: destroyed here
-  }
-  // The stack's children follow the page order, so the slide runs the right way.
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    if (built[i] != nullptr) stack_.child_property_position(*built[i]) = static_cast<int>(i);
+    if (built_[i] == nullptr) continue;
+    holders_[i]->remove(*built_[i]);
+    kept[pages_[i].key] = built_[i];
   }
   pages_ = std::move(pages);
-  built_ = std::move(built);
+  const std::size_t next =
+      oldCount == 0 ? (pages_.size() > 1 ? 1 : 0) : pageAfterTabsChanged(oldSelected, oldCount, pages_.size());
+
+  // A new controller and pager for the new pages; the old pager goes with its holders.
+  scrollQuiet_.disconnect();
+  scrolling_ = false;
+  positionConnection_.disconnect();
+  indexConnection_.disconnect();
+  holders_.clear();
+  for (std::size_t i = 0; i < pages_.size(); ++i) {
+    auto* holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    holder->set_name("home-page-holder-" + std::to_string(i));
+    holders_.push_back(holder);
+  }
+  auto controller = std::make_unique<ulo::TabController>(static_cast<int>(pages_.size()), static_cast<int>(next));
+  auto* pager = Gtk::make_managed<ulo::BrindleTabView>(std::vector<Gtk::Widget*>(holders_.begin(), holders_.end()),
+                                                       *controller, std::max(1, get_allocated_width()));
+  // A pointer drag over the pages selects tweet text, as everywhere on the desktop.
+  pager->setTouchOnly(true);
+  pager->set_hexpand(true);
+  pager->set_vexpand(true);
+  if (pager_ != nullptr) ulo::destroyChild(*this, *pager_);  // with its holders
+  controller_ = std::move(controller);
+  pager_ = pager;
+  add(*pager_);
+  pager_->show();
+
+  built_.assign(pages_.size(), nullptr);
+  for (std::size_t i = 0; i < pages_.size(); ++i) {
+    auto found = kept.find(pages_[i].key);
+    if (found == kept.end()) continue;
+    holders_[i]->pack_start(*found->second, Gtk::PACK_EXPAND_WIDGET);
+    built_[i] = found->second;
+    kept.erase(found);
+  }
+  for (auto& [key, widget] : kept) ulo::destroyRemoved(*widget);
+
+  positionConnection_ = controller_->signalAnimation().connect([this] { onPosition(); });
+  indexConnection_ = controller_->signalIndexChanged().connect([this](int index) {
+    ensureBuilt(static_cast<std::size_t>(index));
+    selectedSignal_.emit(static_cast<std::size_t>(index));
+  });
   rebuildTabs();
-  const std::size_t next = oldCount == 0 ? (pages_.size() > 1 ? 1 : 0) : pageAfterTabsChanged(selected_, oldCount, pages_.size());
-  selected_ = next;
-  select(next);
+  marked_ = SIZE_MAX;
+  ensureBuilt(next);
+  onPosition();
+  selectedSignal_.emit(next);
 }
 
 void HomeTabView::rebuildTabs() {
-  for (Gtk::Button* tab : tabs_) bar_.remove(*tab);
+  for (Gtk::Button* tab : tabs_) ulo::destroyChild(bar_, *tab);
   tabs_.clear();
   const int iconSize = 18;
   for (std::size_t i = 0; i < pages_.size(); ++i) {
@@ -176,30 +206,46 @@ void HomeTabView::ensureBuilt(std::size_t index) {
   if (index >= pages_.size() || built_[index] != nullptr) return;
   Gtk::Widget* widget = pages_[index].build ? pages_[index].build() : Gtk::make_managed<Gtk::Box>();
   widget->set_name("home-page-" + pages_[index].key);
-  stack_.add(*widget, pages_[index].key);
+  holders_[index]->pack_start(*widget, Gtk::PACK_EXPAND_WIDGET);
   widget->show();
   built_[index] = widget;
-  for (std::size_t i = 0; i < pages_.size(); ++i) {
-    if (built_[i] != nullptr) stack_.child_property_position(*built_[i]) = static_cast<int>(i);
-  }
 }
 
-void HomeTabView::select(std::size_t index) {
-  if (pages_.empty()) return;
+void HomeTabView::onPosition() {
+  if (!controller_ || pages_.empty()) return;
+  const double value = controller_->animationValue();
+  // A page is built when it comes into view; a glide across several tabs builds only where it goes.
+  if (controller_->animating()) {
+    ensureBuilt(static_cast<std::size_t>(controller_->index()));
+  } else {
+    ensureBuilt(static_cast<std::size_t>(std::floor(value)));
+    ensureBuilt(static_cast<std::size_t>(std::ceil(value)));
+  }
+  markSelected();
+  positionSignal_.emit(value);
+}
+
+void HomeTabView::select(std::size_t index, bool animate) {
+  if (pages_.empty() || !controller_) return;
   if (index >= pages_.size()) index = pages_.size() - 1;
   ensureBuilt(index);
-  const bool changed = index != selected_;
-  selected_ = index;
-  stack_.set_visible_child(*built_[index]);
-  markSelected();
-  (void)changed;
-  selectedSignal_.emit(index);
+  controller_->animateTo(static_cast<int>(index), animate);
 }
 
+std::size_t HomeTabView::selected() const {
+  return controller_ ? static_cast<std::size_t>(controller_->index()) : 0;
+}
+
+double HomeTabView::position() const { return controller_ ? controller_->animationValue() : 0; }
+
 void HomeTabView::markSelected() {
+  // The tab under the pages' middle is the selected one, also halfway through a swipe.
+  const auto current = static_cast<std::size_t>(std::lround(position()));
+  if (current == marked_) return;
+  marked_ = current;
   for (std::size_t i = 0; i < tabs_.size(); ++i) {
     auto style = tabs_[i]->get_style_context();
-    if (i == selected_) {
+    if (i == current) {
       style->add_class("selected");
     } else {
       style->remove_class("selected");
@@ -211,29 +257,58 @@ Gtk::Widget* HomeTabView::pageWidget(std::size_t index) const { return index < b
 
 Gtk::Button* HomeTabView::tabButton(std::size_t index) const { return index < tabs_.size() ? tabs_[index] : nullptr; }
 
-void HomeTabView::onDragEnd(double dx) {
-  select(pageAfterDrag(selected_, dx, get_allocated_width(), pages_.size()));
+void HomeTabView::scrollBy(double dx, double dy, bool smooth) {
+  if (pager_ == nullptr || pages_.empty()) return;
+  if (!scrolling_ && std::abs(dx) <= std::abs(dy)) return;
+  if (!smooth) {
+    // A tilt wheel's click: the next page that way.
+    if (dx > 0) {
+      select(selected() + 1);
+    } else if (selected() > 0) {
+      select(selected() - 1);
+    }
+    return;
+  }
+  if (!scrolling_) {
+    scrolling_ = true;
+    scrolled_ = 0;
+    pager_->dragBegin();
+  }
+  // Scrolling right moves the content left, as a finger dragged to the left does.
+  scrolled_ -= dx * kTouchpadPixelsPerUnit;
+  pager_->dragUpdate(scrolled_, 0);
+  // Devices that never say that the scroll stopped (smooth mouse wheels) settle once they are quiet.
+  scrollQuiet_.disconnect();
+  scrollQuiet_ = Glib::signal_timeout().connect(
+      [this] {
+        scrollEnd(0);
+        return false;
+      },
+      250);
 }
 
-void HomeTabView::onSwipe(double dx, double dy) {
-  if (swiped_ || std::abs(dx) < std::abs(dy)) return;
-  // Touchpad deltas come in tenths of a pixel's travel; a swipe pages once, at the threshold.
-  swipe_ -= dx * 10;
-  const std::size_t next = pageAfterDrag(selected_, swipe_, get_allocated_width(), pages_.size());
-  if (next != selected_) {
-    swiped_ = true;
-    select(next);
-  }
+void HomeTabView::scrollEnd(double velocityX) {
+  scrollQuiet_.disconnect();
+  if (!scrolling_ || pager_ == nullptr) return;
+  scrolling_ = false;
+  // The pager takes the speed of a finger on the pages, which moves the other way.
+  pager_->dragEnd(-velocityX * kTouchpadPixelsPerUnit);
+}
+
+void HomeTabView::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::Overlay::on_size_allocate(allocation);
+  // The drag threshold is a tenth of the width the pages have.
+  if (pager_ != nullptr) pager_->setViewportWidth(allocation.get_width());
 }
 
 bool HomeTabView::on_key_press_event(GdkEventKey* event) {
   if ((event->state & GDK_CONTROL_MASK) != 0) {
-    if (event->keyval == GDK_KEY_Page_Up && selected_ > 0) {
-      select(selected_ - 1);
+    if (event->keyval == GDK_KEY_Page_Up && selected() > 0) {
+      select(selected() - 1);
       return true;
     }
-    if (event->keyval == GDK_KEY_Page_Down && selected_ + 1 < pages_.size()) {
-      select(selected_ + 1);
+    if (event->keyval == GDK_KEY_Page_Down && selected() + 1 < pages_.size()) {
+      select(selected() + 1);
       return true;
     }
   }

@@ -7,6 +7,7 @@
 #include "murmel/home/home_style.h"
 #include "murmel/tweet/tweet_card.h"
 #include "ulo/image/brindle_image.h"
+#include "ulo/widgets/children.h"
 
 namespace murmel::home {
 namespace {
@@ -104,7 +105,7 @@ void ScaffoldWithNestedNavigation::setAvatar(const data::UserData* user) {
   if (userButton_ == nullptr) return;
   std::string url;
   if (user != nullptr && user->profileImage && user->profileImage->original) url = *user->profileImage->original;
-  if (auto* old = userButton_->get_child()) static_cast<Gtk::Container*>(userButton_)->remove(*old);
+  if (auto* old = userButton_->get_child()) ulo::destroyChild(*userButton_, *old);
   if (url.empty()) {
     userButton_->add(*ulo::makeIcon(railIcon(RailDestination::user), 20));
   } else {

@@ -1,4 +1,4 @@
-// The arithmetic of the home screens: the drag threshold, the selection after the tabs change, the room
+// The arithmetic of the home screens: the drawer's value along the pages, the selection after the tabs change, the room
 // kept for the home app bar, and where the drawer entries stand while the drawer comes in.
 
 #include <gtest/gtest.h>
@@ -8,17 +8,14 @@
 namespace murmel::home {
 namespace {
 
-TEST(HomeLayout, ADragPagesOnceItHasMovedATenthOfTheWidth) {
+TEST(HomeLayout, TheDrawerFollowsThePagesBetweenItAndTheFirstTabOnly) {
   struct Case {
-    std::size_t current;
-    double dx;
-    std::size_t expected;
+    double position;
+    std::optional<double> value;
   };
-  // 800 px wide, three pages (drawer, For You, Following).
-  for (const Case& c : std::vector<Case>{{1, -79, 1}, {1, -80, 2}, {1, 80, 0}, {1, 79, 1}, {0, 300, 0}, {2, -300, 2}}) {
-    EXPECT_EQ(pageAfterDrag(c.current, c.dx, 800, 3), c.expected) << c.current << " by " << c.dx;
+  for (const Case& c : std::vector<Case>{{0, 1.0}, {0.25, 0.75}, {1, 0.0}, {1.5, std::nullopt}, {2, std::nullopt}}) {
+    EXPECT_EQ(drawerValueAtPosition(c.position), c.value) << "at " << c.position;
   }
-  EXPECT_EQ(pageAfterDrag(1, -500, 0, 3), 1u) << "not laid out yet";
 }
 
 TEST(HomeLayout, AChangedNumberOfTabsSelectsTheLastPageOtherwiseTheSelectionStays) {

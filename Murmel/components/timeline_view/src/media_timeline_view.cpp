@@ -12,6 +12,7 @@
 #include "ulo/image/brindle_image.h"
 #include "ulo/image/photo_gallery.h"
 #include "ulo/sliver/sliver_layout.h"
+#include "ulo/widgets/children.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/shared_views.h"
 
@@ -43,7 +44,7 @@ void MediaGrid::setTiles(std::vector<double> aspectRatios, int columns, bool ent
   const bool grew = !entriesChanged && aspectRatios.size() >= ratios_.size() && columns == columns_ &&
                     std::equal(ratios_.begin(), ratios_.end(), aspectRatios.begin());
   if (!grew) {
-    for (auto& [index, widget] : built_) remove(*widget);
+    for (auto& [index, widget] : built_) ulo::destroyChild(*this, *widget);
     built_.clear();
   }
   ratios_ = std::move(aspectRatios);
@@ -92,7 +93,7 @@ void MediaGrid::updateBuilt() {
       widget->show_all();
       built_.emplace(i, widget);
     } else if (!near && it != built_.end()) {
-      remove(*it->second);
+      ulo::destroyChild(*this, *it->second);
       built_.erase(it);
     }
   }
@@ -143,13 +144,17 @@ MediaTimeline::MediaTimeline(state::ProviderContainer& container, const ulo::The
   });
 }
 
-MediaTimeline::~MediaTimeline() = default;
+MediaTimeline::~MediaTimeline() { firstFrame_.disconnect(); }
 
 void MediaTimeline::on_map() {
   Gtk::Box::on_map();
   if (loaded_) return;
   loaded_ = true;
-  Glib::signal_idle().connect_once([this] { tasks_.fireAndForget(source_.notifier().loadInitial()); });
+  // A grid built and dropped within one turn of the loop never loads.
+  firstFrame_ = Glib::signal_idle().connect([this] {
+    tasks_.fireAndForget(source_.notifier().loadInitial());
+    return false;
+  });
 }
 
 void MediaTimeline::onState(const timeline::TimelineState& state) {
@@ -176,7 +181,7 @@ void MediaTimeline::onState(const timeline::TimelineState& state) {
 }
 
 void MediaTimeline::showEnd(MediaGridEnd end) {
-  for (Gtk::Widget* child : endSliver_.get_children()) endSliver_.remove(*child);
+  ulo::destroyChildren(endSliver_);
   Gtk::Widget* shown = nullptr;
   bool fill = true;
   switch (end) {

@@ -7,6 +7,7 @@
 #include "murmel/timeline/offline_timelines.h"
 #include "murmel/tweet/tweet_delegates.h"
 #include "ulo/icons/icons.h"
+#include "ulo/widgets/children.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/shared_views.h"
 
@@ -56,7 +57,7 @@ class SwitchShowModel : public Gtk::Button {
 
  private:
   void show(const LayoutPreferences& p) {
-    if (get_child() != nullptr) remove();
+    if (Gtk::Widget* old = get_child()) ulo::destroyChild(*this, *old);
     auto* icon = ulo::makeIcon(p.mediaTiled ? ulo::UloIcon::grid : ulo::UloIcon::list, 16);
     add(*icon);
     icon->show();

@@ -28,6 +28,7 @@
 #include "murmel/timeline/paginated.h"
 #include "murmel/timeline_view/my_pages.h"
 #include "murmel/timeline_view/timeline_view.h"
+#include "murmel/timeline_view_test/service_screens.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
 #include "murmel/user_rows/paginated_users_page.h"
@@ -55,7 +56,7 @@ std::string bookmarksReply() {
   return boost::json::serialize(reply);
 }
 
-class MyPagesTest : public ::testing::Test {
+class MyPagesTest : public ::testing::Test, protected timeline_view_test::ServiceScreens {
  protected:
   static void SetUpTestSuite() {
     // As in the program: the likes and bookmarks timelines load their first page when they are created
@@ -73,24 +74,7 @@ class MyPagesTest : public ::testing::Test {
     service.on("GET", graphql("Bookmarks"), Reply::json(bookmarksReply()));
     service.on("GET", graphql("UserTweets"), Reply::json(data_test::readCapture("twscrape/raw_user_tweets.json")));
     service.on("GET", graphql("Followers"), Reply::json(data_test::readCapture("twscrape/raw_followers.json")));
-    container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
-        sharedPreferencesProvider.overrideWithValue(store),
-        secretStoreProvider.overrideWithValue(std::static_pointer_cast<secrets::SecretStore>(secrets)),
-        api::serviceSettingsProvider.overrideWithValue(tarvix::ServiceSettings::pointedAt(service.url())),
-        api::operationTableProvider.overrideWithValue(std::string(kOperations)),
-        api::sharedHttpClientProvider.overrideWithValue(http::HttpClient::create()),
-        timeline::localDatabaseProvider.overrideWithValue(database),
-        tweet::tweetServiceProvider.overrideWithValue(std::make_shared<tweet_test::OfflineTweetService>()),
-        tweet::tweetImageLoaderProvider.overrideWithValue(testing::pictureLoader(dir / "images", [](const std::string& url) {
-          const double shade = static_cast<double>(std::hash<std::string>{}(url) % 100) / 100;
-          const bool avatar = url.find("profile_images") != std::string::npos;
-          return testing::gradientPng(avatar ? 96 : 480, avatar ? 96 : 300, {0.25, 0.45, shade}, {shade, 0.75, 0.9},
-                                      avatar);
-        })),
-    });
-    container->read(authPreferencesProvider.notifier()).setAuth("auth_token=secret; ct0=csrf", kUser.id, kUser.name);
-    container->read(authenticationStateProvider.notifier()).set(AuthenticationState::authenticated(kUser));
-    testing::runUntilIdle();
+    start(kOperations, kUser);
   }
   ~MyPagesTest() override {
     window.remove();
@@ -129,13 +113,6 @@ class MyPagesTest : public ::testing::Test {
   const timeline::TimelineState& likes() { return container->read(timeline::likesTimelineProvider(kUser.id)); }
 
   const UserData kUser{"1500000000000000042", "Ada Murmel", "ada_murmel", std::nullopt};
-  FakeService service;
-  testing::ScopedServiceUrl serviceUrl{service.url()};
-  testing::TempDir dir;
-  std::shared_ptr<prefs::PreferenceStore> store = prefs::PreferenceStore::load(dir / "prefs.json");
-  std::shared_ptr<secrets::MemorySecretStore> secrets = std::make_shared<secrets::MemorySecretStore>();
-  db::LocalDatabase database = db::openLocalDatabase(dir.path());
-  std::unique_ptr<state::ProviderContainer> container;
   Gtk::Window window;
   std::unique_ptr<Gtk::Widget> page;
 };

@@ -4,6 +4,7 @@
 #include "murmel/app_router/screens.h"
 #include "murmel/l10n/s.h"
 #include "murmel/startup/theme_providers.h"
+#include "ulo/widgets/children.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/shared_views.h"
@@ -64,7 +65,7 @@ void PaginatedUsersPage::onState(const timeline::PaginatedUsersState& state) {
   if (endShown_ && next == end_) return;
   end_ = next;
   endShown_ = true;
-  for (Gtk::Widget* child : endSliver_.get_children()) endSliver_.remove(*child);
+  ulo::destroyChildren(endSliver_);
   Gtk::Widget* shown = nullptr;
   bool fill = true;
   switch (next) {

@@ -121,6 +121,8 @@ class BrindleTabView : public Gtk::EventBox {
 
   void setController(TabController& controller);
   void setViewportWidth(double width) { viewportWidth_ = width; }
+  // Only touch drags swipe (a pointer drag over the pages then selects their text, as on the desktop).
+  void setTouchOnly(bool touchOnly);
   [[nodiscard]] double dragStartThreshold() const { return viewportWidth_ * 0.1; }
   [[nodiscard]] bool swiping() const { return swiping_; }
 

@@ -32,10 +32,9 @@ class HomeDrawer : public Gtk::ScrolledWindow {
   HomeDrawer(state::ProviderContainer& container, const ulo::ThemeData& theme, bool trove, HomeSettings settings);
   ~HomeDrawer() override;
 
-  // The drawer animation value (0 out of view, 1 shown).
+  // The drawer animation value (0 out of view, 1 shown); the home page sets it as the pages move.
   void setAnimationValue(double t);
-  // Animates it to `target` over the page slide.
-  void animateTo(double target);
+  [[nodiscard]] double animationValue() const { return value_; }
 
  private:
   void rebuild();
@@ -48,9 +47,6 @@ class HomeDrawer : public Gtk::ScrolledWindow {
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
   std::vector<Gtk::Widget*> animated_;
   double value_ = 0;
-  guint tick_ = 0;
-  gint64 tickStart_ = 0;
-  double tickFrom_ = 0, tickTo_ = 0;
   state::Subscription user_;
 };
 

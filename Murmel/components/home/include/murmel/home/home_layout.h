@@ -1,9 +1,11 @@
 #pragma once
 // The rules of the home screens that are plain arithmetic, kept apart from the views so they are tested
 // with numbers: the settings the home screens read, where the home app bar sits and how much room it
-// takes, the page a horizontal drag ends on, and where each drawer entry stands while the drawer comes in.
+// takes, how far a drag goes before the pages move, and the drawer's value and where each drawer entry
+// stands while the drawer comes in.
 
 #include <cstddef>
+#include <optional>
 
 #include "ulo/misc/preferences.h"
 
@@ -33,11 +35,14 @@ struct HomePadding {
   return settings.bottomAppBar ? HomePadding{0, homeAppBarHeight(base)} : HomePadding{homeAppBarHeight(base), 0};
 }
 
-// A horizontal drag starts paging once it has moved 10 % of the view's width.
+// A horizontal drag starts moving the pages once it has gone 10 % of the view's width.
 inline constexpr double kPagingThreshold = 0.1;
-// The page a drag of `dx` pixels (positive: towards the right, showing the page before) over a view of
-// `width` ends on, among `count` pages.
-[[nodiscard]] std::size_t pageAfterDrag(std::size_t current, double dx, double width, std::size_t count);
+// A touchpad's smooth horizontal scrolling, in pixels of finger travel per unit it reports.
+inline constexpr double kTouchpadPixelsPerUnit = 10;
+
+// The drawer animation value while the pages stand at `position` (0 the drawer, 1 the first tab): it
+// follows the way between the drawer and the first tab and is left alone (none) beyond.
+[[nodiscard]] std::optional<double> drawerValueAtPosition(double position);
 
 // Where drawer entry `index` of `count` stands at drawer animation value t (0 out of view, 1 shown):
 // its horizontal shift as a fraction of its own width, and its opacity.

@@ -37,7 +37,7 @@ class HomePage : public Gtk::Box {
   state::Subscription homeTimeline_;
   state::Subscription signedIn_;
   bool traced_ = false;
-  sigc::connection selected_;
+  sigc::connection position_;
 };
 
 }  // namespace murmel::home

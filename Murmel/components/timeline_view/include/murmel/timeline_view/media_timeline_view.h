@@ -97,6 +97,7 @@ class MediaTimeline : public Gtk::Box {
   state::Subscription subscription_;
   state::Subscription layoutSubscription_;
   bool loaded_ = false;
+  sigc::connection firstFrame_;
   async::TaskScope tasks_;
 };
 

@@ -120,7 +120,33 @@ inline const boost::json::object* findTweet(const boost::json::value& v, const s
   }
   return nullptr;
 }
+
+inline const boost::json::value* findTimeline(const boost::json::value& v) {
+  if (!v.is_object()) return nullptr;
+  const auto& o = v.get_object();
+  if (o.contains("instructions")) return &v;
+  for (const auto& member : o)
+    if (const auto* found = findTimeline(member.value())) return found;
+  return nullptr;
+}
 }  // namespace detail
+
+// The timeline object (the one holding "instructions") of a captured page, as JSON text.
+inline std::string captureTimelineJson(const std::string& name) {
+  const boost::json::value root = boost::json::parse(readCapture(name));
+  const auto* timeline = detail::findTimeline(root);
+  if (timeline == nullptr) throw std::runtime_error("no timeline in " + name);
+  return boost::json::serialize(*timeline);
+}
+
+// A captured page of tweets in the envelope of the home timelines' replies (For You and Following),
+// and in that of the bookmarks' reply.
+inline std::string homeTimelineReply(const std::string& name) {
+  return R"({"data":{"home":{"home_timeline_urt":)" + captureTimelineJson(name) + "}}}";
+}
+inline std::string bookmarksReply(const std::string& name) {
+  return R"({"data":{"bookmark_timeline_v2":{"timeline":)" + captureTimelineJson(name) + "}}}";
+}
 
 // The JSON text of the first tweet object with that id in the capture.
 inline std::string captureTweetJson(const std::string& name, const std::string& restId) {

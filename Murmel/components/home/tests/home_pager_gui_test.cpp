@@ -1,0 +1,296 @@
+// The home page's pages following a drag, against the fake service serving real captured timeline
+// pages: a touch drag moves nothing until it has gone a tenth of the width, then the neighbour page slides
+// in under the finger (built as it comes into view) and the drawer's entries come in with the drawer;
+// released, the pages settle on the nearest page, or the next one after a fling, gliding there. A
+// touchpad's two-finger swipe does the same; a tilt wheel's click pages once. Pictures of the pages
+// half-way: test-artifacts/home-pager-*-light.png and -dark.png.
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "murmel/api/twitter_api_v3.h"
+#include "murmel/authentication/authentication.h"
+#include "murmel/data_test/captures.h"
+#include "murmel/home/home_drawer.h"
+#include "murmel/home/home_page.h"
+#include "murmel/home/home_tab_configuration_notifier.h"
+#include "murmel/l10n/s.h"
+#include "murmel/preferences/auth_preferences.h"
+#include "murmel/preferences/preferences_provider.h"
+#include "murmel/secrets/secret_store.h"
+#include "murmel/startup/theme_providers.h"
+#include "murmel/testing/fake_clock.h"
+#include "murmel/testing/fake_service.h"
+#include "murmel/testing/gtk_test.h"
+#include "murmel/testing/main_loop.h"
+#include "murmel/testing/temp_dir.h"
+#include "murmel/testing/themed_sheet.h"
+#include "murmel/timeline/local_database_provider.h"
+#include "murmel/timeline/timelines.h"
+#include "murmel/timeline_view_test/service_screens.h"
+#include "murmel/tweet/tweet_card.h"
+#include "murmel/tweet_test/offline_tweet_service.h"
+#include "ulo/misc/is_test.h"
+#include "ulo/widgets/children.h"
+
+namespace murmel::home {
+namespace {
+
+namespace gtk = testing::gtk;
+using testing::FakeService;
+using testing::Reply;
+
+constexpr int kWidth = 800;
+
+const char* kOperations = R"({
+  "HomeTimeline": {"queryId": "qHomeTimeline"}, "HomeLatestTimeline": {"queryId": "qHomeLatestTimeline"}
+})";
+
+std::string graphql(const std::string& operation) { return "/i/api/graphql/q" + operation + "/" + operation; }
+
+bool hasClass(Gtk::Widget* widget, const char* name) {
+  return widget != nullptr && widget->get_style_context()->has_class(name);
+}
+
+class HomePagerTest : public ::testing::Test, protected timeline_view_test::ServiceScreens {
+ protected:
+  static void SetUpTestSuite() {
+    // As in the program: the timelines load their first page themselves.
+    unsetenv(ulo::kTestEnvironmentVariable);
+    gtk::initToolkit();
+    S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
+  }
+
+  HomePagerTest() {
+    for (const char* method : {"GET", "POST"}) {
+      service.on(method, graphql("HomeTimeline"),
+                 Reply::json(data_test::homeTimelineReply("twscrape/raw_list_timeline.json")));
+      service.on(method, graphql("HomeLatestTimeline"),
+                 Reply::json(data_test::homeTimelineReply("twscrape/raw_user_tweets.json")));
+    }
+    // The drawer's entries fan in with the drawer.
+    (void)store->setBool("performanceMode", false);
+    ServiceScreens::start(kOperations, kUser);
+  }
+  ~HomePagerTest() override { stop(); }
+
+  void stop() {
+    if (page != nullptr) ulo::destroyChild(window, *page);
+    page = nullptr;
+    container.reset();
+    testing::runUntilIdle();
+  }
+
+  // A new home page in `theme` over the service's first pages.
+  void open(const BrindleTheme& theme) {
+    if (page != nullptr) {
+      stop();
+      ServiceScreens::start(kOperations, kUser);
+    }
+    container->read(lightThemeProvider.notifier()).set(theme);
+    container->read(darkThemeProvider.notifier()).set(theme);
+    ASSERT_TRUE(sheet.apply(theme));
+    page = Gtk::make_managed<HomePage>(*container, false);
+    window.set_default_size(kWidth, 900);
+    window.add(*page);
+    window.show_all();
+    ASSERT_TRUE(testing::runUntil([&] { return loaded(timeline::homeTimelineProvider); }));
+    gtk::waitForPaint(window);
+  }
+
+  template <typename P>
+  bool loaded(const P& provider) {
+    return container->read(provider).data() != nullptr && !container->read(provider).tweets().empty();
+  }
+
+  HomeTabView& view() { return page->tabView(); }
+  ulo::BrindleTabView& pager() { return *view().pager(); }
+
+  // Drags the pages by `dx` pixels from where they stand, as the gesture reports it, and leaves the
+  // finger there.
+  void dragTo(double dx) {
+    pager().dragBegin();
+    pager().dragUpdate(dx / 2, 0);
+    pager().dragUpdate(dx, 0);
+    gtk::waitForPaint(window);
+  }
+
+  // Where page `index` stands in the view, in pixels from its left edge.
+  int pageX(std::size_t index) {
+    int x = 0, y = 0;
+    Gtk::Widget* widget = view().pageWidget(index);
+    if (widget == nullptr || !widget->translate_coordinates(view(), 0, 0, x, y)) return INT32_MIN;
+    return x;
+  }
+
+  const UserData kUser{"1500000000000000042", "Ada Murmel", "ada_murmel", std::nullopt};
+  Gtk::Window window;
+  testing::ThemedSheet sheet{window};
+  HomePage* page = nullptr;
+};
+
+TEST_F(HomePagerTest, ThePagesFollowADragPastATenthOfTheWidthAndSettleOnTheNearestPage) {
+  for (const bool dark : {false, true}) {
+    const std::string theme = dark ? "-dark.png" : "-light.png";
+    open(dark ? testing::builtInDarkTheme() : testing::builtInLightTheme());
+    ASSERT_EQ(view().pageCount(), 3u) << "drawer, For You, Following";
+    EXPECT_EQ(view().selected(), 1u);
+    EXPECT_EQ(view().pageWidget(0), nullptr) << "the drawer is built when it first comes into view";
+    EXPECT_EQ(view().pageWidget(2), nullptr) << "so is Following";
+    ASSERT_EQ(view().get_allocated_width(), kWidth);
+
+    // Short of the threshold (80 px here) nothing moves: a slightly slanted scroll stays a scroll.
+    dragTo(-79);
+    EXPECT_DOUBLE_EQ(view().position(), 1);
+    EXPECT_EQ(view().pageWidget(2), nullptr);
+    // Past it the pages follow the finger from where the threshold was crossed.
+    pager().dragUpdate(-400, 0);
+    gtk::waitForPaint(window);
+    EXPECT_NEAR(view().position(), 1.4, 1e-9);
+    ASSERT_NE(view().pageWidget(2), nullptr) << "Following is built as it slides in";
+    EXPECT_EQ(pageX(1), -320);
+    EXPECT_EQ(pageX(2), 480);
+    EXPECT_TRUE(hasClass(view().tabButton(1), "selected")) << "For You covers most of the view";
+    ASSERT_TRUE(testing::runUntil([&] { return loaded(timeline::followingTimelineProvider); }));
+    sheet.draw("home-pager-to-following" + theme);
+
+    // Released before half-way: back to For You.
+    pager().dragEnd(0);
+    testing::runUntilIdle();
+    EXPECT_DOUBLE_EQ(view().position(), 1);
+    EXPECT_EQ(view().selected(), 1u);
+
+    // Past half-way: on to Following.
+    dragTo(-500);
+    EXPECT_NEAR(view().position(), 1.525, 1e-9);
+    EXPECT_TRUE(hasClass(view().tabButton(2), "selected"));
+    pager().dragEnd(0);
+    testing::runUntilIdle();
+    EXPECT_DOUBLE_EQ(view().position(), 2);
+    EXPECT_EQ(view().selected(), 2u);
+
+    // A fling goes on to the next page however short the drag.
+    dragTo(100);
+    EXPECT_NEAR(view().position(), 2 - 20.0 / kWidth, 1e-9);
+    pager().dragEnd(1200);
+    testing::runUntilIdle();
+    EXPECT_EQ(view().selected(), 1u);
+
+    // Towards the drawer, its entries come in with it.
+    dragTo(400);
+    auto* drawer = dynamic_cast<HomeDrawer*>(view().pageWidget(0));
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_NEAR(drawer->animationValue(), 0.4, 1e-9);
+    sheet.draw("home-pager-to-drawer" + theme);
+
+    pager().dragEnd(0);
+    testing::runUntilIdle();
+    EXPECT_EQ(view().selected(), 1u);
+    EXPECT_DOUBLE_EQ(drawer->animationValue(), 0);
+    // Paging between the tabs leaves the drawer where it is.
+    view().select(2);
+    testing::runUntilIdle();
+    EXPECT_DOUBLE_EQ(drawer->animationValue(), 0);
+  }
+}
+
+TEST_F(HomePagerTest, ReleasedPagesGlideToTheirPlace) {
+  open(testing::builtInLightTheme());
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
+  testing::InstalledFakeClock clock;
+  dragTo(-500);
+  pager().dragEnd(0);
+  EXPECT_NEAR(view().position(), 1.525, 1e-9) << "no jump on release";
+  clock.advance(std::chrono::milliseconds(96));
+  EXPECT_GT(view().position(), 1.525);
+  EXPECT_LT(view().position(), 2);
+  EXPECT_EQ(view().selected(), 2u) << "the page it settles on is selected at once";
+  clock.advance(std::chrono::milliseconds(400));
+  EXPECT_DOUBLE_EQ(view().position(), 2);
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+}
+
+TEST_F(HomePagerTest, ATouchpadSwipeFollowsTheFingersAndATiltWheelClickPagesOnce) {
+  open(testing::builtInLightTheme());
+  // Mostly upwards: the timeline's, not the pages'.
+  view().scrollBy(0.5, 3, true);
+  EXPECT_DOUBLE_EQ(view().position(), 1);
+  // Two fingers to the left, 10 px per unit: nothing moves during the first 80 px.
+  for (int i = 0; i < 8; ++i) view().scrollBy(1, 0, true);
+  EXPECT_DOUBLE_EQ(view().position(), 1);
+  for (int i = 0; i < 42; ++i) view().scrollBy(1, 0.2, true);
+  EXPECT_NEAR(view().position(), 1 + 420.0 / kWidth, 1e-9);
+  ASSERT_NE(view().pageWidget(2), nullptr);
+  // Lifted with some speed (units per second): a fling to Following.
+  view().scrollEnd(150);
+  testing::runUntilIdle();
+  EXPECT_EQ(view().selected(), 2u);
+
+  // Smooth scrolling through the window system reaches the view over the pages. A mouse with smooth
+  // scrolling never says that it stopped: the pages settle once it is quiet.
+  auto scroll = [&](double dx) {
+    GdkEvent* event = gdk_event_new(GDK_SCROLL);
+    event->scroll.window = GDK_WINDOW(g_object_ref(pager().get_window()->gobj()));
+    event->scroll.direction = GDK_SCROLL_SMOOTH;
+    event->scroll.delta_x = dx;
+    event->scroll.x = kWidth / 2.0;
+    event->scroll.y = 300;
+    event->scroll.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  };
+  for (int i = 0; i < 60; ++i) scroll(-1);
+  EXPECT_NEAR(view().position(), 2 - 520.0 / kWidth, 1e-9);
+  EXPECT_TRUE(testing::runUntil([&] { return view().selected() == 1u; })) << "settled on the nearest page";
+  EXPECT_DOUBLE_EQ(view().position(), 1);
+
+  // A tilt wheel's click (no smooth scrolling) pages once each way.
+  view().scrollBy(1, 0, false);
+  testing::runUntilIdle();
+  EXPECT_EQ(view().selected(), 2u);
+  view().scrollBy(1, 0, false);
+  testing::runUntilIdle();
+  EXPECT_EQ(view().selected(), 2u) << "Following is the last page";
+  view().scrollBy(-1, 0, false);
+  testing::runUntilIdle();
+  EXPECT_EQ(view().selected(), 1u);
+}
+
+TEST_F(HomePagerTest, PagesThatStayKeepTheirTimelineWhenTheTabsChange) {
+  open(testing::builtInLightTheme());
+  view().select(2);
+  testing::runUntilIdle();
+  Gtk::Widget* forYou = view().pageWidget(1);
+  ASSERT_NE(forYou, nullptr);
+  auto* forYouCard = gtk::find<tweet::TweetCard>(*forYou, [](tweet::TweetCard&) { return true; });
+  ASSERT_NE(forYouCard, nullptr);
+  auto& tabs = container->read(homeTabConfigurationProvider.notifier());
+
+  tabs.toggleVisible(1);  // Following hidden
+  testing::runUntilIdle();
+  ASSERT_EQ(view().pageCount(), 2u);
+  EXPECT_EQ(view().selected(), 1u) << "For You, now the last page";
+  EXPECT_EQ(view().pageWidget(1), forYou) << "For You was moved, not built anew";
+  EXPECT_EQ(gtk::find<tweet::TweetCard>(*forYou, [](tweet::TweetCard&) { return true; }), forYouCard);
+  EXPECT_DOUBLE_EQ(view().position(), 1);
+  EXPECT_EQ(pageX(1), 0);
+
+  tabs.toggleVisible(1);  // and shown again
+  testing::runUntilIdle();
+  ASSERT_EQ(view().pageCount(), 3u);
+  EXPECT_EQ(view().selected(), 2u) << "the new last page";
+  ASSERT_NE(view().pageWidget(2), nullptr);
+  EXPECT_EQ(view().pageWidget(1), forYou);
+  EXPECT_EQ(pageX(2), 0);
+  // The drag threshold follows the view's width.
+  window.resize(1000, 900);
+  ASSERT_TRUE(testing::runUntil([&] { return view().get_allocated_width() == 1000; }));
+  EXPECT_DOUBLE_EQ(pager().dragStartThreshold(), 100);
+}
+
+}  // namespace
+}  // namespace murmel::home
