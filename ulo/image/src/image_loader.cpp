@@ -85,16 +85,20 @@ murmel::async::Task<std::string> ImageLoader::bytes(std::string url) {
   inFlight_.emplace(url, promise);
   std::weak_ptr<void> alive = lifetime_.weak();
   std::shared_ptr<ImageDiskCache> disk = disk_;
+  // The loader may go while the bytes come (its program's providers are gone): nothing of it is read
+  // after the first wait but through these copies.
+  murmel::async::WorkerPool* pool = options_.pool;
+  Fetch fetch = options_.fetch;
   std::optional<std::string> body;
   std::exception_ptr error;
   try {
     auto readJob = [disk, url] { return disk->read(url); };
-    body = co_await options_.pool->run(std::move(readJob));
+    body = co_await pool->run(std::move(readJob));
     if (!body) {
-      std::string fetched = co_await options_.fetch(url);
+      std::string fetched = co_await fetch(url);
       if (fetched.empty()) throw ImageLoadError("empty reply for " + url);
       auto writeJob = [disk, url, fetched] { disk->write(url, fetched); };
-      co_await options_.pool->run(std::move(writeJob));
+      co_await pool->run(std::move(writeJob));
       body = std::move(fetched);
     }
   } catch (...) {
@@ -122,12 +126,14 @@ murmel::async::Task<std::string> ImageLoader::bytes(std::string url) {
 murmel::async::Task<Glib::RefPtr<Gdk::Pixbuf>> ImageLoader::load(std::string url, int width, int height) {
   const std::string k = key(url, width, height);
   if (Glib::RefPtr<Gdk::Pixbuf> hit = memory_.get(k)) co_return hit;
-  std::string raw = co_await bytes(url);
   std::weak_ptr<void> alive = lifetime_.weak();
+  murmel::async::WorkerPool* pool = options_.pool;
+  std::string raw = co_await bytes(url);
+  if (alive.expired()) throw ImageLoadError("the picture layer closed while " + url + " came");
   Glib::RefPtr<Gdk::Pixbuf> picture;
   try {
     auto decodeJob = [raw = std::move(raw), width, height] { return decodePicture(raw, width, height); };
-    picture = co_await options_.pool->run(std::move(decodeJob));
+    picture = co_await pool->run(std::move(decodeJob));
   } catch (const ImageLoadError& e) {
     if (!alive.expired()) fail(url);
     logger().info("cannot decode picture " + url, e.what());

@@ -104,7 +104,8 @@ TEST(DecodePicture, ScalesDownToCoverTheBoxInEveryFormat) {
 
 class ImageLoaderTest : public ::testing::Test {
  protected:
-  ImageLoader make() {
+  ImageLoader make() { return ImageLoader(options()); }
+  ImageLoader::Options options() {
     ImageLoader::Options options;
     options.cacheFolder = dir_ / "image_cache";
     options.retryAfter = std::chrono::seconds(60);
@@ -116,7 +117,7 @@ class ImageLoaderTest : public ::testing::Test {
       if (it == replies_.end()) throw std::runtime_error("connection refused");
       co_return it->second;
     };
-    return ImageLoader(std::move(options));
+    return options;
   }
 
   murmel::testing::TempDir dir_;
@@ -161,6 +162,21 @@ TEST_F(ImageLoaderTest, AFailingPictureIsNotFetchedAgainUntilLater) {
   replies_[missing] = encoded(solid(20, 20), "png");
   EXPECT_EQ(murmel::testing::runSync(loader.load(missing, 10, 10))->get_width(), 10);
   EXPECT_EQ(fetches_[missing], 2);
+}
+
+// A view's picture may still be on its way when the program's providers, the loader among them, go.
+TEST_F(ImageLoaderTest, ALoaderThatGoesWhileAPictureComesIsLeftAlone) {
+  const std::string url = "https://pbs.example/media/late.png";
+  replies_[url] = encoded(solid(40, 40), "png");
+  auto loader = std::make_unique<ImageLoader>(options());
+  murmel::async::TaskScope views;
+  std::optional<bool> loaded;
+  views.start(loader->load(url, 10, 10),
+              [&](murmel::async::Outcome<Glib::RefPtr<Gdk::Pixbuf>> picture) { loaded = picture.ok(); });
+  loader.reset();
+  EXPECT_TRUE(murmel::testing::runUntil([&] { return loaded.has_value(); }));
+  EXPECT_EQ(loaded, false) << "no picture from a loader that is gone";
+  EXPECT_EQ(fetches_[url], 1);
 }
 
 }  // namespace
