@@ -1,4 +1,4 @@
-# Shared rules for every module: warnings, and one way to declare a test.
+# Shared rules for every module: warnings, the library layout, and one way to declare a test.
 
 function(murmel_warnings target)
   # clang (the fuzz build) has no -Wshadow=local.
@@ -9,16 +9,163 @@ function(murmel_warnings target)
   endif()
 endfunction()
 
-# murmel_library(name SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# A shared library whose public headers live in the module's include/ folder.
+# The library layout (what start-up pays for)
+# ---------------------------------------------
+# A module is a unit of source, not a shared object: loading one shared object per module (59 of them,
+# every symbol exported) cost the start about 100 ms in the dynamic loader. The build makes three kinds:
+#
+#  - Runtime modules: the folders named in MURMEL_RUNTIME_PATHS (top CMakeLists.txt: the engine, the
+#    plug-ins, log, async and state). They hold the process-wide registries (logger tree, crash hook,
+#    worker pool, plug-in registry, provider container), so there must be exactly one copy of them in a
+#    process. Each is an OBJECT library; all of them together form ONE shared object, lib/libmurmel_runtime.so,
+#    which the launcher, the plug-ins, the application library and the tests link. Linking a runtime module
+#    by its name links libmurmel_runtime.so instead (murmel_finalize_libraries rewrites the links), so a test
+#    that names murmel_log shares the logger tree with everything else in its process. The runtime exports
+#    only the symbols of the namespaces murmel, engine and plugins (cmake/murmel_runtime.map); a runtime
+#    module may not link an application module (that would put a second copy into the process).
+#  - Application modules (everything else): static archives of position-independent code with hidden
+#    visibility. Each program or shared object that links them gets its own private copy of what it uses.
+#  - Loadable libraries (murmel_library(... SHARED), i.e. lib/libapp_library.so): the application modules
+#    they use are linked in statically and stay hidden; only what is marked with
+#    __attribute__((visibility("default"))) is exported (the entry point, engine/entry_point.h).
+#
+# So the launcher loads one shared object of ours at start and one more (libapp_library.so, which needs
+# nothing of ours but the runtime) when its view is realised. Settings a module's CMakeLists puts on its
+# own target (definitions, include folders, links) keep working for all three kinds.
+
+# Every symbol of a shared object must be found when it is linked, not when the launcher opens it.
+# (Not in the fuzz build: there the sanitizer runtime is linked into the programs only.)
+function(murmel_no_undefined target)
+  if(NOT MURMEL_FUZZ)
+    target_link_options(${target} PRIVATE LINKER:--no-undefined)
+  endif()
+endfunction()
+
+# The module folders (relative to the source root) whose libraries form libmurmel_runtime.so.
+function(murmel_is_runtime_module out)
+  file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(result FALSE)
+  foreach(path IN LISTS MURMEL_RUNTIME_PATHS)
+    if(rel STREQUAL path OR rel MATCHES "^${path}/")
+      set(result TRUE)
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# murmel_library(name SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [SHARED])
+# A module whose public headers live in the module's include/ folder (see the layout above). SHARED makes
+# a loadable shared object of its own in lib/ that exports only what is marked for export.
 function(murmel_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
-  add_library(${name} ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  murmel_is_runtime_module(runtime)
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+    # Archives linked in (ours and others') export nothing; every symbol must be found at link time, not
+    # when the launcher opens the library.
+    target_link_options(${name} PRIVATE LINKER:--exclude-libs,ALL)
+    murmel_no_undefined(${name})
+  elseif(runtime)
+    add_library(${name} OBJECT ${ARG_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY MURMEL_RUNTIME_MODULES ${name})
+    # Compiled with default visibility (the runtime's export list decides what leaves the shared object);
+    # inline member functions stay hidden, as they are compiled into every user anyway.
+    set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default C_VISIBILITY_PRESET default
+      VISIBILITY_INLINES_HIDDEN ON)
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY MURMEL_APPLICATION_MODULES ${name})
+  endif()
+  if(NOT runtime OR ARG_SHARED)
+    # Programs export nothing anyway; static archives and loadable libraries keep their symbols hidden.
+    set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden
+      VISIBILITY_INLINES_HIDDEN ON)
+  endif()
   if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/include")
     target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include")
   endif()
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   murmel_warnings(${name})
+endfunction()
+
+# Every build-system target below `dir`.
+function(murmel_targets_below dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(children DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(child IN LISTS children)
+    murmel_targets_below("${child}" more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Replaces every runtime module named in the link list `property` of `target` by murmel_runtime; sets
+# `found` to the runtime modules it named.
+function(murmel_rewrite_links target property runtime_modules found)
+  get_target_property(links ${target} ${property})
+  set(named "")
+  if(links)
+    set(rewritten "")
+    foreach(item IN LISTS links)
+      foreach(module IN LISTS runtime_modules)
+        # Whole names only, also inside generator expressions such as $<LINK_ONLY:murmel_log>.
+        if(item MATCHES "(^|[^A-Za-z0-9_.+-])${module}($|[^A-Za-z0-9_.+-])")
+          list(APPEND named ${module})
+          string(REGEX REPLACE "(^|[^A-Za-z0-9_.+-])${module}($|[^A-Za-z0-9_.+-])" "\\1murmel_runtime\\2"
+            item "${item}")
+        endif()
+      endforeach()
+      list(APPEND rewritten "${item}")
+    endforeach()
+    if(NOT rewritten STREQUAL links)
+      set_property(TARGET ${target} PROPERTY ${property} "${rewritten}")
+    endif()
+  endif()
+  set(${found} ${named} PARENT_SCOPE)
+endfunction()
+
+# Called once at the end of the top CMakeLists.txt, after every module is declared: makes
+# lib/libmurmel_runtime.so of the runtime modules and points every link to a runtime module at it.
+function(murmel_finalize_libraries)
+  get_property(runtime_modules GLOBAL PROPERTY MURMEL_RUNTIME_MODULES)
+  get_property(application_modules GLOBAL PROPERTY MURMEL_APPLICATION_MODULES)
+  if(NOT runtime_modules)
+    return()
+  endif()
+  set(map "${CMAKE_SOURCE_DIR}/cmake/murmel_runtime.map")
+  add_library(murmel_runtime SHARED "${CMAKE_SOURCE_DIR}/cmake/murmel_runtime.cpp")
+  # PUBLIC: users get the modules' headers and outside libraries; the object files themselves go only
+  # into the runtime (objects of OBJECT libraries are linked only where they are linked directly).
+  target_link_libraries(murmel_runtime PUBLIC ${runtime_modules})
+  target_link_options(murmel_runtime PRIVATE "LINKER:--version-script=${map}" LINKER:--exclude-libs,ALL)
+  murmel_no_undefined(murmel_runtime)
+  set_target_properties(murmel_runtime PROPERTIES LINK_DEPENDS "${map}")
+  murmel_warnings(murmel_runtime)
+
+  murmel_targets_below("${CMAKE_SOURCE_DIR}" targets)
+  foreach(target IN LISTS targets)
+    if(target STREQUAL "murmel_runtime" OR target IN_LIST runtime_modules)
+      # One copy only: a runtime module that needs an application module would carry its own copy of it.
+      if(target IN_LIST runtime_modules)
+        get_target_property(links ${target} LINK_LIBRARIES)
+        foreach(item IN LISTS links)
+          foreach(module IN LISTS application_modules)
+            if(item MATCHES "(^|[^A-Za-z0-9_.+-])${module}($|[^A-Za-z0-9_.+-])")
+              message(FATAL_ERROR "${target} is part of libmurmel_runtime.so but links ${module}, an application "
+                "module: add the folder of ${module} to MURMEL_RUNTIME_PATHS in the top CMakeLists.txt, so that "
+                "the process holds one copy of it")
+            endif()
+          endforeach()
+        endforeach()
+      endif()
+      continue()
+    endif()
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      murmel_rewrite_links(${target} LINK_LIBRARIES "${runtime_modules}" ignored)
+    endif()
+    murmel_rewrite_links(${target} INTERFACE_LINK_LIBRARIES "${runtime_modules}" ignored)
+  endforeach()
 endfunction()
 
 # murmel_test(name SOURCES ... LIBS ... LABELS ... [GUI])

@@ -21,7 +21,9 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 std::vector<std::string> listInstalledFamilies() {
   std::set<std::string> names;
-  FcConfig* config = FcInitLoadConfigAndFonts();
+  // The process's own configuration, which Pango uses too: loading a private one read every
+  // configuration file and font cache a second time before the first frame.
+  FcConfig* config = FcConfigReference(nullptr);
   if (!config) return {};
   std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), FcPatternDestroy);
   std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(FcObjectSetBuild(FC_FAMILY, nullptr),

@@ -1,0 +1,79 @@
+"""The shared objects the client loads at start: few, lean, and one copy of the runtime.
+
+Reads the built files (readelf and nm from binutils): the launcher and lib/libapp_library.so need no
+library of ours but lib/libmurmel_runtime.so; the application library exports only its entry point; the
+runtime exports only our own namespaces; and neither the launcher nor the application library holds a
+second copy of anything the runtime defines (its logger tree, crash hook, worker pool, plug-in registry).
+
+Arguments: the launcher, the application library and the runtime library.
+"""
+
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+LAUNCHER, APP_LIBRARY, RUNTIME = sys.argv[1:4] if len(sys.argv) >= 4 else ("", "", "")
+OUR_LIBRARIES = os.path.dirname(RUNTIME)
+# Symbols every shared object defines for the loader and the C runtime, not code of ours.
+LINKER_SYMBOLS = {"_init", "_fini", "_edata", "_end", "__bss_start"}
+# Mangled names in our namespaces: functions, data, vtables, type information, thunks, guards.
+OUR_NAMESPACES = re.compile(r"^_Z(N[KRO]*|T[VISTC]N|Th[n0-9]+_N|Tv[n0-9_]+_N|GVZ?N)(6murmel|6engine|7plugins)")
+
+
+def run(*command):
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+
+
+def needed(path):
+    return re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", run("readelf", "-d", path))
+
+
+def ours(names):
+    built = set(os.listdir(OUR_LIBRARIES))
+    return sorted(name for name in names if name in built)
+
+
+def symbols(path, *options):
+    """(type, name) of every defined symbol nm lists with the options."""
+    found = []
+    for line in run("nm", "--defined-only", *options, path).splitlines():
+        parts = line.split()
+        if len(parts) >= 3:
+            found.append((parts[1], parts[2]))
+    return found
+
+
+class LibraryLayoutTest(unittest.TestCase):
+    def test_the_launcher_and_the_application_library_need_only_the_runtime_of_ours(self):
+        for path in (LAUNCHER, APP_LIBRARY):
+            with self.subTest(path=os.path.basename(path)):
+                self.assertEqual(ours(needed(path)), ["libmurmel_runtime.so"])
+        self.assertEqual(ours(needed(RUNTIME)), [])
+
+    def test_the_application_library_exports_only_its_entry_point(self):
+        exported = {name for kind, name in symbols(APP_LIBRARY, "-D")} - LINKER_SYMBOLS
+        self.assertEqual(exported, {"murmel_app_entry"})
+
+    def test_the_runtime_exports_only_our_namespaces(self):
+        exported = {name for kind, name in symbols(RUNTIME, "-D")} - LINKER_SYMBOLS
+        foreign = sorted(name for name in exported if not OUR_NAMESPACES.match(name))
+        self.assertEqual(foreign, [])
+        # The registries themselves are among the exports.
+        for needle in ("_ZN6murmel3log6Logger3get", "_ZN6engine14PluginRegistry", "_ZN6murmel5async10WorkerPool6shared"):
+            self.assertTrue(any(name.startswith(needle) for name in exported), needle)
+
+    def test_no_second_copy_of_what_the_runtime_defines(self):
+        # Strong definitions of the runtime (not inline functions or template instances, which every
+        # user may compile for itself) must not be defined again in a program or library that uses it.
+        strong = {name for kind, name in symbols(RUNTIME, "-D") if kind in "TDBR"}
+        self.assertGreater(len(strong), 50)
+        for path in (LAUNCHER, APP_LIBRARY):
+            with self.subTest(path=os.path.basename(path)):
+                copies = sorted(strong & {name for kind, name in symbols(path)})
+                self.assertEqual(copies, [])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
