@@ -11,6 +11,11 @@ endfunction()
 
 # The library layout (what start-up pays for)
 # ---------------------------------------------
+# For a new module, the whole rule: declare it with murmel_library (never add_library SHARED), link other
+# modules by their names, and mark nothing for export. Where it goes follows from its folder. A module in
+# a runtime folder (below) may link only runtime modules; code that needs a heavy library (a media
+# engine, a browser engine) goes into a murmel_plugin_backend that its plug-in opens on first use.
+#
 # A module is a unit of source, not a shared object: loading one shared object per module (59 of them,
 # every symbol exported) cost the start about 100 ms in the dynamic loader. The build makes three kinds:
 #
@@ -88,6 +93,17 @@ function(murmel_library name)
   murmel_warnings(${name})
 endfunction()
 
+# murmel_plugin_backend(name SOURCES ... [LIBS ...])
+# The part of a plug-in that needs a heavy library (libVLC, libmpv, WebKitGTK): a shared object of its
+# own, lib/lib<name>.so, that the plug-in opens on first use (plugins/backend_library.h), so that the
+# start never loads that library. It exports only its factory (MURMEL_BACKEND_EXPORT). Every program is
+# built after the backends, since any of them may open one.
+function(murmel_plugin_backend name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  murmel_library(${name} SHARED SOURCES ${ARG_SOURCES} PRIVATE_LIBS ${ARG_LIBS})
+  set_property(GLOBAL APPEND PROPERTY MURMEL_PLUGIN_BACKENDS ${name})
+endfunction()
+
 # Every build-system target below `dir`.
 function(murmel_targets_below dir out)
   get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
@@ -142,8 +158,18 @@ function(murmel_finalize_libraries)
   set_target_properties(murmel_runtime PROPERTIES LINK_DEPENDS "${map}")
   murmel_warnings(murmel_runtime)
 
+  get_property(backends GLOBAL PROPERTY MURMEL_PLUGIN_BACKENDS)
+  if(backends)
+    add_custom_target(murmel_plugin_backends)
+    add_dependencies(murmel_plugin_backends ${backends})
+  endif()
+
   murmel_targets_below("${CMAKE_SOURCE_DIR}" targets)
   foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(backends AND type STREQUAL "EXECUTABLE")
+      add_dependencies(${target} murmel_plugin_backends)
+    endif()
     if(target STREQUAL "murmel_runtime" OR target IN_LIST runtime_modules)
       # One copy only: a runtime module that needs an application module would carry its own copy of it.
       if(target IN_LIST runtime_modules)

@@ -77,12 +77,17 @@ void PlatformStartupHost::initMediaEngine() {
   std::setlocale(LC_NUMERIC, "C");
   mediaEngine_ = context_.registry.get<plugins::MediaEngine>();
   appGlobals().mediaEngine = mediaEngine_;
-  if (!mediaEngine_ || !mediaEngine_->available()) {
+  // Whether libmpv starts is found out when the first player is wanted: loading it (and its codecs)
+  // here would hold up the first frame.
+  if (!mediaEngine_) {
     log::Logger::get("Startup").info("the media engine is not available; live audio and video pop-ups stay off");
   }
 }
 
-async::Task<void> PlatformStartupHost::initGlobal() { co_await murmel::initGlobal(setup_, appGlobals()); }
+async::Task<void> PlatformStartupHost::initGlobal() {
+  co_await murmel::initGlobal(setup_, appGlobals());
+  markStartupMilestone("globals ready");
+}
 
 void PlatformStartupHost::setupLocales() { murmel::setupLocales(); }
 

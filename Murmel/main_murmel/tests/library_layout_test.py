@@ -19,6 +19,8 @@ OUR_LIBRARIES = os.path.dirname(RUNTIME)
 # Symbols every shared object defines for the loader and the C runtime, not code of ours.
 LINKER_SYMBOLS = {"_init", "_fini", "_edata", "_end", "__bss_start"}
 # Mangled names in our namespaces: functions, data, vtables, type information, thunks, guards.
+# Libraries the plug-ins open on first use (each through a backend library of ours), never at start.
+HEAVY = re.compile(r"^lib(vlc|vlccore|mpv|webkit2gtk|javascriptcoregtk|murmel_vlc|murmel_mpv|murmel_webkit)[.-]")
 OUR_NAMESPACES = re.compile(r"^_Z(N[KRO]*|T[VISTC]N|Th[n0-9]+_N|Tv[n0-9_]+_N|GVZ?N)(6murmel|6engine|7plugins)")
 
 
@@ -51,6 +53,25 @@ class LibraryLayoutTest(unittest.TestCase):
             with self.subTest(path=os.path.basename(path)):
                 self.assertEqual(ours(needed(path)), ["libmurmel_runtime.so"])
         self.assertEqual(ours(needed(RUNTIME)), [])
+
+    def test_nothing_the_start_loads_needs_a_media_or_web_engine(self):
+        for path in (LAUNCHER, APP_LIBRARY, RUNTIME):
+            with self.subTest(path=os.path.basename(path)):
+                loaded = re.findall(r"^\s*(\S+)", run("ldd", path), re.MULTILINE)
+                self.assertEqual(sorted(name for name in loaded if HEAVY.match(name)), [])
+
+    def test_each_backend_library_exports_only_its_factory(self):
+        backends = sorted(name for name in os.listdir(OUR_LIBRARIES) if HEAVY.match(name))
+        factories = {
+            "libmurmel_mpv.so": {"murmel_mpv_backend", "murmel_mpv_video_backend"},
+            "libmurmel_vlc.so": {"murmel_vlc_backend"},
+            "libmurmel_webkit.so": {"murmel_webkit_backend"},
+        }
+        self.assertEqual(backends, sorted(factories))
+        for name in backends:
+            with self.subTest(library=name):
+                exported = {symbol for kind, symbol in symbols(os.path.join(OUR_LIBRARIES, name), "-D")}
+                self.assertEqual(exported - LINKER_SYMBOLS, factories[name])
 
     def test_the_application_library_exports_only_its_entry_point(self):
         exported = {name for kind, name in symbols(APP_LIBRARY, "-D")} - LINKER_SYMBOLS
