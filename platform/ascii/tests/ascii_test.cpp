@@ -33,6 +33,7 @@ TEST_F(AsciiUnderATurkishLocale, EveryByteIsClassifiedAndMappedAsInASCII) {
     EXPECT_EQ(isAlpha(c), upper || lower) << b;
     EXPECT_EQ(isAlnum(c), upper || lower || digit) << b;
     EXPECT_EQ(isDigit(c), digit) << b;
+    EXPECT_EQ(isHexDigit(c), digit || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F')) << b;
     EXPECT_EQ(isSpace(c), b == ' ' || (b >= 9 && b <= 13)) << b;
     EXPECT_EQ(toLower(c), upper ? static_cast<char>(b + 32) : c) << b;
     EXPECT_EQ(toUpper(c), lower ? static_cast<char>(b - 32) : c) << b;
