@@ -1,5 +1,6 @@
 #include "murmel/login/login_pages.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
@@ -122,13 +123,31 @@ LoginDesktopPage::LoginDesktopPage(state::ProviderContainer& container)
   slide_ = Gtk::make_managed<SlideAway>(*column, longDuration());
   frame(*this, *Gtk::make_managed<AuthStateFrame>(container, *slide_));
 
-  std::shared_ptr<plugins::WebviewWindow> window = container.read(webviewWindowProvider);
-  webviewAvailable_ = window && window->available();
+  // Asking whether a web view can open loads WebKit: not before the page has been drawn once (it may be
+  // the first page of the start), and at the latest when the sign-in starts.
+  firstDraw_ = signal_draw().connect(
+      [this](const Cairo::RefPtr<Cairo::Context>&) {
+        firstDraw_.disconnect();
+        webviewCheck_ = Glib::signal_idle().connect([this] {
+          checkWebview();
+          return false;
+        });
+        return false;
+      },
+      true);
 }
 
 LoginDesktopPage::~LoginDesktopPage() {
+  firstDraw_.disconnect();
+  webviewCheck_.disconnect();
   // Leaving the page ends the polling and closes the sign-in window.
   if (flow_) flow_->stop();
+}
+
+void LoginDesktopPage::checkWebview() {
+  if (webviewAvailable_) return;
+  std::shared_ptr<plugins::WebviewWindow> window = container_.read(webviewWindowProvider);
+  webviewAvailable_ = window && window->available();
 }
 
 void LoginDesktopPage::toggleCookieLogin() {
@@ -141,6 +160,7 @@ void LoginDesktopPage::toggleCookieLogin() {
 }
 
 void LoginDesktopPage::startLogin() {
+  checkWebview();
   if (webviewAvailable_ != true || started_) return;
   // (A haptic impact on phones; nothing on the desktop.)
   started_ = true;

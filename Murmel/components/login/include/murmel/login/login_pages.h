@@ -45,12 +45,15 @@ class LoginDesktopPage : public Gtk::Box {
   void startLogin();
 
  private:
+  void checkWebview();
   void webviewNavigation();
   void finished(bool signedIn);
 
   state::ProviderContainer& container_;
   bool started_ = false;
-  std::optional<bool> webviewAvailable_;
+  std::optional<bool> webviewAvailable_;  // none until asked (after the first draw)
+  sigc::connection firstDraw_;
+  sigc::connection webviewCheck_;
   bool showCookieLogin_ = false;
   SlideAway* slide_ = nullptr;
   Gtk::Box* cookieLoginSlot_ = nullptr;
