@@ -101,6 +101,11 @@ endfunction()
 function(murmel_plugin_backend name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   murmel_library(${name} SHARED SOURCES ${ARG_SOURCES} PRIVATE_LIBS ${ARG_LIBS})
+  # Hidden visibility does not reach the std templates the backend instantiates (their headers ask for
+  # default visibility): the version script keeps them local too.
+  set(map "${CMAKE_SOURCE_DIR}/cmake/murmel_backend.map")
+  target_link_options(${name} PRIVATE "LINKER:--version-script=${map}")
+  set_target_properties(${name} PROPERTIES LINK_DEPENDS "${map}")
   set_property(GLOBAL APPEND PROPERTY MURMEL_PLUGIN_BACKENDS ${name})
 endfunction()
 

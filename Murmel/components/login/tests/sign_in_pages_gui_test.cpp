@@ -208,6 +208,8 @@ TEST_F(SignInPagesTest, CookieSignInSwitchAndSignOut) {
 TEST_F(SignInPagesTest, ClosingTheSignInWindowLetsThePageStartAgain) {
   auto* page = gtk::find<LoginDesktopPage>(window, [](LoginDesktopPage&) { return true; });
   ASSERT_NE(page, nullptr);
+  // Whether a web view can open is asked once the page has been drawn (the question loads WebKit).
+  ASSERT_TRUE(waitFor([&] { return page->webviewAvailable().has_value(); }));
   EXPECT_EQ(page->webviewAvailable(), std::optional<bool>(true));
   page->startLogin();
   EXPECT_TRUE(page->started());
