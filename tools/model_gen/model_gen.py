@@ -541,6 +541,9 @@ def emit_header(schema: Schema, ns: str, register_fn: str) -> str:
         o(f"struct Codec<{ns}::{name}> {{")
         o(f"  static constexpr std::string_view name = {cstr(name)};")
         o(f"  static {ns}::{name} decode(const simdjson::dom::element& json);")
+        if name in schema.models:
+            o(f"  // Decodes into a value made with its defaults (nested models are decoded in their shared block).")
+            o(f"  static void decodeInto(const simdjson::dom::element& json, {ns}::{name}& out);")
         o(f"  static void encode(const {ns}::{name}& value, boost::json::value& out);")
         if name in schema.models and failures[name] is None:
             o(f"  // The value built from nothing (the model's defaults only), made once.")
@@ -732,6 +735,11 @@ def emit_model_codec(o: Out, schema: Schema, m: Model, ns: str, failures: dict) 
     q = f"{ns}::{m.name}"
     o(f"{q} Codec<{q}>::decode(const element& json) {{")
     o(f"  {q} v_;")
+    o("  decodeInto(json, v_);")
+    o("  return v_;")
+    o("}")
+    o()
+    o(f"void Codec<{q}>::decodeInto(const element& json, {q}& v_) {{")
     if any(f.bit >= 0 for f in m.fields):
         o("  std::uint64_t seen_ = 0;")
     # Members with alternative keys: whether the key itself came, and where each alternative was seen.
@@ -797,7 +805,6 @@ def emit_model_codec(o: Out, schema: Schema, m: Model, ns: str, failures: dict) 
             o(f"  if (!(seen_ & 0x{1 << f.bit:x}ull)) v_.{f.cpp} = Codec<{ns}::{f.type.name}>::empty();")
     if m.after_decode:
         o(f"  {ns}::{m.after_decode}(v_, json);")
-    o("  return v_;")
     o("}")
     o()
     o(f"void Codec<{q}>::encode(const {q}& value, boost::json::value& out) {{")

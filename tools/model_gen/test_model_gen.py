@@ -134,8 +134,11 @@ class ValidationTest(unittest.TestCase):
         self.assertIn("void foldM(M& value, const simdjson::dom::element& json);",
                       model_gen.emit_header(schema, "tarvix", "registerModels"))
         group = model_gen.emit_group(schema, "group", "tarvix", "tarvix/model")
-        decode = group[group.index("Codec<tarvix::M>::decode"):]
-        self.assertLess(decode.index("tarvix::foldM(v_, json);"), decode.index("return v_;"))
+        # The hook runs last in decodeInto, which decode and the decoding of nested models both use.
+        self.assertIn("decodeInto(json, v_);\n  return v_;", group[group.index("Codec<tarvix::M>::decode"):])
+        into = group[group.index("Codec<tarvix::M>::decodeInto"):]
+        self.assertLess(into.index("nullFieldError"), into.index("tarvix::foldM(v_, json);"))
+        self.assertLess(into.index("tarvix::foldM(v_, json);"), into.index("\n}"))
         for bad in ('"not a name"', "1", '"a-b"'):
             self.assertRejected(f"""
                 [[model]]

@@ -94,16 +94,22 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::vector<std::string_view> words(std::string_view text) {
-  std::vector<std::string_view> out;
+// The first words of `text` (runs between spaces) into `out`; how many there are, counting at most one
+// beyond `out`'s size. Without allocating: every tweet and author of a page has a date.
+template <std::size_t N>
+std::size_t words(std::string_view text, std::array<std::string_view, N>& out) {
+  std::size_t n = 0;
   std::size_t i = 0;
-  while (i < text.size()) {
+  while (i < text.size() && n <= N) {
     while (i < text.size() && text[i] == ' ') ++i;
     const std::size_t start = i;
     while (i < text.size() && text[i] != ' ') ++i;
-    if (i > start) out.push_back(text.substr(start, i - start));
+    if (i > start) {
+      if (n < N) out[n] = text.substr(start, i - start);
+      ++n;
+    }
   }
-  return out;
+  return n;
 }
 
 bool parseInt(std::string_view text, int& out) {
@@ -119,8 +125,8 @@ bool parseInt(std::string_view text, int& out) {
 
 // "Wed Oct 10 20:19:24  2018" (the offset already cut out) as a UTC wall clock.
 std::optional<sys_time<microseconds>> parseServicePattern(std::string_view text) {
-  const auto w = words(text);
-  if (w.size() != 5) return std::nullopt;
+  std::array<std::string_view, 5> w;
+  if (words(text, w) != w.size()) return std::nullopt;
   bool weekday = false;
   for (auto name : kWeekdays) weekday = weekday || equalsIgnoreCase(w[0], name);
   if (!weekday) return std::nullopt;
@@ -229,8 +235,18 @@ DateTime dateFormatFromTwitterFormat(std::string_view text) {
     bool digits = sign == '+' || sign == '-';
     for (std::size_t i = 1; digits && i <= 4; ++i) digits = murmel::ascii::isDigit(text[p + i]);
     if (digits) {
-      std::string rest(text.substr(0, p));
-      rest.append(text.substr(p + 5));
+      // The text without the offset, on the stack when it is of the usual length.
+      char buffer[64];
+      std::string longer;
+      std::string_view rest;
+      if (text.size() - 5 <= sizeof buffer) {
+        text.copy(buffer, p);
+        text.copy(buffer + p, text.size() - p - 5, p + 5);
+        rest = std::string_view(buffer, text.size() - 5);
+      } else {
+        longer = std::string(text.substr(0, p)).append(text.substr(p + 5));
+        rest = longer;
+      }
       if (const auto wall = parseServicePattern(rest)) {
         const int h = (text[p + 1] - '0') * 10 + (text[p + 2] - '0');
         const int m = (text[p + 3] - '0') * 10 + (text[p + 4] - '0');

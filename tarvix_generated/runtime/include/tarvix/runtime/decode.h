@@ -141,7 +141,16 @@ T decodeAs(const element& e);
 
 template <class T>
 struct Decoder<Ref<T>> {
-  static Ref<T> decode(const element& e) { return Ref<T>(std::make_shared<const T>(Codec<T>::decode(e))); }
+  static Ref<T> decode(const element& e) {
+    if constexpr (requires(T& out) { Codec<T>::decodeInto(e, out); }) {
+      // Decoded where it will live: a page holds thousands of nested models, each moved once otherwise.
+      auto made = std::make_shared<T>();
+      Codec<T>::decodeInto(e, *made);
+      return Ref<T>(std::shared_ptr<const T>(std::move(made)));
+    } else {
+      return Ref<T>(std::make_shared<const T>(Codec<T>::decode(e)));
+    }
+  }
 };
 
 template <class T>
