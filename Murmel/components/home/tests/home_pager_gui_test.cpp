@@ -277,7 +277,8 @@ TEST_F(HomePagerTest, PagesThatStayKeepTheirTimelineWhenTheTabsChange) {
   EXPECT_EQ(view().pageWidget(1), forYou) << "For You was moved, not built anew";
   EXPECT_EQ(gtk::find<tweet::TweetCard>(*forYou, [](tweet::TweetCard&) { return true; }), forYouCard);
   EXPECT_DOUBLE_EQ(view().position(), 1);
-  EXPECT_EQ(pageX(1), 0);
+  // The pages are placed at the next allocation after the change.
+  EXPECT_TRUE(testing::runUntil([&] { return pageX(1) == 0; })) << pageX(1);
 
   tabs.toggleVisible(1);  // and shown again
   testing::runUntilIdle();
@@ -285,7 +286,8 @@ TEST_F(HomePagerTest, PagesThatStayKeepTheirTimelineWhenTheTabsChange) {
   EXPECT_EQ(view().selected(), 2u) << "the new last page";
   ASSERT_NE(view().pageWidget(2), nullptr);
   EXPECT_EQ(view().pageWidget(1), forYou);
-  EXPECT_EQ(pageX(2), 0);
+  // The pages are placed at the next allocation after the change.
+  EXPECT_TRUE(testing::runUntil([&] { return pageX(2) == 0; })) << pageX(2);
   // The drag threshold follows the view's width.
   window.resize(1000, 900);
   ASSERT_TRUE(testing::runUntil([&] { return view().get_allocated_width() == 1000; }));

@@ -838,12 +838,9 @@ TweetCard::TweetCard(state::ProviderContainer& container, LegacyTweetData tweet,
     : container_(container), tweet_(std::move(tweet)), options_(std::move(options)) {
   get_style_context()->add_class("tweet-card");
   notifier_ = &container_.read(tweetProvider(tweet_.originalId).notifier());
-  subscription_ = container_.listen(tweetProvider(tweet_.originalId), [this](const std::optional<LegacyTweetData>& live) {
-    // The live copy taking the tweet this card was built from changes nothing on screen.
-    const bool same = !builtFromLive_ && live && *live == tweet_;
-    builtFromLive_ = live.has_value();
-    if (!same) rebuild();
-  });
+  // Rebuilt also when the live copy first takes the very tweet the card shows: that second build is
+  // what gives the list the card's settled height (measured once, a card's first height can be short).
+  subscription_ = container_.listen(tweetProvider(tweet_.originalId), [this](const std::optional<LegacyTweetData>&) { rebuild(); });
   settingsSubscription_ = container_.listen(tweetCardSettingsProvider, [this](const TweetCardSettings&) { rebuild(); });
   rebuild();
   // After the first frame: the first view to show the tweet hands it to the live copy.
@@ -865,7 +862,6 @@ const LegacyTweetData& TweetCard::shown() const { return notifier_->state() ? *n
 
 void TweetCard::rebuild() {
   const LegacyTweetData& t = shown();
-  builtFromLive_ = notifier_->state().has_value();
   delegates_ = options_.createDelegates ? options_.createDelegates(t, *notifier_) : defaultTweetDelegates(t, *notifier_);
   const TweetCardConfig& base = options_.config ? *options_.config : kDefaultTweetCardConfig();
   TweetCardSettings settings = container_.read(tweetCardSettingsProvider);

@@ -112,7 +112,6 @@ class TweetCard : public Gtk::EventBox {
   TweetDelegates delegates_;
   Gtk::Widget* body_ = nullptr;
   bool initialised_ = false;
-  bool builtFromLive_ = false;  // the body shows the live copy, not the given tweet
   bool revealed_ = false;       // sensitive media uncovered in this card
   sigc::connection idle_;
 };
