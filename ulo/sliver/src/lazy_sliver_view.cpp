@@ -168,17 +168,13 @@ LazySliverView::Built LazySliverView::buildItem(std::size_t index, int width) {
   frame->pack_start(*widget, Gtk::PACK_EXPAND_WIDGET);
   frame->show();
   // An item that changes height by itself (a picture or a deferred card arrived) moves what follows it.
-  // Its first allocation counts too when it differs from what was measured: the item may have changed
-  // between being measured and being drawn, and the rows below would overlap it.
   auto lastHeight = std::make_shared<int>(-1);
-  auto measured = std::make_shared<int>(-1);
-  frame->signal_size_allocate().connect([this, lastHeight, measured](Gtk::Allocation& a) {
-    const int seen = *lastHeight >= 0 ? *lastHeight : *measured;
-    if (seen >= 0 && a.get_height() != seen && !inLayout_) scheduleLayout();
+  frame->signal_size_allocate().connect([this, lastHeight](Gtk::Allocation& a) {
+    if (*lastHeight >= 0 && a.get_height() != *lastHeight && !inLayout_) scheduleLayout();
     *lastHeight = a.get_height();
   });
   canvas_.put(*frame, 0, static_cast<int>(std::lround(layout_.offsetOf(index))));
-  return Built{std::move(frame), std::move(widget), layout_.offsetOf(index), key, measured};
+  return Built{std::move(frame), std::move(widget), layout_.offsetOf(index), key};
 }
 
 void LazySliverView::rebuildItem(std::size_t index) {
@@ -305,7 +301,6 @@ void LazySliverView::relayout() {
       }
       const double before = layout_.heightOf(i);
       layout_.setHeight(i, measure(*it->second.frame, width));
-      *it->second.measured = static_cast<int>(std::lround(layout_.heightOf(i)));
       if (layout_.heightOf(i) != before) measuredNew = true;
     }
 

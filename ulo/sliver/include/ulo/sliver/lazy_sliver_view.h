@@ -103,8 +103,6 @@ class LazySliverView : public Gtk::ScrolledWindow {
     std::unique_ptr<Gtk::Widget> widget;
     double y = -1;  // where it was put
     std::string key;
-    // The height the list last measured for the item (shared with the frame's allocation handler).
-    std::shared_ptr<int> measured = std::make_shared<int>(-1);
   };
   struct Sliver {
     Gtk::Box* wrapper;
