@@ -152,8 +152,9 @@ TEST_F(DownloadPageGui, ASwipeTowardsTheStartAsksBeforeDeleting) {
   }));
   DownloadItem* a = downloadPage.item("a.mp4");
   ulo::SwipeToDismiss& swipe = a->swipe();
+  // The row gets its width at the next allocation after it is built.
+  ASSERT_TRUE(waitFor([&] { return swipe.get_allocated_width() > 100; })) << swipe.get_allocated_width();
   const double width = swipe.get_allocated_width();
-  ASSERT_GT(width, 100);
 
   // Short of 40 %, or towards the end side, or more down than sideways: the row comes back, nothing asks.
   for (const auto& [dx, dy] : std::vector<std::pair<double, double>>{{-0.4 * width, 0}, {0.6 * width, 0}, {-30, 60}}) {
