@@ -1,8 +1,10 @@
 #include "engine/app_library.h"
 
 #include <dlfcn.h>
+#include <gmodule.h>
 
 #include <exception>
+#include <thread>
 
 #include "murmel/async/crash.h"
 
@@ -25,6 +27,14 @@ AppLibrary loadAppLibrary(const std::filesystem::path& path) {
   }
   result.entry = reinterpret_cast<MurmelAppEntry*>(symbol);
   return result;
+}
+
+void preloadAppLibrary(const std::filesystem::path& path) {
+  // Through GModule, not dlopen: GModule holds its lock around the loader's, and a constructor of a
+  // library we bring in (libsoup's) asks GModule again. Opened bare, the loader lock would be taken
+  // first here while the toolkit's thread holds GModule's lock and waits for the loader: a deadlock.
+  // The handle is never closed: the library stays for the life of the process anyway.
+  std::thread([path] { (void)g_module_open(path.c_str(), G_MODULE_BIND_LOCAL); }).detach();
 }
 
 bool runEntryPoint(MurmelAppEntry* entry, Context& context) noexcept {

@@ -19,6 +19,7 @@
 #include "murmel/share/share_picture.h"
 #include "murmel/splash/splash_page.h"
 #include "murmel/startup/app_globals.h"
+#include "murmel/startup/first_frame.h"
 #include "murmel/startup/relative_time.h"
 #include "murmel/startup/startup_trace.h"
 #include "murmel/web_page/webview_page.h"
@@ -70,6 +71,19 @@ void tellOfSecretFileFallback(state::ProviderContainer& container) {
   });
 }
 
+namespace {
+
+// In place of the UI: the start failed, and why.
+void showStartFailure(engine::View& view, const std::exception_ptr& error) {
+  auto* label = Gtk::make_managed<Gtk::Label>("Murmel could not start:\n" + async::describe(error));
+  label->set_line_wrap(true);
+  label->set_selectable(true);
+  label->show();
+  view.setRoot(*label);
+}
+
+}  // namespace
+
 void PlatformStartupHost::bindUi() { engine::initToolkit(); }
 
 void PlatformStartupHost::initMediaEngine() {
@@ -112,6 +126,8 @@ void PlatformStartupHost::runApp(std::shared_ptr<prefs::PreferenceStore> store) 
   // The scope lives as long as the process: views and notifiers hold on to it until the very end, and
   // tearing it down after the window is gone would gain nothing.
   static std::unique_ptr<state::ProviderContainer> container;
+  armFirstFrameGate();
+  Glib::signal_timeout().connect_once(&openFirstFrameGate, static_cast<unsigned>(kFirstFrameWait.count()));
   container = makeApplicationContainer(std::move(store), appGlobals().secretStore);
   registerCoreScreens();
   auto* app = Gtk::make_managed<BrindleApp>(*container);
@@ -120,6 +136,28 @@ void PlatformStartupHost::runApp(std::shared_ptr<prefs::PreferenceStore> store) 
   tellStartupNotices(*container, appGlobals().startupNotices);
   tellOfSecretFileFallback(*container);
   markStartupMilestone("ui started");
+  // The database opens on a worker meanwhile. Whoever reads it first waits for it; else it is taken
+  // after the first frame, and what its opening has to tell is told then. A failed opening fails the
+  // start, as it did when the database opened before the UI.
+  auto firstDraw = std::make_shared<sigc::connection>();
+  engine::View& view = context_.view;
+  *firstDraw = app->signal_draw().connect(
+      [firstDraw, &view](const Cairo::RefPtr<Cairo::Context>&) {
+        firstDraw->disconnect();
+        openFirstFrameGate();
+        Glib::signal_idle().connect_once([&view] {
+          try {
+            (void)appGlobals().localDatabase();
+            markStartupMilestone("database ready");
+            tellStartupNotices(*container, appGlobals().startupNotices);
+          } catch (...) {
+            async::reportUncaught(std::current_exception());
+            showStartFailure(view, std::current_exception());
+          }
+        });
+        return false;
+      },
+      false);
 }
 
 void startMurmel(engine::Context& context) {
@@ -128,11 +166,7 @@ void startMurmel(engine::Context& context) {
   async::start(runStartupBody(*host), [host, &view](async::Outcome<void> outcome) {
     if (outcome.ok()) return;
     async::reportUncaught(outcome.error());
-    auto* label = Gtk::make_managed<Gtk::Label>("Murmel could not start:\n" + async::describe(outcome.error()));
-    label->set_line_wrap(true);
-    label->set_selectable(true);
-    label->show();
-    view.setRoot(*label);
+    showStartFailure(view, outcome.error());
   });
 }
 

@@ -8,8 +8,9 @@ namespace murmel::timeline {
 
 const state::Provider<db::LocalDatabase> localDatabaseProvider(
     [](state::Ref&) {
-      if (!appGlobals().database) throw std::logic_error("the database is not open");
-      return *appGlobals().database;
+      const auto& database = appGlobals().localDatabase();
+      if (!database) throw std::logic_error("the database is not open");
+      return *database;
     },
     {.name = "LocalDatabaseProvider"});
 

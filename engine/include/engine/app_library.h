@@ -17,6 +17,11 @@ struct AppLibrary {
 // widgets and signal handlers it creates may outlive any point where unloading would be safe.
 [[nodiscard]] AppLibrary loadAppLibrary(const std::filesystem::path& path);
 
+// Starts opening the library on a thread of its own, so that the loader's work (tens of thousands of
+// relocations) runs while the toolkit starts. `loadAppLibrary` of the same path later finds it loaded,
+// or waits for the loader to finish; a failure is reported there, as without the head start.
+void preloadAppLibrary(const std::filesystem::path& path);
+
 // Calls the entry point; an exception escaping it goes to the crash-report hook. Returns false then.
 bool runEntryPoint(MurmelAppEntry* entry, Context& context) noexcept;
 

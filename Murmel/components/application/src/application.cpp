@@ -10,6 +10,7 @@
 #include "murmel/preferences/auth_preferences.h"
 #include "murmel/services/connectivity.h"
 #include "murmel/services/device_info.h"
+#include "murmel/startup/first_frame.h"
 #include "murmel/startup/startup_trace.h"
 
 namespace murmel {
@@ -70,6 +71,9 @@ async::Task<void> Application::initialize(std::optional<std::string> redirect) {
     log().warning("a start-up step failed", error.what());
   }
 
+  // The splash page is drawn once before the next page is laid out beside it.
+  auto drawn = afterFirstFrame();
+  co_await std::move(drawn);
   ref_.read(applicationStateProvider.notifier()).set(ApplicationState::initialized);
 
   router::Router& router = *ref_.read(routerProvider());

@@ -6,7 +6,7 @@
 namespace murmel {
 const state::Provider<std::shared_ptr<db::LoginUserStore>> loginUserStoreProvider(
     [](state::Ref& ref) -> std::shared_ptr<db::LoginUserStore> {
-      const auto& database = appGlobals().database;
+      const auto& database = appGlobals().localDatabase();
       if (!database) throw std::logic_error("the local database is not open");
       return std::make_shared<db::LoginUserStore>(*database, ref.read(secretStoreProvider));
     },

@@ -110,7 +110,7 @@ async::Task<std::optional<fs::path>> chooseSavePathNatively(std::string suggeste
 
 DownloadPageServices applicationDownloadServices() {
   DownloadPageServices services;
-  if (appGlobals().database) services.database = *appGlobals().database;
+  if (const auto& database = appGlobals().localDatabase()) services.database = *database;
   services.workers = &DownloadQueue::instance().workers();
   services.downloadFolder = DownloadGlobals::downloadFolder();
   services.chooseSavePath = [](std::string suggested) {

@@ -20,10 +20,8 @@ async::Task<void> initGlobal(GlobalSetup& setup, AppGlobals& globals) {
 
   const std::filesystem::path databaseFolder = co_await setup.dataFolder();
   markStartupMilestone("data folder ready");
-  globals.database = setup.openDatabase(databaseFolder, [&globals](const std::string& text) {
-    globals.startupNotices.push_back(text);
-  });
-  markStartupMilestone("database opened");
+  globals.databaseOpening = setup.openDatabase(databaseFolder);
+  markStartupMilestone("database opening");
 
   const std::filesystem::path downloadsBase = co_await setup.dataFolder();
   co_await setup.initDownloads(downloadsBase);
@@ -57,9 +55,13 @@ async::Task<std::filesystem::path> PlatformGlobalSetup::dataFolder() {
   co_return getUserApplicationDocumentsDirectory(print_);
 }
 
-db::LocalDatabase PlatformGlobalSetup::openDatabase(const std::filesystem::path& dataFolder,
-                                                    const db::Notice& notice) {
-  return db::openLocalDatabase(dataFolder, notice);
+DatabaseOpening PlatformGlobalSetup::openDatabase(const std::filesystem::path& dataFolder) {
+  return std::async(std::launch::async, [dataFolder] {
+           std::vector<std::string> notices;
+           db::LocalDatabase database =
+               db::openLocalDatabase(dataFolder, [&notices](const std::string& text) { notices.push_back(text); });
+           return OpenedDatabase{std::move(database), std::move(notices)};
+         }).share();
 }
 
 async::Task<void> PlatformGlobalSetup::initDownloads(std::filesystem::path dataFolder) {

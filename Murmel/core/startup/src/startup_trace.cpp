@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iomanip>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -26,7 +27,7 @@ void markStartupMilestone(std::string_view milestone) {
   const std::lock_guard lock(guard);
   if (!reached.emplace(milestone).second) return;
   std::ofstream out(file, std::ios::app);
-  out << milestone << ' ' << static_cast<double>(now - *start) / 1e6 << '\n';
+  out << milestone << ' ' << std::fixed << std::setprecision(3) << static_cast<double>(now - *start) / 1e6 << '\n';
 }
 
 }  // namespace murmel

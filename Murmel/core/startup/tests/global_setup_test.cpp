@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <future>
+
 #include "env_guard.h"
 #include "murmel/startup/download_setup.h"
 #include "murmel/startup/edition.h"
+#include "murmel/startup/first_frame.h"
 #include "murmel/testing/main_loop.h"
 #include "murmel/testing/temp_dir.h"
 
@@ -26,9 +30,11 @@ class RecordingSetup : public GlobalSetup {
     steps.push_back("data folder");
     co_return dir_.path();
   }
-  db::LocalDatabase openDatabase(const std::filesystem::path& folder, const db::Notice&) override {
+  DatabaseOpening openDatabase(const std::filesystem::path& folder) override {
     steps.push_back("database");
-    return db::openLocalDatabase(folder);
+    std::promise<OpenedDatabase> opened;
+    opened.set_value(OpenedDatabase{db::openLocalDatabase(folder), {}});
+    return opened.get_future().share();
   }
   async::Task<void> initDownloads(std::filesystem::path) override {
     steps.push_back("download folder");
@@ -70,7 +76,7 @@ TEST(InitGlobal, RunsItsStepsInOrderAndSetsTheValues) {
   EXPECT_TRUE(globals.isFullEdition);
   EXPECT_TRUE(globals.showScaffoldAppBar);
   EXPECT_FALSE(globals.isCheckVersion);
-  EXPECT_TRUE(globals.database.has_value());
+  EXPECT_TRUE(globals.localDatabase().has_value());
   EXPECT_TRUE(globals.sp != nullptr);
   EXPECT_TRUE(globals.secretStore != nullptr);
   EXPECT_EQ(globals.linuxDeviceInfo->id, "debian");
@@ -105,7 +111,7 @@ TEST(InitGlobal, AFailingStepEndsTheSetUp) {
   AppGlobals globals;
   EXPECT_THROW(testing::runSync(initGlobal(setup, globals)), DataFolderError);
   EXPECT_EQ(setup.steps.back(), "data folder");
-  EXPECT_FALSE(globals.database.has_value());
+  EXPECT_FALSE(globals.localDatabase().has_value());
   EXPECT_TRUE(globals.isCheckVersion);
 }
 
@@ -134,12 +140,62 @@ TEST(PlatformGlobalSetup, SetsUpTheDataFolderInTheHomeFolder) {
   EXPECT_EQ(lines[4], "隐藏目录已存在：" + folder);
   EXPECT_EQ(lines[5].rfind("Running on ", 0), 0u);
   EXPECT_FALSE(globals.isFullEdition);
-  EXPECT_EQ(globals.database->frameTemps().count(), 0u) << "heights measured in an earlier run are not reused";
+  EXPECT_EQ(globals.localDatabase()->frameTemps().count(), 0u) << "heights measured in an earlier run are not reused";
   EXPECT_TRUE(std::filesystem::is_directory(folder + "/downloads"));
   EXPECT_EQ(DownloadGlobals::downloadFolder(), folder + "/downloads");
   EXPECT_TRUE(DownloadQueue::instance().initialized());
   EXPECT_EQ(DownloadQueue::instance().folder(), folder);
   EXPECT_EQ(globals.sp->file(), folder + "/" + kPreferencesFileName);
+}
+
+TEST(PlatformGlobalSetup, TheDatabaseOpensOnAWorkerAndItsNoticesReachTheUser) {
+  testing::TempDir home;
+  test::EnvGuard env;
+  env.set("HOME", home.path().string());
+  // A damaged database: set aside, an empty one in its place, and the user is to be told.
+  std::filesystem::create_directory(home / ".murmel");
+  std::ofstream(home / ".murmel" / "default.sqlite") << std::string(8192, 'x');
+  PlatformGlobalSetup setup([](const std::string&) {});
+  AppGlobals globals;
+  testing::runSync(initGlobal(setup, globals));
+  ASSERT_TRUE(globals.databaseOpening.valid()) << "the opening runs while the UI starts";
+  ASSERT_TRUE(globals.localDatabase().has_value());
+  EXPECT_FALSE(globals.databaseOpening.valid());
+  EXPECT_EQ(globals.localDatabase()->frameTemps().count(), 0u);
+  ASSERT_EQ(globals.startupNotices.size(), 1u);
+  EXPECT_EQ(globals.startupNotices[0].rfind("Murmel could not read its database", 0), 0u) << globals.startupNotices[0];
+  (void)globals.localDatabase();
+  EXPECT_EQ(globals.startupNotices.size(), 1u) << "told once";
+}
+
+TEST(AppGlobals, AFailedDatabaseOpeningFailsEveryReader) {
+  AppGlobals globals;
+  std::promise<OpenedDatabase> failed;
+  failed.set_exception(std::make_exception_ptr(std::runtime_error("disk gone")));
+  globals.databaseOpening = failed.get_future().share();
+  EXPECT_THROW((void)globals.localDatabase(), std::runtime_error);
+  EXPECT_THROW((void)globals.localDatabase(), std::runtime_error) << "not an empty database the second time";
+}
+
+// The gate is process-wide: one test walks it from unarmed to armed to open.
+TEST(FirstFrameGate, WaitsOnlyWhenArmedAndUntilOpened) {
+  testing::runSync(afterFirstFrame());  // never armed: at once
+
+  armFirstFrameGate();
+  bool passed = false;
+  async::start(
+      [](bool& flag) -> async::Task<void> {
+        co_await afterFirstFrame();
+        flag = true;
+      }(passed),
+      [](async::Outcome<void> outcome) { outcome.value(); });
+  testing::runUntilIdle();
+  EXPECT_FALSE(passed) << "no frame drawn yet";
+  openFirstFrameGate();
+  testing::runUntilIdle();
+  EXPECT_TRUE(passed);
+  armFirstFrameGate();  // arming again does not close an open gate
+  testing::runSync(afterFirstFrame());
 }
 
 }  // namespace

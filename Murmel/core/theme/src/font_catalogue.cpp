@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "murmel/log/logger.h"
@@ -42,23 +43,30 @@ std::vector<std::string> listInstalledFamilies() {
   return {names.begin(), names.end()};
 }
 
+// Listed on the first question, not when made: the themes are built before the first frame, and with
+// the program's own families (the usual case) nobody asks.
 class InstalledFontCatalogue final : public FontCatalogue {
  public:
-  InstalledFontCatalogue() : families_(listInstalledFamilies()) {}
-
-  std::vector<std::string> families() const override { return families_; }
+  std::vector<std::string> families() const override { return listed(); }
 
   std::optional<std::string> find(std::string_view family) const override {
-    if (std::binary_search(families_.begin(), families_.end(), family, std::less<>()))
+    const std::vector<std::string>& families = listed();
+    if (std::binary_search(families.begin(), families.end(), family, std::less<>()))
       return std::string(family);
-    for (const std::string& name : families_) {
+    for (const std::string& name : families) {
       if (equalsIgnoringCase(name, family)) return name;
     }
     return std::nullopt;
   }
 
  private:
-  std::vector<std::string> families_;
+  const std::vector<std::string>& listed() const {
+    std::call_once(once_, [this] { families_ = listInstalledFamilies(); });
+    return families_;
+  }
+
+  mutable std::once_flag once_;
+  mutable std::vector<std::string> families_;
 };
 
 }  // namespace

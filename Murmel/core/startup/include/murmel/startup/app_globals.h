@@ -1,8 +1,10 @@
 #pragma once
 // Values the start-up sets once and the rest of the program reads: the edition, the flags that shape
 // the scaffold and the downloads destination, the package name, the open database, the preference store
-// and the in-memory cache of measured tweet heights. Set on the UI thread before the UI starts.
+// and the in-memory cache of measured tweet heights. Set on the UI thread before the UI starts, but for
+// the database, which a worker opens meanwhile.
 
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,12 +28,20 @@ struct LinuxDeviceInfo {
   bool operator==(const LinuxDeviceInfo&) const = default;
 };
 
+// The database as a worker opened it, with what the user is to be told of the opening.
+struct OpenedDatabase {
+  db::LocalDatabase database;
+  std::vector<std::string> notices;
+};
+using DatabaseOpening = std::shared_future<OpenedDatabase>;
+
 struct AppGlobals {
   std::string appPackageName;
   bool isFullEdition = false;       // true for the full client, false for the Trove edition
   bool showScaffoldAppBar = false;  // the shared scaffold shows its app bar while true
   bool isCheckVersion = true;       // false after start-up: the downloads destination exists
-  std::optional<db::LocalDatabase> database;
+  std::optional<db::LocalDatabase> database;  // read it through localDatabase()
+  DatabaseOpening databaseOpening;            // the opening under way, until someone waits for it
   std::shared_ptr<prefs::PreferenceStore> sp;
   std::shared_ptr<secrets::SecretStore> secretStore;  // where the session cookies live
   std::shared_ptr<plugins::PlayerBackend> videoPlayerBackend;  // the implementation of the video-player interface
@@ -39,6 +49,10 @@ struct AppGlobals {
   std::optional<LinuxDeviceInfo> linuxDeviceInfo;
   std::map<std::string, double> frameWidgetHightMapCache;  // tweet id -> measured frame height
   std::vector<std::string> startupNotices;  // told to the user once the window shows, then emptied
+
+  // The database, waiting for an opening under way the first time (its notices join startupNotices);
+  // empty when none was opened. A failed opening throws its error here, every time.
+  std::optional<db::LocalDatabase>& localDatabase();
 };
 
 // The values of this process.
