@@ -14,6 +14,16 @@ simdjson::dom::parser& threadParser() {
   return parser;
 }
 
+// The parser keeps about fifteen times the largest text it read (tape, strings, structure index), for
+// the life of its thread: after a page of megabytes that is tens of megabytes held by every worker that
+// decoded one. Kept for replies of ordinary size; let go after a large one.
+constexpr std::size_t kKeptParserCapacity = 512u << 10;
+
+void releaseLargeParser() {
+  simdjson::dom::parser& parser = threadParser();
+  if (parser.capacity() > kKeptParserCapacity) parser = simdjson::dom::parser();
+}
+
 std::optional<CodecError> runDecode(simdjson::error_code parseError, const simdjson::dom::element& root,
                                     std::string_view typeName, RootDecode decode, void* out) {
   if (parseError) return formatError("Invalid JSON", simdjson::error_message(parseError));
@@ -46,14 +56,18 @@ std::optional<CodecError> decodeRoot(std::string_view json, std::string_view typ
   simdjson::dom::element root;
   // The parser copies into its own padded buffer when the input cannot be read past its end.
   const auto err = threadParser().parse(json.data(), json.size(), true).get(root);
-  return runDecode(err, root, typeName, decode, out);
+  auto result = runDecode(err, root, typeName, decode, out);
+  releaseLargeParser();
+  return result;
 }
 
 std::optional<CodecError> decodeRoot(const simdjson::padded_string& json, std::string_view typeName,
                                      RootDecode decode, void* out) {
   simdjson::dom::element root;
   const auto err = threadParser().parse(json).get(root);
-  return runDecode(err, root, typeName, decode, out);
+  auto result = runDecode(err, root, typeName, decode, out);
+  releaseLargeParser();
+  return result;
 }
 
 std::string encodeRoot(const void* value, RootEncode encode) {
