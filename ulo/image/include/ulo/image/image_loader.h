@@ -46,7 +46,7 @@ class ImageLoader {
     Options() = default;
     std::filesystem::path cacheFolder;        // "<data folder>/image_cache"
     std::uintmax_t diskBytes = 256ull << 20;  // 256 MiB of raw bytes
-    std::size_t memoryBytes = 96u << 20;      // 96 MiB of decoded pixels
+    std::size_t memoryBytes = 32u << 20;      // decoded pixels: the pictures of a few screens
     std::chrono::seconds retryAfter{60};
     Fetch fetch;                              // empty: defaultFetch()
     murmel::async::WorkerPool* pool = nullptr;  // null: the shared pool
