@@ -11,6 +11,11 @@
 //   load_1min=       the machine's load average at the start and at the end: the machine is shared
 // Targets: p95 under 16 ms, rss under 200 MB, growth under 10 MB.
 //
+// The program's allocator (mimalloc) is linked first, as in the launcher. The display is used as a
+// desktop session's is: the first GTK program on a display probes OpenGL (on Mesa's software driver
+// that maps LLVM, some 45 MB) and keeps the visuals it chose on the root window for every later one; a
+// fresh Xvfb display has had none, so a short child process starts GTK on it first.
+//
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/tweet_scroll_bench [tweets=1000]
 
 #include <gtkmm.h>
@@ -127,9 +132,22 @@ std::vector<LegacyTweetData> tweets(std::size_t n, const murmel::testing::FakeSe
   return out;
 }
 
+constexpr const char* kFirstOnDisplay = "--first-on-display";
+
+// GTK run once on the display by a child (see the top of the file).
+void startGtkOnDisplayOnce() {
+  gchar* argv[] = {const_cast<gchar*>("/proc/self/exe"), const_cast<gchar*>(kFirstOnDisplay), nullptr};
+  gint status = 0;
+  if (!g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr, &status, nullptr)) {
+    std::fprintf(stderr, "could not start GTK on the display first\n");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == kFirstOnDisplay) return gtk_init_check(nullptr, nullptr) ? 0 : 1;
+  startGtkOnDisplayOnce();
   const std::size_t count = argc > 1 ? std::stoul(argv[1]) : 1000;
   const std::string loadAtStart = loadAverage();
   Gtk::Main::init_gtkmm_internals();
