@@ -841,16 +841,17 @@ TweetCard::TweetCard(state::ProviderContainer& container, LegacyTweetData tweet,
   // Rebuilt also when the live copy first takes the very tweet the card shows: that second build is
   // what gives the list the card's settled height (measured once, a card's first height can be short).
   subscription_ = container_.listen(tweetProvider(tweet_.originalId), [this](const std::optional<LegacyTweetData>&) { rebuild(); });
-  settingsSubscription_ = container_.listen(tweetCardSettingsProvider, [this](const TweetCardSettings&) { rebuild(); });
+  settingsSubscription_ = container_.listen(tweetCardSettingsProvider, [this](const TweetCardSettings&) {
+    rebuild();
+    if (initialised_) translateIfAsked();  // automatic translation turned on: the cards shown translate too
+  });
   rebuild();
   // After the first frame: the first view to show the tweet hands it to the live copy.
   idle_ = Glib::signal_idle().connect([this] {
     if (!initialised_) {
       initialised_ = true;
       notifier_->initialize(tweet_);
-      if (options_.autoTranslate.value_or(container_.read(tweetCardSettingsProvider).autoTranslateTweets)) {
-        defaultTweetDelegates(tweet_, *notifier_).onTranslate(container_, false);
-      }
+      translateIfAsked();
     }
     return false;
   });
@@ -859,6 +860,17 @@ TweetCard::TweetCard(state::ProviderContainer& container, LegacyTweetData tweet,
 TweetCard::~TweetCard() { idle_.disconnect(); }
 
 const LegacyTweetData& TweetCard::shown() const { return notifier_->state() ? *notifier_->state() : tweet_; }
+
+void TweetCard::translateIfAsked() {
+  if (autoTranslated_ || !options_.autoTranslate.value_or(container_.read(tweetCardSettingsProvider).autoTranslateTweets)) {
+    return;
+  }
+  autoTranslated_ = true;
+  // A translation the live copy has or is waiting for is not asked for again.
+  const LegacyTweetData& live = shown();
+  if (live.translation || live.isTranslating) return;
+  defaultTweetDelegates(tweet_, *notifier_).onTranslate(container_, false);
+}
 
 void TweetCard::rebuild() {
   const LegacyTweetData& t = shown();

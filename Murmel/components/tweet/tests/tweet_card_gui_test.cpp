@@ -6,6 +6,7 @@
 #include <unicode/timezone.h>
 #include <gtkmm.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -78,11 +79,24 @@ class NoTranslator final : public TweetTranslator {
   }
 };
 
+// Translates anything into English, and remembers what it was asked.
+class EchoTranslator final : public TweetTranslator {
+ public:
+  std::string targetLanguage(const std::string&) const override { return "en"; }
+  async::Task<data::Translation> translate(std::string text, std::string target) override {
+    asked.push_back(text);
+    co_return data::Translation{.original = text, .text = "[" + target + "] " + text, .languageCode = "fr"};
+  }
+  std::vector<std::string> asked;
+};
+
 class TweetCardSheet : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { gtk::initToolkit(); }
 
-  void SetUp() override {
+  void SetUp() override { useTranslator(std::make_shared<NoTranslator>()); }
+
+  void useTranslator(std::shared_ptr<TweetTranslator> translator) {
     auto loader = testing::pictureLoader(dir_ / "image_cache", [](const std::string& url) {
       const bool avatar = url.find("profile_images") != std::string::npos;
       return picturePng(url, avatar ? 96 : 640, avatar ? 96 : 400);
@@ -90,7 +104,7 @@ class TweetCardSheet : public ::testing::Test {
     container_ = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
         tweetImageLoaderProvider.overrideWithValue(loader),
         tweetServiceProvider.overrideWithValue(std::make_shared<OfflineService>()),
-        tweetTranslatorProvider.overrideWithValue(std::make_shared<NoTranslator>()),
+        tweetTranslatorProvider.overrideWithValue(std::move(translator)),
         tweetClockProvider.overrideWithValue([this] { return now_; }),
         mediaPlaybackPreferencesProvider.overrideWithValue(MediaPlaybackPreferences{.autoplayGifs = 2, .autoplayVideos = 2}),
         sharedPreferencesProvider.overrideWithValue(store_),
@@ -673,6 +687,75 @@ TEST_F(TweetCardSheet, SettingsChangedWhileAListIsShownReachItsCardsAndTheirKept
   EXPECT_TRUE(coverShown(drawn, window_, *media(1), primary));
 }
 
+
+TEST_F(TweetCardSheet, AutomaticTranslationTurnedOnReachesTheCardsShownOnceEach) {
+  auto translator = std::make_shared<EchoTranslator>();
+  useTranslator(translator);
+  const BrindleTheme& light = testing::builtInLightTheme();
+  ASSERT_TRUE(sheet_.apply(light));
+  installTweetCardCss(light.themeData());
+  const auto tweet = [&](const std::string& id, const std::string& lang, const std::string& text) {
+    LegacyTweetData t;
+    t.originalId = t.id = id;
+    t.user = data::UserData{.id = "1", .name = "Ada", .screenName = "ada"};
+    t.createdAt = std::chrono::time_point_cast<std::chrono::milliseconds>(now_ - std::chrono::minutes(5));
+    t.text = t.visibleText = text;
+    t.lang = lang;
+    return t;
+  };
+  const LegacyTweetData french = tweet("51", "fr", "Bonjour tout le monde");
+  const LegacyTweetData german = tweet("52", "de", "Guten Morgen zusammen");
+  const LegacyTweetData english = tweet("53", "en", "Already in English");
+  if (page_) window_.remove();
+  page_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
+  page_->get_style_context()->add_class("brindle-scaffold");
+  page_->set_border_width(16);
+  page_->set_size_request(480, -1);
+  const auto addCard = [&](const LegacyTweetData& t) {
+    TweetCardOptions options;
+    options.theme = &light.themeData();
+    options.isFromList = true;
+    auto* card = Gtk::manage(new TweetCard(*container_, t, options));
+    page_->pack_start(*card, Gtk::PACK_SHRINK);
+    card->show_all();
+    return card;
+  };
+  std::vector<TweetCard*> cards = {addCard(french), addCard(german), addCard(english)};
+  window_.add(*page_);
+  window_.show_all();
+  testing::runUntilIdle();
+  const auto translationOf = [](TweetCard& card) -> std::string {
+    auto* view = gtk::find<ulo::TranslatedText>(card, [](auto&) { return true; });
+    return view ? view->text().label().get_text().raw() : "";
+  };
+  EXPECT_TRUE(translator->asked.empty()) << "the setting is off";
+
+  ulo::Preferences plain(store_);
+  (void)plain.setBool("autoTransateTweets", true);
+  testing::runUntilIdle();
+  sheet_.draw("tweet-auto-translate-light.png");
+  auto asked = translator->asked;
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, (std::vector<std::string>{"Bonjour tout le monde", "Guten Morgen zusammen"}))
+      << "the cards on screen translate; a tweet in the target language sends nothing";
+  EXPECT_EQ(translationOf(*cards[0]), "[en] Bonjour tout le monde");
+  EXPECT_EQ(translationOf(*cards[1]), "[en] Guten Morgen zusammen");
+  EXPECT_EQ(translationOf(*cards[2]), "");
+
+  // Other settings changing, or this one going off and on again, ask for nothing more; a card built
+  // now translates its own tweet, and one of a tweet already translated shows the live copy's.
+  (void)plain.setBool("showAbsoluteTime", true);
+  (void)plain.setBool("autoTransateTweets", false);
+  (void)plain.setBool("autoTransateTweets", true);
+  testing::runUntilIdle();
+  EXPECT_EQ(translator->asked.size(), 2u);
+  TweetCard* later = addCard(tweet("54", "es", "Buenas noches"));
+  TweetCard* again = addCard(french);
+  testing::runUntilIdle();
+  EXPECT_EQ(translator->asked.size(), 3u);
+  EXPECT_EQ(translationOf(*later), "[en] Buenas noches");
+  EXPECT_EQ(translationOf(*again), "[en] Bonjour tout le monde");
+}
 }  // namespace
 }  // namespace murmel::tweet
 

@@ -102,6 +102,8 @@ class TweetCard : public Gtk::EventBox {
 
  private:
   void rebuild();
+  // Translates once when automatic translation is on (at the first frame, or when the setting turns on).
+  void translateIfAsked();
 
   state::ProviderContainer& container_;
   data::LegacyTweetData tweet_;
@@ -112,6 +114,7 @@ class TweetCard : public Gtk::EventBox {
   TweetDelegates delegates_;
   Gtk::Widget* body_ = nullptr;
   bool initialised_ = false;
+  bool autoTranslated_ = false;
   bool revealed_ = false;       // sensitive media uncovered in this card
   sigc::connection idle_;
 };
