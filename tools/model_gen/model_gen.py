@@ -722,7 +722,7 @@ def emit_union_codec(o: Out, u: Union, ns: str) -> None:
     o(f"{q} Codec<{q}>::decode(const element& json) {{")
     o(f"  const std::string_view discriminator = codec::discriminatorOf(json, {cstr(u.discriminator)});")
     for wire, model in u.variants:
-        o(f"  if (discriminator == {cstr(wire)}) return {q}{{codec::decodeAs<Ref<{ns}::{model}>>(json)}};")
+        o(f"  if (codec::isText(discriminator, {cstr(wire)})) return {q}{{codec::decodeAs<Ref<{ns}::{model}>>(json)}};")
     o("  throw codec::oneOfError(discriminator);")
     o("}")
     o(f"void Codec<{q}>::encode(const {q}& value, boost::json::value& out) {{")
@@ -769,7 +769,7 @@ def emit_model_codec(o: Out, schema: Schema, m: Model, ns: str, failures: dict) 
         for length in sorted(by_len):
             o(f"      case {length}:")
             for key, stmt in by_len[length]:
-                o(f"        if (key_ == {cstr(key)}) {{ {stmt} return; }}")
+                o(f"        if (codec::isText(key_, {cstr(key)})) {{ {stmt} return; }}")
             o("        break;")
         o("      default:")
         o("        break;")

@@ -7,6 +7,7 @@
 // stored users have always had; reading it back gives the same user.
 
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -143,7 +144,7 @@ class Fold {
   }
 
   void finish() {
-    if (copy_) user_.legacy = Ref<UserLegacy>(std::move(*copy_));
+    if (copy_) user_.legacy = Ref<UserLegacy>(std::shared_ptr<const UserLegacy>(std::move(copy_)));
   }
 
  private:
@@ -158,8 +159,9 @@ class Fold {
     return values_[place];
   }
 
+  // The copy is made in the block it will be shared from: a legacy part has some forty members.
   UserLegacy& edit() {
-    if (!copy_) copy_ = *user_.legacy;
+    if (!copy_) copy_ = std::make_shared<UserLegacy>(*user_.legacy);
     return *copy_;
   }
 
@@ -168,7 +170,7 @@ class Fold {
   element members_[kPlaceCount];     // by member index
   bool inHolder_[kPlaceCount] = {};  // by place
   element values_[kPlaceCount];      // by place
-  std::optional<UserLegacy> copy_;
+  std::shared_ptr<UserLegacy> copy_;
 };
 
 }  // namespace

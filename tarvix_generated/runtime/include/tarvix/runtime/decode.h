@@ -6,6 +6,7 @@
 #include <simdjson.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -33,6 +34,14 @@ inline std::string_view asString(const element& e) {
   std::string_view out;
   [[maybe_unused]] const auto err = e.get_string().get(out);
   return out;
+}
+
+// A member name or discriminator against a text of the code. Every member of every model of a page is
+// matched this way: a comparison of known length that the compiler unrolls, where string_view's == is a
+// call into memcmp.
+template <std::size_t N>
+inline bool isText(std::string_view text, const char (&literal)[N]) {
+  return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
 }
 
 // "a string", "a number with a fraction", "null" ... for failure texts.
@@ -139,6 +148,11 @@ struct Decoder<Date> {
 template <class T>
 T decodeAs(const element& e);
 
+// Decodes `e` onto the end of `list`, a model being decoded in place: the lists of a page hold thousands
+// of models, each moved once otherwise. Fails as decodeAs<T> does, leaving `list` as it was.
+template <class T>
+void appendDecoded(std::vector<T>& list, const element& e);
+
 template <class T>
 struct Decoder<Ref<T>> {
   static Ref<T> decode(const element& e) {
@@ -160,7 +174,7 @@ struct Decoder<std::vector<T>> {
     if (e.type() == simdjson::dom::element_type::ARRAY) {
       const auto array = asArray(e);
       out.reserve(array.size());
-      for (element item : array) out.push_back(decodeAs<T>(item));
+      for (element item : array) appendDecoded(out, item);
       return out;
     }
     if (e.type() == simdjson::dom::element_type::OBJECT) {
@@ -168,7 +182,7 @@ struct Decoder<std::vector<T>> {
       for (auto field : asObject(e)) {
         if (field.value.is_null()) continue;
         out.push_back(decodeKeyAs<T>(field.key));
-        out.push_back(decodeAs<T>(field.value));
+        appendDecoded(out, field.value);
       }
       return out;
     }
@@ -220,6 +234,25 @@ T decodeAs(const element& e) {
   }
 }
 
+template <class T>
+void appendDecoded(std::vector<T>& list, const element& e) {
+  if constexpr (requires(T& out) { Codec<T>::decodeInto(e, out); }) {
+    T& made = list.emplace_back();
+    try {
+      Codec<T>::decodeInto(e, made);
+    } catch (const CodecError& err) {
+      list.pop_back();
+      if (!err.layered()) throw;
+      throw err.wrapped(DeclaredTypeName<T>::get());
+    } catch (...) {
+      list.pop_back();
+      throw;
+    }
+  } else {
+    list.push_back(decodeAs<T>(e));
+  }
+}
+
 // Notes a list element that was left out because it does not decode: its "entryId" and the type names
 // along its content, never its values or the failure text (which may quote them).
 void reportSkipped(std::string_view declaredType, const element& e);
@@ -235,7 +268,7 @@ std::vector<T> decodeListSkipping(const element& e) {
   out.reserve(array.size());
   for (element item : array) {
     try {
-      out.push_back(decodeAs<T>(item));
+      appendDecoded(out, item);
     } catch (const CodecError&) {
       reportSkipped(DeclaredTypeName<T>::get(), item);
     }
