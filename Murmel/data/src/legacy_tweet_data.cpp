@@ -50,7 +50,8 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
   }
 }
 
-std::string trimmed(const std::string& text) {
+// A view into `text`: the caller reads it at once, and every tweet of a page passes here.
+std::string_view trimmed(const std::string& text) {
   std::size_t begin = 0;
   std::size_t end = text.size();
   // Trims Unicode white space at both ends, as the reader sees it.
@@ -66,7 +67,7 @@ std::string trimmed(const std::string& text) {
     if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2) || !isTrimmableSpace(c)) break;
     end = static_cast<std::size_t>(prev - text.c_str());
   }
-  return text.substr(begin, end - begin);
+  return std::string_view(text).substr(begin, end - begin);
 }
 
 // The host of a link, none when it is no address.

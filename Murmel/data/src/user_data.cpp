@@ -40,13 +40,22 @@ bool lenientUri(const std::string& text) {
   return g_uri_is_valid(text.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr);
 }
 
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-  std::size_t at = 0;
-  while ((at = text.find(from, at)) != std::string::npos) {
-    text.replace(at, from.size(), to);
-    at += to.size();
+// The address with every "_normal" swapped for `size`, built at its final length in one pass: four of
+// these are made for each author of every page.
+std::string withSize(const std::string& url, std::string_view size) {
+  constexpr std::string_view kNormal = "_normal";
+  std::size_t count = 0;
+  for (auto at = url.find(kNormal); at != std::string::npos; at = url.find(kNormal, at + kNormal.size())) ++count;
+  std::string out;
+  out.reserve(url.size() - count * kNormal.size() + count * size.size());
+  std::size_t start = 0;
+  for (auto at = url.find(kNormal); at != std::string::npos; at = url.find(kNormal, start)) {
+    out.append(url, start, at - start);
+    out.append(size);
+    start = at + kNormal.size();
   }
-  return text;
+  out.append(url, start);
+  return out;
 }
 
 // An absent or unreadable creation date leaves the user without one: a profile is worth showing without it.
@@ -71,8 +80,7 @@ std::optional<Instant> instantFromJson(const boost::json::object& o, std::string
 UserProfileImage UserProfileImage::fromUrl(const std::string& url) {
   // Swapping the size marker keeps an address valid or invalid: one check serves all four.
   if (!lenientUri(url)) return UserProfileImage{};
-  return UserProfileImage{replaceAll(url, "_normal", "_mini"), url, replaceAll(url, "_normal", "_bigger"),
-                          replaceAll(url, "_normal", "")};
+  return UserProfileImage{withSize(url, "_mini"), url, withSize(url, "_bigger"), withSize(url, "")};
 }
 
 UserData UserData::fromV3(const tarvix::User& user) {

@@ -87,6 +87,12 @@ TEST(UserProfileImageTest, Sizes) {
   }
   const auto escaped = UserProfileImage::fromUrl("https://pbs.twimg.com/a%20b_normal.jpg?x=1");
   EXPECT_EQ(escaped.bigger, "https://pbs.twimg.com/a%20b_bigger.jpg?x=1");
+
+  // Every marker is swapped, and a marker formed only by a removal stays.
+  const auto twice = UserProfileImage::fromUrl("https://pbs.twimg.com/x_normal/_no_normalrmal_normal.png");
+  EXPECT_EQ(twice.mini, "https://pbs.twimg.com/x_mini/_no_minirmal_mini.png");
+  EXPECT_EQ(twice.bigger, "https://pbs.twimg.com/x_bigger/_no_biggerrmal_bigger.png");
+  EXPECT_EQ(twice.original, "https://pbs.twimg.com/x/_normal.png");
 }
 
 tarvix::Media decodeMedia(const boost::json::object& json) {
