@@ -12,18 +12,16 @@
 
 #include <gtkmm.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "murmel/bench/frame_watch.h"
+#include "murmel/bench/process_stats.h"
 #include "ulo/sliver/lazy_sliver_view.h"
 
 namespace {
@@ -32,21 +30,6 @@ using Clock = std::chrono::steady_clock;
 
 double ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// CPU time of this thread: on a loaded machine wall time also counts other processes' turns.
-double cpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double rssMb() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  }
-  return 0;
 }
 
 const char* const kWords[] = {"the", "timeline", "loads", "older", "tweets", "while", "you", "read", "and",
@@ -123,11 +106,11 @@ int main(int argc, char** argv) {
   const double step = 150;
   for (double offset = step; offset < view.metrics().maxScrollExtent + step; offset += step) {
     const auto t0 = Clock::now();
-    const double c0 = cpuMs();
+    const double c0 = murmel::bench::cpuMs();
     view.jumpTo(offset);  // the list lays out at once, on the scroll
     const auto listWork = Clock::now() - t0;
     waitFrame();
-    cpuFrames.push_back(cpuMs() - c0);
+    cpuFrames.push_back(murmel::bench::cpuMs() - c0);
     frames.push_back(ms(listWork + watch.paintWork()));
     listFrames.push_back(ms(listWork));
   }
@@ -141,6 +124,6 @@ int main(int argc, char** argv) {
   if (!listFrames.empty()) std::printf("p95_list_layout_ms=%.2f\n", listFrames[listFrames.size() * 95 / 100]);
   std::sort(cpuFrames.begin(), cpuFrames.end());
   if (!cpuFrames.empty()) std::printf("p95_frame_cpu_ms=%.2f\n", cpuFrames[cpuFrames.size() * 95 / 100]);
-  std::printf("rss_mb=%.1f\n", rssMb());
+  std::printf("rss_mb=%.1f\n", murmel::bench::residentMb());
   return 0;
 }

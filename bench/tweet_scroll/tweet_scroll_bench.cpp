@@ -20,8 +20,6 @@
 
 #include <gtkmm.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +29,7 @@
 #include <vector>
 
 #include "murmel/bench/frame_watch.h"
+#include "murmel/bench/process_stats.h"
 #include "murmel/data/legacy_tweet_data.h"
 #include "murmel/data_test/captures.h"
 #include "murmel/preferences/preferences_provider.h"
@@ -51,25 +50,11 @@ using murmel::data::LegacyTweetData;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-double cpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 std::string loadAverage() {
   std::ifstream in("/proc/loadavg");
   std::string first;
   in >> first;
   return first.empty() ? "?" : first;
-}
-
-double rssMb() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  }
-  return 0;
 }
 
 std::vector<LegacyTweetData> capturedTweets() {
@@ -204,25 +189,25 @@ int main(int argc, char** argv) {
     for (double at = step; at < end + step; at += step) {
       const double offset = down ? at : std::max(0.0, end - at);
       const auto t0 = Clock::now();
-      const double c0 = cpuMs();
+      const double c0 = murmel::bench::cpuMs();
       view->jumpTo(offset);
       const auto listWork = Clock::now() - t0;
       waitFrame();
       if (measure) {
-        cpuFrames.push_back(cpuMs() - c0);
+        cpuFrames.push_back(murmel::bench::cpuMs() - c0);
         frames.push_back(ms(listWork + watch.paintWork()));
       }
     }
   };
   pass(true, true);
   while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
-  const double rss = rssMb();
+  const double rss = murmel::bench::residentMb();
   for (int i = 0; i < 10; ++i) {
     pass(false, false);
     pass(true, false);
   }
   while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
-  const double growth = rssMb() - rss;
+  const double growth = murmel::bench::residentMb() - rss;
 
   const auto p95 = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "murmel/bench/process_stats.h"
+
 namespace murmel::bench {
 
 inline std::map<std::string, double> readMilestones(const std::filesystem::path& file) {
@@ -35,15 +37,6 @@ struct StartResult {
   std::map<std::string, double> milestones;
   double rssMb = 0;  // the program's resident memory when the milestone came
 };
-
-// The program's resident set in MiB ("VmRSS" of /proc/<pid>/status), 0 when unreadable.
-inline double residentMb(const std::string& pid) {
-  std::ifstream status("/proc/" + pid + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  }
-  return 0;
-}
 
 // Starts `argv` with `environment` added, in a fresh temporary folder given as HOME (prepared by
 // `prepare`), and waits up to `timeout` for `milestone`. The program is stopped afterwards.
