@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "murmel/log/logger.h"
@@ -105,45 +106,80 @@ Number decodeNumber(const element& e) {
 
 namespace {
 
-void appendEscaped(std::string& out, std::string_view text) {
-  out.push_back('"');
+// The text of a raw value, gathered on the stack and handed to the string in blocks: raw values are
+// mostly a few dozen bytes, and a page has hundreds of them, each appended a character at a time.
+class TextSink {
+ public:
+  explicit TextSink(std::string& out) : out_(out) {}
+  TextSink(const TextSink&) = delete;
+  TextSink& operator=(const TextSink&) = delete;
+  ~TextSink() { flush(); }
+
+  void put(char c) {
+    if (used_ == sizeof buffer_) flush();
+    buffer_[used_++] = c;
+  }
+  void put(std::string_view text) {
+    if (text.size() > sizeof buffer_ - used_) {
+      flush();
+      if (text.size() > sizeof buffer_) {
+        out_.append(text);
+        return;
+      }
+    }
+    std::memcpy(buffer_ + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+  void flush() {
+    out_.append(buffer_, used_);
+    used_ = 0;
+  }
+
+ private:
+  std::string& out_;
+  char buffer_[256];
+  std::size_t used_ = 0;
+};
+
+void appendEscaped(TextSink& out, std::string_view text) {
+  out.put('"');
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.substr(start, i - start));
+    out.put(text.substr(start, i - start));
     switch (c) {
-      case '"': out.append("\\\""); break;
-      case '\\': out.append("\\\\"); break;
-      case '\n': out.append("\\n"); break;
-      case '\r': out.append("\\r"); break;
-      case '\t': out.append("\\t"); break;
-      case '\b': out.append("\\b"); break;
-      case '\f': out.append("\\f"); break;
+      case '"': out.put("\\\""); break;
+      case '\\': out.put("\\\\"); break;
+      case '\n': out.put("\\n"); break;
+      case '\r': out.put("\\r"); break;
+      case '\t': out.put("\\t"); break;
+      case '\b': out.put("\\b"); break;
+      case '\f': out.put("\\f"); break;
       default: {
         char buf[8];
         std::snprintf(buf, sizeof buf, "\\u%04x", c);
-        out.append(buf);
+        out.put(std::string_view(buf));
       }
     }
     start = i + 1;
   }
-  out.append(text.substr(start));
-  out.push_back('"');
+  out.put(text.substr(start));
+  out.put('"');
 }
 
 template <class N>
-void appendNumber(std::string& out, N value) {
+void appendNumber(TextSink& out, N value) {
   char buf[32];
   const auto res = std::to_chars(buf, buf + sizeof buf, value);
-  out.append(buf, res.ptr);
+  out.put(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
 }
 
 // Minified JSON text of a DOM value; numbers in their shortest form that reads back the same.
-void appendMinified(std::string& out, const element& e) {
+void appendMinified(TextSink& out, const element& e) {
   switch (e.type()) {
-    case element_type::NULL_VALUE: out.append("null"); break;
-    case element_type::BOOL: out.append(decodeBool(e) ? "true" : "false"); break;
+    case element_type::NULL_VALUE: out.put("null"); break;
+    case element_type::BOOL: out.put(decodeBool(e) ? "true" : "false"); break;
     case element_type::STRING: appendEscaped(out, asString(e)); break;
     case element_type::INT64: appendNumber(out, decodeInt64(e)); break;
     case element_type::UINT64: {
@@ -158,32 +194,32 @@ void appendMinified(std::string& out, const element& e) {
       char buf[64];
       const auto res = std::to_chars(buf, buf + sizeof buf, v);
       const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
-      out.append(text);
-      if (text.find_first_of(".eE") == std::string_view::npos) out.append(".0");
+      out.put(text);
+      if (text.find_first_of(".eE") == std::string_view::npos) out.put(".0");
       break;
     }
     case element_type::ARRAY: {
-      out.push_back('[');
+      out.put('[');
       bool first = true;
       for (element item : asArray(e)) {
-        if (!first) out.push_back(',');
+        if (!first) out.put(',');
         first = false;
         appendMinified(out, item);
       }
-      out.push_back(']');
+      out.put(']');
       break;
     }
     case element_type::OBJECT: {
-      out.push_back('{');
+      out.put('{');
       bool first = true;
       for (auto field : asObject(e)) {
-        if (!first) out.push_back(',');
+        if (!first) out.put(',');
         first = false;
         appendEscaped(out, field.key);
-        out.push_back(':');
+        out.put(':');
         appendMinified(out, field.value);
       }
-      out.push_back('}');
+      out.put('}');
       break;
     }
   }
@@ -193,15 +229,11 @@ void appendMinified(std::string& out, const element& e) {
 
 RawJson decodeRawJson(const element& e) {
   if (e.is_null()) throw typeError("a JSON value", "null");
-  // Raw values of a page are mostly small objects and lists: room for their members up front spares most
-  // steps of growth.
   std::string text;
-  if (e.type() == element_type::OBJECT) {
-    text.reserve(std::min<std::size_t>(2 + 24 * asObject(e).size(), 4096));
-  } else if (e.type() == element_type::ARRAY) {
-    text.reserve(std::min<std::size_t>(2 + 16 * asArray(e).size(), 4096));
+  {
+    TextSink sink(text);
+    appendMinified(sink, e);
   }
-  appendMinified(text, e);
   return RawJson(std::move(text));
 }
 

@@ -21,6 +21,22 @@ TEST(ValueRules, RawJsonIsHeldExactlyAndComparedAsJson) {
   const Holder escaped = decodeOk<Holder>(holderWith(R"("raw":{"s":"a\"b\\c\nd\u0001\u00e9","n":[1e2,0.1,-0.0]})"));
   EXPECT_EQ(escaped.raw->text(), "{\"s\":\"a\\\"b\\\\c\\nd\\u0001\xC3\xA9\",\"n\":[100.0,0.1,-0.0]}");
   EXPECT_EQ(decodeOk<Holder>(encode(escaped)), escaped);
+  // Values longer than the decoder gathers at a time come out whole: a long text with escapes on either
+  // side of the block edges, and many short members.
+  std::string text(700, 'x');
+  for (std::size_t at : {250u, 255u, 256u, 511u}) text[at] = '\n';
+  std::string escapedText = text;
+  for (std::size_t at = escapedText.find('\n'); at != std::string::npos; at = escapedText.find('\n', at)) {
+    escapedText.replace(at, 1, "\\n");
+  }
+  std::string members;
+  std::string written;
+  for (int i = 0; i < 120; ++i) {
+    members += ", \"k" + std::to_string(i) + "\": " + std::to_string(i * 7);
+    written += ",\"k" + std::to_string(i) + "\":" + std::to_string(i * 7);
+  }
+  const Holder longer = decodeOk<Holder>(holderWith(R"("raw": {"t": ")" + escapedText + "\"" + members + "}"));
+  EXPECT_EQ(longer.raw->text(), R"({"t":")" + escapedText + "\"" + written + "}");
 
   struct Case {
     const char* a;
