@@ -6,6 +6,7 @@
 // reply carries both, the newer place wins. A user encoded afterwards is written in the one legacy form
 // stored users have always had; reading it back gives the same user.
 
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -86,6 +87,9 @@ constexpr Tables kTables = [] {
     for (std::size_t j = 0; j < first; ++j) {
       if (memberOf(kPlaces[j]) == name) throw "the places of a holder must stand together";
     }
+    for (std::size_t j = first; j < i; ++j) {
+      if (kPlaces[j].key == kPlaces[i].key) throw "the places of a holder must have different keys";
+    }
     t.member[i] = first;
     t.holderEnd[first] = i + 1;
     if (first != i) continue;
@@ -96,12 +100,17 @@ constexpr Tables kTables = [] {
   return t;
 }();
 
+// Names compared byte for byte where the lengths agree, without string_view's call into memcmp.
+bool sameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
 std::size_t findMember(std::string_view name) {
   if (name.empty() || name.size() > kLongest) return kNoMember;
   for (std::size_t c = 0; c < kTables.lengthCount[name.size()]; ++c) {
     const std::size_t i = kTables.byLength[name.size()][c];
     const std::string_view candidate = memberOf(kPlaces[i]);
-    if (candidate.front() == name.front() && candidate == name) return i;
+    if (candidate.front() == name.front() && sameName(candidate, name)) return i;
   }
   return kNoMember;
 }
@@ -128,11 +137,14 @@ class Fold {
       if (kTables.member[m] != m || !found_[m] || kPlaces[m].holder.empty()) continue;
       if (members_[m].type() != simdjson::dom::element_type::OBJECT) continue;
       for (auto field : codec::asObject(members_[m])) {
+        // The keys of a holder's places differ: a field is one place's at most.
         for (std::size_t p = m; p < kTables.holderEnd[m]; ++p) {
-          if (!inHolder_[p] && kPlaces[p].key == field.key) {
+          if (!sameName(kPlaces[p].key, field.key)) continue;
+          if (!inHolder_[p]) {
             inHolder_[p] = true;
             values_[p] = field.value;
           }
+          break;
         }
       }
     }
