@@ -43,7 +43,9 @@ View* View::create(Project project) {
 }
 
 View::View(Project project) : project_(std::move(project)), registry_(this) {
-  set_can_focus(true);
+  // Not focusable itself: a container that takes the focus keeps it from its children, and Tab would
+  // never reach the application's controls.
+  set_can_focus(false);
   set_hexpand(true);
   set_vexpand(true);
 }

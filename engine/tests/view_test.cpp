@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
@@ -107,6 +108,24 @@ TEST_F(ViewTest, ALibraryThatCannotBeUsedIsLoggedAndShownNotThrown) {
     EXPECT_NE(labelText(view).find(c.errorPart), std::string::npos);
     EXPECT_TRUE(crashes_.empty());
   }
+}
+
+// The keyboard reaches the application's controls: Tab goes through the view to the first of them.
+TEST_F(ViewTest, TabReachesTheApplicationsControls) {
+  View& view = showView("/nonexistent/libapp_library.so", {});
+  murmel::testing::runUntilIdle();
+  Gtk::Box box;
+  Gtk::Button first("first"), second("second");
+  box.pack_start(first);
+  box.pack_start(second);
+  view.setRoot(box);
+  window_->show_all();
+  // Tab follows the controls' places: laid out first.
+  ASSERT_TRUE(murmel::testing::runUntil([&] { return first.get_allocated_width() > 1; }));
+  window_->unset_focus();
+  g_signal_emit_by_name(window_->gobj(), "move-focus", GTK_DIR_TAB_FORWARD);  // what Tab does
+  EXPECT_EQ(window_->get_focus(), &first) << "the view kept the focus from its controls";
+  view.setRoot(*Gtk::make_managed<Gtk::Label>("gone"));
 }
 
 TEST_F(ViewTest, ExceptionsEscapingSignalHandlersReachTheCrashHook) {
