@@ -1,6 +1,7 @@
 #include "murmel/login/login_widgets.h"
 
 #include <gdkmm/frameclock.h>
+#include <gio/gio.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/stylecontext.h>
@@ -9,6 +10,10 @@
 #include <cmath>
 
 #include "murmel/l10n/s.h"
+
+// The bundle of the sign-in pictures (generated). Asked for by name: a bundle that only registers itself
+// when loaded is left out by the linker of a program that links this library statically.
+extern "C" GResource* login_assets_get_resource(void);
 
 namespace murmel {
 namespace {
@@ -56,7 +61,8 @@ double easeInCubic(double t) { return t * t * t; }
 SvgPicture::SvgPicture(const std::string& resource, int width, int height) {
   set_size_request(width, height);
   GError* error = nullptr;
-  GBytes* bytes = g_resources_lookup_data((kResourceRoot + resource).c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
+  GBytes* bytes = g_resource_lookup_data(login_assets_get_resource(), (kResourceRoot + resource).c_str(),
+                                         G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
   if (bytes != nullptr) {
     gsize size = 0;
     const auto* data = static_cast<const guint8*>(g_bytes_get_data(bytes, &size));

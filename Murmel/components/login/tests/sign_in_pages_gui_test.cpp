@@ -118,6 +118,14 @@ TEST_F(SignInPagesTest, CookieSignInSwitchAndSignOut) {
   pictures("desktop-login");
   auto* cookieIcon = dynamic_cast<Gtk::Button*>(byName(window, "cookie-icon"));
   ASSERT_NE(cookieIcon, nullptr);
+  // The logo and the cookie come from the program's own bundle of pictures.
+  int drawn = 0;
+  gtk::find<SvgPicture>(window, [&](SvgPicture& picture) {
+    EXPECT_TRUE(picture.loaded());
+    ++drawn;
+    return false;
+  });
+  EXPECT_EQ(drawn, 2);
   ASSERT_EQ(button("Twitter Cookies Login"), nullptr);
   cookieIcon->clicked();
   testing::runUntilIdle();

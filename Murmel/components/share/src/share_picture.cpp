@@ -19,6 +19,10 @@
 #include "murmel/tweet/tweet_card.h"
 #include "ulo/image/brindle_image.h"
 
+// The bundle of the share card's logo (generated). Asked for by name: a bundle that only registers itself
+// when loaded is left out by the linker of a program that links this library statically.
+extern "C" GResource* share_assets_get_resource(void);
+
 namespace murmel::share {
 namespace fs = std::filesystem;
 
@@ -64,7 +68,8 @@ std::string shareLogoPng() {
     constexpr int kSize = 96;
     auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, kSize, kSize);
     GError* error = nullptr;
-    GBytes* bytes = g_resources_lookup_data("/org/murmel/share/logo/logo.svg", G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
+    GBytes* bytes = g_resource_lookup_data(share_assets_get_resource(), "/org/murmel/share/logo/logo.svg",
+                                           G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
     if (bytes != nullptr) {
       gsize size = 0;
       const auto* data = static_cast<const guint8*>(g_bytes_get_data(bytes, &size));

@@ -23,6 +23,8 @@ class SvgPicture : public Gtk::DrawingArea {
  public:
   SvgPicture(const std::string& resource, int width, int height);
   ~SvgPicture() override;
+  // The picture was found and read (else the place stays empty).
+  [[nodiscard]] bool loaded() const { return handle_ != nullptr; }
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
