@@ -79,7 +79,7 @@ void toolkitRules(std::string& out, const ThemeData& t) {
   rule(out, "button.transparent.compact", "padding: 0;");
 
   rule(out, ".list-tile", "background-color: transparent; background-image: none;");
-  rule(out, ".list-tile:hover", fmt::format("background-color: {};", cssColor(t.highlightColor)));
+  rule(out, ".list-tile:hover, .list-tile:focus", fmt::format("background-color: {};", cssColor(t.highlightColor)));
   rule(out, ".list-tile.rounded", fmt::format("border-radius: {};", radius));
   rule(out, "label.list-tile-subtitle",
        fmt::format("font-size: {};", px(t.textTheme.titleSmall.fontSize.value_or(14) - 2)));

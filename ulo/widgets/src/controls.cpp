@@ -2,6 +2,7 @@
 
 #include <gdkmm/frameclock.h>
 #include <glibmm/main.h>
+#include <gdk/gdkkeysyms.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/image.h>
 #include <gtkmm/settings.h>
@@ -120,7 +121,8 @@ UloListTile::UloListTile(const ThemeData& theme, UloListTileOptions options) : o
   get_style_context()->add_class("list-tile");
   if (options_.rounded) get_style_context()->add_class("rounded");
   set_visible_window(true);
-  add_events(Gdk::BUTTON_RELEASE_MASK | Gdk::ENTER_NOTIFY_MASK | Gdk::LEAVE_NOTIFY_MASK);
+  add_events(Gdk::BUTTON_RELEASE_MASK | Gdk::ENTER_NOTIFY_MASK | Gdk::LEAVE_NOTIFY_MASK | Gdk::KEY_PRESS_MASK);
+  set_can_focus(options_.enabled && static_cast<bool>(options_.onTap));
   if (options_.leading) {
     pad(*options_.leading, options_.leadingPadding.value_or(spacing.edgeInsets()));
     options_.leading->set_valign(options_.crossAxisAlignment);
@@ -177,6 +179,20 @@ bool UloListTile::on_button_release_event(GdkEventButton* event) {
   if (event->button != 1) return false;
   activate();
   return true;
+}
+
+bool UloListTile::on_key_press_event(GdkEventKey* event) {
+  switch (event->keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space:
+      activate();
+      return true;
+    default:
+      return Gtk::EventBox::on_key_press_event(event);
+  }
 }
 
 bool UloListTile::on_enter_notify_event(GdkEventCrossing*) {
@@ -258,6 +274,8 @@ UloSwitchTile::UloSwitchTile(const ThemeData& theme, bool value, std::string tit
                   }()),
       switch_(*toggle),
       value_(value) {
+  // The row takes the keyboard focus; a second stop on its switch would only repeat it.
+  switch_.set_can_focus(false);
   settingValue_ = true;
   switch_.set_active(value);
   settingValue_ = false;

@@ -6,6 +6,7 @@
 #include <gtkmm.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "murmel/testing/themed_sheet.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/color_picker.h"
+#include "ulo/widgets/controls.h"
 #include "ulo/widgets/layout_rules.h"
 #include "ulo/widgets/shared_views.h"
 #include "ulo/widgets/small_controls.h"
@@ -215,6 +217,49 @@ TEST_F(ToolkitViews, DismissibleSpringsBackUpToFivePercentAndClosesBeyond) {
   EXPECT_EQ(view.offset(), 0);
   EXPECT_EQ(dismissed, 1);
   Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+}
+
+// Rows that answer taps take the keyboard focus and answer Enter and Space; a disabled row and one
+// without an action do not, and a switch row is one stop, not two (row and switch).
+TEST_F(ToolkitViews, TappableListTilesTakeTheKeyboardFocusAndAnswerEnterAndSpace) {
+  int opened = 0;
+  std::vector<bool> switched;
+  const auto tile = [](std::string title, std::function<void()> onTap, bool enabled) {
+    ulo::UloListTileOptions o;
+    o.titleText = std::move(title);
+    o.onTap = std::move(onTap);
+    o.enabled = enabled;
+    return Gtk::manage(new ulo::UloListTile(theme(), o));
+  };
+  Gtk::Box column(Gtk::ORIENTATION_VERTICAL);
+  auto* open = tile("Open", [&] { ++opened; }, true);
+  column.pack_start(*open, Gtk::PACK_SHRINK);
+  column.pack_start(*tile("Disabled", [&] { ++opened; }, false), Gtk::PACK_SHRINK);
+  column.pack_start(*tile("Caption only", nullptr, true), Gtk::PACK_SHRINK);
+  auto* toggle = Gtk::manage(new ulo::UloSwitchTile(theme(), false, "Autoplay", "", [&](bool v) { switched.push_back(v); }));
+  column.pack_start(*toggle, Gtk::PACK_SHRINK);
+  show(column, 400, 300);
+
+  // The first Tab lands on the first row that answers taps.
+  window_.unset_focus();
+  g_signal_emit_by_name(window_.gobj(), "move-focus", GTK_DIR_TAB_FORWARD);
+  EXPECT_EQ(window_.get_focus(), open);
+  for (auto* row : column.get_children()) {
+    const bool answers = row == open || row == toggle;
+    EXPECT_EQ(row->get_can_focus(), answers) << static_cast<ulo::UloListTile*>(row)->titleLabel()->get_text();
+  }
+  EXPECT_FALSE(toggle->toggle().get_can_focus()) << "a switch row is one stop, not two";
+
+  open->grab_focus();
+  gtk::pressKey(window_, GDK_KEY_Return);
+  gtk::pressKey(window_, GDK_KEY_space);
+  EXPECT_EQ(opened, 2);
+  toggle->grab_focus();
+  gtk::pressKey(window_, GDK_KEY_KP_Enter);
+  EXPECT_EQ(switched, std::vector<bool>{true});
+  gtk::pressKey(window_, GDK_KEY_a);
+  EXPECT_EQ(opened, 2) << "other keys pass";
+  window_.remove();
 }
 
 TEST_F(ToolkitViews, RadioDialogTileReportsOnlyANewChoice) {

@@ -79,7 +79,8 @@ struct UloListTileOptions {
 };
 
 // A list row: leading, title and subtitle, trailing, one tappable area. A disabled row shows its title
-// at 50 % and subtitle at 40 % and ignores taps.
+// at 50 % and subtitle at 40 % and ignores taps. A row that answers taps takes the keyboard focus (Tab)
+// and answers Enter and Space as a button does.
 class UloListTile : public Gtk::EventBox {
  public:
   UloListTile(const ThemeData& theme, UloListTileOptions options);
@@ -89,6 +90,7 @@ class UloListTile : public Gtk::EventBox {
 
  protected:
   bool on_button_release_event(GdkEventButton* event) override;
+  bool on_key_press_event(GdkEventKey* event) override;
   bool on_enter_notify_event(GdkEventCrossing* event) override;
   bool on_leave_notify_event(GdkEventCrossing* event) override;
 
