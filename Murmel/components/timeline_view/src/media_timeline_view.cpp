@@ -1,13 +1,16 @@
 #include "murmel/timeline_view/media_timeline_view.h"
 
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/overlay.h>
 
 #include <algorithm>
+#include <string>
 
 #include "murmel/app_router/routes.h"
 #include "murmel/preferences/layout_preferences.h"
 #include "murmel/tweet/tweet_card.h"
+#include "ulo/color/color.h"
 #include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/image/photo_gallery.h"
@@ -20,6 +23,25 @@ namespace murmel::timeline_view {
 namespace {
 
 int px(double v) { return static_cast<int>(v + 0.5); }
+
+// The tiles' marks: the play sign white on a dark disc, readable over any picture; the sensitive cover
+// opaque in the theme's primary colour, as on the cards.
+void installMediaGridCss(const ulo::ThemeData& t) {
+  static Glib::RefPtr<Gtk::CssProvider> provider;  // one style sheet of the screen, replaced per theme
+  const std::string radius = std::to_string(px(ulo::UloShapeThemeExtension::shape(t).radius()));
+  const std::string sheet =
+      ".media-grid-play { color: #ffffff; background-color: rgba(0, 0, 0, 0.45); border-radius: 9999px; "
+      "padding: 12px; -gtk-icon-shadow: none; }\n"
+      ".media-grid .sensitive-cover { background-color: " + ulo::cssColor(t.colorScheme.primary.withOpacity(0.96)) +
+      "; border-radius: " + radius + "px; }\n"
+      ".media-grid .sensitive-cover label { color: " + ulo::cssColor(t.colorScheme.onPrimary) + "; }\n";
+  if (!provider) {
+    provider = Gtk::CssProvider::create();
+    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+  }
+  provider->load_from_data(sheet);
+}
 
 }  // namespace
 
@@ -109,6 +131,7 @@ MediaTimeline::MediaTimeline(state::ProviderContainer& container, const ulo::The
   get_style_context()->add_class("media-timeline");
   const auto& spacing = ulo::UloSpacingThemeExtension::spacing(*theme_);
   tweet::installTweetCardCss(*theme_);
+  installMediaGridCss(*theme_);
   view_ = Gtk::manage(new ulo::LazySliverView([](std::size_t) { return std::unique_ptr<Gtk::Widget>(); }));
   for (Gtk::Widget* sliver : beginSlivers) view_->addLeadingSliver(*sliver);
   grid_ = Gtk::manage(new MediaGrid(*view_, spacing.small, [this](std::size_t i) { return tile(i); }));
@@ -231,6 +254,8 @@ Gtk::Widget* MediaTimeline::tile(std::size_t index) {
     cover->get_style_context()->add_class("sensitive-cover");
     auto* label = ulo::styledLabel("Sensitive content", "label-large", false);
     label->set_valign(Gtk::ALIGN_CENTER);
+    label->set_xalign(0.5F);
+    label->set_justify(Gtk::JUSTIFY_CENTER);
     cover->pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
     overlay->add_overlay(*cover);
     overlay->set_overlay_pass_through(*cover, true);
