@@ -37,9 +37,11 @@ ProgramOptions clientOptions(const ClientProcess::Options& options) {
   program.argv = {envOr("MURMEL_LAUNCHER", "launcher")};
   program.environment = {{"HOME", options.home.string()},
                          {"MURMEL_LOG", "fine"},
-                         {"MURMEL_PACKAGE_NAME", options.packageName},
-                         // No session bus: the secret store falls back to its file in the data folder.
-                         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/murmel-test-bus"}};
+                         {"MURMEL_PACKAGE_NAME", options.packageName}};
+  // No session bus: the secret store falls back to its file in the data folder. A private bus has no
+  // Secret Service either.
+  if (!options.testSessionBus)
+    program.environment.emplace_back("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/murmel-test-bus");
   if (!options.serviceUrl.empty()) program.environment.emplace_back("MURMEL_SERVICE_URL", options.serviceUrl);
   // The client runs as a person starts it, not in the test mode the test itself runs in (which, for one,
   // leaves the first load of the offline timelines to the test).
@@ -149,6 +151,41 @@ bool stableScreenshot(const std::string& name) {
     previous = std::move(now);
   }
   return true;
+}
+
+bool settledScreenshot(const std::string& name, std::chrono::milliseconds timeout) {
+  std::string previous;
+  return waitUntil(
+      [&] {
+        const auto file = screenshot(name);
+        if (!file) return false;
+        std::string now = readFile(*file);
+        const bool same = now == previous;
+        previous = std::move(now);
+        if (!same) pump(std::chrono::milliseconds(300));
+        return same;
+      },
+      timeout);
+}
+
+std::optional<double> meanBrightness(const std::filesystem::path& png, int x, int y, int width, int height) {
+  // ImageMagick averages the rectangle into one grey pixel and writes it as text: "0,0: (v) ...".
+  const std::filesystem::path text = png.string() + ".mean.txt";
+  const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +
+                           std::to_string(y);
+  if (!runProgram({"convert", png.string(), "-crop", crop, "+repage", "-colorspace", "Gray", "-resize", "1x1!",
+                   "-depth", "16", "txt:" + text.string()}))
+    return std::nullopt;
+  const std::string content = readFile(text);
+  std::error_code error;
+  std::filesystem::remove(text, error);
+  const auto open = content.find("0,0: (");
+  if (open == std::string::npos) return std::nullopt;
+  try {
+    return std::stod(content.substr(open + 6)) / 65535.0;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 std::optional<std::string> focusWindow(const std::string& namePattern) {

@@ -1,16 +1,23 @@
-// The real program under Xvfb against the fake service, which serves real captured timeline pages: a
-// person signs in with their cookie string, the home page opens on its first tab, the Following tab
-// shows its own timeline, scrolling to the end asks for the next page with the first page's bottom
-// cursor, and scrolling back to the top returns there. The Trove edition opens its own home. Pictures go
-// to test-artifacts/home-client-*.png.
+// The real program under Xvfb against the fake service, which serves real captured pages, driven by the
+// keyboard and the wheel as a person would: they sign in by typing their cookie string into the cookie
+// sign-in page, the home page opens on its first tab, scrolling to the end asks for the next page with
+// the first page's bottom cursor, scrolling back returns to the top, the Following tab shows its own
+// timeline, and the drawer's followers and the rail's My Tweets, Bookmarks and Likes open their pages.
+// The Trove edition opens its own home; with no theme stored the client follows the desktop portal's
+// dark colour scheme. Pictures go to test-artifacts/home-client-*.png.
 
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <vector>
 
+#include "murmel/testing/fake_portal.h"
 #include "murmel/testing/fake_service.h"
 #include "murmel/testing/program.h"
 #include "murmel/testing/temp_dir.h"
@@ -94,15 +101,44 @@ std::string notable(const std::string& log) {
   return out;
 }
 
-void scroll(const std::string& window, int x, int y, bool down, int clicks) {
-  testing::runProgram({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)});
-  testing::runProgram({"xdotool", "click", "--repeat", std::to_string(clicks), "--delay", "15", down ? "5" : "4"});
+// The path of a GraphQL operation as the client calls it: its query id comes from the operation table
+// the client ships.
+std::string operationPath(const std::string& name) {
+  const char* source = std::getenv("MURMEL_SOURCE_DIR");
+  const json::value table = json::parse(testing::readFile(
+      std::filesystem::path(source != nullptr ? source : ".") / "Murmel/api/assets/config/placeholder.json"));
+  return "/i/api/graphql/" + std::string(table.at(name).at("queryId").as_string()) + "/" + name;
+}
+
+// Keys pressed as a person presses them: into the window under the pointer, which has the keyboard.
+void keys(std::initializer_list<std::string> names) {
+  std::vector<std::string> argv{"xdotool", "key", "--delay", "120"};
+  argv.insert(argv.end(), names.begin(), names.end());
+  testing::runProgram(argv);
+  testing::pump(std::chrono::milliseconds(400));
+}
+
+// Clicks of the wheel over the middle of the window (the pages): "4" up, "5" down, "6" left and "7" right
+// (a tilting wheel), `pause` apart.
+void wheel(const std::string& window, const char* button, int clicks, int pause = 15) {
+  const auto geometry = xvfb::windowGeometry(window);
+  ASSERT_TRUE(geometry);
+  testing::runProgram({"xdotool", "mousemove", "--window", window, std::to_string(geometry->width / 2),
+                       std::to_string(geometry->height / 2)});
+  testing::runProgram({"xdotool", "click", "--repeat", std::to_string(clicks), "--delay", std::to_string(pause), button});
   testing::pump(std::chrono::milliseconds(300));
 }
 
+// The pointer out of the way (a tooltip would show in the pictures); the window keeps the keyboard.
+void parkPointer(const std::string& window) {
+  const auto geometry = xvfb::windowGeometry(window);
+  if (geometry) testing::runProgram({"xdotool", "mousemove", "--window", window, std::to_string(geometry->width - 4), "4"});
+}
+
+// A picture of the screen once it has settled (what loads has arrived, fades have ended).
 void picture(const std::string& name) {
-  testing::pump(std::chrono::milliseconds(1200));
-  EXPECT_TRUE(xvfb::stableScreenshot("home-client-" + name)) << name;
+  testing::pump(std::chrono::milliseconds(600));
+  EXPECT_TRUE(xvfb::settledScreenshot("home-client-" + name)) << name << " kept changing";
 }
 
 bool requested(const FakeService& service, const std::string& operation, const std::string& bodyPart = "") {
@@ -124,9 +160,13 @@ class HomeClientTest : public ::testing::Test {
     service.setFallback(Reply::json(R"({"data":{}})"));
     for (const char* method : {"GET", "POST"}) {
       // The first page, then older pages.
-      service.enqueue(method, "/i/api/graphql/HCosKfLNW1AcOo3la3mMgg/HomeTimeline", Reply::json(homeReply("raw_list_timeline.json")));
-      service.on(method, "/i/api/graphql/HCosKfLNW1AcOo3la3mMgg/HomeTimeline", Reply::json(homeReply("raw_user_tweets.json")));
-      service.on(method, "/i/api/graphql/zhX91JE87mWvfprhYE97xA/HomeLatestTimeline", Reply::json(homeReply("raw_likes.json")));
+      service.enqueue(method, operationPath("HomeTimeline"), Reply::json(homeReply("raw_list_timeline.json")));
+      service.on(method, operationPath("HomeTimeline"), Reply::json(homeReply("raw_user_tweets.json")));
+      service.on(method, operationPath("HomeLatestTimeline"), Reply::json(homeReply("raw_likes.json")));
+      service.on(method, operationPath("Likes"), Reply::json(capture("raw_likes.json")));
+      service.on(method, operationPath("Bookmarks"), Reply::json(bookmarksReply("raw_list_timeline.json")));
+      service.on(method, operationPath("UserTweets"), Reply::json(capture("raw_user_tweets.json")));
+      service.on(method, operationPath("Followers"), Reply::json(capture("raw_followers.json")));
     }
   }
 
@@ -141,41 +181,69 @@ class HomeClientTest : public ::testing::Test {
   testing::TempDir home;
 };
 
-TEST_F(HomeClientTest, TheHomeTabsShowTheirTimelinesAndPageOlderTweets) {
-  storeSession();
+TEST_F(HomeClientTest, APersonSignsInByCookieReadsTheHomeTabsAndOpensTheirOwnPages) {
   ClientProcess client({.home = home.path(), .serviceUrl = service.url()});
-  ASSERT_TRUE(client.waitForLine("Router: location /a?transition=fade")) << client.log();
+  ASSERT_TRUE(client.waitForLine("Router: location /a/desktop_login?transition=fade")) << client.log();
   const auto window = xvfb::focusWindow("^Murmel");
   ASSERT_TRUE(window);
+  // The keyboard as a person uses it: the cookie picture is the page's last control (Shift+Tab from
+  // wherever the focus starts), it offers the cookie sign-in, which follows it.
+  testing::pump(std::chrono::seconds(3));
+  keys({"shift+Tab", "Return"});
+  testing::pump(std::chrono::milliseconds(2500));
+  picture("sign-in-offered");
+  keys({"Tab", "Return"});
+  ASSERT_TRUE(client.waitForLine("Router: location /a/login_cookies")) << notable(client.log());
+  // The sign-in button is the form's last control, the field comes before it; Ctrl+Tab leaves the field.
+  testing::pump(std::chrono::seconds(4));
+  keys({"shift+Tab", "shift+Tab"});
+  testing::runProgram({"xdotool", "type", "--delay", "20", kCookie});
+  // (The caret blinks: the screen never settles.)
+  testing::pump(std::chrono::milliseconds(600));
+  EXPECT_TRUE(xvfb::stableScreenshot("home-client-cookie-typed"));
+  keys({"ctrl+Tab", "Return"});
+  ASSERT_TRUE(client.waitForLine("Router: location /a?transition=fade")) << notable(client.log());
   ASSERT_TRUE(waitUntil([&] { return requested(service, "/HomeTimeline"); })) << "home shows its first tab";
   EXPECT_EQ(client.log().find("home-e2e-token"), std::string::npos) << "the cookie string reached the log";
-  // The notice that no keyring answered stands over the tab bar for 10 s.
-  testing::pump(std::chrono::seconds(9));
   picture("for-you");
 
   // Scrolling to the end asks for the page after the first one's bottom cursor.
   const std::string cursor = bottomCursor("raw_list_timeline.json");
   ASSERT_FALSE(cursor.empty());
-  for (int i = 0; i < 40 && !requested(service, "/HomeTimeline", cursor); ++i) scroll(*window, 450, 400, true, 15);
+  for (int i = 0; i < 40 && !requested(service, "/HomeTimeline", cursor); ++i) wheel(*window, "5", 15);
   EXPECT_TRUE(requested(service, "/HomeTimeline", cursor)) << "no request carried the bottom cursor " << cursor;
   picture("for-you-older");
   // And back to the top.
-  scroll(*window, 450, 400, false, 400);
+  wheel(*window, "4", 400);
   picture("for-you-top");
 
-  xvfb::click(*window, 514, 936, std::chrono::milliseconds(400));
+  parkPointer(*window);
+  // The tab bar's tabs are the window's last controls; the last of them is Following.
+  keys({"shift+Tab", "Return"});
   ASSERT_TRUE(waitUntil([&] { return requested(service, "/HomeLatestTimeline"); })) << "the Following tab loads its own";
   picture("following");
 
-  // The drawer, the first page.
-  xvfb::click(*window, 300, 936, std::chrono::milliseconds(400));
+  // Two tabs before it, the drawer's tab; after the tabs come the drawer's user, following and followers.
+  keys({"shift+Tab", "shift+Tab", "Return"});
   picture("drawer");
+  keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Return"});
+  ASSERT_TRUE(waitUntil([&] { return requested(service, operationPath("Followers")); })) << "the followers page asks for them";
+  picture("followers");
+
+  // The page over the drawer took the focus from it: Tab starts again at the rail's first destination,
+  // Home; My Tweets is five places after it, Bookmarks and Likes follow.
+  keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Return"});
+  ASSERT_TRUE(waitUntil([&] { return requested(service, operationPath("UserTweets")); })) << "my tweets";
+  picture("my-tweets");
+  keys({"Tab", "Return"});
+  ASSERT_TRUE(waitUntil([&] { return requested(service, operationPath("Bookmarks")); })) << "bookmarks";
+  picture("bookmarks");
+  keys({"Tab", "Return"});
+  ASSERT_TRUE(waitUntil([&] { return requested(service, operationPath("Likes")); })) << "likes";
+  picture("likes");
 }
 
 TEST_F(HomeClientTest, TheTroveEditionOpensItsOwnHomeOnTheBookmarks) {
-  for (const char* method : {"GET", "POST"}) {
-    service.on(method, "/i/api/graphql/UyNF_BgJ5d5MbtuVukyl7A/Bookmarks", Reply::json(bookmarksReply("raw_list_timeline.json")));
-  }
   storeSession();
   ClientProcess client({.home = home.path(), .name = "trove", .packageName = "murmelmarks", .serviceUrl = service.url()});
   ASSERT_TRUE(client.waitForLine("Router: location /a?transition=fade")) << client.log();
@@ -186,6 +254,54 @@ TEST_F(HomeClientTest, TheTroveEditionOpensItsOwnHomeOnTheBookmarks) {
   EXPECT_FALSE(requested(service, "/HomeTimeline")) << "the full client's home stays shut";
   testing::pump(std::chrono::seconds(9));
   picture("trove");
+}
+
+// With no theme of its own stored, the client takes the desktop's colour scheme: the portal on the
+// session bus says dark, and home, the Following tab and the drawer come up dark.
+TEST_F(HomeClientTest, WithNoThemeStoredTheClientFollowsTheDesktopsDarkColourScheme) {
+  // The private bus takes the display away with the desktop's bus; the client and xdotool need it.
+  const std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+  testing::PrivateSessionBus bus;
+  setenv("DISPLAY", display.c_str(), 1);
+  testing::PortalSettings dark;
+  dark.colorScheme = 1;  // prefers dark
+  testing::FakePortal portal(dark);
+  storeSession();
+  ClientProcess client({.home = home.path(), .name = "dark", .serviceUrl = service.url(), .testSessionBus = true});
+  ASSERT_TRUE(client.waitForLine("Router: location /a?transition=fade")) << client.log();
+  const auto window = xvfb::focusWindow("^Murmel");
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(waitUntil([&] { return requested(service, "/HomeTimeline"); })) << notable(client.log());
+  EXPECT_EQ(testing::readFile(home.path() / ".murmel" / "preferences.json").find("theme"), std::string::npos)
+      << "a theme setting was stored";
+  parkPointer(*window);
+  // The notice that no keyring answered stands over the tab bar for 10 s.
+  testing::pump(std::chrono::seconds(9));
+  picture("dark-home");
+  const auto geometry = xvfb::windowGeometry(*window);
+  ASSERT_TRUE(geometry);
+  const char* binaryDir = std::getenv("MURMEL_BINARY_DIR");
+  ASSERT_NE(binaryDir, nullptr);
+  const auto shot = std::filesystem::path(binaryDir) / "test-artifacts/home-client-dark-home.png";
+  const auto brightness = xvfb::meanBrightness(shot, geometry->x, geometry->y, geometry->width, geometry->height);
+  ASSERT_TRUE(brightness);
+  EXPECT_LT(*brightness, 0.35) << "home is not dark";
+
+  // A tilt of the wheel pages sideways, wherever the focus is: to Following, then back past For You to
+  // the drawer.
+  wheel(*window, "7", 1);
+  ASSERT_TRUE(waitUntil([&] { return requested(service, "/HomeLatestTimeline"); })) << "the Following tab loads its own";
+  parkPointer(*window);
+  picture("dark-following");
+  wheel(*window, "6", 2, 400);
+  parkPointer(*window);
+  picture("dark-drawer");
+  for (const char* page : {"home-client-dark-following.png", "home-client-dark-drawer.png"}) {
+    const auto mean = xvfb::meanBrightness(shot.parent_path() / page, geometry->x, geometry->y, geometry->width,
+                                           geometry->height);
+    ASSERT_TRUE(mean) << page;
+    EXPECT_LT(*mean, 0.35) << page << " is not dark";
+  }
 }
 
 }  // namespace

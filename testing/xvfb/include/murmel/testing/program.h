@@ -60,7 +60,8 @@ class ProgramProcess {
 
 // The real client ($MURMEL_LAUNCHER) as a person starts it, in `home`: its data folder is home/.murmel,
 // it logs everything (MURMEL_LOG=fine) to home/<name>.log and prints to home/<name>.out, and it has no
-// session bus, so its secret store is the file in the data folder.
+// session bus, so its secret store is the file in the data folder (unless it shares the test's own,
+// private one, where a fake desktop portal may answer).
 class ClientProcess {
  public:
   struct Options {
@@ -68,6 +69,7 @@ class ClientProcess {
     std::string name = "client";
     std::string packageName = "murmel";
     std::string serviceUrl;  // MURMEL_SERVICE_URL; empty: the real hosts (no network under test)
+    bool testSessionBus = false;  // the test's DBUS_SESSION_BUS_ADDRESS (a PrivateSessionBus) instead of none
   };
 
   explicit ClientProcess(const Options& options);
@@ -89,6 +91,13 @@ namespace xvfb {
 
 // A screenshot once the screen has stopped changing (pages fade in), after at most 20 tries.
 [[nodiscard]] bool stableScreenshot(const std::string& name);
+
+// A screenshot once the screen has settled: two taken a moment apart are the same (a loading shimmer or
+// spinner keeps it changing); false when it still changes after `timeout`.
+[[nodiscard]] bool settledScreenshot(const std::string& name, std::chrono::milliseconds timeout = kProgramWait);
+
+// The mean brightness (0 black … 1 white) of a rectangle of a PNG; none when it cannot be read.
+[[nodiscard]] std::optional<double> meanBrightness(const std::filesystem::path& png, int x, int y, int width, int height);
 
 // The first window whose name matches `namePattern`, focused for keyboard input (without a window manager the
 // keyboard follows the pointer, so the pointer is moved onto it).
