@@ -55,7 +55,6 @@ void my_application_activate(GApplication* application) {
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view->gobj()));
 
   fl_register_plugins(view->registry());
-  view->grab_focus();
 }
 
 gboolean my_application_local_command_line(GApplication* application, gchar*** arguments, int* exit_status) {

@@ -176,9 +176,13 @@ std::string themeCss(const ThemeData& t) {
        fmt::format("border-radius: {};", cssRadius(t.dialogTheme.shape.borderRadius)));
 
   const SnackBarThemeData& bar = t.snackBarTheme;
+  // A see-through bar colour lies over the page's background colour: the bar floats over the page, and
+  // the page's own text must not show through its message.
   rule(out, ".snackbar",
-       fmt::format("background-color: {}; border-radius: {}; box-shadow: none;",
-                   cssColor(bar.backgroundColor), cssRadius(bar.shape.borderRadius)));
+       fmt::format("background-color: {0}; background-image: linear-gradient({1}, {1}); border-radius: {2}; "
+                   "box-shadow: none;",
+                   cssColor(s.background.withAlpha(255)), cssColor(bar.backgroundColor),
+                   cssRadius(bar.shape.borderRadius)));
   if (bar.contentTextStyle) rule(out, ".snackbar label", cssTextStyle(*bar.contentTextStyle));
   rule(out, ".snackbar button, .snackbar button label",
        fmt::format("color: {};", cssColor(bar.actionTextColor)));

@@ -139,5 +139,20 @@ TEST(ThemeCss, SheetCarriesTheThemeColours) {
             std::string::npos);
 }
 
+TEST(ThemeCss, ASeeThroughMessageBarLiesOverTheOpaqueBackground) {
+  ThemeData t = UloTheme(scheme(Brightness::light), UloShapeTheme(12), {8, 16, 32}).data;
+  t.snackBarTheme.backgroundColor = Color::fromArgb(230, 0x10, 0x20, 0x30);
+  const std::string css = themeCss(t);
+  const auto bar = css.find(".snackbar {");
+  ASSERT_NE(bar, std::string::npos) << css;
+  const std::string rule = css.substr(bar, css.find('}', bar) - bar);
+  EXPECT_NE(rule.find("background-color: " + cssColor(t.colorScheme.background.withAlpha(255)) + ";"),
+            std::string::npos)
+      << rule;
+  EXPECT_NE(rule.find("background-image: linear-gradient(" + cssColor(t.snackBarTheme.backgroundColor)),
+            std::string::npos)
+      << rule;
+}
+
 }  // namespace
 }  // namespace ulo
