@@ -1,9 +1,9 @@
 # Shared rules for every module: warnings, the library layout, and one way to declare a test.
 
 function(murmel_warnings target)
-  # clang (the fuzz build) has no -Wshadow=local.
+  # clang (the fuzz build) has no -Wshadow=local; the generated resource bundles are C.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
-    -Wnon-virtual-dtor -Wno-missing-field-initializers)
+    $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor> -Wno-missing-field-initializers)
   if(MURMEL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -33,7 +33,6 @@
 #include "murmel/timeline_view_test/service_screens.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
-#include "ulo/misc/is_test.h"
 #include "ulo/widgets/children.h"
 
 namespace murmel::home {
@@ -58,10 +57,7 @@ bool hasClass(Gtk::Widget* widget, const char* name) {
 class HomePagerTest : public ::testing::Test, protected timeline_view_test::ServiceScreens {
  protected:
   static void SetUpTestSuite() {
-    // As in the program: the timelines load their first page themselves.
-    unsetenv(ulo::kTestEnvironmentVariable);
-    gtk::initToolkit();
-    S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
+    startAsTheProgram();
   }
 
   HomePagerTest() {

@@ -19,7 +19,6 @@
 #include "murmel/timeline_view/concrete_timelines.h"
 #include "murmel/timeline_view/media_timeline_view.h"
 #include "murmel/timeline_view_test/service_screens.h"
-#include "ulo/misc/is_test.h"
 
 namespace murmel::timeline_view {
 namespace {
@@ -65,10 +64,7 @@ std::string homeReplyOfUserMedia() {
 class MediaGridTest : public ::testing::Test, protected timeline_view_test::ServiceScreens {
  protected:
   static void SetUpTestSuite() {
-    // As in the program: the first load starts when the tab is first shown.
-    unsetenv(ulo::kTestEnvironmentVariable);
-    gtk::initToolkit();
-    S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
+    startAsTheProgram();
   }
 
   MediaGridTest() {

@@ -32,7 +32,6 @@
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
 #include "murmel/user_rows/paginated_users_page.h"
-#include "ulo/misc/is_test.h"
 
 namespace murmel::timeline_view {
 namespace {
@@ -59,11 +58,7 @@ std::string bookmarksReply() {
 class MyPagesTest : public ::testing::Test, protected timeline_view_test::ServiceScreens {
  protected:
   static void SetUpTestSuite() {
-    // As in the program: the likes and bookmarks timelines load their first page when they are created
-    // (under the test runner's flag the engine leaves that to its tests).
-    unsetenv(ulo::kTestEnvironmentVariable);
-    gtk::initToolkit();
-    S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
+    startAsTheProgram();
     registerTimelineScreens();
     user_rows::registerUserListScreens();
   }

@@ -16,16 +16,19 @@
 
 #include "murmel/api/twitter_api_v3.h"
 #include "murmel/authentication/authentication.h"
+#include "murmel/l10n/s.h"
 #include "murmel/preferences/auth_preferences.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/secrets/secret_store.h"
 #include "murmel/testing/fake_service.h"
+#include "murmel/testing/gtk_test.h"
 #include "murmel/testing/main_loop.h"
 #include "murmel/testing/temp_dir.h"
 #include "murmel/testing/themed_sheet.h"
 #include "murmel/timeline/local_database_provider.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
+#include "ulo/misc/is_test.h"
 
 namespace murmel::timeline_view_test {
 
@@ -61,6 +64,14 @@ inline void signIn(state::ProviderContainer& container, const UserData& user) {
 
 // The fake service, the stores of a test and the providers over them.
 struct ServiceScreens {
+  // For a suite's set-up: the toolkit and English texts, and the timelines loading their first page
+  // themselves as in the program (under the test runner's flag the engine leaves that to its tests).
+  static void startAsTheProgram() {
+    unsetenv(ulo::kTestEnvironmentVariable);
+    testing::gtk::initToolkit();
+    S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
+  }
+
   // New providers (the ones before go) with `user` signed in.
   void start(const std::string& operations, const UserData& user) {
     container.reset();
