@@ -6,8 +6,8 @@
 //                    it builds, then the frame's layout and paint; waiting for frame pacing excluded)
 //   p95_frame_cpu_ms= the same frames in CPU time of the UI thread: the figure to read on a loaded machine
 //   rss_mb=          resident memory of the whole process after the first pass
-//   rss_growth_mb=   growth of that after scrolling the list up and down ten more times (700 px per
-//                    frame: every card is still built and freed on each pass, in a quarter of the time)
+//   rss_growth_mb=   growth of that after scrolling the list up and down `rounds` (ten) more times (700 px
+//                    per frame: every card is still built and freed on each pass, in a quarter of the time)
 //   load_1min=       the machine's load average at the start and at the end: the machine is shared
 // Targets: p95 under 16 ms, rss under 200 MB, growth under 10 MB.
 //
@@ -16,7 +16,7 @@
 // that maps LLVM, some 45 MB) and keeps the visuals it chose on the root window for every later one; a
 // fresh Xvfb display has had none, so a short child process starts GTK on it first.
 //
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/tweet_scroll_bench [tweets=1000]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/tweet_scroll_bench [tweets=1000 [rounds=10]]
 
 #include <gtkmm.h>
 
@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == kFirstOnDisplay) return gtk_init_check(nullptr, nullptr) ? 0 : 1;
   startGtkOnDisplayOnce();
   const std::size_t count = argc > 1 ? std::stoul(argv[1]) : 1000;
+  const int rounds = argc > 2 ? std::stoi(argv[2]) : 10;
   const std::string loadAtStart = loadAverage();
   Gtk::Main::init_gtkmm_internals();
   if (!gtk_init_check(nullptr, nullptr)) {
@@ -202,7 +203,7 @@ int main(int argc, char** argv) {
   pass(true, true);
   while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
   const double rss = murmel::bench::residentMb();
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < rounds; ++i) {
     pass(false, false);
     pass(true, false);
   }

@@ -163,7 +163,7 @@ LazySliverView::Built LazySliverView::buildItem(std::size_t index, int width) {
   if (!widget) widget = std::make_unique<Gtk::Box>();
   if (recycler_.bind) recycler_.bind(*widget, index);
   widget->show();
-  auto frame = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  std::unique_ptr<Gtk::Box> frame = std::make_unique<RowBox>();
   frame->set_size_request(width, -1);
   frame->pack_start(*widget, Gtk::PACK_EXPAND_WIDGET);
   frame->show();

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <regex>
 
 namespace ulo {
 
@@ -105,20 +104,13 @@ bool TwitterText::onLink(const Glib::ustring& uri) {
   return true;  // never the default URI handler: the spans are not URIs
 }
 
-int TwitterText::lineCount(int width) {
-  Glib::RefPtr<Pango::Layout> layout = label_.create_pango_layout("");
-  // Pango knows no links (the label handles them): count the same text without the link tags.
-  static const std::regex links(R"(<a href="[^"]*">|</a>)");
-  layout->set_markup(std::regex_replace(markup_, links, ""));
-  layout->set_width(width * PANGO_SCALE);
-  layout->set_wrap(Pango::WRAP_WORD_CHAR);
-  return layout->get_line_count();
-}
-
 void TwitterText::updateMore(int width) {
   if (width <= 1 || width == measuredWidth_) return;
   measuredWidth_ = width;
-  const bool more = lineCount(width) >= options_.maxLines;
+  // The label's layout is already laid out at this width with the line limit: the text fills the limit
+  // when Pango had to cut it or it takes exactly that many lines.
+  const Glib::RefPtr<Pango::Layout> layout = label_.get_layout();
+  const bool more = layout->is_ellipsized() || layout->get_line_count() >= options_.maxLines;
   if (more == moreBox_.get_visible()) return;
   // Not during the allocation that measured it: the box would lay out children it did not size.
   moreIdle_.disconnect();
@@ -126,6 +118,14 @@ void TwitterText::updateMore(int width) {
     moreBox_.set_visible(more);
     return false;
   });
+}
+
+void ParagraphLabel::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  minimum = natural = 0;
+}
+
+void ParagraphLabel::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {
+  minimum = natural = 0;
 }
 
 DottedLine::DottedLine(double height, double dash, double gap) : height_(height), dash_(dash), gap_(gap) {

@@ -9,6 +9,8 @@
 #include <unicode/unistr.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <numbers>
 
 #include "murmel/startup/app_globals.h"
@@ -51,10 +53,11 @@ struct Spacing {
 };
 
 
-Gtk::Label* label(const std::string& text, const std::string& style, double opacity = 1, bool ellipsize = true) {
-  Gtk::Label* l = ulo::styledLabel(text, style, !ellipsize);
+// A one-line label, ellipsized at its end.
+Gtk::Label* label(const std::string& text, const std::string& style, double opacity = 1) {
+  Gtk::Label* l = ulo::styledLabel(text, style, false);
   l->set_xalign(0);
-  if (ellipsize) l->set_ellipsize(Pango::ELLIPSIZE_END);
+  l->set_ellipsize(Pango::ELLIPSIZE_END);
   if (opacity < 1) l->set_opacity(opacity);
   return l;
 }
@@ -301,7 +304,8 @@ Gtk::Widget* actionButton(const BuildContext& c, ulo::UloIcon icon, const std::s
   row->set_halign(Gtk::ALIGN_CENTER);
   auto* image = ulo::makeIcon(icon, static_cast<int>(c.theme.iconTheme.size * 0.75));
   row->pack_start(*image, Gtk::PACK_SHRINK);
-  if (!count.empty()) row->pack_start(*label(count, "body-small", 1, false), Gtk::PACK_SHRINK);
+  // A count is a few characters: never wrapped (a wrapping label makes the row measure it for each height).
+  if (!count.empty()) row->pack_start(*ulo::styledLabel(count, "body-small", false), Gtk::PACK_SHRINK);
   button->add(*row);
   button->get_style_context()->add_class("tweet-action");
   if (active) button->get_style_context()->add_class(activeClass);
@@ -753,12 +757,28 @@ const state::Provider<std::shared_ptr<ulo::ImageLoader>> tweetImageLoaderProvide
 const state::Provider<std::function<std::chrono::system_clock::time_point()>> tweetClockProvider(
     [](state::Ref&) { return std::function<std::chrono::system_clock::time_point()>([] { return std::chrono::system_clock::now(); }); });
 
+namespace {
+
+// ICU formatters are costly to make and every card on screen asks for a few: one of each per locale,
+// per thread (they are not shared across threads).
+template <typename Formatter, typename Make>
+Formatter* formatterFor(const std::string& locale, Make make) {
+  thread_local std::map<std::string, std::unique_ptr<Formatter>> made;
+  auto it = made.find(locale);
+  if (it == made.end()) it = made.emplace(locale, make(icu::Locale(locale.c_str()))).first;
+  return it->second.get();
+}
+
+}  // namespace
+
 std::string compactCount(std::int64_t n, const std::string& locale) {
   if (n <= 0) return "";
+  const auto* format = formatterFor<icu::number::LocalizedNumberFormatter>(locale, [](const icu::Locale& loc) {
+    return std::make_unique<icu::number::LocalizedNumberFormatter>(
+        icu::number::NumberFormatter::withLocale(loc).notation(icu::number::Notation::compactShort()));
+  });
   UErrorCode status = U_ZERO_ERROR;
-  const auto formatted = icu::number::NumberFormatter::withLocale(icu::Locale(locale.c_str()))
-                             .notation(icu::number::Notation::compactShort())
-                             .formatInt(n, status);
+  const auto formatted = format->formatInt(n, status);
   if (U_FAILURE(status)) return std::to_string(n);
   auto text = formatted.toString(status);
   return U_FAILURE(status) ? std::to_string(n) : utf8(text);
@@ -768,26 +788,32 @@ std::string relativeTime(std::chrono::system_clock::time_point created, std::chr
                          const std::string& locale) {
   using namespace std::chrono;
   const auto age = duration_cast<seconds>(now - created).count();
-  const icu::Locale loc(locale.c_str());
-  UErrorCode status = U_ZERO_ERROR;
   if (age >= 7 * 24 * 3600 || age < 0) {
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, loc));
+    auto* format = formatterFor<icu::DateFormat>(locale, [](const icu::Locale& loc) {
+      return std::unique_ptr<icu::DateFormat>(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, loc));
+    });
     if (!format) return "";
     icu::UnicodeString out;
     format->format(static_cast<UDate>(duration_cast<milliseconds>(created.time_since_epoch()).count()), out);
     return utf8(out);
   }
-  icu::RelativeDateTimeFormatter formatter(loc, nullptr, UDAT_STYLE_NARROW, UDISPCTX_CAPITALIZATION_FOR_STANDALONE, status);
-  if (U_FAILURE(status)) return "";
+  auto* formatter = formatterFor<icu::RelativeDateTimeFormatter>(locale, [](const icu::Locale& loc) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto made = std::make_unique<icu::RelativeDateTimeFormatter>(loc, nullptr, UDAT_STYLE_NARROW,
+                                                                  UDISPCTX_CAPITALIZATION_FOR_STANDALONE, status);
+    return U_FAILURE(status) ? nullptr : std::move(made);
+  });
+  if (!formatter) return "";
+  UErrorCode status = U_ZERO_ERROR;
   icu::UnicodeString out;
   if (age < 60) {
-    formatter.format(UDAT_DIRECTION_PLAIN, UDAT_ABSOLUTE_NOW, out, status);
+    formatter->format(UDAT_DIRECTION_PLAIN, UDAT_ABSOLUTE_NOW, out, status);
   } else if (age < 3600) {
-    formatter.format(static_cast<double>(age / 60), UDAT_DIRECTION_LAST, UDAT_RELATIVE_MINUTES, out, status);
+    formatter->format(static_cast<double>(age / 60), UDAT_DIRECTION_LAST, UDAT_RELATIVE_MINUTES, out, status);
   } else if (age < 24 * 3600) {
-    formatter.format(static_cast<double>(age / 3600), UDAT_DIRECTION_LAST, UDAT_RELATIVE_HOURS, out, status);
+    formatter->format(static_cast<double>(age / 3600), UDAT_DIRECTION_LAST, UDAT_RELATIVE_HOURS, out, status);
   } else {
-    formatter.format(static_cast<double>(age / 86400), UDAT_DIRECTION_LAST, UDAT_RELATIVE_DAYS, out, status);
+    formatter->format(static_cast<double>(age / 86400), UDAT_DIRECTION_LAST, UDAT_RELATIVE_DAYS, out, status);
   }
   return U_FAILURE(status) ? "" : utf8(out);
 }
@@ -838,9 +864,12 @@ TweetCard::TweetCard(state::ProviderContainer& container, LegacyTweetData tweet,
     : container_(container), tweet_(std::move(tweet)), options_(std::move(options)) {
   get_style_context()->add_class("tweet-card");
   notifier_ = &container_.read(tweetProvider(tweet_.originalId).notifier());
-  // Rebuilt also when the live copy first takes the very tweet the card shows: that second build is
-  // what gives the list the card's settled height (measured once, a card's first height can be short).
-  subscription_ = container_.listen(tweetProvider(tweet_.originalId), [this](const std::optional<LegacyTweetData>&) { rebuild(); });
+  subscription_ = container_.listen(tweetProvider(tweet_.originalId), [this](const std::optional<LegacyTweetData>& live) {
+    // The live copy taking the very tweet this card was built from changes nothing on screen.
+    const bool same = !builtFromLive_ && live && *live == tweet_;
+    builtFromLive_ = live.has_value();
+    if (!same) rebuild();
+  });
   settingsSubscription_ = container_.listen(tweetCardSettingsProvider, [this](const TweetCardSettings&) {
     rebuild();
     if (initialised_) translateIfAsked();  // automatic translation turned on: the cards shown translate too
@@ -874,6 +903,7 @@ void TweetCard::translateIfAsked() {
 
 void TweetCard::rebuild() {
   const LegacyTweetData& t = shown();
+  builtFromLive_ = notifier_->state().has_value();
   delegates_ = options_.createDelegates ? options_.createDelegates(t, *notifier_) : defaultTweetDelegates(t, *notifier_);
   const TweetCardConfig& base = options_.config ? *options_.config : kDefaultTweetCardConfig();
   TweetCardSettings settings = container_.read(tweetCardSettingsProvider);

@@ -10,8 +10,10 @@
 namespace murmel::tweet {
 namespace {
 
-// A placeholder of the card's last height that becomes the card on a later turn.
-class DeferredCard : public Gtk::Box {
+// A placeholder of the card's last height that becomes the card on a later turn. A row box, as every box
+// around a card: a horizontal box allocating a card asks its width for a height, and each wrapping text
+// of the card is then shaped again for made-up heights.
+class DeferredCard : public ulo::RowBox {
  public:
   DeferredCard(double height, std::function<Gtk::Widget*()> build, std::function<void()> built) {
     set_size_request(-1, static_cast<int>(height));
@@ -134,7 +136,7 @@ std::unique_ptr<Gtk::Widget> TweetList::item(std::size_t index) {
       }
       content = std::make_unique<DeferredCard>(height, build, [this] { relayoutSoon(); });
     } else {
-      auto box = std::make_unique<Gtk::Box>();
+      auto box = std::make_unique<ulo::RowBox>();  // see DeferredCard
       box->pack_start(*build(), Gtk::PACK_EXPAND_WIDGET);
       content = std::move(box);
     }

@@ -353,6 +353,30 @@ TEST_F(TweetCardSheet, ListShowsCardsWithGapsAndDefersBuilds) {
   EXPECT_EQ(gtk::find<TweetCard>(*list->itemWidget(1), [](TweetCard&) { return true; }), nullptr);  // a gap
   ASSERT_FALSE(layouts.empty());
   EXPECT_EQ(layouts.back().first, 0u);
+  // Once the cards have come, each row is drawn at the height the list measured for it, so no card runs
+  // under the next one (a row that was an empty placeholder when first asked must not keep being
+  // measured as one).
+  for (int i = 0; i < 3; ++i) {
+    testing::runUntilIdle();
+    gtk::waitForPaint(window_);
+  }
+  const auto first = list->firstLaidOutIndex(), last = list->lastLaidOutIndex();
+  ASSERT_TRUE(first && last);
+  int cards = 0;
+  for (std::size_t i = *first; i <= *last; ++i) {
+    Gtk::Widget* item = list->itemWidget(i);
+    if (item == nullptr || item->get_parent() == nullptr) continue;
+    const Gtk::Allocation row = item->get_parent()->get_allocation();
+    EXPECT_EQ(row.get_height(), static_cast<int>(list->geometry().heightOf(i))) << "item " << i;
+    if (auto* card = gtk::find<TweetCard>(*item, [](TweetCard&) { return true; })) {
+      ++cards;
+      EXPECT_EQ(card->get_allocated_height(), row.get_height()) << "item " << i;
+    }
+    if (Gtk::Widget* next = list->itemWidget(i + 1); next != nullptr && next->get_parent() != nullptr) {
+      EXPECT_GE(next->get_parent()->get_allocation().get_y(), row.get_y() + row.get_height()) << "item " << i;
+    }
+  }
+  EXPECT_GE(cards, 3);
   sheet_.draw("tweet-list-light.png");
 }
 

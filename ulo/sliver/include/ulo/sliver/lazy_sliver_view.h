@@ -34,6 +34,18 @@ struct ScrollMetrics {
   double extentAfter = 0;      // content below the visible end
 };
 
+// A vertical box that always lays out height-for-width, as a list row does. GTK keeps a container's
+// request mode until its next resize, so a row that was empty when first asked (a card built on a later
+// turn) stays "constant size" after its content arrives, is then measured without a width, and lays
+// every wrapped text out at its narrowest and widest only to throw both away.
+class RowBox : public Gtk::Box {
+ public:
+  RowBox() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {}
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+};
+
 class LazySliverView : public Gtk::ScrolledWindow {
  public:
   // Builds the widget of an item; the view owns it and destroys it when it leaves the built range.

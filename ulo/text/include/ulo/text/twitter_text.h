@@ -35,6 +35,15 @@ struct TwitterTextOptions {
   std::function<void()> onShowTweet;  // "show more"
 };
 
+// The paragraph of a text view. It wraps to the width it is given and asks none of its own: the
+// label's own preferred width shapes the whole text twice more (unwrapped, then at its narrowest),
+// which was most of the cost of a new tweet card in a scrolling list.
+class ParagraphLabel : public Gtk::Label {
+ protected:
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
+};
+
 class TwitterText : public Gtk::Box {
  public:
   // The spans are computed once, here; the view shows the same text for its whole life.
@@ -46,8 +55,6 @@ class TwitterText : public Gtk::Box {
   [[nodiscard]] bool showsMore() const { return moreBox_.get_visible(); }
   // Pango markup of the spans (entity spans as links named by their span index).
   [[nodiscard]] static std::string markup(const std::vector<TextSpan>& spans);
-  // Lines the text takes at `width` pixels without a limit.
-  [[nodiscard]] int lineCount(int width);
 
  private:
   bool onLink(const Glib::ustring& uri);
@@ -57,7 +64,7 @@ class TwitterText : public Gtk::Box {
   std::vector<TextEntity> entityOf_;  // per span index: the entity it shows
   std::vector<TextSpan> spans_;
   std::string markup_;
-  Gtk::Label label_;
+  ParagraphLabel label_;
   Gtk::Label more_;
   Gtk::EventBox moreBox_;
   Glib::RefPtr<Gtk::GestureLongPress> longPress_;

@@ -114,6 +114,7 @@ class TweetCard : public Gtk::EventBox {
   TweetDelegates delegates_;
   Gtk::Widget* body_ = nullptr;
   bool initialised_ = false;
+  bool builtFromLive_ = false;  // the body shows the live copy (else the tweet given)
   bool autoTranslated_ = false;
   bool revealed_ = false;       // sensitive media uncovered in this card
   sigc::connection idle_;
