@@ -866,9 +866,11 @@ TweetCard::TweetCard(state::ProviderContainer& container, LegacyTweetData tweet,
   notifier_ = &container_.read(tweetProvider(tweet_.originalId).notifier());
   subscription_ = container_.listen(tweetProvider(tweet_.originalId), [this](const std::optional<LegacyTweetData>& live) {
     // The live copy taking the very tweet this card was built from changes nothing on screen.
-    const bool same = !builtFromLive_ && live && *live == tweet_;
-    builtFromLive_ = live.has_value();
-    if (!same) rebuild();
+    if (!builtFromLive_ && live && *live == tweet_) {
+      builtFromLive_ = true;
+      return;
+    }
+    rebuild();
   });
   settingsSubscription_ = container_.listen(tweetCardSettingsProvider, [this](const TweetCardSettings&) {
     rebuild();

@@ -11,8 +11,9 @@ namespace murmel::tweet {
 namespace {
 
 // A placeholder of the card's last height that becomes the card on a later turn. A row box, as every box
-// around a card: a horizontal box allocating a card asks its width for a height, and each wrapping text
-// of the card is then shaped again for made-up heights.
+// around a card: it must not stay "constant size" once its card has come (see ulo::RowBox), and a
+// horizontal box allocating a card would ask its width for made-up heights, laying each wrapped text out
+// again for each.
 class DeferredCard : public ulo::RowBox {
  public:
   DeferredCard(double height, std::function<Gtk::Widget*()> build, std::function<void()> built) {
