@@ -201,9 +201,6 @@ std::string themeCss(const ThemeData& t) {
   rule(out, "popover, menu, .popup-menu",
        fmt::format("background-color: {}; color: {}; border-radius: {}; box-shadow: none;",
                    cssColor(menu.color), cssColor(menu.textColor), cssRadius(menu.shape.borderRadius)));
-  // A menu window on a screen without compositing cannot show round corners (they would be black).
-  rule(out, ".popup-menu.opaque-corners",
-       fmt::format("border-radius: 0; border: 1px solid {};", cssColor(t.dividerColor)));
   rule(out, "menu menuitem, popover label, .popup-menu label",
        fmt::format("color: {};", cssColor(menu.textColor)));
 

@@ -395,7 +395,7 @@ void DownloadItem::askDelete() {
   tasks_.start(flow(this, host), std::function<void(async::Outcome<void>)>([](async::Outcome<void>) {}));
 }
 
-Gtk::Window* DownloadItem::openContextMenu() {
+Gtk::Popover* DownloadItem::openContextMenu() {
   std::vector<ulo::UloMenuEntry> entries;
   entries.push_back({std::string(ulo::iconName(ulo::UloIcon::delete_)), "Delete", "delete", true});
   return ulo::showUloMenu(theme_, card_, entries, [this](const std::string& value) {

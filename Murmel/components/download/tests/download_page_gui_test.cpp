@@ -18,6 +18,7 @@
 #include "murmel/theme/brindle_theme_css.h"
 #include "murmel/theme/default_themes.h"
 #include "ulo/widgets/controls.h"
+#include "ulo/widgets/popup_menu.h"
 
 namespace murmel {
 namespace {
@@ -212,12 +213,8 @@ TEST_F(DownloadPageGui, DeleteKeyAndTheContextMenuAskToo) {
   EXPECT_TRUE(stored("b.mp4"));
 
   // A right click opens the row's menu; its Delete asks as well.
-  Gtk::Window* menu = nullptr;
-  const auto before = Gtk::Window::list_toplevels();
   rightClick(b->card());
-  for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
-    if (std::find(before.begin(), before.end(), w) == before.end() && w->get_visible()) menu = w;
-  }
+  Gtk::Popover* menu = ulo::openUloMenu(window);
   ASSERT_NE(menu, nullptr) << "no menu opened";
   auto* entry = find<ulo::UloListTile>(*menu, [](ulo::UloListTile& tile) { return findLabel(tile, "Delete") != nullptr; });
   ASSERT_NE(entry, nullptr);

@@ -465,49 +465,84 @@ TEST_F(ToolkitViews, PopupMenuOpensOverItsAnchorOnTheNearerSide) {
       },
       [&](const std::string& v) { chosen.push_back(v); });
   bar->pack_end(*button, Gtk::PACK_SHRINK);
-  window_.move(0, 0);
   show(*bar, 800, 600);
-  const auto menus = [&] {
-    std::vector<Gtk::Window*> out;
-    for (Gtk::Window* w : Gtk::Window::list_toplevels())
-      if (w->get_name() == "ulo-menu" && w->get_visible()) out.push_back(w);
-    return out;
-  };
+  const auto menu = [&] { return ulo::openUloMenu(window_); };
   button->clicked();
-  EXPECT_TRUE(menus().empty()) << "no entries: nothing opens";
+  EXPECT_EQ(menu(), nullptr) << "no entries: nothing opens";
 
   button->clicked();
-  ASSERT_EQ(menus().size(), 1u);
-  Gtk::Window* menu = menus().front();
+  ASSERT_NE(menu(), nullptr);
+  EXPECT_TRUE(dynamic_cast<Gtk::Window*>(menu()->get_toplevel()) == &window_) << "no window of its own";
+  gtk::waitForPaint(window_);
   testing::runUntilIdle();
-  int mx = 0, my = 0, wx = 0, wy = 0, bx = 0, by = 0;
-  menu->get_window()->get_origin(mx, my);
-  window_.get_window()->get_origin(wx, wy);
+  auto* view = gtk::find<ulo::UloMenuView>(*menu(), [](auto&) { return true; });
+  ASSERT_NE(view, nullptr);
+  // The surface (inside the view's shadow room) in the window's coordinates.
+  int sx = 0, sy = 0, bx = 0, by = 0;
+  view->translate_coordinates(window_, view->shadowMargin(), view->shadowMargin(), sx, sy);
+  const int sw = view->get_allocated_width() - 2 * view->shadowMargin();
   button->translate_coordinates(window_, 0, 0, bx, by);
-  EXPECT_EQ(my - wy, std::max(8, by)) << "the menu's top on the anchor's";
-  EXPECT_EQ(mx - wx + menu->get_allocated_width(), std::min(800 - 8, bx + button->get_allocated_width()))
+  EXPECT_EQ(sy, std::max(8 + view->shadowMargin() + 4, by)) << "the menu's top on the anchor's, with room for its shadow";
+  EXPECT_EQ(sx + sw, std::min(800 - 8 - view->shadowMargin() - 4, bx + button->get_allocated_width()))
       << "closer to the right edge: right edges aligned, kept inside";
-  EXPECT_EQ(menu->get_allocated_width() % 56, 0);
-  gtk::screenshot(*menu, "toolkit-popup-menu");
+  EXPECT_EQ(sw % 56, 0);
+  gtk::screenshot(window_, "toolkit-popup-menu");
 
-  auto* open = gtk::find<ulo::UloListTile>(*menu, [](ulo::UloListTile& t) { return t.titleLabel()->get_text() == "Open in browser"; });
+  auto* open = gtk::find<ulo::UloListTile>(*menu(), [](ulo::UloListTile& t) { return t.titleLabel()->get_text() == "Open in browser"; });
   ASSERT_NE(open, nullptr);
   open->activate();
   EXPECT_EQ(chosen, std::vector<std::string>{"open"});
-  EXPECT_TRUE(menus().empty()) << "a choice closes the menu";
+  EXPECT_EQ(menu(), nullptr) << "a choice closes the menu";
 
   button->clicked();
-  ASSERT_EQ(menus().size(), 1u);
-  gtk::pressKey(*menus().front(), GDK_KEY_Escape);
-  EXPECT_TRUE(menus().empty());
+  ASSERT_NE(menu(), nullptr);
+  gtk::pressKey(window_, GDK_KEY_Escape);
+  EXPECT_EQ(menu(), nullptr);
   EXPECT_EQ(chosen.size(), 1u) << "Escape closes without a choice";
 
+  // The same menu in the dark theme.
+  ASSERT_TRUE(sheet_.apply(testing::builtInDarkTheme()));
+  ulo::showUloMenu(testing::builtInDarkTheme().themeData(), *button,
+                   {{"edit-copy-symbolic", "Copy link", "copy"}, {"", "Open in browser", "open"}},
+                   [](const std::string&) {});
+  gtk::screenshot(window_, "toolkit-popup-menu-dark");
+  gtk::pressKey(window_, GDK_KEY_Escape);
+  ASSERT_TRUE(sheet_.apply(testing::builtInLightTheme()));
+
   button->clicked();
-  ASSERT_EQ(menus().size(), 1u);
-  menu = menus().front();
+  Gtk::Popover* shown = menu();
+  ASSERT_NE(shown, nullptr);
   button->hide();  // the button leaves the screen while its menu is open
-  gtk::find<ulo::UloListTile>(*menu, [](auto&) { return true; })->activate();
+  EXPECT_EQ(menu(), nullptr) << "the menu goes with its anchor";
+  gtk::find<ulo::UloListTile>(*shown, [](auto&) { return true; })->activate();
   EXPECT_EQ(chosen.size(), 1u) << "a choice after the button left calls nothing";
+  testing::runUntilIdle();
+}
+
+TEST_F(ToolkitViews, PopupMenuOfAnAnchorAtTheBottomLeftStaysInsideTheWindow) {
+  auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  auto* anchor = Gtk::manage(new Gtk::Button("more"));
+  anchor->set_halign(Gtk::ALIGN_START);
+  column->pack_end(*anchor, Gtk::PACK_SHRINK);
+  show(*column, 500, 300);
+  std::vector<ulo::UloMenuEntry> entries;
+  for (int i = 0; i < 4; ++i) entries.push_back({"", "Entry " + std::to_string(i), std::to_string(i)});
+  Gtk::Popover* menu = ulo::showUloMenu(theme(), *anchor, entries, [](const std::string&) {});
+  ASSERT_NE(menu, nullptr);
+  gtk::waitForPaint(window_);
+  testing::runUntilIdle();
+  auto* view = gtk::find<ulo::UloMenuView>(*menu, [](auto&) { return true; });
+  int vx = 0, vy = 0, ax = 0, ay = 0;
+  view->translate_coordinates(window_, 0, 0, vx, vy);
+  anchor->translate_coordinates(window_, 0, 0, ax, ay);
+  EXPECT_GE(vx, 0);
+  EXPECT_LE(vy + view->get_allocated_height(), 300) << "lifted to stay inside";
+  EXPECT_LT(vy, ay) << "so it starts above its anchor";
+  EXPECT_EQ(vx + view->shadowMargin(), std::max(ax, 8 + view->shadowMargin() + 4)) << "left edges aligned";
+
+  // The anchor going away with its window open closes the menu and destroys nothing twice.
+  window_.remove();
+  EXPECT_EQ(ulo::openUloMenu(window_), nullptr);
   testing::runUntilIdle();
 }
 

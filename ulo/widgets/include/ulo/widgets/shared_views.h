@@ -1,13 +1,12 @@
 #pragma once
 // Shared views the screens are assembled from: the loading, error and information states, the load-more
-// row, grey placeholders of tweets, users and trends, the home tab, the filter rows and chips, and the
-// toolkit popup menu.
+// row, grey placeholders of tweets, users and trends, the home tab and the filter rows and chips. The
+// toolkit popup menu (popup_menu.h) comes with it.
 
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/label.h>
-#include <gtkmm/popover.h>
 #include <gtkmm/stack.h>
 
 #include <chrono>
@@ -18,6 +17,7 @@
 
 #include "ulo/theme/theme_data.h"
 #include "ulo/widgets/controls.h"
+#include "ulo/widgets/popup_menu.h"
 #include "ulo/widgets/tabs.h"
 
 namespace ulo {
@@ -125,62 +125,5 @@ class AnimatedNumber : public Gtk::Box {
   Gtk::Stack rest_;
   int serial_ = 0;
 };
-
-// A popup menu entry: an icon and a text; choosing it closes the menu with its value.
-struct UloMenuEntry {
-  std::string icon;  // theme icon name, may be empty
-  std::string text;
-  std::string value;
-  bool enabled = true;
-};
-
-// The body of a popup menu: the entries on a surface of the menu theme's colour and corner radius, with
-// a hairline in the divider colour and the shadow of the theme's elevation (none at 0) around it, following the menu's
-// opening animation at `progress` (0 … 1): the whole menu fades in over the first third, the surface
-// grows from its top end corner (full width at 1 / (N + 1.5), full height at N times that) and entry i
-// fades in over its own interval (menuEntryInterval).
-class UloMenuView : public Gtk::Bin {
- public:
-  // `entries`: managed rows, stacked without gaps. Without `seeThrough` (a window system that cannot show
-  // what lies behind the menu) the surface is square and its window draws the frame.
-  UloMenuView(const ThemeData& theme, const std::vector<Gtk::Widget*>& entries, bool seeThrough = true);
-  void setProgress(double progress);
-  [[nodiscard]] double progress() const { return progress_; }
-  // Room left around the surface for its shadow.
-  [[nodiscard]] int shadowMargin() const { return margin_; }
-  [[nodiscard]] const std::vector<Gtk::Widget*>& entries() const { return entries_; }
-
- protected:
-  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
-  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
-  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
-  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
-  void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
-  void on_size_allocate(Gtk::Allocation& allocation) override;
-  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
-
- private:
-  Gtk::Box list_{Gtk::ORIENTATION_VERTICAL};
-  std::vector<Gtk::Widget*> entries_;
-  Color color_;
-  Color outline_;
-  double radius_;
-  double elevation_;
-  int margin_;
-  double progress_ = 1;
-};
-
-// Opens a menu of `entries` over `anchor` in a popup window: its top edge on the anchor's, aligned with
-// the anchor's nearer side, kept 8 pixels inside the anchor's window. `onSelected` runs with the chosen
-// value; Escape or a click outside closes it without a call. It opens over 300 ms and closes over the
-// last two thirds of 300 ms (at once with the desktop's animations off). The menu's window (deleted once
-// closed), or null when the anchor is not in a shown window.
-Gtk::Window* showUloMenu(const ThemeData& theme, Gtk::Widget& anchor, const std::vector<UloMenuEntry>& entries,
-                         std::function<void(const std::string&)> onSelected);
-
-// The vertical-ellipsis button that opens a menu; an empty entry list opens nothing.
-[[nodiscard]] Gtk::Button* uloPopupMenuButton(const ThemeData& theme,
-                                              std::function<std::vector<UloMenuEntry>()> entries,
-                                              std::function<void(const std::string&)> onSelected);
 
 }  // namespace ulo

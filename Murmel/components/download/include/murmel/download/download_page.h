@@ -7,6 +7,7 @@
 #include <gtkmm/eventbox.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/popover.h>
 #include <gtkmm/spinner.h>
 
 #include <filesystem>
@@ -111,8 +112,8 @@ class DownloadItem : public Gtk::Box {
   void act();
   // Asks, then pauses, deletes the record and the file.
   void askDelete();
-  // The row's context menu; its window, or null when the row is not in a shown window.
-  Gtk::Window* openContextMenu();
+  // The row's context menu, or null when the row is not in a shown window.
+  Gtk::Popover* openContextMenu();
 
  private:
   void render();
