@@ -32,6 +32,9 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
   CancelToken::ListenerId listenerId = 0;
   RawReply reply;
   std::int64_t expected = -1;
+  // Whether the body that arrives is the one Content-Length counts (not decoded from gzip and the like,
+  // not a HEAD reply or a status that has no body).
+  bool lengthCounts = false;
   std::int64_t sent = 0;
   bool receiveArmed = false;
   std::exception_ptr callbackError;
@@ -132,6 +135,12 @@ void onRead(GObject* source, GAsyncResult* result, gpointer data) {
   const auto* chunk = static_cast<const char*>(g_bytes_get_data(bytes, &size));
   if (size == 0) {
     g_bytes_unref(bytes);
+    // libsoup reads a reply with "Connection: close" or of HTTP/1.0 until the peer closes, and ends it
+    // without complaint when that comes early: a body cut short would pass as complete.
+    if (ex.lengthCounts && static_cast<std::int64_t>(ex.reply.body.size()) != ex.expected) {
+      return ex.fail(ErrorKind::connection, "the reply ended after " + std::to_string(ex.reply.body.size()) + " of " +
+                                                std::to_string(ex.expected) + " announced bytes");
+    }
     ex.timer.cancel();
     ex.promise.setValue(std::move(ex.reply));
     return;
@@ -184,6 +193,11 @@ void onSent(GObject* source, GAsyncResult* result, gpointer data) {
     // One allocation for a body of known size instead of a copy at every doubling (timeline pages run to
     // megabytes). Only a hint: a header that lies costs at most the cap.
     if (ex.expected > 0) ex.reply.body.reserve(static_cast<std::size_t>(std::min(ex.expected, kMaxReserve)));
+    const char* coding = soup_message_headers_get_one(headers, "Content-Encoding");
+    const bool decoded = coding != nullptr && g_ascii_strcasecmp(coding, "identity") != 0;
+    const bool bodiless = ex.options.method == "HEAD" || ex.reply.status == 204 || ex.reply.status == 304 ||
+                          (ex.reply.status >= 100 && ex.reply.status < 200);
+    ex.lengthCounts = ex.expected >= 0 && !decoded && !bodiless;
   }
   ex.armReceive();
   ex.readNext();

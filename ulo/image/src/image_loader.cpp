@@ -1,10 +1,5 @@
 #include "ulo/image/image_loader.h"
 
-#include <gdkmm/pixbufloader.h>
-
-#include <algorithm>
-#include <cmath>
-
 #include "murmel/async/worker_pool.h"
 #include "murmel/http/client.h"
 #include "murmel/http/shared_client.h"
@@ -18,30 +13,6 @@ murmel::log::Logger& logger() {
 }
 
 }  // namespace
-
-Glib::RefPtr<Gdk::Pixbuf> decodePicture(const std::string& bytes, int width, int height) {
-  if (bytes.empty()) throw ImageLoadError("empty picture");
-  try {
-    auto loader = Gdk::PixbufLoader::create();
-    // Decoding straight to the size needed (JPEG decodes scaled) saves time and memory.
-    loader->signal_size_prepared().connect([&](int w, int h) {
-      if (width <= 0 || height <= 0 || w <= 0 || h <= 0) return;
-      const double scale = std::min(1.0, std::max(static_cast<double>(width) / w, static_cast<double>(height) / h));
-      if (scale < 1.0) {
-        loader->set_size(std::max(1, static_cast<int>(std::lround(w * scale))),
-                         std::max(1, static_cast<int>(std::lround(h * scale))));
-      }
-    });
-    loader->write(reinterpret_cast<const guint8*>(bytes.data()), bytes.size());
-    loader->close();
-    Glib::RefPtr<Gdk::Pixbuf> picture = loader->get_pixbuf();
-    if (!picture) throw ImageLoadError("not a picture");
-    // Animated pictures (GIF) show their first frame; the loader returns it.
-    return picture;
-  } catch (const Glib::Error& error) {
-    throw ImageLoadError(error.what());
-  }
-}
 
 ImageLoader::ImageLoader(Options options)
     : options_(std::move(options)),

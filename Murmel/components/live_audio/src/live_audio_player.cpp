@@ -11,6 +11,7 @@
 
 #include "murmel/services/overlay_host.h"
 #include "murmel/startup/app_globals.h"
+#include "murmel/video_player/media_address.h"
 #include "murmel/video_player/media_views.h"
 
 namespace murmel {
@@ -29,15 +30,7 @@ const state::Provider<std::shared_ptr<plugins::MediaEngine>> liveAudioEngineProv
 const state::Provider<std::function<void()>> liveAudioClosedProvider(
     [](state::Ref&) { return std::function<void()>(); }, {.name = "LiveAudioClosedProvider"});
 
-bool isPlayableAudioUrl(const std::string& url) {
-  if (url.rfind("https://", 0) == 0 && url.size() > 8) return true;
-  // The local test service stands in for the service's hosts, scheme included.
-  const char* service = std::getenv("MURMEL_SERVICE_URL");
-  if (service == nullptr || *service == '\0') return false;
-  std::string origin = service;
-  while (!origin.empty() && origin.back() == '/') origin.pop_back();
-  return url.size() > origin.size() && url.rfind(origin, 0) == 0 && url[origin.size()] == '/';
-}
+bool isPlayableAudioUrl(const std::string& url) { return isServiceMediaAddress(url); }
 
 LiveAudioController::LiveAudioController(state::ProviderContainer& container) : container_(container) {
   auto engine = container_.read(liveAudioEngineProvider);

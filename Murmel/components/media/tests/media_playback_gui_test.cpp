@@ -116,6 +116,8 @@ class MediaPlaybackGui : public ::testing::Test {
 
   murmel::testing::TempDir dir{"murmel-media-gui"};
   testing::FakeService service;
+  // Players open only the service's media hosts; the fake service stands in for them.
+  testing::ScopedServiceUrl serviceUrl{service.url()};
   VideoMedia media;
   std::unique_ptr<state::ProviderContainer> container;
   BrindleThemeCssProvider theme;

@@ -2,6 +2,7 @@
 #include <map>
 
 #include "murmel/async/promise.h"
+#include "murmel/video_player/media_address.h"
 #include "murmel/video_player/video_controller.h"
 
 namespace murmel {
@@ -26,6 +27,10 @@ class PluginVideoController final : public VideoController {
 
   async::Task<void> initialize() override {
     if (url_.empty()) throw std::invalid_argument("the media has no address to play");
+    if (!isServiceMediaAddress(url_)) {
+      update([](VideoValue& v) { v.errorDescription = kNotAServiceMediaAddress; });
+      throw std::invalid_argument(kNotAServiceMediaAddress);
+    }
     if (!backend_ || !backend_->available()) {
       throw plugins::UnavailableError("video playback is not available on this system");
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Pictures from the network, one layer for the whole program: raw bytes fetched once (several views
 // asking for the same URL share one request) and kept in the disk cache, decoded and scaled on the
-// worker pool (GdkPixbuf with its WebP and SVG loaders), decoded pictures kept in the memory cache.
+// worker pool (decodePicture: only the kinds the service serves, within a size bound), decoded
+// pictures kept in the memory cache.
 // A URL that failed to load or decode fails again at once for `retryAfter`, so a broken picture is
 // not fetched over and over.
 //
@@ -22,20 +23,13 @@
 #include "murmel/async/promise.h"
 #include "murmel/async/task.h"
 #include "ulo/image/image_cache.h"
+#include "ulo/image/picture_decoder.h"
 
 namespace murmel::async {
 class WorkerPool;
 }
 
 namespace ulo {
-
-struct ImageLoadError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// Decodes `bytes`, scaled down (never up, aspect kept) to cover a box of width × height; 0 for either
-// keeps the natural size. Throws ImageLoadError for bytes that are not a picture.
-[[nodiscard]] Glib::RefPtr<Gdk::Pixbuf> decodePicture(const std::string& bytes, int width, int height);
 
 class ImageLoader {
  public:

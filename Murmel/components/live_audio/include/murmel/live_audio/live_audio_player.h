@@ -33,8 +33,8 @@ extern const state::Provider<std::shared_ptr<plugins::MediaEngine>> liveAudioEng
 // Told when the control is closed, so the live list marks no space as playing (the live page sets it).
 extern const state::Provider<std::function<void()>> liveAudioClosedProvider;
 
-// Whether the control may open `url`: an https address, or one of the local test service
-// (MURMEL_SERVICE_URL). Nothing is opened for an empty one.
+// Whether the control may open `url`: an https address of the service's media hosts, or one of the
+// local test service (MURMEL_SERVICE_URL). Nothing is opened for an empty one.
 [[nodiscard]] bool isPlayableAudioUrl(const std::string& url);
 
 // The control's behaviour without its drawing: it owns the player from creation to destruction.
