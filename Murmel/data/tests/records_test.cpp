@@ -17,9 +17,9 @@ tarvix::User decodeUser(const boost::json::object& json) {
 TEST(UserDataTest, FromLegacyUser) {
   auto json = data_test::userJson("42", "Ada", "ada");
   auto& legacy = json["legacy"].as_object();
-  legacy["description"] = "I write #code";
+  legacy["description"] = "I write #code and hold $GTK";
   legacy["entities"] = {{"description", {{"hashtags", boost::json::array{{{"text", "code"}}}},
-                                         {"symbols", boost::json::array{}},
+                                         {"symbols", boost::json::array{{{"text", "GTK"}}}},
                                          {"urls", boost::json::array{}},
                                          {"user_mentions", boost::json::array{}}}},
                         {"url", {{"hashtags", boost::json::array{}},
@@ -34,9 +34,10 @@ TEST(UserDataTest, FromLegacyUser) {
   EXPECT_EQ(u.id, "42");
   EXPECT_EQ(u.name, "Ada");
   EXPECT_EQ(u.screenName, "ada");
-  EXPECT_EQ(u.description, "I write #code");
+  EXPECT_EQ(u.description, "I write #code and hold $GTK");
   ASSERT_TRUE(u.descriptionEntities);
   EXPECT_EQ(u.descriptionEntities->hashtags, std::vector<TagData>{{"code"}});
+  EXPECT_EQ(u.descriptionEntities->cashtags, std::vector<TagData>{{"GTK"}}) << "a cashtag is clickable too";
   EXPECT_TRUE(u.descriptionEntities->media.empty());
   ASSERT_TRUE(u.url);
   EXPECT_EQ(u.url->displayUrl, "ada.dev");

@@ -65,6 +65,7 @@ murmel::log::Logger& logger() {
 const char* kindName(TextEntityKind kind) {
   switch (kind) {
     case TextEntityKind::hashtag: return "hashtag";
+    case TextEntityKind::cashtag: return "cashtag";
     case TextEntityKind::url: return "url";
     case TextEntityKind::mention: return "mention";
     case TextEntityKind::media: return "media";
@@ -111,7 +112,8 @@ std::vector<TextSpan> buildTextSpans(std::string_view text, const std::vector<Te
   };
 
   for (TextEntityKind kind :
-       {TextEntityKind::hashtag, TextEntityKind::url, TextEntityKind::mention, TextEntityKind::media}) {
+       {TextEntityKind::hashtag, TextEntityKind::cashtag, TextEntityKind::url, TextEntityKind::mention,
+        TextEntityKind::media}) {
     std::size_t searchFrom = 0;
     for (const TextEntity& entity : entities) {
       if (entity.kind != kind) continue;
@@ -119,6 +121,9 @@ std::vector<TextSpan> buildTextSpans(std::string_view text, const std::vector<Te
       switch (kind) {
         case TextEntityKind::hashtag:
           needles = {lower(decode("#" + entity.text)), lower(decode("\uFF03" + entity.text))};
+          break;
+        case TextEntityKind::cashtag:
+          needles = {lower(decode("$" + entity.text)), lower(decode("\uFF04" + entity.text))};
           break;
         case TextEntityKind::mention:
           needles = {lower(decode("@" + entity.text))};
@@ -172,6 +177,9 @@ std::vector<TextSpan> buildTextSpans(std::string_view text, const std::vector<Te
     switch (e.entity->kind) {
       case TextEntityKind::hashtag:
         spans.push_back({"#" + e.entity->text, TextEntityKind::hashtag, e.entity->source});
+        break;
+      case TextEntityKind::cashtag:
+        spans.push_back({"$" + e.entity->text, TextEntityKind::cashtag, e.entity->source});
         break;
       case TextEntityKind::url:
         if (e.entity->text != urlToIgnore) {

@@ -52,14 +52,27 @@ TwitterText::TwitterText(TwitterTextOptions options)
     label_.set_ellipsize(Pango::ELLIPSIZE_END);
   }
   label_.signal_activate_link().connect(sigc::mem_fun(*this, &TwitterText::onLink), false);
+  // GTK's own menu of a link would open or copy the span's inner name: a right click on a link opens the
+  // link's sheet instead; elsewhere (selectable text) GTK's copy menu stays.
+  label_.signal_button_press_event().connect(
+      [this](GdkEventButton* event) {
+        if (event->type != GDK_BUTTON_PRESS) return false;
+        longPressed_ = false;
+        if (!gdk_event_triggers_context_menu(reinterpret_cast<GdkEvent*>(event))) return false;
+        return pressLink(event->x, event->y);
+      },
+      false);
+  // A click on an entity that does something is that entity's alone: the view around (a card that opens
+  // its tweet) does not get it as well.
+  label_.signal_button_release_event().connect(
+      [this](GdkEventButton* event) {
+        const auto index = event->button == 1 ? spanAt(event->x, event->y) : std::nullopt;
+        return index && handles(spans_[*index].kind);
+      },
+      true);
   longPress_ = Gtk::GestureLongPress::create(label_);
-  longPress_->signal_pressed().connect([this](double, double) {
-    const std::string uri = gtk_label_get_current_uri(label_.gobj()) ? gtk_label_get_current_uri(label_.gobj()) : "";
-    if (uri.rfind("span:", 0) != 0) return;
-    const std::size_t index = std::stoul(uri.substr(5));
-    if (index < spans_.size() && spans_[index].kind == TextEntityKind::url && options_.onUrlLongPress) {
-      options_.onUrlLongPress(entityOf_[index]);
-    }
+  longPress_->signal_pressed().connect([this](double x, double y) {
+    if (pressLink(x, y)) longPressed_ = true;
   });
   pack_start(label_, Gtk::PACK_SHRINK);
   label_.show();
@@ -83,23 +96,64 @@ TwitterText::TwitterText(TwitterTextOptions options)
   }
 }
 
+std::optional<std::size_t> TwitterText::spanAt(double x, double y) {
+  int layoutX = 0, layoutY = 0;
+  label_.get_layout_offsets(layoutX, layoutY);
+  // The offsets count from the window the label draws in; the point counts from the label's allocation.
+  if (!label_.get_has_window()) {
+    const Gtk::Allocation a = label_.get_allocation();
+    layoutX -= a.get_x();
+    layoutY -= a.get_y();
+  }
+  int index = 0, trailing = 0;
+  const int px = static_cast<int>((x - layoutX) * PANGO_SCALE), py = static_cast<int>((y - layoutY) * PANGO_SCALE);
+  if (!label_.get_layout()->xy_to_index(px, py, index, trailing)) return std::nullopt;
+  // The label's text is the spans' texts one after the other.
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < spans_.size(); ++i) {
+    end += spans_[i].text.size();
+    if (static_cast<std::size_t>(index) < end) return i;
+  }
+  return std::nullopt;
+}
+
+bool TwitterText::handles(std::optional<TextEntityKind> kind) const {
+  if (!kind) return false;
+  switch (*kind) {
+    case TextEntityKind::hashtag: return static_cast<bool>(options_.onHashtagTap);
+    case TextEntityKind::cashtag: return static_cast<bool>(options_.onCashtagTap);
+    case TextEntityKind::url: return options_.onUrlTap || options_.onUrlLongPress;
+    case TextEntityKind::mention: return static_cast<bool>(options_.onUserMentionTap);
+    case TextEntityKind::media: return false;
+  }
+  return false;
+}
+
+bool TwitterText::pressLink(double x, double y) {
+  const auto index = spanAt(x, y);
+  if (!index || spans_[*index].kind != TextEntityKind::url) return false;
+  if (options_.onUrlLongPress) options_.onUrlLongPress(entityOf_[*index]);
+  return true;
+}
+
 bool TwitterText::onLink(const Glib::ustring& uri) {
+  if (longPressed_) {
+    longPressed_ = false;
+    return true;
+  }
   if (uri.raw().rfind("span:", 0) != 0) return true;
   const std::size_t index = std::stoul(uri.raw().substr(5));
   if (index >= spans_.size() || !spans_[index].kind) return true;
   const TextEntity& entity = entityOf_[index];
+  const auto call = [&entity](const TwitterTextOptions::Handler& handler) {
+    if (handler) handler(entity);
+  };
   switch (*spans_[index].kind) {
-    case TextEntityKind::hashtag:
-      if (options_.onHashtagTap) options_.onHashtagTap(entity);
-      break;
-    case TextEntityKind::url:
-      if (options_.onUrlTap) options_.onUrlTap(entity);
-      break;
-    case TextEntityKind::mention:
-      if (options_.onUserMentionTap) options_.onUserMentionTap(entity);
-      break;
-    case TextEntityKind::media:
-      break;
+    case TextEntityKind::hashtag: call(options_.onHashtagTap); break;
+    case TextEntityKind::cashtag: call(options_.onCashtagTap); break;
+    case TextEntityKind::url: call(options_.onUrlTap); break;
+    case TextEntityKind::mention: call(options_.onUserMentionTap); break;
+    case TextEntityKind::media: break;
   }
   return true;  // never the default URI handler: the spans are not URIs
 }

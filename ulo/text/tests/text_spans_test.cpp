@@ -22,6 +22,9 @@ using K = TextEntityKind;
 TextEntity tag(std::string text, std::optional<std::pair<std::size_t, std::size_t>> at = std::nullopt) {
   return {K::hashtag, std::move(text), "", at, 0};
 }
+TextEntity cashtag(std::string text) {
+  return {K::cashtag, std::move(text), "", std::nullopt, 0};
+}
 TextEntity mention(std::string handle, std::optional<std::pair<std::size_t, std::size_t>> at = std::nullopt,
                    std::size_t source = 0) {
   return {K::mention, std::move(handle), "", at, source};
@@ -63,6 +66,9 @@ TEST(TextSpans, BuildsSpansFromIndicesAndSearches) {
       {"search without indices, case-insensitive, fullwidth sign", "Go ＃Rust and #GTK",
        {tag("rust"), tag("gtk")},
        {plain("Go "), span("#rust", K::hashtag), plain(" and "), span("#gtk", K::hashtag)}},
+      {"cashtags by their sign, the fullwidth one too", "Long $TSLA, short ＄gme, pay $5",
+       {cashtag("tsla"), cashtag("gme")},
+       {plain("Long "), span("$tsla", K::cashtag), plain(", short "), span("$gme", K::cashtag), plain(", pay $5")}},
       {"same handle twice", "@a and @a", {mention("a", std::nullopt, 0), mention("a", std::nullopt, 1)},
        {span("@a", K::mention, 0), plain(" and "), span("@a", K::mention, 1)}},
       {"quote link and media links vanish", "look https://t.co/q https://t.co/m",

@@ -1,18 +1,11 @@
 #include "murmel/tweet/tweet_actions_sheet.h"
 
-#include "murmel/l10n/s.h"
+#include "catalogue_text.h"
 
 namespace murmel::tweet {
 namespace {
 
-// The catalogue's text, or the English one before any catalogue is loaded (headless callers).
-std::string text(std::string (S::*message)() const, const char* english) {
-  try {
-    return (S::current().*message)();
-  } catch (const std::logic_error&) {
-    return english;
-  }
-}
+constexpr auto text = catalogueText;
 
 template <typename F>
 std::function<void(ViewRef)> bind(const F& f) {

@@ -16,6 +16,7 @@
 #include "murmel/startup/app_globals.h"
 #include "murmel/media/media_gallery.h"
 #include "murmel/services/overlay_host.h"
+#include "murmel/tweet/tweet_action_menus.h"
 #include "murmel/tweet/tweet_actions_sheet.h"
 #include "murmel/tweet/tweet_card_rules.h"
 #include "murmel/tweet/tweet_image_layout.h"
@@ -314,6 +315,14 @@ Gtk::Widget* actionButton(const BuildContext& c, ulo::UloIcon icon, const std::s
   return button;
 }
 
+// The translate button's done state: the tweet is translated or translating, or its quote is.
+bool translateActive(state::ProviderContainer& ref, const LegacyTweetData& t, const std::string& target) {
+  if (t.translation || t.isTranslating) return true;
+  if (!t.quote || !t.quote->translatable(target)) return false;
+  const std::optional<LegacyTweetData>& quote = ref.read(tweetProvider(t.quote->originalId));
+  return quote && (quote->translation || quote->isTranslating);
+}
+
 Gtk::Widget* actionsRow(const BuildContext& c, const LegacyTweetData& t, const TweetDelegates& d,
                         const std::vector<A>& actions, const std::string& target, Spacing s) {
   auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0));
@@ -327,19 +336,24 @@ Gtk::Widget* actionsRow(const BuildContext& c, const LegacyTweetData& t, const T
     Gtk::Widget* b = nullptr;
     switch (a) {
       case A::showReplies:
+        // The replies are on the tweet's page.
+        b = actionButton(c, ulo::UloIcon::reply, compactCount(t.replyCount, loc), "", false,
+                         d.onShowTweet ? std::function<void()>([&ref, f = d.onShowTweet] { f(ref); }) : nullptr,
+                         "Replies");
+        break;
       case A::reply:
-        b = actionButton(c, ulo::UloIcon::reply, a == A::showReplies ? compactCount(t.replyCount, loc) : "", "", false,
+        b = actionButton(c, ulo::UloIcon::reply, "", "", false,
                          d.onComposeReply ? std::function<void()>([&ref, f = d.onComposeReply] { f(ref); }) : nullptr,
                          "Reply");
         break;
-      case A::retweet:
+      case A::retweet: {
+        // Retweet (or undo) and quote are offered in a menu under the button.
         b = actionButton(c, ulo::UloIcon::retweet, compactCount(t.retweetCount, loc), "retweet-active", t.retweeted,
-                         [&ref, d, on = t.retweeted] {
-                           if (on && d.onUnretweet) d.onUnretweet(ref);
-                           if (!on && d.onRetweet) d.onRetweet(ref);
-                         },
-                         t.retweeted ? "Undo retweet" : "Retweet");
+                         nullptr, t.retweeted ? "Undo retweet" : "Retweet");
+        auto* button = static_cast<Gtk::Button*>(b);
+        button->signal_clicked().connect([button, &ref, &theme = c.theme, t, d] { showRetweetMenu(*button, ref, theme, t, d); });
         break;
+      }
       case A::favorite:
         b = actionButton(c, ulo::UloIcon::favorite, compactCount(t.favoriteCount, loc), "favorite-active", t.favorited,
                          [&ref, d, on = t.favorited] {
@@ -356,16 +370,21 @@ Gtk::Widget* actionsRow(const BuildContext& c, const LegacyTweetData& t, const T
                          },
                          t.bookMarked ? "Remove bookmark" : "Bookmark");
         break;
-      case A::share:
-        b = actionButton(c, ulo::UloIcon::share, "", "", false,
-                         d.onShareTweet ? std::function<void()>([&ref, f = d.onShareTweet] { f(ref); }) : nullptr, "Share");
+      case A::share: {
+        b = actionButton(c, ulo::UloIcon::share, "", "", false, nullptr, "Share");
+        auto* button = static_cast<Gtk::Button*>(b);
+        button->signal_clicked().connect([button, &ref, &theme = c.theme, t, d] { showShareMenu(*button, ref, theme, t, d); });
         break;
-      case A::translate:
-        if (!t.translatable(target)) break;
-        b = actionButton(c, ulo::UloIcon::language, "", "translate-active", t.isTranslating,
-                         d.onTranslate ? std::function<void()>([&ref, f = d.onTranslate] { f(ref, true); }) : nullptr,
+      }
+      case A::translate: {
+        if (!t.translatable(target) && !t.quoteTranslatable(target)) break;
+        // Active while translating and once translated (its own text or its quote's): pressing it then does nothing.
+        const bool active = translateActive(ref, t, target);
+        b = actionButton(c, ulo::UloIcon::language, "", "translate-active", active,
+                         d.onTranslate && !active ? std::function<void()>([&ref, f = d.onTranslate] { f(ref, true); }) : nullptr,
                          "Translate");
         break;
+      }
     }
     if (b != nullptr) row->pack_start(*b, Gtk::PACK_EXPAND_WIDGET);
   }
@@ -640,6 +659,9 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
       o.text = t.visibleText;
       o.entities = textEntities(t.entities);
       o.maxLines = c.options.isFromList ? c.settings.listMaxLine : 0;
+      setDefaultTextHandlers(o, ref, c.theme);
+      // A card that opens nothing (the detail page's tweet) lets its text be selected and copied.
+      o.selectable = !d.onShowTweet;
       if (d.onShowTweet) o.onShowTweet = [&ref, f = d.onShowTweet] { f(ref); };
       auto* text = Gtk::manage(new ulo::TwitterText(o));
       text->label().get_style_context()->add_class(delta < 0 ? "body-large" : "body-medium");
@@ -653,6 +675,8 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
       ulo::TwitterTextOptions o;
       o.text = t.translation->text;
       o.entities = textEntities(t.entities);
+      setDefaultTextHandlers(o, ref, c.theme);
+      o.selectable = !d.onShowTweet;
       auto* view = Gtk::manage(new ulo::TranslatedText(o, t.translation->languageCode.value_or(""), static_cast<int>(s.inner)));
       view->set_margin_start(static_cast<int>(s.outer));
       view->set_margin_end(static_cast<int>(s.outer));
@@ -709,15 +733,6 @@ Gtk::Widget* cardContent(const BuildContext& c, const LegacyTweetData& t, const 
 }
 
 }  // namespace
-
-std::vector<ulo::TextEntity> textEntities(const data::EntitiesData& e) {
-  std::vector<ulo::TextEntity> out;
-  for (std::size_t i = 0; i < e.hashtags.size(); ++i) out.push_back({ulo::TextEntityKind::hashtag, e.hashtags[i].text, "", std::nullopt, i});
-  for (std::size_t i = 0; i < e.userMentions.size(); ++i) out.push_back({ulo::TextEntityKind::mention, e.userMentions[i].handle, "", std::nullopt, i});
-  for (std::size_t i = 0; i < e.urls.size(); ++i) out.push_back({ulo::TextEntityKind::url, e.urls[i].url, e.urls[i].displayUrl, std::nullopt, i});
-  for (std::size_t i = 0; i < e.media.size(); ++i) out.push_back({ulo::TextEntityKind::media, e.media[i].url, e.media[i].displayUrl, std::nullopt, i});
-  return out;
-}
 
 TimeTicker::TimeTicker() = default;
 TimeTicker::~TimeTicker() {

@@ -36,25 +36,24 @@ std::string uiLocale() {
 
 void showText(ViewRef ref, const std::string& text) { ref.read(messageServiceProvider)->showText(text); }
 
-void copyToClipboard(const std::string& text) {
-  // Headless runs (tests) have no display and so no clipboard.
-  if (gdk_display_get_default() == nullptr) return;
-  Gtk::Clipboard::get()->set_text(text);
-}
-
 void showUser(ViewRef ref, const data::UserData& user) {
   auto& router = *ref.read(routerProvider());
   if (isUserPageOf(router.location(), user.screenName)) return;
   router.pushNamed("user", {{"screenName", user.screenName}});
 }
 
-// No share sheet on the Linux desktop: the link goes to the clipboard, which is what sharing needs.
+}  // namespace
+
+void copyToClipboard(const std::string& text) {
+  // Headless runs (tests) have no display and so no clipboard.
+  if (gdk_display_get_default() == nullptr) return;
+  Gtk::Clipboard::get()->set_text(text);
+}
+
 void shareLink(ViewRef ref, const std::string& link) {
   copyToClipboard(link);
   showText(ref, "copied link");
 }
-
-}  // namespace
 
 bool isUserPageOf(const std::string& location, const std::string& screenName) {
   if (screenName.empty()) return false;

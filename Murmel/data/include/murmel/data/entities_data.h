@@ -57,12 +57,12 @@ struct EntitiesMediaData {
 
 struct EntitiesData {
   std::vector<TagData> hashtags;
-  std::vector<TagData> cashtags;  // the conversions never fill it
+  std::vector<TagData> cashtags;
   std::vector<EntitiesMediaData> media;
   std::vector<UrlData> urls;
   std::vector<UserMentionData> userMentions;
 
-  // Of a tweet: hashtags, media, links and mentions.
+  // Of a tweet: hashtags, cashtags, media, links and mentions.
   [[nodiscard]] static EntitiesData fromV3(const tarvix::Entities& entities);
   // Of a profile text: no media.
   [[nodiscard]] static EntitiesData fromV3UserDescriptionEntity(const tarvix::Entities& entities);

@@ -1,7 +1,8 @@
 #pragma once
 // Every tweet text, translation and profile text: one wrapped label of plain and entity pieces (bold, in
-// the theme's link colour, with the pointer cursor). A click on a hashtag, link or mention calls its
-// handler; a long press on a link calls the long-press handler. With `maxLines` the text is cut with an
+// the theme's link colour, with the pointer cursor). A click on a hashtag, cashtag, link or mention calls
+// its handler; a long press or a right click on a link calls the long-press handler (and the click that
+// ends a long press opens nothing). With `maxLines` the text is cut with an
 // ellipsis and a "show more" line follows when the text needs that many lines or more. Right-to-left
 // scripts and colour emoji are laid out by Pango.
 
@@ -12,6 +13,7 @@
 #include <gtkmm/label.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@ struct TwitterTextOptions {
   bool selectable = false;
   // An absent handler leaves its spans styled and pointing but inert.
   Handler onHashtagTap;
+  Handler onCashtagTap;
   Handler onUrlTap;
   Handler onUrlLongPress;
   Handler onUserMentionTap;
@@ -55,9 +58,15 @@ class TwitterText : public Gtk::Box {
   [[nodiscard]] bool showsMore() const { return moreBox_.get_visible(); }
   // Pango markup of the spans (entity spans as links named by their span index).
   [[nodiscard]] static std::string markup(const std::vector<TextSpan>& spans);
+  // The index of the span drawn at (x, y) of the label's allocation; none off the text.
+  [[nodiscard]] std::optional<std::size_t> spanAt(double x, double y);
 
  private:
   bool onLink(const Glib::ustring& uri);
+  // Whether a click on a span of `kind` has a handler.
+  [[nodiscard]] bool handles(std::optional<TextEntityKind> kind) const;
+  // The long-press handler for the link at (x, y); false when no link is there.
+  bool pressLink(double x, double y);
   void updateMore(int width);
 
   TwitterTextOptions options_;
@@ -68,6 +77,7 @@ class TwitterText : public Gtk::Box {
   Gtk::Label more_;
   Gtk::EventBox moreBox_;
   Glib::RefPtr<Gtk::GestureLongPress> longPress_;
+  bool longPressed_ = false;  // the release that ends a long press is no click
   int measuredWidth_ = -1;
   sigc::connection moreIdle_;
 };

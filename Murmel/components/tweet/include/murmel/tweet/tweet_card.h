@@ -20,6 +20,7 @@
 #include "murmel/data/legacy_tweet_data.h"
 #include "ulo/text/text_spans.h"
 #include "murmel/state/providers.h"
+#include "murmel/tweet/text_handlers.h"
 #include "murmel/tweet/tweet_card_settings.h"
 #include "murmel/tweet/tweet_delegates.h"
 #include "murmel/widgets/tweet_card_config.h"
@@ -66,9 +67,6 @@ extern const state::Provider<std::function<std::chrono::system_clock::time_point
                                        const std::string& locale = "en");
 
 void installTweetCardCss(const ulo::ThemeData& theme);
-
-// The entities of a tweet or profile text as the text view takes them.
-[[nodiscard]] std::vector<ulo::TextEntity> textEntities(const data::EntitiesData& entities);
 
 struct TweetCardOptions {
   TweetCardOptions() = default;

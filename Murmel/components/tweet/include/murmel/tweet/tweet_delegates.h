@@ -60,6 +60,11 @@ using CreateTweetDelegates = std::function<TweetDelegates(const data::LegacyTwee
 // opening that user again would stack a second copy of the same page.
 [[nodiscard]] bool isUserPageOf(const std::string& location, const std::string& screenName);
 
+// Puts `text` on the clipboard (nothing happens without a display).
+void copyToClipboard(const std::string& text);
+// Sharing a link: the desktop has no share sheet, so the link goes to the clipboard and a notice says so.
+void shareLink(ViewRef ref, const std::string& link);
+
 // The text telling who retweeted: "You Retweeted" when the retweeter's id is the signed-in user's.
 [[nodiscard]] std::string retweeterLine(const data::UserData& retweeter, const std::string& signedInUserId);
 

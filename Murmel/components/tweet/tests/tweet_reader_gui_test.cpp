@@ -1,0 +1,497 @@
+// What a reader does with a tweet card: clicks its hashtags, cashtags, mentions and links (each opens
+// what it names, and only that), right-clicks a link for the link sheet, selects the text of a card that
+// opens nothing, and uses the retweet and share menus, the replies button and the translate button.
+// The menus and the link sheet are saved in the light and the dark theme (test-artifacts/reader-*.png).
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <any>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "murmel/preferences/preferences_provider.h"
+#include "murmel/router/router.h"
+#include "murmel/app_router/routes.h"
+#include "murmel/app_router/screens.h"
+#include "murmel/services/dialog_service.h"
+#include "murmel/services/overlay_host.h"
+#include "murmel/services/url_launcher.h"
+#include "murmel/testing/gtk_test.h"
+#include "murmel/testing/main_loop.h"
+#include "murmel/testing/temp_dir.h"
+#include "murmel/testing/themed_sheet.h"
+#include "murmel/tweet/text_handlers.h"
+#include "murmel/tweet/tweet_action_menus.h"
+#include "murmel/tweet/tweet_card.h"
+#include "murmel/tweet_test/offline_tweet_service.h"
+#include "murmel/video_player/media_preferences.h"
+#include "murmel/widgets/action_button_config.h"
+#include "ulo/text/twitter_text.h"
+#include "ulo/widgets/controls.h"
+
+namespace murmel::tweet {
+namespace {
+
+namespace gtk = testing::gtk;
+using data::LegacyTweetData;
+
+// Translates into English on the next turn of the loop, and counts what it was asked.
+class CountingTranslator final : public TweetTranslator {
+ public:
+  std::string targetLanguage(const std::string&) const override { return "en"; }
+  async::Task<data::Translation> translate(std::string text, std::string target) override {
+    ++asked;
+    co_return data::Translation{.original = text, .text = "[" + target + "] " + text, .languageCode = "fr"};
+  }
+  int asked = 0;
+};
+
+router::PageBuilder named(std::string screen) {
+  return [screen](const router::RouteState& state) {
+    router::Page page;
+    page.screen = screen;
+    page.arguments = state;
+    return page;
+  };
+}
+
+// The routes a card opens, each a plain page, so that the location tells what was opened.
+std::shared_ptr<router::Router> cardRoutes() {
+  router::RouterConfig config;
+  config.routes.emplace_back(router::GoRoute{
+      "/a", "home", named("HomePage"),
+      {router::GoRoute{"user/:screenName", "user", named("UserPage")},
+       router::GoRoute{"user/:userId/status/:id", "detail", named("TweetDetailPage")},
+       router::GoRoute{"compose", "compose", named("ComposePage")},
+       router::GoRoute{"search/all_search", "all_search", named("AllSearchPage")},
+       router::GoRoute{"webview", "webview", named("WebviewPage")}}});
+  auto router = std::make_shared<router::Router>(std::move(config));
+  router->go("/a");
+  return router;
+}
+
+struct Launch {
+  std::string url;
+  bool external = false;
+  bool operator==(const Launch&) const = default;
+};
+
+// The GDK window a widget receives its pointer events in (a label's own input window).
+GdkWindow* eventWindowOf(Gtk::Widget& widget) {
+  for (GList* l = gdk_window_peek_children(widget.get_window()->gobj()); l != nullptr; l = l->next) {
+    gpointer owner = nullptr;
+    gdk_window_get_user_data(GDK_WINDOW(l->data), &owner);
+    if (owner == widget.gobj()) return GDK_WINDOW(l->data);
+  }
+  return widget.get_window()->gobj();
+}
+
+void pointerEvent(Gtk::Widget& widget, GdkEventType type, double x, double y, guint button) {
+  GdkEvent* event = gdk_event_new(type);
+  GdkWindow* window = eventWindowOf(widget);
+  if (window == widget.get_window()->gobj()) {
+    const Gtk::Allocation a = widget.get_allocation();
+    x += a.get_x(), y += a.get_y();
+  }
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  if (type == GDK_MOTION_NOTIFY) {
+    event->motion.window = GDK_WINDOW(g_object_ref(window));
+    event->motion.x = x, event->motion.y = y;
+    event->motion.time = GDK_CURRENT_TIME;
+  } else {
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.button = button;
+    event->button.x = x, event->button.y = y;
+    event->button.time = GDK_CURRENT_TIME;
+  }
+  gdk_event_set_device(event, pointer);
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+// Clicks span `index` of the text with `button`, as a pointer would: over it, pressed, released.
+void clickSpan(ulo::TwitterText& text, std::size_t index, guint button = 1) {
+  std::size_t offset = 0;
+  for (std::size_t i = 0; i < index; ++i) offset += text.spans()[i].text.size();
+  const Pango::Rectangle at = text.label().get_layout()->index_to_pos(static_cast<int>(offset + 1));
+  int lx = 0, ly = 0;
+  text.label().get_layout_offsets(lx, ly);
+  if (!text.label().get_has_window()) lx -= text.label().get_allocation().get_x(), ly -= text.label().get_allocation().get_y();
+  const double x = lx + at.get_x() / double(PANGO_SCALE) + 2, y = ly + (at.get_y() + at.get_height() / 2) / double(PANGO_SCALE);
+  ASSERT_EQ(text.spanAt(x, y), index) << "the point lies on the span";
+  pointerEvent(text.label(), GDK_MOTION_NOTIFY, x, y, 0);
+  pointerEvent(text.label(), GDK_BUTTON_PRESS, x, y, button);
+  pointerEvent(text.label(), GDK_BUTTON_RELEASE, x, y, button);
+}
+
+std::size_t spanIndex(ulo::TwitterText& text, const std::string& shown) {
+  for (std::size_t i = 0; i < text.spans().size(); ++i) {
+    if (text.spans()[i].text == shown) return i;
+  }
+  ADD_FAILURE() << "no span " << shown;
+  return 0;
+}
+
+// Every widget of the program's windows, popovers and popup windows included.
+template <typename W, typename F>
+W* findAnywhere(F match) {
+  std::function<W*(GtkWidget*)> walk = [&](GtkWidget* widget) -> W* {
+    if (auto* typed = dynamic_cast<W*>(Glib::wrap(widget)); typed != nullptr && typed->get_mapped() && match(*typed)) {
+      return typed;
+    }
+    if (!GTK_IS_CONTAINER(widget)) return nullptr;
+    std::vector<GtkWidget*> children;
+    gtk_container_forall(GTK_CONTAINER(widget), +[](GtkWidget* child, gpointer data) {
+      static_cast<std::vector<GtkWidget*>*>(data)->push_back(child);
+    }, &children);
+    for (GtkWidget* child : children) {
+      if (W* found = walk(child)) return found;
+    }
+    return nullptr;
+  };
+  GList* toplevels = gtk_window_list_toplevels();
+  W* found = nullptr;
+  for (GList* l = toplevels; l != nullptr && found == nullptr; l = l->next) found = walk(GTK_WIDGET(l->data));
+  g_list_free(toplevels);
+  return found;
+}
+
+ulo::UloListTile* menuEntry(const std::string& title) {
+  return findAnywhere<ulo::UloListTile>([&](ulo::UloListTile& tile) {
+    return gtk::findLabel(tile, title) != nullptr;
+  });
+}
+
+std::vector<std::string> menuTitles(const std::vector<ulo::UloMenuEntry>& entries) {
+  std::vector<std::string> out;
+  for (const auto& e : entries) out.push_back(e.text);
+  return out;
+}
+
+class TweetReader : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { gtk::initToolkit(); }
+
+  TweetReader() {
+    auto environment = std::make_shared<LinkLauncher::Environment>();
+    environment->openLinksExternally = [this] { return openExternally_; };
+    environment->openExternal = [this](const std::string& url) {
+      launches_.push_back({url, true});
+      return plugins::LaunchResult{true, ""};
+    };
+    environment->pushNamed = [this](const std::string&, const RouteQuery& query) {
+      launches_.push_back({query.at(0).second, false});
+    };
+    environment->hosts = {"x.com", "twitter.com", "mobile.x.com"};
+    container_ = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+        tweetImageLoaderProvider.overrideWithValue(testing::pictureLoader(dir_ / "images", [](const std::string&) {
+          return testing::gradientPng(96, 96, {0.2, 0.4, 0.8}, {0.9, 0.6, 0.3});
+        })),
+        tweetServiceProvider.overrideWithValue(std::make_shared<tweet_test::OfflineTweetService>()),
+        tweetTranslatorProvider.overrideWithValue(translator_),
+        mediaPlaybackPreferencesProvider.overrideWithValue(MediaPlaybackPreferences{.autoplayGifs = 2, .autoplayVideos = 2}),
+        sharedPreferencesProvider.overrideWithValue(prefs::PreferenceStore::load(dir_.path() / "prefs.json")),
+        routerProvider().overrideWithValue(router_),
+        launcherProvider.overrideWithValue(LinkLauncher(environment)),
+        dialogServiceProvider.overrideWithValue(std::make_shared<DialogService>(root_)),
+    });
+    window_.set_default_size(560, 480);
+    window_.move(0, 0);
+    host_ = Gtk::manage(new OverlayHost());
+    root_.attachOverlay(*host_);
+    window_.add(*host_);
+  }
+  ~TweetReader() override {
+    window_.remove();
+    testing::runUntilIdle();
+  }
+
+  static LegacyTweetData tweet() {
+    LegacyTweetData t;
+    t.originalId = t.id = "9001";
+    t.user = data::UserData{.id = "7", .name = "Ada Lovelace", .screenName = "ada"};
+    t.createdAt = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    t.text = t.visibleText = "Read #GTK and $GTK with @bob at https://t.co/abc today";
+    t.entities.hashtags = {data::TagData{"GTK"}};
+    t.entities.cashtags = {data::TagData{"GTK"}};
+    t.entities.userMentions = {data::UserMentionData{.handle = "bob"}};
+    t.entities.urls = {data::UrlData{"gtk.org/docs", "https://www.gtk.org/docs/", "https://t.co/abc"}};
+    t.retweetCount = 12;
+    t.replyCount = 3;
+    t.lang = "fr";
+    return t;
+  }
+
+  // A card on the window's page, in `theme`; `showTweet` false: the card of the detail page.
+  TweetCard& show(const LegacyTweetData& t, const BrindleTheme& theme, bool showTweet = true,
+                  bool withQuote = true, const TweetCardConfig* config = nullptr) {
+    EXPECT_TRUE(sheet_.apply(theme));
+    installTweetCardCss(theme.themeData());
+    if (page_ != nullptr) host_->remove();
+    page_ = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+    page_->get_style_context()->add_class("brindle-scaffold");
+    page_->set_border_width(16);
+    TweetCardOptions options;
+    options.theme = &theme.themeData();
+    options.config = config;
+    options.listBottomActionButton = std::vector<std::string>{"reply", "showReplies", "retweet", "favorite", "share",
+                                                              "translate"};
+    options.createDelegates = [showTweet, withQuote](const LegacyTweetData& shown, TweetNotifier& n) {
+      TweetDelegates d = defaultTweetDelegates(shown, n);
+      if (!showTweet) d.onShowTweet = nullptr;
+      if (!withQuote) d.onComposeQuote = nullptr;
+      return d;
+    };
+    auto* card = Gtk::manage(new TweetCard(*container_, t, options));
+    page_->pack_start(*card, Gtk::PACK_SHRINK);
+    host_->add(*page_);
+    window_.show_all();
+    testing::runUntilIdle();
+    gtk::waitForPaint(window_);
+    return *card;
+  }
+
+  ulo::TwitterText& textOf(TweetCard& card) {
+    auto* text = gtk::find<ulo::TwitterText>(card, [](auto&) { return true; });
+    EXPECT_NE(text, nullptr);
+    return *text;
+  }
+  Gtk::Button* action(TweetCard& card, const std::string& tooltip) {
+    return gtk::find<Gtk::Button>(card, [&](Gtk::Button& b) {
+      return b.get_style_context()->has_class("tweet-action") && b.get_tooltip_text() == tooltip;
+    });
+  }
+  void screenshot(const std::string& name) {
+    testing::runUntilIdle();
+    gtk::screenshot(window_, "reader-" + name);
+  }
+
+  testing::TempDir dir_{"murmel-tweet-reader"};
+  std::shared_ptr<CountingTranslator> translator_ = std::make_shared<CountingTranslator>();
+  std::shared_ptr<router::Router> router_ = cardRoutes();
+  RootViewHandle root_;
+  std::unique_ptr<state::ProviderContainer> container_;
+  std::vector<Launch> launches_;
+  bool openExternally_ = false;
+  Gtk::Window window_;
+  testing::ThemedSheet sheet_{window_};
+  OverlayHost* host_ = nullptr;
+  Gtk::Box* page_ = nullptr;
+};
+
+TEST_F(TweetReader, AClickOnAnEntityOpensWhatItNamesAndNotTheTweet) {
+  struct Case {
+    const char* span;
+    bool openExternally;
+    std::string location;  // after the click; "/a": nothing opened
+    std::vector<Launch> launches;
+  };
+  const std::vector<Case> cases = {
+      {"#GTK", false, "/a/search/all_search?query=%23GTK", {}},
+      {"$GTK", false, "/a/search/all_search?query=%24GTK", {}},
+      {"@bob", false, "/a/user/bob", {}},
+      // The link's target, not its short form: in the app, or in the browser when the setting says so.
+      {"gtk.org/docs", false, "/a", {{"https://www.gtk.org/docs/", false}}},
+      {"gtk.org/docs", true, "/a", {{"https://www.gtk.org/docs/", true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.span);
+    router_->go("/a");
+    launches_.clear();
+    openExternally_ = c.openExternally;
+    TweetCard& card = show(tweet(), testing::builtInLightTheme());
+    ulo::TwitterText& text = textOf(card);
+    clickSpan(text, spanIndex(text, c.span));
+    testing::runUntilIdle();
+    EXPECT_EQ(router_->location(), c.location);
+    EXPECT_EQ(launches_, c.launches);
+  }
+
+  // A mention of the user whose page is shown opens it no second time.
+  router_->go("/a/user/BOB");
+  TweetCard& card = show(tweet(), testing::builtInLightTheme());
+  clickSpan(textOf(card), spanIndex(textOf(card), "@bob"));
+  testing::runUntilIdle();
+  EXPECT_EQ(router_->location(), "/a/user/BOB");
+}
+
+TEST_F(TweetReader, ARightClickOnALinkOpensTheLinkSheetWhoseRowsActOnTheTarget) {
+  for (const auto& [theme, variant] : {std::pair{&testing::builtInLightTheme(), "light"}, {&testing::builtInDarkTheme(), "dark"}}) {
+    launches_.clear();
+    TweetCard& card = show(tweet(), *theme);
+    ulo::TwitterText& text = textOf(card);
+    clickSpan(text, spanIndex(text, "gtk.org/docs"), 3);
+    testing::runUntilIdle();
+    ASSERT_EQ(host_->dialogCount(), 1u) << "the link sheet is open";
+    EXPECT_TRUE(launches_.empty()) << "the right click opened the link too";
+    EXPECT_EQ(router_->location(), "/a");
+    EXPECT_NE(gtk::findLabel(*host_, "https://www.gtk.org/docs/"), nullptr) << "the sheet names the target";
+    screenshot(std::string("link-sheet-") + variant);
+    auto* open = gtk::find<ulo::UloListTile>(*host_, [](Gtk::Widget& w) { return w.get_name() == "open url externally"; });
+    ASSERT_NE(open, nullptr);
+    EXPECT_NE(gtk::find<ulo::UloListTile>(*host_, [](Gtk::Widget& w) { return w.get_name() == "copy url"; }), nullptr);
+    EXPECT_NE(gtk::find<ulo::UloListTile>(*host_, [](Gtk::Widget& w) { return w.get_name() == "share url"; }), nullptr);
+    open->activate();
+    testing::runUntilIdle();
+    EXPECT_EQ(launches_, (std::vector<Launch>{{"https://www.gtk.org/docs/", true}})) << "always in the browser";
+    EXPECT_EQ(host_->dialogCount(), 0u) << "the sheet closes after its action";
+  }
+  // Copy puts the target on the clipboard.
+  TweetCard& card = show(tweet(), testing::builtInLightTheme());
+  clickSpan(textOf(card), spanIndex(textOf(card), "gtk.org/docs"), 3);
+  testing::runUntilIdle();
+  auto* copy = gtk::find<ulo::UloListTile>(*host_, [](Gtk::Widget& w) { return w.get_name() == "copy url"; });
+  ASSERT_NE(copy, nullptr);
+  copy->activate();
+  EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), "https://www.gtk.org/docs/");
+}
+
+TEST_F(TweetReader, OnlyTheTextOfACardThatOpensNothingCanBeSelectedAndCopied) {
+  TweetCard& listCard = show(tweet(), testing::builtInLightTheme());
+  EXPECT_FALSE(textOf(listCard).label().get_selectable()) << "a click on a list card opens the tweet";
+  TweetCard& detailCard = show(tweet(), testing::builtInLightTheme(), false);
+  Gtk::Label& label = textOf(detailCard).label();
+  ASSERT_TRUE(label.get_selectable());
+  label.select_region(0, 4);
+  g_signal_emit_by_name(label.gobj(), "copy-clipboard");
+  EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), "Read");
+}
+
+TEST(TweetActionMenus, RetweetAndShareEntriesAndWhatAChoiceDoes) {
+  testing::TempDir dir("murmel-action-menus");
+  state::ProviderContainer container(std::vector<state::Override>{
+      tweetServiceProvider.overrideWithValue(std::make_shared<tweet_test::OfflineTweetService>()),
+      sharedPreferencesProvider.overrideWithValue(prefs::PreferenceStore::load(dir.path() / "prefs.json"))});
+  std::vector<std::string> called;
+  TweetDelegates d;
+  d.onRetweet = [&](ViewRef) { called.push_back("retweet"); };
+  d.onUnretweet = [&](ViewRef) { called.push_back("unretweet"); };
+  d.onComposeQuote = [&](ViewRef) { called.push_back("quote"); };
+  d.onShareTweet = [&](ViewRef) { called.push_back("share"); };
+  d.onShareTweetToImage = [&](ViewRef, const LegacyTweetData& t) { called.push_back("image " + t.id); };
+  LegacyTweetData t;
+  t.originalId = t.id = "5";
+  LegacyTweetData retweeted = t;
+  retweeted.retweeted = true;
+  TweetDelegates noQuote = d;
+  noQuote.onComposeQuote = nullptr;
+
+  EXPECT_EQ(menuTitles(retweetMenuEntries(t, d)), (std::vector<std::string>{"Retweet", "Quote Tweet"}));
+  EXPECT_EQ(menuTitles(retweetMenuEntries(retweeted, d)), (std::vector<std::string>{"Undo Retweet", "Quote Tweet"}));
+  EXPECT_EQ(menuTitles(retweetMenuEntries(t, noQuote)), (std::vector<std::string>{"Retweet"}));
+  EXPECT_EQ(menuTitles(shareMenuEntries()), (std::vector<std::string>{"Share", "Share as image"}));
+
+  struct Case {
+    const char* name;
+    bool share;
+    std::string value;
+    const LegacyTweetData* tweet;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases = {
+      {"retweet", false, "0", &t, {"retweet"}},
+      {"undo a retweet", false, "0", &retweeted, {"unretweet"}},
+      {"quote", false, "1", &t, {"quote"}},
+      {"closed without a choice", false, "", &t, {}},
+      {"share", true, "1", &t, {"share"}},
+      {"share as image", true, "2", &t, {"image 5"}},
+  };
+  for (const Case& c : cases) {
+    called.clear();
+    if (c.share) {
+      chooseShareMenuEntry(c.value, container, *c.tweet, d);
+    } else {
+      chooseRetweetMenuEntry(c.value, container, *c.tweet, d);
+    }
+    EXPECT_EQ(called, c.calls) << c.name;
+  }
+  // "At that moment": the live copy decides, not the record the card was built from.
+  container.read(tweetProvider("5").notifier()).initialize(retweeted);
+  called.clear();
+  chooseRetweetMenuEntry("0", container, t, d);
+  EXPECT_EQ(called, std::vector<std::string>{"unretweet"});
+}
+
+TEST_F(TweetReader, TheRetweetAndShareButtonsOfferTheirMenus) {
+  for (const auto& [theme, variant] : {std::pair{&testing::builtInLightTheme(), "light"}, {&testing::builtInDarkTheme(), "dark"}}) {
+    TweetCard& card = show(tweet(), *theme);
+    Gtk::Button* retweet = action(card, "Retweet");
+    ASSERT_NE(retweet, nullptr);
+    retweet->clicked();
+    testing::runUntilIdle();
+    EXPECT_FALSE(card.shown().retweeted) << "a press offers the menu and retweets nothing yet";
+    ASSERT_NE(menuEntry("Quote Tweet"), nullptr) << "the retweet menu is open";
+    ASSERT_NE(menuEntry("Retweet"), nullptr);
+    screenshot(std::string("retweet-menu-") + variant);
+    menuEntry("Quote Tweet")->activate();
+    testing::runUntilIdle();
+    EXPECT_EQ(router_->location(), "/a/compose");
+    const auto& state = std::any_cast<const router::RouteState&>(router_->currentPage()->arguments);
+    const auto* extra = std::any_cast<ExtraMap>(&state.extra);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(std::any_cast<LegacyTweetData>(extra->at("quotedTweet")).id, "9001");
+    router_->go("/a");
+    testing::runUntilIdle();
+
+    TweetCard& shared = show(tweet(), *theme);
+    action(shared, "Share")->clicked();
+    testing::runUntilIdle();
+    ASSERT_NE(menuEntry("Share as image"), nullptr) << "the share menu is open";
+    screenshot(std::string("share-menu-") + variant);
+    menuEntry("Share")->activate();
+    testing::runUntilIdle();
+    EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), "https://x.com/ada/status/9001");
+  }
+  // The retweet entry retweets (at once, before the request fails offline).
+  TweetCard& card = show(tweet(), testing::builtInLightTheme(), true, false);
+  std::vector<bool> retweeted;
+  auto watch = container_->listen(tweetProvider("9001"), [&](const std::optional<LegacyTweetData>& t) {
+    if (t) retweeted.push_back(t->retweeted);
+  });
+  action(card, "Retweet")->clicked();
+  testing::runUntilIdle();
+  EXPECT_EQ(menuEntry("Quote Tweet"), nullptr) << "no quote without its delegate";
+  ASSERT_NE(menuEntry("Retweet"), nullptr);
+  menuEntry("Retweet")->activate();
+  testing::runUntilIdle();
+  ASSERT_FALSE(retweeted.empty());
+  EXPECT_TRUE(retweeted.front());
+}
+
+TEST_F(TweetReader, RepliesOpenTheTweetAndReplyComposes) {
+  TweetCard& card = show(tweet(), testing::builtInLightTheme());
+  Gtk::Button* replies = action(card, "Replies");
+  ASSERT_NE(replies, nullptr);
+  replies->clicked();
+  testing::runUntilIdle();
+  EXPECT_EQ(router_->location(), "/a/user/7/status/9001?transition=slide");
+  router_->go("/a");
+  // The reply button is on the detail page's card.
+  const TweetCardConfig detail = getDetailBottomActionButtonConfigBykDefaultTweetCardConfig({"reply", "retweet"});
+  TweetCard& again = show(tweet(), testing::builtInLightTheme(), false, true, &detail);
+  Gtk::Button* reply = action(again, "Reply");
+  ASSERT_NE(reply, nullptr);
+  reply->clicked();
+  testing::runUntilIdle();
+  EXPECT_EQ(router_->location(), "/a/compose");
+}
+
+TEST_F(TweetReader, TranslateStaysActiveOnceTranslatedAndTranslatesOnce) {
+  TweetCard& card = show(tweet(), testing::builtInLightTheme());
+  const auto translate = [&] { return action(card, "Translate"); };
+  ASSERT_NE(translate(), nullptr);
+  EXPECT_FALSE(translate()->get_style_context()->has_class("translate-active"));
+  translate()->clicked();
+  EXPECT_TRUE(translate()->get_style_context()->has_class("translate-active")) << "while it runs";
+  testing::runUntilIdle();
+  ASSERT_TRUE(card.shown().translation.has_value());
+  EXPECT_TRUE(translate()->get_style_context()->has_class("translate-active")) << "once translated";
+  translate()->clicked();
+  testing::runUntilIdle();
+  EXPECT_EQ(translator_->asked, 1) << "a translated tweet is not translated again";
+}
+
+}  // namespace
+}  // namespace murmel::tweet
