@@ -1,7 +1,5 @@
 #include "murmel/tweet/tweet_action_menus.h"
 
-#include <memory>
-
 #include "catalogue_text.h"
 #include "murmel/tweet/tweet_notifier.h"
 #include "ulo/icons/icons.h"
@@ -15,19 +13,6 @@ void call(const std::function<void(ViewRef)>& delegate, ViewRef ref) {
   if (!delegate) return;
   const auto copy = delegate;  // the call may replace the card that holds the delegates
   copy(ref);
-}
-
-// The menu under `anchor`; `choose` runs only while the anchor is still on screen.
-void showMenu(Gtk::Widget& anchor, const ulo::ThemeData& theme, std::vector<ulo::UloMenuEntry> entries,
-              std::function<void(const std::string&)> choose) {
-  auto onScreen = std::make_shared<bool>(anchor.get_mapped());
-  // Unmapped first when destroyed: the flag, held by the menu, outlives the button.
-  auto watch = std::make_shared<sigc::connection>(anchor.signal_unmap().connect([onScreen] { *onScreen = false; }));
-  ulo::showUloMenu(theme, anchor, entries, [onScreen, watch, choose = std::move(choose)](const std::string& value) {
-    if (!*onScreen) return;
-    watch->disconnect();
-    choose(value);
-  });
 }
 
 }  // namespace
@@ -71,14 +56,14 @@ void chooseShareMenuEntry(const std::string& value, ViewRef ref, const data::Leg
 void showRetweetMenu(Gtk::Widget& anchor, ViewRef ref, const ulo::ThemeData& theme, const data::LegacyTweetData& tweet,
                      const TweetDelegates& delegates) {
   const std::optional<data::LegacyTweetData>& live = ref.read(tweetProvider(tweet.originalId));
-  showMenu(anchor, theme, retweetMenuEntries(live.value_or(tweet), delegates),
-           [&ref, tweet, delegates](const std::string& value) { chooseRetweetMenuEntry(value, ref, tweet, delegates); });
+  ulo::showUloMenu(theme, anchor, retweetMenuEntries(live.value_or(tweet), delegates),
+                   [&ref, tweet, delegates](const std::string& value) { chooseRetweetMenuEntry(value, ref, tweet, delegates); });
 }
 
 void showShareMenu(Gtk::Widget& anchor, ViewRef ref, const ulo::ThemeData& theme, const data::LegacyTweetData& tweet,
                    const TweetDelegates& delegates) {
-  showMenu(anchor, theme, shareMenuEntries(),
-           [&ref, tweet, delegates](const std::string& value) { chooseShareMenuEntry(value, ref, tweet, delegates); });
+  ulo::showUloMenu(theme, anchor, shareMenuEntries(),
+                   [&ref, tweet, delegates](const std::string& value) { chooseShareMenuEntry(value, ref, tweet, delegates); });
 }
 
 }  // namespace murmel::tweet

@@ -10,7 +10,7 @@
 
 #include "murmel/data/legacy_tweet_data.h"
 #include "murmel/tweet/tweet_delegates.h"
-#include "ulo/widgets/shared_views.h"
+#include "ulo/widgets/popup_menu.h"
 
 namespace murmel::tweet {
 
@@ -27,7 +27,7 @@ void chooseRetweetMenuEntry(const std::string& value, ViewRef ref, const data::L
 void chooseShareMenuEntry(const std::string& value, ViewRef ref, const data::LegacyTweetData& tweet,
                           const TweetDelegates& delegates);
 
-// Open the menu under `anchor`; a choice made after the anchor left the screen does nothing.
+// Open the menu over `anchor` (it closes without a choice when the anchor leaves the screen).
 void showRetweetMenu(Gtk::Widget& anchor, ViewRef ref, const ulo::ThemeData& theme, const data::LegacyTweetData& tweet,
                      const TweetDelegates& delegates);
 void showShareMenu(Gtk::Widget& anchor, ViewRef ref, const ulo::ThemeData& theme, const data::LegacyTweetData& tweet,
