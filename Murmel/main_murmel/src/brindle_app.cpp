@@ -94,6 +94,7 @@ BrindleApp::BrindleApp(state::ProviderContainer& container)
 
 BrindleApp::~BrindleApp() {
   subscriptions_.clear();
+  pageChanges_.close();
   keys_.disconnect();
   rootViewHandle().setPushNamed({});
   rootViewHandle().detachOverlay(*overlay_);
@@ -124,6 +125,13 @@ void BrindleApp::showRouter(const std::shared_ptr<router::Router>& router) {
   overlay_->add(*routerView_);
   routerView_->show();
   std::weak_ptr<router::Router> weak = router;
+  // Leaving a page takes its notices with it.
+  pageChanges_ = router->listen([this, weak, shown = router->location()]() mutable {
+    auto current = weak.lock();
+    if (!current || current->location() == shown) return;
+    shown = current->location();
+    overlay_->pageChanged();
+  });
   rootViewHandle().setPushNamed([weak](const std::string& name, const RouteQuery& query) {
     if (auto current = weak.lock()) (void)current->pushNamed(name, {}, query);
   });

@@ -56,7 +56,9 @@ std::unique_ptr<state::ProviderContainer> makeApplicationContainer(std::shared_p
 void tellStartupNotices(state::ProviderContainer& container, std::vector<std::string>& notices) {
   auto messages = container.read(messageServiceProvider);
   for (auto& text : notices) {
-    (void)messages->showSnackbar(MessageBar(std::move(text), std::nullopt, std::chrono::seconds(10)));
+    MessageBar bar(std::move(text), std::nullopt, std::chrono::seconds(10));
+    bar.belongsToPage = false;  // about the whole program: it stays when start-up opens the first page
+    (void)messages->showSnackbar(std::move(bar));
   }
   notices.clear();
 }
@@ -67,7 +69,9 @@ void tellOfSecretFileFallback(state::ProviderContainer& container) {
   auto messages = container.read(messageServiceProvider);
   // The window is up: a bar can be seen. Told once, whenever the keyring first fails to answer.
   store->onFallback([messages](const std::string& notice) {
-    (void)messages->showSnackbar(MessageBar(notice, std::nullopt, std::chrono::seconds(10)));
+    MessageBar bar(notice, std::nullopt, std::chrono::seconds(10));
+    bar.belongsToPage = false;
+    (void)messages->showSnackbar(std::move(bar));
   });
 }
 

@@ -38,7 +38,7 @@ void buttonRules(std::string& out, std::string_view selector, const ButtonStyle&
   const std::string s(selector);
   std::string base = fmt::format(
       "{} min-height: 0; min-width: 0; border-radius: {}; {} color: {}; box-shadow: none; text-shadow: none; "
-      "-gtk-icon-shadow: none; background-image: none; outline-color: transparent;",
+      "-gtk-icon-shadow: none; background-image: none;",
       padding(b.padding), cssRadius(b.borderRadius), border(b.side), cssColor(b.foreground));
   base += b.background ? fmt::format(" background-color: {};", cssColor(*b.background))
                        : " background-color: transparent;";
@@ -107,9 +107,55 @@ void toolkitRules(std::string& out, const ThemeData& t) {
   rule(out, "spinner", fmt::format("color: {};", cssColor(s.primary)));
   rule(out, ".swatch", "border-radius: 9999px;");
   rule(out, ".animated-number label", "font-feature-settings: \"tnum\";");  // every digit equally wide
+
+  rule(out, ".error-banner", fmt::format("background-color: {}; background-image: none; border-radius: {};",
+                                         cssColor(errorBannerColor(t)), radius));
+  rule(out, ".error-banner label, .error-banner button", fmt::format("color: {};", cssColor(onBackground)));
+  rule(out, ".error-banner image", fmt::format("color: {};", cssColor(s.error)));
+}
+
+// Keyboard focus in every theme: GTK draws the outline of the controls that draw their focus (buttons,
+// check boxes, switches); rows, fields and text areas get a ring inside their own edge.
+void focusRules(std::string& out, const ThemeData& t) {
+  const std::string ring = cssColor(focusRingColor(t));
+  rule(out, "*:focus",
+       fmt::format("outline-color: {}; outline-style: solid; outline-width: 2px; outline-offset: -2px;", ring));
+  rule(out, ".list-tile:focus, .focus-within", fmt::format("box-shadow: inset 0 0 0 2px {};", ring));
+  rule(out, "entry:focus", fmt::format("border-color: {0}; box-shadow: inset 0 0 0 1px {0};", ring));
 }
 
 }  // namespace
+
+Color composite(Color over, Color under) {
+  return blend(under.withAlpha(255), over.withAlpha(255), over.alpha() / 255.0);
+}
+
+Color focusRingColor(const ThemeData& t) {
+  const ColorScheme& s = t.colorScheme;
+  const Color page = s.background.withAlpha(255);
+  const Color card = composite(t.cardTheme.color, page);
+  const auto standsOut = [&](Color c) {
+    const double l = relativeLuminance(c);
+    return contrastRatio(l, relativeLuminance(page)) >= 3 && contrastRatio(l, relativeLuminance(card)) >= 3;
+  };
+  for (const Color candidate : {s.primary, s.secondary}) {
+    if (standsOut(candidate.withAlpha(255))) return candidate.withAlpha(255);
+  }
+  return s.onBackground.withAlpha(255);
+}
+
+SwitchOffColors switchOffColors(const ThemeData& t) {
+  const Color page = t.colorScheme.background.withAlpha(255);
+  const Color ink = t.colorScheme.onBackground.withAlpha(255);
+  // A light thumb on a grey track; on a dark page the thumb is a light grey, so it never glows.
+  const bool light = t.colorScheme.brightness == Brightness::light;
+  return {composite(ink.withOpacity(light ? 0.38 : 0.3), page), light ? kWhite : blend(page, ink, 0.7)};
+}
+
+Color errorBannerColor(const ThemeData& t) {
+  const Color page = t.colorScheme.background.withAlpha(255);
+  return composite(t.colorScheme.error.withOpacity(0.16), page);
+}
 
 std::string cssString(std::string_view family) {
   std::string out = "\"";
@@ -166,7 +212,10 @@ std::string themeCss(const ThemeData& t) {
        fmt::format("color: {}; opacity: {:g};", cssColor(t.iconTheme.color), t.iconTheme.opacity));
   rule(out, "separator",
        fmt::format("background-color: {}; min-width: 1px; min-height: 1px;", cssColor(t.dividerColor)));
-  rule(out, "selection, *:selected", fmt::format("background-color: {};", cssColor(t.highlightColor)));
+  rule(out, "*:selected", fmt::format("background-color: {};", cssColor(t.highlightColor)));
+  // Selected text: the primary colour with its own text colour, readable in every theme.
+  rule(out, "selection, entry selection, label selection, textview text selection",
+       fmt::format("background-color: {}; color: {};", cssColor(s.primary.withAlpha(255)), cssColor(s.onPrimary)));
 
   rule(out, ".card",
        fmt::format("background-color: {}; border-radius: {}; {} margin: 0; box-shadow: none;",
@@ -194,6 +243,12 @@ std::string themeCss(const ThemeData& t) {
   const ToggleThemeData& toggles = t.toggleTheme;
   rule(out, "radio:checked, check:checked",
        fill(toggles.radioSelectedFill) + fmt::format(" color: {};", cssColor(s.onPrimary)));
+  const SwitchOffColors off = switchOffColors(t);
+  rule(out, "switch", fill(off.track) + " box-shadow: none;");
+  rule(out, "switch slider", fill(off.thumb) +
+                                 fmt::format(" border: 1px solid {}; box-shadow: none;",
+                                             cssColor(s.onBackground.withOpacity(0.25))));
+  rule(out, "switch image", "color: transparent;");  // GTK's I and O marks stay off the track
   rule(out, "switch:checked", fill(toggles.switchSelectedTrack));
   rule(out, "switch:checked slider", fill(toggles.switchSelectedThumb));
 
@@ -208,12 +263,12 @@ std::string themeCss(const ThemeData& t) {
   const BorderSide side = input.side.value_or(BorderSide{s.onBackground, 1});
   rule(out, "entry",
        fmt::format("{} border-radius: {}; {} background-color: transparent; background-image: none; "
-                   "box-shadow: none; color: {}; caret-color: {};",
+                   "box-shadow: none; color: {}; caret-color: {}; min-height: 0;",
                    padding(input.contentPadding), cssRadius(input.borderRadius), border(side),
                    cssColor(s.onBackground), cssColor(s.primary)));
-  rule(out, "entry:focus",
-       fmt::format("border-color: {}; box-shadow: inset 0 0 0 1px {};", cssColor(s.primary),
-                   cssColor(s.primary)));
+  // Text areas take the page's text colour (the desktop theme's own is black whatever the page).
+  rule(out, "textview, textview text",
+       fmt::format("color: {}; caret-color: {};", cssColor(s.onBackground), cssColor(s.primary)));
 
   const SliderThemeData& slider = t.sliderTheme;
   rule(out, "scale highlight", fill(slider.activeTrackColor));
@@ -238,6 +293,7 @@ std::string themeCss(const ThemeData& t) {
   buttonRules(out, "button.outlined", t.outlinedButton);
   buttonRules(out, "button.elevated", t.elevatedButton);
   toolkitRules(out, t);
+  focusRules(out, t);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <glibmm/markup.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/filechoosernative.h>
+#include <gtkmm/image.h>
 #include <gtkmm/levelbar.h>
 #include <gtkmm/window.h>
 
@@ -408,8 +409,15 @@ Gtk::Popover* DownloadItem::openContextMenu() {
 DownloadPage::DownloadPage(const ulo::ThemeData& theme, DownloadPageServices services)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), theme_(theme), services_(std::move(services)) {
   auto* body = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
-  banner_.get_style_context()->add_class("app-notification");
+  banner_.get_style_context()->add_class("error-banner");
   banner_.set_border_width(8);
+  banner_.set_margin_start(8);
+  banner_.set_margin_end(8);
+  banner_.set_margin_top(8);
+  auto* bannerIcon = Gtk::manage(new Gtk::Image());
+  bannerIcon->set_from_icon_name("dialog-error-symbolic", Gtk::ICON_SIZE_BUTTON);
+  banner_.pack_start(*bannerIcon, Gtk::PACK_SHRINK);
+  bannerIcon->show();
   bannerText_.set_xalign(0);
   bannerText_.set_line_wrap(true);
   banner_.pack_start(bannerText_, Gtk::PACK_EXPAND_WIDGET);

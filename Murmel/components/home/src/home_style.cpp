@@ -8,6 +8,7 @@
 
 #include "murmel/startup/theme_providers.h"
 #include "ulo/theme/shape_theme.h"
+#include "ulo/theme/theme_css.h"
 #include "ulo/theme/theme_data.h"
 
 namespace murmel::home {
@@ -26,15 +27,16 @@ std::string homeCss(const BrindleTheme& theme) {
 .navigation-rail button.rail-destination:hover {{ background-color: {hover}; }}
 .navigation-rail button.rail-destination.current {{ background-color: {secondary}; color: {onSecondary}; }}
 .navigation-rail button.rail-destination.current image {{ color: {onSecondary}; }}
-.navigation-rail button.rail-destination:focus {{ box-shadow: inset 0 0 0 2px {primary}; }}
-.home-tab-bar {{ background-color: {alternate}; border-radius: 10px; padding: {small}px;
+.navigation-rail button.rail-destination:focus {{ box-shadow: 0 0 0 2px {focus}; }}
+.home-tab-bar {{ background-color: {page}; background-image: linear-gradient({alternate}, {alternate});
+  border-radius: 10px; padding: {small}px;
   box-shadow: 0 2px 10px alpha(black, 0.18), 0 0 0 1px {divider}; }}
 .home-tab-bar button.home-tab {{ border: none; box-shadow: none; background-image: none; background-color: transparent;
   padding: 6px 12px; border-radius: {radius}px; color: {fg}; min-height: 27px; }}
 .home-tab-bar button.home-tab:hover {{ background-color: {hover}; }}
 .home-tab-bar button.home-tab.selected {{ background-color: {primary}; color: {onPrimary}; }}
 .home-tab-bar button.home-tab.selected label, .home-tab-bar button.home-tab.selected image {{ color: {onPrimary}; }}
-.home-tab-bar button.home-tab:focus {{ box-shadow: inset 0 0 0 2px {secondary}; }}
+.home-tab-bar button.home-tab:focus {{ box-shadow: 0 0 0 2px {focus}; }}
 label.home-tab-glyph {{ font-size: 15px; }}
 .home-drawer-card {{ background-color: {alternate}; border-radius: {radius}px; }}
 .home-customization-card {{ background-color: {alternate}; border-radius: {radius}px; padding: 4px 8px; }}
@@ -46,6 +48,11 @@ label.home-tab-glyph {{ font-size: 15px; }}
       fmt::arg("onSecondary", ulo::cssColor(s.onSecondary)), fmt::arg("primary", ulo::cssColor(s.primary)),
       fmt::arg("onPrimary", ulo::cssColor(s.onPrimary)),
       fmt::arg("alternate", ulo::cssColor(theme.colors().alternateCardColor)),
+      // The bar floats over the pages: its see-through card colour lies on the page's own colour, so no
+      // text scrolling under it shows through.
+      // Outside the control, so it shows on a selected (filled) tab too.
+      fmt::arg("focus", ulo::cssColor(ulo::focusRingColor(theme.themeData()))),
+      fmt::arg("page", ulo::cssColor(s.background.withAlpha(255))),
       fmt::arg("small", theme.padding() / 2), fmt::arg("divider", ulo::cssColor(s.onBackground.withOpacity(0.15))));
 }
 

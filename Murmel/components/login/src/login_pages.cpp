@@ -312,6 +312,7 @@ LoginCookie::LoginCookie(state::ProviderContainer& container)
   // Room for 14 lines, in a frame of its own.
   auto* fieldFrame = Gtk::make_managed<Gtk::Box>();
   fieldFrame->get_style_context()->add_class("cookie-field");
+  fieldFrame->get_style_context()->add_class(CustomTextField::kFrameClass);
   fieldFrame->set_margin_start(20);
   fieldFrame->set_margin_end(20);
   field_->set_size_request(-1, 14 * 20);

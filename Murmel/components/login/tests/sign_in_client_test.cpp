@@ -61,7 +61,8 @@ TEST_F(SignInClientTest, TheWebViewSignInReadsTheHttpOnlyCookieAndTheNextStartRe
   const auto window = xvfb::focusWindow("^Murmel$");
   ASSERT_TRUE(window);
   testing::pump(std::chrono::milliseconds(2500));
-  xvfb::click(*window, 400, 580, std::chrono::milliseconds(300));
+  // The sign-in button is the page's first control; a notice at the bottom may have moved it up.
+  testing::runProgram({"xdotool", "key", "--delay", "120", "Tab", "Return"});
   std::vector<std::string> signInWindow;
   ASSERT_TRUE(waitUntil([&] {
     signInWindow = xvfb::findWindows("^twitter login$");

@@ -162,7 +162,9 @@ TEST_F(SignInPagesTest, CookieSignInSwitchAndSignOut) {
   pictures("retry-dialog");
   button("logout")->clicked();
   ASSERT_TRUE(waitFor([&] { return app->overlay().toastText() == std::optional<std::string>("Login error, Please try again "); }));
-  EXPECT_EQ(app->overlay().currentMessageBar()->bar().text, "authentication failed, please try again");
+  // One notice at a time: the failure's bar waits behind the toast and shows when it has gone.
+  EXPECT_EQ(app->overlay().currentMessageBar(), nullptr);
+  ASSERT_EQ(app->overlay().queuedMessageBars(), 1u);
   EXPECT_EQ(authState(), AuthenticationState::unauthenticated());
   gtk::screenshot(window, "signin-cookie-login-failed");
 
@@ -203,6 +205,10 @@ TEST_F(SignInPagesTest, CookieSignInSwitchAndSignOut) {
   testing::runSync(container->read(logoutProvider)->logout(), 5'000'000);
   ASSERT_TRUE(waitFor([&] { return router().location() == "/a/desktop_login_cookie?transition=fade"; }));
   testing::runUntilIdle();
+  // A sign-out is no failure, and the notices of the pages left went with them.
+  EXPECT_EQ(app->overlay().currentMessageBar(), nullptr);
+  EXPECT_EQ(app->overlay().queuedMessageBars(), 0u);
+  EXPECT_EQ(app->overlay().toastText(), std::nullopt);
   pictures("after-sign-out");
   EXPECT_EQ(webview->clears, 2) << "the switch and the sign-out each clear the web view's data";
 

@@ -28,6 +28,18 @@ CustomTextField::CustomTextField(const std::string& initialText, const std::stri
   view_.set_accepts_tab(false);
   view_.get_buffer()->set_text(initialText);
   view_.signal_key_press_event().connect(sigc::mem_fun(*this, &CustomTextField::onKey), false);
+  // A text area draws no focus of its own: the frame around it (or the field) shows the focus ring.
+  const auto ring = [this](bool on) {
+    Gtk::Widget* parent = get_parent();
+    Gtk::Widget* holder = parent != nullptr && parent->get_style_context()->has_class(kFrameClass) ? parent : this;
+    if (on) {
+      holder->get_style_context()->add_class("focus-within");
+    } else {
+      holder->get_style_context()->remove_class("focus-within");
+    }
+  };
+  view_.signal_focus_in_event().connect([ring](GdkEventFocus*) { ring(true); return false; });
+  view_.signal_focus_out_event().connect([ring](GdkEventFocus*) { ring(false); return false; });
 
   // Room for `lines` lines of the field's font; more text scrolls.
   auto layout = view_.create_pango_layout("Xg");

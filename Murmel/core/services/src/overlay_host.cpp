@@ -32,7 +32,6 @@ constexpr const char* kDefaultCss = R"(
 
 constexpr const char* kRouteData = "murmel-dialog-route";
 constexpr int kBarMargin = 16;
-constexpr int kToastOffset = 96;
 
 void installDefaultCss(Gtk::Widget& widget) {
   static bool installed = false;
@@ -106,8 +105,14 @@ OverlayHost::OverlayHost()
           .hide =
               [this](MessageBarController&) {
                 if (barWidget_ != nullptr) removeLater(barLayer_, std::exchange(barWidget_, nullptr), alive_);
+                if (bars_.held()) barLayer_.hide();
+                updateNoticeRoom();
               },
-          .empty = [this] { barLayer_.hide(); },
+          .empty =
+              [this] {
+                barLayer_.hide();
+                updateNoticeRoom();
+              },
       }) {
   barLayer_.set_halign(Gtk::ALIGN_FILL);
   barLayer_.set_valign(Gtk::ALIGN_END);
@@ -120,7 +125,8 @@ OverlayHost::OverlayHost()
   addClasses(toast_, {"murmel-toast"});
   toast_.set_halign(Gtk::ALIGN_CENTER);
   toast_.set_valign(Gtk::ALIGN_END);
-  toast_.set_margin_bottom(kToastOffset);
+  // In the message bar's place: one notice at a time, below the page.
+  toast_.set_margin_bottom(kBarMargin);
   toast_.set_line_wrap(true);
   toast_.set_max_width_chars(60);
   toast_.set_justify(Gtk::JUSTIFY_CENTER);
@@ -145,17 +151,72 @@ OverlayHost::OverlayHost()
 
   signal_screen_changed().connect([this](const Glib::RefPtr<Gdk::Screen>&) { installDefaultCss(*this); });
   installDefaultCss(*this);
+  // A new page, or a new width, keeps the room for the notice on screen (measured after the allocation).
+  signal_add().connect([this](Gtk::Widget*) { updateNoticeRoom(); });
+  signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
+    if (noticeRoom_ == 0 || allocation.get_width() == roomWidth_) return;
+    std::weak_ptr<void> alive = alive_;
+    Glib::signal_idle().connect_once([this, alive] {
+      if (!alive.expired()) updateNoticeRoom();
+    });
+  });
 }
 
 OverlayHost::~OverlayHost() {
   // Layer children left to remove on a later turn are the host's to destroy now; the bars and dialogs
   // left close as their members go.
   alive_.reset();
+  freshIdle_.disconnect();
 }
 
 // Message bars
 
-std::shared_ptr<MessageBarController> OverlayHost::showMessageBar(MessageBar bar) { return bars_.add(std::move(bar)); }
+std::shared_ptr<MessageBarController> OverlayHost::showMessageBar(MessageBar bar) {
+  auto controller = bars_.add(std::move(bar));
+  freshBars_.push_back(controller);
+  markFresh();
+  return controller;
+}
+
+void OverlayHost::markFresh() {
+  if (freshIdle_.connected()) return;
+  std::weak_ptr<void> alive = alive_;
+  freshIdle_ = Glib::signal_idle().connect([this, alive] {
+    if (alive.expired()) return false;
+    freshBars_.clear();
+    toastFresh_ = false;
+    return false;
+  });
+}
+
+void OverlayHost::pageChanged() {
+  const auto isFresh = [this](const MessageBarController& controller) {
+    return std::any_of(freshBars_.begin(), freshBars_.end(),
+                       [&](const std::weak_ptr<MessageBarController>& fresh) { return fresh.lock().get() == &controller; });
+  };
+  for (const auto& controller : bars_.all()) {
+    if (controller->bar().belongsToPage && !isFresh(*controller)) controller->close();
+  }
+  if (toast_.get_visible() && !toastFresh_) hideToast();
+}
+
+void OverlayHost::updateNoticeRoom() {
+  Gtk::Widget* page = get_child();
+  Gtk::Widget* notice = barWidget_ != nullptr && barLayer_.get_visible() ? static_cast<Gtk::Widget*>(&barLayer_)
+                        : toast_.get_visible()                           ? static_cast<Gtk::Widget*>(&toast_)
+                                                                         : nullptr;
+  int room = 0;
+  roomWidth_ = get_allocated_width();
+  if (notice != nullptr) {
+    int minimum = 0;
+    int natural = 0;
+    // With its margins; the gap above it is the bar's margin too.
+    notice->get_preferred_height_for_width(std::max(roomWidth_, 1), minimum, natural);
+    room = natural + kBarMargin;
+  }
+  noticeRoom_ = room;
+  if (page != nullptr && page->get_margin_bottom() != room) page->set_margin_bottom(room);
+}
 
 void OverlayHost::showBar(MessageBarController& controller) {
   const MessageBar& bar = controller.bar();
@@ -181,6 +242,7 @@ void OverlayHost::showBar(MessageBarController& controller) {
   barLayer_.pack_start(*row, Gtk::PACK_SHRINK);
   barWidget_ = row;
   barLayer_.show();
+  updateNoticeRoom();
 }
 
 // Dialogs
@@ -263,9 +325,20 @@ void OverlayHost::restack() {
 // Toasts
 
 void OverlayHost::showToast(const std::string& text, std::chrono::milliseconds duration) {
+  bars_.hold();  // the bar on screen waits until the toast has gone
   toast_.set_text(text);
   toast_.show();
-  toastTimer_ = async::defaultClock().schedule(duration, [this] { toast_.hide(); });
+  toastFresh_ = true;
+  markFresh();
+  updateNoticeRoom();
+  toastTimer_ = async::defaultClock().schedule(duration, [this] { hideToast(); });
+}
+
+void OverlayHost::hideToast() {
+  toastTimer_.cancel();
+  toast_.hide();
+  updateNoticeRoom();
+  bars_.release();
 }
 
 std::optional<std::string> OverlayHost::toastText() const {

@@ -40,6 +40,7 @@ std::shared_ptr<MessageBarController> MessageBarQueue::add(MessageBar bar) {
 }
 
 void MessageBarQueue::showNext() {
+  if (held_) return;
   if (queue_.empty()) {
     if (view_.empty) view_.empty();
     return;
@@ -53,6 +54,30 @@ void MessageBarQueue::showNext() {
   controller.timer_ = async::defaultClock().schedule(controller.bar().duration, [this, weak] {
     if (auto shown = weak.lock(); shown && !shown->isClosed()) close(*shown, MessageBarClosedReason::timeout);
   });
+}
+
+void MessageBarQueue::hold() {
+  if (held_) return;
+  held_ = true;
+  if (!current_) return;
+  auto waiting = std::move(current_);
+  waiting->timer_.cancel();
+  waiting->showing_ = false;
+  if (view_.hide) view_.hide(*waiting);
+  queue_.push_front(std::move(waiting));
+}
+
+void MessageBarQueue::release() {
+  if (!held_) return;
+  held_ = false;
+  if (!current_) showNext();
+}
+
+std::vector<std::shared_ptr<MessageBarController>> MessageBarQueue::all() const {
+  std::vector<std::shared_ptr<MessageBarController>> out;
+  if (current_) out.push_back(current_);
+  out.insert(out.end(), queue_.begin(), queue_.end());
+  return out;
 }
 
 void MessageBarQueue::pressAction(MessageBarController& controller) {

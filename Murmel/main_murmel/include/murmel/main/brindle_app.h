@@ -56,6 +56,7 @@ class BrindleApp : public Gtk::Box {
   std::string themeName_;
   l10n::Locale locale_{"en", std::nullopt, std::nullopt};
   std::vector<state::Subscription> subscriptions_;
+  state::Subscription pageChanges_;
   sigc::connection keys_;
 };
 

@@ -2,7 +2,8 @@
 // Turns a theme into a GTK style sheet, so that installing the sheet restyles every view at once.
 // Text styles become classes on labels ("display-large" ... "label-small"); button variants are the
 // classes "outlined" and "elevated" (plain buttons are text buttons); cards are ".card", the message
-// bar ".snackbar", app bars "headerbar" or ".app-bar".
+// bar ".snackbar", app bars "headerbar" or ".app-bar", a failure bar inside a page ".error-banner", and a
+// container whose text area holds the focus ".focus-within".
 
 #include <string>
 #include <string_view>
@@ -20,6 +21,25 @@ namespace ulo {
 
 // "a b c d" radii in pixels.
 [[nodiscard]] std::string cssRadius(const BorderRadius& radius);
+
+// `over` laid on the opaque `under` (a see-through colour as it shows on the page).
+[[nodiscard]] Color composite(Color over, Color under);
+
+// The keyboard focus ring: the first of the primary colour, the secondary colour and the page's text
+// colour that stands at least 3:1 against the page and against a card on it (the text colour when none
+// does). Every focused control, row and text area is outlined in it.
+[[nodiscard]] Color focusRingColor(const ThemeData& theme);
+
+// The parts of a switch that is off: a track that shows on the page and a thumb that shows on the track.
+struct SwitchOffColors {
+  Color track;
+  Color thumb;
+};
+[[nodiscard]] SwitchOffColors switchOffColors(const ThemeData& theme);
+
+// A bar that reports a failure inside a page: the error colour as a light tint of the page, with the
+// page's text colour on it.
+[[nodiscard]] Color errorBannerColor(const ThemeData& theme);
 
 [[nodiscard]] std::string themeCss(const ThemeData& theme);
 

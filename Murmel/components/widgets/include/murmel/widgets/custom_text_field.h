@@ -24,6 +24,8 @@ class CustomTextField : public Gtk::Overlay {
   static constexpr int kFontSize = 15;
   static constexpr int kHorizontalPadding = 20;
   static constexpr const char* kHintColor = "#BDBDBD";  // grey 400
+  // A container of this class around the field draws the field's frame, and with it its focus ring.
+  static constexpr const char* kFrameClass = "field-frame";
 
   CustomTextField(const std::string& initialText, const std::string& hintText,
                   std::function<void(std::string text)> onSaved, int lines = 1);

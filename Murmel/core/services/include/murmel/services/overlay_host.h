@@ -8,8 +8,10 @@
 //   auto dialog = host.pushDialog(*Gtk::manage(new MyDialog()));   // dialog->result() completes on close
 //   DialogRoute::of(someWidgetInTheDialog)->close(std::any(true));
 //
-// The queue and stack rules live in overlay_rules.h; this draws them. Timers (how long a bar or a toast
-// stays) run on async::defaultClock(). Main thread only.
+// One notice at a time: a toast takes the place of the bar on screen, which shows again after it. A
+// notice never covers the page: while one shows, the page ends above it. A change of page takes away
+// the notices of the page left (pageChanged()). The queue and stack rules live in overlay_rules.h; this
+// draws them. Timers (how long a bar or a toast stays) run on async::defaultClock(). Main thread only.
 
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
@@ -62,11 +64,21 @@ class OverlayHost : public Gtk::Overlay {
   bool closeLoading();
   [[nodiscard]] std::optional<std::string> loadingText() const;
 
+  // The page shown changed: the bars and the toast of the page left go. A notice raised in the same turn
+  // of the main loop as the change (a confirmation shown as its page closes) is the new page's.
+  void pageChanged();
+  // The height kept free below the page for the notice on screen (0 without one).
+  [[nodiscard]] int noticeRoom() const { return noticeRoom_; }
+
   // Expires when the host goes; for holders of a plain pointer to it.
   [[nodiscard]] std::weak_ptr<void> lifetime() const { return alive_; }
 
  private:
   void showBar(MessageBarController& controller);
+  void hideToast();
+  // Keeps the page clear of the notice on screen.
+  void updateNoticeRoom();
+  void markFresh();
   void closeDialog(DialogRoute& route, std::any result);
   void restack();
 
@@ -79,6 +91,12 @@ class OverlayHost : public Gtk::Overlay {
   Gtk::Label loadingLabel_;
   std::vector<std::string> loadingTexts_;
   async::Timer toastTimer_;
+  int noticeRoom_ = 0;
+  int roomWidth_ = 0;
+  // The notices raised in this turn of the main loop.
+  std::vector<std::weak_ptr<MessageBarController>> freshBars_;
+  bool toastFresh_ = false;
+  sigc::connection freshIdle_;
   sigc::signal<void(DialogRoute&)> dialogPushed_;
   // Declared last: they close what is left (and its widgets' handlers may still look at the host) first.
   DialogStack dialogs_;

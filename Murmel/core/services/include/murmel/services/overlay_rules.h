@@ -2,7 +2,8 @@
 // The rules of what floats above the pages, apart from any widget (OverlayHost draws them):
 //  - MessageBarQueue: message bars show one at a time in the order they came; the shown one closes when
 //    its time is up, its action is pressed or its controller closes it, and the next one follows; a bar
-//    still waiting closes without ever showing. Each bar closes once, for one reason.
+//    still waiting closes without ever showing. Each bar closes once, for one reason. While the queue is
+//    held (another notice has the place) the shown bar waits again at the front, and nothing shows.
 //  - DialogStack: dialogs stack; each remembers where the focus was before it opened. Closing the top one
 //    gives the focus back there; closing one below hands its memory to the dialog above it (whose memory
 //    pointed into the closing one), so the focus comes back right when that one closes too.
@@ -51,6 +52,9 @@ struct MessageBar {
   std::string text;
   std::optional<MessageBarAction> action;
   std::chrono::milliseconds duration = kDefaultDuration;
+  // A bar tells of what happened on the page it was shown on, and goes when the user leaves that page;
+  // a notice about the whole program (the keyring did not answer) stays.
+  bool belongsToPage = true;
 };
 
 enum class MessageBarClosedReason {
@@ -107,8 +111,15 @@ class MessageBarQueue {
   // Runs the shown bar's action, then closes it (unless the action closed it already).
   void pressAction(MessageBarController& controller);
   void close(MessageBarController& controller, MessageBarClosedReason reason);
+  // Holds the queue: the shown bar goes back to the front (it shows again, for its whole time, when the
+  // queue is released). Release shows the next bar.
+  void hold();
+  void release();
+  [[nodiscard]] bool held() const { return held_; }
 
   [[nodiscard]] std::shared_ptr<MessageBarController> current() const { return current_; }
+  // The shown bar first, then the waiting ones.
+  [[nodiscard]] std::vector<std::shared_ptr<MessageBarController>> all() const;
   [[nodiscard]] std::size_t queued() const { return queue_.size(); }
 
  private:
@@ -118,6 +129,7 @@ class MessageBarQueue {
   std::shared_ptr<void> alive_ = std::make_shared<char>(0);
   std::deque<std::shared_ptr<MessageBarController>> queue_;
   std::shared_ptr<MessageBarController> current_;
+  bool held_ = false;
 };
 
 // The kinds of routes a video-pausing observer tells apart.
