@@ -15,6 +15,7 @@
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/provider_logger/provider_logger.h"
 #include "murmel/services/message_service.h"
+#include "murmel/search/search_pages.h"
 #include "murmel/share/share_card_page.h"
 #include "murmel/share/share_picture.h"
 #include "murmel/splash/splash_page.h"
@@ -42,6 +43,7 @@ void registerCoreScreens() {
   compose::registerComposeScreen();
   timeline_view::registerTimelineScreens();
   user_rows::registerUserListScreens();
+  search::registerSearchScreens();
 }
 
 std::unique_ptr<state::ProviderContainer> makeApplicationContainer(std::shared_ptr<prefs::PreferenceStore> preferences,

@@ -3,6 +3,7 @@
 #include "murmel/api/twitter_api_v3.h"
 #include "murmel/timeline/block_lists.h"
 #include "murmel/services/twitter_error_handler.h"
+#include "tarvix/api/operation_table.h"
 
 namespace murmel::timeline {
 
@@ -43,7 +44,7 @@ async::Task<void> PaginatedUsersNotifier::loadInitialImpl() {
     failure = std::current_exception();
   }
   if (failure && !async::isCancelled(failure) && mine == generation_) {
-    setState(PaginatedUsersState::Error{});
+    setState(PaginatedUsersState::Error{tarvix::api::serviceMessage(failure)});
     onRequestError(failure);
   }
 }
@@ -64,7 +65,7 @@ async::Task<void> PaginatedUsersNotifier::loadMoreImpl() {
     failure = std::current_exception();
   }
   if (failure && !async::isCancelled(failure) && mine == generation_) {
-    setState(PaginatedUsersState::Error{});
+    setState(PaginatedUsersState::Error{tarvix::api::serviceMessage(failure)});
     onRequestError(failure);
   }
 }

@@ -7,6 +7,7 @@
 #include "murmel/timeline/block_lists.h"
 #include "murmel/timeline/handle_tweets.h"
 #include "murmel/timeline/local_database_provider.h"
+#include "tarvix/api/operation_table.h"
 
 namespace murmel::timeline {
 
@@ -129,6 +130,7 @@ async::Task<TimelineNotifier::Fetched> TimelineNotifier::fetch(async::Task<Timel
     if (async::isCancelled(failure)) std::rethrow_exception(failure);
     twitterErrorHandler(ref_, failure);
     out.tweets.reset();
+    out.failure = tarvix::api::serviceMessage(failure);
   }
   co_return out;
 }
@@ -159,7 +161,7 @@ async::Task<void> TimelineNotifier::loadImpl(bool clearPrevious, bool isDisorder
 
 void TimelineNotifier::showNewest(Fetched fetched, bool withCustomData) {
   if (!fetched.tweets) {
-    setState(TimelineState::error());
+    setState(TimelineState::error(std::move(fetched.failure)));
     return;
   }
   log().fine("found " + std::to_string(fetched.tweets->size()) + " tweets");
@@ -211,7 +213,7 @@ async::Task<void> TimelineNotifier::loadAndRestoreImpl(std::int64_t restoreId, s
   Fetched fetched = co_await fetch(request(std::move(topCursor), std::move(ids)), Capture::since);
   if (mine != generation_) co_return;
   if (!fetched.tweets || fetched.tweets->empty()) {
-    setState(TimelineState::error());
+    setState(TimelineState::error(std::move(fetched.failure)));
     co_return;
   }
   auto& tweets = *fetched.tweets;

@@ -27,6 +27,11 @@ const TimelineStateData* TimelineState::shownData() const {
   return nullptr;
 }
 
+std::string TimelineState::errorMessage() const {
+  const auto* e = std::get_if<TimelineStateError>(&value_);
+  return e ? e->message : std::string();
+}
+
 const std::vector<data::LegacyTweetData>& TimelineState::tweets() const {
   static const std::vector<data::LegacyTweetData> kNone;
   const auto* d = shownData();

@@ -48,6 +48,26 @@ std::string serviceErrorText(const std::vector<ServiceError>& errors) {
   return text;
 }
 
+std::string serviceMessage(const std::exception_ptr& failure) {
+  if (!failure) return {};
+  std::shared_ptr<const http::Response> reply;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const http::RequestError& error) {
+    reply = error.response();
+  } catch (...) {
+    return {};
+  }
+  if (!reply) return {};
+  std::string text;
+  for (const auto& error : replyErrors(reply->body)) {
+    if (!error.message || error.message->empty()) continue;
+    if (!text.empty()) text += '\n';
+    text += *error.message;
+  }
+  return text;
+}
+
 bool hasServiceErrors(const http::Response& reply) { return !replyErrors(reply.body).empty(); }
 
 http::RequestError replyFailure(const http::Response& reply, std::string_view what) {

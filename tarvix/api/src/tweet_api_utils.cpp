@@ -1,5 +1,6 @@
 #include "tarvix/api/tweet_api_utils.h"
 
+#include "tarvix/api/trends.h"
 #include "tarvix/api_util/api_util.h"
 #include "timeline_request.h"
 
@@ -104,5 +105,23 @@ async::Task<TweetListApiUtilsResponse> TweetApiUtils::getListsManagementPageTime
   return tweetTimeline(table_, api_, "ListsManagementPageTimeline", std::move(variables),
                        &TweetApi::getListsManagementPageTimeline, &listsManagementTimeline);
 }
+
+namespace {
+
+// Parameters by value: the group may be gone before the reply comes.
+async::Task<std::vector<GuideTrend>> readTrends(std::shared_ptr<const OperationTable> table, TweetApi api) {
+  Operation entry = readOperation(*table, "GenericTimelineById");
+  const boost::json::object variables{{"timelineId", kTrendingTimelineId}};
+  auto query = graphqlQuery(mergeVariables(entry, variables), std::move(entry.features));
+  auto path = fillPath("/graphql/{pathQueryId}/GenericTimelineById", "{pathQueryId}", entry.queryId);
+  auto options = readRequest(*api.dio(), std::move(path), std::move(query), ReadArgs{});
+  auto fetching = api.dio()->fetch(std::move(options));
+  const murmel::http::Response reply = co_await std::move(fetching);
+  co_return trendsOf(reply);
+}
+
+}  // namespace
+
+async::Task<std::vector<GuideTrend>> TweetApiUtils::getTrends() const { return readTrends(table_, api_); }
 
 }  // namespace tarvix::api

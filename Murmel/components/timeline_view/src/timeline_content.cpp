@@ -12,7 +12,9 @@ TimelineContent timelineContentFor(const timeline::TimelineState& state, bool ha
   } else if (state.isError()) {
     c.body = TimelineBody::error;
     c.offerRetry = true;
-    c.message = errorMessage;
+    // The service's own words (a rate limit, a query it cannot run) under the general message.
+    const std::string said = state.errorMessage();
+    c.message = said.empty() ? errorMessage : errorMessage + "\n" + said;
   } else if (state.isNoData()) {
     c.body = TimelineBody::noData;
     c.offerChangeFilter = hasFilter && canChangeFilter;

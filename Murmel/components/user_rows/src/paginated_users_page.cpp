@@ -34,10 +34,6 @@ PaginatedUsersPage::PaginatedUsersPage(state::ProviderContainer& container, cons
       source_(std::move(source)),
       noDataMessage_(std::move(noDataMessage)),
       errorMessage_(std::move(errorMessage)) {
-  auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(*theme_, title, {}, ulo::AppBarLeading::back, [this] {
-    (void)container_.read(routerProvider())->pop();
-  }));
-  appBar->show_all();
   auto* bottom = Gtk::manage(new Gtk::Box());
   bottom->set_size_request(-1, px(ulo::UloSpacingThemeExtension::spacing(*theme_).base));
   endSliver_.show();
@@ -45,9 +41,17 @@ PaginatedUsersPage::PaginatedUsersPage(state::ProviderContainer& container, cons
   direction_ = std::make_unique<ulo::ScrollDirectionListener>(*list_);
   scrollToTop_ = std::make_unique<ulo::ScrollToTop>(*list_, direction_.get(),
                                                     px(ulo::UloSpacingThemeExtension::spacing(*theme_).base), 16);
-  // The bar floats over the accounts: it scrolls away with them and comes back on scrolling up.
-  floating_ = std::make_unique<ulo::FloatingAppBar>(*list_, *appBar, scrollToTop_.get());
-  auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(*floating_));
+  Gtk::Widget* body = scrollToTop_.get();
+  if (!title.empty()) {
+    auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(*theme_, title, {}, ulo::AppBarLeading::back, [this] {
+      (void)container_.read(routerProvider())->pop();
+    }));
+    appBar->show_all();
+    // The bar floats over the accounts: it scrolls away with them and comes back on scrolling up.
+    floating_ = std::make_unique<ulo::FloatingAppBar>(*list_, *appBar, scrollToTop_.get());
+    body = floating_.get();
+  }
+  auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(*body));
   pack_start(*scaffold, Gtk::PACK_EXPAND_WIDGET);
   loadMore_ = std::make_unique<ulo::LoadMoreListener>(*list_, [this] { return source_.notifier().loadMore(); }, false);
   show_all();
@@ -86,12 +90,16 @@ void PaginatedUsersPage::onState(const timeline::PaginatedUsersState& state) {
     case UsersPageEnd::noData:
       shown = Gtk::manage(new ulo::InfoMessage(*theme_, "", noDataMessage_));
       break;
-    case UsersPageEnd::error:
-      shown = Gtk::manage(new ulo::LoadingError(*theme_, errorMessage_, [this] {
+    case UsersPageEnd::error: {
+      // The service's own words (a rate limit, a query it cannot run) under the page's message.
+      const auto* failed = std::get_if<timeline::PaginatedUsersState::Error>(&state.value());
+      const std::string said = failed != nullptr ? failed->message : std::string();
+      shown = Gtk::manage(new ulo::LoadingError(*theme_, said.empty() ? errorMessage_ : errorMessage_ + "\n" + said, [this] {
         direction_->set(ulo::ScrollDirection::idle);
         tasks_.fireAndForget(source_.notifier().loadInitial());
       }));
       break;
+    }
   }
   if (shown != nullptr) {
     endSliver_.pack_start(*shown, Gtk::PACK_EXPAND_WIDGET);

@@ -48,6 +48,7 @@ class PaginatedState {
     bool operator==(const LoadingMore&) const = default;
   };
   struct Error {
+    std::string message;  // the service's own words when it refused; "" otherwise
     bool operator==(const Error&) const = default;
   };
   using Value = std::variant<Initial, Loading, Data, NoData, LoadingMore, Error>;

@@ -89,6 +89,7 @@ class TimelineNotifier : public state::StateNotifier<TimelineState>, public ulo:
   struct Fetched {
     std::optional<std::vector<data::LegacyTweetData>> tweets;  // none: the request or its handling failed
     Captured captured;
+    std::string failure;  // the service's message when it refused the request
   };
 
   async::Task<void> owned(async::Task<void> work);

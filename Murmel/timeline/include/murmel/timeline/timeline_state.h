@@ -67,6 +67,9 @@ struct TimelineStateNoData {
   bool operator==(const TimelineStateNoData&) const = default;
 };
 struct TimelineStateError {
+  // What the service said when it refused the request (its own messages, one per line, e.g. "Rate limit
+  // exceeded."); empty when the failure carried no word of it (no connection, a time-out).
+  std::string message;
   bool operator==(const TimelineStateError&) const = default;
 };
 struct TimelineStateLoadingOlder {
@@ -89,7 +92,7 @@ class TimelineState {
   static TimelineState initial() { return TimelineStateInitial{}; }
   static TimelineState loading() { return TimelineStateLoading{}; }
   static TimelineState noData() { return TimelineStateNoData{}; }
-  static TimelineState error() { return TimelineStateError{}; }
+  static TimelineState error(std::string message = {}) { return TimelineStateError{std::move(message)}; }
   static TimelineState loadingMore(TimelineStateData data) { return TimelineStateLoadingOlder{std::move(data)}; }
 
   [[nodiscard]] const Value& value() const { return value_; }
@@ -102,6 +105,8 @@ class TimelineState {
   [[nodiscard]] const TimelineStateData* data() const { return std::get_if<TimelineStateData>(&value_); }
   // The data case, or the data a loadingMore state shows.
   [[nodiscard]] const TimelineStateData* shownData() const;
+  // The service's message of an error state; "" otherwise.
+  [[nodiscard]] std::string errorMessage() const;
 
   [[nodiscard]] const std::vector<data::LegacyTweetData>& tweets() const;
   [[nodiscard]] std::string topCursor() const;

@@ -7,6 +7,7 @@
 
 #include <boost/json/object.hpp>
 
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -53,6 +54,10 @@ void requireData(const murmel::http::Response& reply);
 
 // Whether the reply's body carries a non-empty "errors" list.
 [[nodiscard]] bool hasServiceErrors(const murmel::http::Response& reply);
+
+// The service's own words for a failed request: the messages of the "errors" its reply carried, one per
+// line; "" when the failure carries no reply or the reply no message.
+[[nodiscard]] std::string serviceMessage(const std::exception_ptr& failure);
 
 // The messages and codes of a reply's "errors", as one line ("" when there are none).
 [[nodiscard]] std::string serviceErrorText(const std::vector<ServiceError>& errors);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "murmel/async/task.h"
 #include "tarvix/api/operation_table.h"
@@ -43,6 +44,8 @@ class TweetApiUtils {
       std::string listId, std::optional<std::string> cursor) const;
   [[nodiscard]] murmel::async::Task<TweetListApiUtilsResponse> getTweetDetail(
       std::string focalTweetId, std::optional<std::string> cursor = std::nullopt) const;
+  // The trends of the explore page's trending timeline ("GenericTimelineById"), in reply order.
+  [[nodiscard]] murmel::async::Task<std::vector<GuideTrend>> getTrends() const;
   // The lists come as list carriers.
   [[nodiscard]] murmel::async::Task<TweetListApiUtilsResponse> getCombinedLists(std::string userId) const;
   [[nodiscard]] murmel::async::Task<TweetListApiUtilsResponse> getListsManagementPageTimeline() const;

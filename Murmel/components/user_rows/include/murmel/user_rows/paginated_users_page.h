@@ -36,12 +36,14 @@ template <class P>
 
 class PaginatedUsersPage : public Gtk::Box {
  public:
+  // An empty `title`: no app bar (a page inside a tab of another page).
   PaginatedUsersPage(state::ProviderContainer& container, const ulo::ThemeData& theme, UsersSource source,
                      std::string title, std::string noDataMessage, std::string errorMessage);
   ~PaginatedUsersPage() override;
 
   [[nodiscard]] UsersPageEnd end() const { return end_; }
   [[nodiscard]] LegacyUserList& list() { return *list_; }
+  [[nodiscard]] const UsersSource& source() const { return source_; }
 
  private:
   void onState(const timeline::PaginatedUsersState& state);

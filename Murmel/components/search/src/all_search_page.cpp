@@ -1,0 +1,129 @@
+#include "murmel/app_router/routes.h"
+#include "murmel/search/search_pages.h"
+#include "murmel/search/user_search.h"
+#include "murmel/timeline_view/timeline_view.h"
+#include "ulo/icons/icons.h"
+#include "ulo/widgets/page_frame.h"
+
+namespace murmel::search {
+namespace {
+
+int px(double v) { return static_cast<int>(v + 0.5); }
+
+struct TabSpec {
+  SearchTab tab;
+  const char* label;
+  ulo::UloIcon icon;
+};
+
+// "Photo" (one picture is enough to be found there), as the tab has always read.
+constexpr TabSpec kTabs[] = {
+    {SearchTab::top, "Top", ulo::UloIcon::feed},          {SearchTab::latest, "Latest", ulo::UloIcon::refresh},
+    {SearchTab::photos, "Photo", ulo::UloIcon::image},    {SearchTab::videos, "Videos", ulo::UloIcon::play},
+    {SearchTab::people, "People", ulo::UloIcon::people},
+};
+
+// One tweet tab: the search timeline of the query in the timeline view, with its own reading place.
+Gtk::Widget* tweetTab(state::ProviderContainer& container, const ulo::ThemeData& theme,
+                      const state::StateNotifierProvider<SearchTimelineNotifier>& provider, const std::string& listKey) {
+  timeline_view::TimelineViewOptions o;
+  o.listKey = listKey;
+  auto* bottom = Gtk::manage(new Gtk::Box());
+  bottom->set_size_request(-1, px(ulo::UloSpacingThemeExtension::spacing(theme).base));
+  o.endSlivers = {bottom};
+  auto source = timeline_view::timelineSource(container, provider);
+  return Gtk::manage(new timeline_view::TimelineView(container, theme, std::move(source), std::move(o)));
+}
+
+}  // namespace
+
+AllSearchPage::AllSearchPage(state::ProviderContainer& container, const ulo::ThemeData& theme, std::string query)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(theme), query_(std::move(query)) {
+  get_style_context()->add_class("all-search-page");
+  people_ = container_.listen(userSearchProvider, [](const timeline::PaginatedUsersState&) {});
+  const auto& s = ulo::UloSpacingThemeExtension::spacing(theme_);
+
+  auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, "Search  " + query_ + "  results", {},
+                                                          ulo::AppBarLeading::back, [this] {
+                                                            (void)container_.read(routerProvider())->pop();
+                                                          }));
+  title_ = &appBar->title();
+  title_->set_ellipsize(Pango::ELLIPSIZE_END);
+
+  const int count = static_cast<int>(std::size(kTabs));
+  controller_ = std::make_unique<ulo::TabController>(count, 0);
+  std::vector<Gtk::Widget*> tabs;
+  for (const auto& spec : kTabs) {
+    auto* tab = Gtk::manage(new ulo::BrindleTab(theme_, ulo::makeIcon(spec.icon, 18), spec.label));
+    tab->set_name(std::string("search-tab-") + spec.label);
+    tabs.push_back(tab);
+  }
+  auto* bar = Gtk::manage(new ulo::BrindleTabBar(theme_, tabs, *controller_, s.small));
+  bar->set_halign(Gtk::ALIGN_CENTER);
+  bar->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_NEVER);
+  bar->set_margin_bottom(px(s.small));
+
+  for (int i = 0; i < count; ++i) {
+    auto* holder = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+    holders_.push_back(holder);
+  }
+  built_.assign(holders_.size(), nullptr);
+  auto* pages = Gtk::manage(new ulo::BrindleTabView(std::vector<Gtk::Widget*>(holders_.begin(), holders_.end()),
+                                                    *controller_, 800));
+  // A pointer drag over the tweets selects their text, as everywhere on the desktop.
+  pages->setTouchOnly(true);
+  pages->set_hexpand(true);
+  pages->set_vexpand(true);
+  indexChanged_ = controller_->signalIndexChanged().connect([this](int index) {
+    ensureBuilt(static_cast<std::size_t>(index));
+  });
+
+  auto* header = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  header->pack_start(*appBar, Gtk::PACK_SHRINK);
+  header->pack_start(*bar, Gtk::PACK_SHRINK);
+  auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(*pages, header));
+  pack_start(*scaffold, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+  ensureBuilt(0);
+}
+
+AllSearchPage::~AllSearchPage() { indexChanged_.disconnect(); }
+
+void AllSearchPage::select(SearchTab tab, bool animate) { controller_->animateTo(static_cast<int>(tab), animate); }
+
+SearchTab AllSearchPage::selected() const { return static_cast<SearchTab>(controller_->index()); }
+
+Gtk::Widget* AllSearchPage::tabContent(SearchTab tab) const { return built_.at(static_cast<std::size_t>(tab)); }
+
+void AllSearchPage::ensureBuilt(std::size_t index) {
+  if (index >= built_.size() || built_[index] != nullptr) return;
+  Gtk::Widget* content = build(kTabs[index].tab);
+  built_[index] = content;
+  holders_[index]->pack_start(*content, Gtk::PACK_EXPAND_WIDGET);
+  content->show();
+}
+
+Gtk::Widget* AllSearchPage::build(SearchTab tab) {
+  switch (tab) {
+    case SearchTab::top:
+      return tweetTab(container_, theme_, topTimelineProvider(query_), "top_timeline_" + query_);
+    case SearchTab::latest:
+      return tweetTab(container_, theme_, latestTimelineProvider(query_), "latest_timeline_" + query_);
+    case SearchTab::photos:
+      return tweetTab(container_, theme_, photosTimelineProvider(query_), "photos_timeline_" + query_);
+    case SearchTab::videos:
+      return tweetTab(container_, theme_, videosTimelineProvider(query_), "videos_timeline_" + query_);
+    case SearchTab::people:
+      return Gtk::manage(new UserSearchPage(container_, theme_, query_));
+  }
+  return Gtk::manage(new Gtk::Box());
+}
+
+UserSearchPage::UserSearchPage(state::ProviderContainer& container, const ulo::ThemeData& theme, std::string query)
+    : user_rows::PaginatedUsersPage(container, theme, user_rows::usersSource(container, userSearchProvider), "",
+                                    "no users found", "error searching users") {
+  auto& notifier = container.read(userSearchProvider.notifier());
+  searching_.fireAndForget(notifier.search(std::move(query)));
+}
+
+}  // namespace murmel::search

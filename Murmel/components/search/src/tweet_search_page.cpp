@@ -1,0 +1,142 @@
+#include <glibmm/main.h>
+
+#include "murmel/app_router/routes.h"
+#include "murmel/app_router/screens.h"
+#include "murmel/search/search_pages.h"
+#include "murmel/tweet/tweet_card.h"
+#include "murmel/tweet/tweet_delegates.h"
+#include "tarvix/api/operation_table.h"
+#include "ulo/icons/icons.h"
+#include "ulo/widgets/children.h"
+#include "ulo/widgets/controls.h"
+#include "ulo/widgets/page_frame.h"
+
+namespace murmel::search {
+namespace {
+
+int px(double v) { return static_cast<int>(v + 0.5); }
+
+const char* kindOf(const TweetSearchState& state) {
+  if (state.as<TweetSearchInitial>()) return "initial";
+  if (state.as<TweetSearchLoading>()) return "loading";
+  if (state.as<TweetSearchNoData>()) return "noData";
+  if (state.as<TweetSearchError>()) return "error";
+  return "data";
+}
+
+}  // namespace
+
+TweetSearchPage::TweetSearchPage(state::ProviderContainer& container, const ulo::ThemeData& theme,
+                                 std::optional<std::string> query)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(theme) {
+  get_style_context()->add_class("tweet-search-page");
+  tweet::installTweetCardCss(theme_);
+  const auto& s = ulo::UloSpacingThemeExtension::spacing(theme_);
+  tweet::TweetListOptions o;
+  o.card.theme = &theme_;
+  o.card.signedInUserId = container_.read(tweet::signedInUserIdProvider);
+  list_ = Gtk::manage(new tweet::TweetList(container_, {}, std::move(o)));
+  list_->addTrailingSliver(stateSliver_);
+  stateSliver_.show();
+  auto* bottom = Gtk::manage(new Gtk::Box());
+  bottom->set_size_request(-1, px(s.base));
+  list_->addTrailingSliver(*bottom);
+  bottom->show();
+  direction_ = std::make_unique<ulo::ScrollDirectionListener>(*list_);
+  scrollToTop_ = std::make_unique<ulo::ScrollToTop>(*list_, direction_.get(), px(s.base), 16);
+  loadMore_ = std::make_unique<ulo::LoadMoreListener>(
+      *list_, [this] { return container_.read(tweetSearchProvider.notifier()).loadMore(); }, false);
+
+  auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(
+      theme_, query && !query->empty() ? *query : "search tweets", {}, ulo::AppBarLeading::back,
+      [this] { (void)container_.read(routerProvider())->pop(); }));
+  appBar->title().set_ellipsize(Pango::ELLIPSIZE_END);
+  auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(*scrollToTop_, appBar));
+  pack_start(*scaffold, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+
+  subscription_ = container_.listen(
+      tweetSearchProvider, [this](const TweetSearchState& next) { onState(next); }, true);
+  // A page opened with a query (even an empty one) searches once it is on screen; without one it waits
+  // for the filter page.
+  if (query) {
+    std::weak_ptr<int> alive = alive_;
+    Glib::signal_idle().connect_once([this, alive, text = *query] {
+      if (alive.expired()) return;
+      auto& notifier = container_.read(tweetSearchProvider.notifier());
+      tasks_.fireAndForget(notifier.search(std::string(), text));
+    });
+  }
+}
+
+TweetSearchPage::~TweetSearchPage() = default;
+
+void TweetSearchPage::onState(const TweetSearchState& state) {
+  const auto* data = state.as<TweetSearchData>();
+  const auto* loading = state.as<TweetSearchLoading>();
+  // While the next page comes, the tweets found so far stay on screen with a spinner after them.
+  const bool loadingMore = loading != nullptr && !list_->tweets().empty() && shownKind_ == "data";
+  if (!loadingMore) list_->updateTweets(data != nullptr ? data->tweets : std::vector<data::LegacyTweetData>{});
+  loadMore_->setListen(state.canLoadMore());
+  const std::string kind = loadingMore ? "loadingMore" : kindOf(state);
+  if (kind == shownKind_ && kind != "error") return;
+  shownKind_ = kind == "loadingMore" ? "data" : kind;
+
+  ulo::destroyChildren(stateSliver_);
+  Gtk::Widget* shown = nullptr;
+  bool fill = true;
+  if (kind == "initial") {
+    auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+    box->set_valign(Gtk::ALIGN_CENTER);
+    auto* button = ulo::UloButton::text(theme_, ulo::makeIcon(ulo::UloIcon::filter, 18), "advanced query",
+                                        [this] { openSearchFilter(); });
+    button->set_halign(Gtk::ALIGN_CENTER);
+    button->set_name("advanced-query");
+    box->pack_start(*button, Gtk::PACK_SHRINK);
+    shown = box;
+  } else if (kind == "loading") {
+    auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+    box->pack_start(*ulo::verticalSpacer(theme_), Gtk::PACK_SHRINK);
+    box->pack_start(*ulo::loadingShimmer(theme_, ulo::PlaceholderKind::tweet, 6), Gtk::PACK_SHRINK);
+    shown = box;
+    fill = false;
+  } else if (kind == "loadingMore") {
+    shown = ulo::loadingIndicator(theme_);
+    fill = false;
+  } else if (kind == "noData") {
+    shown = Gtk::manage(
+        new ulo::InfoMessage(theme_, "no tweets found", "only tweets of the last 7 days can be retrieved"));
+  } else if (const auto* failed = state.as<TweetSearchError>()) {
+    const std::string message =
+        failed->message.empty() ? "error searching tweets" : "error searching tweets\n" + failed->message;
+    // Tried again with what failed: the filter when there is one, else the query as typed.
+    shown = Gtk::manage(new ulo::LoadingError(theme_, message, [this, filter = failed->filter, query = failed->query] {
+      direction_->set(ulo::ScrollDirection::idle);
+      auto& notifier = container_.read(tweetSearchProvider.notifier());
+      if (filter) {
+        tasks_.fireAndForget(notifier.search(std::string(), std::nullopt, filter));
+      } else {
+        tasks_.fireAndForget(notifier.search(std::string(), query));
+      }
+    }));
+  }
+  if (shown != nullptr) {
+    stateSliver_.pack_start(*shown, Gtk::PACK_EXPAND_WIDGET);
+    shown->show_all();
+  }
+  list_->setTrailingFill(stateSliver_, fill && shown != nullptr);
+}
+
+void TweetSearchPage::openSearchFilter() {
+  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) window->unset_focus();
+  ExtraMap extra;
+  if (auto filter = container_.read(tweetSearchProvider).filter()) extra["initialFilter"] = *filter;
+  // The saved filter's query replaces the page's; the search outlives the filter page that saved it.
+  extra["onSaved"] = OnFilterSaved([c = &container_](const TweetSearchFilterData& filter) {
+    auto& notifier = c->read(tweetSearchProvider.notifier());
+    notifier.tasks().fireAndForget(notifier.search(std::string(), std::nullopt, filter));
+  });
+  (void)container_.read(routerProvider())->pushNamed("tweet_search_filter", {}, {}, std::any(std::move(extra)));
+}
+
+}  // namespace murmel::search

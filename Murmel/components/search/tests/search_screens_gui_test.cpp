@@ -1,0 +1,302 @@
+// The search screens on the fake service with captured replies, in the light and the dark theme: the
+// search page with the trends of the captured trending timeline, the results in their five tabs, the
+// advanced filter page filled in and applied, and the service refusing a search. Pictures go to
+// test-artifacts/search-*.png.
+
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include "murmel/app_router/routes.h"
+#include "murmel/app_router/screens.h"
+#include "murmel/application/application_state.h"
+#include "murmel/data_test/captures.h"
+#include "murmel/search/search_pages.h"
+#include "murmel/search/user_search.h"
+#include "murmel/startup/theme_providers.h"
+#include "murmel/theme/brindle_theme_css.h"
+#include "murmel/timeline_view/timeline_view.h"
+#include "murmel/timeline_view_test/service_screens.h"
+#include "murmel/tweet/tweet_card.h"
+#include "murmel/user_rows/user_rows.h"
+#include "ulo/image/brindle_image.h"
+
+namespace murmel::search {
+namespace {
+
+namespace gtk = testing::gtk;
+using testing::FakeService;
+using testing::Reply;
+
+const char* kOperations = R"({
+  "SearchTimeline": {"queryId": "qSearchTimeline"}, "GenericTimelineById": {"queryId": "qGenericTimelineById"}
+})";
+const std::string kSearchPath = "/i/api/graphql/qSearchTimeline/SearchTimeline";
+const std::string kTrendsPath = "/i/api/graphql/qGenericTimelineById/GenericTimelineById";
+
+// One search reply for every tab: the captured search page's tweets with the captured followers page's
+// accounts after them (the tweet tabs pass over accounts, the people tab over tweets).
+std::string searchReply() {
+  auto tweets = boost::json::parse(data_test::captureTimelineJson("twscrape/raw_search.json"));
+  const auto users = boost::json::parse(data_test::captureTimelineJson("twscrape/raw_followers.json"));
+  boost::json::array* into = nullptr;
+  for (auto& instruction : tweets.at("instructions").as_array())
+    if (auto* entries = instruction.as_object().if_contains("entries")) into = &entries->as_array();
+  for (const auto& instruction : users.at("instructions").as_array()) {
+    const auto* entries = instruction.as_object().if_contains("entries");
+    if (!entries) continue;
+    for (const auto& entry : entries->as_array())
+      if (entry.at("entryId").as_string().starts_with("user-")) into->push_back(entry);
+  }
+  return R"({"data":{"search_by_raw_query":{"search_timeline":{"timeline":)" + boost::json::serialize(tweets) + "}}}}";
+}
+
+class SearchScreensTest : public ::testing::Test, protected timeline_view_test::ServiceScreens {
+ protected:
+  static void SetUpTestSuite() {
+    startAsTheProgram();
+    registerSearchScreens();
+  }
+
+  SearchScreensTest() {
+    service.on("GET", "/", Reply::html(FakeService::fixture("web_root.html")));
+    service.on("GET", kSearchPath, Reply::json(searchReply()));
+    service.on("GET", kTrendsPath, Reply::json(data_test::readCapture("twscrape/raw_trends.json")));
+    restart();
+    window.set_default_size(560, 860);
+  }
+  // New providers and a new router, as a fresh start of the program.
+  void restart() {
+    window.remove();
+    page.reset();
+    scope.reset();
+    router.reset();
+    start(kOperations, kUser);
+    container->read(applicationStateProvider.notifier()).set(ApplicationState::initialized);
+    router = std::make_shared<router::Router>(murmelRouterConfig(*container, murmelRoutes(*container, true), true));
+    router->start();
+    scope = std::make_unique<state::ProviderContainer>(*container, std::vector<state::Override>{
+                                                                       routerProvider().overrideWithValue(router)});
+    service.clearRequests();
+  }
+  ~SearchScreensTest() override {
+    window.remove();
+    page.reset();
+    scope.reset();
+    router.reset();
+    container.reset();
+    testing::runUntilIdle();
+  }
+
+  void useTheme(bool dark) {
+    const BrindleTheme& theme = dark ? testing::builtInDarkTheme() : testing::builtInLightTheme();
+    container->read(lightThemeProvider.notifier()).set(theme);
+    container->read(darkThemeProvider.notifier()).set(theme);
+    ASSERT_TRUE(css.apply(theme));
+  }
+  // Shows `widget` (owned by the test) alone in the window.
+  template <class W>
+  W& show(W* widget) {
+    window.remove();
+    page.reset(widget);
+    window.add(*widget);
+    window.show_all();
+    testing::runUntilIdle();
+    return *widget;
+  }
+  Gtk::Widget* build(const std::string& screen, std::any arguments) {
+    router::BuildContext context;
+    return buildScreen(ScreenRequest{screen, std::move(arguments), scope.get()}, context);
+  }
+  // Waits for the pictures on screen (those of tabs out of view never load) and saves the window.
+  void shoot(const std::string& name) {
+    testing::runUntilIdle();
+    EXPECT_TRUE(testing::runUntil([&] {
+      bool loading = false;
+      gtk::find<ulo::BrindleImage>(window, [&](ulo::BrindleImage& image) {
+        loading = loading || (image.get_mapped() && image.state() == ulo::BrindleImage::State::loading);
+        return false;
+      });
+      return !loading;
+    })) << name << ": pictures still loading";
+    gtk::waitForPaint(window);
+    gtk::drawToPng(window, name);
+  }
+  std::vector<std::string> products() {
+    std::vector<std::string> out;
+    for (const auto& r : service.requests()) {
+      if (r.path != kSearchPath) continue;
+      const auto vars = boost::json::parse(r.queryValue("variables").value_or("{}")).as_object();
+      const auto* product = vars.if_contains("product");
+      out.push_back(product ? std::string(product->as_string()) : "(none)");
+    }
+    return out;
+  }
+  static std::string suffix(bool dark) { return dark ? "-dark.png" : "-light.png"; }
+
+  const UserData kUser{"1500000000000000042", "Ada Murmel", "ada_murmel", std::nullopt};
+  Gtk::Window window;
+  std::unique_ptr<Gtk::Widget> page;
+  BrindleThemeCssProvider css;
+  std::shared_ptr<router::Router> router;
+  std::unique_ptr<state::ProviderContainer> scope;
+};
+
+TEST_F(SearchScreensTest, TheSearchPageListsTheTrendsAndOpensTheirResults) {
+  for (const bool dark : {false, true}) {
+    useTheme(dark);
+    auto& search = show(dynamic_cast<SearchPage*>(build("SearchPage", {})));
+    ASSERT_TRUE(testing::runUntil([&] { return search.trends().shownNames().size() == 5; }));
+    EXPECT_NE(gtk::findLabel(window, "Spain Wins 2026 World Cup with Extra-Time Victory Over Argentina"), nullptr);
+    EXPECT_NE(gtk::findLabel(window, "1 day ago \u00b7 Sports \u00b7 152K posts"), nullptr);
+    shoot("search-page" + suffix(dark));
+  }
+  // The trends were asked for once: the page shown again within five minutes shows the same ones.
+  const auto requests = service.requests();
+  EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.path == kTrendsPath; }), 1);
+
+  // Enter in the field opens the results for the text as typed; a trend card opens its own.
+  auto& search = *dynamic_cast<SearchPage*>(page.get());
+  search.field().entry().set_text("cats OR \"big dogs\" -spam");
+  search.field().entry().activate();
+  testing::runUntilIdle();
+  ASSERT_EQ(router->currentPage()->screen, "AllSearchPage");
+  EXPECT_EQ(std::any_cast<const SearchQueryArgs&>(router->currentPage()->arguments).query,
+            "cats OR \"big dogs\" -spam");
+  auto* trend = gtk::find<ulo::UloListTile>(window, [](ulo::UloListTile& t) {
+    return t.titleLabel() != nullptr && t.titleLabel()->get_text().find("Kevin Keegan") != std::string::npos;
+  });
+  ASSERT_NE(trend, nullptr);
+  trend->activate();
+  testing::runUntilIdle();
+  EXPECT_EQ(std::any_cast<const SearchQueryArgs&>(router->currentPage()->arguments).query,
+            "Football Legend Kevin Keegan Dies at 75 After Cancer Battle");
+}
+
+TEST_F(SearchScreensTest, TheResultTabsLoadWhenFirstShown) {
+  for (const bool dark : {false, true}) {
+    useTheme(dark);
+    service.clearRequests();
+    const std::string query = dark ? "#linux" : "#gtk";
+    auto& results = show(dynamic_cast<AllSearchPage*>(build("AllSearchPage", SearchQueryArgs{query})));
+    EXPECT_NE(gtk::findLabel(window, "Search  " + query + "  results"), nullptr);
+    ASSERT_TRUE(testing::runUntil([&] { return container->read(topTimelineProvider(query)).data() != nullptr; }));
+    testing::runUntilIdle();
+    EXPECT_EQ(products(), std::vector<std::string>{"Top"});  // only the tab on screen asked
+    EXPECT_NE(gtk::find<tweet::TweetCard>(window, [](tweet::TweetCard&) { return true; }), nullptr);
+    shoot("search-results-top" + suffix(dark));
+
+    for (const auto& [tab, provider] :
+         {std::pair{SearchTab::latest, &latestTimelineProvider}, std::pair{SearchTab::photos, &photosTimelineProvider},
+          std::pair{SearchTab::videos, &videosTimelineProvider}}) {
+      results.select(tab);
+      ASSERT_TRUE(testing::runUntil([&] { return container->read((*provider)(query)).data() != nullptr; }));
+    }
+    shoot("search-results-videos" + suffix(dark));
+    results.select(SearchTab::people);
+    ASSERT_TRUE(testing::runUntil([&] { return container->read(userSearchProvider).data() != nullptr; }));
+    testing::runUntilIdle();
+    EXPECT_EQ(products(), (std::vector<std::string>{"Top", "Latest", "Photos", "Videos", "People"}));
+    EXPECT_NE(gtk::find<user_rows::LegacyUserCard>(window, [](auto&) { return true; }), nullptr);
+    shoot("search-results-people" + suffix(dark));
+    // Back on a tab seen before: no new first request.
+    results.select(SearchTab::top);
+    testing::runUntilIdle();
+    EXPECT_EQ(products().size(), 5u);
+  }
+}
+
+TEST_F(SearchScreensTest, TheFilterPageFilledInAndAppliedSearchesWithItsQuery) {
+  for (const bool dark : {false, true}) {
+    restart();
+    useTheme(dark);
+    auto& tweets = show(dynamic_cast<TweetSearchPage*>(build("TweetSearchPage", SearchQueryArgs{std::nullopt})));
+    testing::runUntilIdle();
+    auto* advanced = gtk::findButton(window, "advanced query");
+    ASSERT_NE(advanced, nullptr) << "a page without a query offers the filter";
+    EXPECT_TRUE(products().empty());
+    advanced->clicked();
+    testing::runUntilIdle();
+    ASSERT_EQ(router->currentPage()->screen, "TweetSearchFilter");
+    auto* filterPage = dynamic_cast<TweetSearchFilterPage*>(build("TweetSearchFilter", router->currentPage()->arguments));
+    ASSERT_NE(filterPage, nullptr);
+    Gtk::Window dialog;
+    dialog.set_default_size(560, 1000);
+    dialog.add(*Gtk::manage(filterPage));
+    dialog.show_all();
+    testing::runUntilIdle();
+    EXPECT_FALSE(filterPage->hintShown());
+    EXPECT_FALSE(filterPage->searchButton().get_sensitive());
+
+    // Pictures alone are no query: the hint shows and the search stays off.
+    auto* images = gtk::find<ulo::FilterSwitchTile>(dialog, [](Gtk::Widget& w) { return w.get_name() == "filter-include-images"; });
+    ASSERT_NE(images, nullptr);
+    images->activate();
+    testing::runUntilIdle();
+    EXPECT_TRUE(filterPage->hintShown());
+    EXPECT_FALSE(filterPage->searchButton().get_sensitive());
+    auto* excludedImages = gtk::find<ulo::FilterSwitchTile>(dialog, [](Gtk::Widget& w) { return w.get_name() == "filter-exclude-images"; });
+    ASSERT_NE(excludedImages, nullptr);
+    EXPECT_FALSE(excludedImages->toggle().get_sensitive());
+    excludedImages->activate();  // pictures cannot be wanted and left out at once
+    testing::runUntilIdle();
+    EXPECT_FALSE(filterPage->filter().excludesImages);
+
+    auto* author = gtk::find<ulo::ClearableTextField>(dialog, [](Gtk::Widget& w) { return w.get_name() == "filter-author"; });
+    ASSERT_NE(author, nullptr);
+    author->entry().set_text("@ada");
+    testing::runUntilIdle();
+    EXPECT_EQ(std::string(author->entry().get_text()), "ada") << "the field follows the stored account";
+    auto* hashtags = gtk::find<ulo::FilterListEntry>(dialog, [](Gtk::Widget& w) { return w.get_name() == "filter-include-hashtag"; });
+    ASSERT_NE(hashtags, nullptr);
+    hashtags->entry().set_text("gtk");
+    hashtags->entry().activate();
+    testing::runUntilIdle();
+    auto* phrases = gtk::find<ulo::FilterListEntry>(dialog, [](Gtk::Widget& w) { return w.get_name() == "filter-exclude-keyword / phrase"; });
+    ASSERT_NE(phrases, nullptr);
+    phrases->entry().set_text("buy now");
+    phrases->entry().activate();
+    testing::runUntilIdle();
+    EXPECT_FALSE(filterPage->hintShown());
+    EXPECT_TRUE(filterPage->searchButton().get_sensitive());
+    EXPECT_NE(gtk::findLabel(dialog, "#gtk"), nullptr);
+    testing::runUntilIdle();
+    gtk::waitForPaint(dialog);
+    gtk::drawToPng(dialog, "search-filter" + suffix(dark));
+
+    filterPage->searchButton().clicked();
+    ASSERT_TRUE(testing::runUntil([&] { return container->read(tweetSearchProvider).as<TweetSearchData>() != nullptr; }));
+    EXPECT_NE(router->currentPage()->screen, "TweetSearchFilter") << "the filter page closed itself";
+    const auto* found = container->read(tweetSearchProvider).as<TweetSearchData>();
+    EXPECT_EQ(found->query, "from:ada -\"buy now\" #gtk filter:images");
+    ASSERT_TRUE(found->filter);
+    EXPECT_EQ(found->filter->includesHashtags, std::vector<std::string>{"#gtk"});
+    ASSERT_EQ(products(), std::vector<std::string>{"(none)"});
+    dialog.remove();
+    ASSERT_TRUE(testing::runUntil([&] { return !tweets.list().tweets().empty(); }));
+    shoot("search-tweets" + suffix(dark));
+    window.remove();
+    page.reset();
+    testing::runUntilIdle();
+  }
+}
+
+TEST_F(SearchScreensTest, ARefusedSearchShowsTheServicesWordsAndARetry) {
+  for (const bool dark : {false, true}) {
+    useTheme(dark);
+    const std::string query = dark ? "from:" : "from: ";
+    service.enqueue("GET", kSearchPath, Reply::errors(47, "Query is invalid"));
+    auto& results = show(dynamic_cast<AllSearchPage*>(build("AllSearchPage", SearchQueryArgs{query})));
+    ASSERT_TRUE(testing::runUntil([&] { return container->read(topTimelineProvider(query)).isError(); }));
+    testing::runUntilIdle();
+    EXPECT_NE(gtk::findLabel(window, S::current().errorLoading() + "\nQuery is invalid"), nullptr);
+    shoot("search-error" + suffix(dark));
+    auto* retry = gtk::findButton(*results.tabContent(SearchTab::top), "retry");
+    ASSERT_NE(retry, nullptr);
+    retry->clicked();
+    ASSERT_TRUE(testing::runUntil([&] { return container->read(topTimelineProvider(query)).data() != nullptr; }));
+  }
+}
+
+}  // namespace
+}  // namespace murmel::search
