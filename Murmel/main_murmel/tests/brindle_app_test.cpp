@@ -146,7 +146,7 @@ TEST_F(BrindleAppTest, SwitchingBranchesKeepsEachBranchsOwnStack) {
   railButton(1)->clicked();
   settle();
   EXPECT_EQ(router().location(), "/mysearch");
-  EXPECT_EQ(shownScreen(1), "SearchPage");
+  EXPECT_EQ(shownScreen(1), "(a page of its own)") << "the search page, no longer a page naming its screen";
   EXPECT_TRUE(testing::xvfb::screenshot("core-nav-search-branch").has_value());
 
   railButton(0)->clicked();
