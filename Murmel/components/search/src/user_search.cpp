@@ -34,6 +34,13 @@ async::Task<void> UserSearchNotifier::search(std::string query) {
 
 async::Task<tarvix::UserListApiUtilsResponse> UserSearchNotifier::request(std::optional<std::string> cursor) {
   const std::string query = query_;  // a new search meanwhile must not change this page's request
+  if (query.empty()) {
+    // Nothing to search for (the "user_search" page opens without a query): no request, nothing found.
+    tarvix::UserListApiUtilsResponse none;
+    none.raw.response = std::make_shared<const http::Response>();
+    none.data = std::make_shared<const std::vector<tarvix::UserApiUtils>>();
+    co_return none;
+  }
   tarvix::TarvixClient client = co_await api::twitterApiV3(ref_.container());
   auto searching = client.getTweetApi().getSearchTimeline(query, std::string("People"), std::move(cursor));
   tarvix::UserListApiUtilsResponse page = usersOfSearch(co_await std::move(searching));

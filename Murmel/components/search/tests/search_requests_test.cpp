@@ -124,6 +124,11 @@ TEST_F(SearchRequestsTest, EachTabAsksForItsProductAndPagesWithTheBottomCursor) 
 TEST_F(SearchRequestsTest, AnEmptyQueryAsksForNothing) {
   keep(latestTimelineProvider(""));
   ASSERT_TRUE(testing::runUntil([&] { return container->read(latestTimelineProvider("")).isNoData(); }));
+  keep(userSearchProvider);
+  launch(container->read(userSearchProvider.notifier()).search(""));
+  ASSERT_TRUE(testing::runUntil([&] {
+    return container->read(userSearchProvider).is<timeline::PaginatedUsersState::NoData>();
+  }));
   auto& tweets = container->read(tweetSearchProvider.notifier());
   keep(tweetSearchProvider);
   launch(tweets.search("", std::string()));

@@ -20,6 +20,7 @@
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/user_rows/user_rows.h"
 #include "ulo/image/brindle_image.h"
+#include "ulo/text/twitter_text.h"
 
 namespace murmel::search {
 namespace {
@@ -296,6 +297,57 @@ TEST_F(SearchScreensTest, ARefusedSearchShowsTheServicesWordsAndARetry) {
     retry->clicked();
     ASSERT_TRUE(testing::runUntil([&] { return container->read(topTimelineProvider(query)).data() != nullptr; }));
   }
+}
+
+TEST_F(SearchScreensTest, AHashtagInACardOpensItsResults) {
+  // A captured page whose tweets carry hashtags, as the results of a first search.
+  service.on("GET", kSearchPath,
+             Reply::json(R"({"data":{"search_by_raw_query":{"search_timeline":{"timeline":)" +
+                         data_test::captureTimelineJson("twscrape/raw_list_timeline.json") + "}}}}"));
+  useTheme(false);
+  auto& first = show(dynamic_cast<AllSearchPage*>(build("AllSearchPage", SearchQueryArgs{"gtk"})));
+  ASSERT_TRUE(testing::runUntil([&] { return container->read(topTimelineProvider("gtk")).data() != nullptr; }));
+  // Scrolled to the first tweet with a hashtag.
+  const auto& found = container->read(topTimelineProvider("gtk")).tweets();
+  const auto withTag = std::find_if(found.begin(), found.end(), [](const data::LegacyTweetData& t) {
+    return !t.entities.hashtags.empty();
+  });
+  ASSERT_NE(withTag, found.end());
+  auto* view = dynamic_cast<timeline_view::TimelineView*>(first.tabContent(SearchTab::top));
+  ASSERT_NE(view, nullptr);
+  testing::runUntilIdle();
+  view->list().scrollToIndex(2 * static_cast<std::size_t>(withTag - found.begin()));
+  std::optional<std::size_t> span;
+  ulo::TwitterText* text = nullptr;
+  ASSERT_TRUE(testing::runUntil([&] {
+    text = gtk::find<ulo::TwitterText>(window, [&](ulo::TwitterText& t) {
+      for (std::size_t i = 0; i < t.spans().size(); ++i) {
+        if (t.spans()[i].kind == ulo::TextEntityKind::hashtag && t.get_mapped()) span = i;
+      }
+      return span.has_value();
+    });
+    return text != nullptr;
+  })) << "a card on screen shows a hashtag";
+  const std::string tag = text->spans()[*span].text;
+  ASSERT_EQ(tag.front(), '#');
+  // What GTK does with a click on the link of that span.
+  gboolean handled = FALSE;
+  const std::string uri = "span:" + std::to_string(*span);
+  g_signal_emit_by_name(text->label().gobj(), "activate-link", uri.c_str(), &handled);
+  testing::runUntilIdle();
+  ASSERT_EQ(router->currentPage()->screen, "AllSearchPage");
+  const auto& args = std::any_cast<const SearchQueryArgs&>(router->currentPage()->arguments);
+  ASSERT_EQ(args.query, tag);
+
+  service.clearRequests();
+  show(dynamic_cast<AllSearchPage*>(build("AllSearchPage", router->currentPage()->arguments)));
+  EXPECT_NE(gtk::findLabel(window, "Search  " + tag + "  results"), nullptr);
+  ASSERT_TRUE(testing::runUntil([&] { return container->read(topTimelineProvider(tag)).data() != nullptr; }));
+  const auto requests = service.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const auto vars = boost::json::parse(requests[0].queryValue("variables").value()).as_object();
+  EXPECT_EQ(std::string(vars.at("rawQuery").as_string()), tag);
+  shoot("search-hashtag-results-light.png");
 }
 
 }  // namespace
