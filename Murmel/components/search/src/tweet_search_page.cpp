@@ -75,12 +75,13 @@ void TweetSearchPage::onState(const TweetSearchState& state) {
   const auto* data = state.as<TweetSearchData>();
   const auto* loading = state.as<TweetSearchLoading>();
   // While the next page comes, the tweets found so far stay on screen with a spinner after them.
-  const bool loadingMore = loading != nullptr && !list_->tweets().empty() && shownKind_ == "data";
+  const bool loadingMore =
+      loading != nullptr && !list_->tweets().empty() && (shownKind_ == "data" || shownKind_ == "loadingMore");
   if (!loadingMore) list_->updateTweets(data != nullptr ? data->tweets : std::vector<data::LegacyTweetData>{});
   loadMore_->setListen(state.canLoadMore());
   const std::string kind = loadingMore ? "loadingMore" : kindOf(state);
   if (kind == shownKind_ && kind != "error") return;
-  shownKind_ = kind == "loadingMore" ? "data" : kind;
+  shownKind_ = kind;
 
   ulo::destroyChildren(stateSliver_);
   Gtk::Widget* shown = nullptr;

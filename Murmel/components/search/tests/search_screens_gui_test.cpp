@@ -299,6 +299,31 @@ TEST_F(SearchScreensTest, ARefusedSearchShowsTheServicesWordsAndARetry) {
   }
 }
 
+TEST_F(SearchScreensTest, TheTweetSearchKeepsItsTweetsOnScreenWhileTheNextPageComes) {
+  useTheme(false);
+  auto& tweets = show(dynamic_cast<TweetSearchPage*>(build("TweetSearchPage", SearchQueryArgs{"from:ada"})));
+  ASSERT_TRUE(testing::runUntil([&] { return container->read(tweetSearchProvider).as<TweetSearchData>() != nullptr; }));
+  testing::runUntilIdle();
+  const std::size_t firstPage = tweets.list().tweets().size();
+  ASSERT_GT(firstPage, 0u);
+  const auto spinning = [&] {
+    return gtk::find<Gtk::Spinner>(tweets, [](Gtk::Spinner& s) { return s.get_mapped(); }) != nullptr;
+  };
+  service.enqueue("GET", kSearchPath, Reply::held(Reply::json(searchReply())));
+  auto& notifier = container->read(tweetSearchProvider.notifier());
+  notifier.tasks().fireAndForget(notifier.loadMore());
+  ASSERT_TRUE(testing::runUntil([&] { return service.heldCount() == 1; }));
+  testing::runUntilIdle();
+  EXPECT_EQ(tweets.list().tweets().size(), firstPage) << "the tweets found stay while the next page comes";
+  tweets.list().jumpTo(tweets.list().metrics().maxScrollExtent);
+  testing::runUntilIdle();
+  EXPECT_TRUE(spinning());
+  service.releaseHeld();
+  ASSERT_TRUE(testing::runUntil([&] { return tweets.list().tweets().size() == 2 * firstPage; }));
+  testing::runUntilIdle();
+  EXPECT_FALSE(spinning()) << "the spinner goes with the page it stood for";
+}
+
 TEST_F(SearchScreensTest, AHashtagInACardOpensItsResults) {
   // A captured page whose tweets carry hashtags, as the results of a first search.
   service.on("GET", kSearchPath,
