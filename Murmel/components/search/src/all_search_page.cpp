@@ -1,3 +1,5 @@
+#include <gdk/gdkkeysyms.h>
+
 #include "murmel/app_router/routes.h"
 #include "murmel/search/search_pages.h"
 #include "murmel/search/user_search.h"
@@ -88,6 +90,16 @@ AllSearchPage::AllSearchPage(state::ProviderContainer& container, const ulo::The
 }
 
 AllSearchPage::~AllSearchPage() { indexChanged_.disconnect(); }
+
+bool AllSearchPage::on_key_press_event(GdkEventKey* event) {
+  if ((event->state & GDK_CONTROL_MASK) != 0 && (event->keyval == GDK_KEY_Page_Down || event->keyval == GDK_KEY_Page_Up)) {
+    const int step = event->keyval == GDK_KEY_Page_Down ? 1 : -1;
+    const int next = controller_->index() + step;
+    if (next >= 0 && next < controller_->length()) controller_->animateTo(next);
+    return true;
+  }
+  return Gtk::Box::on_key_press_event(event);
+}
 
 void AllSearchPage::select(SearchTab tab, bool animate) { controller_->animateTo(static_cast<int>(tab), animate); }
 

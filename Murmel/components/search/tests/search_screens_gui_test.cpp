@@ -207,6 +207,29 @@ TEST_F(SearchScreensTest, TheResultTabsLoadWhenFirstShown) {
   }
 }
 
+TEST_F(SearchScreensTest, TheSameQueryOpenedAgainSoonShowsWhatItFoundWithoutAskingAgain) {
+  show(dynamic_cast<AllSearchPage*>(build("AllSearchPage", SearchQueryArgs{"#gtk"})));
+  ASSERT_TRUE(testing::runUntil([&] { return container->read(topTimelineProvider("#gtk")).data() != nullptr; }));
+  window.remove();
+  page.reset();
+  testing::runUntilIdle();
+  auto& again = show(dynamic_cast<AllSearchPage*>(build("AllSearchPage", SearchQueryArgs{"#gtk"})));
+  testing::runUntilIdle();
+  EXPECT_EQ(products(), std::vector<std::string>{"Top"});
+  EXPECT_NE(gtk::find<tweet::TweetCard>(window, [](tweet::TweetCard&) { return true; }), nullptr);
+  // Ctrl+Page Down goes on to the next tab, which asks for its own results.
+  GdkEvent* key = gdk_event_new(GDK_KEY_PRESS);
+  key->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
+  key->key.keyval = GDK_KEY_Page_Down;
+  key->key.state = GDK_CONTROL_MASK;
+  gdk_event_set_device(key, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  again.event(key);
+  gdk_event_free(key);
+  testing::runUntilIdle();
+  EXPECT_EQ(again.selected(), SearchTab::latest);
+  ASSERT_TRUE(testing::runUntil([&] { return container->read(latestTimelineProvider("#gtk")).data() != nullptr; }));
+}
+
 TEST_F(SearchScreensTest, TheFilterPageFilledInAndAppliedSearchesWithItsQuery) {
   for (const bool dark : {false, true}) {
     restart();

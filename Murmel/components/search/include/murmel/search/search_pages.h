@@ -61,8 +61,12 @@ class SearchPage : public Gtk::Box {
   [[nodiscard]] ulo::ClearableTextField& field() { return *field_; }
   [[nodiscard]] TrendsList& trends() { return *trends_; }
 
+ protected:
+  void on_map() override;
+
  private:
   ulo::ClearableTextField* field_ = nullptr;
+  bool focused_ = false;
   TrendsList* trends_ = nullptr;
 };
 
@@ -81,6 +85,10 @@ class AllSearchPage : public Gtk::Box {
   [[nodiscard]] Gtk::Widget* tabContent(SearchTab tab) const;
   [[nodiscard]] const std::string& query() const { return query_; }
   [[nodiscard]] Gtk::Label& title() { return *title_; }
+
+ protected:
+  // Ctrl+Page Down and Ctrl+Page Up go to the next and the previous tab.
+  bool on_key_press_event(GdkEventKey* event) override;
 
  private:
   void ensureBuilt(std::size_t index);
