@@ -184,7 +184,9 @@ TEST_F(SearchScreensTest, TheResultTabsLoadWhenFirstShown) {
     ASSERT_TRUE(testing::runUntil([&] { return container->read(topTimelineProvider(query)).data() != nullptr; }));
     testing::runUntilIdle();
     EXPECT_EQ(products(), std::vector<std::string>{"Top"});  // only the tab on screen asked
-    EXPECT_NE(gtk::find<tweet::TweetCard>(window, [](tweet::TweetCard&) { return true; }), nullptr);
+    EXPECT_TRUE(testing::runUntil([&] {
+      return gtk::find<tweet::TweetCard>(window, [](tweet::TweetCard&) { return true; }) != nullptr;
+    }));
     shoot("search-results-top" + suffix(dark));
 
     for (const auto& [tab, provider] :
@@ -198,7 +200,9 @@ TEST_F(SearchScreensTest, TheResultTabsLoadWhenFirstShown) {
     ASSERT_TRUE(testing::runUntil([&] { return container->read(userSearchProvider).data() != nullptr; }));
     testing::runUntilIdle();
     EXPECT_EQ(products(), (std::vector<std::string>{"Top", "Latest", "Photos", "Videos", "People"}));
-    EXPECT_NE(gtk::find<user_rows::LegacyUserCard>(window, [](auto&) { return true; }), nullptr);
+    EXPECT_TRUE(testing::runUntil([&] {
+      return gtk::find<user_rows::LegacyUserCard>(window, [](auto&) { return true; }) != nullptr;
+    }));
     shoot("search-results-people" + suffix(dark));
     // Back on a tab seen before: no new first request.
     results.select(SearchTab::top);
@@ -215,8 +219,10 @@ TEST_F(SearchScreensTest, TheSameQueryOpenedAgainSoonShowsWhatItFoundWithoutAski
   testing::runUntilIdle();
   auto& again = show(dynamic_cast<AllSearchPage*>(build("AllSearchPage", SearchQueryArgs{"#gtk"})));
   testing::runUntilIdle();
+  EXPECT_TRUE(testing::runUntil([&] {
+    return gtk::find<tweet::TweetCard>(window, [](tweet::TweetCard&) { return true; }) != nullptr;
+  })) << "the tweets found before are shown";
   EXPECT_EQ(products(), std::vector<std::string>{"Top"});
-  EXPECT_NE(gtk::find<tweet::TweetCard>(window, [](tweet::TweetCard&) { return true; }), nullptr);
   // Ctrl+Page Down goes on to the next tab, which asks for its own results.
   GdkEvent* key = gdk_event_new(GDK_KEY_PRESS);
   key->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
