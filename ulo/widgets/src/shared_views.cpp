@@ -37,6 +37,17 @@ Gtk::Label* centred(const std::string& text, const std::string& style) {
   Gtk::Label* label = styledLabel(text, style);
   label->set_xalign(0.5);
   label->set_justify(Gtk::JUSTIFY_CENTER);
+  // A wrapping label asks GTK for a narrow, tall shape of its own: a centred message of two lines broke
+  // after every other word ("Error loading" / "Query is" / "invalid"). Its longest line, up to 40
+  // characters, is the width it keeps.
+  int longest = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    longest = std::max(longest, static_cast<int>(g_utf8_strlen(text.data() + start, static_cast<gssize>(end - start))));
+    start = end + 1;
+  }
+  label->set_width_chars(std::min(longest, 40));
   return label;
 }
 

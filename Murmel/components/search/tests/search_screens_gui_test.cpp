@@ -174,6 +174,26 @@ TEST_F(SearchScreensTest, TheSearchPageListsTheTrendsAndOpensTheirResults) {
             "Football Legend Kevin Keegan Dies at 75 After Cancer Battle");
 }
 
+TEST_F(SearchScreensTest, TrendsTheServiceRefusesShowItsWordsAndARetry) {
+  service.enqueue("GET", kTrendsPath, Reply::rateLimited(4102444800));
+  service.enqueue("GET", kTrendsPath, Reply::json(R"({"data":{"timeline":{"timeline":{"instructions":[]}}}})"));
+  for (const bool dark : {false, true}) {
+    useTheme(dark);
+    restart();
+    auto& search = show(dynamic_cast<SearchPage*>(build("SearchPage", {})));
+    if (!dark) {
+      ASSERT_TRUE(testing::runUntil([&] {
+        return gtk::findLabel(window, "error requesting trends\nRate limit exceeded") != nullptr;
+      }));
+      shoot("search-trends-error-light.png");
+      auto* retry = gtk::findButton(search.trends(), "retry");
+      ASSERT_NE(retry, nullptr);
+      retry->clicked();  // the next answer holds no trend at all
+    }
+    ASSERT_TRUE(testing::runUntil([&] { return gtk::findLabel(window, dark ? "Spain Wins 2026 World Cup with Extra-Time Goal Over Argentina" : "no trends") != nullptr; }));
+  }
+}
+
 TEST_F(SearchScreensTest, TheResultTabsLoadWhenFirstShown) {
   for (const bool dark : {false, true}) {
     useTheme(dark);
