@@ -72,6 +72,8 @@ AllSearchPage::AllSearchPage(state::ProviderContainer& container, const ulo::The
   built_.assign(holders_.size(), nullptr);
   auto* pages = Gtk::manage(new ulo::BrindleTabView(std::vector<Gtk::Widget*>(holders_.begin(), holders_.end()),
                                                     *controller_, 800));
+  // A swipe starts after a tenth of the width the pages really have.
+  pages->signal_size_allocate().connect([pages](Gtk::Allocation& a) { pages->setViewportWidth(a.get_width()); });
   // A pointer drag over the tweets selects their text, as everywhere on the desktop.
   pages->setTouchOnly(true);
   pages->set_hexpand(true);
