@@ -112,11 +112,14 @@ void BrindleApp::build() {
   css_.apply(theme);
 
   static const l10n::AppLocalizationDelegate delegate(supportedLocales());
-  locale_ = delegate.resolve(container_.read(localePreferencesProvider).locale);
+  const l10n::Locale previousLocale = locale_;
+  locale_ = delegate.resolve(container_.read(localePreferencesProvider).selectLocale.locale);
   delegate.load(locale_);
 
+  // Pages take their texts when they are built: a new language builds the pages at the router's
+  // current location again.
   const auto& router = container_.read(routerProvider());
-  if (routerView_ == nullptr || routerView_->sharedRouter() != router) showRouter(router);
+  if (routerView_ == nullptr || routerView_->sharedRouter() != router || locale_ != previousLocale) showRouter(router);
 }
 
 void BrindleApp::showRouter(const std::shared_ptr<router::Router>& router) {

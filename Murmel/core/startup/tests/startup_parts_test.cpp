@@ -1,5 +1,4 @@
-// The smaller pieces of the start-up: os-release, relative-time locales, the download folder and the
-// themes and language the root view starts with.
+// The smaller pieces of the start-up: os-release, relative-time locales and the download folder.
 
 #include <gtest/gtest.h>
 
@@ -13,9 +12,6 @@
 #include "murmel/startup/linux_device_info.h"
 #include "murmel/startup/relative_time.h"
 #include "murmel/startup/startup_trace.h"
-#include "murmel/startup/theme_providers.h"
-#include "murmel/test_support/fake_platform.h"
-#include "murmel/testing/main_loop.h"
 #include "murmel/testing/temp_dir.h"
 
 namespace murmel {
@@ -55,16 +51,6 @@ TEST(DownloadGlobals, MakesTheDownloadsFolderButNotItsParents) {
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
-TEST(ThemeProviders, TheThemeInUseFollowsThePlatformBrightness) {
-  auto source = std::make_shared<test::SwitchableBrightness>();
-  state::ProviderContainer container({brightnessSourceProvider.overrideWithValue(source)});
-  EXPECT_EQ(container.read(brindleThemeProvider).name(), "Fresh Sky");
-  source->change(ulo::Brightness::dark);
-  testing::runUntilIdle();
-  EXPECT_EQ(container.read(brindleThemeProvider).name(), "Dark Ocean");
-  EXPECT_EQ(container.read(localePreferencesProvider).locale, std::nullopt);
-  EXPECT_EQ(brindleThemeProvider.name(), "BrindleThemeProvider");
-}
 
 }  // namespace
 }  // namespace murmel

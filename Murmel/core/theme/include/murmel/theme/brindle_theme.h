@@ -31,6 +31,12 @@ class BrindleTheme {
   // "BrindleTheme: " and the name.
   [[nodiscard]] std::string toString() const { return "BrindleTheme: " + data_.name; }
 
+  // Themes built from the same record and settings look the same.
+  friend bool operator==(const BrindleTheme& a, const BrindleTheme& b) {
+    return a.data_ == b.data_ && a.fontSizeDelta_ == b.fontSizeDelta_ && a.padding_ == b.padding_ &&
+           a.text_.displayFont == b.text_.displayFont && a.text_.bodyFont == b.text_.bodyFont;
+  }
+
  private:
   [[nodiscard]] ulo::ThemeData buildThemeData() const;
 

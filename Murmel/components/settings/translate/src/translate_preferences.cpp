@@ -1,0 +1,35 @@
+#include "murmel/settings/translate_preferences.h"
+
+#include "murmel/api/translate_service.h"
+#include "murmel/preferences/preferences_provider.h"
+
+namespace murmel {
+namespace {
+
+constexpr const char* kTranslateLanguageKey = "translateLanguage";
+
+}  // namespace
+
+std::string TranslatePreferences::activeTranslateLanguage(const l10n::Locale& locale) const {
+  if (!translateLanguage.empty()) return translateLanguage;
+  return api::translateLanguageFromLocale(locale.languageCode, locale.scriptCode.value_or(""),
+                                          locale.countryCode.value_or(""))
+      .value_or("US");
+}
+
+TranslatePreferencesNotifier::TranslatePreferencesNotifier(ulo::Preferences preferences)
+    : StateNotifier(TranslatePreferences{preferences.getString(kTranslateLanguageKey, "US")}),
+      preferences_(std::move(preferences)) {}
+
+void TranslatePreferencesNotifier::setTranslateLanguage(std::string code) {
+  setState(TranslatePreferences{code});
+  (void)preferences_.setString(kTranslateLanguageKey, std::move(code));
+}
+
+const state::StateNotifierProvider<TranslatePreferencesNotifier> translatePreferencesProvider(
+    [](state::Ref& ref) {
+      return std::make_unique<TranslatePreferencesNotifier>(ref.watch(preferencesProvider(std::nullopt)));
+    },
+    {.name = "TranslatePreferencesProvider"});
+
+}  // namespace murmel
