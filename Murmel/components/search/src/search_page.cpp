@@ -1,3 +1,5 @@
+#include <glibmm/main.h>
+
 #include "murmel/app_router/routes.h"
 #include "murmel/search/search_pages.h"
 #include "scrolled_scaffold.h"
@@ -49,7 +51,10 @@ void TrendsList::onState(const state::AsyncValue<Trends>& trends) {
     const std::string said = tarvix::api::serviceMessage(trends.error());
     shown = Gtk::manage(new ulo::LoadingError(
         theme_, said.empty() ? "error requesting trends" : "error requesting trends\n" + said, [this] {
-          tasks_.fireAndForget(container_.read(trendsProvider.notifier()).loadTrends());
+          // On the next turn: the new state replaces the button whose click this is.
+          Glib::signal_idle().connect_once([this, alive = std::weak_ptr<int>(alive_)] {
+            if (!alive.expired()) tasks_.fireAndForget(container_.read(trendsProvider.notifier()).loadTrends());
+          });
         }));
   } else if (const Trends* list = trends.valueOrNull(); list == nullptr || list->empty()) {
     shown = Gtk::manage(new ulo::InfoMessage(theme_, "", "no trends"));

@@ -113,12 +113,16 @@ void TweetSearchPage::onState(const TweetSearchState& state) {
     // Tried again with what failed: the filter when there is one, else the query as typed.
     shown = Gtk::manage(new ulo::LoadingError(theme_, message, [this, filter = failed->filter, query = failed->query] {
       direction_->set(ulo::ScrollDirection::idle);
-      auto& notifier = container_.read(tweetSearchProvider.notifier());
-      if (filter) {
-        tasks_.fireAndForget(notifier.search(std::string(), std::nullopt, filter));
-      } else {
-        tasks_.fireAndForget(notifier.search(std::string(), query));
-      }
+      // On the next turn: the new state replaces the button whose click this is.
+      Glib::signal_idle().connect_once([this, alive = std::weak_ptr<int>(alive_), filter, query] {
+        if (alive.expired()) return;
+        auto& notifier = container_.read(tweetSearchProvider.notifier());
+        if (filter) {
+          tasks_.fireAndForget(notifier.search(std::string(), std::nullopt, filter));
+        } else {
+          tasks_.fireAndForget(notifier.search(std::string(), query));
+        }
+      });
     }));
   }
   if (shown != nullptr) {

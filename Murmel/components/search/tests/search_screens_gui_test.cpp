@@ -346,6 +346,15 @@ TEST_F(SearchScreensTest, ARefusedSearchShowsTheServicesWordsAndARetry) {
     retry->clicked();
     ASSERT_TRUE(testing::runUntil([&] { return container->read(topTimelineProvider(query)).data() != nullptr; }));
   }
+  // The tweet search tries again with the query that failed.
+  service.enqueue("GET", kSearchPath, Reply::errors(47, "Query is invalid"));
+  auto& tweets = show(dynamic_cast<TweetSearchPage*>(build("TweetSearchPage", SearchQueryArgs{"from: gtk"})));
+  ASSERT_TRUE(testing::runUntil([&] { return gtk::findLabel(window, "error searching tweets\nQuery is invalid") != nullptr; }));
+  auto* retry = gtk::findButton(tweets, "retry");
+  ASSERT_NE(retry, nullptr);
+  retry->clicked();
+  ASSERT_TRUE(testing::runUntil([&] { return container->read(tweetSearchProvider).as<TweetSearchData>() != nullptr; }));
+  EXPECT_EQ(container->read(tweetSearchProvider).as<TweetSearchData>()->query, "from: gtk");
 }
 
 TEST_F(SearchScreensTest, TheTweetSearchKeepsItsTweetsOnScreenWhileTheNextPageComes) {

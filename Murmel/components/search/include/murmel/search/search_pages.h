@@ -50,6 +50,7 @@ class TrendsList : public Gtk::Box {
   std::vector<std::string> shown_;
   std::string shownKind_;
   state::Subscription subscription_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   async::TaskScope tasks_;
 };
 
