@@ -27,10 +27,16 @@ const std::vector<MediaOverlayActions>& tweetCardGalleryActions() {
   return actions;
 }
 
+const std::vector<MediaOverlayActions>& mediaGridGalleryActions() {
+  using A = MediaOverlayActions;
+  static const std::vector<A> actions{A::retweet, A::favorite, A::spacer, A::show, A::actionsButton};
+  return actions;
+}
+
 MediaGalleryOverlay::MediaGalleryOverlay(Gtk::Widget& content, bool isVideo,
                                          const std::vector<MediaOverlayActions>& actions,
                                          MediaActionDelegates delegates, std::function<void()> onClose)
-    : delegates_(std::move(delegates)) {
+    : actions_(actions), delegates_(std::move(delegates)) {
   installMediaStyles();
   get_style_context()->add_class("media-gallery");
 
@@ -39,8 +45,40 @@ MediaGalleryOverlay::MediaGalleryOverlay(Gtk::Widget& content, bool isVideo,
   top_.pack_start(*makeMediaButton(media_icons::close, "Close", onClose), Gtk::PACK_SHRINK);
 
   bottom_.get_style_context()->add_class("media-gallery-bottom");
+  fillBottomBar();
 
-  for (MediaOverlayActions action : actions) {
+  if (isVideo) {
+    auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+    column->pack_start(top_, Gtk::PACK_SHRINK);
+    column->pack_start(content, Gtk::PACK_EXPAND_WIDGET);
+    column->pack_start(bottom_, Gtk::PACK_SHRINK);
+    add(*column);
+  } else {
+    auto* layers = Gtk::manage(new Gtk::Overlay());
+    layers->add(content);
+    top_.set_valign(Gtk::ALIGN_START);
+    bottom_.set_valign(Gtk::ALIGN_END);
+    layers->add_overlay(top_);
+    layers->add_overlay(bottom_);
+    add(*layers);
+  }
+  // A click on the black area beside the media closes the gallery.
+  signal_button_press_event().connect([onClose](GdkEventButton* event) {
+    if (event->button == 1 && event->type == GDK_BUTTON_PRESS) onClose();
+    return true;
+  });
+  show_all();
+}
+
+void MediaGalleryOverlay::setDelegates(MediaActionDelegates delegates) {
+  delegates_ = std::move(delegates);
+  for (Gtk::Widget* child : bottom_.get_children()) delete child;
+  fillBottomBar();
+  bottom_.show_all();
+}
+
+void MediaGalleryOverlay::fillBottomBar() {
+  for (MediaOverlayActions action : actions_) {
     switch (action) {
       case MediaOverlayActions::spacer: {
         auto* space = Gtk::manage(new Gtk::Box());
@@ -79,28 +117,6 @@ MediaGalleryOverlay::MediaGalleryOverlay(Gtk::Widget& content, bool isVideo,
         break;
     }
   }
-
-  if (isVideo) {
-    auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
-    column->pack_start(top_, Gtk::PACK_SHRINK);
-    column->pack_start(content, Gtk::PACK_EXPAND_WIDGET);
-    column->pack_start(bottom_, Gtk::PACK_SHRINK);
-    add(*column);
-  } else {
-    auto* layers = Gtk::manage(new Gtk::Overlay());
-    layers->add(content);
-    top_.set_valign(Gtk::ALIGN_START);
-    bottom_.set_valign(Gtk::ALIGN_END);
-    layers->add_overlay(top_);
-    layers->add_overlay(bottom_);
-    add(*layers);
-  }
-  // A click on the black area beside the media closes the gallery.
-  signal_button_press_event().connect([onClose](GdkEventButton* event) {
-    if (event->button == 1 && event->type == GDK_BUTTON_PRESS) onClose();
-    return true;
-  });
-  show_all();
 }
 
 std::shared_ptr<DialogRoute> openVideoGallery(OverlayHost& host, state::ProviderContainer& container,
@@ -109,6 +125,14 @@ std::shared_ptr<DialogRoute> openVideoGallery(OverlayHost& host, state::Provider
   const auto close = [route] {
     if (auto open = route->lock()) open->close();
   };
+  auto* page = Gtk::manage(new MediaGalleryOverlay(*videoGalleryPage(host, container, media), !media.isGif(),
+                                                   tweetCardGalleryActions(), std::move(delegates), close));
+  auto opened = pushFullWindow(host, *page);
+  *route = opened;
+  return opened;
+}
+
+Gtk::Widget* videoGalleryPage(OverlayHost& host, state::ProviderContainer& container, const VideoMedia& media) {
   TweetVideoView::Options options;
   options.kind = media.isGif() ? TweetVideoView::Kind::gif : TweetVideoView::Kind::video;
   options.mode = VideoPlayerOverlay::Mode::gallery;
@@ -116,11 +140,7 @@ std::shared_ptr<DialogRoute> openVideoGallery(OverlayHost& host, state::Provider
   options.onFullscreen = [&host, &container, media] { openFullscreenVideo(host, container, media); };
   auto* video = Gtk::manage(new TweetVideoView(container, media, std::move(options)));
   video->set_valign(Gtk::ALIGN_FILL);
-  auto* page = Gtk::manage(new MediaGalleryOverlay(*video, !media.isGif(), tweetCardGalleryActions(),
-                                                   std::move(delegates), close));
-  auto opened = pushFullWindow(host, *page);
-  *route = opened;
-  return opened;
+  return video;
 }
 
 namespace {
@@ -137,8 +157,24 @@ std::shared_ptr<DialogRoute> openPhotoGallery(OverlayHost& host, state::Provider
                                               ulo::ImageLoader& loader, std::vector<std::string> urls,
                                               int initialIndex, std::function<MediaActionDelegates(int)> delegatesFor,
                                               GalleryHeroSource hero) {
-  auto route = std::make_shared<std::weak_ptr<DialogRoute>>();
+  // While the full picture loads, the gallery shows the card's copy that flew in.
+  std::function<Glib::RefPtr<Gdk::Pixbuf>(int)> placeholderFor;
+  if (hero) {
+    placeholderFor = [hero, &host](int index) {
+      auto end = hero(index, host);
+      return end ? end->picture : Glib::RefPtr<Gdk::Pixbuf>();
+    };
+  }
   const int count = static_cast<int>(urls.size());
+  return openMediaGallery(host, container, ulo::BrindlePhotoGallery::pictures(loader, std::move(urls), true, placeholderFor),
+                          count, initialIndex, std::move(delegatesFor), tweetCardGalleryActions(), std::move(hero));
+}
+
+std::shared_ptr<DialogRoute> openMediaGallery(OverlayHost& host, state::ProviderContainer& container,
+                                              std::function<Gtk::Widget*(int)> pageOf, int count, int initialIndex,
+                                              std::function<MediaActionDelegates(int)> delegatesFor,
+                                              std::vector<MediaOverlayActions> actions, GalleryHeroSource hero) {
+  auto route = std::make_shared<std::weak_ptr<DialogRoute>>();
   auto current = std::make_shared<int>(std::clamp(initialIndex, 0, std::max(0, count - 1)));
   auto shownGallery = std::make_shared<ulo::BrindlePhotoGallery*>(nullptr);
   auto leaving = std::make_shared<bool>(false);
@@ -169,34 +205,12 @@ std::shared_ptr<DialogRoute> openPhotoGallery(OverlayHost& host, state::Provider
     }
     if (auto open = route->lock()) open->close();
   };
-  // The bar's actions act on the picture shown now.
-  MediaActionDelegates first = delegatesFor ? delegatesFor(*current) : MediaActionDelegates{};
-  MediaActionDelegates delegates;
-  delegates.versionCheck = first.versionCheck;
-  delegates.tweetButton = first.tweetButton;
-  const auto onCurrent = [current, delegatesFor](std::function<void()> MediaActionDelegates::*member) {
-    return [current, delegatesFor, member] {
-      if (!delegatesFor) return;
-      const auto f = delegatesFor(*current).*member;
-      if (f) f();
-    };
-  };
-  delegates.onOpenMediaExternally = onCurrent(&MediaActionDelegates::onOpenMediaExternally);
-  delegates.onDownloadMedia = onCurrent(&MediaActionDelegates::onDownloadMedia);
-  delegates.onShareMedia = onCurrent(&MediaActionDelegates::onShareMedia);
-
+  // The bar's actions act on the item shown now (of the tweet shown now).
+  MediaActionDelegates delegates = delegatesFor ? delegatesFor(*current) : MediaActionDelegates{};
   auto* layers = Gtk::manage(new Gtk::Overlay());
   auto onPage = std::make_shared<std::function<void(int)>>();
-  // While the full picture loads, the gallery shows the card's copy that flew in.
-  std::function<Glib::RefPtr<Gdk::Pixbuf>(int)> placeholderFor;
-  if (hero) {
-    placeholderFor = [hero, &host](int index) {
-      auto end = hero(index, host);
-      return end ? end->picture : Glib::RefPtr<Gdk::Pixbuf>();
-    };
-  }
   auto* gallery = Gtk::manage(new ulo::BrindlePhotoGallery(
-      ulo::BrindlePhotoGallery::pictures(loader, std::move(urls), true, placeholderFor), count, *current,
+      std::move(pageOf), count, *current,
       [onPage](int index) {
         if (*onPage) (*onPage)(index);
       },
@@ -224,13 +238,15 @@ std::shared_ptr<DialogRoute> openPhotoGallery(OverlayHost& host, state::Provider
     next->set_visible(index + 1 < count);
   };
   auto handler = container.read(videoPlayerHandlerProvider);
-  auto* page = Gtk::manage(new MediaGalleryOverlay(*layers, false, tweetCardGalleryActions(), std::move(delegates), close));
+  auto* page = Gtk::manage(new MediaGalleryOverlay(*layers, false, actions, std::move(delegates), close));
   page->topBar().pack_start(*counter, Gtk::PACK_EXPAND_WIDGET);
   page->show_all();
   showIndex(*current);
-  *onPage = [current, showIndex, handler](int index) {
+  *onPage = [current, showIndex, handler, page, delegatesFor, last = *current](int index) mutable {
     *current = index;
     showIndex(index);
+    if (delegatesFor && index != last) page->setDelegates(delegatesFor(index));
+    last = index;
     if (handler) {
       for (const auto& player : handler->players()) player->pause();
     }

@@ -2,17 +2,23 @@
 
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/eventbox.h>
+#include <gtkmm/gesturelongpress.h>
 #include <gtkmm/overlay.h>
 
 #include <algorithm>
 #include <string>
 
-#include "murmel/app_router/routes.h"
 #include "murmel/preferences/layout_preferences.h"
+#include "murmel/tweet/media_delegates.h"
 #include "murmel/tweet/tweet_card.h"
+#include "murmel/tweet/tweet_notifier.h"
+#include "murmel/video_player/media_views.h"
+#include "murmel/video_player/tweet_video.h"
+#include "murmel/video_player/video_media.h"
 #include "ulo/color/color.h"
 #include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
+#include "ulo/image/hero.h"
 #include "ulo/image/photo_gallery.h"
 #include "ulo/sliver/sliver_layout.h"
 #include "ulo/widgets/children.h"
@@ -43,12 +49,28 @@ void installMediaGridCss(const ulo::ThemeData& t) {
   provider->load_from_data(sheet);
 }
 
+// The still picture of a picture tile (not of a covered or playing one).
+ulo::BrindleImage* stillOfTile(Gtk::Widget& tile) {
+  auto* box = dynamic_cast<Gtk::EventBox*>(&tile);
+  auto* overlay = box ? dynamic_cast<Gtk::Overlay*>(box->get_child()) : nullptr;
+  if (overlay == nullptr) return nullptr;
+  for (Gtk::Widget* child : overlay->get_children()) {
+    if (child->get_style_context()->has_class("sensitive-cover") && child->get_visible()) return nullptr;
+  }
+  return dynamic_cast<ulo::BrindleImage*>(overlay->get_child());
+}
+
 }  // namespace
 
 MediaGrid::MediaGrid(ulo::LazySliverView& view, double gap, TileBuilder build)
     : view_(view), gap_(gap), build_(std::move(build)) {
   get_style_context()->add_class("media-grid");
   scrolled_ = view_.signalScrolled().connect([this](const ulo::ScrollMetrics&) { updateBuilt(); });
+}
+
+Gtk::Widget* MediaGrid::builtTile(std::size_t index) const {
+  const auto it = built_.find(index);
+  return it == built_.end() ? nullptr : it->second;
 }
 
 MediaGrid::~MediaGrid() {
@@ -228,65 +250,126 @@ void MediaTimeline::showEnd(MediaGridEnd end) {
   view_->setTrailingFill(endSliver_, fill && shown != nullptr);
 }
 
+MediaActionDelegates MediaTimeline::delegatesFor(state::ProviderContainer& container,
+                                                 const timeline::MediaTimelineEntry& entry) {
+  auto& notifier = container.read(tweet::tweetProvider(entry.tweet.originalId).notifier());
+  const data::LegacyTweetData& shown = notifier.state() ? *notifier.state() : entry.tweet;
+  return tweet::mediaDelegates(container, "en", shown, tweet::defaultTweetDelegates(shown, notifier), entry.media);
+}
+
 Gtk::Widget* MediaTimeline::tile(std::size_t index) {
   const timeline::MediaTimelineEntry& entry = entries_.at(index);
+  // After the first frame the tile's tweet gets its live copy, which the gallery's buttons act on.
+  Glib::signal_idle().connect_once([alive = lifetime_.weak(), container = &container_, tweet = entry.tweet] {
+    if (!alive.expired()) container->read(tweet::tweetProvider(tweet.originalId).notifier()).initialize(tweet);
+  });
   const double radius = ulo::UloShapeThemeExtension::shape(*theme_).radius();
-  ulo::BrindleImageOptions options;
-  const data::MediaData& media = entry.media;
-  options.imageUrl = media.image() != nullptr ? media.image()->medium() : media.video()->thumbnail.medium();
-  options.radius = radius;
   auto& loader = *container_.read(tweet::tweetImageLoaderProvider);
-  auto* image = Gtk::manage(new ulo::BrindleImage(loader, options));
+  const data::MediaData& media = entry.media;
+  const auto picture = [&loader, radius](const std::string& url) {
+    ulo::BrindleImageOptions options;
+    options.imageUrl = url;
+    options.radius = radius;
+    return Gtk::manage(new ulo::BrindleImage(loader, options));
+  };
   auto* overlay = Gtk::manage(new Gtk::Overlay());
-  overlay->add(*image);
-  if (media.type() != data::MediaType::image) {
-    // Videos and GIFs show their still with a play mark; they play in the gallery.
-    auto* mark = ulo::makeIcon(ulo::UloIcon::play, 32);
-    mark->get_style_context()->add_class("media-grid-play");
-    mark->set_halign(Gtk::ALIGN_CENTER);
-    mark->set_valign(Gtk::ALIGN_CENTER);
-    overlay->add_overlay(*mark);
-    overlay->set_overlay_pass_through(*mark, true);
+  const data::VideoMediaData* video = media.video();
+  if (video == nullptr) {
+    overlay->add(*picture(media.image()->medium()));
+  } else {
+    // GIFs and videos play in the tile, as in a card.
+    TweetVideoView::Options options;
+    options.kind = media.type() == data::MediaType::gif ? TweetVideoView::Kind::gif : TweetVideoView::Kind::video;
+    options.compact = true;
+    options.onLongPress = [this, index] { openSheet(index); };
+    if (options.kind == TweetVideoView::Kind::gif) {
+      options.onOpenGallery = [this, index] { openGallery(index); };
+    } else {
+      options.onOpenGallery = [this, index, media = videoMediaFrom(*video)] {
+        OverlayHost* host = overlayHostOf(*this);
+        if (host != nullptr) openVideoGallery(*host, container_, media, delegatesFor(container_, entries_.at(index)));
+      };
+    }
+    options.makeStill = [picture, url = video->thumbnail.medium()]() -> Gtk::Widget* { return picture(url); };
+    auto* view = Gtk::manage(new TweetVideoView(container_, videoMediaFrom(*video), std::move(options)));
+    // The tile's shape, which the grid laid out, rather than the stream's: the tile is filled.
+    view->set(0.5F, 0.5F, static_cast<float>(media.aspectRatioDouble()), false);
+    overlay->add(*view);
   }
   if (entry.tweet.possiblySensitive) {
-    // Sensitive media stay covered in the grid; the gallery shows them on request.
-    auto* cover = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+    // Sensitive media stay covered until a click lifts the cover.
+    auto* cover = Gtk::manage(new Gtk::EventBox());
     cover->get_style_context()->add_class("sensitive-cover");
     auto* label = ulo::styledLabel("Sensitive content", "label-large", false);
     label->set_valign(Gtk::ALIGN_CENTER);
     label->set_xalign(0.5F);
     label->set_justify(Gtk::JUSTIFY_CENTER);
-    cover->pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
+    cover->add(*label);
+    cover->signal_button_release_event().connect([cover](GdkEventButton* e) {
+      if (e->button != 1) return false;
+      cover->hide();
+      return true;
+    });
     overlay->add_overlay(*cover);
-    overlay->set_overlay_pass_through(*cover, true);
   }
   auto* tap = Gtk::manage(new Gtk::EventBox());
   tap->add(*overlay);
   tap->set_tooltip_text(entry.tweet.user.name);
-  tap->signal_button_release_event().connect([this, index](GdkEventButton* e) {
-    if (e->button != 1) return false;
-    openGallery(index);
-    return true;
-  });
+  if (video == nullptr) {
+    auto longPressed = std::make_shared<bool>(false);
+    tap->signal_button_press_event().connect([this, index, longPressed](GdkEventButton* e) {
+      *longPressed = false;
+      if (e->button != 3) return false;
+      openSheet(index);
+      return true;
+    });
+    tap->signal_button_release_event().connect([this, index, longPressed](GdkEventButton* e) {
+      if (e->button != 1 || *longPressed) return false;
+      openGallery(index);
+      return true;
+    });
+    auto press = Gtk::GestureLongPress::create(*tap);
+    press->signal_pressed().connect([this, index, longPressed](double, double) {
+      *longPressed = true;
+      openSheet(index);
+    });
+    // The gesture lives as long as its tile.
+    tap->set_data("long-press", new Glib::RefPtr<Gtk::GestureLongPress>(press),
+                  [](void* p) { delete static_cast<Glib::RefPtr<Gtk::GestureLongPress>*>(p); });
+  }
   return tap;
 }
 
+void MediaTimeline::openSheet(std::size_t index) {
+  if (OverlayHost* host = overlayHostOf(*this)) showMediaActionsBottomSheet(*host, delegatesFor(container_, entries_.at(index)));
+}
+
 void MediaTimeline::openGallery(std::size_t index) {
-  std::vector<std::string> urls;
-  bool anyVideo = false;
-  for (const auto& e : entries_) {
-    urls.push_back(e.media.image() != nullptr ? e.media.image()->bestUrl() : e.media.video()->thumbnail.bestUrl());
-    anyVideo = anyVideo || e.media.type() != data::MediaType::image;
-  }
-  auto router = container_.read(routerProvider());
-  router::Navigator* navigator = &router->rootNavigator();
+  OverlayHost* host = overlayHostOf(*this);
+  if (host == nullptr) return;
+  // The gallery may outlive the grid and its entries: it keeps its own copy.
+  auto entries = std::make_shared<const std::vector<timeline::MediaTimelineEntry>>(entries_);
   auto& loader = *container_.read(tweet::tweetImageLoaderProvider);
-  const int count = static_cast<int>(urls.size());
-  auto builder = ulo::BrindlePhotoGallery::pictures(loader, std::move(urls), !anyVideo);
-  (void)navigator->push(std::make_shared<HeroDialogRoute>([builder, count, index, navigator](router::BuildContext&) {
-    return Gtk::manage(new ulo::BrindlePhotoGallery(builder, count, static_cast<int>(index), {},
-                                                    [navigator] { navigator->pop(); }));
-  }));
+  state::ProviderContainer* container = &container_;
+  const auto page = [entries, &loader, host, container](int i) -> Gtk::Widget* {
+    const data::MediaData& media = entries->at(static_cast<std::size_t>(i)).media;
+    if (const data::VideoMediaData* video = media.video()) return videoGalleryPage(*host, *container, videoMediaFrom(*video));
+    return Gtk::manage(new ulo::ZoomablePicture(loader, media.image()->bestUrl(), true));
+  };
+  // A picture tile flies into the gallery and back, while it is on screen.
+  GalleryHeroSource hero = [alive = lifetime_.weak(), this](int i, Gtk::Widget& layer) -> std::optional<ulo::HeroEnd> {
+    if (alive.expired()) return std::nullopt;
+    Gtk::Widget* tile = grid_->builtTile(static_cast<std::size_t>(i));
+    auto* image = tile ? stillOfTile(*tile) : nullptr;
+    if (image == nullptr || !image->picture()) return std::nullopt;
+    const auto rect = ulo::heroRectOf(*image, layer);
+    if (!rect) return std::nullopt;
+    const double r = ulo::UloShapeThemeExtension::shape(*theme_).radius();
+    return ulo::HeroEnd{image->picture(), *rect, {r, r, r, r}};
+  };
+  openMediaGallery(*host, container_, page, static_cast<int>(entries->size()), static_cast<int>(index),
+                   [entries, container](int i) { return delegatesFor(*container, entries->at(static_cast<std::size_t>(i))); },
+                   mediaGridGalleryActions(), std::move(hero));
 }
 
 }  // namespace murmel::timeline_view

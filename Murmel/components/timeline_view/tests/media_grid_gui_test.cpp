@@ -8,6 +8,9 @@
 #include <gtkmm.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include "murmel/data_test/captures.h"
 #include "murmel/l10n/s.h"
@@ -19,6 +22,15 @@
 #include "murmel/timeline_view/concrete_timelines.h"
 #include "murmel/timeline_view/media_timeline_view.h"
 #include "murmel/timeline_view_test/service_screens.h"
+#include "murmel/services/overlay_host.h"
+#include "murmel/testing/test_video.h"
+#include "murmel/tweet/tweet_notifier.h"
+#include "murmel/video_player/media_preferences.h"
+#include "murmel/video_player/tweet_video.h"
+#include "murmel/video_player/video_player_notifier.h"
+#include "plugins/vlc_player.h"
+#include "ulo/misc/preferences.h"
+#include "ulo/image/photo_gallery.h"
 
 namespace murmel::timeline_view {
 namespace {
@@ -61,6 +73,42 @@ std::string homeReplyOfUserMedia() {
   return boost::json::serialize(reply);
 }
 
+// Every GIF of `value` played from `url`.
+void pointGifsAt(boost::json::value& value, const std::string& url) {
+  if (auto* object = value.if_object()) {
+    if (const auto* type = object->if_contains("type"); type && *type == "animated_gif" && object->contains("video_info")) {
+      object->at("video_info").as_object()["variants"] =
+          boost::json::array{{{"bitrate", 0}, {"content_type", "video/mp4"}, {"url", url}}};
+    }
+    for (auto& [key, child] : *object) pointGifsAt(child, url);
+  } else if (auto* array = value.if_array()) {
+    for (auto& child : *array) pointGifsAt(child, url);
+  }
+}
+
+// The home reply with its first GIF tweet first (not covered), every GIF played from `url`.
+std::string homeReplyWithAGifFirst(const std::string& url) {
+  auto reply = boost::json::parse(homeReplyOfUserMedia());
+  auto& timeline = reply.at("data").at("home").at("home_timeline_urt").as_object();
+  for (auto& instruction : timeline.at("instructions").as_array()) {
+    if (!instruction.as_object().contains("entries")) continue;
+    auto& entries = instruction.at("entries").as_array();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      std::string text = boost::json::serialize(entries[i]);
+      if (text.find("animated_gif") == std::string::npos) continue;
+      for (std::size_t at; (at = text.find("\"possibly_sensitive\":true")) != std::string::npos;) {
+        text.replace(at, 25, "\"possibly_sensitive\":false");
+      }
+      boost::json::value gif = boost::json::parse(text);
+      entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+      entries.insert(entries.begin(), gif);
+      break;
+    }
+  }
+  pointGifsAt(reply, url);
+  return boost::json::serialize(reply);
+}
+
 class MediaGridTest : public ::testing::Test, protected timeline_view_test::ServiceScreens {
  protected:
   static void SetUpTestSuite() {
@@ -68,11 +116,56 @@ class MediaGridTest : public ::testing::Test, protected timeline_view_test::Serv
   }
 
   MediaGridTest() {
-    for (const char* method : {"GET", "POST"})
-      service.on(method, "/i/api/graphql/qHomeTimeline/HomeTimeline", Reply::json(homeReplyOfUserMedia()));
-    start(R"({"HomeTimeline": {"queryId": "qHomeTimeline"}})", UserData{"1500000000000000042", "Ada Murmel",
-                                                                          "ada_murmel", std::nullopt});
+    serve(homeReplyOfUserMedia());
   }
+
+  void serve(const std::string& reply) {
+    for (const char* method : {"GET", "POST"}) service.on(method, "/i/api/graphql/qHomeTimeline/HomeTimeline", Reply::json(reply));
+    // Nothing starts by itself: a player here opens only what a test serves.
+    ulo::Preferences plain(store);
+    (void)plain.setInt("autoplayMedia", 2);
+    (void)plain.setInt("autoplayVideos", 2);
+    auto services = std::make_shared<VideoPlayerServices>();
+    auto backend = plugins::createVlcPlayerBackend({"--aout=adummy"});
+    services->createController = [backend](std::string url, http::Headers headers) {
+      return createPluginVideoController(backend, std::move(url), std::move(headers));
+    };
+    services->fetchPlaylist = [](std::string, http::Headers) -> async::Task<std::string> { co_return ""; };
+    services->hosts = {service.url(), service.url()};
+    container.reset();
+    auto overrides = timeline_view_test::serviceScreenOverrides(
+        service.url(), R"({"HomeTimeline": {"queryId": "qHomeTimeline"}})", store, secrets, database, dir / "images");
+    overrides.push_back(videoPlayerServicesProvider.overrideWithValue(services));
+    container = std::make_unique<state::ProviderContainer>(std::move(overrides));
+    timeline_view_test::signIn(*container, UserData{"1500000000000000042", "Ada Murmel", "ada_murmel", std::nullopt});
+  }
+
+  // The home tab in media mode inside the window's overlay host (where the gallery and sheets open), with
+  // its first tiles built and their pictures loaded.
+  MediaTimeline& showGrid(const BrindleTheme& theme) {
+    EXPECT_TRUE(sheet.apply(theme));
+    container->read(lightThemeProvider.notifier()).set(theme);
+    container->read(darkThemeProvider.notifier()).set(theme);
+    window.remove();
+    host = Gtk::make_managed<OverlayHost>();
+    HomeTimelineOptions options;
+    options.showMediaModel = true;
+    auto* tab = Gtk::make_managed<HomeTimeline>(*container, theme.themeData(), options);
+    host->add(*tab);
+    window.set_default_size(560, 860);
+    window.move(0, 0);
+    window.add(*host);
+    window.show_all();
+    auto* media = dynamic_cast<MediaTimeline*>(tab->content());
+    EXPECT_NE(media, nullptr);
+    EXPECT_TRUE(testing::runUntil([&] { return media->grid().builtCount() > 0; })) << "no tile was built";
+    testing::runUntilIdle();
+    EXPECT_TRUE(testing::waitForPictures(window));
+    gtk::waitForPaint(window);
+    return *media;
+  }
+
+  OverlayHost* host = nullptr;
   ~MediaGridTest() override {
     window.remove();
     testing::runUntilIdle();
@@ -119,20 +212,146 @@ TEST_F(MediaGridTest, AHomeTabInMediaModeTilesTheCapturedMediaInTwoColumns) {
       ++checked;
     }
     EXPECT_EQ(checked, grid.builtCount());
-    // Videos and GIFs carry the play mark.
-    std::size_t marks = 0, videos = 0;
-    for (std::size_t i = 0; i < media->entries().size(); ++i) videos += media->entries()[i].media.type() != data::MediaType::image;
-    gtk::find<Gtk::Widget>(grid, [&](Gtk::Widget& w) {
-      marks += w.get_style_context()->has_class("media-grid-play");
-      return false;
-    });
+    // Videos and GIFs stand in their players (a still with its badge until they play), pictures do not.
+    std::size_t players = 0, videos = 0, builtVideos = 0;
+    for (std::size_t i = 0; i < media->entries().size(); ++i) {
+      const bool video = media->entries()[i].media.type() != data::MediaType::image;
+      videos += video;
+      if (Gtk::Widget* tile = grid.builtTile(i); tile != nullptr) {
+        builtVideos += video;
+        EXPECT_EQ(gtk::find<TweetVideoView>(*tile, [](auto&) { return true; }) != nullptr, video) << "tile " << i;
+      }
+    }
+    gtk::find<TweetVideoView>(grid, [&](TweetVideoView&) { return ++players, false; });
     EXPECT_GT(videos, 0U) << "the captured page has videos and GIFs";
-    EXPECT_GT(marks, 0U);
-    EXPECT_LE(marks, videos);
+    EXPECT_GT(builtVideos, 0U);
+    EXPECT_EQ(players, builtVideos);
     // The sensitive tweet's medium stays covered.
     EXPECT_NE(gtk::find<Gtk::Widget>(grid, [](Gtk::Widget& w) { return w.get_style_context()->has_class("sensitive-cover"); }),
               nullptr);
   });
+}
+
+}  // namespace
+}  // namespace murmel::timeline_view
+
+namespace murmel::timeline_view {
+namespace {
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class MediaGridReaderTest : public MediaGridTest {
+ protected:
+  MediaGridReaderTest() {
+    testing::TestVideo clip;
+    clip.seconds = 4;
+    testing::makeTestVideo(dir / "gif.mp4", clip);
+    service.on("GET", "/media/gif.mp4", Reply::media(readFile(dir / "gif.mp4")));
+    serve(homeReplyWithAGifFirst(service.url("/media/gif.mp4")));
+  }
+
+  std::size_t firstOf(MediaTimeline& grid, data::MediaType type) {
+    for (std::size_t i = 0; i < grid.entries().size(); ++i) {
+      if (grid.entries()[i].media.type() == type && !grid.entries()[i].tweet.possiblySensitive) return i;
+    }
+    ADD_FAILURE() << "no such medium";
+    return 0;
+  }
+  Gtk::Button* barButton(const std::string& tooltip) {
+    return gtk::find<Gtk::Button>(*host, [&](Gtk::Button& b) { return b.is_visible() && b.get_tooltip_text() == tooltip; });
+  }
+};
+
+TEST_F(MediaGridReaderTest, AGifPlaysInItsTile) {
+  MediaTimeline& grid = showGrid(testing::builtInLightTheme());
+  const std::size_t gif = firstOf(grid, data::MediaType::gif);
+  Gtk::Widget* tile = grid.grid().builtTile(gif);
+  ASSERT_NE(tile, nullptr);
+  auto* player = gtk::find<TweetVideoView>(*tile, [](auto&) { return true; });
+  ASSERT_NE(player, nullptr) << "the GIF's tile holds its player, not a still";
+  ASSERT_NE(player->thumbnail(), nullptr);
+  bool played = false;
+  std::vector<std::string> seen;
+  auto watch = container->listen(videoPlayerProvider(player->arguments()), [&](const VideoPlayerState& state) {
+    // Playing, and past its first frames.
+    const VideoPlayerData* data = state.data();
+    seen.push_back(state.toString());
+    played = played || (data != nullptr && data->isPlaying && data->position > std::chrono::milliseconds(600));
+  });
+  // The thumbnail starts the player on the press (and gives way to the picture).
+  gtk::clickAt(*player->thumbnail(), 20, 20);
+  ASSERT_TRUE(testing::runUntil([&] { return played; })) << ::testing::PrintToString(seen);
+  EXPECT_EQ(player->thumbnail(), nullptr) << "the still gave way to the picture";
+  EXPECT_EQ(player->get_child()->get_allocated_width(), tile->get_allocated_width()) << "the GIF fills its tile";
+  gtk::screenshot(window, "media-grid-gif-playing-light");
+  ASSERT_TRUE(sheet.apply(testing::builtInDarkTheme()));
+  gtk::screenshot(window, "media-grid-gif-playing-dark");
+  player->notifier().pause();
+}
+
+TEST_F(MediaGridReaderTest, TheGalleryActsOnTheTweetOfThePageShownAndALongPressOpensTheSheet) {
+  MediaTimeline& grid = showGrid(testing::builtInLightTheme());
+  const auto& entries = grid.entries();
+  // A picture followed by a medium of another tweet.
+  std::size_t first = entries.size();
+  for (std::size_t i = 0; i + 1 < entries.size() && first == entries.size(); ++i) {
+    if (entries[i].media.type() == data::MediaType::image && !entries[i].tweet.possiblySensitive &&
+        grid.grid().builtTile(i) != nullptr && entries[i + 1].tweet.originalId != entries[i].tweet.originalId) {
+      first = i;
+    }
+  }
+  ASSERT_LT(first, entries.size());
+  const std::string firstTweet = entries[first].tweet.originalId, nextTweet = entries[first + 1].tweet.originalId;
+  std::map<std::string, std::vector<bool>> liked;
+  std::vector<state::Subscription> watches;
+  for (const std::string& id : {firstTweet, nextTweet}) {
+    watches.push_back(container->listen(tweet::tweetProvider(id), [&liked, id](const std::optional<data::LegacyTweetData>& t) {
+      if (t) liked[id].push_back(t->favorited);
+    }));
+  }
+
+  gtk::tap(*grid.grid().builtTile(first));
+  ASSERT_EQ(host->dialogCount(), 1u) << "a tap on a picture opens the gallery";
+  auto* gallery = gtk::find<ulo::BrindlePhotoGallery>(*host, [](auto&) { return true; });
+  ASSERT_NE(gallery, nullptr);
+  EXPECT_EQ(gallery->index(), static_cast<int>(first));
+  for (const char* tooltip : {"Retweet", "Like", "Show tweet", "More"}) EXPECT_NE(barButton(tooltip), nullptr) << tooltip;
+  sheet.draw("media-grid-gallery-light.png");
+
+  // The bar follows the page: a like on the next page likes the next page's tweet.
+  gallery->showPage(static_cast<int>(first + 1));
+  testing::runUntilIdle();
+  ASSERT_NE(barButton("Like"), nullptr);
+  barButton("Like")->clicked();
+  ASSERT_FALSE(liked[nextTweet].empty());
+  EXPECT_TRUE(liked[nextTweet].front()) << "liked at once, before the (failing) request";
+  EXPECT_TRUE(std::none_of(liked[firstTweet].begin(), liked[firstTweet].end(), [](bool b) { return b; }));
+  testing::runUntilIdle();
+
+  // Its more button opens the media sheet; so does a right click on a tile.
+  barButton("More")->clicked();
+  ASSERT_EQ(host->dialogCount(), 2u);
+  EXPECT_NE(gtk::findLabel(*host, "Open in browser"), nullptr);
+  host->topDialog()->close();
+  host->topDialog()->close();
+  testing::runUntilIdle();
+  ASSERT_EQ(host->dialogCount(), 0u);
+  Gtk::Widget* tile = grid.grid().builtTile(first);
+  ASSERT_NE(tile, nullptr);
+  GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
+  event->button.window = GDK_WINDOW(g_object_ref(tile->get_window()->gobj()));
+  event->button.button = 3;
+  event->button.x = event->button.y = 10;
+  gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+  ASSERT_EQ(host->dialogCount(), 1u) << "a right click opens the media sheet";
+  EXPECT_NE(gtk::findLabel(*host, "Open in browser"), nullptr);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "murmel/startup/app_globals.h"
 #include "murmel/media/media_gallery.h"
 #include "murmel/services/overlay_host.h"
+#include "murmel/tweet/media_delegates.h"
 #include "murmel/tweet/tweet_action_menus.h"
 #include "murmel/tweet/tweet_actions_sheet.h"
 #include "murmel/tweet/tweet_card_rules.h"
@@ -552,7 +553,8 @@ class GalleryTweetButton : public Gtk::Button {
   state::Subscription subscription_;
 };
 
-// What the gallery, the media sheet and the gallery's bar do with media item `m` of tweet `t`.
+}  // namespace
+
 MediaActionDelegates mediaDelegates(state::ProviderContainer& ref, const std::string& locale, const LegacyTweetData& t,
                                     const TweetDelegates& d, const data::MediaData& m) {
   MediaActionDelegates out;
@@ -570,6 +572,8 @@ MediaActionDelegates mediaDelegates(state::ProviderContainer& ref, const std::st
   };
   return out;
 }
+
+namespace {
 
 // The media slot: the pictures (a click opens the gallery on that picture), or the video or GIF playing
 // in place; a right click or a long press opens the media actions sheet for the item under it.

@@ -18,6 +18,8 @@ TweetVideoView::TweetVideoView(state::ProviderContainer& container, VideoMedia m
   installMediaStyles();
   set_shadow_type(Gtk::SHADOW_NONE);
   set_border_width(0);
+  // An empty label still takes a line above the video, which then sits smaller than its place.
+  unset_label();
   subscription_ = container_.listen(
       videoPlayerProvider(arguments_), [this](const VideoPlayerState& state) { show(state); }, true);
 }

@@ -140,7 +140,9 @@ async::Task<void> VideoPlayerNotifier::start(double volume) {
   controller_->setVolume(volume);
   controller_->setLooping(arguments_.loop);
   if (onInitialized_) onInitialized_();
-  togglePlayback();
+  // Play, not toggle: a player that opens paused may still report the playing it did before its pause
+  // took hold, and a toggle would then pause it for good.
+  controller_->play();
   onControllerChanged();
 }
 

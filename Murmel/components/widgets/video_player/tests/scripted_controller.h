@@ -15,6 +15,7 @@ struct ControllerScript {
   std::chrono::milliseconds duration{60'000};
   bool holdOpen = false;           // initialize() waits for open() / failOpen()
   std::string openError;           // initialize() fails with this text
+  bool playingWhenOpened = false;  // still reports the playing it did before its opening pause took hold
   std::vector<class ScriptedController*> made;
 };
 
@@ -35,6 +36,7 @@ class ScriptedController final : public VideoController {
     change([&](VideoValue& v) {
       v.isInitialized = true;
       v.duration = script_->duration;
+      v.isPlaying = script_->playingWhenOpened;
     });
   }
   void open() { gate_.setValue(); }

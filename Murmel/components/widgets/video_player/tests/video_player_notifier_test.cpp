@@ -94,6 +94,15 @@ TEST_F(VideoPlayerTest, ShortVideoStartsOnTheBestFileAndPlays) {
   EXPECT_TRUE(fetched.empty());
 }
 
+TEST_F(VideoPlayerTest, APlayerOpenedWhileStillReportingPlayStaysPlaying) {
+  script->playingWhenOpened = true;  // libVLC says "playing" before the pause it opened with holds
+  auto player = make(videoArguments(sampleVideo()));
+  player->initialize();
+  settle();
+  ASSERT_NE(player->state().data(), nullptr) << player->state().toString();
+  EXPECT_TRUE(player->state().data()->isPlaying) << "a start never ends paused";
+}
+
 TEST_F(VideoPlayerTest, LongVideoStartsOnTheWidestStreamOfTheMasterPlaylist) {
   auto player = make(videoArguments(sampleVideo(3min)));
   player->initialize();

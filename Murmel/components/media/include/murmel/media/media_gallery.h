@@ -31,6 +31,8 @@ enum class MediaOverlayActions { retweet, favorite, spacer, sizeDelta, download,
 
 // The actions of the gallery opened from a tweet card.
 [[nodiscard]] const std::vector<MediaOverlayActions>& tweetCardGalleryActions();
+// The actions of the gallery opened from the media grid: the tweet of the page shown, and its more button.
+[[nodiscard]] const std::vector<MediaOverlayActions>& mediaGridGalleryActions();
 
 // What the media actions do; an absent one only closes the sheet.
 struct MediaActionDelegates {
@@ -52,10 +54,15 @@ class MediaGalleryOverlay : public Gtk::EventBox {
 
   [[nodiscard]] Gtk::Box& topBar() noexcept { return top_; }
   [[nodiscard]] Gtk::Box& bottomBar() noexcept { return bottom_; }
+  // The bottom bar acts on other media (a gallery page turned to another tweet's).
+  void setDelegates(MediaActionDelegates delegates);
 
  private:
+  void fillBottomBar();
+
   Gtk::Box top_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Box bottom_{Gtk::ORIENTATION_HORIZONTAL};
+  std::vector<MediaOverlayActions> actions_;
   MediaActionDelegates delegates_;
 };
 
@@ -76,6 +83,18 @@ std::shared_ptr<DialogRoute> openPhotoGallery(OverlayHost& host, state::Provider
                                               ulo::ImageLoader& loader, std::vector<std::string> urls,
                                               int initialIndex, std::function<MediaActionDelegates(int)> delegatesFor,
                                               GalleryHeroSource hero = {});
+
+// Opens the gallery over `count` media items on `initialIndex`: `page(i)` makes item i's page (a
+// ZoomablePicture, or a video or GIF view), and the bottom bar of `actions` acts on the item shown through
+// `delegatesFor(i)`. Turning a page pauses every video that plays. `hero` as for openPhotoGallery.
+std::shared_ptr<DialogRoute> openMediaGallery(OverlayHost& host, state::ProviderContainer& container,
+                                              std::function<Gtk::Widget*(int)> page, int count, int initialIndex,
+                                              std::function<MediaActionDelegates(int)> delegatesFor,
+                                              std::vector<MediaOverlayActions> actions, GalleryHeroSource hero = {});
+
+// A video's or GIF's page in a gallery: the view continuing the media's player, with the gallery's controls.
+[[nodiscard]] Gtk::Widget* videoGalleryPage(OverlayHost& host, state::ProviderContainer& container,
+                                            const VideoMedia& media);
 
 // The sheet of actions on one picture, video or GIF.
 std::shared_ptr<DialogRoute> showMediaActionsBottomSheet(OverlayHost& host, MediaActionDelegates delegates);

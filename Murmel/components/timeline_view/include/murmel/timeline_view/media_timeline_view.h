@@ -1,8 +1,10 @@
 #pragma once
 // MediaTimeline: the pictures, GIFs and videos of a timeline as a masonry grid of one column, or two
 // while "mediaTiled" is on, instead of the tweets. A medium that several tweets carry shows once. Tiles
-// are built only near the visible part; older pages load at the end; a tap opens the media gallery over
-// every medium of the grid, starting at the tile. It starts its timeline's first load after its first
+// are built only near the visible part; older pages load at the end. GIFs and videos play in their tiles
+// as in cards. A tap on a picture or a GIF opens the media gallery over every medium of the grid, starting
+// at the tile, with the actions of the tweet shown; a tap on a playing video opens its own gallery; a
+// right click or a long press opens the media actions sheet. A sensitive tile stays covered until clicked. It starts its timeline's first load after its first
 // frame (which does nothing when the timeline has left its initial state).
 
 #include <gtkmm/box.h>
@@ -14,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+#include "murmel/async/lifetime.h"
+#include "murmel/media/media_gallery.h"
 #include "murmel/state/container.h"
 #include "murmel/timeline/media_timeline.h"
 #include "murmel/timeline_view/timeline_content.h"
@@ -37,6 +41,8 @@ class MediaGrid : public Gtk::Fixed {
   [[nodiscard]] const MasonryLayout& layout() const { return layout_; }
   [[nodiscard]] int columns() const { return columns_; }
   [[nodiscard]] std::size_t builtCount() const { return built_.size(); }
+  // Tile `index` when it is built.
+  [[nodiscard]] Gtk::Widget* builtTile(std::size_t index) const;
 
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;
@@ -79,6 +85,10 @@ class MediaTimeline : public Gtk::Box {
   void showEnd(MediaGridEnd end);
   Gtk::Widget* tile(std::size_t index);
   void openGallery(std::size_t index);
+  void openSheet(std::size_t index);
+  // What the gallery and the sheet do with entry `index` of `entries`, for its tweet's live copy.
+  static MediaActionDelegates delegatesFor(state::ProviderContainer& container,
+                                           const timeline::MediaTimelineEntry& entry);
 
   state::ProviderContainer& container_;
   std::shared_ptr<const ulo::ThemeData> theme_;
@@ -99,6 +109,7 @@ class MediaTimeline : public Gtk::Box {
   bool loaded_ = false;
   sigc::connection firstFrame_;
   async::TaskScope tasks_;
+  async::Lifetime lifetime_;
 };
 
 }  // namespace murmel::timeline_view
