@@ -30,6 +30,7 @@
 #include "murmel/video_player/video_player_notifier.h"
 #include "plugins/vlc_player.h"
 #include "ulo/misc/preferences.h"
+#include "ulo/image/hero.h"
 #include "ulo/image/photo_gallery.h"
 
 namespace murmel::timeline_view {
@@ -352,6 +353,45 @@ TEST_F(MediaGridReaderTest, TheGalleryActsOnTheTweetOfThePageShownAndALongPressO
   gdk_event_free(event);
   ASSERT_EQ(host->dialogCount(), 1u) << "a right click opens the media sheet";
   EXPECT_NE(gtk::findLabel(*host, "Open in browser"), nullptr);
+}
+
+TEST_F(MediaGridReaderTest, APictureTileFliesIntoTheGalleryAndBack) {
+  MediaTimeline& grid = showGrid(testing::builtInLightTheme());
+  const std::size_t first = firstOf(grid, data::MediaType::image);
+  Gtk::Widget* tile = grid.grid().builtTile(first);
+  ASSERT_NE(tile, nullptr);
+  auto* picture = gtk::find<ulo::BrindleImage>(*tile, [](auto&) { return true; });
+  ASSERT_NE(picture, nullptr);
+  const auto from = ulo::heroRectOf(*picture, *host);
+  ASSERT_TRUE(from);
+  const auto flight = [&] { return gtk::find<ulo::HeroFlight>(*host, [](auto&) { return true; }); };
+  auto settings = Gtk::Settings::get_default();
+  settings->property_gtk_enable_animations() = true;
+  gtk::tap(*tile);
+  ulo::HeroFlight* in = nullptr;
+  EXPECT_TRUE(testing::runUntil([&] {
+    gtk::waitForPaint(*host);
+    return (in = flight()) != nullptr;
+  })) << "the tile's picture flies into the gallery";
+  if (in != nullptr) {
+    EXPECT_EQ(in->from().rect, *from);
+  }
+  EXPECT_TRUE(testing::runUntil([&] {
+    gtk::waitForPaint(*host);
+    return flight() == nullptr;
+  }));
+  auto* gallery = gtk::find<ulo::BrindlePhotoGallery>(*host, [](auto&) { return true; });
+  ASSERT_NE(gallery, nullptr);
+  gallery->grab_focus();
+  gtk::pressKey(*gallery, GDK_KEY_Escape);
+  ulo::HeroFlight* back = flight();
+  ASSERT_NE(back, nullptr) << "and back into its tile";
+  EXPECT_EQ(back->to().rect, *from);
+  EXPECT_TRUE(testing::runUntil([&] {
+    gtk::waitForPaint(*host);
+    return host->dialogCount() == 0;
+  }));
+  settings->property_gtk_enable_animations() = false;
 }
 
 }  // namespace
