@@ -7,7 +7,7 @@
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/screens.h"
 #include "murmel/detail/tweet_detail.h"
-#include "murmel/preferences/preferences_provider.h"
+#include "murmel/settings/general_preferences.h"
 #include "murmel/router/router.h"
 #include "murmel/startup/theme_providers.h"
 #include "murmel/widgets/action_button_config.h"
@@ -84,9 +84,8 @@ void TweetDetailHeader::setParent(const LegacyTweetData* parent) {
 
 TweetDetailCard::TweetDetailCard(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                  const LegacyTweetData& tweet) {
-  const auto& preferences = container.read(preferencesProvider(std::nullopt));
   config_ = getDetailBottomActionButtonConfigBykDefaultTweetCardConfig(
-      preferences.getStringList("listBottomActionButton", defaultBottomActionButtons()));
+      container.read(generalPreferencesProvider).listBottomActionButton);
   tweet::TweetCardOptions options;
   options.theme = &theme;
   options.config = &config_;

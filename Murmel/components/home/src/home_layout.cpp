@@ -2,13 +2,9 @@
 
 namespace murmel::home {
 
-HomeSettings HomeSettings::read(const ulo::Preferences& plain) {
-  HomeSettings settings;
-  settings.bottomAppBar = plain.getBool("bottomAppBar", true);
-  settings.hideHomeAppBar = plain.getBool("hideHomeTabBar", true);
-  settings.floatingComposeButton = plain.getBool("floatingComposeButton", false);
-  settings.performanceMode = plain.getBool("performanceMode", true);
-  return settings;
+HomeSettings HomeSettings::from(const GeneralPreferences& general) {
+  return HomeSettings{general.bottomAppBar, general.hideHomeAppBar, general.floatingComposeButton,
+                      general.performanceMode};
 }
 
 std::optional<double> drawerValueAtPosition(double position) {

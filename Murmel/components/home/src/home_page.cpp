@@ -5,7 +5,7 @@
 #include "murmel/home/home_style.h"
 #include "murmel/home/home_tab_configuration_notifier.h"
 #include "murmel/home/home_timeline.h"
-#include "murmel/preferences/preferences_provider.h"
+#include "murmel/settings/general_preferences.h"
 #include "murmel/startup/startup_trace.h"
 #include "murmel/startup/theme_providers.h"
 #include "murmel/timeline/timelines.h"
@@ -33,7 +33,7 @@ HomePage::HomePage(state::ProviderContainer& container, bool trove)
       theme_(container.read(brindleThemeProvider).themeData()),
       trove_(trove),
       userId_(container.read(signedInProvider).user() != nullptr ? container.read(signedInProvider).user()->id : ""),
-      settings_(HomeSettings::read(container.read(preferencesProvider(std::nullopt)))) {
+      settings_(HomeSettings::from(container.read(generalPreferencesProvider))) {
   installHomeStyle(container_);
   set_name(trove ? "HomePageTrove" : "HomePage");
   view_ = Gtk::make_managed<HomeTabView>(theme_, settings_);

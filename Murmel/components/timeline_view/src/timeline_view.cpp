@@ -8,6 +8,7 @@
 
 #include "murmel/l10n/s.h"
 #include "murmel/preferences/preferences_provider.h"
+#include "murmel/settings/general_preferences.h"
 #include "murmel/tweet/tweet_card.h"
 #include "ulo/widgets/controls.h"
 
@@ -58,7 +59,7 @@ TimelineView::TimelineView(state::ProviderContainer& container, const ulo::Theme
   listOptions.card.theme = theme_.get();
   listOptions.card.signedInUserId = container_.read(tweet::signedInUserIdProvider);
   // Cards are built on a later turn behind placeholders of their last height, unless the user turned it off.
-  listOptions.deferredBuild = container_.read(preferencesProvider(std::nullopt)).getBool("timeLinePerformanceMode", true);
+  listOptions.deferredBuild = container_.read(generalPreferencesProvider).timeLinePerformanceMode;
   listOptions.onLayout = [this](std::size_t first, std::size_t) { onLayoutFinished(first); };
   listOptions.beginSlivers = options_.beginSlivers;
   list_ = Gtk::manage(new tweet::TweetList(container_, {}, std::move(listOptions)));

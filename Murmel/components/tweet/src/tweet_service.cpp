@@ -10,6 +10,7 @@
 #include "murmel/http/error.h"
 #include "murmel/services/message_service.h"
 #include "murmel/services/twitter_error_handler.h"
+#include "murmel/settings/translate_preferences.h"
 #include "tarvix/client/tarvix.h"
 
 namespace murmel::tweet {
@@ -38,14 +39,7 @@ class ServiceTranslator final : public TweetTranslator {
  public:
   explicit ServiceTranslator(state::ProviderContainer& container) : container_(container) {}
   std::string targetLanguage(const std::string& locale) const override {
-    const auto cut = locale.find_first_of("_-.@");
-    const std::string language = cut == std::string::npos ? locale : locale.substr(0, cut);
-    std::string country;
-    if (cut != std::string::npos && (locale[cut] == '_' || locale[cut] == '-')) {
-      const auto end = locale.find_first_of(".@", cut + 1);
-      country = locale.substr(cut + 1, end == std::string::npos ? std::string::npos : end - cut - 1);
-    }
-    return api::translateLanguageFromLocale(language, {}, country).value_or(language);
+    return container_.read(translatePreferencesProvider).activeTranslateLanguage(l10n::parseLocale(locale));
   }
   async::Task<data::Translation> translate(std::string text, std::string targetLanguage) override {
     return container_.read(api::translateServiceProvider.notifier()).translate(std::move(text), std::move(targetLanguage));

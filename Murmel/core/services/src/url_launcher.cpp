@@ -8,7 +8,7 @@
 #include "engine/plugin_registry.h"
 #include "murmel/async/crash.h"
 #include "murmel/log/logger.h"
-#include "murmel/preferences/preferences_provider.h"
+#include "murmel/settings/media_preferences.h"
 #include "tarvix/generated/api/service_settings.h"
 
 namespace murmel {
@@ -111,7 +111,7 @@ const state::Provider<LinkLauncher> launcherProvider([](state::Ref& ref) {
   // Read at each launch, not watched: the launcher stays the same object while the setting changes.
   state::ProviderContainer* container = &ref.container();
   environment->openLinksExternally = [container] {
-    return container->read(preferencesProvider(std::nullopt)).getBool("openLinksExternally", true);
+    return container->read(mediaPreferencesProvider).openLinksExternally;
   };
   environment->pushNamed = [](const std::string& name, const RouteQuery& query) {
     rootViewHandle().pushNamed(name, query);

@@ -7,6 +7,7 @@
 #include "murmel/log/logger.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/prefs/preference_store.h"
+#include "murmel/settings/media_preferences.h"
 #include "murmel/testing/temp_dir.h"
 
 namespace murmel {
@@ -119,7 +120,7 @@ TEST(LinkLauncher, LogsWhatTheSystemOrTheRouterRefused) {
   }
 }
 
-TEST(LauncherProvider, ReadsThePreferenceAtEachLaunch) {
+TEST(LauncherProvider, FollowsTheMediaSettingAtEachLaunch) {
   testing::TempDir dir;
   auto store = prefs::PreferenceStore::load(dir / "prefs.json");
   auto platform = std::make_shared<RecordingLauncher>();
@@ -132,7 +133,7 @@ TEST(LauncherProvider, ReadsThePreferenceAtEachLaunch) {
 
   const LinkLauncher& launch = container.read(launcherProvider);
   launch("https://twitter.com/ada");  // the preference is on by default
-  store->setBool("openLinksExternally", false);
+  container.read(mediaPreferencesProvider.notifier()).setOpenLinksExternally(false);
   launch("https://twitter.com/ada");
   launch("https://twitter.com/ada", true);
   rootViewHandle().setPushNamed({});

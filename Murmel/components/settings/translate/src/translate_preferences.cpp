@@ -11,10 +11,12 @@ constexpr const char* kTranslateLanguageKey = "translateLanguage";
 }  // namespace
 
 std::string TranslatePreferences::activeTranslateLanguage(const l10n::Locale& locale) const {
-  if (!translateLanguage.empty()) return translateLanguage;
+  // The stored default "US" (and any other text the engines do not know) would ask for a translation
+  // into no language: such a choice follows the interface language like no choice.
+  if (api::translationLanguageName(translateLanguage)) return translateLanguage;
   return api::translateLanguageFromLocale(locale.languageCode, locale.scriptCode.value_or(""),
                                           locale.countryCode.value_or(""))
-      .value_or("US");
+      .value_or("en");
 }
 
 TranslatePreferencesNotifier::TranslatePreferencesNotifier(ulo::Preferences preferences)

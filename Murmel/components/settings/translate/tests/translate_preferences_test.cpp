@@ -15,14 +15,16 @@ TEST(TranslatePreferences, TheTargetIsTheChosenCodeOrTheInterfaceLanguages) {
     const char* locale;
     const char* target;
   };
-  for (const Case& c : std::vector<Case>{{"{}", "de_DE", "US"},
-                                         {R"({"translateLanguage": 4})", "de_DE", "US"},
+  // The stored default "US" is no language the engines know: it follows the interface language.
+  for (const Case& c : std::vector<Case>{{"{}", "de_DE", "de"},
+                                         {R"({"translateLanguage": 4})", "de_DE", "de"},
+                                         {R"({"translateLanguage": "xx"})", "ja_JP", "ja"},
                                          {R"({"translateLanguage": "de"})", "ja_JP", "de"},
                                          {R"({"translateLanguage": ""})", "de_AT", "de"},
                                          {R"({"translateLanguage": ""})", "zh-Hant", "zh-tw"},
                                          {R"({"translateLanguage": ""})", "zh_HK", "zh-tw"},
                                          {R"({"translateLanguage": ""})", "zh", "zh-cn"},
-                                         {R"({"translateLanguage": ""})", "tlh", "US"}}) {
+                                         {R"({"translateLanguage": ""})", "tlh", "en"}}) {
     SettingsFixture f(c.stored);
     EXPECT_EQ(f.container->read(translatePreferencesProvider).activeTranslateLanguage(l10n::parseLocale(c.locale)),
               c.target)

@@ -1,33 +1,27 @@
 #include "murmel/video_player/media_preferences.h"
 
-#include "murmel/preferences/preferences_provider.h"
+#include <algorithm>
+#include <limits>
+
+#include "murmel/settings/media_preferences.h"
 
 namespace murmel {
 namespace {
 
-template <typename T, typename Get>
-T readOr(Get get, T fallback) {
-  try {
-    return static_cast<T>(get().value_or(fallback));
-  } catch (const std::exception&) {
-    return fallback;  // a value of another type under the key
-  }
+// Out-of-range stored values keep their meaning ("never") instead of wrapping round.
+int narrow(std::int64_t value) {
+  return static_cast<int>(
+      std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace
 
 const state::Provider<MediaPlaybackPreferences> mediaPlaybackPreferencesProvider(
     [](state::Ref& ref) {
-      MediaPlaybackPreferences p;
-      const auto& store = ref.watch(sharedPreferencesProvider);
-      if (!store) return p;
-      p.autoplayGifs = readOr<int>([&] { return store->getInt("autoplayMedia"); }, p.autoplayGifs);
-      p.autoplayVideos = readOr<int>([&] { return store->getInt("autoplayVideos"); }, p.autoplayVideos);
-      p.playSource = readOr<int>([&] { return store->getInt("playSource"); }, p.playSource);
-      p.playM3u8Minutes = readOr<int>([&] { return store->getInt("playM3u8Minutes"); }, p.playM3u8Minutes);
-      p.startVideoPlaybackMuted =
-          readOr<bool>([&] { return store->getBool("startVideoPlaybackMuted"); }, p.startVideoPlaybackMuted);
-      return p;
+      const MediaPreferences& media = ref.watch(mediaPreferencesProvider);
+      return MediaPlaybackPreferences{narrow(media.autoplayGifs), narrow(media.autoplayVideos),
+                                      narrow(media.playSource), narrow(media.playM3u8Minutes),
+                                      media.startVideoPlaybackMuted};
     },
     {.name = "MediaPlaybackPreferencesProvider"});
 

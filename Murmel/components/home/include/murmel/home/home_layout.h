@@ -7,18 +7,18 @@
 #include <cstddef>
 #include <optional>
 
-#include "ulo/misc/preferences.h"
+#include "murmel/settings/general_preferences.h"
 
 namespace murmel::home {
 
-// The general settings the home screens read (plain keys; the settings page writes them).
+// The general settings the home screens read.
 struct HomeSettings {
-  bool bottomAppBar = true;           // "bottomAppBar": the tab bar floats at the bottom
-  bool hideHomeAppBar = true;         // "hideHomeTabBar"
-  bool floatingComposeButton = false; // "floatingComposeButton"
-  bool performanceMode = true;        // "performanceMode": the drawer entries come in without animation
+  bool bottomAppBar = true;           // the tab bar floats at the bottom
+  bool hideHomeAppBar = true;
+  bool floatingComposeButton = false;
+  bool performanceMode = true;        // the drawer entries come in without animation
 
-  [[nodiscard]] static HomeSettings read(const ulo::Preferences& plain);
+  [[nodiscard]] static HomeSettings from(const GeneralPreferences& general);
   bool operator==(const HomeSettings&) const = default;
 };
 

@@ -14,8 +14,8 @@ namespace murmel {
 struct TranslatePreferences {
   std::string translateLanguage = "US";  // the stored default, which is no code of the table
 
-  // The target for an interface locale: the chosen code; with none chosen, the table's code for the
-  // locale; else "US".
+  // The target for an interface locale: the chosen code when the translation engines know it; else the
+  // table's code for the locale; else English.
   [[nodiscard]] std::string activeTranslateLanguage(const l10n::Locale& locale) const;
 
   bool operator==(const TranslatePreferences&) const = default;

@@ -1,5 +1,5 @@
 #pragma once
-// The media preferences that playback reads, each under its own key of the preference store.
+// The part of the media settings (murmel/settings/media_preferences.h) that playback reads.
 
 #include "murmel/services/connectivity.h"
 #include "murmel/state/providers.h"
@@ -15,7 +15,7 @@ struct MediaPlaybackPreferences {
   bool operator==(const MediaPlaybackPreferences&) const = default;
 };
 
-// Read from the preference store (defaults for missing or mistyped values).
+// Follows the media settings record.
 extern const state::Provider<MediaPlaybackPreferences> mediaPlaybackPreferencesProvider;
 
 // Whether media starts by itself under an autoplay preference value and the current connection.
