@@ -28,6 +28,7 @@
 #include "murmel/user_rows/paginated_users_page.h"
 #include "murmel/detail/tweet_detail_page.h"
 #include "murmel/download/download_page.h"
+#include "murmel/settings/theme_settings_page.h"
 #include "plugins/vlc_player.h"
 
 namespace murmel {
@@ -44,6 +45,7 @@ void registerCoreScreens() {
   timeline_view::registerTimelineScreens();
   user_rows::registerUserListScreens();
   search::registerSearchScreens();
+  registerThemeSettingsScreens();
 }
 
 std::unique_ptr<state::ProviderContainer> makeApplicationContainer(std::shared_ptr<prefs::PreferenceStore> preferences,

@@ -2,7 +2,7 @@
 
 namespace ulo {
 
-const std::array<UloIconName, 50> kUloIconNames = {{
+const std::array<UloIconName, 52> kUloIconNames = {{
     {UloIcon::close, "window-close-symbolic"},
     {UloIcon::back, "go-previous-symbolic"},
     {UloIcon::expand, "pan-down-symbolic"},
@@ -53,6 +53,8 @@ const std::array<UloIconName, 50> kUloIconNames = {{
     {UloIcon::feed, "application-rss+xml-symbolic"},
     {UloIcon::send, "go-up-symbolic"},
     {UloIcon::warning, "dialog-warning-symbolic"},
+    {UloIcon::sun, "weather-clear-symbolic"},
+    {UloIcon::moon, "weather-clear-night-symbolic"},
 }};
 
 std::string_view iconName(UloIcon icon) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
+#include <gtkmm/widget.h>
 
 #include "murmel/log/logger.h"
 #include "ulo/theme/theme_css.h"
@@ -72,6 +73,34 @@ bool BrindleThemeCssProvider::apply(const BrindleTheme& theme) {
   Gtk::StyleContext::add_provider_for_screen(screen, next, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   provider_ = std::move(next);
   return true;
+}
+
+namespace {
+
+void attachTree(GtkWidget* widget, gpointer provider) {
+  gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+  if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), attachTree, provider);
+}
+
+}  // namespace
+
+ScopedThemeCss::ScopedThemeCss() : provider_(Gtk::CssProvider::create()) {}
+
+ScopedThemeCss::~ScopedThemeCss() = default;
+
+bool ScopedThemeCss::apply(const BrindleTheme& theme) {
+  try {
+    return provider_->load_from_data(brindleThemeCss(theme));
+  } catch (const Glib::Error& error) {
+    log::Logger::get("BrindleThemeCss").warning("a theme's sheet was refused", error.what().raw());
+    return false;
+  }
+}
+
+void ScopedThemeCss::attach(Gtk::Widget& root) {
+  // Adding a provider twice to one widget keeps one copy.
+  attachTree(root.gobj(), provider_->gobj());
 }
 
 }  // namespace murmel

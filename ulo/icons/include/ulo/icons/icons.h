@@ -60,6 +60,8 @@ enum class UloIcon {
   feed,            // a feed of posts
   send,            // post: an arrow up, as chat and post fields show it
   warning,
+  sun,             // the light side (theme choice)
+  moon,            // the dark side
 };
 
 struct UloIconName {
@@ -68,7 +70,7 @@ struct UloIconName {
 };
 
 // Every icon with its theme name, in enumeration order.
-extern const std::array<UloIconName, 50> kUloIconNames;
+extern const std::array<UloIconName, 52> kUloIconNames;
 
 [[nodiscard]] std::string_view iconName(UloIcon icon);
 

@@ -14,6 +14,7 @@
 
 namespace Gtk {
 class CssProvider;
+class Widget;
 }
 
 namespace murmel {
@@ -31,6 +32,24 @@ class BrindleThemeCssProvider {
   // Installs the theme's sheet on the default screen above the desktop theme, in place of the previous
   // one. Returns false (and logs, keeping the previous sheet) when GTK refused the sheet.
   bool apply(const BrindleTheme& theme);
+
+ private:
+  Glib::RefPtr<Gtk::CssProvider> provider_;
+};
+
+// A theme's sheet on one part of the window only (a preview drawn in a theme other than the window's):
+// GTK 3 sheets otherwise apply to the whole screen. The sheet goes on every widget below the root, above
+// the window's own; attach() again after adding widgets. A new apply() restyles them all at once.
+class ScopedThemeCss {
+ public:
+  ScopedThemeCss();
+  ~ScopedThemeCss();
+  ScopedThemeCss(const ScopedThemeCss&) = delete;
+  ScopedThemeCss& operator=(const ScopedThemeCss&) = delete;
+
+  // False (logged, the previous sheet kept) when GTK refused the sheet.
+  bool apply(const BrindleTheme& theme);
+  void attach(Gtk::Widget& root);
 
  private:
   Glib::RefPtr<Gtk::CssProvider> provider_;

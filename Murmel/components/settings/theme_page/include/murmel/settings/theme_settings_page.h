@@ -1,0 +1,83 @@
+#pragma once
+// The theme page: one card per predefined theme, each drawn in its own theme, marked with a sun when
+// it is the account's light theme and a moon when it is the dark one. A click chooses the card's theme
+// for the desktop's current style; a long press (or a right click) opens a sheet that chooses it as
+// the light or the dark theme. The whole window follows a choice at once.
+
+#include <gtkmm/box.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/gesturelongpress.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "murmel/state/state.h"
+#include "murmel/theme/brindle_theme.h"
+#include "murmel/theme/brindle_theme_css.h"
+
+namespace murmel {
+
+// The card's label: the localised name of a predefined theme; other names as they are.
+[[nodiscard]] std::string themeLabel(const std::string& storedName);
+
+class ThemeCard : public Gtk::EventBox {
+ public:
+  struct Actions {
+    std::function<void()> onTap, onLongPress;
+  };
+  ThemeCard(const BrindleTheme& theme, Actions actions);
+
+  // The marks and the border: `light`/`dark` whether the card is the chosen light/dark theme, `dark`
+  // brightness whether the desktop is dark now.
+  void setSelection(bool light, bool dark, bool darkBrightness);
+  [[nodiscard]] bool selectedLight() const { return light_; }
+  [[nodiscard]] bool selectedDark() const { return dark_; }
+  [[nodiscard]] const BrindleTheme& theme() const { return theme_; }
+  // What a click and a long press do.
+  void tap() { if (actions_.onTap) actions_.onTap(); }
+  void longPress() { if (actions_.onLongPress) actions_.onLongPress(); }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  bool on_button_press_event(GdkEventButton* event) override;
+  bool on_button_release_event(GdkEventButton* event) override;
+  bool on_key_press_event(GdkEventKey* event) override;
+
+ private:
+  BrindleTheme theme_;
+  Actions actions_;
+  ScopedThemeCss css_;
+  Gtk::Box row_;
+  Gtk::Label label_;
+  Gtk::Image* sun_;
+  Gtk::Image* moon_;
+  Glib::RefPtr<Gtk::GestureLongPress> longPress_;
+  bool light_ = false, dark_ = false, darkBrightness_ = false, pressed_ = false, longPressed_ = false;
+};
+
+class ThemeSettingsPage : public Gtk::Box {
+ public:
+  explicit ThemeSettingsPage(state::ProviderContainer& container);
+
+  [[nodiscard]] const std::vector<ThemeCard*>& cards() const { return cards_; }
+  // The sheet a long press on the card at `position` opens (choose it as the light or the dark theme).
+  void openSelectionSheet(std::size_t position) { showSelectionSheet(position); }
+
+ private:
+  void refresh();
+  void selectTheme(std::optional<std::int64_t> light, std::optional<std::int64_t> dark);
+  void showSelectionSheet(std::size_t position);
+
+  state::ProviderContainer& container_;
+  std::vector<ThemeCard*> cards_;
+  std::vector<state::Subscription> subscriptions_;
+};
+
+void registerThemeSettingsScreens();
+
+}  // namespace murmel

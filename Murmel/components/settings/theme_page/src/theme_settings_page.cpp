@@ -1,0 +1,308 @@
+#include "murmel/settings/theme_settings_page.h"
+
+#include <gtkmm/cssprovider.h>
+#include <glibmm/markup.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <map>
+
+#include "murmel/app_router/screens.h"
+#include "murmel/l10n/s.h"
+#include "murmel/log/logger.h"
+#include "murmel/router/router.h"
+#include "murmel/app_router/routes.h"
+#include "murmel/services/dialog_service.h"
+#include "murmel/services/platform_brightness.h"
+#include "murmel/settings/theme_preferences.h"
+#include "murmel/settings/theme_providers.h"
+#include "ulo/icons/icons.h"
+#include "ulo/theme/theme_css.h"
+#include "ulo/theme/theme_extensions.h"
+#include "ulo/widgets/controls.h"
+#include "ulo/widgets/page_frame.h"
+
+namespace murmel {
+namespace {
+
+constexpr int kMarkSize = 20;
+
+// One colour on one widget only (the marks of a card in the card's own theme).
+void tint(Gtk::Widget& widget, ulo::Color color) {
+  auto provider = Gtk::CssProvider::create();
+  try {
+    provider->load_from_data("* { color: " + ulo::cssColor(color) + "; }");
+  } catch (const Glib::Error&) {
+    return;
+  }
+  widget.get_style_context()->add_provider(provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 2);
+}
+
+void roundedRectangle(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h, double r) {
+  cr->begin_new_sub_path();
+  cr->arc(x + w - r, y + r, r, -M_PI / 2, 0);
+  cr->arc(x + w - r, y + h - r, r, 0, M_PI / 2);
+  cr->arc(x + r, y + h - r, r, M_PI / 2, M_PI);
+  cr->arc(x + r, y + r, r, M_PI, 3 * M_PI / 2);
+  cr->close_path();
+}
+
+void setSource(const Cairo::RefPtr<Cairo::Context>& cr, ulo::Color c) {
+  cr->set_source_rgba(c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0, c.opacity());
+}
+
+}  // namespace
+
+std::string themeLabel(const std::string& storedName) {
+  using Text = std::string (S::*)() const;
+  static const std::map<std::string, Text> labels{
+      {"Fresh Sky", &S::lightTheme},           {"Dark Ocean", &S::blueSerenity},
+      {"Mystic Night", &S::darkNightViolet},   {"Sunset Glow", &S::sunsetGlow},
+      {"Enchanted Forest", &S::enchantedForest}, {"Autumn Whisper", &S::autumnWhisper},
+      {"Arctic Frost", &S::arcticFrost},       {"Cherry Blossom", &S::cherryBlossom},
+      {"Pristine Elegance", &S::pristineElegance}, {"Nocturnal Depths", &S::nocturnalDepths},
+      {"Obsidian Grace", &S::obsidianGrace},   {"Jade Lagoon", &S::jadeLagoon},
+      {"Timber Essence", &S::timberEssence},   {"Rustic Canvas", &S::rusticCanvas},
+      {"Plum Blossom", &S::plumBlossom},       {"Natural Linen", &S::naturalLinen},
+      {"Pristine Snow", &S::pristineSnow},     {"Emerald Depths", &S::emeraldDepths},
+  };
+  const auto found = labels.find(storedName);
+  return found == labels.end() ? storedName : (S::current().*found->second)();
+}
+
+ThemeCard::ThemeCard(const BrindleTheme& theme, Actions actions)
+    : theme_(theme), actions_(std::move(actions)), row_(Gtk::ORIENTATION_HORIZONTAL) {
+  set_visible_window(false);
+  set_app_paintable(true);
+  set_can_focus(true);
+  set_name(theme.name());
+  get_style_context()->add_class("theme-card");
+  css_.apply(theme_);
+
+  const int base = static_cast<int>(theme_.padding());
+  set_size_request(-1, kMarkSize + 2 + 2 * base);
+  label_.set_text(themeLabel(theme.name()));
+  label_.get_style_context()->add_class("title-small");
+  label_.set_ellipsize(Pango::ELLIPSIZE_END);
+  label_.set_xalign(0);
+  label_.set_hexpand(true);
+  label_.set_margin_start(base);
+  label_.set_margin_end(base);
+  label_.set_margin_top(base);
+  label_.set_margin_bottom(base);
+  row_.pack_start(label_, Gtk::PACK_EXPAND_WIDGET);
+  sun_ = ulo::makeIcon(ulo::UloIcon::sun, kMarkSize);
+  moon_ = ulo::makeIcon(ulo::UloIcon::moon, kMarkSize);
+  for (Gtk::Image* mark : {sun_, moon_}) {
+    mark->set_margin_end(base);
+    row_.pack_start(*mark, Gtk::PACK_SHRINK);
+    mark->set_no_show_all(true);
+  }
+  add(row_);
+  row_.show_all();
+  css_.attach(*this);
+
+  longPress_ = Gtk::GestureLongPress::create(*this);
+  longPress_->signal_pressed().connect([this](double, double) {
+    longPressed_ = true;
+    if (actions_.onLongPress) actions_.onLongPress();
+  });
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+}
+
+void ThemeCard::setSelection(bool light, bool dark, bool darkBrightness) {
+  light_ = light;
+  dark_ = dark;
+  darkBrightness_ = darkBrightness;
+  const BrindleThemeColors& c = theme_.colors();
+  const ulo::Color muted = c.onBackground.withOpacity(0.5);
+  tint(*sun_, darkBrightness ? muted : c.secondary);
+  tint(*moon_, darkBrightness ? c.secondary : muted);
+  sun_->set_visible(light);
+  moon_->set_visible(dark);
+  queue_draw();
+}
+
+bool ThemeCard::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const Gtk::Allocation a = get_allocation();
+  const double radius = ulo::UloShapeThemeExtension::shape(theme_.themeData()).radius();
+  const BrindleThemeColors& c = theme_.colors();
+  roundedRectangle(cr, 0.5, 0.5, a.get_width() - 1.0, a.get_height() - 1.0, radius);
+  auto gradient = Cairo::LinearGradient::create(0, 0, a.get_width(), 0);
+  const auto& colours = c.backgroundColors;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const double at = colours.size() == 1 ? 0.0 : static_cast<double>(i) / static_cast<double>(colours.size() - 1);
+    gradient->add_color_stop_rgba(at, colours[i].red() / 255.0, colours[i].green() / 255.0, colours[i].blue() / 255.0,
+                                  colours[i].opacity());
+  }
+  cr->set_source(gradient);
+  cr->fill_preserve();
+  // The border: the primary colour for the theme in use now, the divider for the other side's theme.
+  const bool current = darkBrightness_ ? dark_ : light_;
+  const bool other = darkBrightness_ ? light_ : dark_;
+  if (current || other) {
+    setSource(cr, current ? c.primary : theme_.themeData().dividerColor);
+    cr->set_line_width(current ? 2 : 1);
+    cr->stroke();
+  } else {
+    cr->begin_new_path();
+  }
+  if (has_focus()) {
+    setSource(cr, c.primary.withOpacity(0.5));
+    roundedRectangle(cr, 3, 3, a.get_width() - 6.0, a.get_height() - 6.0, std::max(0.0, radius - 3));
+    cr->set_line_width(1);
+    cr->stroke();
+  }
+  return Gtk::EventBox::on_draw(cr);
+}
+
+bool ThemeCard::on_button_press_event(GdkEventButton* event) {
+  if (event->button == 3) {  // the mouse's way to the long press
+    if (actions_.onLongPress) actions_.onLongPress();
+    return true;
+  }
+  if (event->button == 1 && event->type == GDK_BUTTON_PRESS) {
+    pressed_ = true;
+    longPressed_ = false;
+  }
+  return false;
+}
+
+bool ThemeCard::on_button_release_event(GdkEventButton* event) {
+  const bool tap = event->button == 1 && pressed_ && !longPressed_;
+  pressed_ = false;
+  if (tap && actions_.onTap) actions_.onTap();
+  return tap;
+}
+
+bool ThemeCard::on_key_press_event(GdkEventKey* event) {
+  if (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter || event->keyval == GDK_KEY_space) {
+    if (actions_.onTap) actions_.onTap();
+    return true;
+  }
+  if (event->keyval == GDK_KEY_Menu && actions_.onLongPress) {
+    actions_.onLongPress();
+    return true;
+  }
+  return Gtk::EventBox::on_key_press_event(event);
+}
+
+ThemeSettingsPage::ThemeSettingsPage(state::ProviderContainer& container)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container) {
+  set_name("ThemeSettingsPage");
+  const ulo::ThemeData& theme = container_.read(brindleThemeProvider).themeData();
+  const double base = ulo::UloSpacingThemeExtension::spacing(theme).base;
+  const double small = ulo::UloSpacingThemeExtension::spacing(theme).small;
+
+  auto* list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, static_cast<int>(small));
+  list->set_margin_start(static_cast<int>(base));
+  list->set_margin_end(static_cast<int>(base));
+  list->set_margin_top(static_cast<int>(base));
+  list->set_margin_bottom(static_cast<int>(small));
+  const std::vector<BrindleTheme>& themes = container_.read(predefinedThemesProvider);
+  for (std::size_t k = 0; k < themes.size(); ++k) {
+    const auto id = static_cast<std::int64_t>(k);
+    ThemeCard::Actions actions;
+    actions.onTap = [this, id] {
+      if (container_.read(platformBrightnessProvider) == ulo::Brightness::light) {
+        selectTheme(id, std::nullopt);
+      } else {
+        selectTheme(std::nullopt, id);
+      }
+    };
+    actions.onLongPress = [this, k] { showSelectionSheet(k); };
+    auto* card = Gtk::make_managed<ThemeCard>(themes[k], std::move(actions));
+    list->pack_start(*card, Gtk::PACK_SHRINK);
+    cards_.push_back(card);
+  }
+  auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroll->add(*list);
+  scroll->set_vexpand(true);
+  auto* appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(theme, "theme", std::vector<Gtk::Widget*>{},
+                                                             ulo::AppBarLeading::back,
+                                                             [this] { (void)container_.read(routerProvider())->pop(); });
+  pack_start(*Gtk::make_managed<ulo::BrindleScaffold>(*scroll, appBar), Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+
+  const auto update = [this](const auto&) { refresh(); };
+  subscriptions_.push_back(container_.listen(themePreferencesProvider, update));
+  subscriptions_.push_back(container_.listen(platformBrightnessProvider, update));
+  // Keeps the built themes alive while the page is shown.
+  subscriptions_.push_back(container_.listen(predefinedThemesProvider, update));
+  refresh();
+}
+
+void ThemeSettingsPage::refresh() {
+  const ThemePreferences& chosen = container_.read(themePreferencesProvider);
+  const bool dark = container_.read(platformBrightnessProvider) == ulo::Brightness::dark;
+  for (std::size_t k = 0; k < cards_.size(); ++k) {
+    const auto id = static_cast<std::int64_t>(k);
+    cards_[k]->setSelection(chosen.lightThemeId == id, chosen.darkThemeId == id, dark);
+  }
+}
+
+void ThemeSettingsPage::selectTheme(std::optional<std::int64_t> light, std::optional<std::int64_t> dark) {
+  // Haptic feedback has no desktop counterpart.
+  container_.read(themePreferencesProvider.notifier()).setThemeId(light, dark);
+}
+
+void ThemeSettingsPage::showSelectionSheet(std::size_t k) {
+  const ulo::ThemeData& theme = container_.read(brindleThemeProvider).themeData();
+  const ulo::Color primary = container_.read(brindleThemeProvider).colors().primary;
+  ThemeCard& card = *cards_.at(k);
+  const auto id = static_cast<std::int64_t>(k);
+  std::vector<Gtk::Widget*> rows{ulo::bottomSheetHeader(theme, card.theme().name())};
+  if (auto* header = dynamic_cast<Gtk::Label*>(rows.front())) {
+    header->set_markup("<b>" + Glib::Markup::escape_text(card.theme().name()) + "</b>");
+  }
+  struct Side {
+    ulo::UloIcon icon;
+    bool selected;
+    const char* used;
+    const char* use;
+    std::optional<std::int64_t> light, dark;
+  };
+  for (const Side& side : {Side{ulo::UloIcon::sun, card.selectedLight(), "used as system light theme",
+                                "use as system light theme", id, std::nullopt},
+                           Side{ulo::UloIcon::moon, card.selectedDark(), "used as system dark theme",
+                                "use as system dark theme", std::nullopt, id}}) {
+    Gtk::Image* icon = ulo::makeIcon(side.icon, kMarkSize);
+    if (side.selected) tint(*icon, primary);
+    ulo::UloListTileOptions options;
+    options.leading = icon;
+    options.titleText = side.selected ? side.used : side.use;
+    options.rounded = true;
+    auto self = std::make_shared<Gtk::Widget*>(nullptr);
+    options.onTap = [this, self, light = side.light, dark = side.dark] {
+      // The sheet closes before the choice is stored.
+      if (auto route = *self != nullptr ? DialogRoute::of(**self) : nullptr) route->close();
+      selectTheme(light, dark);
+    };
+    auto* tile = Gtk::make_managed<ulo::UloListTile>(theme, std::move(options));
+    *self = tile;
+    if (side.selected && tile->titleLabel() != nullptr) {
+      tile->titleLabel()->set_markup("<b>" + std::string(side.used) + "</b>");
+      tile->titleLabel()->get_style_context()->add_class("primary-text");
+    }
+    tile->set_name(side.light ? "select-light" : "select-dark");
+    rows.push_back(tile);
+  }
+  Gtk::Widget* sheet = ulo::bottomSheet(theme, rows);
+  sheet->set_size_request(360, -1);
+  sheet->set_name("theme-selection-sheet");
+  DialogOptions options;
+  options.kind = DialogKind::modalSheet;
+  try {
+    (void)container_.read(dialogServiceProvider)->open(*sheet, options);
+  } catch (...) {
+    log::Logger::get("ThemeSettingsPage").warning("no theme selection sheet", async::describe(std::current_exception()));
+  }
+}
+
+void registerThemeSettingsScreens() {
+  registerScreen("ThemeSettingsPage", [](const ScreenRequest& request, router::BuildContext&) -> Gtk::Widget* {
+    return Gtk::make_managed<ThemeSettingsPage>(*request.container);
+  });
+}
+
+}  // namespace murmel
