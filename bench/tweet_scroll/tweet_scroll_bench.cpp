@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "murmel/bench/display_bench.h"
 #include "murmel/bench/frame_watch.h"
 #include "murmel/bench/process_stats.h"
 #include "murmel/data/legacy_tweet_data.h"
@@ -57,22 +58,6 @@ std::string loadAverage() {
   return first.empty() ? "?" : first;
 }
 
-std::vector<LegacyTweetData> capturedTweets() {
-  std::vector<LegacyTweetData> out;
-  std::set<std::string> seen;
-  for (const auto& capture : murmel::data_test::tweetCaptures()) {
-    try {
-      for (const auto& record : murmel::data_test::captureRecords(capture)) {
-        if (!record.tweet) continue;
-        LegacyTweetData t = LegacyTweetData::fromV3(*record.tweet);
-        if (seen.insert(t.originalId).second) out.push_back(std::move(t));
-      }
-    } catch (const std::exception&) {
-      // a capture this build cannot read is left out
-    }
-  }
-  return out;
-}
 
 // A picture as the media host sends it.
 std::string png(int w, int h) {
@@ -93,7 +78,7 @@ std::string png(int w, int h) {
 
 // `n` tweets from the captures, each under its own id, their picture addresses on the fake service.
 std::vector<LegacyTweetData> tweets(std::size_t n, const murmel::testing::FakeService& service) {
-  const auto pool = capturedTweets();
+  const auto pool = murmel::bench::capturedTweets();
   std::vector<LegacyTweetData> out;
   for (std::size_t i = 0; i < n && !pool.empty(); ++i) {
     LegacyTweetData t = pool[i % pool.size()];
@@ -117,22 +102,12 @@ std::vector<LegacyTweetData> tweets(std::size_t n, const murmel::testing::FakeSe
   return out;
 }
 
-constexpr const char* kFirstOnDisplay = "--first-on-display";
-
-// GTK run once on the display by a child (see the top of the file).
-void startGtkOnDisplayOnce() {
-  gchar* argv[] = {const_cast<gchar*>("/proc/self/exe"), const_cast<gchar*>(kFirstOnDisplay), nullptr};
-  gint status = 0;
-  if (!g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr, &status, nullptr)) {
-    std::fprintf(stderr, "could not start GTK on the display first\n");
-  }
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == kFirstOnDisplay) return gtk_init_check(nullptr, nullptr) ? 0 : 1;
-  startGtkOnDisplayOnce();
+  if (argc > 1 && std::string(argv[1]) == murmel::bench::kFirstOnDisplay) return gtk_init_check(nullptr, nullptr) ? 0 : 1;
+  murmel::bench::startGtkOnDisplayOnce();
   const std::size_t count = argc > 1 ? std::stoul(argv[1]) : 1000;
   const int rounds = argc > 2 ? std::stoi(argv[2]) : 10;
   const std::string loadAtStart = loadAverage();

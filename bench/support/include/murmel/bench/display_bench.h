@@ -1,0 +1,50 @@
+#pragma once
+// Pieces the display benchmarks share: the captured tweets as the program's records, and GTK started once
+// on a fresh display by a child process (a desktop session's display has had its OpenGL probe and kept
+// its visuals; a fresh Xvfb display has not, which would count that probe against the first window).
+// Header-only; link murmel_data and murmel_data_test_support.
+
+#include <glib.h>
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "murmel/data/legacy_tweet_data.h"
+#include "murmel/data_test/captures.h"
+
+namespace murmel::bench {
+
+// Every tweet of the captures this build can read, each once.
+inline std::vector<data::LegacyTweetData> capturedTweets() {
+  std::vector<data::LegacyTweetData> out;
+  std::set<std::string> seen;
+  for (const auto& capture : murmel::data_test::tweetCaptures()) {
+    try {
+      for (const auto& record : murmel::data_test::captureRecords(capture)) {
+        if (!record.tweet) continue;
+        data::LegacyTweetData t = data::LegacyTweetData::fromV3(*record.tweet);
+        if (seen.insert(t.originalId).second) out.push_back(std::move(t));
+      }
+    } catch (const std::exception&) {
+      // a capture this build cannot read is left out
+    }
+  }
+  return out;
+}
+
+// Pass kFirstOnDisplay as the first argument of main() to the child: it only starts GTK.
+inline constexpr const char* kFirstOnDisplay = "--first-on-display";
+
+// GTK run once on the display by a child (see the top of the file).
+inline void startGtkOnDisplayOnce() {
+  gchar* argv[] = {const_cast<gchar*>("/proc/self/exe"), const_cast<gchar*>(kFirstOnDisplay), nullptr};
+  gint status = 0;
+  if (!g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr, &status, nullptr)) {
+    std::fprintf(stderr, "could not start GTK on the display first\n");
+  }
+}
+
+}  // namespace murmel::bench
