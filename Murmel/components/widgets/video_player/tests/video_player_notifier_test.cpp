@@ -291,5 +291,28 @@ TEST_F(VideoPlayerTest, StartingAVideoPausesOtherVideosButNotGifs) {
   EXPECT_EQ(container.read(videoPlayerHandlerProvider)->players().size(), 1u);
 }
 
+TEST_F(VideoPlayerTest, APlayerOnScreenFollowsThePlayMutedSwitch) {
+  const state::StateProvider<bool> muted([](state::Ref&) { return false; });
+  state::ProviderContainer container(
+      {videoPlayerServicesProvider.overrideWithValue(services),
+       mediaPlaybackPreferencesProvider.overrideWith([this, muted](state::Ref& ref) {
+         MediaPlaybackPreferences p = prefs;
+         p.startVideoPlaybackMuted = ref.watch(muted);
+         return p;
+       })});
+  const auto player = videoPlayerProvider(videoArguments(sampleVideo()));
+  auto keep = container.listen(player, [](const VideoPlayerState&) {});
+  container.read(player.notifier()).initialize();
+  settle();
+  ASSERT_NE(container.read(player).data(), nullptr);
+  EXPECT_FALSE(container.read(player).data()->isMuted);
+  container.read(muted.notifier()).set(true);
+  settle();
+  EXPECT_TRUE(container.read(player).data()->isMuted);
+  container.read(muted.notifier()).set(false);
+  settle();
+  EXPECT_FALSE(container.read(player).data()->isMuted);
+}
+
 }  // namespace
 }  // namespace murmel
