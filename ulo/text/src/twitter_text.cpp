@@ -14,7 +14,9 @@ std::string TwitterText::markup(const std::vector<TextSpan>& spans) {
   for (std::size_t i = 0; i < spans.size(); ++i) {
     const std::string text = Glib::Markup::escape_text(spans[i].text);
     if (spans[i].kind) {
-      out += "<a href=\"span:" + std::to_string(i) + "\"><b>" + text + "</b></a>";
+      // Isolated from the text around it (U+2068 … U+2069): a hashtag in Hebrew text reads "#gtk", not
+      // "gtk#", and a mention or link keeps its own order of characters.
+      out += "\u2068<a href=\"span:" + std::to_string(i) + "\"><b>" + text + "</b></a>\u2069";
     } else {
       out += text;
     }
@@ -42,7 +44,9 @@ TwitterText::TwitterText(TwitterTextOptions options)
   }
 
   label_.set_markup(markup_);
-  label_.set_xalign(0);
+  // Each paragraph is laid out and aligned by its own direction; a text that starts right to left stands
+  // at the right edge (a label places its lines by the first paragraph's side).
+  label_.set_xalign(pango_layout_get_direction(label_.get_layout()->gobj(), 0) == PANGO_DIRECTION_RTL ? 1 : 0);
   label_.set_line_wrap(true);
   label_.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   label_.set_selectable(options_.selectable);
@@ -78,7 +82,7 @@ TwitterText::TwitterText(TwitterTextOptions options)
   label_.show();
 
   more_.set_text("show more");
-  more_.set_xalign(0);
+  more_.set_xalign(label_.get_xalign());  // under the text's own edge
   more_.get_style_context()->add_class("show-more");
   moreBox_.add(more_);
   moreBox_.set_no_show_all(true);
@@ -108,13 +112,20 @@ std::optional<std::size_t> TwitterText::spanAt(double x, double y) {
   int index = 0, trailing = 0;
   const int px = static_cast<int>((x - layoutX) * PANGO_SCALE), py = static_cast<int>((y - layoutY) * PANGO_SCALE);
   if (!label_.get_layout()->xy_to_index(px, py, index, trailing)) return std::nullopt;
-  // The label's text is the spans' texts one after the other.
-  std::size_t end = 0;
+  // The label's text is the spans' texts one after the other, entities between their isolation marks.
   for (std::size_t i = 0; i < spans_.size(); ++i) {
-    end += spans_[i].text.size();
+    const std::size_t end = textOffsetOf(i) + spans_[i].text.size() + (spans_[i].kind ? kIsolateBytes : 0);
     if (static_cast<std::size_t>(index) < end) return i;
   }
   return std::nullopt;
+}
+
+std::size_t TwitterText::textOffsetOf(std::size_t span) const {
+  std::size_t offset = 0;
+  for (std::size_t i = 0; i < span && i < spans_.size(); ++i) {
+    offset += spans_[i].text.size() + (spans_[i].kind ? 2 * kIsolateBytes : 0);
+  }
+  return offset + (span < spans_.size() && spans_[span].kind ? kIsolateBytes : 0);
 }
 
 bool TwitterText::handles(std::optional<TextEntityKind> kind) const {

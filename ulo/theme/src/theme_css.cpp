@@ -266,6 +266,12 @@ std::string themeCss(const ThemeData& t) {
                    "box-shadow: none; color: {}; caret-color: {}; min-height: 0;",
                    padding(input.contentPadding), cssRadius(input.borderRadius), border(side),
                    cssColor(s.onBackground), cssColor(s.primary)));
+  // A field with its clear button: the row draws the field's frame, the entry inside it none.
+  rule(out, ".clearable-text-field",
+       fmt::format("border-radius: {}; {} background-color: transparent;", cssRadius(input.borderRadius), border(side)));
+  rule(out, ".clearable-text-field entry, .clearable-text-field entry:focus",
+       "border: none; box-shadow: none; background-color: transparent;");
+  rule(out, ".clearable-text-field button", fmt::format("margin-right: {};", px(input.contentPadding.end / 2)));
   // Text areas take the page's text colour (the desktop theme's own is black whatever the page).
   rule(out, "textview, textview text",
        fmt::format("color: {}; caret-color: {};", cssColor(s.onBackground), cssColor(s.primary)));

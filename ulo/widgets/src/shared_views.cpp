@@ -432,7 +432,16 @@ ClearableTextField::ClearableTextField(const ThemeData& theme, const std::string
                                        std::function<void(const std::string&)> onSubmitted,
                                        std::function<void()> onClear)
     : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL), lastText_(text), onClear_(std::move(onClear)) {
+  // The field's frame is the row's: the clear button sits inside it, at the field's end.
   get_style_context()->add_class("clearable-text-field");
+  entry_.signal_focus_in_event().connect([this](GdkEventFocus*) {
+    get_style_context()->add_class("focus-within");
+    return false;
+  });
+  entry_.signal_focus_out_event().connect([this](GdkEventFocus*) {
+    get_style_context()->remove_class("focus-within");
+    return false;
+  });
   entry_.set_text(text);
   entry_.set_placeholder_text(hint);
   pack_start(entry_, Gtk::PACK_EXPAND_WIDGET);

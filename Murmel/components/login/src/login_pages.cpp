@@ -231,17 +231,20 @@ constexpr const char* kCookieHint =
 // The full-screen picture of where the cookie header is found; a click on the dark barrier does not
 // close it, Escape, the close button or dragging the picture down by a quarter of its height do.
 Gtk::Widget* cookieHelpGallery(router::Navigator& navigator) {
+  // The picture on a card of its own, the close button in the card's corner: never out on the dimmed page.
   auto* overlay = Gtk::make_managed<Gtk::Overlay>();
   overlay->set_name("cookie-help");
   overlay->get_style_context()->add_class("photo-gallery");
+  overlay->set_halign(Gtk::ALIGN_CENTER);
+  overlay->set_valign(Gtk::ALIGN_CENTER);
   auto* drag = Gtk::make_managed<Gtk::EventBox>();
+  drag->set_name("cookie-help-card");
+  drag->get_style_context()->add_class("dialog-surface");
   auto* picture = Gtk::make_managed<SvgPicture>("img/cookie_login_help.svg", 600, 380);
-  picture->set_hexpand(true);
-  picture->set_vexpand(true);
-  picture->set_margin_start(32);
-  picture->set_margin_end(32);
+  picture->set_margin_start(24);
+  picture->set_margin_end(24);
   picture->set_margin_top(56);
-  picture->set_margin_bottom(32);
+  picture->set_margin_bottom(24);
   drag->add(*picture);
   drag->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK);
   auto startY = std::make_shared<double>(-1);
@@ -258,6 +261,8 @@ Gtk::Widget* cookieHelpGallery(router::Navigator& navigator) {
   });
   overlay->add(*drag);
   auto* close = Gtk::make_managed<Gtk::Button>();
+  close->set_name("cookie-help-close");
+  close->set_tooltip_text("Close");
   close->set_image_from_icon_name("window-close-symbolic", Gtk::ICON_SIZE_BUTTON);
   close->get_style_context()->add_class("circular");
   close->get_style_context()->add_class("osd");

@@ -19,6 +19,7 @@
 #include "murmel/services/connectivity.h"
 #include "murmel/services/device_info.h"
 #include "murmel/services/platform_brightness.h"
+#include "murmel/services/message_service.h"
 #include "murmel/services/root_view_handle.h"
 #include "murmel/startup/app_globals.h"
 #include "murmel/test_support/fake_platform.h"
@@ -215,6 +216,49 @@ TEST_F(SignInPagesTest, CookieSignInSwitchAndSignOut) {
   router().goNamed("login", {}, {{"transition", "fade"}});
   testing::runUntilIdle();
   pictures("login-page");
+}
+
+// Whether `inner` lies wholly inside `outer`, both as laid out in the window.
+bool inside(Gtk::Widget& inner, Gtk::Widget& outer, Gtk::Widget& window) {
+  int ix = 0, iy = 0, ox = 0, oy = 0;
+  if (!inner.translate_coordinates(window, 0, 0, ix, iy) || !outer.translate_coordinates(window, 0, 0, ox, oy)) return false;
+  return ix >= ox && iy >= oy && ix + inner.get_allocated_width() <= ox + outer.get_allocated_width() &&
+         iy + inner.get_allocated_height() <= oy + outer.get_allocated_height();
+}
+
+// Controls that must stay where the user looks for them: the help picture's close button on its card,
+// not out on the dimmed page, and the page after sign-out with no failure notice over its button.
+TEST_F(SignInPagesTest, PolishControlsSitOnTheirOwnSurface) {
+  router().goNamed("login_cookies", {}, {{"transition", "fade"}});
+  ASSERT_TRUE(waitFor([&] { return router().location() == "/a/login_cookies?transition=fade"; }));
+  testing::runUntilIdle();
+  button(" How To Get Cookies ?")->clicked();
+  ASSERT_TRUE(waitFor([&] { return byName(window, "cookie-help-close") != nullptr; }));
+  gtk::waitForPaint(window);
+  Gtk::Widget* close = byName(window, "cookie-help-close");
+  Gtk::Widget* card = byName(window, "cookie-help-card");
+  ASSERT_NE(card, nullptr);
+  EXPECT_TRUE(inside(*close, *gtk::find<Gtk::Overlay>(window, [](Gtk::Overlay& o) { return o.get_name() == "cookie-help"; }),
+                     window));
+  // Over the card's own top margin, not over the picture and not beside the card.
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(close->translate_coordinates(*card, 0, 0, cx, cy));
+  EXPECT_GE(cx, 0);
+  EXPECT_GE(cy, 0);
+  EXPECT_LE(cx + close->get_allocated_width(), card->get_allocated_width());
+  EXPECT_LE(cy + close->get_allocated_height(), card->get_allocated_height());
+  pictures("cookie-help");
+  router().rootNavigator().pop();
+  ASSERT_TRUE(waitFor([&] { return byName(window, "cookie-help") == nullptr; }));
+
+  // A failed sign-in's notice does not follow the user to the page after sign-out.
+  (void)container->read(messageServiceProvider)->showText("authentication failed, please try again");
+  testing::runUntilIdle();
+  router().goNamed("desktop_login_cookie", {}, {{"transition", "fade"}});
+  ASSERT_TRUE(waitFor([&] { return router().location() == "/a/desktop_login_cookie?transition=fade"; }));
+  testing::runUntilIdle();
+  EXPECT_EQ(app->overlay().currentMessageBar(), nullptr);
+  EXPECT_EQ(app->overlay().noticeRoom(), 0);
 }
 
 // The desktop page's web-view sign-in: the window opens on the service's login page; closing it before a

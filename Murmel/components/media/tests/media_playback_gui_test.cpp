@@ -114,6 +114,23 @@ class MediaPlaybackGui : public ::testing::Test {
 
   void dark() { theme.apply(BrindleTheme(darkOceanThemeData(), true, 0, "", "")); }
 
+  // A card of `video` on the page that starts only when asked.
+  TweetVideoView* addCard(const VideoMedia& video, int width, int height) {
+    TweetVideoView::Options options;
+    options.autoplay = false;
+    auto* card = Gtk::manage(new TweetVideoView(*container, video, std::move(options)));
+    card->set_size_request(width, height);
+    card->set_halign(Gtk::ALIGN_START);
+    page.pack_start(*card, Gtk::PACK_SHRINK);
+    return card;
+  }
+  // The same video from an address that does not answer.
+  VideoMedia missing(VideoMedia video) {
+    video.bestUrl = service.url("/vid/avc1/640x360/missing.mp4");
+    video.variants = {video.bestUrl};
+    return video;
+  }
+
   murmel::testing::TempDir dir{"murmel-media-gui"};
   testing::FakeService service;
   // Players open only the service's media hosts; the fake service stands in for them.
@@ -190,24 +207,94 @@ TEST_F(MediaPlaybackGui, PlaysInTheCardAndTheGalleryPausesAndChangesQuality) {
   host->topDialog()->close();
   gallery->close();
   player().pause();
+  ASSERT_TRUE(waitFor([&] { return card->overlay() && !card->overlay()->centreMark(); })) << "the pause mark pops and goes";
   screenshot(window, "media-card-paused-dark");
 }
 
 TEST_F(MediaPlaybackGui, ASourceThatFailsShowsTheErrorNotASpinner) {
-  media.bestUrl = service.url("/vid/avc1/640x360/missing.mp4");
-  media.variants = {media.bestUrl};
-  TweetVideoView::Options options;
-  options.autoplay = false;
-  auto* card = Gtk::manage(new TweetVideoView(*container, media, std::move(options)));
-  card->set_size_request(480, 270);
-  card->set_halign(Gtk::ALIGN_START);
-  page.pack_start(*card, Gtk::PACK_SHRINK);
+  media = missing(media);
+  auto* card = addCard(media, 480, 270);
   window.show_all();
   player().initialize();
   ASSERT_TRUE(waitFor([&] { return player().state().error() != nullptr; })) << player().state().toString();
   ASSERT_NE(card->thumbnail(), nullptr);
-  EXPECT_EQ(card->thumbnail()->badge(), MediaThumbnail::Badge::play) << "a click tries again";
+  EXPECT_EQ(card->thumbnail()->badge(), MediaThumbnail::Badge::error) << "no play mark over a failure";
   screenshot(window, "media-card-error");
+}
+
+Gtk::Button* buttonNamed(Gtk::Widget& root, const std::string& text);
+
+// One mark says what a click on the card does, in each state the card passes through; the quality sheet
+// shows its rows.
+TEST_F(MediaPlaybackGui, PolishEachStateShowsItsOwnMark) {
+  auto* card = addCard(media, 480, 270);
+  VideoMedia broken = missing(media);
+  broken.id = "2";
+  auto* failing = addCard(broken, 320, 180);
+  window.show_all();
+  VideoPlayerNotifier& brokenPlayer = container->read(videoPlayerProvider(videoArguments(broken)).notifier());
+
+  const auto playTooltip = [&] {
+    auto* button = buttonNamed(*card, "Play");
+    return button != nullptr && button->get_mapped() ? std::string("Play") : std::string("Pause");
+  };
+  struct Step {
+    const char* state;
+    std::function<bool()> reach;  // true once the card is in the state
+    std::optional<std::string> centre;
+    std::string barButton;
+  };
+  const std::vector<Step> steps{
+      {"playing", [&] {
+         if (player().state().isUninitialized()) player().initialize();
+         return data() && data()->isPlaying && card->overlay() && !card->overlay()->centreMark();
+       }, std::nullopt, "Pause"},
+      {"paused", [&] {
+         if (data()->isPlaying) player().pause();
+         return !data()->isPlaying && !card->overlay()->centreMark();
+       }, std::nullopt, "Play"},
+      {"finished", [&] {
+         if (!data()->isPlaying && !data()->isFinished) {
+           player().seekTo(data()->duration - 500ms);
+           player().togglePlayback();
+         }
+         return data()->isFinished;
+       }, std::string(media_icons::replay), "Play"},
+      {"moved back from the end", [&] {
+         if (data()->isFinished) player().seekTo(1s);
+         return !data()->isFinished;
+       }, std::nullopt, "Pause"},  // a seek from the end plays on
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.state);
+    ASSERT_TRUE(waitFor(step.reach)) << player().state().toString();
+    murmel::testing::runUntilIdle();
+    EXPECT_EQ(card->overlay()->centreMark(), step.centre);
+    EXPECT_EQ(playTooltip(), step.barButton);
+  }
+
+  // A failed start shows that it failed, not a play mark.
+  brokenPlayer.initialize();
+  ASSERT_TRUE(waitFor([&] { return brokenPlayer.state().error() != nullptr; }));
+  murmel::testing::runUntilIdle();
+  ASSERT_NE(failing->thumbnail(), nullptr);
+  EXPECT_EQ(failing->thumbnail()->badge(), MediaThumbnail::Badge::error);
+  EXPECT_EQ(find<Gtk::Image>(*failing, [](Gtk::Image& i) { return i.get_icon_name() == media_icons::play && i.is_visible(); }),
+            nullptr);
+
+  // The quality sheet lists every quality as a row the user can see.
+  showQualitySheet(*host, player());
+  waitForPaint(window);
+  ASSERT_EQ(host->dialogCount(), 1u);
+  std::size_t rows = 0;
+  find<Gtk::RadioButton>(*host, [&](Gtk::RadioButton& row) {
+    if (row.get_mapped() && row.get_allocated_height() > 10 && !row.get_label().empty()) ++rows;
+    return false;
+  });
+  EXPECT_EQ(rows, data()->qualities.size());
+  EXPECT_NE(findLabel(*host, "Video quality"), nullptr);
+  screenshot(window, "media-quality-sheet-card");
+  host->topDialog()->close();
 }
 
 TEST_F(MediaPlaybackGui, LiveAudioControlFloatsOverThePage) {

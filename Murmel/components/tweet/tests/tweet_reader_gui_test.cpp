@@ -113,8 +113,7 @@ void pointerEvent(Gtk::Widget& widget, GdkEventType type, double x, double y, gu
 
 // Clicks span `index` of the text with `button`, as a pointer would: over it, pressed, released.
 void clickSpan(ulo::TwitterText& text, std::size_t index, guint button = 1) {
-  std::size_t offset = 0;
-  for (std::size_t i = 0; i < index; ++i) offset += text.spans()[i].text.size();
+  const std::size_t offset = text.textOffsetOf(index);
   const Pango::Rectangle at = text.label().get_layout()->index_to_pos(static_cast<int>(offset + 1));
   int lx = 0, ly = 0;
   text.label().get_layout_offsets(lx, ly);

@@ -68,7 +68,11 @@ void TweetVideoView::show(const VideoPlayerState& state) {
   }
   const bool loading = state.isLoading();
   using Badge = MediaThumbnail::Badge;
-  const Badge badge = loading ? Badge::spinner : (options_.kind == Kind::gif ? Badge::gif : Badge::play);
+  // A start that failed shows that it failed, not a play mark over the error.
+  const Badge badge = loading          ? Badge::spinner
+                      : state.error()  ? Badge::error
+                      : options_.kind == Kind::gif ? Badge::gif
+                                                   : Badge::play;
   if (thumbnail_ != nullptr && thumbnail_->badge() == badge && !state.error()) return;
   clear();
   thumbnail_ = Gtk::manage(new MediaThumbnail(
@@ -133,9 +137,9 @@ void TweetVideoView::showQualities() {
 
 void showQualitySheet(OverlayHost& host, VideoPlayerNotifier& notifier) {
   auto* sheet = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 6));
-  auto* header = Gtk::manage(new Gtk::Label());
-  header->set_markup("<b>" + Glib::Markup::escape_text("Video quality") + "</b>");
-  header->set_xalign(0);
+  auto* header = Gtk::manage(new Gtk::Label("Video quality"));
+  header->get_style_context()->add_class("title-medium");
+  header->get_style_context()->add_class("primary-text");
   header->set_margin_bottom(6);
   sheet->pack_start(*header, Gtk::PACK_SHRINK);
   const VideoPlayerData* data = notifier.state().data();
@@ -155,6 +159,8 @@ void showQualitySheet(OverlayHost& host, VideoPlayerNotifier& notifier) {
   DialogOptions options;
   options.kind = DialogKind::modalSheet;
   sheet->set_size_request(280, -1);
+  // The dialog shows the sheet, not its rows: they are shown here.
+  sheet->show_all();
   host.pushDialog(*sheet, options);
 }
 

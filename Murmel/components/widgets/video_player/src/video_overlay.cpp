@@ -150,9 +150,10 @@ VideoPlayerOverlay::VideoPlayerOverlay(Gtk::Widget& surface, VideoPlayerNotifier
 void VideoPlayerOverlay::update(const VideoPlayerData& data) {
   const VideoPlayerData old = data_;
   data_ = data;
-  playButton_->set_image_from_icon_name(data.isPlaying ? media_icons::pause : media_icons::play,
-                                        Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  playButton_->set_tooltip_text(data.isPlaying ? "Pause" : "Play");
+  // A video at its end is not playing any more, whatever the player still says: a click plays it again.
+  const bool running = data.isPlaying && !data.isFinished;
+  playButton_->set_image_from_icon_name(running ? media_icons::pause : media_icons::play, Gtk::ICON_SIZE_LARGE_TOOLBAR);
+  playButton_->set_tooltip_text(running ? "Pause" : "Play");
   muteButton_->set_image_from_icon_name(data.isMuted ? media_icons::volumeOff : media_icons::volumeUp,
                                         Gtk::ICON_SIZE_LARGE_TOOLBAR);
   muteButton_->set_tooltip_text(data.isMuted ? "Unmute" : "Mute");
@@ -168,6 +169,9 @@ void VideoPlayerOverlay::update(const VideoPlayerData& data) {
   }
   if (data.isFinished && !old.isFinished) {
     setCentreIcon(media_icons::replay, true);
+  } else if (!data.isFinished && old.isFinished && data.isPlaying == old.isPlaying) {
+    // Moved back from the end: the replay mark no longer says what a click does.
+    clearCentreIcon();
   } else if (!data.isFinished && data.isPlaying != old.isPlaying) {
     setCentreIcon(data.isPlaying ? media_icons::play : media_icons::pause, false);
   }
@@ -188,9 +192,22 @@ void VideoPlayerOverlay::update(const VideoPlayerData& data) {
   }
 }
 
+void VideoPlayerOverlay::clearCentreIcon() {
+  popTimer_.cancel();
+  if (centreIcon_ != nullptr) centre_.remove(*centreIcon_);
+  centreIcon_ = nullptr;
+  centreMark_.reset();
+}
+
+std::optional<std::string> VideoPlayerOverlay::centreMark() const {
+  if (centreIcon_ == nullptr || centreIcon_->get_opacity() <= 0 || !centreIcon_->get_visible()) return std::nullopt;
+  return centreMark_;
+}
+
 void VideoPlayerOverlay::setCentreIcon(const char* icon, bool stays) {
   if (centreIcon_ != nullptr) centre_.remove(*centreIcon_);
   centreIcon_ = makeMediaBadge(icon, 40);
+  centreMark_ = icon;
   centre_.add(*centreIcon_);
   centre_.show_all();
   popTimer_.cancel();

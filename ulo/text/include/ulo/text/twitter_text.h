@@ -58,6 +58,10 @@ class TwitterText : public Gtk::Box {
   [[nodiscard]] bool showsMore() const { return moreBox_.get_visible(); }
   // Pango markup of the spans (entity spans as links named by their span index).
   [[nodiscard]] static std::string markup(const std::vector<TextSpan>& spans);
+  // Where span `span`'s own text starts in the label's text, in bytes (entities stand between isolation
+  // marks of kIsolateBytes each).
+  static constexpr std::size_t kIsolateBytes = 3;
+  [[nodiscard]] std::size_t textOffsetOf(std::size_t span) const;
   // The index of the span drawn at (x, y) of the label's allocation; none off the text.
   [[nodiscard]] std::optional<std::size_t> spanAt(double x, double y);
 

@@ -37,6 +37,7 @@ inline constexpr const char* download = "folder-download-symbolic";
 inline constexpr const char* more = "view-more-symbolic";
 inline constexpr const char* openBrowser = "web-browser-symbolic";
 inline constexpr const char* share = "emblem-shared-symbolic";
+inline constexpr const char* failed = "dialog-warning-symbolic";
 }  // namespace media_icons
 
 // Installs the media views' styles on the default screen, once.
@@ -68,7 +69,8 @@ class CoverPicture : public Gtk::DrawingArea {
 // A media item before it plays: its picture, a badge in the middle and the length in a corner.
 class MediaThumbnail : public Gtk::EventBox {
  public:
-  enum class Badge { none, play, spinner, gif };
+  // `error`: the video could not start; a click tries again.
+  enum class Badge { none, play, spinner, gif, error };
   // `still`: a view of the picture to show in place of loading `picture` here (a card's cached one).
   MediaThumbnail(const std::string& picture, Badge badge, std::optional<std::chrono::milliseconds> duration,
                  bool compact = false, Gtk::Widget* still = nullptr);

@@ -13,6 +13,8 @@
 #include <gtkmm/revealer.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "murmel/async/clock.h"
 #include "murmel/state/subscription.h"
@@ -62,6 +64,8 @@ class VideoPlayerOverlay : public Gtk::Overlay {
   void update(const VideoPlayerData& data);
 
   [[nodiscard]] bool controlsShown() const { return controls_.get_reveal_child(); }
+  // The icon name of the mark in the middle while it can be seen (the play and pause marks pop and go).
+  [[nodiscard]] std::optional<std::string> centreMark() const;
   // What a click at `x` (in this widget) does; double clicks in the outer thirds seek.
   void click(double x, bool doubleClick);
 
@@ -69,6 +73,7 @@ class VideoPlayerOverlay : public Gtk::Overlay {
   void showControls(bool shown);
   void restartHideTimer();
   void setCentreIcon(const char* icon, bool stays);
+  void clearCentreIcon();
   void singleTap();
 
   VideoPlayerNotifier& notifier_;
@@ -86,6 +91,7 @@ class VideoPlayerOverlay : public Gtk::Overlay {
   Gtk::Label time_;
   Gtk::Box centre_;
   Gtk::Widget* centreIcon_ = nullptr;
+  std::optional<std::string> centreMark_;
   Gtk::Widget* spinner_ = nullptr;
   Gtk::Box seekIcons_{Gtk::ORIENTATION_HORIZONTAL};
   async::Timer hideTimer_;

@@ -1,0 +1,133 @@
+// Shared controls as the user sees them, in the light and the dark theme: a field's clear button inside
+// the field, at a field's height; tweet text whose paragraphs stand at their own direction's edge with
+// hashtags and mentions kept whole. Pictures go to test-artifacts/controls-polish-*.png.
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "murmel/testing/gtk_test.h"
+#include "murmel/testing/main_loop.h"
+#include "murmel/testing/themed_sheet.h"
+#include "ulo/text/twitter_text.h"
+#include "ulo/widgets/shared_views.h"
+
+namespace murmel {
+namespace {
+
+namespace gtk = testing::gtk;
+
+struct Box {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+Box boxIn(Gtk::Widget& widget, Gtk::Widget& window) {
+  Box b;
+  widget.translate_coordinates(window, 0, 0, b.x, b.y);
+  b.width = widget.get_allocated_width();
+  b.height = widget.get_allocated_height();
+  return b;
+}
+
+bool inside(const Box& inner, const Box& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+// Where the ink of a label's text begins and ends, in the label's own coordinates.
+std::pair<int, int> inkSpan(Gtk::Label& label) {
+  int x = 0;
+  int y = 0;
+  label.get_layout_offsets(x, y);
+  Pango::Rectangle ink;
+  Pango::Rectangle logical;
+  label.get_layout()->get_pixel_extents(ink, logical);
+  // Offsets are in the label's window; the label itself may not start at its window's origin.
+  const Gtk::Allocation a = label.get_allocation();
+  const int left = x + ink.get_x() - (label.get_has_window() ? 0 : a.get_x());
+  return {left, left + ink.get_width()};
+}
+
+class ControlsPolishTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { gtk::initToolkit(); }
+};
+
+TEST_F(ControlsPolishTest, PartsStayInsideTheirControlAndTextStandsAtItsOwnEdge) {
+  Gtk::Window window;
+  window.set_default_size(520, 420);
+  testing::ThemedSheet sheet(window);
+  Gtk::Box column(Gtk::ORIENTATION_VERTICAL, 16);
+  column.set_border_width(16);
+  window.add(column);
+
+  ulo::ClearableTextField* field = nullptr;
+  ulo::TwitterText* hebrew = nullptr;
+  ulo::TwitterText* english = nullptr;
+  const auto build = [&](const BrindleTheme& theme) {
+    for (Gtk::Widget* child : column.get_children()) {
+      column.remove(*child);
+      delete child;
+    }
+    field = new ulo::ClearableTextField(theme.themeData(), "murmel", "Search downloaded tweets", {}, {}, {});
+    column.pack_start(*field, Gtk::PACK_SHRINK);
+    const auto text = [&](const std::string& content, ulo::TextEntityKind kind, const std::string& entity) {
+      ulo::TwitterTextOptions options;
+      options.text = content;
+      ulo::TextEntity e;
+      e.kind = kind;
+      e.text = entity;
+      options.entities = {e};
+      auto* view = new ulo::TwitterText(options);
+      column.pack_start(*view, Gtk::PACK_SHRINK);
+      return view;
+    };
+    hebrew = text("שלום לכולם, זו רשימה חדשה #gtk", ulo::TextEntityKind::hashtag, "gtk");
+    english = text("Shipping the new list view with @ada", ulo::TextEntityKind::mention, "ada");
+    window.show_all();
+  };
+
+  struct Check {
+    const char* what;
+    std::function<void()> expect;
+  };
+  const std::vector<Check> checks{
+      {"the clear button lies inside the field's frame",
+       [&] { EXPECT_TRUE(inside(boxIn(field->clearButton(), window), boxIn(*field, window))); }},
+      {"the field is a field's height, not a text area's",
+       [&] { EXPECT_LE(field->get_allocated_height(), 60); }},
+      {"a right-to-left paragraph ends at the right edge",
+       [&] {
+         const auto [left, right] = inkSpan(hebrew->label());
+         EXPECT_GE(right, hebrew->label().get_allocated_width() - 4) << left;
+         EXPECT_GT(left, 40);
+       }},
+      {"a left-to-right paragraph starts at the left edge",
+       [&] {
+         const auto [left, right] = inkSpan(english->label());
+         EXPECT_LE(left, 4) << right;
+       }},
+      {"hashtags and mentions are isolated from the text's direction",
+       [&] {
+         const std::string markup = ulo::TwitterText::markup(hebrew->spans());
+         EXPECT_NE(markup.find("\u2068<a href=\"span:1\"><b>#gtk</b></a>\u2069"), std::string::npos) << markup;
+       }},
+  };
+
+  for (const auto& [theme, variant] :
+       {std::pair{&testing::builtInLightTheme(), "light"}, std::pair{&testing::builtInDarkTheme(), "dark"}}) {
+    ASSERT_TRUE(sheet.apply(*theme));
+    build(*theme);
+    sheet.draw(std::string("controls-polish-") + variant + ".png");
+    for (const Check& check : checks) {
+      SCOPED_TRACE(std::string(variant) + ": " + check.what);
+      check.expect();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace murmel
