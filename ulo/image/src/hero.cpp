@@ -99,7 +99,9 @@ void HeroFlight::land() {
   // The landing may close what the flight flew over; the flight itself goes on the next turn.
   auto onLanded = std::move(callbacks_.onLanded);
   removal_ = Glib::signal_idle().connect([this] {
-    static_cast<Gtk::Container&>(layer_).remove(*this);  // managed: removing it deletes it
+    // Through its parent, not the layer: the layer may have gone meanwhile (its page closed), leaving
+    // the flight unparented.
+    if (auto* parent = get_parent()) parent->remove(*this);  // managed: removing it deletes it
     return false;
   });
   if (onLanded) onLanded();

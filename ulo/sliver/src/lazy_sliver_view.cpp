@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+
+#include "murmel/log/logger.h"
 
 namespace ulo {
 
@@ -152,16 +155,21 @@ LazySliverView::Built LazySliverView::buildItem(std::size_t index, int width) {
     if (!pool_.empty()) {
       Built item = std::move(pool_.back());
       pool_.pop_back();
-      recycler_.bind(*item.widget, index);
+      bindItem(*item.widget, index);
       item.frame->set_child_visible(true);
       item.y = -1;
       item.key = key;
       return item;
     }
   }
-  std::unique_ptr<Gtk::Widget> widget = recycler_.create ? recycler_.create() : builder_(index);
+  std::unique_ptr<Gtk::Widget> widget;
+  try {
+    widget = recycler_.create ? recycler_.create() : builder_(index);
+  } catch (...) {
+    logBuildFailure(index, std::current_exception());  // an empty row in its place; the others still show
+  }
   if (!widget) widget = std::make_unique<Gtk::Box>();
-  if (recycler_.bind) recycler_.bind(*widget, index);
+  if (recycler_.bind) bindItem(*widget, index);
   widget->show();
   std::unique_ptr<Gtk::Box> frame = std::make_unique<RowBox>();
   frame->set_size_request(width, -1);
@@ -175,6 +183,25 @@ LazySliverView::Built LazySliverView::buildItem(std::size_t index, int width) {
   });
   canvas_.put(*frame, 0, static_cast<int>(std::lround(layout_.offsetOf(index))));
   return Built{std::move(frame), std::move(widget), layout_.offsetOf(index), key};
+}
+
+void LazySliverView::bindItem(Gtk::Widget& row, std::size_t index) {
+  try {
+    recycler_.bind(row, index);
+  } catch (...) {
+    logBuildFailure(index, std::current_exception());
+  }
+}
+
+void LazySliverView::logBuildFailure(std::size_t index, std::exception_ptr error) {
+  std::string what = "unknown error";
+  try {
+    std::rethrow_exception(std::move(error));
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+  }
+  murmel::log::Logger::get("LazySliverView").warning("item " + std::to_string(index) + " could not be built", what);
 }
 
 void LazySliverView::rebuildItem(std::size_t index) {
@@ -258,6 +285,12 @@ void LazySliverView::relayout() {
   const int width = contentWidth();
   if (width <= 1) return;
   inLayout_ = true;
+  // Whatever leaves this pass (an exception included), the next one must run: a flag left set would
+  // freeze the list for good.
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{inLayout_};
   idle_.disconnect();
 
   if (width != lastWidth_) {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -316,6 +318,64 @@ TEST(FloatingAppBarView, ScrollsAwayWithTheRowsAndComesBackOnScrollingUp) {
   EXPECT_NEAR(view->offset(), 1900 + 100 * 50, 60);
   EXPECT_EQ(barTop(), 0);
   window.remove();
+}
+
+// A row that cannot be built (its builder or, for reused rows, its binder throws) leaves an empty row:
+// the rows around it still show, the list keeps laying out as it scrolls, and the row shows once it can.
+TEST(SoundnessLazySliverView, ARowThatCannotBeBuiltNeitherStopsNorFreezesTheList) {
+  gtk::initToolkit();
+  for (const bool recycled : {false, true}) {
+    SCOPED_TRACE(recycled ? "recycled rows" : "built rows");
+    std::set<std::size_t> failing{2};
+    const auto fill = [&](Gtk::Label& row, std::size_t i) {
+      if (failing.contains(i)) throw std::runtime_error("a record the row cannot show");
+      row.set_text("row " + std::to_string(i));
+      row.set_size_request(-1, 40);
+    };
+    std::unique_ptr<LazySliverView> view;
+    if (recycled) {
+      view = std::make_unique<LazySliverView>(
+          LazySliverView::Recycler{[] { return std::make_unique<Gtk::Label>(); },
+                                   [&](Gtk::Widget& row, std::size_t i) { fill(static_cast<Gtk::Label&>(row), i); }},
+          40);
+    } else {
+      view = std::make_unique<LazySliverView>(
+          [&](std::size_t i) -> std::unique_ptr<Gtk::Widget> {
+            auto row = std::make_unique<Gtk::Label>();
+            fill(*row, i);
+            return row;
+          },
+          40);
+    }
+    Gtk::Window window;
+    window.set_default_size(400, 600);
+    window.add(*view);
+    window.show_all();
+    const auto text = [&](std::size_t i) {
+      auto* label = dynamic_cast<Gtk::Label*>(view->itemWidget(i));
+      return label != nullptr ? std::string(label->get_text()) : std::string("(no label)");
+    };
+    view->setCount(200);
+    murmel::testing::runUntilIdle();
+    EXPECT_NO_THROW(view->layoutNow());
+    gtk::waitForPaint(window);
+    EXPECT_FALSE(view->layingOut());
+    EXPECT_EQ(text(1), "row 1");
+    EXPECT_EQ(text(3), "row 3");
+    EXPECT_NE(text(2), "row 2");
+
+    failing.clear();
+    view->rebuildItem(2);
+    murmel::testing::runUntilIdle();
+    gtk::waitForPaint(window);
+    EXPECT_EQ(text(2), "row 2");
+    view->jumpTo(4000);
+    murmel::testing::runUntilIdle();
+    gtk::waitForPaint(window);
+    ASSERT_TRUE(view->firstLaidOutIndex());
+    EXPECT_GT(*view->firstLaidOutIndex(), 50u) << "the list still follows the scroll";
+    window.remove();
+  }
 }
 
 }  // namespace

@@ -82,8 +82,8 @@ Gtk::Widget* otherTweet(state::ProviderContainer& container, const ulo::ThemeDat
   box->pack_start(*header, Gtk::PACK_SHRINK);
   tweet::TweetCardOptions options;
   options.theme = &theme;
-  options.createDelegates = [](const data::LegacyTweetData& t, tweet::TweetNotifier& n) {
-    tweet::TweetDelegates d = tweet::defaultTweetDelegates(t, n);
+  options.createDelegates = [](const data::LegacyTweetData& t) {
+    tweet::TweetDelegates d = tweet::defaultTweetDelegates(t);
     d.onShowRetweeters = nullptr;
     d.onComposeQuote = nullptr;
     d.onComposeReply = nullptr;

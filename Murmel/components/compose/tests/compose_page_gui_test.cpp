@@ -356,8 +356,7 @@ TEST_F(ComposePageTest, ARepliesFromTweetsOpenTheirOwnFreshComposePages) {
   const auto second = data::LegacyTweetData::fromV3(data_test::decodeTweet(data_test::tweetJson("502", "second")));
 
   // What a card's reply entry (and the detail page's reply field) does.
-  auto& live = scope.read(tweet::tweetProvider(first.originalId).notifier());
-  tweet::defaultTweetDelegates(first, live).onComposeReply(scope);
+  tweet::defaultTweetDelegates(first).onComposeReply(scope);
   testing::runUntilIdle();
   ASSERT_EQ(router->currentPage()->screen, "ComposePage");
   router::BuildContext context;
@@ -366,8 +365,7 @@ TEST_F(ComposePageTest, ARepliesFromTweetsOpenTheirOwnFreshComposePages) {
   EXPECT_EQ(reply->scope().read(composeProvider).parentTweet, first);
   reply->scope().read(composeProvider.notifier()).addFiles({PickedFile::of(this->first.string())});
 
-  auto& quotedLive = scope.read(tweet::tweetProvider(second.originalId).notifier());
-  tweet::defaultTweetDelegates(second, quotedLive).onComposeQuote(scope);
+  tweet::defaultTweetDelegates(second).onComposeQuote(scope);
   testing::runUntilIdle();
   auto* quote = dynamic_cast<ComposePage*>(buildScreen(ScreenRequest{"ComposePage", router->currentPage()->arguments, &scope}, context));
   ASSERT_NE(quote, nullptr);

@@ -89,8 +89,8 @@ TweetDetailCard::TweetDetailCard(state::ProviderContainer& container, const ulo:
   tweet::TweetCardOptions options;
   options.theme = &theme;
   options.config = &config_;
-  options.createDelegates = [](const LegacyTweetData& shown, tweet::TweetNotifier& notifier) {
-    tweet::TweetDelegates delegates = tweet::defaultTweetDelegates(shown, notifier);
+  options.createDelegates = [](const LegacyTweetData& shown) {
+    tweet::TweetDelegates delegates = tweet::defaultTweetDelegates(shown);
     delegates.onShowTweet = nullptr;  // the page already shows it; its text stays selectable
     return delegates;
   };

@@ -252,9 +252,9 @@ void MediaTimeline::showEnd(MediaGridEnd end) {
 
 MediaActionDelegates MediaTimeline::delegatesFor(state::ProviderContainer& container,
                                                  const timeline::MediaTimelineEntry& entry) {
-  auto& notifier = container.read(tweet::tweetProvider(entry.tweet.originalId).notifier());
-  const data::LegacyTweetData& shown = notifier.state() ? *notifier.state() : entry.tweet;
-  return tweet::mediaDelegates(container, "en", shown, tweet::defaultTweetDelegates(shown, notifier), entry.media);
+  const std::optional<data::LegacyTweetData>& live = container.read(tweet::tweetProvider(entry.tweet.originalId));
+  const data::LegacyTweetData& shown = live ? *live : entry.tweet;
+  return tweet::mediaDelegates(container, "en", shown, tweet::defaultTweetDelegates(shown), entry.media);
 }
 
 Gtk::Widget* MediaTimeline::tile(std::size_t index) {

@@ -78,6 +78,12 @@ Gtk::Widget* clickable(Gtk::Widget* child, std::function<void()> onTap) {
   return box;
 }
 
+// The live copy of `tweet` as it is now, or `tweet` while the live copy holds nothing.
+LegacyTweetData currentOf(state::ProviderContainer& container, const LegacyTweetData& tweet) {
+  const std::optional<LegacyTweetData>& live = container.read(tweetProvider(tweet.originalId));
+  return live ? *live : tweet;
+}
+
 // The picture block of a tweet: pictures in their cells (or a video's still with its badge), clipped to
 // the theme's radius, with the sensitive cover over it until clicked.
 class MediaBlock : public Gtk::Container {
@@ -289,32 +295,25 @@ class TimeLabel : public Gtk::Label {
   std::shared_ptr<void> tick_;
 };
 
+// Keeps a part of a built body in step with the live copy, in place.
+using LiveUpdate = std::function<void(const LegacyTweetData&)>;
+
 struct BuildContext {
   state::ProviderContainer& container;
   const ulo::ThemeData& theme;
   const TweetCardOptions& options;
   const TweetCardSettings& settings;  // with the card's own options applied
   bool* revealed = nullptr;  // the card's sensitive media were uncovered: they stay so through rebuilds
+  std::vector<LiveUpdate>* updates = nullptr;  // where the parts that follow the live copy register
+  std::map<A, Gtk::Widget*>* buttons = nullptr;  // the card's own action buttons
 };
 
-Gtk::Widget* actionButton(const BuildContext& c, ulo::UloIcon icon, const std::string& count, const std::string& activeClass,
-                          bool active, std::function<void()> onTap, const std::string& tooltip) {
-  auto* button = Gtk::manage(new Gtk::Button());
-  button->set_relief(Gtk::RELIEF_NONE);
-  button->set_tooltip_text(tooltip);
-  auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 6));
-  row->set_halign(Gtk::ALIGN_CENTER);
-  auto* image = ulo::makeIcon(icon, static_cast<int>(c.theme.iconTheme.size * 0.75));
-  row->pack_start(*image, Gtk::PACK_SHRINK);
-  // A count is a few characters: never wrapped (a wrapping label makes the row measure it for each height).
-  if (!count.empty()) row->pack_start(*ulo::styledLabel(count, "body-small", false), Gtk::PACK_SHRINK);
-  button->add(*row);
-  button->get_style_context()->add_class("tweet-action");
-  if (active) button->get_style_context()->add_class(activeClass);
-  if (!active) button->set_opacity(0.75);
-  if (onTap) button->signal_clicked().connect(onTap);
-  return button;
-}
+// How an action button shows the tweet: its count, whether it is on, and what pressing it does.
+struct ActionLook {
+  std::string count;
+  bool active = false;
+  std::string tooltip;
+};
 
 // The translate button's done state: the tweet is translated or translating, or its quote is.
 bool translateActive(state::ProviderContainer& ref, const LegacyTweetData& t, const std::string& target) {
@@ -322,6 +321,78 @@ bool translateActive(state::ProviderContainer& ref, const LegacyTweetData& t, co
   if (!t.quote || !t.quote->translatable(target)) return false;
   const std::optional<LegacyTweetData>& quote = ref.read(tweetProvider(t.quote->originalId));
   return quote && (quote->translation || quote->isTranslating);
+}
+
+// `target`: the language tweets are translated into.
+ActionLook actionLook(A action, const LegacyTweetData& t, const std::string& locale, state::ProviderContainer& ref,
+                      const std::string& target) {
+  switch (action) {
+    case A::showReplies: return {compactCount(t.replyCount, locale), false, "Replies"};
+    case A::reply: return {"", false, "Reply"};
+    case A::retweet: return {compactCount(t.retweetCount, locale), t.retweeted, t.retweeted ? "Undo retweet" : "Retweet"};
+    case A::favorite: return {compactCount(t.favoriteCount, locale), t.favorited, t.favorited ? "Unlike" : "Like"};
+    case A::bookmark:
+      return {compactCount(t.bookMarkCount, locale), t.bookMarked, t.bookMarked ? "Remove bookmark" : "Bookmark"};
+    case A::share: return {"", false, "Share"};
+    case A::translate: return {"", translateActive(ref, t, target), "Translate"};
+  }
+  return {};
+}
+
+// A button of the actions row. It keeps its widgets when the tweet changes (so the keyboard focus stays on
+// it), and a press acts on the state it shows.
+class ActionButton : public Gtk::Button {
+ public:
+  using Tap = std::function<void(bool activeNow)>;
+  ActionButton(ulo::UloIcon icon, int iconSize, std::string activeClass, Tap onTap)
+      : activeClass_(std::move(activeClass)), onTap_(std::move(onTap)) {
+    set_relief(Gtk::RELIEF_NONE);
+    get_style_context()->add_class("tweet-action");
+    row_.set_halign(Gtk::ALIGN_CENTER);
+    row_.pack_start(*ulo::makeIcon(icon, iconSize), Gtk::PACK_SHRINK);
+    // A count is a few characters: never wrapped (a wrapping label makes the row measure it for each height).
+    count_.get_style_context()->add_class("body-small");
+    count_.set_no_show_all(true);  // shown only with a count
+    row_.pack_start(count_, Gtk::PACK_SHRINK);
+    add(row_);
+  }
+  void setTap(Tap onTap) { onTap_ = std::move(onTap); }
+  void show(const ActionLook& look) {
+    if (count_.get_text() != look.count) count_.set_text(look.count);
+    count_.set_visible(!look.count.empty());
+    if (get_tooltip_text() != look.tooltip) set_tooltip_text(look.tooltip);
+    active_ = look.active;
+    if (!activeClass_.empty()) {
+      auto style = get_style_context();
+      active_ ? style->add_class(activeClass_) : style->remove_class(activeClass_);
+    }
+    set_opacity(active_ ? 1 : 0.75);
+  }
+
+ protected:
+  void on_clicked() override {
+    if (onTap_) onTap_(active_);
+  }
+
+ private:
+  std::string activeClass_;
+  Tap onTap_;
+  bool active_ = false;
+  Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL, 6};
+  Gtk::Label count_;
+};
+
+// Calls `on` or `off` for a button that is off or on.
+ActionButton::Tap toggleTap(ViewRef ref, const std::function<void(ViewRef)>& on, const std::function<void(ViewRef)>& off) {
+  return [&ref, on, off](bool active) {
+    const auto& call = active ? off : on;
+    if (call) call(ref);
+  };
+}
+
+ActionButton::Tap plainTap(ViewRef ref, const std::function<void(ViewRef)>& f) {
+  if (!f) return nullptr;
+  return [&ref, f](bool) { f(ref); };
 }
 
 Gtk::Widget* actionsRow(const BuildContext& c, const LegacyTweetData& t, const TweetDelegates& d,
@@ -332,62 +403,61 @@ Gtk::Widget* actionsRow(const BuildContext& c, const LegacyTweetData& t, const T
   row->set_margin_end(static_cast<int>(s.outer / 2));
   row->set_margin_bottom(static_cast<int>(s.inner / 2));
   auto& ref = c.container;
-  const std::string& loc = c.options.locale;
+  const int iconSize = static_cast<int>(c.theme.iconTheme.size * 0.75);
   for (A a : actions) {
-    Gtk::Widget* b = nullptr;
+    ActionButton* b = nullptr;
     switch (a) {
       case A::showReplies:
         // The replies are on the tweet's page.
-        b = actionButton(c, ulo::UloIcon::reply, compactCount(t.replyCount, loc), "", false,
-                         d.onShowTweet ? std::function<void()>([&ref, f = d.onShowTweet] { f(ref); }) : nullptr,
-                         "Replies");
+        b = Gtk::manage(new ActionButton(ulo::UloIcon::reply, iconSize, "", plainTap(ref, d.onShowTweet)));
         break;
       case A::reply:
-        b = actionButton(c, ulo::UloIcon::reply, "", "", false,
-                         d.onComposeReply ? std::function<void()>([&ref, f = d.onComposeReply] { f(ref); }) : nullptr,
-                         "Reply");
+        b = Gtk::manage(new ActionButton(ulo::UloIcon::reply, iconSize, "", plainTap(ref, d.onComposeReply)));
         break;
       case A::retweet: {
-        // Retweet (or undo) and quote are offered in a menu under the button.
-        b = actionButton(c, ulo::UloIcon::retweet, compactCount(t.retweetCount, loc), "retweet-active", t.retweeted,
-                         nullptr, t.retweeted ? "Undo retweet" : "Retweet");
-        auto* button = static_cast<Gtk::Button*>(b);
-        button->signal_clicked().connect([button, &ref, &theme = c.theme, t, d] { showRetweetMenu(*button, ref, theme, t, d); });
+        // Retweet (or undo) and quote are offered in a menu under the button, for the tweet as it is then.
+        auto* button = Gtk::manage(new ActionButton(ulo::UloIcon::retweet, iconSize, "retweet", nullptr));
+        button->setTap([button, &ref, &theme = c.theme, t, d](bool) {
+          showRetweetMenu(*button, ref, theme, currentOf(ref, t), d);
+        });
+        b = button;
         break;
       }
       case A::favorite:
-        b = actionButton(c, ulo::UloIcon::favorite, compactCount(t.favoriteCount, loc), "favorite-active", t.favorited,
-                         [&ref, d, on = t.favorited] {
-                           if (on && d.onUnfavorite) d.onUnfavorite(ref);
-                           if (!on && d.onFavorite) d.onFavorite(ref);
-                         },
-                         t.favorited ? "Unlike" : "Like");
+        b = Gtk::manage(new ActionButton(ulo::UloIcon::favorite, iconSize, "favorite",
+                                         toggleTap(ref, d.onFavorite, d.onUnfavorite)));
         break;
       case A::bookmark:
-        b = actionButton(c, ulo::UloIcon::bookmark, compactCount(t.bookMarkCount, loc), "bookmark-active", t.bookMarked,
-                         [&ref, d, on = t.bookMarked] {
-                           if (on && d.onUnBookMark) d.onUnBookMark(ref);
-                           if (!on && d.onBookMark) d.onBookMark(ref);
-                         },
-                         t.bookMarked ? "Remove bookmark" : "Bookmark");
+        b = Gtk::manage(new ActionButton(ulo::UloIcon::bookmark, iconSize, "bookmark-active",
+                                         toggleTap(ref, d.onBookMark, d.onUnBookMark)));
         break;
       case A::share: {
-        b = actionButton(c, ulo::UloIcon::share, "", "", false, nullptr, "Share");
-        auto* button = static_cast<Gtk::Button*>(b);
-        button->signal_clicked().connect([button, &ref, &theme = c.theme, t, d] { showShareMenu(*button, ref, theme, t, d); });
+        auto* button = Gtk::manage(new ActionButton(ulo::UloIcon::share, iconSize, "", nullptr));
+        button->setTap([button, &ref, &theme = c.theme, t, d](bool) {
+          showShareMenu(*button, ref, theme, currentOf(ref, t), d);
+        });
+        b = button;
         break;
       }
-      case A::translate: {
+      case A::translate:
         if (!t.translatable(target) && !t.quoteTranslatable(target)) break;
         // Active while translating and once translated (its own text or its quote's): pressing it then does nothing.
-        const bool active = translateActive(ref, t, target);
-        b = actionButton(c, ulo::UloIcon::language, "", "translate-active", active,
-                         d.onTranslate && !active ? std::function<void()>([&ref, f = d.onTranslate] { f(ref, true); }) : nullptr,
-                         "Translate");
+        b = Gtk::manage(new ActionButton(ulo::UloIcon::language, iconSize, "translate",
+                                         d.onTranslate ? ActionButton::Tap([&ref, f = d.onTranslate](bool active) {
+                                           if (!active) f(ref, true);
+                                         })
+                                                       : nullptr));
         break;
-      }
     }
-    if (b != nullptr) row->pack_start(*b, Gtk::PACK_EXPAND_WIDGET);
+    if (b == nullptr) continue;
+    b->show(actionLook(a, t, c.options.locale, ref, target));
+    if (c.updates != nullptr) {
+      c.updates->push_back([b, a, &ref, locale = c.options.locale, target](const LegacyTweetData& next) {
+        b->show(actionLook(a, next, locale, ref, target));
+      });
+    }
+    if (c.buttons != nullptr) (*c.buttons)[a] = b;
+    row->pack_start(*b, Gtk::PACK_EXPAND_WIDGET);
   }
   return row;
 }
@@ -480,7 +550,8 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
     more->set_size_request(40, -1);
     more->set_opacity(0.6);
     more->signal_clicked().connect([more, &ref, &theme = c.theme, d, t, user = c.options.signedInUserId] {
-      if (OverlayHost* host = overlayHostOf(*more)) showTweetActionsBottomSheet(*host, ref, theme, d, t, user);
+      // The sheet offers what holds now (a like or bookmark may have changed since the card was built).
+      if (OverlayHost* host = overlayHostOf(*more)) showTweetActionsBottomSheet(*host, ref, theme, d, currentOf(ref, t), user);
     });
     row->pack_start(*more, Gtk::PACK_SHRINK);
   } else {
@@ -527,15 +598,13 @@ class GalleryTweetButton : public Gtk::Button {
 
  private:
   void show(const LegacyTweetData& t) {
-    auto style = get_style_context();
-    if (action_ == MediaOverlayActions::retweet) {
-      count_.set_text(compactCount(t.retweetCount, locale_));
-      set_tooltip_text(t.retweeted ? "Undo retweet" : "Retweet");
-      t.retweeted ? style->add_class("retweet-active") : style->remove_class("retweet-active");
-    } else if (action_ == MediaOverlayActions::favorite) {
-      count_.set_text(compactCount(t.favoriteCount, locale_));
-      set_tooltip_text(t.favorited ? "Unlike" : "Like");
-      t.favorited ? style->add_class("favorite-active") : style->remove_class("favorite-active");
+    if (action_ == MediaOverlayActions::retweet || action_ == MediaOverlayActions::favorite) {
+      const bool retweet = action_ == MediaOverlayActions::retweet;
+      const ActionLook look = actionLook(retweet ? A::retweet : A::favorite, t, locale_, container_, "");
+      const char* activeClass = retweet ? "retweet-active" : "favorite-active";
+      count_.set_text(look.count);
+      set_tooltip_text(look.tooltip);
+      look.active ? get_style_context()->add_class(activeClass) : get_style_context()->remove_class(activeClass);
     } else {
       set_tooltip_text("Show tweet");
     }
@@ -690,13 +759,14 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
     }
     case E::media: return mediaSlot(c, t, d);
     case E::quote: {
-      const LegacyTweetData& q = *t.quote;
-      auto& quoteNotifier = c.container.read(tweetProvider(q.originalId).notifier());
-      const LegacyTweetData& shownQuote = quoteNotifier.state() ? *quoteNotifier.state() : q;
-      TweetDelegates qd = defaultTweetDelegates(shownQuote, quoteNotifier);
+      const LegacyTweetData shownQuote = currentOf(c.container, *t.quote);
+      TweetDelegates qd = defaultTweetDelegates(shownQuote);
       auto* frame = Gtk::manage(new Gtk::EventBox());
       frame->get_style_context()->add_class("tweet-quote");
-      frame->add(*cardContent(c, shownQuote, qd, {s.inner, s.inner / 2}, quotedTweetCardConfig()));
+      BuildContext quoted = c;
+      quoted.updates = nullptr;  // the quote follows its own live copy, not the card's
+      quoted.buttons = nullptr;
+      frame->add(*cardContent(quoted, shownQuote, qd, {s.inner, s.inner / 2}, quotedTweetCardConfig()));
       if (qd.onShowTweet) {
         frame->signal_button_release_event().connect([&ref, f = qd.onShowTweet](GdkEventButton* e) {
           if (e->button != 1) return false;
@@ -865,10 +935,8 @@ void installTweetCardCss(const ulo::ThemeData& t) {
       ".tweet-action {{ padding: 4px 6px; min-height: 0; }}\n"
       ".tweet-card frame, .tweet-card frame > border {{ margin: 0; padding: 0; border-width: 0; }}\n"
       ".tweet-sheet-destructive {{ color: {error}; font-weight: 700; }}\n"
-      ".tweet-action.favorite-active, .tweet-action.favorite-active label, .tweet-action.favorite-active image {{ color: #e0245e; }}\n"
-      ".tweet-action.retweet-active, .tweet-action.retweet-active label, .tweet-action.retweet-active image {{ color: #17bf63; }}\n"
       ".tweet-action.bookmark-active, .tweet-action.bookmark-active label, .tweet-action.bookmark-active image,\n"
-      ".tweet-action.translate-active image, .tweet-verified {{ color: {primary}; }}\n",
+      ".tweet-verified {{ color: {primary}; }}\n",
       fmt::arg("card", css(t.cardTheme.color)), fmt::arg("r", radius), fmt::arg("divider", css(t.dividerColor)),
       fmt::arg("primary", css(t.colorScheme.primary)), fmt::arg("error", css(t.colorScheme.error)));
   if (!provider) {
@@ -879,20 +947,26 @@ void installTweetCardCss(const ulo::ThemeData& t) {
   provider->load_from_data(sheet);
 }
 
+namespace {
+
+// Two records that differ only in what the card updates in place (counts, on/off states) lay out alike.
+bool sameLayout(LegacyTweetData a, LegacyTweetData b) {
+  for (LegacyTweetData* t : {&a, &b}) {
+    t->retweetCount = t->favoriteCount = t->replyCount = t->bookMarkCount = 0;
+    t->retweeted = t->favorited = t->bookMarked = t->isTranslating = false;
+  }
+  return a == b;
+}
+
+}  // namespace
+
 TweetCard::TweetCard(state::ProviderContainer& container, LegacyTweetData tweet, TweetCardOptions options)
     : container_(container), tweet_(std::move(tweet)), options_(std::move(options)) {
   get_style_context()->add_class("tweet-card");
-  notifier_ = &container_.read(tweetProvider(tweet_.originalId).notifier());
-  subscription_ = container_.listen(tweetProvider(tweet_.originalId), [this](const std::optional<LegacyTweetData>& live) {
-    // The live copy taking the very tweet this card was built from changes nothing on screen.
-    if (!builtFromLive_ && live && *live == tweet_) {
-      builtFromLive_ = true;
-      return;
-    }
-    rebuild();
-  });
+  subscription_ = container_.listen(tweetProvider(tweet_.originalId),
+                                    [this](const std::optional<LegacyTweetData>& live) { onLive(live); });
   settingsSubscription_ = container_.listen(tweetCardSettingsProvider, [this](const TweetCardSettings&) {
-    rebuild();
+    rebuildSoon();
     if (initialised_) translateIfAsked();  // automatic translation turned on: the cards shown translate too
   });
   rebuild();
@@ -900,16 +974,22 @@ TweetCard::TweetCard(state::ProviderContainer& container, LegacyTweetData tweet,
   idle_ = Glib::signal_idle().connect([this] {
     if (!initialised_) {
       initialised_ = true;
-      notifier_->initialize(tweet_);
+      container_.read(tweetProvider(tweet_.originalId).notifier()).initialize(tweet_);
       translateIfAsked();
     }
     return false;
   });
 }
 
-TweetCard::~TweetCard() { idle_.disconnect(); }
+TweetCard::~TweetCard() {
+  idle_.disconnect();
+  rebuild_.disconnect();
+}
 
-const LegacyTweetData& TweetCard::shown() const { return notifier_->state() ? *notifier_->state() : tweet_; }
+const LegacyTweetData& TweetCard::shown() const {
+  const std::optional<LegacyTweetData>& live = container_.read(tweetProvider(tweet_.originalId));
+  return live ? *live : tweet_;
+}
 
 void TweetCard::translateIfAsked() {
   if (autoTranslated_ || !options_.autoTranslate.value_or(container_.read(tweetCardSettingsProvider).autoTranslateTweets)) {
@@ -919,13 +999,36 @@ void TweetCard::translateIfAsked() {
   // A translation the live copy has or is waiting for is not asked for again.
   const LegacyTweetData& live = shown();
   if (live.translation || live.isTranslating) return;
-  defaultTweetDelegates(tweet_, *notifier_).onTranslate(container_, false);
+  defaultTweetDelegates(tweet_).onTranslate(container_, false);
+}
+
+void TweetCard::onLive(const std::optional<LegacyTweetData>& live) {
+  const LegacyTweetData& next = live ? *live : tweet_;
+  if (body_ != nullptr && !rebuild_.connected() && sameLayout(shownInBody_, next)) {
+    if (next == shownInBody_) return;
+    shownInBody_ = next;
+    for (const auto& update : updates_) update(next);
+    return;
+  }
+  rebuildSoon();
+}
+
+void TweetCard::rebuildSoon() {
+  if (rebuild_.connected()) return;
+  // Never at once: the change may come from a press on a button of this very body, still in its handler.
+  // Ahead of the next frame's layout, so the old body is not painted again.
+  rebuild_ = Glib::signal_idle().connect(
+      [this] {
+        rebuild();
+        return false;
+      },
+      Glib::PRIORITY_HIGH_IDLE);
 }
 
 void TweetCard::rebuild() {
-  const LegacyTweetData& t = shown();
-  builtFromLive_ = notifier_->state().has_value();
-  delegates_ = options_.createDelegates ? options_.createDelegates(t, *notifier_) : defaultTweetDelegates(t, *notifier_);
+  rebuild_.disconnect();
+  const LegacyTweetData t = shown();
+  delegates_ = options_.createDelegates ? options_.createDelegates(t) : defaultTweetDelegates(t);
   const TweetCardConfig& base = options_.config ? *options_.config : kDefaultTweetCardConfig();
   TweetCardSettings settings = container_.read(tweetCardSettingsProvider);
   if (options_.maxLines) settings.listMaxLine = *options_.maxLines;
@@ -934,14 +1037,26 @@ void TweetCard::rebuild() {
   if (options_.listBottomActionButton) settings.listBottomActionButton = *options_.listBottomActionButton;
   const TweetCardConfig config = effectiveCardConfig(base, settings.listBottomActionButton);
   const auto spacing = ulo::UloSpacingThemeExtension::spacing(*options_.theme);
+  // The keyboard focus on an action button moves to the same action in the new body.
+  std::optional<TweetCardActionElement> focused;
+  for (const auto& [action, button] : actionButtons_) {
+    if (button->has_focus()) focused = action;
+  }
+  updates_.clear();
+  actionButtons_.clear();
   if (body_ != nullptr) {
     Gtk::Widget* old = body_;
     remove();
     delete old;  // at once: its relative times stop ticking with it
   }
-  body_ = cardContent({container_, *options_.theme, options_, settings, &revealed_}, t, delegates_, {spacing.base, spacing.small}, config);
+  BuildContext context{container_, *options_.theme, options_, settings, &revealed_, &updates_, &actionButtons_};
+  body_ = cardContent(context, t, delegates_, {spacing.base, spacing.small}, config);
+  shownInBody_ = t;
   add(*body_);
   body_->show_all();
+  if (focused) {
+    if (auto it = actionButtons_.find(*focused); it != actionButtons_.end()) it->second->grab_focus();
+  }
 }
 
 bool TweetCard::on_button_release_event(GdkEventButton* event) {

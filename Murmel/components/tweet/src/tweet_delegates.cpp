@@ -74,9 +74,14 @@ std::string retweeterLine(const data::UserData& retweeter, const std::string& si
   return retweeter.name + " Retweeted";
 }
 
-TweetDelegates defaultTweetDelegates(const LegacyTweetData& tweet, TweetNotifier& notifier) {
+TweetNotifier& liveTweet(ViewRef ref, const LegacyTweetData& tweet) {
+  TweetNotifier& notifier = ref.read(tweetProvider(tweet.originalId).notifier());
+  notifier.initialize(tweet);
+  return notifier;
+}
+
+TweetDelegates defaultTweetDelegates(const LegacyTweetData& tweet) {
   TweetDelegates d;
-  TweetNotifier* n = &notifier;
   d.onShowTweet = [tweet](ViewRef ref) {
     ref.read(routerProvider())
         ->pushNamed("detail", {{"userId", tweet.user.id}, {"id", tweet.id}}, {{"transition", "slide"}}, std::any(tweet));
@@ -85,22 +90,23 @@ TweetDelegates defaultTweetDelegates(const LegacyTweetData& tweet, TweetNotifier
   d.onShowRetweeter = [retweeter = tweet.retweeter](ViewRef ref) {
     if (retweeter) showUser(ref, *retweeter);
   };
-  d.onFavorite = [n](ViewRef) { n->favorite(); };
-  d.onUnfavorite = [n](ViewRef) { n->unfavorite(); };
-  d.onBookMark = [n](ViewRef) { n->bookMark(); };
-  d.onUnBookMark = [n](ViewRef) { n->unBookMark(); };
-  d.onRetweet = [n](ViewRef) { n->retweet(); };
-  d.onUnretweet = [n](ViewRef) { n->unretweet(); };
-  d.onTranslate = [n](ViewRef, bool) { n->translate(uiLocale()); };
+  d.onFavorite = [tweet](ViewRef ref) { liveTweet(ref, tweet).favorite(); };
+  d.onUnfavorite = [tweet](ViewRef ref) { liveTweet(ref, tweet).unfavorite(); };
+  d.onBookMark = [tweet](ViewRef ref) { liveTweet(ref, tweet).bookMark(); };
+  d.onUnBookMark = [tweet](ViewRef ref) { liveTweet(ref, tweet).unBookMark(); };
+  d.onRetweet = [tweet](ViewRef ref) { liveTweet(ref, tweet).retweet(); };
+  d.onUnretweet = [tweet](ViewRef ref) { liveTweet(ref, tweet).unretweet(); };
+  d.onTranslate = [tweet](ViewRef ref, bool) { liveTweet(ref, tweet).translate(uiLocale()); };
   d.onComposeQuote = [tweet](ViewRef ref) {
     ref.read(routerProvider())->pushNamed("compose", {}, {}, std::any(ExtraMap{{"quotedTweet", std::any(tweet)}}));
   };
   d.onComposeReply = [tweet](ViewRef ref) {
     ref.read(routerProvider())->pushNamed("compose", {}, {}, std::any(ExtraMap{{"parentTweet", std::any(tweet)}}));
   };
-  d.onDelete = [n, tweet](ViewRef ref) {
+  d.onDelete = [tweet](ViewRef ref) {
     state::ProviderContainer* container = &ref;
-    n->deleteTweet([container, tweet] { container->read(timeline::homeTimelineProvider.notifier()).removeTweet(tweet); });
+    liveTweet(ref, tweet).deleteTweet(
+        [container, tweet] { container->read(timeline::homeTimelineProvider.notifier()).removeTweet(tweet); });
   };
   d.onBlockPron = [](ViewRef, const LegacyTweetData&) {};
   d.onOpenTweetExternally = [url = tweet.tweetUrl()](ViewRef ref) { ref.read(launcherProvider)(url, true); };

@@ -69,8 +69,9 @@ const Toggle& toggle(TweetAction action) {
 
 }  // namespace
 
-TweetNotifier::TweetNotifier(state::ProviderContainer& container, TweetEnvironment environment)
-    : StateNotifier(std::nullopt), container_(container), env_(std::move(environment)) {}
+TweetNotifier::TweetNotifier(state::ProviderContainer& container) : StateNotifier(std::nullopt), container_(container) {}
+
+TweetEnvironment TweetNotifier::environment() const { return container_.read(tweetEnvironmentProvider); }
 
 void TweetNotifier::initialize(const LegacyTweetData& tweet) {
   if (!state()) setState(tweet);
@@ -88,9 +89,12 @@ void TweetNotifier::run(TweetAction action) {
 
 async::Task<void> TweetNotifier::send(TweetAction action, LegacyTweetData before) {
   const Toggle& t = toggle(action);
+  // The hooks of the moment the action started, for its whole course.
+  const TweetEnvironment env = environment();
   std::exception_ptr failure;
   try {
-    co_await (env_.service.get()->*t.request)(before.id);
+    auto request = (env.service.get()->*t.request)(before.id);
+    co_await std::move(request);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -105,7 +109,7 @@ async::Task<void> TweetNotifier::send(TweetAction action, LegacyTweetData before
     t.restore(current, before);
     setState(std::move(current));
   }
-  env_.reportError(failure, {});
+  env.reportError(failure, {});
 }
 
 void TweetNotifier::deleteTweet(std::function<void()> onDeleted) {
@@ -115,24 +119,26 @@ void TweetNotifier::deleteTweet(std::function<void()> onDeleted) {
 }
 
 async::Task<void> TweetNotifier::sendDelete(std::string id, std::function<void()> onDeleted) {
+  const TweetEnvironment env = environment();
   std::exception_ptr failure;
   try {
-    co_await env_.service->deleteTweet(id);
+    auto request = env.service->deleteTweet(std::move(id));
+    co_await std::move(request);
   } catch (...) {
     failure = std::current_exception();
   }
   if (failure) {
-    env_.reportError(failure, {});
-    env_.showText("error deleting tweet");
+    env.reportError(failure, {});
+    env.showText("error deleting tweet");
     co_return;
   }
-  env_.showText("tweet deleted");
+  env.showText("tweet deleted");
   if (onDeleted) onDeleted();
 }
 
 void TweetNotifier::translate(const std::string& locale) {
   if (!state()) return;
-  const std::string target = env_.translator->targetLanguage(locale);
+  const std::string target = environment().translator->targetLanguage(locale);
   if (!state()->translatable(target)) {
     logger().fine(kNotTranslateTips);
     return;
@@ -150,15 +156,17 @@ void TweetNotifier::translate(const std::string& locale) {
 }
 
 async::Task<void> TweetNotifier::sendTranslate(std::string text, std::string target) {
+  const TweetEnvironment env = environment();
   std::optional<data::Translation> result;
   std::exception_ptr failure;
   try {
-    result = co_await env_.translator->translate(std::move(text), std::move(target));
+    auto translating = env.translator->translate(std::move(text), std::move(target));
+    result = co_await std::move(translating);
   } catch (...) {
     failure = std::current_exception();
   }
   if (failure) async::logIgnoredError(failure);
-  if (result && !result->isTranslated()) env_.showText(kNotTranslateTips);
+  if (result && !result->isTranslated()) env.showText(kNotTranslateTips);
   if (!state()) co_return;
   LegacyTweetData next = *state();
   next.translation = std::move(result);
@@ -169,8 +177,9 @@ async::Task<void> TweetNotifier::sendTranslate(std::string text, std::string tar
 const state::Family<state::StateNotifierProvider<TweetNotifier>, std::string> tweetProvider(
     [](state::Ref& ref, const std::string&) {
       cacheFor(ref, std::chrono::seconds(300));
-      TweetEnvironment env = ref.watch(tweetEnvironmentProvider);
-      return std::make_unique<TweetNotifier>(ref.container(), std::move(env));
+      // The settings behind the service and the translator are read when used: a change of them must not
+      // drop what the live copy holds (an optimistic like under way, a translation).
+      return std::make_unique<TweetNotifier>(ref.container());
     },
     {.name = "", .autoDispose = true});
 

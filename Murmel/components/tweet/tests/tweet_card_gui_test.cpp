@@ -11,6 +11,8 @@
 #include <map>
 #include <set>
 
+#include "murmel/api/translate_service.h"
+#include "murmel/async/promise.h"
 #include "murmel/data/legacy_tweet_data.h"
 #include "murmel/data_test/captures.h"
 #include "murmel/testing/gtk_test.h"
@@ -90,25 +92,58 @@ class EchoTranslator final : public TweetTranslator {
   std::vector<std::string> asked;
 };
 
+// Service actions that wait until the test answers them, as a slow service does.
+class HeldTweetService final : public TweetService {
+ public:
+  async::Task<void> favorite(std::string id) override { return held("favorite " + id); }
+  async::Task<void> unfavorite(std::string id) override { return held("unfavorite " + id); }
+  async::Task<void> retweet(std::string id) override { return held("retweet " + id); }
+  async::Task<void> unretweet(std::string id) override { return held("unretweet " + id); }
+  async::Task<void> bookmark(std::string id) override { return held("bookmark " + id); }
+  async::Task<void> unbookmark(std::string id) override { return held("unbookmark " + id); }
+  async::Task<void> deleteTweet(std::string id) override { return held("delete " + id); }
+
+  void answerAll() {
+    auto answering = std::move(pending_);
+    pending_.clear();
+    for (auto& answer : answering) answer.setValue();
+  }
+  std::vector<std::string> asked;
+
+ private:
+  async::Task<void> held(std::string what) {
+    asked.push_back(std::move(what));
+    async::Promise<void> answer;
+    pending_.push_back(answer);
+    const async::Future<void> answered = answer.future();
+    co_await answered;
+  }
+  std::vector<async::Promise<void>> pending_;
+};
+
 class TweetCardSheet : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { gtk::initToolkit(); }
 
   void SetUp() override { useTranslator(std::make_shared<NoTranslator>()); }
 
-  void useTranslator(std::shared_ptr<TweetTranslator> translator) {
+  // `translator` null: the translator of the engine chosen in the settings, made anew when it changes.
+  void useTranslator(std::shared_ptr<TweetTranslator> translator,
+                     std::shared_ptr<TweetService> service = std::make_shared<OfflineService>()) {
     auto loader = testing::pictureLoader(dir_ / "image_cache", [](const std::string& url) {
       const bool avatar = url.find("profile_images") != std::string::npos;
       return picturePng(url, avatar ? 96 : 640, avatar ? 96 : 400);
     });
-    container_ = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+    std::vector<state::Override> overrides{
         tweetImageLoaderProvider.overrideWithValue(loader),
-        tweetServiceProvider.overrideWithValue(std::make_shared<OfflineService>()),
-        tweetTranslatorProvider.overrideWithValue(std::move(translator)),
+        tweetServiceProvider.overrideWithValue(std::move(service)),
         tweetClockProvider.overrideWithValue([this] { return now_; }),
         mediaPlaybackPreferencesProvider.overrideWithValue(MediaPlaybackPreferences{.autoplayGifs = 2, .autoplayVideos = 2}),
         sharedPreferencesProvider.overrideWithValue(store_),
-    });
+    };
+    if (translator) overrides.push_back(tweetTranslatorProvider.overrideWithValue(std::move(translator)));
+    container_.reset();
+    container_ = std::make_unique<state::ProviderContainer>(std::move(overrides));
   }
 
   // One tweet of each kind the card must show, picked from the captures by what it holds.
@@ -395,8 +430,8 @@ TEST_F(TweetCardSheet, MoreButtonOpensTheActionsSheetWhoseEntriesActAndClose) {
   std::vector<std::string> called;
   TweetCardOptions options;
   options.signedInUserId = "42";
-  options.createDelegates = [&called](const LegacyTweetData& t, TweetNotifier& n) {
-    TweetDelegates d = defaultTweetDelegates(t, n);
+  options.createDelegates = [&called](const LegacyTweetData& t) {
+    TweetDelegates d = defaultTweetDelegates(t);
     d.onCopyText = [&called](ViewRef) { called.push_back("copy"); };
     d.onDelete = [&called](ViewRef) { called.push_back("delete"); };
     d.onMute = nullptr;  // an entry without its callback only closes the sheet
@@ -525,8 +560,8 @@ TEST_F(TweetCardSheet, SettingsDecideLineLimitTimeFormAndButtonsAndThePinnedLine
   TweetCardOptions options;
   options.theme = &testing::builtInLightTheme().themeData();
   options.isFromList = true;
-  options.createDelegates = [&shown](const LegacyTweetData& t, TweetNotifier& n) {
-    TweetDelegates d = defaultTweetDelegates(t, n);
+  options.createDelegates = [&shown](const LegacyTweetData& t) {
+    TweetDelegates d = defaultTweetDelegates(t);
     d.onShowTweet = [&shown](ViewRef) { ++shown; };
     return d;
   };
@@ -843,6 +878,121 @@ TEST_F(TweetCardSheet, APictureFliesIntoTheGalleryAndBackIntoItsCard) {
     return host->dialogCount() == 0;
   }));
   settings->property_gtk_enable_animations() = false;
+}
+
+// A tweet of Ada's, five minutes old, with `likes` likes.
+LegacyTweetData adasTweet(const std::string& id, std::chrono::system_clock::time_point now, std::int64_t likes) {
+  LegacyTweetData tweet;
+  tweet.originalId = tweet.id = id;
+  tweet.text = tweet.visibleText = "hello";
+  tweet.user = data::UserData{.id = "1", .name = "Ada", .screenName = "ada"};
+  tweet.createdAt = std::chrono::time_point_cast<std::chrono::milliseconds>(now - std::chrono::minutes(5));
+  tweet.favoriteCount = likes;
+  return tweet;
+}
+
+// Liking from the keyboard, through the card's own button: Space turns it on with one more like while
+// the request is under way; the button is the same widget, still holding the focus (the card changed
+// it in place instead of building itself anew), and Space again takes the like back.
+TEST_F(TweetCardSheet, SoundnessSpaceOnLikeUpdatesTheCardInPlaceAndKeepsTheFocus) {
+  auto service = std::make_shared<HeldTweetService>();
+  useTranslator(std::make_shared<NoTranslator>(), service);
+  const BrindleTheme& light = testing::builtInLightTheme();
+  const LegacyTweetData tweet = adasTweet("4711", now_, 41);
+  Gtk::Window window;
+  installTweetCardCss(light.themeData());
+  ASSERT_TRUE(sheet_.apply(light));
+  TweetCardOptions options;
+  options.theme = &light.themeData();
+  auto* card = Gtk::manage(new TweetCard(*container_, tweet, options));
+  window.add(*card);
+  window.set_default_size(480, -1);
+  window.show_all();
+  testing::runUntilIdle();
+  gtk::waitForPaint(window);
+  Gtk::Widget* const body = card->get_child();
+
+  auto* like = gtk::find<Gtk::Button>(*card, [](Gtk::Button& b) { return b.get_tooltip_text() == "Like"; });
+  ASSERT_NE(like, nullptr);
+  EXPECT_NE(gtk::findLabel(*like, "41"), nullptr);
+  like->grab_focus();
+  ASSERT_TRUE(like->is_focus());
+  const auto liked = [&] { return card->shown().favorited; };
+
+  gtk::pressKey(window, GDK_KEY_space);
+  ASSERT_TRUE(testing::runUntil(liked)) << "Space activates the like button";
+  testing::runUntilIdle();
+  gtk::waitForPaint(window);
+  EXPECT_EQ(service->asked, std::vector<std::string>{"favorite 4711"});
+  EXPECT_EQ(card->get_child(), body) << "the body was kept";
+  EXPECT_EQ(like->get_tooltip_text(), "Unlike");
+  EXPECT_NE(gtk::findLabel(*like, "42"), nullptr);
+  EXPECT_TRUE(like->get_style_context()->has_class("favorite")) << "drawn in the theme's like colour";
+  EXPECT_TRUE(like->is_focus()) << "the focus stays on the button pressed";
+  gtk::screenshot(window, "soundness-card-liked-by-keyboard");
+
+  service->answerAll();
+  testing::runUntilIdle();
+  EXPECT_TRUE(card->shown().favorited) << "the service agreed: the like stays";
+  gtk::pressKey(window, GDK_KEY_space);
+  ASSERT_TRUE(testing::runUntil([&] { return !liked(); }));
+  testing::runUntilIdle();
+  EXPECT_EQ(like->get_tooltip_text(), "Like");
+  EXPECT_NE(gtk::findLabel(*like, "41"), nullptr);
+  EXPECT_FALSE(like->get_style_context()->has_class("favorite"));
+  EXPECT_TRUE(like->is_focus());
+  EXPECT_EQ(card->get_child(), body);
+  service->answerAll();
+  testing::runUntilIdle();
+  window.remove();
+}
+
+// Another translation engine chosen while cards are shown (as the translation settings do) must not
+// replace the tweets' live copies: a like under way keeps its state, and a card liked afterwards acts on
+// the same live copy that every card of the tweet shows.
+TEST_F(TweetCardSheet, SoundnessAnotherTranslationEngineKeepsTheLiveCopiesOfCardsShown) {
+  auto service = std::make_shared<HeldTweetService>();
+  useTranslator(nullptr, service);  // the engine of the settings
+  const BrindleTheme& light = testing::builtInLightTheme();
+  ASSERT_TRUE(sheet_.apply(light));
+  installTweetCardCss(light.themeData());
+  TweetCardOptions options;
+  options.theme = &light.themeData();
+  const LegacyTweetData first = adasTweet("5001", now_, 10), second = adasTweet("5002", now_, 20);
+  auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
+  auto& firstCard = *Gtk::manage(new TweetCard(*container_, first, options));
+  auto& secondCard = *Gtk::manage(new TweetCard(*container_, second, options));
+  auto& secondAgain = *Gtk::manage(new TweetCard(*container_, second, options));
+  for (TweetCard* card : {&firstCard, &secondCard, &secondAgain}) box->pack_start(*card, Gtk::PACK_SHRINK);
+  window_.add(*box);
+  window_.show_all();
+  testing::runUntilIdle();
+  const auto likeOf = [](TweetCard& card) {
+    return gtk::find<Gtk::Button>(card, [](Gtk::Button& b) {
+      return b.get_tooltip_text() == "Like" || b.get_tooltip_text() == "Unlike";
+    });
+  };
+
+  likeOf(firstCard)->clicked();  // under way while the engine changes
+  ASSERT_TRUE(firstCard.shown().favorited);
+  container_->read(api::translateServiceProvider.notifier()).setTranslateType("deepl");
+  testing::runUntilIdle();
+  EXPECT_TRUE(firstCard.shown().favorited) << "the like under way is still shown";
+  EXPECT_EQ(firstCard.shown().favoriteCount, 11);
+
+  likeOf(secondCard)->clicked();
+  testing::runUntilIdle();
+  EXPECT_EQ(service->asked, (std::vector<std::string>{"favorite 5001", "favorite 5002"}));
+  for (TweetCard* card : {&secondCard, &secondAgain}) {
+    EXPECT_TRUE(card->shown().favorited);
+    EXPECT_EQ(likeOf(*card)->get_tooltip_text(), "Unlike");
+    EXPECT_NE(gtk::findLabel(*likeOf(*card), "21"), nullptr);
+  }
+  service->answerAll();
+  testing::runUntilIdle();
+  EXPECT_TRUE(container_->read(tweetProvider("5001"))->favorited);
+  EXPECT_TRUE(container_->read(tweetProvider("5002"))->favorited);
+  EXPECT_EQ(container_->read(tweetProvider("5002"))->favoriteCount, 21);
 }
 
 }  // namespace

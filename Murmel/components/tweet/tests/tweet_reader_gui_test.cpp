@@ -237,8 +237,8 @@ class TweetReader : public ::testing::Test {
     options.config = config;
     options.listBottomActionButton = std::vector<std::string>{"reply", "showReplies", "retweet", "favorite", "share",
                                                               "translate"};
-    options.createDelegates = [showTweet, withQuote](const LegacyTweetData& shown, TweetNotifier& n) {
-      TweetDelegates d = defaultTweetDelegates(shown, n);
+    options.createDelegates = [showTweet, withQuote](const LegacyTweetData& shown) {
+      TweetDelegates d = defaultTweetDelegates(shown);
       if (!showTweet) d.onShowTweet = nullptr;
       if (!withQuote) d.onComposeQuote = nullptr;
       return d;
@@ -481,12 +481,12 @@ TEST_F(TweetReader, TranslateStaysActiveOnceTranslatedAndTranslatesOnce) {
   TweetCard& card = show(tweet(), testing::builtInLightTheme());
   const auto translate = [&] { return action(card, "Translate"); };
   ASSERT_NE(translate(), nullptr);
-  EXPECT_FALSE(translate()->get_style_context()->has_class("translate-active"));
+  EXPECT_FALSE(translate()->get_style_context()->has_class("translate"));
   translate()->clicked();
-  EXPECT_TRUE(translate()->get_style_context()->has_class("translate-active")) << "while it runs";
+  EXPECT_TRUE(translate()->get_style_context()->has_class("translate")) << "while it runs";
   testing::runUntilIdle();
   ASSERT_TRUE(card.shown().translation.has_value());
-  EXPECT_TRUE(translate()->get_style_context()->has_class("translate-active")) << "once translated";
+  EXPECT_TRUE(translate()->get_style_context()->has_class("translate")) << "once translated";
   translate()->clicked();
   testing::runUntilIdle();
   EXPECT_EQ(translator_->asked, 1) << "a translated tweet is not translated again";

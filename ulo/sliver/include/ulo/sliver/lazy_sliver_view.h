@@ -15,6 +15,7 @@
 #include <gtkmm/layout.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -130,6 +131,10 @@ class LazySliverView : public Gtk::ScrolledWindow {
   [[nodiscard]] double viewportHeight() const;
   [[nodiscard]] int contentWidth() const;
   double measure(Gtk::Widget& widget, int width) const;
+
+  // A row whose builder or binder throws stays empty (and is logged) instead of breaking the layout.
+  void bindItem(Gtk::Widget& row, std::size_t index);
+  static void logBuildFailure(std::size_t index, std::exception_ptr error);
 
   Builder builder_;
   Recycler recycler_;

@@ -1,18 +1,22 @@
 #pragma once
 // The tweet card: one tweet's view in every list, bound to the tweet's live copy (a like made anywhere
-// shows here at once), its parts laid out by the card rules, themed from the built theme.
+// shows here at once), its parts laid out by the card rules, themed from the built theme. A change of the
+// live copy's counts or on/off states updates the widgets shown; any other change builds the body anew on
+// a later turn (never inside a handler of the body's own widgets).
 //
 //   TweetCardOptions options;
 //   options.theme = &theme.themeData();
 //   auto* card = Gtk::manage(new TweetCard(container, tweet, options));
 //
 // installTweetCardCss(theme) must have run for the theme shown (the quote frame, the sensitive cover and
-// the active action colours come from it). Relative times are redrawn by one shared minute ticker.
+// the bookmark colour come from it); a like, retweet or running translation takes the theme style sheet's
+// ".favorite", ".retweet" and ".translate" colours. Relative times are redrawn by one shared minute ticker.
 
 #include <gtkmm.h>
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,6 +103,9 @@ class TweetCard : public Gtk::EventBox {
   void on_size_allocate(Gtk::Allocation& allocation) override;
 
  private:
+  // A change of the live copy: counts and on/off states in place, anything else rebuilds the body.
+  void onLive(const std::optional<data::LegacyTweetData>& live);
+  void rebuildSoon();
   void rebuild();
   // Translates once when automatic translation is on (at the first frame, or when the setting turns on).
   void translateIfAsked();
@@ -106,16 +113,18 @@ class TweetCard : public Gtk::EventBox {
   state::ProviderContainer& container_;
   data::LegacyTweetData tweet_;
   TweetCardOptions options_;
-  TweetNotifier* notifier_ = nullptr;
   state::Subscription subscription_;
   state::Subscription settingsSubscription_;
   TweetDelegates delegates_;
   Gtk::Widget* body_ = nullptr;
+  data::LegacyTweetData shownInBody_;  // the record the body shows now
+  std::vector<std::function<void(const data::LegacyTweetData&)>> updates_;  // the body's in-place parts
+  std::map<TweetCardActionElement, Gtk::Widget*> actionButtons_;
   bool initialised_ = false;
-  bool builtFromLive_ = false;  // the body shows the live copy (else the tweet given)
   bool autoTranslated_ = false;
   bool revealed_ = false;       // sensitive media uncovered in this card
   sigc::connection idle_;
+  sigc::connection rebuild_;
 };
 
 }  // namespace murmel::tweet

@@ -1,10 +1,11 @@
 #pragma once
 // The callbacks a tweet card calls for every user action; the card itself performs none. Built per tweet
-// by a factory (defaultTweetDelegates by default) from the tweet and its live copy. A screen that needs
-// other behaviour copies the defaults and replaces or clears single callbacks; a cleared callback means
-// the action is not offered.
+// by a factory (defaultTweetDelegates by default). A screen that needs other behaviour copies the
+// defaults and replaces or clears single callbacks; a cleared callback means the action is not offered.
+// The actions on the tweet's live copy look it up in the container passed at call time (the live copy
+// may have been made anew since the callbacks were built), handing it the tweet first when it is empty.
 //
-//   TweetDelegates d = defaultTweetDelegates(tweet, notifier);
+//   TweetDelegates d = defaultTweetDelegates(tweet);
 //   d.onShowTweet = nullptr;               // the detail page's focused tweet does not open itself
 //   if (d.onFavorite) d.onFavorite(container);
 //
@@ -50,11 +51,14 @@ struct TweetDelegates {
   std::function<void(ViewRef)> onReport;
 };
 
-using CreateTweetDelegates = std::function<TweetDelegates(const data::LegacyTweetData&, TweetNotifier&)>;
+using CreateTweetDelegates = std::function<TweetDelegates(const data::LegacyTweetData&)>;
 
 // Every callback but onShowRetweeters and onDownloadMedia (which their own screens add) wired to
 // navigation, the live copy and the system services.
-[[nodiscard]] TweetDelegates defaultTweetDelegates(const data::LegacyTweetData& tweet, TweetNotifier& notifier);
+[[nodiscard]] TweetDelegates defaultTweetDelegates(const data::LegacyTweetData& tweet);
+
+// The live copy of `tweet` in `ref` as it is now, holding `tweet` when it held nothing.
+[[nodiscard]] TweetNotifier& liveTweet(ViewRef ref, const data::LegacyTweetData& tweet);
 
 // The shown page is the user page of exactly `screenName` (letter case ignored, query ignored), so
 // opening that user again would stack a second copy of the same page.

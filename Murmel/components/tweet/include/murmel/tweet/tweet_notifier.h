@@ -7,7 +7,10 @@
 //   notifier.initialize(tweet);   // the first view wins
 //   notifier.favorite();          // everything showing the tweet turns liked at once
 //
-// Runs on the UI thread; the actions start their requests and return.
+// Runs on the UI thread; the actions start their requests and return. The service, translator and
+// message hooks are read when an action starts, so changing them (another translation engine, say)
+// keeps this live copy and what it holds. Views keep the container and the id, never the notifier:
+// signing in as another account makes every live copy anew.
 
 #include <functional>
 #include <optional>
@@ -23,7 +26,7 @@ enum class TweetAction { favorite, unfavorite, retweet, unretweet, bookMark, unB
 
 class TweetNotifier : public state::StateNotifier<std::optional<data::LegacyTweetData>> {
  public:
-  TweetNotifier(state::ProviderContainer& container, TweetEnvironment environment);
+  explicit TweetNotifier(state::ProviderContainer& container);
 
   // Takes `tweet` only while nothing is held.
   void initialize(const data::LegacyTweetData& tweet);
@@ -46,11 +49,13 @@ class TweetNotifier : public state::StateNotifier<std::optional<data::LegacyTwee
   async::Task<void> sendDelete(std::string id, std::function<void()> onDeleted);
   async::Task<void> sendTranslate(std::string text, std::string target);
 
+  [[nodiscard]] TweetEnvironment environment() const;
+
   state::ProviderContainer& container_;
-  TweetEnvironment env_;
 };
 
 // Keyed by the tweet's originalId; kept alive 300 s after creation, then while something listens.
+// Made anew for each signed-in account.
 extern const state::Family<state::StateNotifierProvider<TweetNotifier>, std::string> tweetProvider;
 
 }  // namespace murmel::tweet
