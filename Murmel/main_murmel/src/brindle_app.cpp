@@ -115,6 +115,10 @@ void BrindleApp::build() {
   const l10n::Locale previousLocale = locale_;
   locale_ = delegate.resolve(container_.read(localePreferencesProvider).selectLocale.locale);
   delegate.load(locale_);
+  // Arabic lays the whole window out from the right: every widget without a direction of its own
+  // follows the default, and GTK picks the mirrored variants of directional icons.
+  const Gtk::TextDirection direction = locale_.languageCode == "ar" ? Gtk::TEXT_DIR_RTL : Gtk::TEXT_DIR_LTR;
+  if (Gtk::Widget::get_default_direction() != direction) Gtk::Widget::set_default_direction(direction);
 
   // Pages take their texts when they are built: a new language builds the pages at the router's
   // current location again.

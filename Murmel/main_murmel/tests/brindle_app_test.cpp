@@ -19,6 +19,9 @@
 #include "murmel/services/device_info.h"
 #include "murmel/services/platform_brightness.h"
 #include "murmel/services/root_view_handle.h"
+#include "murmel/l10n/catalogues.h"
+#include "murmel/l10n/s.h"
+#include "murmel/settings/locale_preferences.h"
 #include "murmel/startup/app_globals.h"
 #include "murmel/testing/main_loop.h"
 #include "murmel/testing/temp_dir.h"
@@ -184,6 +187,49 @@ TEST_F(BrindleAppTest, TheRootRouterOpensNamedRoutesForTheServices) {
   rootViewHandle().pushNamed("webview", {{"initialUrl", "https://example.org/"}});
   EXPECT_EQ(router().currentPage()->screen, "WebviewPage");
   EXPECT_EQ(std::any_cast<const WebviewPageArgs&>(router().currentPage()->arguments).initialUrl, "https://example.org/");
+}
+
+// Every glyph of every label shown is drawn from an installed font (none is left as a box), and for
+// Arabic the whole window is laid out from the right.
+TEST_F(BrindleAppTest, EachInterfaceLanguageRendersWithoutBoxesAndArabicRunsRightToLeft) {
+  start(false);
+  package.setValue(PackageInfo{"Murmel", "murmel", "1.0.0", "1"});
+  ASSERT_TRUE(testing::runUntil([&] { return router().location() == "/a/desktop_login?transition=fade"; }));
+  const std::vector<std::pair<std::string, std::string>> languages{
+      {"ar", "SA"}, {"de", "DE"}, {"ja", "JP"}, {"ka", "GE"}, {"th", "TH"}, {"zh_TW", "TW"}};
+  for (const auto& [name, country] : languages) {
+    SCOPED_TRACE(name);
+    container->read(localePreferencesProvider.notifier()).setLocaleLanguage(country);
+    settle();
+    EXPECT_EQ(l10n::localeName(app->locale()), name);
+    EXPECT_EQ(S::current().loginWithTwitter(),
+              *l10n::generatedCatalogues().find(name)->evaluate("loginWithTwitter", std::nullopt));
+    EXPECT_EQ(app->get_direction(), name == "ar" ? Gtk::TEXT_DIR_RTL : Gtk::TEXT_DIR_LTR);
+    int labels = 0, unknown = 0;
+    std::function<void(Gtk::Widget&)> visit = [&](Gtk::Widget& widget) {
+      if (!widget.get_mapped()) return;
+      if (auto* label = dynamic_cast<Gtk::Label*>(&widget); label && !label->get_text().empty()) {
+        ++labels;
+        unknown += pango_layout_get_unknown_glyphs_count(label->get_layout()->gobj());
+      }
+      if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+        for (Gtk::Widget* child : container->get_children()) visit(*child);
+      }
+    };
+    visit(*app);
+    EXPECT_GT(labels, 0);
+    EXPECT_EQ(unknown, 0) << "glyphs drawn as boxes";
+    for (const auto brightness_ : {ulo::Brightness::light, ulo::Brightness::dark}) {
+      brightness->change(brightness_);
+      settle();
+      EXPECT_TRUE(testing::xvfb::screenshot("l10n-login-" + name +
+                                            (brightness_ == ulo::Brightness::light ? "-light" : "-dark"))
+                      .has_value());
+    }
+  }
+  container->read(localePreferencesProvider.notifier()).setLocaleLanguage("");
+  settle();
+  EXPECT_EQ(Gtk::Widget::get_default_direction(), Gtk::TEXT_DIR_LTR);
 }
 
 TEST(BrindleAppLocales, NineteenSupportedLocalesEnglishFirst) {

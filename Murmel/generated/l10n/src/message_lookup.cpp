@@ -5,7 +5,7 @@
 namespace murmel::l10n {
 
 MessageLookup::MessageLookup(std::string_view localeName, std::span<const MessageEntry> entries)
-    : localeName_(localeName) {
+    : localeName_(localeName), entries_(entries) {
   messages_.reserve(entries.size());
   for (const MessageEntry& e : entries) messages_.emplace(e.key, &e);
 }

@@ -24,6 +24,8 @@ class MessageLookup {
   MessageLookup(std::string_view localeName, std::span<const MessageEntry> entries);
 
   [[nodiscard]] std::string_view localeName() const { return localeName_; }
+  // Every entry in catalogue order.
+  [[nodiscard]] std::span<const MessageEntry> entries() const { return entries_; }
   // The entry of a key this catalogue holds, or none. Keys match exactly (case-sensitive).
   [[nodiscard]] const MessageEntry* entry(std::string_view key) const;
   // The text of a held key: a constant message ignores the argument, a parameterised one puts the
@@ -33,6 +35,7 @@ class MessageLookup {
 
  private:
   std::string_view localeName_;
+  std::span<const MessageEntry> entries_;
   std::unordered_map<std::string_view, const MessageEntry*> messages_;
 };
 
