@@ -444,25 +444,28 @@ void ColorPickerDialog::select() {
   if (auto close = std::exchange(onClose_, nullptr)) close(color_);
 }
 
-Gtk::Window* showColorPickerDialog(Gtk::Window& parent, const ThemeData& theme, Color color, bool enableAlpha,
-                                   std::function<void(Color)> onChanged,
-                                   std::function<void(std::optional<Color>)> onClose) {
-  const bool landscape = parent.get_allocated_width() > parent.get_allocated_height();
-  const double width = std::min(UloDialog::kMaxWidth, std::max(280, parent.get_allocated_width() - 64));
+std::shared_ptr<UloOpenDialog> showColorPickerDialog(Gtk::Widget& from, const ThemeData& theme, Color color,
+                                                     bool enableAlpha, std::function<void(Color)> onChanged,
+                                                     std::function<void(std::optional<Color>)> onClose) {
+  Gtk::Widget* top = from.get_toplevel();
+  const int hostW = top != nullptr ? top->get_allocated_width() : UloDialog::kMaxWidth;
+  const int hostH = top != nullptr ? top->get_allocated_height() : UloDialog::kMaxHeight;
+  const bool landscape = hostW > hostH;
+  const double width = std::min(UloDialog::kMaxWidth, std::max(280, hostW - 64));
   auto result = std::make_shared<std::function<void(std::optional<Color>)>>(std::move(onClose));
-  auto window = std::make_shared<Gtk::Window*>(nullptr);
+  auto open = std::make_shared<std::weak_ptr<UloOpenDialog>>();
   auto* dialog = Gtk::manage(new ColorPickerDialog(theme, color, enableAlpha, width, landscape, std::move(onChanged),
-                                                   [result, window](std::optional<Color> chosen) {
+                                                   [result, open](std::optional<Color> chosen) {
                                                      auto done = std::exchange(*result, nullptr);
-                                                     if (*window) (*window)->hide();
+                                                     if (auto shown = open->lock()) shown->close();
                                                      if (done) done(chosen);
                                                    }));
-  *window = showUloDialog(parent, *dialog);
-  // Closed any other way (Escape, the window closed): no colour.
-  (*window)->signal_hide().connect([result] {
+  // Closed any other way (Escape, a click outside, the host going): no colour.
+  auto shown = showUloDialog(from, *dialog, [result] {
     if (auto done = std::exchange(*result, nullptr)) done(std::nullopt);
   });
-  return *window;
+  *open = shown;
+  return shown;
 }
 
 }  // namespace ulo

@@ -387,30 +387,6 @@ void UloDialogActionBar::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Box::on_size_allocate(allocation);
 }
 
-Gtk::Window* showUloDialog(Gtk::Window& parent, UloDialog& dialog) {
-  auto* window = new Gtk::Window();
-  window->set_transient_for(parent);
-  window->set_modal(true);
-  window->set_decorated(false);
-  window->set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
-  // Centred over its host at its natural size, which never exceeds 600 × 800.
-  dialog.set_halign(Gtk::ALIGN_CENTER);
-  dialog.set_valign(Gtk::ALIGN_CENTER);
-  window->add(dialog);
-  dialog.show();
-  // Escape closes it without an answer, as a dialog closes on the desktop.
-  window->signal_key_press_event().connect(
-      [window](GdkEventKey* event) {
-        if (event->keyval != GDK_KEY_Escape) return false;
-        window->hide();
-        return true;
-      },
-      false);
-  window->signal_hide().connect([window] { Glib::signal_idle().connect_once([window] { delete window; }); });
-  window->show();
-  return window;
-}
-
 ExpansionCard::ExpansionCard(const ThemeData& theme, const std::string& title, std::vector<Gtk::Widget*> children,
                              bool initiallyCollapsed)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), collapsed_(initiallyCollapsed), theme_(theme) {

@@ -138,9 +138,12 @@ BrindleRadioDialogTileBase::BrindleRadioDialogTileBase(const ThemeData& theme, c
   get_style_context()->add_class("radio-dialog-tile");
 }
 
-Gtk::Window* BrindleRadioDialogTileBase::openDialog() {
-  auto* parent = dynamic_cast<Gtk::Window*>(get_toplevel());
-  if (parent == nullptr || !get_toplevel()->get_is_toplevel()) return nullptr;
+BrindleRadioDialogTileBase::~BrindleRadioDialogTileBase() {
+  lifetime_.end();
+  if (dialog_) dialog_->close();  // its rows call back into this row
+}
+
+std::shared_ptr<UloOpenDialog> BrindleRadioDialogTileBase::openDialog() {
   auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   for (std::size_t i = 0; i < labels_.size(); ++i) {
     const int index = static_cast<int>(i);
@@ -156,13 +159,14 @@ Gtk::Window* BrindleRadioDialogTileBase::openDialog() {
   padding.top = spacingOf(theme_).base;
   options.contentPadding = padding;
   auto* dialog = Gtk::manage(new UloDialog(theme_, options));
-  dialog_ = showUloDialog(*parent, *dialog);
-  dialog_->signal_hide().connect([this] { dialog_ = nullptr; });
+  dialog_ = showUloDialog(*this, *dialog, [this, alive = lifetime_.weak()] {
+    if (!alive.expired()) dialog_.reset();
+  });
   return dialog_;
 }
 
 void BrindleRadioDialogTileBase::choose(int index) {
-  if (dialog_ != nullptr) dialog_->hide();
+  if (const auto open = dialog_) open->close();  // closing lets go of dialog_
   // Haptic feedback is a phone's; nothing to do on the desktop.
   if (index != selected_ && onChanged_) onChanged_(index);
 }

@@ -182,7 +182,7 @@ Gtk::Box* HomeTabCustomization::makeCard(std::size_t index, const HomeTabEntry& 
   return card;
 }
 
-Gtk::Window* HomeTabCustomization::openIconDialog(std::size_t index) {
+std::shared_ptr<ulo::UloOpenDialog> HomeTabCustomization::openIconDialog(std::size_t index) {
   if (index >= shown_.entries.size()) return nullptr;
   const HomeTabEntry entry = shown_.entries[index];
   auto* flow = Gtk::make_managed<Gtk::FlowBox>();
@@ -199,25 +199,20 @@ Gtk::Window* HomeTabCustomization::openIconDialog(std::size_t index) {
   options.content = flow;
   auto* dialog = Gtk::make_managed<ulo::UloDialog>(theme_, options);
   dialog->set_name("home-tab-icon-dialog");
-  auto* parent = dynamic_cast<Gtk::Window*>(get_toplevel());
-  if (parent == nullptr) return nullptr;
-  Gtk::Window* window = ulo::showUloDialog(*parent, *dialog);
+  // The buttons close the dialog they sit in, which exists only once it is open.
+  auto open = std::make_shared<std::weak_ptr<ulo::UloOpenDialog>>();
   auto& tabs = container_.read(homeTabConfigurationProvider.notifier());
   for (const std::string& icon : icons) {
-    auto* button = iconButton(homeTabEntryIcon(icon, 22), icon, [&tabs, index, icon, window] {
+    auto* button = iconButton(homeTabEntryIcon(icon, 22), icon, [&tabs, index, icon, open] {
       tabs.changeIcon(index, icon);
-      window->hide();
+      if (auto shown = open->lock()) shown->close();
     });
     flow->add(*button);
   }
   flow->show_all();
-  window->add_events(Gdk::KEY_PRESS_MASK);
-  window->signal_key_press_event().connect([window](GdkEventKey* event) {
-    if (event->keyval != GDK_KEY_Escape) return false;
-    window->hide();
-    return true;
-  });
-  return window;
+  auto shown = ulo::showUloDialog(*this, *dialog);
+  *open = shown;
+  return shown;
 }
 
 Gtk::Widget* makeCustomHomeTabPage(state::ProviderContainer& container) {

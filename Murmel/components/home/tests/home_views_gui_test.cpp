@@ -12,6 +12,7 @@
 #include "murmel/preferences/auth_preferences.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/secrets/secret_store.h"
+#include "murmel/services/overlay_host.h"
 #include "murmel/startup/theme_providers.h"
 #include "murmel/testing/gtk_test.h"
 #include "murmel/testing/main_loop.h"
@@ -38,6 +39,7 @@ TEST(HomeViews, TheCustomisationShowsEveryTabAsACardInBothThemes) {
   testing::ThemedSheet sheet(window);
   std::unique_ptr<state::ProviderContainer> container;
   HomeTabCustomization* page = nullptr;
+  OverlayHost* host = nullptr;
   sheet.drawLightAndDark("home-customization", [&](const BrindleTheme& theme) {
     if (window.get_child() != nullptr) window.remove();
     container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
@@ -48,7 +50,9 @@ TEST(HomeViews, TheCustomisationShowsEveryTabAsACardInBothThemes) {
     auto* scaffold = Gtk::make_managed<Gtk::ScrolledWindow>();
     scaffold->get_style_context()->add_class("brindle-scaffold");
     scaffold->add(*page);
-    window.add(*scaffold);
+    host = Gtk::make_managed<OverlayHost>();
+    host->add(*scaffold);
+    window.add(*host);
     window.show_all();
   });
   ASSERT_NE(page, nullptr);
@@ -56,12 +60,26 @@ TEST(HomeViews, TheCustomisationShowsEveryTabAsACardInBothThemes) {
   EXPECT_TRUE(page->cards()[1]->get_style_context()->has_class("hidden-entry")) << "Following is hidden";
   EXPECT_NE(page->addListCard(), nullptr) << "fewer than ten lists";
 
-  Gtk::Window* dialog = page->openIconDialog(2);
+  auto dialog = page->openIconDialog(2);
   ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(host->dialogCount(), 1u) << "on the window's dialog stack";
   testing::runUntilIdle();
-  testing::gtk::pressKey(*dialog, GDK_KEY_Escape);
+  testing::gtk::pressKey(window, GDK_KEY_Escape);
   testing::runUntilIdle();
+  EXPECT_FALSE(dialog->isOpen());
   EXPECT_EQ(container->read(homeTabConfigurationProvider).entries[2].icon, "T") << "Escape leaves the icon";
+
+  // A choice changes the icon and closes the dialog, though no one holds it.
+  (void)page->openIconDialog(2);
+  auto* icons = testing::gtk::find<Gtk::FlowBox>(*host, [](auto&) { return true; });
+  ASSERT_NE(icons, nullptr);
+  auto* choice = testing::gtk::find<Gtk::Button>(*icons, [](Gtk::Button& b) { return b.get_tooltip_text() != "T"; });
+  ASSERT_NE(choice, nullptr);
+  const std::string chosen = choice->get_tooltip_text();
+  choice->clicked();
+  testing::runUntilIdle();
+  EXPECT_EQ(host->dialogCount(), 0u);
+  EXPECT_EQ(container->read(homeTabConfigurationProvider).entries[2].icon, chosen);
   page = nullptr;
   if (window.get_child() != nullptr) window.remove();
   container.reset();

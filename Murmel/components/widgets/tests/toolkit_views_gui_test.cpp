@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "murmel/services/overlay_host.h"
 #include "murmel/testing/fake_clock.h"
 #include "murmel/testing/gtk_test.h"
 #include "murmel/testing/main_loop.h"
@@ -264,19 +265,25 @@ TEST_F(ToolkitViews, TappableListTilesTakeTheKeyboardFocusAndAnswerEnterAndSpace
 
 TEST_F(ToolkitViews, RadioDialogTileReportsOnlyANewChoice) {
   enum class Engine { google, deeplx, none };
+  const std::vector<std::pair<Engine, std::string>> engines{
+      {Engine::google, "Google"}, {Engine::deeplx, "DeepLX"}, {Engine::none, "Off"}};
   std::vector<Engine> changes;
-  ulo::BrindleRadioDialogTile<Engine> tile(theme(), "Translation engine", "Translate with",
-                                           {{Engine::google, "Google"}, {Engine::deeplx, "DeepLX"}, {Engine::none, "Off"}},
-                                           Engine::deeplx, [&](const Engine& e) { changes.push_back(e); });
-  show(tile, 400, 80);
+  OverlayHost host;
+  auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  ulo::BrindleRadioDialogTile<Engine> tile(theme(), "Translation engine", "Translate with", engines, Engine::deeplx,
+                                           [&](const Engine& e) { changes.push_back(e); });
+  column->pack_start(tile, Gtk::PACK_SHRINK);
+  host.add(*column);
+  show(host, 480, 360);
   ASSERT_NE(tile.subtitleLabel(), nullptr);
   EXPECT_EQ(tile.subtitleLabel()->get_text(), "DeepLX") << "the row names the current choice";
 
+  const std::size_t windows = Gtk::Window::list_toplevels().size();
   tile.activate();
-  Gtk::Window* dialog = nullptr;
-  for (Gtk::Window* w : Gtk::Window::list_toplevels())
-    if (w != &window_ && w->get_visible() && gtk::find<ulo::UloDialog>(*w, [](auto&) { return true; })) dialog = w;
-  ASSERT_NE(dialog, nullptr) << "a tap opens the dialog";
+  ASSERT_EQ(host.dialogCount(), 1u) << "a tap opens the dialog on the window's dialog stack";
+  EXPECT_EQ(Gtk::Window::list_toplevels().size(), windows) << "no window of its own";
+  auto* dialog = gtk::find<ulo::UloDialog>(host, [](auto&) { return true; });
+  ASSERT_NE(dialog, nullptr);
   EXPECT_NE(gtk::findLabel(*dialog, "Translate with"), nullptr);
   std::vector<std::string> rows;
   gtk::find<ulo::UloRadioTile>(*dialog, [&](ulo::UloRadioTile& r) {
@@ -284,15 +291,37 @@ TEST_F(ToolkitViews, RadioDialogTileReportsOnlyANewChoice) {
     return false;
   });
   EXPECT_EQ(rows, (std::vector<std::string>{"Google", "DeepLX", "Off"}));
-  gtk::screenshot(*dialog, "toolkit-radio-dialog");
+  gtk::screenshot(window_, "toolkit-radio-dialog");
 
   tile.choose(1);  // the current choice
-  EXPECT_FALSE(dialog->get_visible()) << "the dialog closes";
+  EXPECT_EQ(host.dialogCount(), 0u) << "the dialog closes";
   EXPECT_TRUE(changes.empty());
   tile.openDialog();
   tile.choose(0);
   EXPECT_EQ(changes, std::vector<Engine>{Engine::google});
   testing::runUntilIdle();
+
+  // Escape closes it without a choice; the row can open it again.
+  ASSERT_NE(tile.openDialog(), nullptr);
+  gtk::pressKey(window_, GDK_KEY_Escape);
+  EXPECT_EQ(host.dialogCount(), 0u);
+  EXPECT_EQ(changes.size(), 1u);
+  ASSERT_NE(tile.openDialog(), nullptr);
+  tile.choose(2);
+  EXPECT_EQ(changes.back(), Engine::none);
+  testing::runUntilIdle();
+
+  // A row that goes while its dialog is open takes the dialog with it; nothing calls into the gone row.
+  auto* passing = new ulo::BrindleRadioDialogTile<Engine>(theme(), "Engine", "Translate with", engines, Engine::none,
+                                                          [&](const Engine& e) { changes.push_back(e); });
+  column->pack_start(*passing, Gtk::PACK_SHRINK);
+  passing->show();
+  ASSERT_NE(passing->openDialog(), nullptr);
+  delete passing;
+  EXPECT_EQ(host.dialogCount(), 0u);
+  testing::runUntilIdle();
+  EXPECT_EQ(changes.size(), 2u);
+  window_.remove();
 }
 
 TEST_F(ToolkitViews, ConnectionCountShowsTheExactNumberOnlyWhenShortened) {
@@ -374,49 +403,52 @@ TEST_F(ToolkitViews, ColorPickerTakesTypedHexadecimalColours) {
 }
 
 TEST_F(ToolkitViews, ColorPickerDialogDiscardsSelectsOrYieldsNothing) {
-  Gtk::Window host;
-  host.set_default_size(900, 700);
-  host.show();
-  gtk::waitForPaint(host);
+  OverlayHost host;
+  auto* page = Gtk::manage(new Gtk::Box());
+  host.add(*page);
+  show(host, 900, 700);
   const ulo::Color start(0xFF1DA1F2);
   struct Run {
     std::vector<ulo::Color> changes;
     std::vector<std::optional<ulo::Color>> closed;
   };
   const auto open = [&](Run& run) {
-    return ulo::showColorPickerDialog(host, theme(), start, false,
+    return ulo::showColorPickerDialog(*page, theme(), start, false,
                                       [&run](ulo::Color c) { run.changes.push_back(c); },
                                       [&run](std::optional<ulo::Color> c) { run.closed.push_back(c); });
   };
-  const auto dialogOf = [](Gtk::Window* w) {
-    return gtk::find<ulo::ColorPickerDialog>(*w, [](auto&) { return true; });
-  };
+  const auto dialog = [&] { return gtk::find<ulo::ColorPickerDialog>(host, [](auto&) { return true; }); };
 
   Run discarded;
-  Gtk::Window* window = open(discarded);
-  ulo::ColorPickerDialog* dialog = dialogOf(window);
-  ASSERT_NE(dialog, nullptr);
-  gtk::waitForPaint(*window);
-  gtk::drawToPng(*window, "toolkit-color-picker-dialog.png");
-  dialog->picker().pickInArea(0.2, 0.9);
-  dialog->picker().pickOnSlider(0, 0.8);
+  auto shown = open(discarded);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(host.dialogCount(), 1u);
+  gtk::waitForPaint(window_);
+  gtk::drawToPng(window_, "toolkit-color-picker-dialog.png");
+  dialog()->picker().pickInArea(0.2, 0.9);
+  dialog()->picker().pickOnSlider(0, 0.8);
   EXPECT_EQ(discarded.changes.size(), 2u) << "every change is reported for a preview";
-  gtk::findButton(*window, "discard")->clicked();
+  gtk::findButton(*dialog(), "discard")->clicked();
   EXPECT_EQ(discarded.closed, (std::vector<std::optional<ulo::Color>>{start}));
-  EXPECT_FALSE(window->get_visible());
+  EXPECT_FALSE(shown->isOpen());
+  testing::runUntilIdle();
 
   Run selected;
-  window = open(selected);
-  dialogOf(window)->picker().hexField().set_text("#ff8800");
-  gtk::findButton(*window, "select")->clicked();
+  shown = open(selected);
+  dialog()->picker().hexField().set_text("#ff8800");
+  gtk::findButton(*dialog(), "select")->clicked();
   EXPECT_EQ(selected.closed, (std::vector<std::optional<ulo::Color>>{ulo::Color(0xFFFF8800)}));
+  testing::runUntilIdle();
 
   Run escaped;
-  window = open(escaped);
-  dialogOf(window)->picker().hexField().set_text("#000000");
-  gtk::pressKey(*dialogOf(window), GDK_KEY_Escape);
+  shown = open(escaped);
+  dialog()->picker().hexField().set_text("#000000");
+  gtk::pressKey(window_, GDK_KEY_Escape);
   EXPECT_EQ(escaped.closed, (std::vector<std::optional<ulo::Color>>{std::nullopt}));
+  EXPECT_EQ(host.dialogCount(), 0u);
   testing::runUntilIdle();
+  window_.remove();
 }
 
 TEST_F(ToolkitViews, ShimmerSweepsTheSecondaryColourOverThePlaceholders) {

@@ -252,7 +252,11 @@ std::shared_ptr<DialogRoute> OverlayHost::pushDialog(Gtk::Widget& content, Dialo
       [this](DialogRoute& closing, std::any result) { closeDialog(closing, std::move(result)); }, options);
 
   auto* frame = Gtk::manage(new Gtk::EventBox());
-  addClasses(*frame, {"background", "dialog", "murmel-dialog"});
+  if (options.framed) {
+    addClasses(*frame, {"background", "dialog", "murmel-dialog"});
+  } else {
+    frame->set_visible_window(false);  // the content's own surface is all there is to see
+  }
   frame->set_halign(Gtk::ALIGN_CENTER);
   frame->set_valign(Gtk::ALIGN_CENTER);
   frame->set_margin_start(40);
@@ -261,7 +265,7 @@ std::shared_ptr<DialogRoute> OverlayHost::pushDialog(Gtk::Widget& content, Dialo
   frame->set_margin_bottom(24);
   // The dialog's padding: an event box takes none, from the style or from a border width.
   auto* padding = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
-  padding->set_border_width(24);
+  padding->set_border_width(options.framed ? 24 : 0);
   padding->pack_start(content, Gtk::PACK_EXPAND_WIDGET);
   frame->add(*padding);
   g_object_set_data(G_OBJECT(frame->gobj()), kRouteData, route.get());
@@ -302,6 +306,37 @@ std::shared_ptr<DialogRoute> OverlayHost::pushDialog(Gtk::Widget& content, Dialo
   }
   dialogPushed_.emit(*route);
   return route;
+}
+
+namespace {
+
+// A toolkit dialog on the stack. The route keeps it while the dialog is open, so a caller may let go of it.
+class OpenToolkitDialog : public ulo::UloOpenDialog {
+ public:
+  explicit OpenToolkitDialog(std::weak_ptr<DialogRoute> route) : route_(std::move(route)) {}
+  void close() override {
+    if (auto route = route_.lock()) route->close();
+  }
+  [[nodiscard]] bool isOpen() const override {
+    const auto route = route_.lock();
+    return route && route->isOpen();
+  }
+
+ private:
+  std::weak_ptr<DialogRoute> route_;
+};
+
+}  // namespace
+
+std::shared_ptr<ulo::UloOpenDialog> OverlayHost::openUloDialog(Gtk::Widget& dialog, std::function<void()> onClosed) {
+  DialogOptions options;
+  options.framed = false;
+  std::shared_ptr<DialogRoute> route = pushDialog(dialog, options);
+  auto open = std::make_shared<OpenToolkitDialog>(route);
+  route->whenClosed = [open, onClosed = std::move(onClosed)] {
+    if (onClosed) onClosed();
+  };
+  return open;
 }
 
 void OverlayHost::closeDialog(DialogRoute& route, std::any result) {

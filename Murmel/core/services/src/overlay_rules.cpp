@@ -1,6 +1,7 @@
 #include "murmel/services/overlay_rules.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace murmel {
 
@@ -121,6 +122,7 @@ bool DialogRoute::close(std::any result) {
 DialogStack::~DialogStack() {
   for (auto& route : routes_) {
     route->open_ = false;
+    if (auto closed = std::exchange(route->whenClosed, nullptr)) closed();
     route->promise_.setValue(std::any());
   }
 }
@@ -149,6 +151,7 @@ std::shared_ptr<DialogRoute> DialogStack::remove(DialogRoute& route, std::any re
       above->previousFocus_ = std::move(focus);
     }
   }
+  if (auto closed = std::exchange(closing->whenClosed, nullptr)) closed();
   closing->promise_.setValue(std::move(result));
   return closing;
 }

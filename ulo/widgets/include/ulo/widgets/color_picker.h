@@ -1,9 +1,9 @@
 #pragma once
 // The colour picker: a saturation-and-value area for the current hue, one slider chosen by the palette
 // type (plus an opacity slider with alpha), a round swatch of the colour and a hexadecimal field; and the
-// dialog that puts it over a window with "discard" and "select" and yields the chosen colour.
+// dialog that opens it on the window's dialog host with "discard" and "select" and yields the chosen colour.
 //
-//   ulo::showColorPickerDialog(window, theme, start, false, [](ulo::Color c) { preview(c); },
+//   ulo::showColorPickerDialog(row, theme, start, false, [](ulo::Color c) { preview(c); },
 //                              [](std::optional<ulo::Color> chosen) { if (chosen) save(*chosen); });
 
 #include <gtkmm/box.h>
@@ -108,10 +108,10 @@ class ColorPickerDialog : public UloDialog {
   std::function<void(std::optional<Color>)> onClose_;
 };
 
-// Opens the dialog modal over `parent`. `onClose` gets the chosen colour, or none when the dialog was
-// closed otherwise (Escape).
-Gtk::Window* showColorPickerDialog(Gtk::Window& parent, const ThemeData& theme, Color color, bool enableAlpha,
-                                   std::function<void(Color)> onChanged,
-                                   std::function<void(std::optional<Color>)> onClose);
+// Opens the dialog on the dialog host of `from`'s window (null when there is none). `onClose` gets the
+// chosen colour, or none when the dialog was closed otherwise (Escape, a click outside).
+std::shared_ptr<UloOpenDialog> showColorPickerDialog(Gtk::Widget& from, const ThemeData& theme, Color color,
+                                                     bool enableAlpha, std::function<void(Color)> onChanged,
+                                                     std::function<void(std::optional<Color>)> onClose);
 
 }  // namespace ulo

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ulo/theme/theme_data.h"
+#include "ulo/widgets/dialog_host.h"
 
 namespace ulo {
 
@@ -176,10 +177,6 @@ class UloDialogActionBar : public Gtk::Box {
   std::vector<Gtk::Widget*> actions_;
   bool stacked_ = false;
 };
-
-// Shows `dialog` modal over `parent` in a window of its own, which Escape closes; hiding the window
-// closes it (it is deleted on the next idle turn).
-Gtk::Window* showUloDialog(Gtk::Window& parent, UloDialog& dialog);
 
 // A card whose title row opens and closes its children.
 class ExpansionCard : public Gtk::Box {

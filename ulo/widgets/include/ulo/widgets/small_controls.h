@@ -8,10 +8,12 @@
 #include <gtkmm/window.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "murmel/async/lifetime.h"
 #include "ulo/theme/theme_data.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/value_animation.h"
@@ -67,8 +69,9 @@ class BrindleRadioDialogTileBase : public UloListTile {
   BrindleRadioDialogTileBase(const ThemeData& theme, const std::string& title, const std::string& dialogTitle,
                              std::vector<std::string> labels, int selected, std::function<void(int)> onChanged,
                              bool rounded = true);
-  // Opens the dialog over the row's window; the dialog's window, or null when the row has no window.
-  Gtk::Window* openDialog();
+  ~BrindleRadioDialogTileBase() override;
+  // Opens the dialog on the dialog host of the row's window; null when there is none.
+  std::shared_ptr<UloOpenDialog> openDialog();
   // Chooses entry `index` in the open dialog.
   void choose(int index);
 
@@ -78,7 +81,8 @@ class BrindleRadioDialogTileBase : public UloListTile {
   std::vector<std::string> labels_;
   int selected_;
   std::function<void(int)> onChanged_;
-  Gtk::Window* dialog_ = nullptr;
+  std::shared_ptr<UloOpenDialog> dialog_;
+  murmel::async::Lifetime lifetime_;  // the dialog may close after the row is gone
 };
 
 template <typename T>

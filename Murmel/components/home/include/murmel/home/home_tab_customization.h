@@ -8,11 +8,13 @@
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 
+#include <memory>
 #include <vector>
 
 #include "murmel/home/home_tab_configuration.h"
 #include "murmel/state/container.h"
 #include "ulo/theme/theme_data.h"
+#include "ulo/widgets/dialog_host.h"
 
 namespace murmel::home {
 
@@ -24,8 +26,9 @@ class HomeTabCustomization : public Gtk::Box {
   // The cards in configuration order, and the add card (null at ten lists).
   [[nodiscard]] const std::vector<Gtk::Box*>& cards() const { return cards_; }
   [[nodiscard]] Gtk::Widget* addListCard() const { return addList_; }
-  // The icon dialog of entry `index`; its window closes on a choice or Escape.
-  Gtk::Window* openIconDialog(std::size_t index);
+  // The icon dialog of entry `index` on the window's dialog host; it closes on a choice, Escape or a click
+  // outside. Null when there is no such entry or host.
+  std::shared_ptr<ulo::UloOpenDialog> openIconDialog(std::size_t index);
 
  private:
   void show(const HomeTabConfiguration& configuration);

@@ -27,10 +27,12 @@
 
 #include "murmel/async/clock.h"
 #include "murmel/services/overlay_rules.h"
+#include "ulo/widgets/dialog_host.h"
 
 namespace murmel {
 
-class OverlayHost : public Gtk::Overlay {
+// It is also the toolkit's dialog host: the toolkit's views open their dialogs on its dialog stack.
+class OverlayHost : public Gtk::Overlay, public ulo::UloDialogHost {
  public:
   static constexpr std::chrono::milliseconds kToastDuration{2000};
   static constexpr const char* kDefaultLoadingText = "loading...";
@@ -51,6 +53,8 @@ class OverlayHost : public Gtk::Overlay {
   std::shared_ptr<DialogRoute> pushDialog(Gtk::Widget& content, DialogOptions options = {});
   [[nodiscard]] std::size_t dialogCount() const { return dialogs_.size(); }
   [[nodiscard]] std::shared_ptr<DialogRoute> topDialog() const { return dialogs_.top(); }
+  // A toolkit dialog: pushed unframed (it draws its own surface).
+  std::shared_ptr<ulo::UloOpenDialog> openUloDialog(Gtk::Widget& dialog, std::function<void()> onClosed) override;
   // Called for every dialog pushed, after it is on screen.
   sigc::signal<void(DialogRoute&)>& signalDialogPushed() { return dialogPushed_; }
 

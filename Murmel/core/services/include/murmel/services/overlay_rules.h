@@ -140,6 +140,7 @@ struct DialogOptions {
       default;  // a constructor keeps GCC 12 from destroying `= {}` arguments twice in coroutines
   DialogKind kind = DialogKind::dialog;
   bool barrierDismissible = true;  // a click outside the dialog (or Escape) closes it without a value
+  bool framed = true;              // false: the content draws its own surface (the toolkit's dialogs)
 };
 
 class DialogRoute : public std::enable_shared_from_this<DialogRoute> {
@@ -166,6 +167,8 @@ class DialogRoute : public std::enable_shared_from_this<DialogRoute> {
 
   // The host's own data for the dialog on screen.
   void* hostData = nullptr;
+  // Runs once, at once, when the dialog closes (before result() completes for its waiters).
+  std::function<void()> whenClosed;
 
  private:
   friend class DialogStack;
