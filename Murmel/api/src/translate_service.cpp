@@ -52,7 +52,8 @@ async::Task<data::Translation> translateWithGoogle(std::string host, std::string
   auto client = plainClient(std::move(host));
   http::QueryParameters query = {{"client", "gtx"}, {"sl", "auto"}, {"tl", target}, {"dt", "t"},
                                  {"q", text},       {"ie", "UTF-8"}, {"oe", "UTF-8"}};
-  http::Response reply = co_await client->get("/translate_a/single", {}, std::move(query));
+  http::Options options;  // named: a braced temporary in a co_await statement is the GCC 12 double-destroy trap
+  http::Response reply = co_await client->get("/translate_a/single", std::move(options), std::move(query));
   const boost::json::value root = boost::json::parse(reply.body);
   if (!root.is_array() || root.as_array().empty() || !root.as_array()[0].is_array()) {
     throw std::runtime_error("the translation answer has no segments");

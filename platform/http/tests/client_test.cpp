@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "murmel/http/client.h"
 #include "murmel/http/shared_client.h"
 #include "murmel/testing/fake_clock.h"
@@ -43,6 +45,26 @@ TEST(SharedClient, TheFirstRequestWhileAWorkerLoadsTheNetworkModulesSucceeds) {
   EXPECT_EQ(runSync(client->get("/")).statusCode, 200);
   prepareNetworkModules();  // again: nothing left to load
   EXPECT_EQ(runSync(client->get("/")).statusCode, 200);
+}
+
+// GCC 12 destroys an aggregate temporary made in a co_await statement twice (a `{}` argument or an `= {}`
+// default of a task's parameter), which frees whatever the options hold twice. The options of a call are
+// therefore no aggregates, and a request whose options are a temporary of its co_await statement is whole.
+async::Task<Response> getWithTemporaryOptions(std::shared_ptr<HttpClient> client) {
+  co_return co_await client->get("/echo", Options(), {{"page", "2"}});
+}
+
+TEST(HttpOptions, AreSafeAsTemporariesInACoAwaitStatement) {
+  static_assert(!std::is_aggregate_v<Options>);
+  static_assert(!std::is_aggregate_v<RequestOptions>);
+  FakeService service;
+  service.on("GET", "/echo", Reply::json("{}"));
+  auto client = HttpClient::create();
+  client->options().baseUrl = service.url();
+  client->options().headers.set("X-Client", "murmel");
+  EXPECT_EQ(runSync(getWithTemporaryOptions(client)).statusCode, 200);
+  EXPECT_EQ(service.lastRequest().header("x-client"), "murmel");
+  EXPECT_EQ(service.lastRequest().query, "page=2");
 }
 
 TEST(SharedClient, AcceptsStatusesFrom200To399AndReturnsRedirectsUnfollowed) {

@@ -5,7 +5,8 @@
 //
 //   auto client = http::HttpClient::create({.baseUrl = "https://example.org/api"});
 //   client->addInterceptor(std::make_shared<http::RequestLogger>());
-//   http::Response reply = co_await client->get("/items", {}, {{"page", "2"}});
+//   http::QueryParameters page{{"page", "2"}};
+//   http::Response reply = co_await client->get("/items", http::Options(), std::move(page));
 //
 // Redirects are followed by the client itself (up to maxRedirects), so interceptors see each hop; a
 // redirect to another origin carries no credential header along (see isCredentialHeader).

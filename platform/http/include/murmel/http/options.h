@@ -44,8 +44,10 @@ struct BaseOptions {
   int maxRedirects = 5;
 };
 
-// What a call may set over the base options.
+// What a call may set over the base options. Its constructor keeps GCC 12 from destroying a `{}` or `= {}`
+// argument twice when it stands in a co_await statement (see task.h).
 struct Options {
+  Options() = default;
   std::optional<std::string> method;
   Headers headers;  // set over the base headers
   Extra extra;
@@ -58,6 +60,7 @@ struct Options {
 };
 
 struct RequestOptions {
+  RequestOptions() = default;  // as Options: safe as a temporary argument of a task
   std::string method = "GET";
   std::string baseUrl;
   std::string path;
