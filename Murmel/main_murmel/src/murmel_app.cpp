@@ -2,11 +2,14 @@
 
 #include <gtkmm/label.h>
 
+#include <chrono>
 #include <clocale>
+#include <cstdint>
 
 #include "engine/plugin_registry.h"
 #include "engine/view.h"
 #include "murmel/async/crash.h"
+#include "murmel/async/task.h"
 #include "murmel/home/home_screens.h"
 #include "murmel/compose/compose_widgets.h"
 #include "murmel/log/logger.h"
@@ -57,13 +60,32 @@ std::unique_ptr<state::ProviderContainer> makeApplicationContainer(std::shared_p
       std::vector<std::shared_ptr<state::ProviderObserver>>{std::make_shared<ProviderLogger>(log::Logger::root())});
 }
 
+namespace {
+
+// How long a notice about the whole program stays: the "notice_seconds" setting, 10 s unless set.
+std::chrono::seconds programNoticeDuration(state::ProviderContainer& container) {
+  constexpr std::int64_t kDefaultSeconds = 10;
+  const auto stored = container.read(sharedPreferencesProvider)->getInt(kNoticeSecondsKey);
+  return std::chrono::seconds(stored && *stored > 0 ? *stored : kDefaultSeconds);
+}
+
+async::Task<void> sayWhenClosed(std::shared_ptr<MessageBarController> bar) {
+  (void)co_await bar->closed();
+  log::Logger::get("MurmelApp").fine("program notice closed");
+}
+
+// A notice about the whole program: it stays when start-up opens the first page.
+void showProgramNotice(const std::shared_ptr<MessageService>& messages, std::string text, std::chrono::seconds duration) {
+  MessageBar bar(std::move(text), std::nullopt, duration);
+  bar.belongsToPage = false;
+  if (auto shown = messages->showSnackbar(std::move(bar))) async::fireAndForget(sayWhenClosed(std::move(shown)));
+}
+
+}  // namespace
+
 void tellStartupNotices(state::ProviderContainer& container, std::vector<std::string>& notices) {
   auto messages = container.read(messageServiceProvider);
-  for (auto& text : notices) {
-    MessageBar bar(std::move(text), std::nullopt, std::chrono::seconds(10));
-    bar.belongsToPage = false;  // about the whole program: it stays when start-up opens the first page
-    (void)messages->showSnackbar(std::move(bar));
-  }
+  for (auto& text : notices) showProgramNotice(messages, std::move(text), programNoticeDuration(container));
   notices.clear();
 }
 
@@ -71,12 +93,9 @@ void tellOfSecretFileFallback(state::ProviderContainer& container) {
   auto* store = dynamic_cast<secrets::FallbackSecretStore*>(container.read(secretStoreProvider).get());
   if (!store) return;
   auto messages = container.read(messageServiceProvider);
+  const std::chrono::seconds duration = programNoticeDuration(container);
   // The window is up: a bar can be seen. Told once, whenever the keyring first fails to answer.
-  store->onFallback([messages](const std::string& notice) {
-    MessageBar bar(notice, std::nullopt, std::chrono::seconds(10));
-    bar.belongsToPage = false;
-    (void)messages->showSnackbar(std::move(bar));
-  });
+  store->onFallback([messages, duration](const std::string& notice) { showProgramNotice(messages, notice, duration); });
 }
 
 namespace {

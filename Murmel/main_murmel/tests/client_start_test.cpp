@@ -40,7 +40,7 @@ TEST_F(ClientStartTest, WithoutAStoredSessionTheClientGoesFromTheSplashToTheSign
   ASSERT_TRUE(geometry.has_value());
   EXPECT_EQ(geometry->width, 800);
   EXPECT_EQ(geometry->height, 980);
-  EXPECT_TRUE(xvfb::stableScreenshot("core-nav-client-login"));
+  EXPECT_TRUE(xvfb::settledScreenshot("core-nav-client-login"));
 
   const std::string folder = (home_ / ".murmel").string();
   const std::string printed = client.printed();

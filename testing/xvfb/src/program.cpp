@@ -46,6 +46,12 @@ ProgramOptions clientOptions(const ClientProcess::Options& options) {
   // The client runs as a person starts it, not in the test mode the test itself runs in (which, for one,
   // leaves the first load of the offline timelines to the test).
   program.unset = {"USERPROFILE", "MURMEL_TEST"};
+  // GTK reads its settings from the configuration folder: a caret that blinks keeps a screen from ever
+  // settling for a screenshot.
+  const std::filesystem::path config = options.home / ".config";
+  std::filesystem::create_directories(config / "gtk-3.0");
+  std::ofstream(config / "gtk-3.0" / "settings.ini") << "[Settings]\ngtk-cursor-blink=false\n";
+  program.environment.emplace_back("XDG_CONFIG_HOME", config.string());
   program.stderrFile = options.home / (options.name + ".log");
   program.stdoutFile = options.home / (options.name + ".out");
   return program;
@@ -140,18 +146,6 @@ bool ClientProcess::waitForLine(const std::string& line, std::chrono::millisecon
 }
 
 namespace xvfb {
-
-bool stableScreenshot(const std::string& name) {
-  std::string previous;
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    const auto file = screenshot(name);
-    if (!file) return false;
-    std::string now = readFile(*file);
-    if (now == previous) return true;
-    previous = std::move(now);
-  }
-  return true;
-}
 
 bool settledScreenshot(const std::string& name, std::chrono::milliseconds timeout) {
   std::string previous;

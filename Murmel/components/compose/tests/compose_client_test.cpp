@@ -43,7 +43,8 @@ TEST(ComposeClientTest, APersonWritesATweetAndPostsIt) {
   service.on("POST", kCreate, Reply::json(boost::json::serialize(created)));
   std::filesystem::create_directories(home.path() / ".murmel");
   std::ofstream(home.path() / ".murmel" / "preferences.json")
-      << R"({"cookie":")" << kCookie << R"(","userId":"1500000000000000001","userName":"Compose Tester"})";
+      << R"({"cookie":")" << kCookie << R"(","userId":"1500000000000000001","userName":"Compose Tester",)"
+      << R"("notice_seconds":1})";
 
   ClientProcess client({.home = home.path(), .serviceUrl = service.url()});
   ASSERT_TRUE(client.waitForLine("Router: location /a?transition=fade")) << client.log();
@@ -54,7 +55,8 @@ TEST(ComposeClientTest, APersonWritesATweetAndPostsIt) {
     return window.has_value();
   }));
   testing::runProgram({"xdotool", "windowfocus", *window});
-  testing::pump(std::chrono::seconds(10));  // the notice that no keyring answered goes after 10 s
+  // The notice that no keyring answered stands over the rail until it goes (after a second here).
+  ASSERT_TRUE(client.waitForLine("FINE MurmelApp: program notice closed")) << client.log();
 
   xvfb::click(*window, 36, 111, std::chrono::milliseconds(400));  // the rail's "Tweet"
   ASSERT_TRUE(client.waitForLine("Router: location /compose/tweet")) << client.log();
@@ -62,13 +64,13 @@ TEST(ComposeClientTest, APersonWritesATweetAndPostsIt) {
   xvfb::click(*window, 400, 200, std::chrono::milliseconds(400));  // into the text
   testing::runProgram({"xdotool", "type", "--delay", "20", "Hello from the desk #murmel"});
   testing::pump(std::chrono::milliseconds(800));
-  EXPECT_TRUE(xvfb::stableScreenshot("compose-client-written"));
+  EXPECT_TRUE(xvfb::settledScreenshot("compose-client-written"));
   EXPECT_EQ(count(service, kCreate), 0u);
 
   xvfb::click(*window, 703, 398, std::chrono::milliseconds(400));  // the post button
   ASSERT_TRUE(waitUntil([&] { return count(service, kCreate) == 1; })) << client.log();
   testing::pump(std::chrono::milliseconds(800));
-  EXPECT_TRUE(xvfb::stableScreenshot("compose-client-posted"));
+  EXPECT_TRUE(xvfb::settledScreenshot("compose-client-posted"));
   EXPECT_TRUE(client.waitForLine("FINE PostTweetNotifier: posting tweet")) << client.log();
   EXPECT_NE(client.log().find("PostTweetSuccess"), std::string::npos) << "the post succeeded";
   for (const auto& r : service.requests()) {
@@ -79,7 +81,7 @@ TEST(ComposeClientTest, APersonWritesATweetAndPostsIt) {
   }
   testing::runProgram({"xdotool", "key", "Return"});  // "ok" has the focus once the post is over
   testing::pump(std::chrono::milliseconds(800));
-  EXPECT_TRUE(xvfb::stableScreenshot("compose-client-after"));
+  EXPECT_TRUE(xvfb::settledScreenshot("compose-client-after"));
   EXPECT_EQ(count(service, kCreate), 1u) << "posted once";
 }
 

@@ -174,7 +174,8 @@ class HomeClientTest : public ::testing::Test {
   void storeSession(const std::string& packageFolder = ".murmel") {
     std::filesystem::create_directories(home.path() / packageFolder);
     std::ofstream(home.path() / packageFolder / "preferences.json")
-        << R"({"cookie":")" << kCookie << R"(","userId":"1500000000000000001","userName":"Home Tester"})";
+        << R"({"cookie":")" << kCookie << R"(","userId":"1500000000000000001","userName":"Home Tester",)"
+        << R"("notice_seconds":1})";
   }
 
   FakeService service;
@@ -198,9 +199,7 @@ TEST_F(HomeClientTest, APersonSignsInByCookieReadsTheHomeTabsAndOpensTheirOwnPag
   testing::pump(std::chrono::seconds(4));
   keys({"shift+Tab", "shift+Tab"});
   testing::runProgram({"xdotool", "type", "--delay", "20", kCookie});
-  // (The caret blinks: the screen never settles.)
-  testing::pump(std::chrono::milliseconds(600));
-  EXPECT_TRUE(xvfb::stableScreenshot("home-client-cookie-typed"));
+  picture("cookie-typed");
   keys({"ctrl+Tab", "Return"});
   ASSERT_TRUE(client.waitForLine("Router: location /a?transition=fade")) << notable(client.log());
   ASSERT_TRUE(waitUntil([&] { return requested(service, "/HomeTimeline"); })) << "home shows its first tab";
@@ -252,7 +251,7 @@ TEST_F(HomeClientTest, TheTroveEditionOpensItsOwnHomeOnTheBookmarks) {
   ASSERT_TRUE(waitUntil([&] { return requested(service, "/Bookmarks"); }))
       << "the Trove home opens on the bookmarks\n" << notable(client.log());
   EXPECT_FALSE(requested(service, "/HomeTimeline")) << "the full client's home stays shut";
-  testing::pump(std::chrono::seconds(9));
+  ASSERT_TRUE(client.waitForLine("FINE MurmelApp: program notice closed")) << "the keyring notice goes";
   picture("trove");
 }
 
@@ -275,8 +274,8 @@ TEST_F(HomeClientTest, WithNoThemeStoredTheClientFollowsTheDesktopsDarkColourSch
   EXPECT_EQ(testing::readFile(home.path() / ".murmel" / "preferences.json").find("theme"), std::string::npos)
       << "a theme setting was stored";
   parkPointer(*window);
-  // The notice that no keyring answered stands over the tab bar for 10 s.
-  testing::pump(std::chrono::seconds(9));
+  // The notice that no keyring answered stands over the tab bar until it goes (after a second here).
+  ASSERT_TRUE(client.waitForLine("FINE MurmelApp: program notice closed")) << "the keyring notice goes";
   picture("dark-home");
   const auto geometry = xvfb::windowGeometry(*window);
   ASSERT_TRUE(geometry);

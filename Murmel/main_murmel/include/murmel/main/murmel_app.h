@@ -23,6 +23,10 @@ void registerCoreScreens();
 [[nodiscard]] std::unique_ptr<state::ProviderContainer> makeApplicationContainer(
     std::shared_ptr<prefs::PreferenceStore> preferences, std::shared_ptr<secrets::SecretStore> secrets);
 
+// The setting of how many seconds a notice about the whole program stays (10 unless set). Each such
+// notice logs "program notice closed" once it has gone.
+inline constexpr const char* kNoticeSecondsKey = "notice_seconds";
+
 // Once the window shows, each notice of the start-up (a damaged database set aside) becomes a message
 // bar; the list is emptied, so nothing is told twice.
 void tellStartupNotices(state::ProviderContainer& container, std::vector<std::string>& notices);

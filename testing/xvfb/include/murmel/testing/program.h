@@ -59,8 +59,8 @@ class ProgramProcess {
 };
 
 // The real client ($MURMEL_LAUNCHER) as a person starts it, in `home`: its data folder is home/.murmel,
-// it logs everything (MURMEL_LOG=fine) to home/<name>.log and prints to home/<name>.out, and it has no
-// session bus, so its secret store is the file in the data folder (unless it shares the test's own,
+// it logs everything (MURMEL_LOG=fine) to home/<name>.log and prints to home/<name>.out, its text caret
+// does not blink (so a screen with a text field can settle), and it has no session bus, so its secret store is the file in the data folder (unless it shares the test's own,
 // private one, where a fake desktop portal may answer).
 class ClientProcess {
  public:
@@ -88,9 +88,6 @@ class ClientProcess {
 };
 
 namespace xvfb {
-
-// A screenshot once the screen has stopped changing (pages fade in), after at most 20 tries.
-[[nodiscard]] bool stableScreenshot(const std::string& name);
 
 // A screenshot once the screen has settled: two taken a moment apart are the same (a loading shimmer or
 // spinner keeps it changing); false when it still changes after `timeout`.

@@ -1,0 +1,43 @@
+// A screenshot that waits for the screen to settle fails its check when the screen keeps changing, and
+// succeeds once it stands still.
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <chrono>
+
+#include "murmel/testing/gtk_test.h"
+#include "murmel/testing/program.h"
+
+namespace murmel::testing {
+namespace {
+
+TEST(SettledScreenshot, FailsWhileTheScreenKeepsChangingAndSucceedsOnceItStandsStill) {
+  gtk::initToolkit();
+  Gtk::Window window;
+  window.set_default_size(200, 120);
+  Gtk::DrawingArea area;
+  int frame = 0;
+  bool moving = true;
+  area.signal_draw().connect([&](const Cairo::RefPtr<Cairo::Context>& cr) {
+    cr->set_source_rgb((frame % 2) ? 1.0 : 0.0, 0.3, 0.6);
+    cr->paint();
+    return true;
+  });
+  const guint tick = area.add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
+    if (moving) ++frame, area.queue_draw();
+    return true;
+  });
+  window.add(area);
+  window.show_all();
+  gtk::waitForPaint(window);
+
+  EXPECT_FALSE(xvfb::settledScreenshot("settled-screenshot-moving", std::chrono::seconds(3)))
+      << "a screen that never settled passed for settled";
+  moving = false;
+  EXPECT_TRUE(xvfb::settledScreenshot("settled-screenshot-still", std::chrono::seconds(10)));
+  area.remove_tick_callback(tick);
+}
+
+}  // namespace
+}  // namespace murmel::testing
