@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "murmel/data/legacy_tweet_data.h"
 #include "murmel/data_test/captures.h"
 
@@ -29,6 +32,15 @@ TEST(CapturesTest, EveryTweetOfEveryPageConvertsWithItsAuthor) {
     }
   }
   EXPECT_GT(total, 300U);
+}
+
+// A benchmark run by hand has no MURMEL_SOURCE_DIR: the captures are found in the tree it was built from.
+TEST(CapturesTest, AreFoundWithoutTheSourceFolderInTheEnvironment) {
+  const char* set = std::getenv("MURMEL_SOURCE_DIR");
+  const std::string saved = set != nullptr ? set : "";
+  unsetenv("MURMEL_SOURCE_DIR");
+  EXPECT_NO_THROW(EXPECT_FALSE(data_test::readCapture("twscrape/raw_list_timeline.json").empty()));
+  if (set != nullptr) setenv("MURMEL_SOURCE_DIR", saved.c_str(), 1);
 }
 
 }  // namespace

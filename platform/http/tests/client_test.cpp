@@ -51,7 +51,8 @@ TEST(SharedClient, TheFirstRequestWhileAWorkerLoadsTheNetworkModulesSucceeds) {
 // default of a task's parameter), which frees whatever the options hold twice. The options of a call are
 // therefore no aggregates, and a request whose options are a temporary of its co_await statement is whole.
 async::Task<Response> getWithTemporaryOptions(std::shared_ptr<HttpClient> client) {
-  co_return co_await client->get("/echo", Options(), {{"page", "2"}});
+  QueryParameters page{{"page", "2"}};  // a braced list here does not even compile with GCC 12
+  co_return co_await client->get("/echo", Options(), std::move(page));
 }
 
 TEST(HttpOptions, AreSafeAsTemporariesInACoAwaitStatement) {

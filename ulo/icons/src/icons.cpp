@@ -2,7 +2,7 @@
 
 namespace ulo {
 
-const std::array<UloIconName, 52> kUloIconNames = {{
+const std::array<UloIconName, 59> kUloIconNames = {{
     {UloIcon::close, "window-close-symbolic"},
     {UloIcon::back, "go-previous-symbolic"},
     {UloIcon::expand, "pan-down-symbolic"},
@@ -55,6 +55,13 @@ const std::array<UloIconName, 52> kUloIconNames = {{
     {UloIcon::warning, "dialog-warning-symbolic"},
     {UloIcon::sun, "weather-clear-symbolic"},
     {UloIcon::moon, "weather-clear-night-symbolic"},
+    {UloIcon::fullscreen, "view-fullscreen-symbolic"},
+    {UloIcon::leaveFullscreen, "view-restore-symbolic"},
+    {UloIcon::seekBackward, "media-seek-backward-symbolic"},
+    {UloIcon::seekForward, "media-seek-forward-symbolic"},
+    {UloIcon::webBrowser, "web-browser-symbolic"},
+    {UloIcon::videoQuality, "video-display-symbolic"},
+    {UloIcon::next, "go-next-symbolic"},
 }};
 
 std::string_view iconName(UloIcon icon) {

@@ -101,9 +101,15 @@ async::Task<std::optional<fs::path>> chooseSavePathNatively(std::string suggeste
   if (!folder.empty()) chooser->set_current_folder(folder.string());
   chooser->set_current_name(suggestedName);
   chooser->set_do_overwrite_confirmation(true);
+  co_return co_await awaitChosenFile(std::move(chooser));
+}
+
+async::Task<std::optional<fs::path>> awaitChosenFile(Glib::RefPtr<Gtk::FileChooserNative> chooser) {
   async::Promise<std::optional<fs::path>> chosen;
-  chooser->signal_response().connect([chooser, chosen](int response) mutable {
-    chosen.setValue(response == Gtk::RESPONSE_ACCEPT ? std::optional<fs::path>(chooser->get_filename()) : std::nullopt);
+  // The frame holds the chooser until it answers; a handler holding it too would keep it for ever.
+  Gtk::FileChooserNative* raw = chooser.get();
+  chooser->signal_response().connect([raw, chosen](int response) mutable {
+    chosen.setValue(response == Gtk::RESPONSE_ACCEPT ? std::optional<fs::path>(raw->get_filename()) : std::nullopt);
   });
   chooser->show();
   co_return co_await chosen.future();

@@ -226,6 +226,29 @@ TEST_F(DownloadPageGui, DeleteKeyAndTheContextMenuAskToo) {
   EXPECT_TRUE(stored("a.mp4"));
 }
 
+// Each save asked the desktop's chooser, whose answer handler held the chooser itself: one leaked per save.
+TEST_F(DownloadPageGui, TheSaveChooserIsLetGoOnceItAnswers) {
+  auto chooser = Gtk::FileChooserNative::create("Save File", Gtk::FILE_CHOOSER_ACTION_SAVE);
+  bool freed = false;
+  g_object_weak_ref(
+      G_OBJECT(chooser->gobj()), +[](gpointer flag, GObject*) { *static_cast<bool*>(flag) = true; }, &freed);
+  std::optional<async::Outcome<std::optional<fs::path>>> answer;
+  const auto before = Gtk::Window::list_toplevels();
+  async::start(awaitChosenFile(std::move(chooser)),
+               [&answer](async::Outcome<std::optional<fs::path>> outcome) { answer = std::move(outcome); });
+  // Without a portal the chooser is GTK's own dialog: cancel it as a person would.
+  Gtk::Dialog* dialog = nullptr;
+  for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+    if (std::find(before.begin(), before.end(), w) == before.end() && w->get_visible()) dialog = dynamic_cast<Gtk::Dialog*>(w);
+  }
+  ASSERT_NE(dialog, nullptr) << "no chooser shown";
+  dialog->response(Gtk::RESPONSE_CANCEL);
+  ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
+  ASSERT_TRUE(answer->ok());
+  EXPECT_EQ(answer->value(), std::nullopt);
+  EXPECT_TRUE(waitFor([&] { return freed; })) << "the chooser outlived its answer";
+}
+
 TEST_F(DownloadPageGui, RowsAreBuiltLazilyAndKeepTheirDownloadWhenScrolledBack) {
   std::vector<std::string> names;
   for (int i = 0; i < 60; ++i) names.push_back("clip" + std::to_string(100 + i) + ".mp4");

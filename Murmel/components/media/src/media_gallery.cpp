@@ -219,10 +219,10 @@ std::shared_ptr<DialogRoute> openMediaGallery(OverlayHost& host, state::Provider
   layers->add(*gallery);
   auto* counter = Gtk::manage(new Gtk::Label());
   counter->get_style_context()->add_class("media-gallery-counter");
-  auto* previous = makeMediaButton("go-previous-symbolic", "Previous picture", [gallery] {
+  auto* previous = makeMediaButton(media_icons::previous, "Previous picture", [gallery] {
     gallery->showPage(gallery->index() - 1);
   });
-  auto* next = makeMediaButton("go-next-symbolic", "Next picture", [gallery] { gallery->showPage(gallery->index() + 1); });
+  auto* next = makeMediaButton(media_icons::next, "Next picture", [gallery] { gallery->showPage(gallery->index() + 1); });
   for (auto [button, align] : {std::pair{previous, Gtk::ALIGN_START}, std::pair{next, Gtk::ALIGN_END}}) {
     button->get_style_context()->add_class("media-gallery-arrow");
     button->set_halign(align);

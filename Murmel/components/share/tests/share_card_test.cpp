@@ -26,17 +26,25 @@ std::string solidPng(int w, int h, double r, double g, double b) {
   return out;
 }
 
-// The pixel at (x, y) as 0xAARRGGBB (premultiplied, as cairo keeps it).
-std::uint32_t pixel(const std::string& png, int x, int y) {
-  std::size_t at = 0;
-  auto surface = Cairo::ImageSurface::create_from_png_stream([&](unsigned char* data, unsigned int length) {
-    std::copy_n(png.data() + at, length, data);
-    at += length;
-    return CAIRO_STATUS_SUCCESS;
-  });
-  surface->flush();
-  return *reinterpret_cast<const std::uint32_t*>(surface->get_data() + y * surface->get_stride() + x * 4);
-}
+// A PNG decoded once; at(x, y) is the pixel as 0xAARRGGBB (premultiplied, as cairo keeps it).
+class Decoded {
+ public:
+  explicit Decoded(const std::string& png) {
+    std::size_t offset = 0;
+    surface_ = Cairo::ImageSurface::create_from_png_stream([&](unsigned char* data, unsigned int length) {
+      std::copy_n(png.data() + offset, length, data);
+      offset += length;
+      return CAIRO_STATUS_SUCCESS;
+    });
+    surface_->flush();
+  }
+  [[nodiscard]] std::uint32_t at(int x, int y) const {
+    return *reinterpret_cast<const std::uint32_t*>(surface_->get_data() + y * surface_->get_stride() + x * 4);
+  }
+
+ private:
+  Cairo::RefPtr<Cairo::ImageSurface> surface_;
+};
 
 TEST(SharePictureLayout, PartsSitWhereThePictureExpectsThem) {
   struct Case {
@@ -64,14 +72,15 @@ TEST(SharePicture, ACapturedCardIsFramedRoundedOnTheGradientWithLogoAndTagline) 
   const auto picture = sharePicture(capture, ulo::Color(0xFFFFFFFF), logo);
   ASSERT_TRUE(picture);
   EXPECT_EQ(pngSize(*picture), (Size{720, 880}));
-  EXPECT_EQ(pixel(*picture, 60 + 300, 60 + 200), 0xFFFF0000u);  // the card at (60, 60)
-  EXPECT_EQ(pixel(*picture, 62, 62) & 0xFFFF0000u, 0xFFD60000u) << "the corner is cut round, the gradient shows";
-  EXPECT_EQ(pixel(*picture, 30, 30), 0xFFD6E9FFu);                // the gradient's first stop
-  EXPECT_EQ(pixel(*picture, 720 - 90 - 48, 880 - 40 - 48), 0xFF0000FFu);  // the logo's middle
+  const Decoded pixels(*picture);
+  EXPECT_EQ(pixels.at(60 + 300, 60 + 200), 0xFFFF0000u);  // the card at (60, 60)
+  EXPECT_EQ(pixels.at(62, 62) & 0xFFFF0000u, 0xFFD60000u) << "the corner is cut round, the gradient shows";
+  EXPECT_EQ(pixels.at(30, 30), 0xFFD6E9FFu);                // the gradient's first stop
+  EXPECT_EQ(pixels.at(720 - 90 - 48, 880 - 40 - 48), 0xFF0000FFu);  // the logo's middle
   // Some of the tagline's ink sits in its line, left of the logo.
   bool ink = false;
   for (int x = 20; x < 720 - 96 - 90 - 40 && !ink; ++x) {
-    for (int y = 880 - 100; y < 880 - 50 && !ink; ++y) ink = (pixel(*picture, x, y) & 0xFF) < 0xC0;
+    for (int y = 880 - 100; y < 880 - 50 && !ink; ++y) ink = (pixels.at(x, y) & 0xFF) < 0xC0;
   }
   EXPECT_TRUE(ink);
 }

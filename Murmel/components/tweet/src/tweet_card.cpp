@@ -1,6 +1,8 @@
 #include "murmel/tweet/tweet_card.h"
 
 #include <fmt/format.h>
+#include <gdkmm/display.h>
+#include <gdkmm/monitor.h>
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
 #include <unicode/reldatefmt.h>
@@ -86,6 +88,22 @@ LegacyTweetData currentOf(state::ProviderContainer& container, const LegacyTweet
 
 // The picture block of a tweet: pictures in their cells (or a video's still with its badge), clipped to
 // the theme's radius, with the sensitive cover over it until clicked.
+// The height of the work area of the monitor `widget` is on (the primary one before it is shown). The
+// screen's height would count the panels and, with monitors stacked, all of them.
+double workAreaHeight(const Gtk::Widget& widget) {
+  constexpr double kFallback = 1000.0;
+  const auto display = Gdk::Display::get_default();
+  if (!display) return kFallback;
+  Glib::RefPtr<Gdk::Monitor> monitor;
+  if (const auto window = const_cast<Gtk::Widget&>(widget).get_window()) monitor = display->get_monitor_at_window(window);
+  if (!monitor) monitor = display->get_primary_monitor();
+  if (!monitor && display->get_n_monitors() > 0) monitor = display->get_monitor(0);
+  if (!monitor) return kFallback;
+  Gdk::Rectangle area;
+  monitor->get_workarea(area);
+  return area.get_height() > 0 ? area.get_height() : kFallback;
+}
+
 class MediaBlock : public Gtk::Container {
  public:
   // `player`: the video or GIF view that stands in place of its still picture.
@@ -123,9 +141,7 @@ class MediaBlock : public Gtk::Container {
     get_preferred_height_for_width_vfunc(400, minimum, natural);
   }
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
-    const auto screen = Gdk::Screen::get_default();
-    const double screenHeight = screen ? screen->get_height() : 1000.0;
-    double ratio = mediaSlotRatio(tweet_, cropImage_, width, screenHeight).value_or(16.0 / 9.0);
+    double ratio = mediaSlotRatio(tweet_, cropImage_, width, workAreaHeight(*this)).value_or(16.0 / 9.0);
     if (!std::isfinite(ratio) || ratio <= 0.01) ratio = 16.0 / 9.0;
     minimum = natural = width > 0 ? static_cast<int>(std::lround(width / ratio)) : 0;
   }

@@ -91,7 +91,7 @@ VideoPlayerOverlay::VideoPlayerOverlay(Gtk::Widget& surface, VideoPlayerNotifier
   // The bar: play, mute, time, then quality and full screen at the end.
   playButton_ = makeMediaButton(media_icons::play, "Play", [this] { notifier_.togglePlayback(); });
   muteButton_ = makeMediaButton(media_icons::volumeUp, "Mute", [this] { notifier_.toggleMute(); });
-  qualityButton_ = makeMediaButton("video-display-symbolic", "Video quality", [this] {
+  qualityButton_ = makeMediaButton(media_icons::quality, "Video quality", [this] {
     if (callbacks_.onQuality) callbacks_.onQuality();
   });
   bar_.set_margin_start(4);

@@ -62,6 +62,14 @@ enum class UloIcon {
   warning,
   sun,             // the light side (theme choice)
   moon,            // the dark side
+  // The media views' controls.
+  fullscreen,
+  leaveFullscreen,
+  seekBackward,
+  seekForward,
+  webBrowser,
+  videoQuality,    // a display (the quality menu)
+  next,            // right chevron
 };
 
 struct UloIconName {
@@ -70,7 +78,7 @@ struct UloIconName {
 };
 
 // Every icon with its theme name, in enumeration order.
-extern const std::array<UloIconName, 52> kUloIconNames;
+extern const std::array<UloIconName, 59> kUloIconNames;
 
 [[nodiscard]] std::string_view iconName(UloIcon icon);
 

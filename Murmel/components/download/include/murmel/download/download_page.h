@@ -5,6 +5,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
+#include <gtkmm/filechoosernative.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/popover.h>
@@ -51,6 +52,10 @@ struct DownloadPageServices {
 // `folder` unless it is empty; none when the user cancels.
 [[nodiscard]] async::Task<std::optional<std::filesystem::path>> chooseSavePathNatively(std::string suggestedName,
                                                                                        std::filesystem::path folder);
+// Shows `chooser` and waits for its answer: the chosen file, or none. The chooser is let go once it has
+// answered (its own handler holds no reference to it).
+[[nodiscard]] async::Task<std::optional<std::filesystem::path>> awaitChosenFile(
+    Glib::RefPtr<Gtk::FileChooserNative> chooser);
 
 // One record's download as the page keeps it: the request on the download workers, the row state its
 // events lead to, and the record's stored status. The page keeps it for as long as the record exists, so

@@ -20,10 +20,12 @@
 
 namespace murmel::data_test {
 
+// Under ctest MURMEL_SOURCE_DIR names the tree; a program run by hand (a benchmark) finds the tree it
+// was built from.
 inline std::filesystem::path fixturesDir() {
   const char* source = std::getenv("MURMEL_SOURCE_DIR");
-  if (source == nullptr) throw std::runtime_error("MURMEL_SOURCE_DIR is not set");
-  return std::filesystem::path(source) / "testing" / "fixtures" / "real";
+  return std::filesystem::path(source != nullptr ? source : MURMEL_DATA_TEST_SOURCE_ROOT) / "testing" / "fixtures" /
+         "real";
 }
 
 inline std::string readCapture(const std::string& name) {

@@ -18,26 +18,34 @@
 #include <string>
 
 #include "murmel/services/overlay_host.h"
+#include "ulo/icons/icons.h"
 
 namespace murmel {
 
-// The icons of the media views, from the desktop's symbolic icon theme.
+// The icons of the media views: names from the toolkit's one icon table, whose test checks each against
+// the installed theme.
 namespace media_icons {
-inline constexpr const char* play = "media-playback-start-symbolic";
-inline constexpr const char* pause = "media-playback-pause-symbolic";
-inline constexpr const char* replay = "view-refresh-symbolic";
-inline constexpr const char* volumeOff = "audio-volume-muted-symbolic";
-inline constexpr const char* volumeUp = "audio-volume-high-symbolic";
-inline constexpr const char* fullscreen = "view-fullscreen-symbolic";
-inline constexpr const char* closeFullscreen = "view-restore-symbolic";
-inline constexpr const char* rewind = "media-seek-backward-symbolic";
-inline constexpr const char* forward = "media-seek-forward-symbolic";
-inline constexpr const char* close = "window-close-symbolic";
-inline constexpr const char* download = "folder-download-symbolic";
-inline constexpr const char* more = "view-more-symbolic";
-inline constexpr const char* openBrowser = "web-browser-symbolic";
-inline constexpr const char* share = "emblem-shared-symbolic";
-inline constexpr const char* failed = "dialog-warning-symbolic";
+namespace detail {
+inline const char* name(ulo::UloIcon icon) { return ulo::iconName(icon).data(); }  // the table's literals
+}  // namespace detail
+inline const char* const play = detail::name(ulo::UloIcon::play);
+inline const char* const pause = detail::name(ulo::UloIcon::pause);
+inline const char* const replay = detail::name(ulo::UloIcon::refresh);
+inline const char* const volumeOff = detail::name(ulo::UloIcon::volumeMuted);
+inline const char* const volumeUp = detail::name(ulo::UloIcon::volumeHigh);
+inline const char* const fullscreen = detail::name(ulo::UloIcon::fullscreen);
+inline const char* const closeFullscreen = detail::name(ulo::UloIcon::leaveFullscreen);
+inline const char* const rewind = detail::name(ulo::UloIcon::seekBackward);
+inline const char* const forward = detail::name(ulo::UloIcon::seekForward);
+inline const char* const close = detail::name(ulo::UloIcon::close);
+inline const char* const download = detail::name(ulo::UloIcon::download);
+inline const char* const more = detail::name(ulo::UloIcon::moreVertical);
+inline const char* const openBrowser = detail::name(ulo::UloIcon::webBrowser);
+inline const char* const share = detail::name(ulo::UloIcon::share);
+inline const char* const quality = detail::name(ulo::UloIcon::videoQuality);
+inline const char* const previous = detail::name(ulo::UloIcon::back);
+inline const char* const next = detail::name(ulo::UloIcon::next);
+inline const char* const failed = detail::name(ulo::UloIcon::warning);
 }  // namespace media_icons
 
 // Installs the media views' styles on the default screen, once.
