@@ -187,16 +187,15 @@ TEST_F(HomeClientTest, APersonSignsInByCookieReadsTheHomeTabsAndOpensTheirOwnPag
   ASSERT_TRUE(client.waitForLine("Router: location /a/desktop_login?transition=fade")) << client.log();
   const auto window = xvfb::focusWindow("^Murmel");
   ASSERT_TRUE(window);
-  // The keyboard as a person uses it: the cookie picture is the page's last control (Shift+Tab from
-  // wherever the focus starts), it offers the cookie sign-in, which follows it.
-  testing::pump(std::chrono::seconds(3));
+  // The keyboard as a person uses it, once the page has settled: the cookie picture is the page's last
+  // control (Shift+Tab from wherever the focus starts), it offers the cookie sign-in, which follows it.
+  picture("sign-in");
   keys({"shift+Tab", "Return"});
-  testing::pump(std::chrono::milliseconds(2500));
   picture("sign-in-offered");
   keys({"Tab", "Return"});
   ASSERT_TRUE(client.waitForLine("Router: location /a/login_cookies")) << notable(client.log());
   // The sign-in button is the form's last control, the field comes before it; Ctrl+Tab leaves the field.
-  testing::pump(std::chrono::seconds(4));
+  picture("cookie-form");
   keys({"shift+Tab", "shift+Tab"});
   testing::runProgram({"xdotool", "type", "--delay", "20", kCookie});
   picture("cookie-typed");
