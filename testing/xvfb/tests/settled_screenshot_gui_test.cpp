@@ -20,7 +20,7 @@ TEST(SettledScreenshot, FailsWhileTheScreenKeepsChangingAndSucceedsOnceItStandsS
   int frame = 0;
   bool moving = true;
   area.signal_draw().connect([&](const Cairo::RefPtr<Cairo::Context>& cr) {
-    cr->set_source_rgb((frame % 2) ? 1.0 : 0.0, 0.3, 0.6);
+    cr->set_source_rgb((frame % 250) / 250.0, 0.3, 0.6);  // a new colour every frame
     cr->paint();
     return true;
   });

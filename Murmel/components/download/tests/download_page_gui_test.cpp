@@ -233,16 +233,13 @@ TEST_F(DownloadPageGui, TheSaveChooserIsLetGoOnceItAnswers) {
   g_object_weak_ref(
       G_OBJECT(chooser->gobj()), +[](gpointer flag, GObject*) { *static_cast<bool*>(flag) = true; }, &freed);
   std::optional<async::Outcome<std::optional<fs::path>>> answer;
-  const auto before = Gtk::Window::list_toplevels();
+  GtkNativeDialog* shown = GTK_NATIVE_DIALOG(chooser->gobj());
   async::start(awaitChosenFile(std::move(chooser)),
                [&answer](async::Outcome<std::optional<fs::path>> outcome) { answer = std::move(outcome); });
-  // Without a portal the chooser is GTK's own dialog: cancel it as a person would.
-  Gtk::Dialog* dialog = nullptr;
-  for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
-    if (std::find(before.begin(), before.end(), w) == before.end() && w->get_visible()) dialog = dynamic_cast<Gtk::Dialog*>(w);
-  }
-  ASSERT_NE(dialog, nullptr) << "no chooser shown";
-  dialog->response(Gtk::RESPONSE_CANCEL);
+  ASSERT_TRUE(waitFor([&] { return freed || gtk_native_dialog_get_visible(shown); })) << "no chooser shown";
+  ASSERT_FALSE(freed);
+  // The person cancels (as the dialog, GTK's own or the portal's, reports it).
+  g_signal_emit_by_name(shown, "response", GTK_RESPONSE_CANCEL);
   ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
   ASSERT_TRUE(answer->ok());
   EXPECT_EQ(answer->value(), std::nullopt);
