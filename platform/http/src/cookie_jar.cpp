@@ -52,10 +52,25 @@ std::optional<async::WallTime> expiresAt(std::string_view text, async::WallTime 
   return async::WallTime(std::chrono::seconds(unix));
 }
 
+bool isIpAddress(const std::string& host) { return g_hostname_is_ip_address(host.c_str()); }
+
 bool domainMatches(const std::string& host, const std::string& domain) {
   if (host == domain) return true;
+  // An address has no parent domains: "0.1" does not cover 127.0.0.1.
+  if (isIpAddress(host)) return false;
   return host.size() > domain.size() && host.ends_with(domain) && host[host.size() - domain.size() - 1] == '.';
 }
+
+// A domain under which different owners register their own names (com, co.uk, github.io): a cookie for
+// it would go to every site below it. libsoup asks the public suffix list.
+bool isPublicSuffix(const std::string& domain) {
+  if (isIpAddress(domain)) return false;
+  return soup_tld_domain_is_public_suffix(domain.c_str());
+}
+
+// Cookies travel only where no one on the way can read or change them: https, or this machine (the
+// local test service).
+bool privateChannel(const Url& url) { return url.scheme == "https" || url.isLoopback(); }
 
 bool pathMatches(const std::string& requestPath, const std::string& cookiePath) {
   if (requestPath == cookiePath) return true;
@@ -145,15 +160,20 @@ bool CookieJar::expired(const Stored& stored) const { return stored.cookie.expir
 
 void CookieJar::saveFromResponse(std::string_view url, const std::vector<Cookie>& cookies) {
   auto parsed = Url::parse(url);
-  if (!parsed) return;
+  if (!parsed || !privateChannel(*parsed)) return;
   for (const auto& cookie : cookies) {
     Stored stored{cookie, parsed->host, true, cookie.path.value_or(defaultPath(parsed->path)), nextOrder_++};
     if (cookie.domain) {
       std::string domain = *cookie.domain;
       if (!domain.empty() && domain.front() == '.') domain.erase(0, 1);
       if (domain.empty() || !domainMatches(parsed->host, domain)) continue;
-      stored.domain = domain;
-      stored.hostOnly = false;
+      if (isPublicSuffix(domain)) {
+        // A host that is itself a suffix (localhost) may keep a cookie for itself alone.
+        if (domain != parsed->host) continue;
+      } else {
+        stored.domain = domain;
+        stored.hostOnly = false;
+      }
     }
     auto same = std::find_if(stored_.begin(), stored_.end(), [&](const Stored& s) {
       return s.domain == stored.domain && s.path == stored.path && s.cookie.name == cookie.name;
@@ -168,14 +188,12 @@ void CookieJar::saveFromResponse(std::string_view url, const std::vector<Cookie>
 
 std::vector<Cookie> CookieJar::loadForRequest(std::string_view url) const {
   auto parsed = Url::parse(url);
-  if (!parsed) return {};
-  bool secureChannel = parsed->scheme == "https" || parsed->isLoopback();
+  if (!parsed || !privateChannel(*parsed)) return {};
   std::vector<const Stored*> matches;
   for (const auto& stored : stored_) {
     if (expired(stored)) continue;
     bool hostOk = stored.hostOnly ? parsed->host == stored.domain : domainMatches(parsed->host, stored.domain);
     if (!hostOk || !pathMatches(parsed->path, stored.path)) continue;
-    if (stored.cookie.secure && !secureChannel) continue;
     matches.push_back(&stored);
   }
   std::stable_sort(matches.begin(), matches.end(), [](const Stored* a, const Stored* b) {

@@ -1,5 +1,7 @@
 #include "murmel/http/url.h"
 
+#include <gio/gio.h>
+
 #include "murmel/ascii/ascii.h"
 
 #include <glib.h>
@@ -105,7 +107,13 @@ bool Url::sameOrigin(const Url& other) const {
 }
 
 bool Url::isLoopback() const {
-  return host == "localhost" || host == "::1" || host.starts_with("127.");
+  if (host == "localhost") return true;
+  // A name such as "127.0.0.1.example.com" is anyone's host; only an address says loopback.
+  GInetAddress* address = g_inet_address_new_from_string(host.c_str());
+  if (address == nullptr) return false;
+  const bool loopback = g_inet_address_get_is_loopback(address);
+  g_object_unref(address);
+  return loopback;
 }
 
 std::optional<std::string> resolveUrl(std::string_view base, std::string_view reference) {

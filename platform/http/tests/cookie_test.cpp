@@ -38,7 +38,7 @@ TEST(CookieJar, MatchesDomainPathAndSecurity) {
   for (Case c : {
            Case{"https://x.com/i/api/graphql/q/Op", "host=h; ct0=a; sec=s"},
            Case{"https://api.x.com/", "ct0=a"},  // a domain cookie covers subdomains, host-only ones do not
-           Case{"http://x.com/", "ct0=a"},               // secure cookies need https
+           Case{"http://x.com/", ""},                    // nothing travels over plain http
            Case{"https://x.com/i/apix", "ct0=a; sec=s"},  // "/i/api" does not cover "/i/apix"
            Case{"https://notx.com/", ""},
            Case{"https://twitter.com/", ""},

@@ -22,12 +22,6 @@ namespace {
 
 murmel::log::Logger& logger() { return murmel::log::Logger::get("Tarvix"); }
 
-http::Cookie serviceCookie(std::string name, std::string value, const ServiceSettings& settings) {
-  http::Cookie cookie(std::move(name), std::move(value));
-  cookie.domain = settings.cookieDomain;
-  return cookie;
-}
-
 async::Task<std::shared_ptr<http::CookieJar>> bootstrapJar(std::shared_ptr<http::HttpClient> bootstrap,
                                                           ServiceSettings settings) {
   auto jar = std::make_shared<http::CookieJar>();
@@ -39,7 +33,7 @@ async::Task<std::shared_ptr<http::CookieJar>> bootstrapJar(std::shared_ptr<http:
   first.validateStatus = [](int status) { return status < 400; };
   (void)co_await bootstrap->get(base, first);
 
-  jar->saveFromResponse(base, {serviceCookie("ct0", Tarvix::randomCt0(), settings)});
+  jar->saveFromResponse(base, {Tarvix::sessionCookie("ct0", Tarvix::randomCt0(), settings)});
 
   http::Options second;
   second.headers.set("User-Agent", settings.userAgent);
@@ -69,8 +63,8 @@ async::Task<TarvixClient> clientFromCookies(Tarvix factory, ServiceSettings sett
     logger().warning("preparing the cookie jar failed", async::describe(failure));
     jar = std::make_shared<http::CookieJar>();
   }
-  jar->saveFromResponse(settings.webRoot(), {serviceCookie("ct0", std::move(ct0), settings),
-                                             serviceCookie("auth_token", std::move(authToken), settings)});
+  jar->saveFromResponse(settings.webRoot(), {Tarvix::sessionCookie("ct0", std::move(ct0), settings),
+                                             Tarvix::sessionCookie("auth_token", std::move(authToken), settings)});
   co_return factory.getTarvixClient(placeholder, {std::make_shared<http::CookieManager>(jar)});
 }
 
@@ -121,6 +115,14 @@ async::Task<TarvixClient> Tarvix::getClient2(std::shared_ptr<http::HttpClient> b
 async::Task<TarvixClient> Tarvix::getClientFromCookies(std::string placeholder, std::string authToken,
                                                        std::string ct0) const {
   return clientFromCookies(*this, settings_, std::move(placeholder), std::move(authToken), std::move(ct0));
+}
+
+http::Cookie Tarvix::sessionCookie(std::string name, std::string value, const ServiceSettings& settings) {
+  http::Cookie cookie(std::move(name), std::move(value));
+  cookie.domain = settings.cookieDomain;
+  // The session's credentials never travel in the clear, whatever sends them.
+  cookie.secure = true;
+  return cookie;
 }
 
 async::Task<std::shared_ptr<http::CookieJar>> Tarvix::getCookieJar() const { return bootstrapJar(bootstrap_, settings_); }

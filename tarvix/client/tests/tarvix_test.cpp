@@ -284,3 +284,26 @@ TEST(HeaderAuth, DerivesHeadersFromTheCookieBeingSent) {
 
 }  // namespace
 }  // namespace tarvix
+
+namespace tarvix {
+namespace {
+
+// The session cookies the client makes from the user's cookie string go only over https (or to this
+// machine), for the service's cookie domain.
+TEST(TarvixSessionCookies, AreSecureAndForTheCookieDomain) {
+  for (const auto& settings : {ServiceSettings::defaults(), ServiceSettings::pointedAt("http://127.0.0.1:8080")}) {
+    for (const char* name : {"ct0", "auth_token"}) {
+      const murmel::http::Cookie cookie = Tarvix::sessionCookie(name, "v", settings);
+      EXPECT_TRUE(cookie.secure) << name;
+      EXPECT_EQ(cookie.domain, settings.cookieDomain) << name;
+    }
+  }
+  murmel::http::CookieJar jar;
+  const auto settings = ServiceSettings::defaults();
+  jar.saveFromResponse(settings.webRoot(), {Tarvix::sessionCookie("auth_token", "secret", settings)});
+  EXPECT_EQ(murmel::http::cookieHeader(jar.loadForRequest("https://x.com/i/api/graphql")), "auth_token=secret");
+  EXPECT_EQ(murmel::http::cookieHeader(jar.loadForRequest("http://x.com/i/api/graphql")), "");
+}
+
+}  // namespace
+}  // namespace tarvix

@@ -1,7 +1,10 @@
 #include "murmel/login/webview_sign_in.h"
 
+#include <glib.h>
+
 #include <iostream>
 
+#include "murmel/ascii/ascii.h"
 #include "murmel/authentication/authentication.h"
 #include "murmel/login/login.h"
 #include "tarvix/generated/api/service_settings.h"
@@ -30,6 +33,26 @@ std::string cookieStringOf(const std::vector<plugins::WebCookie>& cookies) {
     out += cookie.name + "=" + cookie.value;
   }
   return out;
+}
+
+std::vector<plugins::WebCookie> serviceCookiesOf(const std::vector<plugins::WebCookie>& cookies,
+                                                std::string_view webHost) {
+  std::string host = ascii::toLower(webHost);
+  if (host.starts_with('[')) {
+    host = host.substr(1, host.find(']') - 1);
+  } else if (const auto colon = host.rfind(':'); colon != std::string::npos) {
+    host.erase(colon);
+  }
+  const bool address = g_hostname_is_ip_address(host.c_str());
+  std::vector<plugins::WebCookie> kept;
+  for (const plugins::WebCookie& cookie : cookies) {
+    std::string domain = ascii::toLower(cookie.domain);
+    if (!domain.empty() && domain.front() == '.') domain.erase(0, 1);
+    const bool covers = domain == host || (!address && domain.find('.') != std::string::npos &&
+                                          host.size() > domain.size() && host.ends_with("." + domain));
+    if (covers) kept.push_back(cookie);
+  }
+  return kept;
 }
 
 plugins::WebviewOptions signInWindowOptions() {
@@ -98,7 +121,8 @@ async::Task<bool> WebviewSignIn::run() {
     try {
       auto reading = readCookies();
       const std::vector<plugins::WebCookie> cookies = co_await std::move(reading);
-      auto signingIn = container_.read(loginProvider)->loginDesktop(cookieStringOf(cookies));
+      auto signingIn = container_.read(loginProvider)->loginDesktop(
+          cookieStringOf(serviceCookiesOf(cookies, tarvix::ServiceSettings::fromEnvironment().webHost)));
       if (co_await std::move(signingIn)) {
         if (!shared->ended) {
           const async::Future<void> closing = shared->closed.future();

@@ -278,7 +278,8 @@ TEST_F(SignInPagesTest, ClosingTheSignInWindowLetsThePageStartAgain) {
   page->startLogin();
   ASSERT_TRUE(waitFor([&] { return webview->created.size() == 2; }));
   // With the session's cookies on the page the next check signs in and goes home.
-  webview->last->cookies = {{"ct0", "c0ffee01"}, {"auth_token", "ann-secret-token", "", "/", {}, true, true}};
+  webview->last->cookies = {{"ct0", "c0ffee01", "127.0.0.1"},
+                            {"auth_token", "ann-secret-token", "127.0.0.1", "/", {}, true, true}};
   ASSERT_TRUE(waitFor([&] { return router().location() == "/a?transition=fade"; }));
   EXPECT_TRUE(webview->last->closed);
 }

@@ -14,9 +14,12 @@ namespace {
 using namespace std::chrono_literals;
 using plugins::WebCookie;
 
-const std::vector<WebCookie> kPageCookiesBeforeSignIn{{"guest_id", "v1%3A1"}, {"ct0", "c0ffee"}};
-const std::vector<WebCookie> kPageCookiesSignedIn{
-    {"guest_id", "v1%3A1"}, {"ct0", "c0ffee"}, {"auth_token", "secret-ann-token", ".x.test", "/", {}, true, true}};
+const std::vector<WebCookie> kPageCookiesBeforeSignIn{{"guest_id", "v1%3A1", "127.0.0.1"}, {"ct0", "c0ffee", "127.0.0.1"}};
+// The page passed through an identity provider, whose cookie stays out of the session.
+const std::vector<WebCookie> kPageCookiesSignedIn{{"guest_id", "v1%3A1", "127.0.0.1"},
+                                                  {"ct0", "c0ffee", "127.0.0.1"},
+                                                  {"SID", "identity-provider", ".accounts.example"},
+                                                  {"auth_token", "secret-ann-token", "127.0.0.1", "/", {}, true, true}};
 
 class WebviewSignInTest : public test::SignInFixture {
  protected:
@@ -136,6 +139,26 @@ TEST_F(WebviewSignInTest, AFailingSignInAsksOneQuestionAtATime) {
   EXPECT_EQ(authState(), AuthenticationState::unauthenticated());
   advance(4s);
   EXPECT_EQ(reads, 2);
+}
+
+TEST(ServiceCookies, OnlyTheCookiesTheSessionClientSendsToTheServiceAreKept) {
+  const std::vector<WebCookie> page = {
+      {"auth_token", "a", ".x.com"},       {"ct0", "c", "x.com"},          {"lang", "en", "X.COM"},
+      {"api", "1", "api.x.com"},            {"SID", "g", ".google.com"},    {"tw", "t", ".twitter.com"},
+      {"evil", "e", ".evilx.com"},          {"tld", "t", ".com"},           {"none", "n", ""},
+  };
+  std::vector<std::string> kept;
+  for (const auto& cookie : serviceCookiesOf(page, "x.com")) kept.push_back(cookie.name);
+  EXPECT_EQ(kept, (std::vector<std::string>{"auth_token", "ct0", "lang"}));
+
+  kept.clear();
+  for (const auto& cookie : serviceCookiesOf(page, "api.x.com")) kept.push_back(cookie.name);
+  EXPECT_EQ(kept, (std::vector<std::string>{"auth_token", "ct0", "lang", "api"}));
+
+  const std::vector<WebCookie> local = {{"auth_token", "a", "127.0.0.1"}, {"x", "1", "0.0.1"}, {"y", "2", "localhost"}};
+  kept.clear();
+  for (const auto& cookie : serviceCookiesOf(local, "127.0.0.1:8089")) kept.push_back(cookie.name);
+  EXPECT_EQ(kept, (std::vector<std::string>{"auth_token"}));
 }
 
 TEST(CookieString, NamesAndValuesInTheOrderGiven) {

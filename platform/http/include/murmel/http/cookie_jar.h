@@ -1,7 +1,8 @@
 #pragma once
 // An in-memory cookie store: cookies are kept by domain, path and name and handed back for the URLs they
-// match (RFC 6265 domain and path matching; secure cookies only over https or to this machine). Nothing is
-// written to disk. Main thread only.
+// match (RFC 6265 domain and path matching). Cookies are taken from and sent over https only, or to this
+// machine (the local test service); a cookie whose Domain is a public suffix (com, co.uk) is dropped.
+// Nothing is written to disk. Main thread only.
 //
 // Cookie values are credentials: the texts of CookieFormatError name the cookie, never its value.
 
@@ -52,8 +53,9 @@ class CookieJar {
   // Time for expiry; null: the default clock. The clock must outlive the jar.
   explicit CookieJar(const async::Clock* clock = nullptr) : clock_(clock) {}
 
-  // Keeps `cookies` as if `url` had set them. A cookie whose domain does not cover the URL's host is
-  // dropped; an expired one removes the stored cookie of the same domain, path and name.
+  // Keeps `cookies` as if `url` had set them. A cookie whose domain does not cover the URL's host or is a
+  // public suffix is dropped, and so is every cookie of a plain http URL to another machine; an expired
+  // one removes the stored cookie of the same domain, path and name.
   void saveFromResponse(std::string_view url, const std::vector<Cookie>& cookies);
   // The cookies to send to `url`: longer paths first, then older ones first.
   [[nodiscard]] std::vector<Cookie> loadForRequest(std::string_view url) const;

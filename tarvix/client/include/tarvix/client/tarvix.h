@@ -119,6 +119,10 @@ class Tarvix {
   // The operation table; throws for text that is not a JSON object.
   [[nodiscard]] static std::shared_ptr<const OperationTable> getPlaceholder(std::string_view text);
 
+  // A cookie of the session the client makes itself (ct0, auth_token): for the cookie domain, Secure.
+  [[nodiscard]] static murmel::http::Cookie sessionCookie(std::string name, std::string value,
+                                                          const ServiceSettings& settings);
+
   // Fills its buffer with random bytes.
   using RandomBytes = std::function<void(std::span<unsigned char> out)>;
   // The operating system's CSPRNG (getrandom); throws std::system_error when it cannot answer.

@@ -27,6 +27,12 @@ namespace murmel {
 // "name=value" for each cookie, in the order given, joined by "; ".
 [[nodiscard]] std::string cookieStringOf(const std::vector<plugins::WebCookie>& cookies);
 
+// The cookies the session client would send to `webHost` (host[:port]): those of that host and of the
+// domains above it. A sign-in page passes through other hosts (identity providers, captchas) whose
+// cookies must not end up in the secret store beside the session.
+[[nodiscard]] std::vector<plugins::WebCookie> serviceCookiesOf(const std::vector<plugins::WebCookie>& cookies,
+                                                               std::string_view webHost);
+
 // The options of the sign-in window and the user agent its page is loaded with.
 [[nodiscard]] plugins::WebviewOptions signInWindowOptions();
 inline constexpr const char* kSignInUserAgent =
