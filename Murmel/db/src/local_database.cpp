@@ -77,8 +77,18 @@ LocalDatabase openLocalDatabase(const std::filesystem::path& dataFolder, const N
     }
   }
   LocalDatabase db(std::move(store));
-  // Heights measured in an earlier run are never reused.
-  db.write([&] { db.frameTemps().clear(); });
+  db.write([&] {
+    // Heights measured in an earlier run are never reused.
+    db.frameTemps().clear();
+    // A download that was running when the last run ended (killed, crashed) runs no more: it can be
+    // started again, not shown as running for good.
+    auto downloads = db.downloads();
+    for (Download record : downloads.where().findAll()) {
+      if (record.status != DownloadStatus::downloading) continue;
+      record.status = DownloadStatus::init;
+      downloads.put(record);
+    }
+  });
   return db;
 }
 

@@ -42,3 +42,38 @@ TEST_F(DbTest, TheDownloadPageSeesEveryCommittedChange) {
 
 }  // namespace
 }  // namespace murmel::db
+
+namespace murmel::db {
+namespace {
+
+using test::DbTest;
+
+// After a kill, a download that was running is shown as one to start again, not as running for good.
+TEST_F(DbTest, DownloadsLeftRunningByAnEndedRunCanBeStartedAgain) {
+  auto downloads = db->downloads();
+  const std::vector<std::pair<const char*, DownloadStatus>> before = {
+      {"queued.mp4", DownloadStatus::init},
+      {"running.mp4", DownloadStatus::downloading},
+      {"done.mp4", DownloadStatus::downloaded},
+      {"removed.mp4", DownloadStatus::removed},
+  };
+  db->write([&] {
+    for (const auto& [file, status] : before) {
+      Download d = queued(file);
+      d.status = status;
+      downloads.put(d);
+    }
+  });
+  db.reset();
+  murmel::testing::runUntilIdle();
+  db.emplace(openLocalDatabase(dir.path()));  // the next start
+
+  auto reopened = db->downloads();
+  EXPECT_EQ(reopened.get("queued.mp4")->status, DownloadStatus::init);
+  EXPECT_EQ(reopened.get("running.mp4")->status, DownloadStatus::init);
+  EXPECT_EQ(reopened.get("done.mp4")->status, DownloadStatus::downloaded);
+  EXPECT_EQ(reopened.get("removed.mp4")->status, DownloadStatus::removed);
+}
+
+}  // namespace
+}  // namespace murmel::db

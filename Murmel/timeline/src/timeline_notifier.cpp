@@ -1,5 +1,7 @@
 #include "murmel/timeline/timeline_notifier.h"
 
+#include <unordered_set>
+
 #include "murmel/async/delay.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/services/toast_utils.h"
@@ -200,8 +202,13 @@ async::Task<void> TimelineNotifier::loadOlderImpl() {
   if (fetched.tweets) {
     log().fine("found " + std::to_string(fetched.tweets->size()) + " older tweets");
     std::vector<data::LegacyTweetData> all = *old.tweets;
-    all.insert(all.end(), std::make_move_iterator(fetched.tweets->begin()),
-               std::make_move_iterator(fetched.tweets->end()));
+    // The service's next page may repeat tweets of the last (a timeline that moved between the two):
+    // each tweet is shown once, where it came first.
+    std::unordered_set<std::string> shown;
+    for (const auto& tweet : all) shown.insert(tweet.originalId);
+    for (auto& tweet : *fetched.tweets) {
+      if (shown.insert(tweet.originalId).second) all.push_back(std::move(tweet));
+    }
     next.tweets = makeTweetList(std::move(all));
   }
   setState(TimelineState(std::move(next)));

@@ -130,6 +130,22 @@ TEST_F(TimelineEngineTest, LoadThenLoadOlderAppendsAndTheLockRefusesASecondCall)
   EXPECT_FALSE(state().canLoadMore());
 }
 
+// A next page that repeats tweets of the pages before shows each tweet once, where it came first.
+TEST_F(TimelineEngineTest, AnOlderPageThatRepeatsTweetsShowsEachOnce) {
+  begin(timeline().load(false));
+  timeline().answer(0, page({"50", "40", "30"}));
+  runUntilSettled([&] { return state().data() != nullptr; });
+  begin(timeline().loadOlder());
+  timeline().answer(1, page({"40", "30", "20", "20", "10"}, "t2", "b2"));
+  runUntilSettled([&] { return state().data() != nullptr; });
+  EXPECT_EQ(shownIds(state()), (std::vector<std::string>{"50", "40", "30", "20", "10"}));
+  clock.advance(std::chrono::seconds(1));
+  begin(timeline().loadOlder());
+  timeline().answer(2, page({"10", "50", "5"}, "t3", "b3"));
+  runUntilSettled([&] { return state().data() != nullptr; });
+  EXPECT_EQ(shownIds(state()), (std::vector<std::string>{"50", "40", "30", "20", "10", "5"}));
+}
+
 TEST_F(TimelineEngineTest, FirstPageWithoutTopCursorCannotPageAndAFailedOlderPageStopsPaging) {
   begin(timeline().load(false));
   timeline().answer(0, page({"5"}, "", "b"));

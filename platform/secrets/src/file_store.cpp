@@ -45,6 +45,12 @@ void FileSecretStore::load() {
 }
 
 void FileSecretStore::save() {
+  if (entries_.empty()) {
+    std::error_code error;
+    std::filesystem::remove(file_, error);
+    if (error) throw Error("cannot remove the secret file: " + error.message());
+    return;
+  }
   boost::json::object object;
   for (const auto& [key, secret] : entries_) object[key] = boost::json::string(secret);
   try {
@@ -92,6 +98,13 @@ void FileSecretStore::clearNow(std::string_view key) {
     entries_.insert_or_assign(std::string(key), std::move(old));
     throw;
   }
+}
+
+std::vector<std::string> FileSecretStore::keys() {
+  load();
+  std::vector<std::string> out;
+  for (const auto& [key, secret] : entries_) out.push_back(key);
+  return out;
 }
 
 async::Task<std::optional<std::string>> FileSecretStore::lookup(std::string key) {

@@ -76,6 +76,8 @@ void ImageDiskCache::write(const std::string& url, const std::string& bytes) {
   if (error) return;
   std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, error);
   const std::filesystem::path file = fileFor(url);
+  if (!total_) total_ = scanTotal();
+  const std::uintmax_t replaced = std::filesystem::is_regular_file(file, error) ? std::filesystem::file_size(file, error) : 0;
   // A whole file or none: a reader never sees half a picture.
   const std::filesystem::path temp = file.string() + ".part";
   {
@@ -91,7 +93,19 @@ void ImageDiskCache::write(const std::string& url, const std::string& bytes) {
     std::filesystem::remove(temp, error);
     return;
   }
-  evict();
+  // The running total spares a walk over the whole folder on every write; only going past the bound
+  // walks it, to find the files used least recently.
+  *total_ = *total_ - std::min(*total_, replaced) + bytes.size();
+  if (*total_ > maxBytes_) evict();
+}
+
+std::uintmax_t ImageDiskCache::scanTotal() const {
+  std::uintmax_t total = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+    if (entry.is_regular_file(error) && entry.path().extension() != ".part") total += entry.file_size(error);
+  }
+  return total;
 }
 
 std::uintmax_t ImageDiskCache::bytesOnDisk() {
@@ -119,18 +133,19 @@ void ImageDiskCache::evict() {
     total += f.size;
     files.push_back(std::move(f));
   }
-  if (total <= maxBytes_) return;
   std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.used < b.used; });
   for (const File& f : files) {
     if (total <= maxBytes_) break;
     if (std::filesystem::remove(f.path, error)) total -= f.size;
   }
+  total_ = total;
 }
 
 void ImageDiskCache::clear() {
   std::lock_guard lock(mutex_);
   std::error_code error;
   std::filesystem::remove_all(folder_, error);
+  total_ = 0;
 }
 
 }  // namespace ulo

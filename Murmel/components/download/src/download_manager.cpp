@@ -81,7 +81,8 @@ async::Task<void> downloadMedia(MediaDownloadServices services, DownloadableMedi
   }
 
   show("Start downloading");
-  const fs::path folder = isVideo ? services.dataFolder : services.temporaryFolder;
+  // The user's own data folder, never the shared temporary one.
+  const fs::path folder = services.dataFolder;
   const fs::path file = folder / unusedName(folder, name);
   http::Headers headers;
   if (!isVideo) {
@@ -98,14 +99,18 @@ async::Task<void> downloadMedia(MediaDownloadServices services, DownloadableMedi
     print("User canceled the save operation");
     co_return;
   }
-  std::error_code ec;
-  fs::copy_file(file, *chosen, fs::copy_options::overwrite_existing, ec);
-  if (ec) throw std::runtime_error("cannot save the file: " + ec.message());
-  print("File saved successfully.");
-  if (isVideo) {
+  // A copy of a video takes longer than a frame: on the workers.
+  auto copy = [file, to = *chosen]() -> std::string {
+    std::error_code ec;
+    fs::copy_file(file, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) return ec.message();
     fs::remove(file, ec);
-    if (ec) print("cannot delete " + file.string() + ": " + ec.message());
-  }
+    return {};
+  };
+  auto copying = services.workers->run(std::move(copy));
+  const std::string failure = co_await std::move(copying);
+  if (!failure.empty()) throw std::runtime_error("cannot save the file: " + failure);
+  print("File saved successfully.");
 }
 
 }  // namespace murmel

@@ -149,6 +149,23 @@ std::string DownloadItemState::status() const {
 
 void DownloadItemState::start() {
   if (!services_.workers) return;
+  // A file of that name that this record never finished is someone else's (the user's own, say): it
+  // stays as it is, and the medium comes under a free name.
+  std::error_code ec;
+  if (record_.status != db::DownloadStatus::downloaded && fs::exists(fs::symlink_status(target(), ec))) {
+    const std::string free = uniqueFileName(target().filename().string(), [&](const std::string& candidate) {
+      const fs::path path = services_.downloadFolder / candidate;
+      return fs::exists(fs::symlink_status(path, ec)) || fs::exists(fs::symlink_status(partialPath(path), ec));
+    });
+    record_.title = free;
+    if (services_.database.shared()) {
+      auto downloads = services_.database.downloads();
+      if (auto stored = downloads.get(record_.id)) {
+        stored->title = free;
+        services_.database.write([&] { downloads.put(*stored); });
+      }
+    }
+  }
   request_ = DownloadRequest::start(*services_.workers, {record_.url.value_or(""), target()});
   request_->addListener([this](const DownloadEvent& event) { apply(event); });
   apply(request_->last());
@@ -227,7 +244,8 @@ DownloadItem::DownloadItem(const ulo::ThemeData& theme, std::shared_ptr<Download
   row_.pack_start(*picture, Gtk::PACK_SHRINK);
   auto* text = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4));
   text->set_valign(Gtk::ALIGN_CENTER);
-  title_.set_text(state_->record().title.value_or(""));
+  // The name the file has (made safe), not the raw title a record may carry.
+  title_.set_text(state_->target().filename().string());
   title_.set_xalign(0);
   title_.set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
   text->pack_start(title_, Gtk::PACK_SHRINK);
@@ -330,6 +348,7 @@ void DownloadItem::render() {
       button = "document-open-symbolic";
       break;
   }
+  title_.set_text(state_->target().filename().string());
   status_.set_text(state_->status());
   if (state_->state() == DownloadRowState::failed && !state_->error().empty()) status_.set_tooltip_text(state_->error());
   action_.set_visible(button != nullptr);

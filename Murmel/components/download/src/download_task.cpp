@@ -1,5 +1,7 @@
 #include "murmel/download/download_task.h"
 
+#include "murmel/download/private_files.h"
+
 #include <fcntl.h>
 #include <libsoup/soup.h>
 #include <unistd.h>
@@ -47,7 +49,8 @@ bool runDownload(const DownloadSpec& spec, const std::function<void(std::optiona
   const fs::path partial = partialPath(spec.target);
   std::error_code ec;
   if (fs::exists(spec.target, ec)) return true;  // done before: the file is complete by construction
-  std::uintmax_t offset = fs::exists(partial, ec) ? fs::file_size(partial, ec) : 0;
+  // Only a partial file of our own is continued; anything else under its name (a link) is replaced.
+  std::uintmax_t offset = fs::is_regular_file(fs::symlink_status(partial, ec)) ? fs::file_size(partial, ec) : 0;
   if (ec) offset = 0;
 
   SoupMessage* message = soup_message_new("GET", spec.url.c_str());
@@ -99,8 +102,16 @@ bool runDownload(const DownloadSpec& spec, const std::function<void(std::optiona
                              (reason != nullptr && *reason != '\0' ? std::string(" ") + reason : std::string()));
   }
 
+  // Never through a link planted under the name, never another's file: a fresh start makes the partial
+  // file anew (only the user may see it), a resume appends to the one this program made.
+  ensurePrivateFolder(partial.parent_path());
   Fd file;
-  file.fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (offset > 0 ? O_APPEND : O_TRUNC), 0644);
+  if (offset > 0) {
+    file.fd = ::open(partial.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  } else {
+    if (::unlink(partial.c_str()) != 0 && errno != ENOENT) throw std::runtime_error(errnoText("cannot start the file"));
+    file.fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  }
   if (file.fd < 0) throw std::runtime_error(errnoText("cannot create the file"));
 
   std::uintmax_t received = offset;
@@ -140,8 +151,8 @@ bool runDownload(const DownloadSpec& spec, const std::function<void(std::optiona
   const int fd = file.fd;
   file.fd = -1;
   if (::close(fd) != 0) throw std::runtime_error(errnoText("cannot write the file"));
-  fs::rename(partial, spec.target, ec);
-  if (ec) throw std::runtime_error("cannot name the finished file: " + ec.message());
+  // A file that took the name meanwhile is the user's: it stays as it is.
+  renameNoReplace(partial, spec.target);
   report();
   return true;
 }

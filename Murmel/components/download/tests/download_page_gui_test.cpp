@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <fstream>
+
 #include "murmel/download/download_page.h"
+#include "murmel/download/file_names.h"
 #include "murmel/l10n/s.h"
 #include "murmel/services/overlay_host.h"
 #include "murmel/testing/fake_service.h"
@@ -142,6 +145,32 @@ TEST_F(DownloadPageGui, ShowsEachRowsStateWithTheFailureBanner) {
   css.apply(BrindleTheme(darkOceanThemeData(), true, 0, "", ""));
   screenshot(window, "download-page-dark");
   css.apply(light);
+}
+
+// A file of the record's name that the record never finished (the user's own) stays as it is and the
+// medium comes under a free name; rows show the name the file has, not the record's raw title.
+TEST_F(DownloadPageGui, AnExistingFileIsKeptAndTheMediumTakesAFreeNameThatTheRowShows) {
+  std::ofstream(dir / "downloads" / "clip.mp4") << "the user's own video";
+  add({"clip.mp4"}, Reply::media(std::string(1000, 'v')));
+  add({"odd.mp4"}, Reply::media("odd"));
+  auto downloads = database.downloads();
+  auto odd = *downloads.get("odd.mp4");
+  odd.title = "../../.odd\nname.mp4";
+  database.write([&] { downloads.put(odd); });
+
+  DownloadPage& downloadPage = open();
+  ASSERT_TRUE(waitFor([&] {
+    return rowIs("clip.mp4", DownloadRowState::downloaded) && rowIs("odd.mp4", DownloadRowState::downloaded);
+  }));
+  EXPECT_EQ(requestsFor("/vid/clip.mp4"), 1u) << "the medium is fetched, not taken for the file that was there";
+  std::ifstream mine(dir / "downloads" / "clip.mp4");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine), {}), "the user's own video");
+  EXPECT_EQ(fs::file_size(dir / "downloads" / "clip (2).mp4"), 1000u);
+  EXPECT_EQ(database.downloads().get("clip.mp4")->title, "clip (2).mp4");
+  EXPECT_TRUE(findLabel(*downloadPage.item("clip.mp4"), "clip (2).mp4"));
+  const std::string safe = safeFileName("../../.odd\nname.mp4");
+  EXPECT_TRUE(fs::exists(dir / "downloads" / safe));
+  EXPECT_TRUE(findLabel(*downloadPage.item("odd.mp4"), safe)) << safe;
 }
 
 TEST_F(DownloadPageGui, ASwipeTowardsTheStartAsksBeforeDeleting) {

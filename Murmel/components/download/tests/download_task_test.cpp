@@ -3,6 +3,10 @@
 // pause and resume with a byte range.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <optional>
 
 #include <fstream>
 #include <map>
@@ -100,13 +104,30 @@ TEST_F(DownloadTaskTest, FailuresSayWhyAndLeaveNoFile) {
 }
 
 TEST_F(DownloadTaskTest, AFullDiskFailsAndLeavesNoFile) {
-  fs::create_symlink("/dev/full", partialPath(dir / "full.mp4"));
   service.on("GET", "/v/full.mp4", Reply::media(body(100'000)));
-  // A partial file from before would be continued: make the host send everything again.
+  // The file may grow to 10 kB: a write past it fails as on a full disk (the signal is ignored, so the
+  // write reports the error instead).
+  struct Limit {
+    rlimit before{};
+    void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    Limit() {
+      getrlimit(RLIMIT_FSIZE, &before);
+      rlimit small = before;
+      small.rlim_cur = 10'000;
+      setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~Limit() {
+      setrlimit(RLIMIT_FSIZE, &before);
+      std::signal(SIGXFSZ, handler);
+    }
+  };
+  std::optional<Limit> limit;
+  limit.emplace();
   auto request = DownloadRequest::start(workers, {service.url("/v/full.mp4"), dir / "full.mp4"});
   const auto events = run(request);
+  limit.reset();
   ASSERT_EQ(events.back().kind, Kind::failed);
-  EXPECT_NE(events.back().error.find("No space left"), std::string::npos) << events.back().error;
+  EXPECT_NE(events.back().error.find("File too large"), std::string::npos) << events.back().error;
   EXPECT_FALSE(fs::exists(dir / "full.mp4"));
 }
 

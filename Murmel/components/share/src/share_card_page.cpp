@@ -11,6 +11,9 @@
 #include <fstream>
 
 #include "murmel/app_router/screens.h"
+#include "murmel/async/worker_pool.h"
+#include "murmel/download/private_files.h"
+#include "murmel/log/logger.h"
 #include "murmel/services/message_service.h"
 #include "murmel/share/share_picture.h"
 #include "murmel/startup/theme_providers.h"
@@ -97,7 +100,7 @@ ShareCard::ShareCard(state::ProviderContainer& container, data::LegacyTweetData 
     return button;
   };
   customize_ = entry("preferences-desktop-appearance-symbolic", "Custumize", [this] { openCustomizeSheet(); });
-  entry(std::string(ulo::iconName(ulo::UloIcon::share)).c_str(), "Share", [this] { (void)share(); });
+  entry(std::string(ulo::iconName(ulo::UloIcon::share)).c_str(), "Share", [this] { tasks_.fireAndForget(share()); });
   pack_start(*bar, Gtk::PACK_SHRINK);
   show_all();
 
@@ -226,31 +229,37 @@ Gtk::Popover& ShareCard::openCustomizeSheet() {
   return *sheet_;
 }
 
-std::optional<fs::path> ShareCard::share() {
+async::Task<std::optional<fs::path>> ShareCard::share() {
   const int w = canvas_.get_allocated_width(), h = canvas_.get_allocated_height();
-  if (w <= 1 || h <= 1) return std::nullopt;
+  if (w <= 1 || h <= 1) co_return std::nullopt;
   auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w, h);
   auto cr = Cairo::Context::create(surface);
   gtk_widget_draw(GTK_WIDGET(canvas_.gobj()), cr->cobj());
   surface->flush();
-  const std::optional<std::string> png = encodePng(surface);
-  if (!png) return std::nullopt;
-  const SharePictureServices services = container_.read(sharePictureServicesProvider);
-  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
-  const fs::path file = services.dataFolder / (std::to_string(micros) + ".png");
-  std::error_code ignored;
-  fs::create_directories(services.dataFolder, ignored);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(png->data(), static_cast<std::streamsize>(png->size()));
-  if (!out.flush()) return std::nullopt;
   // The desktop has no share sheet: the picture goes to the clipboard, ready to paste anywhere.
   if (gdk_display_get_default() != nullptr) {
     Gtk::Clipboard::get()->set_image(Gdk::Pixbuf::create(surface, 0, 0, w, h));
   }
-  (void)container_.read(messageServiceProvider)->showText("copied picture");
-  return file;
+  const SharePictureServices services = container_.read(sharePictureServicesProvider);
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  // Encoding a large card and writing it take longer than a frame: on the workers, with the surface
+  // no one else draws into any more. The file is made new in the user's own data folder.
+  auto write = [surface, folder = services.dataFolder, name = std::to_string(micros) + ".png"]() -> std::optional<fs::path> {
+    const std::optional<std::string> png = encodePng(surface);
+    if (!png) return std::nullopt;
+    return writeNewFile(folder, name, *png);
+  };
+  async::Task<std::optional<fs::path>> writing = async::WorkerPool::shared().run(std::move(write));
+  std::optional<fs::path> file;
+  try {
+    file = co_await std::move(writing);
+  } catch (const std::exception& error) {
+    log::Logger::get("ShareCard").warning("cannot keep the share picture", error.what());
+  }
+  if (file) (void)container_.read(messageServiceProvider)->showText("copied picture");
+  co_return file;
 }
 
 void registerShareCardScreen() {

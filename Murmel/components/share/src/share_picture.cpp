@@ -1,5 +1,7 @@
 #include "murmel/share/share_picture.h"
 
+#include "murmel/download/private_files.h"
+
 #include <gio/gio.h>
 #include <glib.h>
 #include <gtkmm/offscreenwindow.h>
@@ -56,8 +58,9 @@ ulo::Color opaqueCardColor(const ulo::ThemeData& theme) {
 const state::Provider<SharePictureServices> sharePictureServicesProvider([](state::Ref&) {
   SharePictureServices services;
   services.temporaryFolder = g_get_tmp_dir();
+  // The data folder (0700), never the temporary folder others may write in.
   const fs::path downloads = DownloadGlobals::downloadFolder();
-  services.dataFolder = downloads.empty() ? services.temporaryFolder : downloads.parent_path();
+  services.dataFolder = downloads.empty() ? fs::path(g_get_user_data_dir()) / "murmel" : downloads.parent_path();
   services.chooseSavePath = [](std::string suggested) { return chooseSavePathNatively(std::move(suggested), picturesFolder()); };
   services.print = [](const std::string& line) { g_print("%s\n", line.c_str()); };
   return services;
@@ -119,24 +122,24 @@ async::Task<std::optional<fs::path>> shareTweetToImage(state::ProviderContainer&
   const std::optional<std::string> captured = co_await std::move(capturing);
   if (!captured) co_return std::nullopt;
   const std::string logo = shareLogoPng();
-  const fs::path file = sharePictureFile(services.temporaryFolder, tweet.id);
-  // Framing and encoding take a few frames' time: off the UI thread, and the file with them.
-  auto frame = [captured = *captured, cardColor, logo, file] {
+  const fs::path folder = services.dataFolder;
+  const std::string name = sharePictureFile(folder, tweet.id).filename().string();
+  // Framing and encoding take a few frames' time: off the UI thread, and the file with them. The file is
+  // made new in the user's own data folder, never through a link and never over another file.
+  auto frame = [captured = *captured, cardColor, logo, folder, name]() -> std::optional<fs::path> {
     const std::optional<std::string> picture = sharePicture(captured, cardColor, logo);
-    if (!picture) return false;
-    std::error_code ignored;
-    fs::create_directories(file.parent_path(), ignored);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(picture->data(), static_cast<std::streamsize>(picture->size()));
-    return static_cast<bool>(out.flush());
+    if (!picture) return std::nullopt;
+    return writeNewFile(folder, name, *picture);
   };
-  async::Task<bool> framing = async::WorkerPool::shared().run(std::move(frame));
-  const bool written = co_await std::move(framing);
-  if (!written) co_return std::nullopt;
-  async::Task<std::optional<fs::path>> choosing = services.chooseSavePath(file.filename().string());
+  async::Task<std::optional<fs::path>> framing = async::WorkerPool::shared().run(std::move(frame));
+  const std::optional<fs::path> file = co_await std::move(framing);
+  if (!file) co_return std::nullopt;
+  async::Task<std::optional<fs::path>> choosing = services.chooseSavePath(name);
   const std::optional<fs::path> chosen = co_await std::move(choosing);
   if (!chosen) co_return std::nullopt;
-  fs::copy_file(file, *chosen, fs::copy_options::overwrite_existing);
+  auto copy = [from = *file, to = *chosen] { fs::copy_file(from, to, fs::copy_options::overwrite_existing); };
+  async::Task<void> copying = async::WorkerPool::shared().run(std::move(copy));
+  co_await std::move(copying);
   services.print("File saved successfully.");
   co_return chosen;
 }

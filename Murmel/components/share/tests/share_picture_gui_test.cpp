@@ -108,7 +108,7 @@ TEST_P(SharePictureTest, TheCardFramedIsSavedWhereTheUserPicked) {
   EXPECT_EQ(printed_, std::vector<std::string>{"File saved successfully."});
   const std::string picture = readFile(*saved);
   EXPECT_EQ(pngSize(picture), (Size{cardSize->width + 120, cardSize->height + 480}));
-  EXPECT_EQ(readFile(sharePictureFile(dir_ / "tmp", tweet.id)), picture);  // the temporary file stays
+  EXPECT_EQ(readFile(sharePictureFile(dir_ / "data", tweet.id)), picture);  // the data folder's copy stays
 
   const char* binary = std::getenv("MURMEL_BINARY_DIR");
   const fs::path artifacts = fs::path(binary ? binary : ".") / "test-artifacts";
@@ -122,7 +122,7 @@ TEST_P(SharePictureTest, ACancelledSaveKeepsOnlyTheTemporaryFileAndTheCardMenuOf
   const LegacyTweetData tweet = pictureTweet();
   EXPECT_FALSE(testing::runSync(shareTweetToImage(*container_, tweet)));
   EXPECT_TRUE(printed_.empty());
-  EXPECT_TRUE(fs::exists(sharePictureFile(dir_ / "tmp", tweet.id)));
+  EXPECT_TRUE(fs::exists(sharePictureFile(dir_ / "data", tweet.id)));
   EXPECT_FALSE(fs::exists(dir_ / "Pictures"));
 
   // Cards offer the action (their menu's "Share as image"), which runs in their container.
@@ -170,7 +170,7 @@ TEST_P(SharePictureTest, TheShareCardFollowsItsSwitchesAndSharesItsCanvas) {
   EXPECT_TRUE(card.state().darkMode);
   EXPECT_EQ(timeLabel(), nullptr);
 
-  const std::optional<fs::path> kept = page->share();
+  const std::optional<fs::path> kept = testing::runSync(page->share());
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->parent_path(), dir_ / "data");
   EXPECT_EQ(pngSize(readFile(*kept)), (Size{page->canvas().get_allocated_width(), page->canvas().get_allocated_height()}));

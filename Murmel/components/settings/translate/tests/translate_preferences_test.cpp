@@ -24,7 +24,10 @@ TEST(TranslatePreferences, TheTargetIsTheChosenCodeOrTheInterfaceLanguages) {
                                          {R"({"translateLanguage": ""})", "zh-Hant", "zh-tw"},
                                          {R"({"translateLanguage": ""})", "zh_HK", "zh-tw"},
                                          {R"({"translateLanguage": ""})", "zh", "zh-cn"},
-                                         {R"({"translateLanguage": ""})", "tlh", "en"}}) {
+                                         {R"({"translateLanguage": ""})", "tlh", "en"},
+                                         {"{}", "C", "en"},
+                                         {"{}", "POSIX", "en"},
+                                         {"{}", "C.UTF-8", "en"}}) {
     SettingsFixture f(c.stored);
     EXPECT_EQ(f.container->read(translatePreferencesProvider).activeTranslateLanguage(l10n::parseLocale(c.locale)),
               c.target)

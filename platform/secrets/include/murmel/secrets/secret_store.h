@@ -76,7 +76,8 @@ class MemorySecretStore final : public SecretStore {
 };
 
 // A JSON file of key/secret pairs, mode 0600, written atomically; read once, at first use. An unreadable
-// file is moved aside (kept) and the store starts empty. The file is small: its calls finish at once.
+// file is moved aside (kept) and the store starts empty; a store left empty removes its file. The file is
+// small: its calls finish at once.
 class FileSecretStore final : public SecretStore {
  public:
   explicit FileSecretStore(std::filesystem::path file) : file_(std::move(file)) {}
@@ -84,6 +85,8 @@ class FileSecretStore final : public SecretStore {
   async::Task<void> store(std::string key, std::string secret) override;
   async::Task<void> clear(std::string key) override;
   [[nodiscard]] const std::filesystem::path& file() const { return file_; }
+  // The keys the file holds.
+  [[nodiscard]] std::vector<std::string> keys();
 
  private:
   [[nodiscard]] std::optional<std::string> lookupNow(std::string_view key);
@@ -111,16 +114,21 @@ inline constexpr const char* kFallbackNotice =
     "No keyring answered, so Murmel keeps your sign-in in a file in its data folder that only your user "
     "can read.";
 
-// Uses `primary` until it fails with Unavailable; from then on, for the rest of the process, a
-// FileSecretStore at `fallbackFile`, announced by one warning in the log and one call of the fallback
-// listener (for the user). Runs its calls one after another, in the order they were made.
+// Uses `primary`, and a FileSecretStore at `fallbackFile` for each call the primary fails with
+// Unavailable; the first such call is announced by one warning in the log and one call of the fallback
+// listener (for the user). Every call asks the primary again, so a keyring that was slow to unlock (or
+// not there when the user signed in) takes over once it answers: before its first call, whatever the file
+// holds is moved into it and the file removed. A clear made while only the file answers is kept in the
+// file as an empty secret and carried out on the keyring when it answers, so a sign-out removes the
+// secret from both; an empty secret reads as none. Runs its calls one after another, in the order made.
 class FallbackSecretStore final : public SecretStore {
  public:
   FallbackSecretStore(std::unique_ptr<SecretStore> primary, std::filesystem::path fallbackFile);
   async::Task<std::optional<std::string>> lookup(std::string key) override;
   async::Task<void> store(std::string key, std::string secret) override;
   async::Task<void> clear(std::string key) override;
-  [[nodiscard]] bool usingFallback() const { return fallback_ != nullptr; }
+  // Whether the last call went to the file.
+  [[nodiscard]] bool usingFallback() const { return onFile_; }
 
   // Called once with kFallbackNotice when the file takes over; at once when it already has. One
   // listener; setting another replaces it.
@@ -136,12 +144,15 @@ class FallbackSecretStore final : public SecretStore {
   };
   Turn takeTurn();
   void switchToFallback(const Unavailable& why);
-  template <typename T, typename Call>
-  async::Task<T> inTurn(Turn turn, Call call);
+  FileSecretStore& file();
+  async::Task<void> moveFileIntoPrimary();
+  template <typename T, typename Call, typename OnFile>
+  async::Task<T> inTurn(Turn turn, Call call, OnFile onFile);
 
   std::unique_ptr<SecretStore> primary_;
   std::filesystem::path fallbackFile_;
   std::unique_ptr<FileSecretStore> fallback_;
+  bool onFile_ = false;
   std::optional<async::Future<void>> last_;
   std::function<void(const std::string&)> listener_;
   bool announced_ = false;

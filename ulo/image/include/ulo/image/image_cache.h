@@ -6,8 +6,9 @@
 //
 // ImageDiskCache keeps the raw bytes of fetched pictures as files in one folder (in the data folder),
 // named by the SHA-256 of the URL, up to a number of bytes on disk; writing beyond the bound evicts the
-// files used least recently (by modification time, which a read refreshes). Its calls do file work: run
-// them on the worker pool. Thread-safe.
+// files used least recently (by modification time, which a read refreshes). A running total of the bytes
+// stored spares a walk over the folder on every write. Its calls do file work: run them on the worker
+// pool. Thread-safe.
 
 #include <gdkmm/pixbuf.h>
 
@@ -59,9 +60,11 @@ class ImageDiskCache {
 
  private:
   void evict();
+  [[nodiscard]] std::uintmax_t scanTotal() const;
 
   std::filesystem::path folder_;
   std::uintmax_t maxBytes_;
+  std::optional<std::uintmax_t> total_;  // bytes of the finished files; read from the folder at the first write
   std::mutex mutex_;
 };
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "murmel/async/task.h"
 #include "murmel/data/legacy_tweet_data.h"
 #include "murmel/share/share_card.h"
 #include "murmel/state/container.h"
@@ -28,8 +29,9 @@ class ShareCard : public Gtk::Box {
   [[nodiscard]] Gtk::Widget& canvas() { return canvas_; }
   // Opens the customise sheet; its switches are the popover's toggle buttons.
   Gtk::Popover& openCustomizeSheet();
-  // Keeps the picture of the canvas and puts it on the clipboard; where it was kept, none on failure.
-  std::optional<std::filesystem::path> share();
+  // Puts the picture of the canvas on the clipboard and keeps it in a new file of the data folder
+  // (encoded and written on the workers); where it was kept, none on failure.
+  [[nodiscard]] async::Task<std::optional<std::filesystem::path>> share();
 
  private:
   void show(const ShareCardData& data);
@@ -42,6 +44,7 @@ class ShareCard : public Gtk::Box {
   Gtk::Button* customize_ = nullptr;
   Gtk::Popover* sheet_ = nullptr;
   state::Subscription watching_;
+  async::TaskScope tasks_;  // last: its tasks go first
 };
 
 void registerShareCardScreen();
