@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "murmel/ascii/ascii.h"
@@ -29,6 +33,52 @@ struct Frame {
 
 class VlcMediaPlayer;
 
+// libVLC's stop (and set_media and release, which stop first) joins the decoder threads and may take
+// long: a player's calls run one after another on a thread of its own, never on the UI thread. The
+// thread ends once the last job posted after finish() has run.
+class SerialThread {
+ public:
+  SerialThread() : state_(std::make_shared<State>()) {
+    std::thread([state = state_] { run(*state); }).detach();
+  }
+  SerialThread(const SerialThread&) = delete;
+  SerialThread& operator=(const SerialThread&) = delete;
+  ~SerialThread() { finish(); }
+
+  void post(std::function<void()> job) {
+    std::lock_guard lock(state_->mutex);
+    state_->jobs.push_back(std::move(job));
+    state_->wake.notify_one();
+  }
+  void finish() {
+    std::lock_guard lock(state_->mutex);
+    state_->finished = true;
+    state_->wake.notify_one();
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool finished = false;
+  };
+  static void run(State& state) {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(state.mutex);
+        state.wake.wait(lock, [&] { return state.finished || !state.jobs.empty(); });
+        if (state.jobs.empty()) return;
+        job = std::move(state.jobs.front());
+        state.jobs.pop_front();
+      }
+      job();
+    }
+  }
+  std::shared_ptr<State> state_;
+};
+
 // What the libVLC threads see: it lives as long as the libVLC player, so callbacks never outlive it.
 struct Bridge {
   GMainContext* context = nullptr;
@@ -48,8 +98,13 @@ class VlcMediaPlayer final : public Player, public std::enable_shared_from_this<
 
   ~VlcMediaPlayer() override {
     listener_ = nullptr;
-    libvlc_media_player_stop(player_);  // waits for the decoder threads: no callback after this
-    libvlc_media_player_release(player_);
+    // Stopped and released on the player's thread; the bridge (which the decoder's callbacks use) and
+    // the instance go with it, once no callback can come any more.
+    std::shared_ptr<Bridge> bridge(std::move(bridge_));
+    commands_.post([player = player_, bridge, instance = instance_] {
+      libvlc_media_player_stop(player);  // waits for the decoder threads: no callback after this
+      libvlc_media_player_release(player);
+    });
   }
 
   void open(const MediaSource& source, bool autoplay) override {
@@ -57,7 +112,7 @@ class VlcMediaPlayer final : public Player, public std::enable_shared_from_this<
     opened_ = false;
     ended_ = false;
     setMedia(!autoplay, milliseconds(0));
-    libvlc_media_player_play(player_);
+    commands_.post([player = player_] { libvlc_media_player_play(player); });
   }
 
   void play() override {
@@ -65,17 +120,18 @@ class VlcMediaPlayer final : public Player, public std::enable_shared_from_this<
       restartAt(milliseconds(0), false);
       return;
     }
-    libvlc_media_player_set_pause(player_, 0);
+    commands_.post([player = player_] { libvlc_media_player_set_pause(player, 0); });
   }
   void pause() override {
-    if (!ended_) libvlc_media_player_set_pause(player_, 1);
+    if (!ended_) commands_.post([player = player_] { libvlc_media_player_set_pause(player, 1); });
   }
   void stop() override {
-    libvlc_media_player_stop(player_);
+    commands_.post([player = player_] { libvlc_media_player_stop(player); });
     opened_ = false;
   }
   void setVolume(double volume) override {
-    libvlc_audio_set_volume(player_, static_cast<int>(std::clamp(volume, 0.0, 1.0) * 100 + 0.5));
+    const int percent = static_cast<int>(std::clamp(volume, 0.0, 1.0) * 100 + 0.5);
+    commands_.post([player = player_, percent] { libvlc_audio_set_volume(player, percent); });
   }
   void setLooping(bool looping) override { looping_ = looping; }
   void seek(milliseconds position) override {
@@ -84,7 +140,7 @@ class VlcMediaPlayer final : public Player, public std::enable_shared_from_this<
       restartAt(position, true);
       return;
     }
-    libvlc_media_player_set_time(player_, position.count());
+    commands_.post([player = player_, at = position.count()] { libvlc_media_player_set_time(player, at); });
     position_ = position;
     emit({.kind = PlayerEvent::Kind::position, .position = position_, .duration = duration_});
   }
@@ -129,15 +185,18 @@ class VlcMediaPlayer final : public Player, public std::enable_shared_from_this<
     if (start.count() > 0) {
       libvlc_media_add_option(media, (":start-time=" + std::to_string(start.count() / 1000.0)).c_str());
     }
-    libvlc_media_player_set_media(player_, media);
-    libvlc_media_release(media);
+    // Setting a media stops the one before: on the player's thread.
+    commands_.post([player = player_, media] {
+      libvlc_media_player_set_media(player, media);
+      libvlc_media_release(media);
+    });
   }
 
   void restartAt(milliseconds position, bool paused) {
     ended_ = false;
-    libvlc_media_player_stop(player_);
+    commands_.post([player = player_] { libvlc_media_player_stop(player); });
     setMedia(paused, position);
-    libvlc_media_player_play(player_);
+    commands_.post([player = player_] { libvlc_media_player_play(player); });
     position_ = position;
     emit({.kind = PlayerEvent::Kind::position, .position = position_, .duration = duration_});
   }
@@ -244,6 +303,7 @@ class VlcMediaPlayer final : public Player, public std::enable_shared_from_this<
   std::shared_ptr<libvlc_instance_t> instance_;
   libvlc_media_player_t* player_;
   std::unique_ptr<Bridge> bridge_;
+  SerialThread commands_;
   MediaSource source_;
   std::function<void(const PlayerEvent&)> listener_;
   std::vector<std::pair<std::weak_ptr<void>, std::function<void()>>> frameListeners_;
