@@ -3,6 +3,8 @@
 // Time is a fake clock; the desktop's animations are off, so every move lands at once.
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <gtkmm.h>
 
 #include <array>
@@ -80,11 +82,16 @@ TEST_F(ToolkitViews, TabBarFollowsTheControllerAndScrollsWhereTheSelectionRests)
   EXPECT_EQ(bar.scrollOffset(), 0) << "the value never rested long enough";
   clock_.advance(100ms);
   testing::runUntilIdle();
-  const Gtk::Allocation four = bar.tabs()[4]->get_parent()->get_allocation();
+  // The tabs whose labels folded or unfolded are laid out on the next frame, not on an idle turn.
+  const auto centreOfFour = [&] {
+    const Gtk::Allocation four = bar.tabs()[4]->get_parent()->get_allocation();
+    return four.get_x() + four.get_width() / 2.0 - bar.scrollOffset();
+  };
+  (void)testing::runUntil([&] { return std::abs(centreOfFour() - 200) <= 1.5; });
   EXPECT_GT(bar.scrollTarget(), 0);
   EXPECT_EQ(bar.scrollOffset(), bar.scrollTarget());
   EXPECT_EQ(bar.get_allocated_width(), 400);
-  EXPECT_NEAR(four.get_x() + four.get_width() / 2.0 - bar.scrollOffset(), 200, 1.5) << "tab 4 in the middle";
+  EXPECT_NEAR(centreOfFour(), 200, 1.5) << "tab 4 in the middle";
   EXPECT_EQ(value(4), 0);
   // Near the end the row stops at its last tab rather than centring it.
   controller.animateTo(7);
