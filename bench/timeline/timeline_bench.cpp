@@ -1,17 +1,25 @@
-// What a page of tweets costs from the reply to the timeline state, on the largest real page
-// (raw_list_timeline.json, minified as the service sends it):
-//   parse_only     the bare simdjson parse of the bytes;
+// What a page of tweets costs from the reply to the timeline state, on three real pages (a list, a
+// profile and a search, minified as the service sends them):
+//   parse_only     the bare simdjson DOM parse of the bytes;
 //   page_pipeline  decode into models + conversion into entries + filtering + LegacyTweetData.fromV3.
-// Target: page_pipeline within 4 × parse_only. It also prints what the records of 1,000 tweets take
-// against the JSON text they came from (the records' own size and every heap buffer they hold).
+// Then, per page, "<capture>_ratio=" (page pipeline over bare parse, medians of this thread's CPU time)
+// and "worst_ratio=". Target: worst_ratio at most 2.5. It also prints what the records of 1,000 tweets
+// take against the JSON text they came from (the records' own size and every heap buffer they hold).
 //
 //   build/bench/timeline_bench
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
+#include <time.h>
+
+#include <algorithm>
+#include <any>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "murmel/bench/captures.h"
 #include "murmel/timeline/handle_tweets.h"
@@ -69,66 +77,152 @@ std::size_t sizeOf(const murmel::data::LegacyTweetData& t) {
 
 namespace {
 
-const simdjson::padded_string& minifiedPage() {
-  static const simdjson::padded_string page = [] {
-    const auto* raw = murmel::bench::loadCapture("raw_list_timeline.json");
-    if (raw == nullptr) return simdjson::padded_string();
+// The captures measured, with the way from each reply to its timeline.
+struct Capture {
+  const char* file;
+  const tarvix::Timeline* (*timeline)(const simdjson::padded_string& json, std::any& keep);
+};
+
+template <class Reply, class Pick>
+const tarvix::Timeline* decodedTimeline(const simdjson::padded_string& json, std::any& keep, Pick pick) {
+  auto reply = tarvix::standardSerializers().decodePadded<Reply>(json);
+  if (!reply) return nullptr;
+  keep = std::make_shared<Reply>(std::move(*reply));
+  return pick(*std::any_cast<std::shared_ptr<Reply>&>(keep));
+}
+
+const std::vector<Capture>& captures() {
+  static const std::vector<Capture> all = {
+      {"raw_list_timeline.json",
+       [](const simdjson::padded_string& json, std::any& keep) {
+         return decodedTimeline<tarvix::ListLatestTweetsTimelineResponse>(
+             json, keep, [](const auto& r) { return r.data->list->tweetsTimeline->timeline.get(); });
+       }},
+      {"raw_user_tweets.json",
+       [](const simdjson::padded_string& json, std::any& keep) {
+         return decodedTimeline<tarvix::UserTweetsResponse>(
+             json, keep, [](const auto& r) { return r.data->user->result->timelineV2->timeline.get(); });
+       }},
+      {"raw_search.json",
+       [](const simdjson::padded_string& json, std::any& keep) {
+         return decodedTimeline<tarvix::SearchTimelineResponse>(
+             json, keep, [](const auto& r) { return r.data->searchByRawQuery->searchTimeline->timeline.get(); });
+       }},
+  };
+  return all;
+}
+
+// The capture minified, as the service sends it.
+const simdjson::padded_string& minified(const std::string& file) {
+  static std::map<std::string, simdjson::padded_string> pages;
+  auto it = pages.find(file);
+  if (it != pages.end()) return it->second;
+  simdjson::padded_string page;
+  if (const auto* raw = murmel::bench::loadCapture(file)) {
     std::string out(raw->size(), '\0');
     std::size_t length = 0;
-    if (simdjson::minify(raw->data(), raw->size(), out.data(), length) != simdjson::SUCCESS) return simdjson::padded_string();
-    out.resize(length);
-    return simdjson::padded_string(out);
-  }();
-  return page;
+    if (simdjson::minify(raw->data(), raw->size(), out.data(), length) == simdjson::SUCCESS) {
+      out.resize(length);
+      page = simdjson::padded_string(out);
+    }
+  }
+  return pages.emplace(file, std::move(page)).first->second;
 }
 
-std::vector<tarvix::TweetApiUtils> entriesOf(const simdjson::padded_string& json) {
-  auto reply = tarvix::standardSerializers().decodePadded<tarvix::ListLatestTweetsTimelineResponse>(json);
-  if (!reply) return {};
-  const auto& timeline = *reply->data->list->tweetsTimeline->timeline;
-  return tarvix::tweetEntriesConverter(tarvix::instructionToEntry(timeline.instructions));
+std::vector<tarvix::TweetApiUtils> entriesOf(const Capture& capture) {
+  std::any keep;
+  const tarvix::Timeline* timeline = capture.timeline(minified(capture.file), keep);
+  if (timeline == nullptr) return {};
+  return tarvix::tweetEntriesConverter(tarvix::instructionToEntry(timeline->instructions));
 }
 
-void BM_parse_only(benchmark::State& state) {
-  const auto& json = minifiedPage();
+// The page pipeline: decode, conversion into entries, filtering and the app records.
+std::size_t pipeline(const Capture& capture) {
+  const auto entries = entriesOf(capture);
+  const auto handled = murmel::timeline::filterAndConvert(entries, std::nullopt, {"VXNlcjoxMjM0NQ=="}, {"zzzq"});
+  benchmark::DoNotOptimize(handled.tweets.data());
+  return handled.tweets.size();
+}
+
+bool parseOnly(simdjson::dom::parser& parser, const simdjson::padded_string& json) {
+  simdjson::dom::element root;
+  const bool ok = parser.parse(json).get(root) == simdjson::SUCCESS;
+  benchmark::DoNotOptimize(root);
+  return ok;
+}
+
+void BM_parse_only(benchmark::State& state, const Capture* capture) {
+  const auto& json = minified(capture->file);
   if (json.size() == 0) {
     state.SkipWithError("capture missing");
     return;
   }
   simdjson::dom::parser parser;
   for (auto _ : state) {
-    simdjson::dom::element root;
-    if (parser.parse(json).get(root) != simdjson::SUCCESS) state.SkipWithError("parse failed");
-    benchmark::DoNotOptimize(root);
+    if (!parseOnly(parser, json)) state.SkipWithError("parse failed");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * json.size()));
 }
 
-void BM_page_pipeline(benchmark::State& state) {
-  const auto& json = minifiedPage();
+void BM_page_pipeline(benchmark::State& state, const Capture* capture) {
+  const auto& json = minified(capture->file);
   if (json.size() == 0) {
     state.SkipWithError("capture missing");
     return;
   }
   std::size_t tweets = 0;
-  for (auto _ : state) {
-    const auto entries = entriesOf(json);
-    const auto handled = murmel::timeline::filterAndConvert(entries, std::nullopt, {"VXNlcjoxMjM0NQ=="}, {"zzzq"});
-    tweets = handled.tweets.size();
-    benchmark::DoNotOptimize(handled.tweets.data());
-  }
+  for (auto _ : state) tweets = pipeline(*capture);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * json.size()));
   state.counters["tweets"] = static_cast<double>(tweets);
 }
 
-BENCHMARK(BM_parse_only)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_page_pipeline)->Unit(benchmark::kMillisecond);
+// CPU time of this thread (page faults included), which other programs on the machine do not inflate.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+template <class F>
+double medianSeconds(int runs, F&& run) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const double begin = threadSeconds();
+    run();
+    times.push_back(threadSeconds() - begin);
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// "<capture>_ratio=": the page pipeline over the bare DOM parse, medians of one run each; then the worst.
+void printRatios() {
+  double worst = 0;
+  for (const auto& capture : captures()) {
+    const auto& json = minified(capture.file);
+    if (json.size() == 0) continue;
+    simdjson::dom::parser parser;
+    const int runs = json.size() > (1u << 20) ? 40 : 150;
+    (void)pipeline(capture);  // once, before the clock runs: the code and the allocator warm up
+    (void)parseOnly(parser, json);
+    const double parse = medianSeconds(runs, [&] { (void)parseOnly(parser, json); });
+    const double page = medianSeconds(runs, [&] { (void)pipeline(capture); });
+    const double ratio = page / parse;
+    worst = std::max(worst, ratio);
+    std::string name = capture.file;
+    name = name.substr(0, name.find('.'));
+    std::printf("%s_parse_ms=%.3f\n%s_pipeline_ms=%.3f\n%s_ratio=%.2f\n", name.c_str(), parse * 1e3, name.c_str(),
+                page * 1e3, name.c_str(), ratio);
+  }
+  std::printf("worst_ratio=%.2f\n", worst);
+}
 
 // The records of 1,000 tweets against the JSON text of the same tweets.
 void printMemory() {
-  const auto& json = minifiedPage();
+  const Capture& list = captures().front();
+  const auto& json = minified(list.file);
   if (json.size() == 0) return;
-  const auto entries = entriesOf(json);
+  const auto entries = entriesOf(list);
   const auto once = murmel::timeline::filterAndConvert(entries, std::nullopt, {}, {}).tweets;
   if (once.empty()) return;
   const double jsonPerTweet = static_cast<double>(json.size()) / static_cast<double>(once.size());
@@ -151,9 +245,16 @@ void printMemory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (const auto& capture : captures()) {
+    const std::string name = std::string(capture.file).substr(0, std::string(capture.file).find('.'));
+    benchmark::RegisterBenchmark(("BM_parse_only/" + name).c_str(), BM_parse_only, &capture)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_page_pipeline/" + name).c_str(), BM_page_pipeline, &capture)
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  printRatios();
   printMemory();
   return 0;
 }

@@ -101,6 +101,7 @@ UserData userOf(const tarvix::Tweet& tweet) {
 std::vector<MediaData> mediaOf(const tarvix::TweetLegacy& l) {
   std::vector<MediaData> media;
   if (!l.extendedEntities) return media;
+  // Every medium, in the order the tweet has them: a post may mix pictures, videos and GIFs.
   for (const auto& m : l.extendedEntities->media) {
     if (m.type == "photo") {
       double ratio = 16.0 / 9.0;
@@ -109,18 +110,44 @@ std::vector<MediaData> mediaOf(const tarvix::TweetLegacy& l) {
       const double h = large && large->h ? static_cast<double>(*large->h) : 9.0;
       if (h != 0) ratio = w / h;
       media.emplace_back(ImageMediaData{m.mediaUrlHttps, ratio});
-      continue;
-    }
-    if (m.type == "video" && media.empty()) {
+    } else if (m.type == "video" || m.type == "animated_gif") {
       media.emplace_back(VideoMediaData::fromV3(m));
-      break;
-    }
-    if (m.type == "animated_gif") {
-      media.emplace_back(VideoMediaData::fromV3(m));
-      break;
     }
   }
   return media;
+}
+
+// The long form of the text, when the tweet has one that is longer than its cut `full_text`.
+const tarvix::NoteTweetResult* longNoteOf(const tarvix::Tweet& t) {
+  if (!t.noteTweet || !t.noteTweet->noteTweetResults || !t.noteTweet->noteTweetResults->result) return nullptr;
+  const tarvix::NoteTweetResult* note = t.noteTweet->noteTweetResults->result.get();
+  return utf16Length(note->text) > utf16Length(t.legacy->fullText) ? note : nullptr;
+}
+
+// The entities of a note's text: its own (the links of the cut text are other short links, and the cut
+// text lacks what stands after the cut). The tweet's attached media stay the tweet's.
+EntitiesData noteEntitiesOf(const tarvix::Tweet& t, const EntitiesData& tweet) {
+  const tarvix::Entities* own = t.noteTweet->noteTweetResults->entitySet.get();
+  if (own == nullptr) return tweet;
+  EntitiesData out = EntitiesData::fromV3(*own);
+  out.media = tweet.media;
+  return out;
+}
+
+// The links of the shown text that can get a preview card (see fromV3).
+std::vector<std::string> previewUrlsOf(const std::vector<UrlData>& links, const std::optional<std::string>& quoteUrl,
+                                       const TweetDataSettings& settings) {
+  std::vector<std::string> out;
+  for (const auto& link : links) {
+    if (quoteUrl && link.url == quoteUrl) continue;
+    if (link.expandedUrl.empty()) continue;
+    auto host = hostOf(link.expandedUrl);
+    // A link that is no address gets no card; the tweet itself stays.
+    if (!host) continue;
+    if (*host == settings.videoShortLinkHost || host->starts_with(settings.videoSiteHost)) continue;
+    out.push_back(link.expandedUrl);
+  }
+  return out;
 }
 
 }  // namespace
@@ -197,27 +224,20 @@ LegacyTweetData LegacyTweetData::fromV3(const tarvix::Tweet& delivered, const Tw
 
   out.media = mediaOf(l);
 
-  if (out.media.empty() && l.entities && !l.entities->urls.empty()) {
-    for (const auto& link : l.entities->urls) {
-      if (out.quoteUrl && link.url == out.quoteUrl) continue;
-      if (!link.expandedUrl) continue;
-      auto host = hostOf(*link.expandedUrl);
-      // A link that is no address gets no card; the tweet itself stays.
-      if (!host) continue;
-      if (*host == settings.videoShortLinkHost || host->starts_with(settings.videoSiteHost)) continue;
-      out.previewUrls.push_back(*link.expandedUrl);
-    }
+  // A long post shows whole: its note text with the note's own links, mentions and hashtags.
+  out.entities = l.entities ? EntitiesData::fromV3(*l.entities) : EntitiesData{};
+  out.text = l.fullText;
+  out.visibleText = visibleTextOf(l.fullText, out.quoteUrl, out.entities);
+  if (const tarvix::NoteTweetResult* note = longNoteOf(t)) {
+    out.text = note->text;
+    out.entities = noteEntitiesOf(t, out.entities);
+    out.visibleText = visibleTextOf(note->text, out.quoteUrl, out.entities);
+  }
+
+  if (out.media.empty()) {
+    out.previewUrls = previewUrlsOf(out.entities.urls, out.quoteUrl, settings);
     if (!out.previewUrls.empty()) out.previewUrl = out.previewUrls.back();
   }
-
-  out.text = l.fullText;
-  if (t.noteTweet && t.noteTweet->noteTweetResults && t.noteTweet->noteTweetResults->result) {
-    const std::string& note = t.noteTweet->noteTweetResults->result->text;
-    if (utf16Length(note) > utf16Length(l.fullText)) out.text = note;
-  }
-
-  out.entities = l.entities ? EntitiesData::fromV3(*l.entities) : EntitiesData{};
-  out.visibleText = visibleTextOf(l.fullText, out.quoteUrl, out.entities);
   out.createdAt = readCreatedAt(l.createdAt);
   out.source = parseSource(t.source_);
   out.id = l.idStr;
@@ -299,6 +319,7 @@ boost::json::object LegacyTweetData::toJson() const {
   o["media"] = json::list(media, [](const MediaData& m) { return boost::json::value(m.toJson()); });
   o["translation"] = translation ? boost::json::value(translation->toJson()) : nullptr;
   o["isTranslating"] = isTranslating;
+  o["threadId"] = json::orNull(threadId);
   return o;
 }
 
@@ -330,6 +351,7 @@ LegacyTweetData LegacyTweetData::fromJson(const boost::json::object& o) {
   for (const auto& m : json::arr(o, "media")) t.media.push_back(MediaData::fromJson(json::asObject(m)));
   if (const auto* tr = json::optObj(o, "translation")) t.translation = Translation::fromJson(*tr);
   t.isTranslating = json::boolean(o, "isTranslating");
+  t.threadId = json::optStr(o, "threadId");  // absent in forms stored before threads were shown
   return t;
 }
 
@@ -348,7 +370,7 @@ std::string LegacyTweetData::toString() const {
   f.field("quoteUrl", quoteUrl).field("visibleText", visibleText).field("previewUrl", previewUrl);
   f.field("previewUrls", previewUrls.size()).field("media", media.size());
   f.raw("translation", translation ? translation->toString() : "null");
-  f.field("isTranslating", isTranslating);
+  f.field("isTranslating", isTranslating).field("threadId", threadId);
   return f.str();
 }
 

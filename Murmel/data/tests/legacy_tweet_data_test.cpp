@@ -52,18 +52,20 @@ TEST(LegacyTweetDataRealTest, QuotesPlainAndVisibilityWrappedTweets) {
   EXPECT_EQ(wrapped.quoteUrl, "https://t.co/J6dcgQ471t");
 }
 
+// Every medium of a tweet is kept, in its order: a photo beside a video used to lose the video.
 TEST(LegacyTweetDataRealTest, MediaCombinations) {
+  constexpr auto image = MediaType::image, video = MediaType::video, gif = MediaType::gif;
   struct Case {
     const char* file;
     const char* id;
     std::vector<MediaType> kinds;
   };
   const std::vector<Case> cases = {
-      {"raw_list_timeline.json", "2085447751421022685", {MediaType::image, MediaType::image, MediaType::image, MediaType::image}},
-      {"raw_search.json", "2074968793441591473", {MediaType::image, MediaType::image}},  // the video after a photo is left out
-      {"card_poll.json", "1780600897959346531", {MediaType::video}},                    // [video, photo]
-      {"raw_search.json", "2074872589680250978", {MediaType::video}},                    // [video, photo, photo, photo]
-      {"raw_tweet_details.json", "1649263296434806785", {MediaType::gif}},
+      {"raw_list_timeline.json", "2085447751421022685", {image, image, image, image}},
+      {"raw_search.json", "2074968793441591473", {image, video, image}},
+      {"card_poll.json", "1780600897959346531", {video, image}},
+      {"raw_search.json", "2074872589680250978", {video, image, image, image}},
+      {"raw_tweet_details.json", "1649263296434806785", {gif}},
   };
   for (const auto& c : cases) {
     const auto t = fromCapture(c.file, c.id);
@@ -72,6 +74,14 @@ TEST(LegacyTweetDataRealTest, MediaCombinations) {
     EXPECT_EQ(kinds, c.kinds) << c.id;
     EXPECT_TRUE(t.previewUrls.empty()) << "a tweet with media gets no link preview: " << c.id;
   }
+  // The video among the pictures is whole: its still, its encodings and its length.
+  const auto mixed = fromCapture("raw_search.json", "2074968793441591473");
+  const auto* clip = mixed.media.at(1).video();
+  ASSERT_NE(clip, nullptr);
+  EXPECT_FALSE(clip->variants.empty());
+  EXPECT_TRUE(clip->duration.has_value());
+  EXPECT_FALSE(clip->thumbnail.baseUrl.empty());
+  EXPECT_NE(mixed.media[0].bestUrl(), mixed.media[2].bestUrl());
 }
 
 TEST(LegacyTweetDataRealTest, VideoVariantsAreOrderedByBitRateAndTheBestIsTheHighest) {
@@ -93,11 +103,45 @@ TEST(LegacyTweetDataRealTest, VideoVariantsAreOrderedByBitRateAndTheBestIsTheHig
   EXPECT_EQ(gif.media[0].video()->thumbnail.baseUrl, "https://pbs.twimg.com/tweet_video_thumb/FuNcOVrXoAIGi0f.jpg");
 }
 
-TEST(LegacyTweetDataRealTest, NoteTweetTextReplacesTheShortTextButNotTheVisibleText) {
+// A long post shows whole: the card's text is the note's, its links, mention and hashtag are the note's
+// own (the cut text has other short links, and none for what stands after the cut), and the picture
+// stays the tweet's.
+TEST(LegacyTweetDataRealTest, LongPostShowsWholeWithTheNotesOwnEntities) {
   const auto t = fromCapture("_issue_56.json", "1682072224013099008");
   EXPECT_TRUE(t.text.starts_with("Your one-stop shop for everything live status for #Fortnite!"));
-  EXPECT_GT(t.text.size(), t.visibleText.size());
-  EXPECT_LE(t.visibleText.size(), 299U + 40U);
+  EXPECT_TRUE(t.text.ends_with("https://t.co/X55I5IuFkk"));
+  EXPECT_TRUE(t.visibleText.starts_with("Your one-stop shop for everything live status for #Fortnite!"));
+  // The part after the cut, with every link in its display form.
+  EXPECT_NE(t.visibleText.find("can be found at fn.gg/accounts"), std::string::npos);
+  EXPECT_NE(t.visibleText.find("Trello board for trending issues: trello.com/b/Bs7hgkma/for\u2026"), std::string::npos);
+  EXPECT_TRUE(t.visibleText.ends_with("server status: status.epicgames.com"));
+  EXPECT_EQ(t.visibleText.find("t.co/"), std::string::npos);
+  std::vector<std::string> links;
+  for (const auto& u : t.entities.urls) links.push_back(u.displayUrl);
+  EXPECT_EQ(links, (std::vector<std::string>{"fn.gg/support", "fn.gg/accounts", "trello.com/b/Bs7hgkma/for\u2026",
+                                             "status.epicgames.com"}));
+  ASSERT_EQ(t.entities.hashtags.size(), 1U);
+  EXPECT_EQ(t.entities.hashtags[0].text, "Fortnite");
+  ASSERT_EQ(t.entities.userMentions.size(), 1U);
+  EXPECT_EQ(t.entities.userMentions[0].handle, "FortniteStatus");
+  ASSERT_EQ(t.entities.media.size(), 1U);
+  EXPECT_EQ(t.media.size(), 1U);
+  EXPECT_TRUE(t.previewUrls.empty());
+}
+
+// A note whose entities are missing keeps the tweet's (better than none for hashtags and mentions); a
+// note that is no longer than the tweet's text changes nothing.
+TEST(LegacyTweetDataTest, NoteWithoutEntitiesKeepsTheTweetsAndAShortNoteIsIgnored) {
+  auto json = tweetJson("10", "short #tag");
+  json["legacy"].as_object()["entities"].as_object()["hashtags"] = boost::json::array{{{"text", "tag"}}};
+  json["note_tweet"] = {{"note_tweet_results", {{"result", {{"id", "n"}, {"text", "short #tag and the rest of it"}}}}}};
+  auto t = LegacyTweetData::fromV3(decodeTweet(json));
+  EXPECT_EQ(t.visibleText, "short #tag and the rest of it");
+  ASSERT_EQ(t.entities.hashtags.size(), 1U);
+
+  json["note_tweet"] = {{"note_tweet_results", {{"result", {{"id", "n"}, {"text", "tiny"}}}}}};
+  t = LegacyTweetData::fromV3(decodeTweet(json));
+  EXPECT_EQ(t.visibleText, "short #tag");
 }
 
 TEST(LegacyTweetDataRealTest, LinkBecomesPreviewAndShowsItsDisplayForm) {
@@ -115,10 +159,13 @@ TEST(LegacyTweetDataTest, MediaOrderRules) {
     std::vector<MediaType> kinds;
   };
   const std::vector<Case> cases = {
-      {"photo photo video", {photoJson("a", 4, 3), photoJson("b", 4, 3), videoJson("video", "v")}, {MediaType::image, MediaType::image}},
-      {"video photo", {videoJson("video", "v"), photoJson("a", 4, 3)}, {MediaType::video}},
-      {"photo gif photo", {photoJson("a", 4, 3), videoJson("animated_gif", "g"), photoJson("b", 4, 3)}, {MediaType::image, MediaType::gif}},
-      {"video video", {videoJson("video", "v1"), videoJson("video", "v2")}, {MediaType::video}},
+      {"photo photo video", {photoJson("a", 4, 3), photoJson("b", 4, 3), videoJson("video", "v")},
+       {MediaType::image, MediaType::image, MediaType::video}},
+      {"video photo", {videoJson("video", "v"), photoJson("a", 4, 3)}, {MediaType::video, MediaType::image}},
+      {"photo gif photo", {photoJson("a", 4, 3), videoJson("animated_gif", "g"), photoJson("b", 4, 3)},
+       {MediaType::image, MediaType::gif, MediaType::image}},
+      {"video video", {videoJson("video", "v1"), videoJson("video", "v2")}, {MediaType::video, MediaType::video}},
+      {"unknown kind left out", {photoJson("a", 4, 3), videoJson("model3d", "m")}, {MediaType::image}},
   };
   for (const auto& c : cases) {
     auto json = tweetJson("10", "hello");

@@ -9,6 +9,7 @@
 
 #include "murmel/ascii/ascii.h"
 #include "murmel/async/promise.h"
+#include "murmel/timeline/page_tweets.h"
 
 namespace murmel::timeline {
 
@@ -64,11 +65,11 @@ BlockedAuthors blockedAuthors(const db::LocalDatabase& database, const std::vect
   BlockedAuthors out;
   const auto users = database.blackUsers();
   for (const auto& list : database.blackUserLists().where().statusEqualTo(db::BlackUserListStatueEnum::open).findAll()) {
-    for (const auto& t : tweets) {
-      const std::string authorId = t.tweet && t.tweet->legacy ? t.tweet->legacy->userIdStr : "";
+    for (const auto& [t, thread] : pageTweets(tweets)) {
+      const std::string authorId = t->tweet && t->tweet->legacy ? t->tweet->legacy->userIdStr : "";
       if (authorId.empty()) continue;
       if (db::findBlackUser(users, list.listId.value_or(""), authorId)) {
-        out.ids.push_back(t.user ? t.user->id : "");
+        out.ids.push_back(t->user ? t->user->id : "");
         ++out.matches;
       }
     }

@@ -6,6 +6,7 @@
 #include "murmel/log/logger.h"
 #include "murmel/misc/text_helpers.h"
 #include "murmel/timeline/block_lists.h"
+#include "murmel/timeline/page_tweets.h"
 
 namespace murmel::timeline {
 
@@ -81,9 +82,7 @@ HandledTweets filterAndConvert(const std::vector<tarvix::TweetApiUtils>& page, c
                                const std::vector<std::string>& blockedUserIds,
                                const std::vector<std::string>& muteKeywords) {
   HandledTweets out;
-  std::vector<const tarvix::TweetApiUtils*> tweets;
-  tweets.reserve(page.size());
-  for (const auto& t : page) tweets.push_back(&t);
+  std::vector<PageTweet> tweets = pageTweets(page);
 
   std::vector<std::string> blocked;
   for (const auto& id : blockedUserIds)
@@ -91,8 +90,8 @@ HandledTweets filterAndConvert(const std::vector<tarvix::TweetApiUtils>& page, c
   if (!blocked.empty()) {
     out.prints.push_back("remove black userId count: " + std::to_string(blocked.size()));
     out.prints.push_back("remove black tweet before count: " + std::to_string(tweets.size()));
-    std::erase_if(tweets, [&](const tarvix::TweetApiUtils* t) {
-      return t->user && std::ranges::find(blocked, t->user->id) != blocked.end();
+    std::erase_if(tweets, [&](const PageTweet& t) {
+      return t.record->user && std::ranges::find(blocked, t.record->user->id) != blocked.end();
     });
     out.prints.push_back("remove black tweet after count: " + std::to_string(tweets.size()));
   }
@@ -101,15 +100,16 @@ HandledTweets filterAndConvert(const std::vector<tarvix::TweetApiUtils>& page, c
   if (!keywords.empty()) {
     out.prints.push_back("remove mute keyWord count: " + std::to_string(keywords.size()));
     out.prints.push_back("remove mute keyWord before count: " + std::to_string(tweets.size()));
-    std::erase_if(tweets, [&](const tarvix::TweetApiUtils* t) {
-      return t->tweet && t->tweet->legacy && isMuted(t->tweet->legacy->fullText, keywords);
+    std::erase_if(tweets, [&](const PageTweet& t) {
+      const auto& tweet = t.record->tweet;
+      return tweet && tweet->legacy && isMuted(tweet->legacy->fullText, keywords);
     });
     out.prints.push_back("remove mute keyWord after count: " + std::to_string(tweets.size()));
   }
 
   out.tweets.reserve(tweets.size());
   std::size_t index = 0;
-  for (const auto* t : tweets) {
+  for (const auto& [t, thread] : tweets) {
     ++index;
     if (!t->tweet) {
       out.dropped.push_back("dropped item " + std::to_string(index) + ": no tweet");
@@ -117,7 +117,8 @@ HandledTweets filterAndConvert(const std::vector<tarvix::TweetApiUtils>& page, c
     }
     if (filterTweet(*t->tweet, filter) || t->promotedMetadata) continue;
     try {
-      out.tweets.push_back(data::LegacyTweetData::fromV3(*t->tweet));
+      auto& tweet = out.tweets.emplace_back(data::LegacyTweetData::fromV3(*t->tweet));
+      tweet.threadId = thread;
     } catch (const std::exception& e) {
       out.dropped.push_back("dropped tweet " + t->tweet->restId + ": " + e.what());
     }

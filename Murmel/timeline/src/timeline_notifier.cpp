@@ -10,6 +10,7 @@
 #include "murmel/timeline/handle_tweets.h"
 #include "murmel/timeline/local_database_provider.h"
 #include "tarvix/api/operation_table.h"
+#include "tarvix/records/rate_limited.h"
 
 namespace murmel::timeline {
 
@@ -133,6 +134,12 @@ async::Task<TimelineNotifier::Fetched> TimelineNotifier::fetch(async::Task<Timel
     twitterErrorHandler(ref_, failure);
     out.tweets.reset();
     out.failure = tarvix::api::serviceMessage(failure);
+    try {
+      std::rethrow_exception(failure);
+    } catch (const tarvix::RateLimitedError&) {
+      out.rateLimited = true;
+    } catch (...) {
+    }
   }
   co_return out;
 }
@@ -195,10 +202,15 @@ async::Task<void> TimelineNotifier::loadOlderImpl() {
   Fetched fetched = co_await fetch(request(old.bottomCursor, old.visibleTweetIds), Capture::older);
   if (mine != generation_) co_return;  // a newer load replaced the list meanwhile
   TimelineStateData next = old;
+  next.isInitialResult = false;
+  if (fetched.rateLimited) {
+    // The service held the page back, and said so: the timeline goes on where it stood, for a later try.
+    setState(TimelineState(std::move(next)));
+    co_return;
+  }
   next.maxId = fetched.captured.maxId;
   next.topCursor = fetched.captured.topCursor;
   next.bottomCursor = fetched.captured.bottomCursor;
-  next.isInitialResult = false;
   if (fetched.tweets) {
     log().fine("found " + std::to_string(fetched.tweets->size()) + " older tweets");
     std::vector<data::LegacyTweetData> all = *old.tweets;

@@ -14,6 +14,7 @@
 #include "murmel/testing/temp_dir.h"
 #include "murmel/timeline/local_database_provider.h"
 #include "murmel/timeline/timeline_notifier.h"
+#include "tarvix/records/rate_limited.h"
 
 namespace murmel::timeline {
 namespace {
@@ -39,6 +40,7 @@ class ScriptedTimeline : public TimelineNotifier {
   void fail(std::size_t index) {
     calls.at(index).reply.setError(std::make_exception_ptr(std::runtime_error("offline")));
   }
+  void fail(std::size_t index, std::exception_ptr error) { calls.at(index).reply.setError(std::move(error)); }
   using TimelineNotifier::replaceState;
 
  protected:
@@ -163,6 +165,37 @@ TEST_F(TimelineEngineTest, FirstPageWithoutTopCursorCannotPageAndAFailedOlderPag
   runUntilSettled([&] { return state().data() != nullptr; });
   EXPECT_EQ(shownIds(state()), (std::vector<std::string>{"5", "4"}));
   EXPECT_FALSE(state().canLoadMore());
+}
+
+// The service's rate-limit notice in place of a page: the first load ends in the error state (not "no
+// tweets"), and an older page held back so is no end of the timeline: a later scroll asks again.
+TEST_F(TimelineEngineTest, RateLimitNoticeIsAnErrorAndNoEndOfTheTimeline) {
+  const auto limited = [] {
+    return std::make_exception_ptr(tarvix::RateLimitedError(std::make_shared<http::Response>(), "Rate limit exceeded"));
+  };
+  begin(timeline().load(false));
+  timeline().fail(0, limited());
+  runUntilSettled([&] { return !state().isLoading(); });
+  EXPECT_TRUE(state().isError());
+
+  clock.advance(std::chrono::seconds(1));
+  begin(timeline().load(true));
+  timeline().answer(1, page({"5", "4"}, "top", "bottom"));
+  runUntilSettled([&] { return state().data() != nullptr; });
+  begin(timeline().loadOlder());
+  timeline().fail(2, limited());
+  runUntilSettled([&] { return state().data() != nullptr; });
+  EXPECT_EQ(shownIds(state()), (std::vector<std::string>{"5", "4"}));
+  EXPECT_TRUE(state().canLoadMore());
+  EXPECT_EQ(state().bottomCursor(), "bottom");
+
+  clock.advance(std::chrono::seconds(1));
+  begin(timeline().loadOlder());
+  ASSERT_EQ(timeline().calls.size(), 4U);
+  EXPECT_EQ(timeline().calls.at(3).cursor, "bottom");
+  timeline().answer(3, page({"3"}, "t", "b"));
+  runUntilSettled([&] { return state().data() != nullptr; });
+  EXPECT_EQ(shownIds(state()), (std::vector<std::string>{"5", "4", "3"}));
 }
 
 TEST_F(TimelineEngineTest, FailedOrEmptyLoadEndsInErrorOrNoData) {

@@ -4,6 +4,7 @@
 #include <simdjson.h>
 
 #include "tarvix/operations/replies.h"
+#include "tarvix/records/rate_limited.h"
 
 namespace tarvix::api {
 
@@ -53,6 +54,8 @@ std::string serviceMessage(const std::exception_ptr& failure) {
   std::shared_ptr<const http::Response> reply;
   try {
     std::rethrow_exception(failure);
+  } catch (const RateLimitedError& notice) {
+    return notice.serviceText();  // a page that carried the rate-limit notice in place of its tweets
   } catch (const http::RequestError& error) {
     reply = error.response();
   } catch (...) {

@@ -192,6 +192,9 @@ TweetListApiUtilsResponse tweetPage(std::shared_ptr<const murmel::http::Response
   TweetListApiUtilsResponseBuilder page;
   auto entries = instructionToEntry(timeline.instructions);
   page.data = std::make_shared<const std::vector<TweetApiUtils>>(tweetEntriesConverter(entries));
+  if (page.data->empty()) {
+    if (auto notice = rateLimitNotice(entries)) throw RateLimitedError(std::move(reply), std::move(*notice));
+  }
   page.cursor = entriesCursor(entries);
   page.header = buildHeader(reply->headers);
   page.raw = ApiUtilsRawBuilder{std::move(reply), timeline.instructions, std::move(entries)}.build();

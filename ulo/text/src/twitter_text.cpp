@@ -78,7 +78,13 @@ TwitterText::TwitterText(TwitterTextOptions options)
   longPress_->signal_pressed().connect([this](double x, double y) {
     if (pressLink(x, y)) longPressed_ = true;
   });
-  pack_start(label_, Gtk::PACK_SHRINK);
+  if (options_.maxLines > 0) {
+    clip_ = std::make_unique<LineClip>(label_, options_.maxLines);
+    pack_start(*clip_, Gtk::PACK_SHRINK);
+    clip_->show();
+  } else {
+    pack_start(label_, Gtk::PACK_SHRINK);
+  }
   label_.show();
 
   more_.set_text("show more");
@@ -230,6 +236,89 @@ TranslatedText::TranslatedText(TwitterTextOptions options, const std::string& la
   set_direction(direction);
   text_.set_direction(direction);
   text_.label().set_direction(direction);
+}
+
+LineClip::LineClip(Gtk::Label& label, int lines) : label_(&label), lines_(lines) {
+  set_has_window(false);
+  label_->set_parent(*this);
+}
+
+LineClip::~LineClip() {
+  if (label_ != nullptr) label_->unparent();
+}
+
+void LineClip::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  label_->get_preferred_width(minimum, natural);
+}
+
+void LineClip::get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const {
+  label_->get_preferred_width_for_height(height, minimum, natural);
+}
+
+void LineClip::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  label_->get_preferred_height(minimum, natural);
+}
+
+void LineClip::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
+  label_->get_preferred_height_for_width(width, minimum, natural);
+  const int limit = limitFor(width);
+  if (limit < 0) return;
+  minimum = std::min(minimum, limit);
+  natural = std::min(natural, limit);
+}
+
+int LineClip::limitFor(int width) const {
+  if (width <= 0) return -1;
+  // The text as the label lays it out at this width (its line limit is per paragraph).
+  const Glib::RefPtr<Pango::Layout> own = const_cast<Gtk::Label*>(label_)->get_layout();
+  auto layout = const_cast<Gtk::Label*>(label_)->create_pango_layout(own->get_text());
+  Pango::AttrList styles = own->get_attributes();  // the link styles: bold spans measure wider
+  layout->set_attributes(styles);
+  layout->set_width(width * PANGO_SCALE);
+  layout->set_wrap(Pango::WRAP_WORD_CHAR);
+  layout->set_ellipsize(Pango::ELLIPSIZE_END);
+  layout->set_height(-lines_);
+  if (layout->get_line_count() <= lines_) return -1;
+  Pango::LayoutIter iter = layout->get_iter();
+  int top = 0, bottom = 0;
+  for (int line = 0; line < lines_; ++line) {
+    iter.get_line_yrange(top, bottom);
+    if (!iter.next_line()) break;
+  }
+  return PANGO_PIXELS_CEIL(bottom);
+}
+
+void LineClip::on_size_allocate(Gtk::Allocation& allocation) {
+  set_allocation(allocation);
+  // The label takes its whole height; what lies past the limit is not drawn.
+  int minimum = 0, natural = 0;
+  label_->get_preferred_height_for_width(allocation.get_width(), minimum, natural);
+  Gtk::Allocation child = allocation;
+  child.set_height(std::max(natural, allocation.get_height()));
+  label_->size_allocate(child);
+  set_clip(allocation);
+}
+
+bool LineClip::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  cr->save();
+  cr->rectangle(0, 0, get_allocated_width(), get_allocated_height());
+  cr->clip();
+  propagate_draw(*label_, cr);
+  cr->restore();
+  return false;
+}
+
+void LineClip::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
+  if (label_ != nullptr) callback(GTK_WIDGET(label_->gobj()), data);
+}
+
+void LineClip::on_add(Gtk::Widget*) {}
+
+void LineClip::on_remove(Gtk::Widget* child) {
+  if (child == label_) {
+    label_->unparent();
+    label_ = nullptr;
+  }
 }
 
 }  // namespace ulo

@@ -118,9 +118,9 @@ class MediaBlock : public Gtk::Container {
       playing_ = true;
       return;
     }
-    const bool still = tweet.mediaType() != data::MediaType::image;
-    const std::size_t count = still ? 1 : tweet.media.size();
-    if (!still && (count == 0 || count > 4)) return;
+    // One cell per medium, in the tweet's order: pictures, and the still pictures of videos and GIFs.
+    const std::size_t count = tweet.media.size();
+    if (count == 0 || count > 4) return;
     for (std::size_t i = 0; i < count; ++i) {
       ulo::BrindleImageOptions o;
       const data::MediaData& m = tweet.media[i];
@@ -178,7 +178,8 @@ class MediaBlock : public Gtk::Container {
     cr->clip();
     Gtk::Container::on_draw(cr);
     const auto type = tweet_.mediaType();
-    if (type && *type != data::MediaType::image && !playing_) drawBadge(cr, w, h, *type);
+    if (children_.size() == 1 && type && *type != data::MediaType::image && !playing_) drawBadge(cr, w, h, *type);
+    if (children_.size() > 1) drawCellBadges(cr);
     if (covered_ && tweet_.possiblySensitive) drawCover(cr, w, h);
     cr->restore();
     return false;
@@ -222,27 +223,45 @@ class MediaBlock : public Gtk::Container {
   }
 
  private:
-  void drawBadge(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h, data::MediaType type) {
-    const double radius = 33;  // 42 + padding 12, halved
+  // A video or GIF among several media: a smaller mark in the middle of its cell (it plays when opened).
+  void drawCellBadges(const Cairo::RefPtr<Cairo::Context>& cr) {
+    const Gtk::Allocation own = get_allocation();
+    for (std::size_t i = 0; i < children_.size() && i < tweet_.media.size(); ++i) {
+      const data::MediaType type = tweet_.media[i].type();
+      if (type == data::MediaType::image) continue;
+      const Gtk::Allocation a = children_[i]->get_allocation();
+      drawMark(cr, a.get_x() - own.get_x() + a.get_width() / 2.0, a.get_y() - own.get_y() + a.get_height() / 2.0,
+               2.0 / 3.0, type);
+    }
+  }
+
+  // The play mark (or "GIF") in a dark disc centred on (cx, cy); `scale` 1 is a lone video's.
+  void drawMark(const Cairo::RefPtr<Cairo::Context>& cr, double cx, double cy, double scale, data::MediaType type) {
+    const double radius = 33 * scale;  // 42 + padding 12, halved
     cr->set_source_rgba(0, 0, 0, 0.45);
-    cr->arc(w / 2, h / 2, radius, 0, 2 * std::numbers::pi);
+    cr->arc(cx, cy, radius, 0, 2 * std::numbers::pi);
     cr->fill();
     cr->set_source_rgb(1, 1, 1);
     if (type == data::MediaType::gif) {
       auto layout = create_pango_layout("GIF");
-      Pango::FontDescription font("Sans Bold 15");
+      Pango::FontDescription font("Sans Bold");
+      font.set_size(static_cast<int>(15 * scale * PANGO_SCALE));
       layout->set_font_description(font);
       int tw = 0, th = 0;
       layout->get_pixel_size(tw, th);
-      cr->move_to(w / 2 - tw / 2.0, h / 2 - th / 2.0);
+      cr->move_to(cx - tw / 2.0, cy - th / 2.0);
       layout->show_in_cairo_context(cr);
     } else {
-      cr->move_to(w / 2 - 8, h / 2 - 13);
-      cr->line_to(w / 2 + 14, h / 2);
-      cr->line_to(w / 2 - 8, h / 2 + 13);
+      cr->move_to(cx - 8 * scale, cy - 13 * scale);
+      cr->line_to(cx + 14 * scale, cy);
+      cr->line_to(cx - 8 * scale, cy + 13 * scale);
       cr->close_path();
       cr->fill();
     }
+  }
+
+  void drawBadge(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h, data::MediaType type) {
+    drawMark(cr, w / 2, h / 2, 1, type);
     const data::VideoMediaData* video = tweet_.media.front().video();
     if (video && video->duration) {
       const auto s = std::chrono::duration_cast<std::chrono::seconds>(*video->duration).count();
@@ -523,6 +542,7 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
     auto* avatar = Gtk::manage(new ulo::BrindleCircleAvatar(*c.container.read(tweetImageLoaderProvider), url, avatarRadius));
     avatar->set_size_request(2 * avatarRadius, 2 * avatarRadius);
     avatar->set_valign(Gtk::ALIGN_CENTER);
+    avatar->set_name("tweet-avatar");
     authorRow->pack_start(*avatar, Gtk::PACK_SHRINK);
   }
   auto* names = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, static_cast<int>(s.inner / 4)));
@@ -667,7 +687,7 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
   const auto type = t.mediaType();
   Gtk::Widget* player = nullptr;
   auto* events = Gtk::manage(new Gtk::EventBox());
-  if (type && *type != data::MediaType::image && t.media.front().video()) {
+  if (type && *type != data::MediaType::image && t.media.size() == 1 && t.media.front().video()) {
     const VideoMedia media = videoMediaFrom(*t.media.front().video());
     TweetVideoView::Options o;
     o.kind = *type == data::MediaType::gif ? TweetVideoView::Kind::gif : TweetVideoView::Kind::video;
@@ -707,14 +727,29 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
       showMediaActionsBottomSheet(*host, delegatesFor(i));
       return;
     }
+    const data::MediaData& tapped = t.media[static_cast<std::size_t>(i)];
+    if (const data::VideoMediaData* video = tapped.video()) {  // a video or GIF among pictures plays on its own
+      openVideoGallery(*host, ref, videoMediaFrom(*video), delegatesFor(i));
+      return;
+    }
+    // The gallery pages through the pictures; `pictures` maps its pages to the tweet's media.
+    std::vector<int> pictures;
     std::vector<std::string> urls;
-    for (const auto& m : t.media) urls.push_back(m.bestUrl());
+    for (std::size_t m = 0; m < t.media.size(); ++m) {
+      if (t.media[m].image() == nullptr) continue;
+      pictures.push_back(static_cast<int>(m));
+      urls.push_back(t.media[m].bestUrl());
+    }
+    const int page = static_cast<int>(std::find(pictures.begin(), pictures.end(), i) - pictures.begin());
     // The tapped picture flies into the gallery, and the one shown at the end back into the card.
-    GalleryHeroSource hero = [block, alive = block->lifetime()](int index, Gtk::Widget& layer) -> std::optional<ulo::HeroEnd> {
-      if (alive.expired()) return std::nullopt;
-      return block->heroEnd(index, layer);
+    GalleryHeroSource hero = [block, pictures, alive = block->lifetime()](int index, Gtk::Widget& layer) -> std::optional<ulo::HeroEnd> {
+      if (alive.expired() || index < 0 || index >= static_cast<int>(pictures.size())) return std::nullopt;
+      return block->heroEnd(pictures[static_cast<std::size_t>(index)], layer);
     };
-    openPhotoGallery(*host, ref, *ref.read(tweetImageLoaderProvider), std::move(urls), i, delegatesFor,
+    const auto pageDelegates = [delegatesFor, pictures](int index) {
+      return delegatesFor(pictures.at(static_cast<std::size_t>(index)));
+    };
+    openPhotoGallery(*host, ref, *ref.read(tweetImageLoaderProvider), std::move(urls), page, pageDelegates,
                      std::move(hero));
   };
   events->signal_button_press_event().connect([block, player, openAt](GdkEventButton* e) {
@@ -747,6 +782,10 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
       ulo::TwitterTextOptions o;
       o.text = t.visibleText;
       o.entities = textEntities(t.entities);
+      // The shown text has each link in its display form already: that is what marks it as a link.
+      for (auto& e : o.entities) {
+        if (e.kind == ulo::TextEntityKind::url && !e.displayUrl.empty()) e.text = e.displayUrl;
+      }
       o.maxLines = c.options.isFromList ? c.settings.listMaxLine : 0;
       setDefaultTextHandlers(o, ref, c.theme);
       // A card that opens nothing (the detail page's tweet) lets its text be selected and copied.
@@ -823,6 +862,24 @@ Gtk::Widget* cardContent(const BuildContext& c, const LegacyTweetData& t, const 
 }
 
 }  // namespace
+
+int threadLineX(const ulo::ThemeData& theme) {
+  // The card's inner margin, then half the author's picture (its radius is 20 on a list card).
+  return static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme).base) + 20;
+}
+
+void drawThreadLine(const Cairo::RefPtr<Cairo::Context>& cr, const ulo::ThemeData& theme, double x, double y0, double y1) {
+  if (y1 <= y0) return;
+  // The text colour, faint: it reads on the card and on the page between cards, light or dark.
+  const ulo::Color c = theme.colorScheme.onSurfaceVariantOrOnSurface();
+  cr->save();
+  cr->set_source_rgba(c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0, 0.3);
+  cr->set_line_width(2);
+  cr->move_to(x, y0);
+  cr->line_to(x, y1);
+  cr->stroke();
+  cr->restore();
+}
 
 TimeTicker::TimeTicker() = default;
 TimeTicker::~TimeTicker() {
@@ -1073,6 +1130,40 @@ void TweetCard::rebuild() {
   if (focused) {
     if (auto it = actionButtons_.find(*focused); it != actionButtons_.end()) it->second->grab_focus();
   }
+  avatar_ = nullptr;
+  if (options_.threadAbove) {
+    // The first picture named so is the author's: a quoted tweet's comes after it.
+    std::function<Gtk::Widget*(Gtk::Widget&)> find = [&find](Gtk::Widget& w) -> Gtk::Widget* {
+      if (w.get_name() == "tweet-avatar") return &w;
+      auto* container = dynamic_cast<Gtk::Container*>(&w);
+      if (container == nullptr) return nullptr;
+      for (Gtk::Widget* child : container->get_children()) {
+        if (Gtk::Widget* found = find(*child)) return found;
+      }
+      return nullptr;
+    };
+    avatar_ = find(*body_);
+  }
+}
+
+bool TweetCard::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const bool drawn = Gtk::EventBox::on_draw(cr);
+  const double line = threadLineX(*options_.theme);
+  const double gap = 4;  // the line stops short of what it joins
+  // Down from the edge to the author's picture; the text runs under the picture, so the line leaves
+  // the card above below its last row, never across its text.
+  if (options_.threadAbove && avatar_ != nullptr && avatar_->get_mapped()) {
+    int x = 0, top = 0;
+    if (avatar_->translate_coordinates(*this, 0, 0, x, top)) drawThreadLine(cr, *options_.theme, line, 0, top - gap);
+  }
+  if (options_.threadBelow && body_ != nullptr) {
+    const auto rows = dynamic_cast<Gtk::Container*>(body_)->get_children();
+    int x = 0, last = 0;
+    if (!rows.empty() && rows.back()->translate_coordinates(*this, 0, rows.back()->get_allocated_height(), x, last)) {
+      drawThreadLine(cr, *options_.theme, line, last + gap / 2, get_allocated_height());
+    }
+  }
+  return drawn;
 }
 
 bool TweetCard::on_button_release_event(GdkEventButton* event) {

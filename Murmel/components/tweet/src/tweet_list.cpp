@@ -116,12 +116,23 @@ void TweetList::updateTweets(std::vector<data::LegacyTweetData> tweets) {
 std::unique_ptr<Gtk::Widget> TweetList::item(std::size_t index) {
   const double base = ulo::UloSpacingThemeExtension::spacing(*options_.card.theme).base;
   const auto position = tweetIndexOfItem(static_cast<int>(index));
+  // Two tweets of one conversation, one after the other, are joined as a thread.
+  const auto joined = [this](std::size_t upper) {
+    return upper + 1 < tweets_.size() && tweets_[upper].threadId && tweets_[upper].threadId == tweets_[upper + 1].threadId;
+  };
   if (!position) {
-    auto gap = std::make_unique<Gtk::Box>();
+    auto gap = std::make_unique<Gtk::DrawingArea>();
     gap->set_size_request(-1, static_cast<int>(base));
+    if (joined(index / 2)) {
+      gap->signal_draw().connect([gap = gap.get(), theme = options_.card.theme, base](const Cairo::RefPtr<Cairo::Context>& cr) {
+        drawThreadLine(cr, *theme, base + threadLineX(*theme), 0, gap->get_allocated_height());
+        return false;
+      });
+    }
     return gap;
   }
   const data::LegacyTweetData& tweet = tweets_.at(static_cast<std::size_t>(*position));
+  const auto at = static_cast<std::size_t>(*position);
   std::unique_ptr<Gtk::Widget> content;
   if (options_.tweetBuilder) {
     content = options_.tweetBuilder(tweet, *position, options_.deferredBuild);
@@ -129,6 +140,8 @@ std::unique_ptr<Gtk::Widget> TweetList::item(std::size_t index) {
     TweetCardOptions card = options_.card;
     card.index = *position;
     card.isFromList = true;
+    card.threadAbove = at > 0 && joined(at - 1);
+    card.threadBelow = joined(at);
     auto build = [this, tweet, card] { return Gtk::manage(new TweetCard(container_, tweet, card)); };
     if (options_.deferredBuild) {
       const double height = deferredPlaceholderHeight(appGlobals().frameWidgetHightMapCache, tweet.id);

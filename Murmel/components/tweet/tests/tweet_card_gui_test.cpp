@@ -72,14 +72,7 @@ std::vector<LegacyTweetData> capturedTweets() {
 
 using OfflineService = tweet_test::OfflineTweetService;  // no service here
 
-class NoTranslator final : public TweetTranslator {
- public:
-  std::string targetLanguage(const std::string&) const override { return "en"; }
-  async::Task<data::Translation> translate(std::string, std::string) override {
-    throw std::runtime_error("offline");
-    co_return data::Translation{};
-  }
-};
+using NoTranslator = tweet_test::OfflineTranslator;
 
 // Translates anything into English, and remembers what it was asked.
 class EchoTranslator final : public TweetTranslator {

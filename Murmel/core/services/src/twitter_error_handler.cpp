@@ -12,6 +12,7 @@
 #include "murmel/services/dialog_service.h"
 #include "murmel/services/message_service.h"
 #include "rate_limit_dialog.h"
+#include "tarvix/records/rate_limited.h"
 
 namespace murmel {
 namespace {
@@ -59,6 +60,9 @@ TwitterErrorMessage twitterErrorMessage(const std::exception_ptr& error, async::
   if (!error) return {kUnexpected, false};
   try {
     std::rethrow_exception(error);
+  } catch (const tarvix::RateLimitedError& notice) {
+    // A page that carried the service's notice instead of tweets: the rate limit, in the service's words.
+    return {"rate limit reached\n" + notice.serviceText(), true};
   } catch (const http::RequestError& failure) {
     // The web-API client wraps the service's reply: a refused status speaks for itself, whatever the
     // client's kind of failure says.

@@ -10,6 +10,7 @@
 #include "murmel/services/message_service.h"
 #include "murmel/state/providers.h"
 #include "murmel/testing/fake_clock.h"
+#include "tarvix/records/rate_limited.h"
 
 namespace murmel {
 namespace {
@@ -87,6 +88,14 @@ TEST(TwitterErrorMessage, ChoosesByTheReplyTheErrorCarries) {
   };
   const auto now = async::WallTime(std::chrono::seconds(kNow));
   for (const auto& c : cases) EXPECT_EQ(twitterErrorMessage(c.error, now), c.message) << c.name;
+}
+
+// A timeline page that carried the service's rate-limit notice in place of its tweets: the rate-limit
+// bar, in the service's words, with the action that explains rate limits.
+TEST(TwitterErrorMessage, ARateLimitNoticePageShowsTheServicesWords) {
+  const auto notice = std::make_exception_ptr(tarvix::RateLimitedError(reply(200), "Rate limit exceeded Please wait."));
+  EXPECT_EQ(twitterErrorMessage(notice, async::WallTime(std::chrono::seconds(kNow))),
+            (TwitterErrorMessage{"rate limit reached\nRate limit exceeded Please wait.", true}));
 }
 
 TEST(LimitResetDuration, ReadsWholeSecondsSinceTheEpoch) {

@@ -87,6 +87,9 @@ struct LegacyTweetData {
   std::vector<MediaData> media;
   std::optional<Translation> translation;
   bool isTranslating = false;
+  // The conversation a timeline delivered this tweet in (the id of its first tweet): the tweets of one
+  // conversation stand one after another and are shown joined as a thread. None for a tweet on its own.
+  std::optional<std::string> threadId;
 
   // Throws when the tweet cannot be converted (a creation time that cannot be read, a retweet without
   // its result). A quoted tweet that fails is left out instead.

@@ -1,7 +1,8 @@
 #pragma once
 // The step every page of tweets passes before a timeline shows it: tweets by blocked authors, tweets
 // holding a muted keyword, tweets the timeline's filter rejects and promoted tweets are dropped, the rest
-// become LegacyTweetData, in page order. It runs as one job on the worker pool; the page (immutable models
+// become LegacyTweetData, in page order (every tweet of a conversation, joined as a thread; a tweet that
+// stands higher on the page not again). It runs as one job on the worker pool; the page (immutable models
 // shared by pointer) goes in, the records come back.
 //
 //   auto tweets = co_await handleTweets(page.tweets, filter, blockedIds, muteKeywords, lifetime());

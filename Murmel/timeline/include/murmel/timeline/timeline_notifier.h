@@ -90,6 +90,7 @@ class TimelineNotifier : public state::StateNotifier<TimelineState>, public ulo:
     std::optional<std::vector<data::LegacyTweetData>> tweets;  // none: the request or its handling failed
     Captured captured;
     std::string failure;  // the service's message when it refused the request
+    bool rateLimited = false;  // the service sent its rate-limit notice in place of the page
   };
 
   async::Task<void> owned(async::Task<void> work);

@@ -56,7 +56,8 @@ void requireData(const murmel::http::Response& reply);
 [[nodiscard]] bool hasServiceErrors(const murmel::http::Response& reply);
 
 // The service's own words for a failed request: the messages of the "errors" its reply carried, one per
-// line; "" when the failure carries no reply or the reply no message.
+// line, or the words of the rate-limit notice a page carried (RateLimitedError); "" when the failure
+// carries no reply or the reply no message.
 [[nodiscard]] std::string serviceMessage(const std::exception_ptr& failure);
 
 // The messages and codes of a reply's "errors", as one line ("" when there are none).

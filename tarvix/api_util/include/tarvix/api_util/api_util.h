@@ -17,6 +17,7 @@
 #include "murmel/http/response.h"
 #include "tarvix/model/models.h"
 #include "tarvix/records/header.h"
+#include "tarvix/records/rate_limited.h"
 #include "tarvix/records/timeline.h"
 #include "tarvix/records/tweet.h"
 #include "tarvix/records/user_list.h"
@@ -55,8 +56,13 @@ namespace tarvix {
 // Throws CodecError naming "UserApiUtils" when the item holds no user.
 [[nodiscard]] UserApiUtils buildUserResponse(const Ref<TimelineUser>& user);
 
+// The words of the service's rate-limit notice among the entries (a message prompt saying the limit is
+// reached), or none.
+[[nodiscard]] std::optional<std::string> rateLimitNotice(const std::vector<TimelineAddEntry>& entries);
+
 // One page of a tweet timeline from its reply and the timeline found in it. `buildHeader` may throw
-// (a reply without the service's diagnostic headers).
+// (a reply without the service's diagnostic headers); a page that holds no tweet but the service's
+// rate-limit notice throws RateLimitedError: it is no end of the timeline.
 [[nodiscard]] TweetListApiUtilsResponse tweetPage(std::shared_ptr<const murmel::http::Response> reply,
                                                   const Timeline& timeline);
 // One page of a user list.

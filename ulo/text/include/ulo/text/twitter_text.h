@@ -13,6 +13,7 @@
 #include <gtkmm/label.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,33 @@ class ParagraphLabel : public Gtk::Label {
   void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
 };
 
+// Shows a wrapped label no taller than its first `lines` lines at the width it is given, all paragraphs
+// counted: the label's own line limit counts per paragraph, so a text of several paragraphs passed it.
+class LineClip : public Gtk::Container {
+ public:
+  LineClip(Gtk::Label& label, int lines);
+  ~LineClip() override;
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
+  void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  void forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) override;
+  void on_add(Gtk::Widget* child) override;
+  void on_remove(Gtk::Widget* child) override;
+
+ private:
+  // The height of the first `lines_` lines at `width`; -1 when the text has no more lines than that.
+  [[nodiscard]] int limitFor(int width) const;
+
+  Gtk::Label* label_;
+  int lines_;
+};
+
 class TwitterText : public Gtk::Box {
  public:
   // The spans are computed once, here; the view shows the same text for its whole life.
@@ -78,6 +106,7 @@ class TwitterText : public Gtk::Box {
   std::vector<TextSpan> spans_;
   std::string markup_;
   ParagraphLabel label_;
+  std::unique_ptr<LineClip> clip_;  // around the label when there is a line limit
   Gtk::Label more_;
   Gtk::EventBox moreBox_;
   Glib::RefPtr<Gtk::GestureLongPress> longPress_;

@@ -87,7 +87,15 @@ struct TweetCardOptions {
   std::optional<bool> autoTranslate;
   std::string locale = "en";
   std::string signedInUserId;
+  // The card stands in a thread: a line joins its avatar to the card above, to the card below.
+  bool threadAbove = false;
+  bool threadBelow = false;
 };
+
+// Where a thread's line runs, from the card's left edge: through the middle of the author's picture.
+[[nodiscard]] int threadLineX(const ulo::ThemeData& theme);
+// Draws a thread's line from y0 to y1 at threadLineX (the list draws it across the gap between cards).
+void drawThreadLine(const Cairo::RefPtr<Cairo::Context>& cr, const ulo::ThemeData& theme, double x, double y0, double y1);
 
 class TweetCard : public Gtk::EventBox {
  public:
@@ -101,6 +109,7 @@ class TweetCard : public Gtk::EventBox {
  protected:
   bool on_button_release_event(GdkEventButton* event) override;
   void on_size_allocate(Gtk::Allocation& allocation) override;
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
 
  private:
   // A change of the live copy: counts and on/off states in place, anything else rebuilds the body.
@@ -120,6 +129,7 @@ class TweetCard : public Gtk::EventBox {
   data::LegacyTweetData shownInBody_;  // the record the body shows now
   std::vector<std::function<void(const data::LegacyTweetData&)>> updates_;  // the body's in-place parts
   std::map<TweetCardActionElement, Gtk::Widget*> actionButtons_;
+  Gtk::Widget* avatar_ = nullptr;  // the author's picture in the body, where a thread's line ends
   bool initialised_ = false;
   bool autoTranslated_ = false;
   bool revealed_ = false;       // sensitive media uncovered in this card

@@ -5,7 +5,8 @@
 //   } catch (...) { twitterErrorHandler(ref, std::current_exception()); }
 //
 // The message is chosen by the reply the error carries (an http::RequestError with a reply, or a bare
-// http::Response), so a 429 of the web-API client shows the rate limit and the time until its reset.
+// http::Response), so a 429 of the web-API client shows the rate limit and the time until its reset, and
+// a page that carried the service's rate-limit notice (tarvix::RateLimitedError) shows it in its words.
 
 #include <chrono>
 #include <exception>

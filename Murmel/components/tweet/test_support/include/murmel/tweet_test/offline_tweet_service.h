@@ -1,5 +1,6 @@
 #pragma once
-// A tweet service for display tests, where no service is reached: every action fails, as when offline.
+// A tweet service and a translator for display tests, where no service is reached: every action and
+// every translation fails, as when offline.
 
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,15 @@ class OfflineTweetService final : public tweet::TweetService {
   async::Task<void> bookmark(std::string) override { return fail(); }
   async::Task<void> unbookmark(std::string) override { return fail(); }
   async::Task<void> deleteTweet(std::string) override { return fail(); }
+};
+
+class OfflineTranslator final : public tweet::TweetTranslator {
+ public:
+  std::string targetLanguage(const std::string&) const override { return "en"; }
+  async::Task<data::Translation> translate(std::string, std::string) override {
+    throw std::runtime_error("offline");
+    co_return data::Translation{};
+  }
 };
 
 }  // namespace murmel::tweet_test

@@ -1,0 +1,201 @@
+// What real replies look like on screen: a profile's replies page whose conversations stand as threads
+// (the line joining the tweets of one conversation), a long post shown whole and cut at a list's line
+// limit, and a post with pictures and a video. Saved as test-artifacts/replies-thread-{light,dark}.png
+// and replies-posts-{light,dark}.png.
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include "murmel/data/legacy_tweet_data.h"
+#include "murmel/data_test/captures.h"
+#include "murmel/preferences/preferences_provider.h"
+#include "murmel/testing/gtk_test.h"
+#include "murmel/testing/main_loop.h"
+#include "murmel/testing/temp_dir.h"
+#include "murmel/testing/themed_sheet.h"
+#include "murmel/theme/brindle_theme.h"
+#include "murmel/timeline/handle_tweets.h"
+#include "murmel/tweet/tweet_card.h"
+#include "murmel/tweet/tweet_list.h"
+#include "murmel/tweet_test/offline_tweet_service.h"
+#include "murmel/video_player/media_preferences.h"
+#include "ulo/image/brindle_image.h"
+#include "ulo/image/image_loader.h"
+#include "ulo/text/twitter_text.h"
+
+namespace murmel::tweet {
+namespace {
+
+namespace gtk = testing::gtk;
+using data::LegacyTweetData;
+
+std::string picturePng(const std::string& url, int w, int h) {
+  const auto hash = std::hash<std::string>{}(url);
+  const double r = (hash & 0xFF) / 255.0, g = ((hash >> 8) & 0xFF) / 255.0, b = ((hash >> 16) & 0xFF) / 255.0;
+  return testing::gradientPng(w, h, {r, g, b}, {1 - r * 0.6, 1 - g * 0.6, b * 0.5});
+}
+
+LegacyTweetData captured(const std::string& file, const std::string& id) {
+  return LegacyTweetData::fromV3(data_test::captureTweet("twscrape/" + file, id));
+}
+
+class RepliesSheet : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { gtk::initToolkit(); }
+
+  void SetUp() override {
+    auto loader = testing::pictureLoader(dir_ / "image_cache", [](const std::string& url) {
+      const bool avatar = url.find("profile_images") != std::string::npos;
+      return picturePng(url, avatar ? 96 : 640, avatar ? 96 : 400);
+    });
+    container_ = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+        tweetImageLoaderProvider.overrideWithValue(loader),
+        tweetServiceProvider.overrideWithValue(std::make_shared<tweet_test::OfflineTweetService>()),
+        tweetTranslatorProvider.overrideWithValue(std::make_shared<tweet_test::OfflineTranslator>()),
+        tweetClockProvider.overrideWithValue([this] { return now_; }),
+        mediaPlaybackPreferencesProvider.overrideWithValue(MediaPlaybackPreferences{.autoplayGifs = 2, .autoplayVideos = 2}),
+        sharedPreferencesProvider.overrideWithValue(store_),
+    });
+  }
+
+  void show(Gtk::Widget& page) {
+    if (window_.get_child() != nullptr) window_.remove();
+    window_.add(page);
+    window_.show_all();
+    testing::runUntilIdle();
+    gtk::waitForPaint(window_);
+  }
+
+  // The colour of the drawn window at a point of `widget`.
+  static std::uint32_t pixel(const Cairo::RefPtr<Cairo::ImageSurface>& surface, Gtk::Widget& widget, Gtk::Widget& window,
+                             int x, int y) {
+    int wx = 0, wy = 0;
+    if (!widget.translate_coordinates(window, x, y, wx, wy)) return 0;
+    surface->flush();
+    const auto* row = surface->get_data() + static_cast<std::ptrdiff_t>(wy) * surface->get_stride();
+    return reinterpret_cast<const std::uint32_t*>(row)[wx] & 0xFFFFFF;
+  }
+
+  testing::TempDir dir_;
+  std::shared_ptr<prefs::PreferenceStore> store_ = prefs::PreferenceStore::load(dir_.path() / "prefs.json");
+  std::unique_ptr<state::ProviderContainer> container_;
+  std::chrono::system_clock::time_point now_ = std::chrono::system_clock::now();
+  Gtk::OffscreenWindow window_;
+  testing::ThemedSheet sheet_{window_};
+};
+
+// A profile's replies tab: the owner's replies under the tweets they answer, each pair joined by the
+// thread's line, across the gap between the cards and from the card's edge to the author's picture.
+TEST_F(RepliesSheet, AConversationStandsAsAThread) {
+  const auto page = data_test::captureRecords({"cuts/user_replies_conversations.json", data_test::PageKind::user});
+  const auto tweets = timeline::filterAndConvert(page, std::nullopt, {}, {}).tweets;
+  ASSERT_EQ(tweets.size(), 5U);
+  now_ = std::chrono::system_clock::time_point(tweets.front().createdAt) + std::chrono::hours(5);
+  for (const BrindleTheme* theme : {&testing::builtInLightTheme(), &testing::builtInDarkTheme()}) {
+    const bool light = theme == &testing::builtInLightTheme();
+    ASSERT_TRUE(sheet_.apply(*theme));
+    installTweetCardCss(theme->themeData());
+    TweetListOptions options;
+    options.card.theme = &theme->themeData();
+    auto* list = Gtk::manage(new TweetList(*container_, tweets, options));
+    list->get_style_context()->add_class("brindle-scaffold");
+    window_.set_size_request(560, 2400);
+    show(*list);
+    list->layoutNow();
+    testing::runUntilIdle();
+    ASSERT_NE(list->itemWidget(8), nullptr) << "every tweet laid out";
+    const auto surface = sheet_.draw(std::string("replies-thread-") + (light ? "light" : "dark") + ".png");
+
+    const int base = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme->themeData()).base);
+    const int x = base + threadLineX(theme->themeData());
+    const auto gapAt = [&](std::size_t item) {
+      Gtk::Widget& gap = *list->itemWidget(item);
+      return pixel(surface, gap, window_, x, gap.get_allocated_height() / 2);
+    };
+    const auto besideGap = [&](std::size_t item) {
+      Gtk::Widget& gap = *list->itemWidget(item);
+      return pixel(surface, gap, window_, x + 12, gap.get_allocated_height() / 2);
+    };
+    // Items: retweet, gap, reply to the retweeted tweet, gap, retweet, gap, tweet, gap, reply to it.
+    EXPECT_NE(gapAt(1), besideGap(1)) << "the line joins the retweeted tweet and the reply to it";
+    EXPECT_NE(gapAt(7), besideGap(7));
+    EXPECT_EQ(gapAt(3), besideGap(3)) << "no line between tweets of different conversations";
+    EXPECT_EQ(gapAt(5), besideGap(5));
+    // In the reply's card, the line runs from the top edge down towards the picture; not in a lone tweet.
+    const auto cardTop = [&](std::size_t item, int dx) {  // the card's own left edge: the list's margin is outside it
+      return pixel(surface, *list->itemWidget(item), window_, x - base + dx, 3);
+    };
+    EXPECT_NE(cardTop(2, 0), cardTop(2, 12));
+    EXPECT_EQ(cardTop(4, 0), cardTop(4, 12));
+  }
+}
+
+// A long post: whole in a list without a line limit, its links in their display form and tappable, and
+// cut with "show more" at a limit; "Copy text" copies it whole. And a post of a photo, a video and a
+// photo shows all three.
+TEST_F(RepliesSheet, ALongPostShowsWholeAndEveryMediumShows) {
+  const LegacyTweetData note = captured("_issue_56.json", "1682072224013099008");
+  const LegacyTweetData mixed = captured("raw_search.json", "2074968793441591473");
+  now_ = std::chrono::system_clock::time_point(note.createdAt) + std::chrono::minutes(42);
+  for (const BrindleTheme* theme : {&testing::builtInLightTheme(), &testing::builtInDarkTheme()}) {
+    const bool light = theme == &testing::builtInLightTheme();
+    ASSERT_TRUE(sheet_.apply(*theme));
+    installTweetCardCss(theme->themeData());
+    auto* page = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 16));
+    page->get_style_context()->add_class("brindle-scaffold");
+    page->set_border_width(16);
+    const auto card = [&](const LegacyTweetData& t, int maxLines, const std::string& name) {
+      TweetCardOptions o;
+      o.theme = &theme->themeData();
+      o.isFromList = true;
+      o.maxLines = maxLines;
+      auto* c = Gtk::manage(new TweetCard(*container_, t, o));
+      c->set_tooltip_text(name);
+      c->set_size_request(440, -1);
+      c->set_valign(Gtk::ALIGN_START);
+      page->pack_start(*c, Gtk::PACK_SHRINK);
+      return c;
+    };
+    TweetCard* whole = card(note, 0, "whole");
+    TweetCard* cut = card(note, 6, "cut");
+    TweetCard* media = card(mixed, 0, "media");
+    window_.set_size_request(-1, -1);
+    show(*page);
+    (void)sheet_.draw(std::string("replies-posts-") + (light ? "light" : "dark") + ".png");
+
+    auto* text = gtk::find<ulo::TwitterText>(*whole, [](auto&) { return true; });
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->showsMore());
+    const std::string shown = text->label().get_text();
+    EXPECT_NE(shown.find("Articles for Common Account issues can be found at fn.gg/accounts"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("server status: status.epicgames.com"), std::string::npos) << shown;
+    std::vector<std::string> links;
+    for (const auto& span : text->spans()) {
+      if (span.kind == ulo::TextEntityKind::url) links.push_back(span.text);
+    }
+    EXPECT_EQ(links.size(), 4U);
+    auto* cutText = gtk::find<ulo::TwitterText>(*cut, [](auto&) { return true; });
+    ASSERT_NE(cutText, nullptr);
+    EXPECT_TRUE(cutText->showsMore());
+    // Cut at its six lines, all paragraphs counted (the label's own limit counts each paragraph apart).
+    EXPECT_LT(cutText->label().get_parent()->get_allocated_height() * 2, text->get_allocated_height());
+
+    auto* cells = gtk::find<Gtk::EventBox>(*media, [](Gtk::EventBox& e) { return e.get_name() == "tweet-media"; });
+    ASSERT_NE(cells, nullptr);
+    int pictures = 0;
+    gtk::find<ulo::BrindleImage>(*cells, [&](ulo::BrindleImage&) {
+      ++pictures;
+      return false;
+    });
+    EXPECT_EQ(pictures, 3) << "the photo, the video's still and the photo";
+  }
+
+  // Copy text copies the whole post.
+  auto& live = container_->read(tweetProvider(note.originalId).notifier());
+  defaultTweetDelegates(note, live).onCopyText(*container_);
+  EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), note.visibleText);
+  EXPECT_NE(note.visibleText.find("status.epicgames.com"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace murmel::tweet
