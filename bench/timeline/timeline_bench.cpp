@@ -61,7 +61,7 @@ std::size_t heapOf(const murmel::data::UserData& u) {
 std::size_t sizeOf(const murmel::data::LegacyTweetData& t) {
   std::size_t n = sizeof(t) + heapOf(t.user) + heapOf(t.originalId) + heapOf(t.id) + heapOf(t.text) +
                   heapOf(t.source) + heapOf(t.lang) + heapOf(t.entities) + heapOf(t.parentTweetId) +
-                  heapOf(t.quoteUrl) + heapOf(t.visibleText) + heapOf(t.previewUrl) +
+                  heapOf(t.quoteUrl) + heapOf(t.visibleText) + heapOf(t.previewUrl) + heapOf(t.threadId) +
                   heapOf(t.previewUrls, [](const std::string& s) { return heapOf(s); });
   if (t.retweeter) n += heapOf(*t.retweeter);
   if (t.quote) n += sizeOf(*t.quote) + 2 * sizeof(void*) * 2;  // the record and its shared block

@@ -782,9 +782,12 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
       ulo::TwitterTextOptions o;
       o.text = t.visibleText;
       o.entities = textEntities(t.entities);
-      // The shown text has each link in its display form already: that is what marks it as a link.
+      // The shown text has each link in its display form already (visibleTextOf): that is what marks it
+      // as a link where its short form no longer stands.
       for (auto& e : o.entities) {
-        if (e.kind == ulo::TextEntityKind::url && !e.displayUrl.empty()) e.text = e.displayUrl;
+        if (e.kind == ulo::TextEntityKind::url && !e.displayUrl.empty() && t.visibleText.find(e.text) == std::string::npos) {
+          e.text = e.displayUrl;
+        }
       }
       o.maxLines = c.options.isFromList ? c.settings.listMaxLine : 0;
       setDefaultTextHandlers(o, ref, c.theme);
