@@ -166,7 +166,10 @@ TEST_F(RepliesSheet, ALongPostShowsWholeAndEveryMediumShows) {
     auto* text = gtk::find<ulo::TwitterText>(*whole, [](auto&) { return true; });
     ASSERT_NE(text, nullptr);
     EXPECT_FALSE(text->showsMore());
-    const std::string shown = text->label().get_text();
+    std::string shown = text->label().get_text();
+    for (const char* isolate : {"\u2066", "\u2067", "\u2068", "\u2069"}) {  // around entities, for direction
+      for (std::size_t at; (at = shown.find(isolate)) != std::string::npos;) shown.erase(at, std::string(isolate).size());
+    }
     EXPECT_NE(shown.find("Articles for Common Account issues can be found at fn.gg/accounts"), std::string::npos) << shown;
     EXPECT_NE(shown.find("server status: status.epicgames.com"), std::string::npos) << shown;
     std::vector<std::string> links;
@@ -191,8 +194,7 @@ TEST_F(RepliesSheet, ALongPostShowsWholeAndEveryMediumShows) {
   }
 
   // Copy text copies the whole post.
-  auto& live = container_->read(tweetProvider(note.originalId).notifier());
-  defaultTweetDelegates(note, live).onCopyText(*container_);
+  defaultTweetDelegates(note).onCopyText(*container_);
   EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), note.visibleText);
   EXPECT_NE(note.visibleText.find("status.epicgames.com"), std::string::npos);
 }
