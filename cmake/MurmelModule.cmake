@@ -209,6 +209,11 @@ function(murmel_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  if(NOT MURMEL_TEST_DEBUG_INFO)
+    # Each test program carries its own copy of the modules it links; their line tables made up most of a
+    # build folder. Symbols stay, so a crash still names its functions.
+    target_link_options(${name} PRIVATE LINKER:--strip-debug)
+  endif()
   murmel_warnings(${name})
   set(labels ${ARG_LABELS})
   if(ARG_GUI)
