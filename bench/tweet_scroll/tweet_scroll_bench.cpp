@@ -39,6 +39,7 @@
 #include "murmel/theme/brindle_theme.h"
 #include "murmel/theme/brindle_theme_css.h"
 #include "murmel/theme/default_themes.h"
+#include "murmel/services/picture_loader.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet/tweet_list.h"
 #include "murmel/video_player/media_preferences.h"
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
   murmel::MediaPlaybackPreferences playback;
   playback.autoplayGifs = playback.autoplayVideos = 2;  // nothing starts by itself
   murmel::state::ProviderContainer container({
-      murmel::tweet::tweetImageLoaderProvider.overrideWithValue(loader),
+      murmel::pictureLoaderProvider.overrideWithValue(loader),
       murmel::sharedPreferencesProvider.overrideWithValue(murmel::prefs::PreferenceStore::load(dir.path() / "prefs.json")),
       murmel::mediaPlaybackPreferencesProvider.overrideWithValue(playback),
   });

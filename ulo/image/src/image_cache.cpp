@@ -57,6 +57,7 @@ std::filesystem::path ImageDiskCache::fileFor(const std::string& url) const {
 }
 
 std::optional<std::string> ImageDiskCache::read(const std::string& url) {
+  if (folder_.empty()) return std::nullopt;
   std::lock_guard lock(mutex_);
   const std::filesystem::path file = fileFor(url);
   std::ifstream in(file, std::ios::binary);
@@ -70,7 +71,7 @@ std::optional<std::string> ImageDiskCache::read(const std::string& url) {
 
 void ImageDiskCache::write(const std::string& url, const std::string& bytes) {
   std::lock_guard lock(mutex_);
-  if (bytes.size() > maxBytes_) return;
+  if (folder_.empty() || bytes.size() > maxBytes_) return;
   std::error_code error;
   std::filesystem::create_directories(folder_, error);
   if (error) return;

@@ -11,6 +11,7 @@
 #include "murmel/l10n/s.h"
 #include "murmel/services/dialog_service.h"
 #include "murmel/startup/theme_providers.h"
+#include "murmel/services/picture_loader.h"
 #include "murmel/tweet/tweet_card.h"
 #include "ulo/color/color.h"
 #include "ulo/icons/icons.h"
@@ -29,7 +30,7 @@ Gtk::Widget* authorRow(state::ProviderContainer& container, const ulo::ThemeData
   auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 12));
   const UserData* user = container.read(authenticationStateProvider).user();
   const std::string url = user && user->profileImage && user->profileImage->bigger ? *user->profileImage->bigger : "";
-  auto* avatar = Gtk::manage(new ulo::BrindleCircleAvatar(*container.read(tweet::tweetImageLoaderProvider), url, 20));
+  auto* avatar = Gtk::manage(new ulo::BrindleCircleAvatar(*container.read(pictureLoaderProvider), url, 20));
   avatar->set_size_request(40, 40);
   avatar->set_valign(Gtk::ALIGN_CENTER);
   row->pack_start(*avatar, Gtk::PACK_SHRINK);

@@ -27,6 +27,7 @@
 #include "murmel/testing/temp_dir.h"
 #include "murmel/theme/brindle_theme_css.h"
 #include "murmel/theme/default_themes.h"
+#include "murmel/services/picture_loader.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet/tweet_delegates.h"
 #include "murmel/tweet/tweet_notifier.h"
@@ -99,7 +100,7 @@ class ComposePageTest : public ::testing::Test {
     overrides.push_back(authenticationStateProvider.overrideWithValue(AuthenticationState::authenticated(me)));
     overrides.push_back(mediaPickerProvider.overrideWithValue(picker));
     overrides.push_back(
-        tweet::tweetImageLoaderProvider.overrideWithValue(std::make_shared<ulo::ImageLoader>(std::move(images))));
+        pictureLoaderProvider.overrideWithValue(std::make_shared<ulo::ImageLoader>(std::move(images))));
     overrides.push_back(brindleThemeProvider.overrideWith([this](state::Ref&) { return dark ? darkTheme : lightTheme; }));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     test::signIn(*container, service);

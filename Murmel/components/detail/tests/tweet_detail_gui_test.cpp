@@ -12,6 +12,7 @@
 #include "murmel/startup/theme_providers.h"
 #include "murmel/testing/gtk_test.h"
 #include "murmel/testing/themed_sheet.h"
+#include "murmel/services/picture_loader.h"
 #include "murmel/tweet/tweet_card.h"
 
 namespace murmel::detail {
@@ -29,7 +30,7 @@ class DetailPageTest : public ::testing::TestWithParam<bool> {
   DetailPageTest()
       : theme_(GetParam() ? testing::builtInDarkTheme() : testing::builtInLightTheme()),
         session_({brindleThemeProvider.overrideWithValue(theme_),
-                  tweet::tweetImageLoaderProvider.overrideWithValue(testing::pictureLoader(
+                  pictureLoaderProvider.overrideWithValue(testing::pictureLoader(
                       cacheDir_ / "images", [](const std::string&) {
                         return testing::gradientPng(400, 400, {0.55, 0.35, 0.75}, {0.85, 0.45, 0.6});
                       }))}) {

@@ -9,7 +9,8 @@
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/signed_in.h"
 #include "murmel/l10n/s.h"
-#include "murmel/tweet/tweet_card.h"
+#include "murmel/services/formatters.h"
+#include "murmel/services/picture_loader.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/controls.h"
@@ -128,7 +129,7 @@ void HomeDrawer::rebuild() {
     auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, px(spacing.base));
     card->set_border_width(static_cast<unsigned>(spacing.base));
     if (signedIn.profileImage && signedIn.profileImage->bigger) {
-      card->pack_start(*Gtk::make_managed<ulo::BrindleCircleAvatar>(*container_.read(tweet::tweetImageLoaderProvider),
+      card->pack_start(*Gtk::make_managed<ulo::BrindleCircleAvatar>(*container_.read(pictureLoaderProvider),
                                                                     *signedIn.profileImage->bigger, 28),
                        Gtk::PACK_SHRINK);
     }
@@ -155,9 +156,9 @@ void HomeDrawer::rebuild() {
       button->set_name("drawer-" + route);
       return button;
     };
-    counts->pack_start(*countCard(S::current().followingTitle(tweet::compactCount(signedIn.followingCount)),
+    counts->pack_start(*countCard(S::current().followingTitle(compactCount(signedIn.followingCount)),
                                   signedIn.followingCount, "following"));
-    counts->pack_start(*countCard(S::current().followersTitle(tweet::compactCount(signedIn.followersCount)),
+    counts->pack_start(*countCard(S::current().followersTitle(compactCount(signedIn.followersCount)),
                                   signedIn.followersCount, "followers"));
     column_.pack_start(*counts, Gtk::PACK_SHRINK);
     column_.pack_start(*gap(spacing.base * 2), Gtk::PACK_SHRINK);

@@ -5,7 +5,7 @@
 #include "murmel/app_router/screens.h"
 #include "murmel/app_router/signed_in.h"
 #include "murmel/home/home_style.h"
-#include "murmel/tweet/tweet_card.h"
+#include "murmel/services/picture_loader.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/widgets/children.h"
 
@@ -109,7 +109,7 @@ void ScaffoldWithNestedNavigation::setAvatar(const data::UserData* user) {
   if (url.empty()) {
     userButton_->add(*ulo::makeIcon(railIcon(RailDestination::user), 20));
   } else {
-    userButton_->add(*Gtk::make_managed<ulo::BrindleCircleAvatar>(*container_.read(tweet::tweetImageLoaderProvider),
+    userButton_->add(*Gtk::make_managed<ulo::BrindleCircleAvatar>(*container_.read(pictureLoaderProvider),
                                                                   url, kAvatarRadius));
   }
   userButton_->get_child()->show();

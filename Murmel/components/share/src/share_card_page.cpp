@@ -14,10 +14,11 @@
 #include "murmel/async/worker_pool.h"
 #include "murmel/download/private_files.h"
 #include "murmel/log/logger.h"
+#include "murmel/services/formatters.h"
 #include "murmel/services/message_service.h"
+#include "murmel/services/picture_loader.h"
 #include "murmel/share/share_picture.h"
 #include "murmel/startup/theme_providers.h"
-#include "murmel/tweet/tweet_card.h"
 #include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
 
@@ -53,7 +54,7 @@ Gtk::Widget* stat(ulo::UloIcon icon, const std::string& color, std::int64_t coun
   auto* image = ulo::makeIcon(icon, 26);
   style(*image, "color: " + color + ";");
   box->pack_start(*image, Gtk::PACK_SHRINK);
-  box->pack_start(*text(Glib::Markup::escape_text(tweet::compactCount(count).empty() ? "0" : tweet::compactCount(count)),
+  box->pack_start(*text(Glib::Markup::escape_text(compactCount(count).empty() ? "0" : compactCount(count)),
                         26, "inherit"),
                   Gtk::PACK_SHRINK);
   return box;
@@ -126,7 +127,7 @@ void ShareCard::show(const ShareCardData& data) {
   const data::LegacyTweetData& t = data.tweet ? *data.tweet : tweet_;
 
   auto* author = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 10));
-  auto loader = container_.read(tweet::tweetImageLoaderProvider);
+  auto loader = container_.read(pictureLoaderProvider);
   const std::string avatarUrl =
       t.user.profileImage ? t.user.profileImage->original.value_or(t.user.profileImage->normal.value_or("")) : "";
   if (loader && !avatarUrl.empty()) {

@@ -20,6 +20,7 @@
 #include "murmel/testing/gtk_test.h"
 #include "murmel/testing/temp_dir.h"
 #include "murmel/testing/themed_sheet.h"
+#include "murmel/services/picture_loader.h"
 #include "murmel/tweet/tweet_card.h"
 
 namespace murmel::share {
@@ -74,7 +75,7 @@ class SharePictureTest : public ::testing::TestWithParam<bool> {
         brindleThemeProvider.overrideWithValue(theme_),
         sharedPreferencesProvider.overrideWithValue(prefs::PreferenceStore::load(dir_ / "prefs.json")),
         sharePictureServicesProvider.overrideWithValue(services),
-        tweet::tweetImageLoaderProvider.overrideWithValue(testing::pictureLoader(
+        pictureLoaderProvider.overrideWithValue(testing::pictureLoader(
             dir_ / "images",
             [](const std::string& url) {
               const bool avatar = url.find("profile_images") != std::string::npos;

@@ -10,6 +10,7 @@
 
 #include "murmel/preferences/layout_preferences.h"
 #include "murmel/tweet/media_delegates.h"
+#include "murmel/services/picture_loader.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet/tweet_notifier.h"
 #include "murmel/video_player/media_views.h"
@@ -264,7 +265,7 @@ Gtk::Widget* MediaTimeline::tile(std::size_t index) {
     if (!alive.expired()) container->read(tweet::tweetProvider(tweet.originalId).notifier()).initialize(tweet);
   });
   const double radius = ulo::UloShapeThemeExtension::shape(*theme_).radius();
-  auto& loader = *container_.read(tweet::tweetImageLoaderProvider);
+  auto& loader = *container_.read(pictureLoaderProvider);
   const data::MediaData& media = entry.media;
   const auto picture = [&loader, radius](const std::string& url) {
     ulo::BrindleImageOptions options;
@@ -349,7 +350,7 @@ void MediaTimeline::openGallery(std::size_t index) {
   if (host == nullptr) return;
   // The gallery may outlive the grid and its entries: it keeps its own copy.
   auto entries = std::make_shared<const std::vector<timeline::MediaTimelineEntry>>(entries_);
-  auto& loader = *container_.read(tweet::tweetImageLoaderProvider);
+  auto& loader = *container_.read(pictureLoaderProvider);
   state::ProviderContainer* container = &container_;
   const auto page = [entries, &loader, host, container](int i) -> Gtk::Widget* {
     const data::MediaData& media = entries->at(static_cast<std::size_t>(i)).media;

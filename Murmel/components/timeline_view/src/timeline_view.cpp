@@ -9,6 +9,7 @@
 #include "murmel/l10n/s.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/settings/general_preferences.h"
+#include "murmel/services/formatters.h"
 #include "murmel/tweet/tweet_card.h"
 #include "ulo/widgets/controls.h"
 
@@ -71,7 +72,7 @@ TimelineView::TimelineView(state::ProviderContainer& container, const ulo::Theme
   }
 
   direction_ = std::make_unique<ulo::ScrollDirectionListener>(*list_);
-  number_ = Gtk::manage(new ulo::AnimatedNumber(*theme_, 1, [](long long n) { return tweet::compactCount(n); }));
+  number_ = Gtk::manage(new ulo::AnimatedNumber(*theme_, 1, [](long long n) { return compactCount(n); }));
   const int margin = px(options_.scrollToTopOffset.value_or(spacing.base));
   scrollToTop_ = std::make_unique<ulo::ScrollToTop>(*list_, direction_.get(), margin, 16, number_);
 

@@ -22,6 +22,7 @@
 #include "murmel/theme/brindle_theme_css.h"
 #include "murmel/timeline/local_database_provider.h"
 #include "murmel/timeline_view/timeline_view.h"
+#include "murmel/services/picture_loader.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
 #include "ulo/image/image_loader.h"
@@ -85,7 +86,7 @@ class TimelineViewTest : public ::testing::Test {
         sharedPreferencesProvider.overrideWithValue(store),
         secretStoreProvider.overrideWithValue(std::make_shared<secrets::MemorySecretStore>()),
         timeline::localDatabaseProvider.overrideWithValue(database),
-        tweet::tweetImageLoaderProvider.overrideWithValue(testing::pictureLoader(dir / "images", [](const std::string& url) {
+        pictureLoaderProvider.overrideWithValue(testing::pictureLoader(dir / "images", [](const std::string& url) {
           const double shade = static_cast<double>(std::hash<std::string>{}(url) % 100) / 100;
           return testing::gradientPng(320, 200, {0.3, 0.5, shade}, {shade, 0.7, 0.9});
         })),

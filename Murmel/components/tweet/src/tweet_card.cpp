@@ -3,12 +3,6 @@
 #include <fmt/format.h>
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
-#include <unicode/locid.h>
-#include <unicode/numberformatter.h>
-#include <unicode/reldatefmt.h>
-#include <unicode/datefmt.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/unistr.h>
 
 #include <cmath>
 #include <map>
@@ -17,7 +11,10 @@
 
 #include "murmel/startup/app_globals.h"
 #include "murmel/media/media_gallery.h"
+#include "murmel/services/formatters.h"
 #include "murmel/services/overlay_host.h"
+#include "murmel/services/picture_loader.h"
+#include "murmel/services/time_ticker.h"
 #include "murmel/tweet/media_delegates.h"
 #include "murmel/tweet/tweet_action_menus.h"
 #include "murmel/tweet/tweet_actions_sheet.h"
@@ -40,12 +37,6 @@ namespace {
 using data::LegacyTweetData;
 using E = TweetCardElement;
 using A = TweetCardActionElement;
-
-std::string utf8(const icu::UnicodeString& s) {
-  std::string out;
-  s.toUTF8String(out);
-  return out;
-}
 
 std::string css(const ulo::Color& c, double opacity = -1) {
   const double a = opacity >= 0 ? opacity : c.opacity();
@@ -539,7 +530,7 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
   auto* authorRow = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(s.outer * (delta < 0 ? 0.5 : 0.75))));
   if (shouldBuild(E::avatar, t, config)) {
     const std::string url = t.user.profileImage && t.user.profileImage->bigger ? *t.user.profileImage->bigger : "";
-    auto* avatar = Gtk::manage(new ulo::BrindleCircleAvatar(*c.container.read(tweetImageLoaderProvider), url, avatarRadius));
+    auto* avatar = Gtk::manage(new ulo::BrindleCircleAvatar(*c.container.read(pictureLoaderProvider), url, avatarRadius));
     avatar->set_size_request(2 * avatarRadius, 2 * avatarRadius);
     avatar->set_valign(Gtk::ALIGN_CENTER);
     avatar->set_name("tweet-avatar");
@@ -560,7 +551,7 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
     names->pack_start(*nameRow, Gtk::PACK_SHRINK);
   }
   if (shouldBuild(E::handle, t, config)) {
-    auto now = c.container.read(tweetClockProvider);
+    auto now = c.container.read(clockProvider);
     std::optional<bool> absolute;
     if (c.settings.absoluteTweetTime) absolute = c.settings.alwaysUse24HourFormat;
     auto* handle = Gtk::manage(new TimeLabel(*c.container.read(timeTickerProvider), now, t, "@" + t.user.screenName + " · ",
@@ -705,12 +696,12 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
     o.makeStill = [&ref, url = t.media.front().video()->thumbnail.medium()]() -> Gtk::Widget* {
       ulo::BrindleImageOptions still;
       still.imageUrl = url;
-      return Gtk::manage(new ulo::BrindleImage(*ref.read(tweetImageLoaderProvider), still));
+      return Gtk::manage(new ulo::BrindleImage(*ref.read(pictureLoaderProvider), still));
     };
     player = Gtk::manage(new TweetVideoView(ref, media, std::move(o)));
   }
   const bool revealed = c.revealed != nullptr && *c.revealed;
-  auto* block = Gtk::manage(new MediaBlock(*ref.read(tweetImageLoaderProvider), t, c.theme,
+  auto* block = Gtk::manage(new MediaBlock(*ref.read(pictureLoaderProvider), t, c.theme,
                                            c.settings.hidePossiblySensitive && !revealed, c.settings.cropImage, player));
   events->set_visible_window(false);
   events->set_name("tweet-media");
@@ -749,7 +740,7 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
     const auto pageDelegates = [delegatesFor, pictures](int index) {
       return delegatesFor(pictures.at(static_cast<std::size_t>(index)));
     };
-    openPhotoGallery(*host, ref, *ref.read(tweetImageLoaderProvider), std::move(urls), page, pageDelegates,
+    openPhotoGallery(*host, ref, *ref.read(pictureLoaderProvider), std::move(urls), page, pageDelegates,
                      std::move(hero));
   };
   events->signal_button_press_event().connect([block, player, openAt](GdkEventButton* e) {
@@ -882,124 +873,6 @@ void drawThreadLine(const Cairo::RefPtr<Cairo::Context>& cr, const ulo::ThemeDat
   cr->line_to(x, y1);
   cr->stroke();
   cr->restore();
-}
-
-TimeTicker::TimeTicker() = default;
-TimeTicker::~TimeTicker() {
-  *alive_ = false;
-  timer_.disconnect();
-}
-
-std::shared_ptr<void> TimeTicker::subscribe(Tick tick) {
-  const std::size_t id = next_++;
-  ticks_.emplace(id, std::move(tick));
-  if (!timer_.connected()) {
-    timer_ = Glib::signal_timeout().connect_seconds(
-        [this] {
-          auto ticks = ticks_;
-          for (auto& [_, t] : ticks) t();
-          return !ticks_.empty();
-        },
-        60);
-  }
-  return std::shared_ptr<void>(nullptr, [this, id, alive = alive_](void*) {
-    if (!*alive) return;
-    ticks_.erase(id);
-    if (ticks_.empty()) timer_.disconnect();
-  });
-}
-
-const state::Provider<std::shared_ptr<TimeTicker>> timeTickerProvider(
-    [](state::Ref&) { return std::make_shared<TimeTicker>(); });
-
-const state::Provider<std::shared_ptr<ulo::ImageLoader>> tweetImageLoaderProvider([](state::Ref&) {
-  ulo::ImageLoader::Options options;
-  const char* cache = g_get_user_cache_dir();
-  options.cacheFolder = std::filesystem::path(cache != nullptr ? cache : "/tmp") / "murmel" / "image_cache";
-  return std::make_shared<ulo::ImageLoader>(std::move(options));
-});
-
-const state::Provider<std::function<std::chrono::system_clock::time_point()>> tweetClockProvider(
-    [](state::Ref&) { return std::function<std::chrono::system_clock::time_point()>([] { return std::chrono::system_clock::now(); }); });
-
-namespace {
-
-// ICU formatters are costly to make and every card on screen asks for a few: one of each per locale,
-// per thread (they are not shared across threads).
-template <typename Formatter, typename Make>
-Formatter* formatterFor(const std::string& locale, Make make) {
-  thread_local std::map<std::string, std::unique_ptr<Formatter>> made;
-  auto it = made.find(locale);
-  if (it == made.end()) it = made.emplace(locale, make(icu::Locale(locale.c_str()))).first;
-  return it->second.get();
-}
-
-}  // namespace
-
-std::string compactCount(std::int64_t n, const std::string& locale) {
-  if (n <= 0) return "";
-  const auto* format = formatterFor<icu::number::LocalizedNumberFormatter>(locale, [](const icu::Locale& loc) {
-    return std::make_unique<icu::number::LocalizedNumberFormatter>(
-        icu::number::NumberFormatter::withLocale(loc).notation(icu::number::Notation::compactShort()));
-  });
-  UErrorCode status = U_ZERO_ERROR;
-  const auto formatted = format->formatInt(n, status);
-  if (U_FAILURE(status)) return std::to_string(n);
-  auto text = formatted.toString(status);
-  return U_FAILURE(status) ? std::to_string(n) : utf8(text);
-}
-
-std::string relativeTime(std::chrono::system_clock::time_point created, std::chrono::system_clock::time_point now,
-                         const std::string& locale) {
-  using namespace std::chrono;
-  const auto age = duration_cast<seconds>(now - created).count();
-  if (age >= 7 * 24 * 3600 || age < 0) {
-    auto* format = formatterFor<icu::DateFormat>(locale, [](const icu::Locale& loc) {
-      return std::unique_ptr<icu::DateFormat>(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, loc));
-    });
-    if (!format) return "";
-    icu::UnicodeString out;
-    format->format(static_cast<UDate>(duration_cast<milliseconds>(created.time_since_epoch()).count()), out);
-    return utf8(out);
-  }
-  auto* formatter = formatterFor<icu::RelativeDateTimeFormatter>(locale, [](const icu::Locale& loc) {
-    UErrorCode status = U_ZERO_ERROR;
-    auto made = std::make_unique<icu::RelativeDateTimeFormatter>(loc, nullptr, UDAT_STYLE_NARROW,
-                                                                  UDISPCTX_CAPITALIZATION_FOR_STANDALONE, status);
-    return U_FAILURE(status) ? nullptr : std::move(made);
-  });
-  if (!formatter) return "";
-  UErrorCode status = U_ZERO_ERROR;
-  icu::UnicodeString out;
-  if (age < 60) {
-    formatter->format(UDAT_DIRECTION_PLAIN, UDAT_ABSOLUTE_NOW, out, status);
-  } else if (age < 3600) {
-    formatter->format(static_cast<double>(age / 60), UDAT_DIRECTION_LAST, UDAT_RELATIVE_MINUTES, out, status);
-  } else if (age < 24 * 3600) {
-    formatter->format(static_cast<double>(age / 3600), UDAT_DIRECTION_LAST, UDAT_RELATIVE_HOURS, out, status);
-  } else {
-    formatter->format(static_cast<double>(age / 86400), UDAT_DIRECTION_LAST, UDAT_RELATIVE_DAYS, out, status);
-  }
-  return U_FAILURE(status) ? "" : utf8(out);
-}
-
-std::string absoluteTime(std::chrono::system_clock::time_point created, bool use24Hour, const std::string& locale) {
-  const icu::Locale loc(locale.c_str());
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::DateFormat> time;
-  if (use24Hour) {
-    time = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString("HH:mm"), loc, status);
-  } else {
-    time.reset(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, loc));
-  }
-  std::unique_ptr<icu::DateFormat> date(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, loc));
-  if (U_FAILURE(status) || !time || !date) return "";
-  const auto when = static_cast<UDate>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(created.time_since_epoch()).count());
-  icu::UnicodeString a, b;
-  time->format(when, a);
-  date->format(when, b);
-  return utf8(a) + " · " + utf8(b);
 }
 
 void installTweetCardCss(const ulo::ThemeData& t) {

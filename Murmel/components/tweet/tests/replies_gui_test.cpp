@@ -15,6 +15,8 @@
 #include "murmel/testing/themed_sheet.h"
 #include "murmel/theme/brindle_theme.h"
 #include "murmel/timeline/handle_tweets.h"
+#include "murmel/services/picture_loader.h"
+#include "murmel/services/time_ticker.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet/tweet_list.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
@@ -49,10 +51,10 @@ class RepliesSheet : public ::testing::Test {
       return picturePng(url, avatar ? 96 : 640, avatar ? 96 : 400);
     });
     container_ = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
-        tweetImageLoaderProvider.overrideWithValue(loader),
+        pictureLoaderProvider.overrideWithValue(loader),
         tweetServiceProvider.overrideWithValue(std::make_shared<tweet_test::OfflineTweetService>()),
         tweetTranslatorProvider.overrideWithValue(std::make_shared<tweet_test::OfflineTranslator>()),
-        tweetClockProvider.overrideWithValue([this] { return now_; }),
+        clockProvider.overrideWithValue([this] { return now_; }),
         mediaPlaybackPreferencesProvider.overrideWithValue(MediaPlaybackPreferences{.autoplayGifs = 2, .autoplayVideos = 2}),
         sharedPreferencesProvider.overrideWithValue(store_),
     });

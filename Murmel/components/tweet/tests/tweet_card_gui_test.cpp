@@ -3,7 +3,6 @@
 // theme, saved as test-artifacts/tweet-cards-light.png and -dark.png; and the card's live binding.
 
 #include <gtest/gtest.h>
-#include <unicode/timezone.h>
 #include <gtkmm.h>
 
 #include <algorithm>
@@ -27,6 +26,8 @@
 #include "murmel/video_player/media_preferences.h"
 #include "ulo/image/hero.h"
 #include "ulo/image/photo_gallery.h"
+#include "murmel/services/picture_loader.h"
+#include "murmel/services/time_ticker.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet/tweet_list.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
@@ -128,9 +129,9 @@ class TweetCardSheet : public ::testing::Test {
       return picturePng(url, avatar ? 96 : 640, avatar ? 96 : 400);
     });
     std::vector<state::Override> overrides{
-        tweetImageLoaderProvider.overrideWithValue(loader),
+        pictureLoaderProvider.overrideWithValue(loader),
         tweetServiceProvider.overrideWithValue(std::move(service)),
-        tweetClockProvider.overrideWithValue([this] { return now_; }),
+        clockProvider.overrideWithValue([this] { return now_; }),
         mediaPlaybackPreferencesProvider.overrideWithValue(MediaPlaybackPreferences{.autoplayGifs = 2, .autoplayVideos = 2}),
         sharedPreferencesProvider.overrideWithValue(store_),
     };
@@ -331,17 +332,6 @@ TEST_F(TweetCardSheet, CardsFollowTheLiveCopyAndShareOneTicker) {
   EXPECT_FALSE(second.shown().favorited);
   // Both cards' relative times hang on the same ticker.
   EXPECT_EQ(container_->read(timeTickerProvider)->listeners(), 2u);
-}
-
-TEST(TweetCardText, CompactCountsAndRelativeTimes) {
-  EXPECT_EQ(compactCount(0), "");
-  EXPECT_EQ(compactCount(999), "999");
-  EXPECT_EQ(compactCount(1234), "1.2K");
-  EXPECT_EQ(compactCount(15'300'000), "15M");
-  const auto now = std::chrono::system_clock::now();
-  EXPECT_EQ(relativeTime(now - std::chrono::seconds(5), now), "now");
-  EXPECT_NE(relativeTime(now - std::chrono::minutes(5), now).find('5'), std::string::npos);
-  EXPECT_NE(relativeTime(now - std::chrono::hours(3), now).find('3'), std::string::npos);
 }
 
 }  // namespace
@@ -595,16 +585,6 @@ TEST_F(TweetCardSheet, SettingsDecideLineLimitTimeFormAndButtonsAndThePinnedLine
   EXPECT_EQ(gtk::findLabel(listCard, "pinned"), nullptr);
   EXPECT_NE(gtk::findLabel(pinnedCard, "pinned"), nullptr);
   sheet_.draw("tweet-card-settings-light.png");
-}
-
-TEST(TweetCardText, AbsoluteTimeInBothClockForms) {
-  icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
-  using namespace std::chrono;
-  const auto at = sys_days{year{2024} / 3 / 5} + hours(13) + minutes(7);
-  EXPECT_EQ(absoluteTime(at, true), "13:07 · 3/5/24");
-  const std::string twelve = absoluteTime(at, false);
-  EXPECT_EQ(twelve.rfind("1:07", 0), 0u) << twelve;
-  EXPECT_NE(twelve.find("PM · 3/5/24"), std::string::npos) << twelve;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "murmel/testing/themed_sheet.h"
 #include "murmel/tweet/text_handlers.h"
 #include "murmel/tweet/tweet_action_menus.h"
+#include "murmel/services/picture_loader.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
 #include "murmel/video_player/media_preferences.h"
@@ -185,7 +186,7 @@ class TweetReader : public ::testing::Test {
     };
     environment->hosts = {"x.com", "twitter.com", "mobile.x.com"};
     container_ = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
-        tweetImageLoaderProvider.overrideWithValue(testing::pictureLoader(dir_ / "images", [](const std::string&) {
+        pictureLoaderProvider.overrideWithValue(testing::pictureLoader(dir_ / "images", [](const std::string&) {
           return testing::gradientPng(96, 96, {0.2, 0.4, 0.8}, {0.9, 0.6, 0.3});
         })),
         tweetServiceProvider.overrideWithValue(std::make_shared<tweet_test::OfflineTweetService>()),

@@ -4,6 +4,9 @@
 #include <gtkmm/label.h>
 
 #include "murmel/app_router/routes.h"
+#include "murmel/services/formatters.h"
+#include "murmel/services/picture_loader.h"
+#include "murmel/tweet/text_handlers.h"
 #include "murmel/tweet/tweet_card.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/text/twitter_text.h"
@@ -42,7 +45,7 @@ std::string fullCount(std::int64_t n) {
 
 ConnectionCountText connectionCountText(std::int64_t count, const std::string& what) {
   // The compact form of 0 is empty on the cards' action rows; a count row says 0.
-  const std::string compact = count == 0 ? "0" : tweet::compactCount(count);
+  const std::string compact = count == 0 ? "0" : compactCount(count);
   const std::string full = fullCount(count);
   return {compact + " " + what, compact == full ? std::string() : full};
 }
@@ -89,7 +92,7 @@ LegacyUserCard::LegacyUserCard(state::ProviderContainer& container, const ulo::T
   auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, px(spacing.base)));
   row->set_border_width(static_cast<guint>(px(spacing.base)));
   if (user_.profileImage && user_.profileImage->normal) {
-    auto& loader = *container_.read(tweet::tweetImageLoaderProvider);
+    auto& loader = *container_.read(pictureLoaderProvider);
     auto* avatar = Gtk::manage(new ulo::BrindleCircleAvatar(loader, *user_.profileImage->normal, 24));
     avatar->set_valign(Gtk::ALIGN_START);
     row->pack_start(*avatar, Gtk::PACK_SHRINK);

@@ -3,10 +3,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <system_error>
+
+#include "murmel/services/data_folder_path.h"
 
 namespace murmel {
 
@@ -25,15 +26,12 @@ void restrictDataFolder(const std::filesystem::path& folder) {
 }
 
 std::filesystem::path getUserApplicationDocumentsDirectory(const Printer& print) {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr) home = std::getenv("USERPROFILE");
-  const std::string base = home != nullptr ? home : "";
-  if (base.empty()) {
+  const std::filesystem::path folder = dataFolderPath();
+  if (folder.empty()) {
     // Without a home folder there is no place for the data: better a clear stop than a folder made in
     // whatever the current folder happens to be.
     throw DataFolderError("neither HOME nor USERPROFILE names a home folder, so the data folder .murmel has no place");
   }
-  const std::filesystem::path folder = base + "/.murmel";
   std::error_code error;
   if (std::filesystem::is_directory(folder, error)) {
     print("隐藏目录已存在：" + folder.string());

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "env_guard.h"
+#include "murmel/testing/env_guard.h"
 #include "murmel/startup/data_folder.h"
 #include "murmel/testing/temp_dir.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <future>
 
-#include "env_guard.h"
+#include "murmel/testing/env_guard.h"
 #include "murmel/startup/download_setup.h"
 #include "murmel/startup/edition.h"
 #include "murmel/startup/first_frame.h"

@@ -48,6 +48,7 @@ class ImageMemoryCache {
 
 class ImageDiskCache {
  public:
+  // An empty `folder` keeps nothing on disk (reads find nothing, writes are dropped).
   ImageDiskCache(std::filesystem::path folder, std::uintmax_t maxBytes);
 
   [[nodiscard]] std::optional<std::string> read(const std::string& url);

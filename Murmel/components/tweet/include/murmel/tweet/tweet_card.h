@@ -14,7 +14,6 @@
 
 #include <gtkmm.h>
 
-#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,45 +29,7 @@
 #include "murmel/widgets/tweet_card_config.h"
 #include "ulo/theme/theme_data.h"
 
-namespace ulo {
-class ImageLoader;
-}
-
 namespace murmel::tweet {
-
-// One timer for every relative time on screen.
-class TimeTicker {
- public:
-  using Tick = std::function<void()>;
-  TimeTicker();
-  ~TimeTicker();
-  // The callback runs every minute until the returned handle is dropped.
-  [[nodiscard]] std::shared_ptr<void> subscribe(Tick tick);
-  [[nodiscard]] std::size_t listeners() const { return ticks_.size(); }
-
- private:
-  std::map<std::size_t, Tick> ticks_;
-  std::size_t next_ = 0;
-  sigc::connection timer_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-};
-
-extern const state::Provider<std::shared_ptr<TimeTicker>> timeTickerProvider;
-// The pictures of cards; a loader over the network with the default cache by default.
-extern const state::Provider<std::shared_ptr<ulo::ImageLoader>> tweetImageLoaderProvider;
-// The card's clock (tests pin it).
-extern const state::Provider<std::function<std::chrono::system_clock::time_point()>> tweetClockProvider;
-
-// Short counts of the UI locale: 1234 → "1.2K"; 0 → "".
-[[nodiscard]] std::string compactCount(std::int64_t n, const std::string& locale = "en");
-// "now", "5m", "3h", "2d" style relative times of the locale, then a short date after a week.
-[[nodiscard]] std::string relativeTime(std::chrono::system_clock::time_point created,
-                                       std::chrono::system_clock::time_point now, const std::string& locale = "en");
-
-// The creation time as "13:05 · 12/14/26": the time of day (24-hour form when asked, else the locale's)
-// and the locale's compact date, in the local time zone.
-[[nodiscard]] std::string absoluteTime(std::chrono::system_clock::time_point created, bool use24Hour,
-                                       const std::string& locale = "en");
 
 void installTweetCardCss(const ulo::ThemeData& theme);
 

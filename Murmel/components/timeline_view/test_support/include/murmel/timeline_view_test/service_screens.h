@@ -26,6 +26,7 @@
 #include "murmel/testing/temp_dir.h"
 #include "murmel/testing/themed_sheet.h"
 #include "murmel/timeline/local_database_provider.h"
+#include "murmel/services/picture_loader.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
 #include "ulo/misc/is_test.h"
@@ -46,7 +47,7 @@ inline std::vector<state::Override> serviceScreenOverrides(const std::string& se
       timeline::localDatabaseProvider.overrideWithValue(std::move(database)),
       tweet::tweetServiceProvider.overrideWithValue(std::make_shared<tweet_test::OfflineTweetService>()),
       // A gradient per address (avatars round and small), so that pictures differ as on the service.
-      tweet::tweetImageLoaderProvider.overrideWithValue(testing::pictureLoader(pictureCache, [](const std::string& url) {
+      pictureLoaderProvider.overrideWithValue(testing::pictureLoader(pictureCache, [](const std::string& url) {
         const double shade = static_cast<double>(std::hash<std::string>{}(url) % 100) / 100;
         const bool avatar = url.find("profile_images") != std::string::npos;
         return testing::gradientPng(avatar ? 96 : 480, avatar ? 96 : 300, {0.25, 0.45, shade}, {shade, 0.75, 0.9},

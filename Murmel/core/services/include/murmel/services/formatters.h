@@ -1,0 +1,23 @@
+#pragma once
+// Counts and dates as the screens show them, in the UI locale's forms (ICU). One formatter of each kind
+// is made per locale and thread, since every card on screen asks for a few.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace murmel {
+
+// Short counts of the UI locale: 1234 → "1.2K"; 0 → "".
+[[nodiscard]] std::string compactCount(std::int64_t n, const std::string& locale = "en");
+
+// "now", "5m", "3h", "2d" style relative times of the locale, then a short date after a week.
+[[nodiscard]] std::string relativeTime(std::chrono::system_clock::time_point created,
+                                       std::chrono::system_clock::time_point now, const std::string& locale = "en");
+
+// The creation time as "13:05 · 12/14/26": the time of day (24-hour form when asked, else the locale's)
+// and the locale's compact date, in the local time zone.
+[[nodiscard]] std::string absoluteTime(std::chrono::system_clock::time_point created, bool use24Hour,
+                                       const std::string& locale = "en");
+
+}  // namespace murmel

@@ -1,0 +1,100 @@
+#include "murmel/services/formatters.h"
+
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
+#include <unicode/reldatefmt.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/unistr.h>
+
+#include <map>
+#include <memory>
+
+namespace murmel {
+namespace {
+
+std::string utf8(const icu::UnicodeString& s) {
+  std::string out;
+  s.toUTF8String(out);
+  return out;
+}
+
+// ICU formatters are costly to make and every card on screen asks for a few: one of each per locale,
+// per thread (they are not shared across threads).
+template <typename Formatter, typename Make>
+Formatter* formatterFor(const std::string& locale, Make make) {
+  thread_local std::map<std::string, std::unique_ptr<Formatter>> made;
+  auto it = made.find(locale);
+  if (it == made.end()) it = made.emplace(locale, make(icu::Locale(locale.c_str()))).first;
+  return it->second.get();
+}
+
+}  // namespace
+
+std::string compactCount(std::int64_t n, const std::string& locale) {
+  if (n <= 0) return "";
+  const auto* format = formatterFor<icu::number::LocalizedNumberFormatter>(locale, [](const icu::Locale& loc) {
+    return std::make_unique<icu::number::LocalizedNumberFormatter>(
+        icu::number::NumberFormatter::withLocale(loc).notation(icu::number::Notation::compactShort()));
+  });
+  UErrorCode status = U_ZERO_ERROR;
+  const auto formatted = format->formatInt(n, status);
+  if (U_FAILURE(status)) return std::to_string(n);
+  auto text = formatted.toString(status);
+  return U_FAILURE(status) ? std::to_string(n) : utf8(text);
+}
+
+std::string relativeTime(std::chrono::system_clock::time_point created, std::chrono::system_clock::time_point now,
+                         const std::string& locale) {
+  using namespace std::chrono;
+  const auto age = duration_cast<seconds>(now - created).count();
+  if (age >= 7 * 24 * 3600 || age < 0) {
+    auto* format = formatterFor<icu::DateFormat>(locale, [](const icu::Locale& loc) {
+      return std::unique_ptr<icu::DateFormat>(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, loc));
+    });
+    if (!format) return "";
+    icu::UnicodeString out;
+    format->format(static_cast<UDate>(duration_cast<milliseconds>(created.time_since_epoch()).count()), out);
+    return utf8(out);
+  }
+  auto* formatter = formatterFor<icu::RelativeDateTimeFormatter>(locale, [](const icu::Locale& loc) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto made = std::make_unique<icu::RelativeDateTimeFormatter>(loc, nullptr, UDAT_STYLE_NARROW,
+                                                                  UDISPCTX_CAPITALIZATION_FOR_STANDALONE, status);
+    return U_FAILURE(status) ? nullptr : std::move(made);
+  });
+  if (!formatter) return "";
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString out;
+  if (age < 60) {
+    formatter->format(UDAT_DIRECTION_PLAIN, UDAT_ABSOLUTE_NOW, out, status);
+  } else if (age < 3600) {
+    formatter->format(static_cast<double>(age / 60), UDAT_DIRECTION_LAST, UDAT_RELATIVE_MINUTES, out, status);
+  } else if (age < 24 * 3600) {
+    formatter->format(static_cast<double>(age / 3600), UDAT_DIRECTION_LAST, UDAT_RELATIVE_HOURS, out, status);
+  } else {
+    formatter->format(static_cast<double>(age / 86400), UDAT_DIRECTION_LAST, UDAT_RELATIVE_DAYS, out, status);
+  }
+  return U_FAILURE(status) ? "" : utf8(out);
+}
+
+std::string absoluteTime(std::chrono::system_clock::time_point created, bool use24Hour, const std::string& locale) {
+  const icu::Locale loc(locale.c_str());
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::DateFormat> time;
+  if (use24Hour) {
+    time = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString("HH:mm"), loc, status);
+  } else {
+    time.reset(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, loc));
+  }
+  std::unique_ptr<icu::DateFormat> date(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, loc));
+  if (U_FAILURE(status) || !time || !date) return "";
+  const auto when = static_cast<UDate>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(created.time_since_epoch()).count());
+  icu::UnicodeString a, b;
+  time->format(when, a);
+  date->format(when, b);
+  return utf8(a) + " · " + utf8(b);
+}
+
+}  // namespace murmel
