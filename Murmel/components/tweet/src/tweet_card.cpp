@@ -332,6 +332,7 @@ struct BuildContext {
   bool* revealed = nullptr;  // the card's sensitive media were uncovered: they stay so through rebuilds
   std::vector<LiveUpdate>* updates = nullptr;  // where the parts that follow the live copy register
   std::map<A, Gtk::Widget*>* buttons = nullptr;  // the card's own action buttons
+  bool selectableText = false;  // a quote inside a card that opens nothing: its text is read there too
 };
 
 // How an action button shows the tweet: its count, whether it is on, and what pressing it does.
@@ -782,9 +783,10 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
       }
       o.maxLines = c.options.isFromList ? c.settings.listMaxLine : 0;
       setDefaultTextHandlers(o, ref, c.theme);
-      // A card that opens nothing (the detail page's tweet) lets its text be selected and copied.
-      o.selectable = !d.onShowTweet;
-      if (d.onShowTweet) o.onShowTweet = [&ref, f = d.onShowTweet] { f(ref); };
+      // A card that opens nothing (the detail page's tweet) lets its text, and its quote's, be selected
+      // and copied; a click there selects instead of opening the quote.
+      o.selectable = !d.onShowTweet || c.selectableText;
+      if (!o.selectable) o.onShowTweet = [&ref, f = d.onShowTweet] { f(ref); };
       auto* text = Gtk::manage(new ulo::TwitterText(o));
       text->label().get_style_context()->add_class(delta < 0 ? "body-large" : "body-medium");
       if (t.isRtlLanguage()) {
@@ -798,7 +800,7 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
       o.text = t.translation->text;
       o.entities = textEntities(t.entities);
       setDefaultTextHandlers(o, ref, c.theme);
-      o.selectable = !d.onShowTweet;
+      o.selectable = !d.onShowTweet || c.selectableText;
       auto* view = Gtk::manage(new ulo::TranslatedText(o, t.translation->languageCode.value_or(""), static_cast<int>(s.inner)));
       view->set_margin_start(static_cast<int>(s.outer));
       view->set_margin_end(static_cast<int>(s.outer));
@@ -815,6 +817,7 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
       BuildContext quoted = c;
       quoted.updates = nullptr;  // the quote follows its own live copy, not the card's
       quoted.buttons = nullptr;
+      quoted.selectableText = c.selectableText || !d.onShowTweet;
       frame->add(*cardContent(quoted, shownQuote, qd, {s.inner, s.inner / 2}, quotedTweetCardConfig()));
       if (qd.onShowTweet) {
         frame->signal_button_release_event().connect([&ref, f = qd.onShowTweet](GdkEventButton* e) {

@@ -349,14 +349,40 @@ TEST_F(TweetReader, ARightClickOnALinkOpensTheLinkSheetWhoseRowsActOnTheTarget) 
 }
 
 TEST_F(TweetReader, OnlyTheTextOfACardThatOpensNothingCanBeSelectedAndCopied) {
-  TweetCard& listCard = show(tweet(), testing::builtInLightTheme());
-  EXPECT_FALSE(textOf(listCard).label().get_selectable()) << "a click on a list card opens the tweet";
-  TweetCard& detailCard = show(tweet(), testing::builtInLightTheme(), false);
-  Gtk::Label& label = textOf(detailCard).label();
-  ASSERT_TRUE(label.get_selectable());
-  label.select_region(0, 4);
-  g_signal_emit_by_name(label.gobj(), "copy-clipboard");
-  EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), "Read");
+  // Its quote's text too: the detail page is where a reader copies from either.
+  LegacyTweetData quoting = tweet();
+  LegacyTweetData quote;
+  quote.originalId = quote.id = "9002";
+  quote.user = data::UserData{.id = "8", .name = "Bob", .screenName = "bob"};
+  quote.createdAt = quoting.createdAt;
+  quote.text = quote.visibleText = "Quoted words";
+  quoting.quote = quote;
+  const auto texts = [](TweetCard& card) {
+    std::vector<ulo::TwitterText*> found;
+    gtk::find<ulo::TwitterText>(card, [&](ulo::TwitterText& t) {
+      found.push_back(&t);
+      return false;
+    });
+    return found;
+  };
+  struct Case {
+    const char* name;
+    std::size_t text;  // 0: the card's own, 1: the quote's
+    std::string copied;
+  };
+  for (const Case& c : std::vector<Case>{{"own text", 0, "Read"}, {"quoted text", 1, "Quot"}}) {
+    SCOPED_TRACE(c.name);
+    auto listTexts = texts(show(quoting, testing::builtInLightTheme()));
+    ASSERT_EQ(listTexts.size(), 2u);
+    EXPECT_FALSE(listTexts[c.text]->label().get_selectable()) << "a click on a list card opens the tweet";
+    auto detailTexts = texts(show(quoting, testing::builtInLightTheme(), false));
+    ASSERT_EQ(detailTexts.size(), 2u);
+    Gtk::Label& label = detailTexts[c.text]->label();
+    ASSERT_TRUE(label.get_selectable());
+    label.select_region(0, 4);
+    g_signal_emit_by_name(label.gobj(), "copy-clipboard");
+    EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), c.copied);
+  }
 }
 
 TEST(TweetActionMenus, RetweetAndShareEntriesAndWhatAChoiceDoes) {
