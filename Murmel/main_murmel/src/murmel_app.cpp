@@ -8,6 +8,7 @@
 
 #include "engine/plugin_registry.h"
 #include "engine/view.h"
+#include "murmel/about/about_page.h"
 #include "murmel/async/crash.h"
 #include "murmel/async/task.h"
 #include "murmel/home/home_screens.h"
@@ -31,6 +32,7 @@
 #include "murmel/user_rows/paginated_users_page.h"
 #include "murmel/detail/tweet_detail_page.h"
 #include "murmel/download/download_page.h"
+#include "murmel/settings/settings_screens.h"
 #include "murmel/settings/theme_settings_page.h"
 #include "plugins/vlc_player.h"
 
@@ -49,6 +51,8 @@ void registerCoreScreens() {
   user_rows::registerUserListScreens();
   search::registerSearchScreens();
   registerThemeSettingsScreens();
+  registerSettingsScreens();
+  about::registerAboutScreen();
 }
 
 std::unique_ptr<state::ProviderContainer> makeApplicationContainer(std::shared_ptr<prefs::PreferenceStore> preferences,

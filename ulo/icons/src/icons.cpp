@@ -2,7 +2,7 @@
 
 namespace ulo {
 
-const std::array<UloIconName, 59> kUloIconNames = {{
+const std::array<UloIconName, 78> kUloIconNames = {{
     {UloIcon::close, "window-close-symbolic"},
     {UloIcon::back, "go-previous-symbolic"},
     {UloIcon::expand, "pan-down-symbolic"},
@@ -62,6 +62,25 @@ const std::array<UloIconName, 59> kUloIconNames = {{
     {UloIcon::webBrowser, "web-browser-symbolic"},
     {UloIcon::videoQuality, "video-display-symbolic"},
     {UloIcon::next, "go-next-symbolic"},
+    {UloIcon::palette, "preferences-desktop-appearance-symbolic"},
+    {UloIcon::media, "applications-multimedia-symbolic"},
+    {UloIcon::font, "preferences-desktop-font-symbolic"},
+    {UloIcon::timeline, "preferences-system-time-symbolic"},
+    {UloIcon::actionButtons, "input-touchpad-symbolic"},
+    {UloIcon::translate, "accessories-dictionary-symbolic"},
+    {UloIcon::clearCache, "edit-clear-all-symbolic"},
+    {UloIcon::about, "help-about-symbolic"},
+    {UloIcon::switchAccount, "system-log-out-symbolic"},
+    {UloIcon::speed, "power-profile-performance-symbolic"},
+    {UloIcon::display, "preferences-desktop-display-symbolic"},
+    {UloIcon::selectText, "edit-select-all-symbolic"},
+    {UloIcon::vibration, "phone-symbolic"},
+    {UloIcon::database, "drive-harddisk-symbolic"},
+    {UloIcon::crop, "object-rotate-right-symbolic"},
+    {UloIcon::link, "insert-link-symbolic"},
+    {UloIcon::document, "x-office-document-symbolic"},
+    {UloIcon::video, "camera-video-symbolic"},
+    {UloIcon::dragDrop, "document-send-symbolic"},
 }};
 
 std::string_view iconName(UloIcon icon) {

@@ -221,6 +221,8 @@ std::string themeCss(const ThemeData& t) {
        fmt::format("background-color: {}; border-radius: {}; {} margin: 0; box-shadow: none;",
                    cssColor(t.cardTheme.color), cssRadius(t.cardTheme.shape.borderRadius),
                    border(t.cardTheme.shape.side)));
+  // The chosen card of a list of choices (font families): a one-pixel border in the primary colour.
+  rule(out, ".card.selected-card", fmt::format("border: 1px solid {};", cssColor(s.primary)));
   rule(out, "dialog decoration, messagedialog decoration, .dialog",
        fmt::format("border-radius: {};", cssRadius(t.dialogTheme.shape.borderRadius)));
 

@@ -1,6 +1,9 @@
 #include "murmel/home/home_page.h"
 
 #include "murmel/app_router/signed_in.h"
+#include "murmel/async/delay.h"
+#include "murmel/changelog/changelog.h"
+#include "murmel/changelog/changelog_dialog.h"
 #include "murmel/home/home_drawer.h"
 #include "murmel/home/home_style.h"
 #include "murmel/home/home_tab_configuration_notifier.h"
@@ -23,6 +26,16 @@ std::string pageKey(const Entry& entry) {
     if (entry.mediaModel) key += "#media";
   }
   return key;
+}
+
+// The full client's delayed start: the update check 5 s after the page starts (reading the provider starts
+// the run's one fetch), the update notice 23 s later, when the fetch has usually stored its record.
+async::Task<void> delayedInit(state::ProviderContainer* container) {
+  co_await async::delay(std::chrono::seconds(5));
+  (void)container->read(changelog::currentChangelogProvider);
+  co_await async::delay(std::chrono::seconds(8));
+  co_await async::delay(std::chrono::seconds(15));
+  co_await changelog::ChangelogDialog::maybeShow(*container);
 }
 
 }  // namespace
@@ -58,6 +71,7 @@ HomePage::HomePage(state::ProviderContainer& container, bool trove)
         homeTabConfigurationProvider, [this](const HomeTabConfiguration& c) { show(c); }, true);
   }
   markStartupMilestone("home page built");
+  if (!trove_) startup_.spawn(delayedInit(&container_));
   // The page is built under the splash page, before anyone is signed in: the timelines are the signed-in
   // account's, so another account (or the first one) builds them anew.
   signedIn_ = container_.listen(signedInProvider, [this](const SignedIn& signedIn) {

@@ -12,7 +12,10 @@
 #include "murmel/l10n/s.h"
 #include "murmel/login/account_switch.h"
 #include "murmel/login/login.h"
+#include "murmel/services/alert_dialog.h"
 #include "murmel/services/dialog_service.h"
+#include "murmel/services/picture_loader.h"
+#include "ulo/image/brindle_image.h"
 
 namespace murmel {
 namespace {
@@ -29,37 +32,6 @@ Gtk::Button* textButton(const std::string& text) {
   auto* button = Gtk::make_managed<Gtk::Button>(text);
   button->set_relief(Gtk::RELIEF_NONE);
   return button;
-}
-
-// A standard alert: title, text, two text buttons; `onConfirm` gets the alert's own route.
-void alert(state::ProviderContainer& container, const std::string& title, const std::string& text,
-           const std::string& confirmLabel, bool destructive,
-           std::function<void(const std::shared_ptr<DialogRoute>&)> onConfirm) {
-  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
-  box->set_size_request(360, -1);
-  box->pack_start(*label(title, "title-large"), Gtk::PACK_SHRINK);
-  auto* content = label(text, "body-medium");
-  content->set_ellipsize(Pango::ELLIPSIZE_NONE);
-  content->set_line_wrap(true);
-  box->pack_start(*content, Gtk::PACK_SHRINK);
-  auto* actions = Gtk::make_managed<Gtk::ButtonBox>(Gtk::ORIENTATION_HORIZONTAL);
-  actions->set_layout(Gtk::BUTTONBOX_END);
-  actions->set_spacing(8);
-  auto* cancel = textButton(S().cancel());
-  auto* confirm = textButton(confirmLabel);
-  if (destructive) confirm->get_style_context()->add_class("error-text");
-  actions->add(*cancel);
-  actions->add(*confirm);
-  box->pack_start(*actions, Gtk::PACK_SHRINK);
-  box->show_all();
-  std::shared_ptr<DialogRoute> route = container.read(dialogServiceProvider)->open(*box);
-  std::weak_ptr<DialogRoute> weak = route;
-  cancel->signal_clicked().connect([weak] {
-    if (auto open = weak.lock()) open->close();
-  });
-  confirm->signal_clicked().connect([weak, onConfirm] {
-    if (auto open = weak.lock()) onConfirm(open);
-  });
 }
 
 }  // namespace
@@ -105,9 +77,17 @@ void SwitchDialog::rebuild(const std::vector<db::LoginUser>& accounts) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
     row->set_border_width(8);
     const std::string name = account.name.value_or("");
-    // The avatar shows the name's initials (the picture comes with the image layer).
-    GtkWidget* avatar = hdy_avatar_new(30, name.c_str(), TRUE);
-    row->pack_start(*Gtk::manage(Glib::wrap(avatar)), Gtk::PACK_SHRINK);
+    // The stored profile picture; the name's initials for an account without one.
+    const std::string icon = account.icon.value_or("");
+    if (!icon.empty()) {
+      auto* avatar = Gtk::make_managed<ulo::BrindleCircleAvatar>(*container_.read(pictureLoaderProvider), icon, 15);
+      avatar->set_size_request(30, 30);
+      avatar->set_valign(Gtk::ALIGN_CENTER);
+      avatar->set_name("account-picture");
+      row->pack_start(*avatar, Gtk::PACK_SHRINK);
+    } else {
+      row->pack_start(*Gtk::manage(Glib::wrap(hdy_avatar_new(30, name.c_str(), TRUE))), Gtk::PACK_SHRINK);
+    }
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     texts->set_valign(Gtk::ALIGN_CENTER);
     texts->pack_start(*label(name, "title-medium"), Gtk::PACK_SHRINK);
@@ -149,7 +129,7 @@ void switchUserAlertDialog(state::ProviderContainer& container, const db::LoginU
                            std::shared_ptr<DialogRoute> dialog) {
   state::ProviderContainer* c = &container;
   std::weak_ptr<DialogRoute> switchDialog = dialog;
-  alert(container, S().ConfirmAccountSwitch(), S().ConfirmAccountSwitchDesc(account.name.value_or("")),
+  (void)showAlertDialog(container, S().ConfirmAccountSwitch(), S().ConfirmAccountSwitchDesc(account.name.value_or("")),
         S().confirm(), false, [c, account, switchDialog](const std::shared_ptr<DialogRoute>& self) {
           self->close();
           if (auto open = switchDialog.lock()) open->close();
@@ -161,7 +141,7 @@ void deleteUserAlertDialog(state::ProviderContainer& container, const db::LoginU
                            std::shared_ptr<DialogRoute> dialog) {
   state::ProviderContainer* c = &container;
   std::weak_ptr<DialogRoute> switchDialog = dialog;
-  alert(container, S().ConfirmAccountDeletion(), S().ConfirmAccountDeletionDesc(account.name.value_or("")),
+  (void)showAlertDialog(container, S().ConfirmAccountDeletion(), S().ConfirmAccountDeletionDesc(account.name.value_or("")),
         S().delete_(), true, [c, account, switchDialog](const std::shared_ptr<DialogRoute>& self) {
           // The dialogs close once the account is deleted; a failed write leaves both open.
           std::weak_ptr<DialogRoute> confirmation = self;

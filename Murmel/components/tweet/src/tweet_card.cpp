@@ -1,5 +1,7 @@
 #include "murmel/tweet/tweet_card.h"
 
+#include "murmel/l10n/localizations.h"
+
 #include <fmt/format.h>
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
@@ -914,6 +916,8 @@ bool sameLayout(LegacyTweetData a, LegacyTweetData b) {
 
 TweetCard::TweetCard(state::ProviderContainer& container, LegacyTweetData tweet, TweetCardOptions options)
     : container_(container), tweet_(std::move(tweet)), options_(std::move(options)) {
+  // A new interface language builds the pages again, and with them their cards.
+  if (options_.locale.empty()) options_.locale = l10n::globalLocalizations().defaultLocale();
   get_style_context()->add_class("tweet-card");
   subscription_ = container_.listen(tweetProvider(tweet_.originalId),
                                     [this](const std::optional<LegacyTweetData>& live) { onLive(live); });

@@ -52,5 +52,20 @@ TEST(DisplayPreferences, TheStepSetterPublishesAndStores) {
   EXPECT_EQ(displayPreferencesProvider.name(), "DisplayPreferencesProvider");
 }
 
+TEST(DisplayPreferences, TimeAndFontSettersPublishAndStoreUnderTheirOwnKeys) {
+  SettingsFixture f;
+  auto& notifier = f.container->read(displayPreferencesProvider.notifier());
+  notifier.setAbsoluteTweetTime(true);
+  notifier.setDisplayFont("Noto Serif");
+  notifier.setBodyFont("DejaVu Sans");
+  EXPECT_EQ(f.container->read(displayPreferencesProvider),
+            (DisplayPreferences{true, "Noto Serif", "DejaVu Sans", 0, true}));
+  EXPECT_EQ(f.store->getBool("showAbsoluteTime"), true);
+  EXPECT_EQ(f.store->getString("displayFontFamily"), "Noto Serif");
+  EXPECT_EQ(f.store->getString("bodyFontFamily"), "DejaVu Sans");
+  notifier.setDisplayFont("");  // back to the platform's default font
+  EXPECT_EQ(f.store->getString("displayFontFamily"), "");
+}
+
 }  // namespace
 }  // namespace murmel

@@ -70,6 +70,26 @@ enum class UloIcon {
   webBrowser,
   videoQuality,    // a display (the quality menu)
   next,            // right chevron
+  // The settings pages.
+  palette,         // themes
+  media,           // pictures and videos
+  font,            // text size and font families
+  timeline,        // a clock: timelines and times
+  actionButtons,   // a tweet's action buttons
+  translate,
+  clearCache,
+  about,
+  switchAccount,   // an arrow leaving a square
+  speed,           // performance mode
+  display,         // rendering
+  selectText,
+  vibration,
+  database,
+  crop,
+  link,
+  document,        // privacy policy, terms of use
+  video,
+  dragDrop,
 };
 
 struct UloIconName {
@@ -78,7 +98,7 @@ struct UloIconName {
 };
 
 // Every icon with its theme name, in enumeration order.
-extern const std::array<UloIconName, 59> kUloIconNames;
+extern const std::array<UloIconName, 78> kUloIconNames;
 
 [[nodiscard]] std::string_view iconName(UloIcon icon);
 

@@ -8,6 +8,7 @@
 
 #include "murmel/home/home_tab_configuration.h"
 #include "murmel/home/home_tab_view.h"
+#include "murmel/async/task.h"
 #include "murmel/state/container.h"
 
 namespace murmel::home {
@@ -38,6 +39,7 @@ class HomePage : public Gtk::Box {
   state::Subscription signedIn_;
   bool traced_ = false;
   sigc::connection position_;
+  async::TaskScope startup_;  // last: the update check ends with the page
 };
 
 }  // namespace murmel::home

@@ -39,6 +39,10 @@ class DisplayPreferencesNotifier : public state::StateNotifier<DisplayPreference
 
   // Publishes the new step (themes and texts follow), then writes it without waiting.
   void setFontSizeDeltaId(std::int64_t id);
+  // The same for absolute tweet times and the two font families ("" the platform's default font).
+  void setAbsoluteTweetTime(bool value);
+  void setDisplayFont(std::string family);
+  void setBodyFont(std::string family);
 
  private:
   ulo::Preferences preferences_;

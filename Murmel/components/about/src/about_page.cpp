@@ -1,0 +1,179 @@
+#include "murmel/about/about_page.h"
+
+#include <gdkmm/pixbufloader.h>
+#include <gtkmm/flowbox.h>
+#include <glibmm/markup.h>
+#include <gtkmm/image.h>
+
+#include <tuple>
+
+#include "murmel/app_router/routes.h"
+#include "murmel/app_router/screens.h"
+#include "murmel/changelog/changelog.h"
+#include "murmel/changelog/changelog_dialog.h"
+#include "murmel/http/url.h"
+#include "murmel/l10n/s.h"
+#include "murmel/log/logger.h"
+#include "murmel/preferences/preferences_provider.h"
+#include "murmel/router/router.h"
+#include "murmel/services/device_info.h"
+#include "murmel/services/dialog_service.h"
+#include "murmel/services/url_launcher.h"
+#include "murmel/share/share_picture.h"
+
+namespace murmel::about {
+namespace {
+
+bool isHttps(const std::string& url) {
+  const auto parsed = http::Url::parse(url);
+  return parsed && parsed->scheme == "https" && !parsed->host.empty();
+}
+
+Gtk::Widget* logo() {
+  auto* image = Gtk::make_managed<Gtk::Image>();
+  image->set_name("about-logo");
+  const std::string png = share::shareLogoPng();
+  if (!png.empty()) {
+    try {
+      auto loader = Gdk::PixbufLoader::create();
+      loader->write(reinterpret_cast<const guint8*>(png.data()), png.size());
+      loader->close();
+      image->set(loader->get_pixbuf());
+    } catch (const Glib::Error&) {  // the page goes without its logo
+    }
+  }
+  image->set_size_request(-1, 100);
+  return image;
+}
+
+}  // namespace
+
+std::string shortAddress(const std::string& url) {
+  const auto parsed = http::Url::parse(url);
+  if (!parsed) return url;
+  std::string path = parsed->path == "/" ? "" : parsed->path;
+  return parsed->host + path;
+}
+
+AboutPage::AboutPage(state::ProviderContainer& container)
+    : SettingsPageFrame(container, S::current().about(), "AboutPage") {
+  append(*logo());
+
+  const DeviceInfo& device = container_.read(deviceInfoProvider);
+  const std::optional<db::Changelog> newest =
+      container_.read(changelog::currentChangelogProvider.notifier()).getLastChangelogData();
+  auto* summary = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  std::string latest;
+  if (newest && newest->linuxVersion && !newest->linuxVersion->empty()) latest = "latest: " + *newest->linuxVersion;
+  state::ProviderContainer* c = &container_;
+  addRow(*summary, "version", ulo::UloIcon::about,
+         "version " + (device.packageInfo ? device.packageInfo->version : std::string("null")), latest, [c] {
+           // The notice of a newer release, when one is announced; nothing otherwise.
+           auto record = c->read(changelog::currentChangelogProvider.notifier()).getLastChangelogData();
+           if (!record || !changelog::ChangelogDialog::shouldShowChangelogDialog(c->read(deviceInfoProvider), *record).show)
+             return;
+           auto* notes = Gtk::make_managed<changelog::ChangelogDialog>(*c, *record, false);
+           (void)c->read(dialogServiceProvider)->open(*notes);
+         });
+  for (const auto& [name, key, title] :
+       {std::tuple{"english-group", kEnglishGroupKey, "Telegram Group for English"},
+        std::tuple{"chinese-group", kChineseGroupKey, "Telegram Group for Chinese"}}) {
+    const std::string url = setting(key);
+    if (!isHttps(url)) continue;
+    addRow(*summary, name, ulo::UloIcon::people, title, shortAddress(url), [this, url] { open(url, false); });
+  }
+  if (const std::string account = setting(kAccountKey); !account.empty()) {
+    addRow(*summary, "account", ulo::UloIcon::user, "Murmel on Twitter", "Follow @" + account + " ", [c, account] {
+      (void)c->read(routerProvider())->pushNamed("user", {{"screenName", account}});
+    });
+  }
+  append(*onCard(*summary));
+
+  if (newest) {
+    const std::string play = setting(kPlayStoreKey), store = setting(kAppStoreKey), site = setting(kWebsiteKey);
+    auto* grid = Gtk::make_managed<Gtk::FlowBox>();
+    grid->set_selection_mode(Gtk::SELECTION_NONE);
+    grid->set_min_children_per_line(2);
+    grid->set_max_children_per_line(2);
+    grid->set_homogeneous(true);
+    grid->set_column_spacing(static_cast<guint>(base()));
+    for (const auto& [label, icon, url] : {std::tuple{"Android", ulo::UloIcon::vibration, play},
+                                           std::tuple{"Android APK", ulo::UloIcon::vibration, site},
+                                           std::tuple{"MacOS", ulo::UloIcon::webBrowser, store},
+                                           std::tuple{"iOS", ulo::UloIcon::vibration, store},
+                                           std::tuple{"Windows", ulo::UloIcon::webBrowser, site},
+                                           std::tuple{"Linux", ulo::UloIcon::webBrowser, site}}) {
+      if (!isHttps(url)) continue;
+      auto* cell = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
+      auto* button = ulo::UloButton::transparent(theme(), settingsIcon(icon), "",
+                                                 [this, url = url] { open(url, true); });
+      cell->pack_start(*button, Gtk::PACK_SHRINK);
+      auto* text = Gtk::make_managed<Gtk::Label>(label);
+      text->get_style_context()->add_class("label-large");
+      cell->pack_start(*text, Gtk::PACK_SHRINK);
+      cell->set_name(std::string("platform:") + label);
+      grid->add(*cell);
+    }
+    if (!grid->get_children().empty()) {
+      otherPlatforms_ = Gtk::make_managed<ulo::ExpansionCard>(theme(), "other platforms", std::vector<Gtk::Widget*>{grid},
+                                                              true);
+      append(*otherPlatforms_);
+    }
+  }
+
+  auto* policies = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  for (const auto& [name, key, title] : {std::tuple{"privacy", kPrivacyPolicyKey, S::current().privacyPolicy()},
+                                          std::tuple{"terms", kTermsOfUseKey, S::current().termsOfUse()}}) {
+    const std::string url = setting(key);
+    if (!isHttps(url)) continue;
+    addRow(*policies, name, ulo::UloIcon::document, title, "", [this, url] { open(url, true); });
+  }
+  if (!policies->get_children().empty()) {
+    policies->set_margin_top(static_cast<int>(base()));
+    append(*onCard(*policies));
+  }
+  show_all();
+}
+
+std::string AboutPage::setting(const char* key) const {
+  try {
+    return container_.read(preferencesProvider(std::nullopt)).getString(key, "");
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
+ulo::UloListTile* AboutPage::row(const std::string& name) {
+  const auto found = rows_.find(name);
+  return found == rows_.end() ? nullptr : found->second;
+}
+
+void AboutPage::addRow(Gtk::Box& column, const std::string& name, ulo::UloIcon icon, const std::string& title,
+                       const std::string& subtitle, std::function<void()> onTap) {
+  ulo::UloListTileOptions options;
+  options.titleText = title;
+  options.subtitleText = subtitle;
+  options.leading = settingsIcon(icon);
+  options.rounded = true;
+  options.onTap = std::move(onTap);
+  auto* tile = Gtk::make_managed<ulo::UloListTile>(theme(), std::move(options));
+  tile->set_name(name);
+  if (tile->subtitleLabel() != nullptr) {
+    tile->subtitleLabel()->get_style_context()->add_class("primary-text");
+    tile->subtitleLabel()->set_markup("<b>" + Glib::Markup::escape_text(subtitle) + "</b>");
+  }
+  column.pack_start(*tile, Gtk::PACK_SHRINK);
+  rows_[name] = tile;
+}
+
+void AboutPage::open(const std::string& url, bool external) {
+  container_.read(launcherProvider)(url, external);
+}
+
+void registerAboutScreen() {
+  registerScreen("AboutPage", [](const ScreenRequest& request, router::BuildContext&) -> Gtk::Widget* {
+    return Gtk::make_managed<AboutPage>(*request.container);
+  });
+}
+
+}  // namespace murmel::about

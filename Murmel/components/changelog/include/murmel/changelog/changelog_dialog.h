@@ -1,0 +1,48 @@
+#pragma once
+// The update notice: when the newest stored update record announces a Linux release newer than the
+// running program, the home page shows it ("New Update Available": the release's descriptions, "update"
+// to open its https download address, "cancel" unless the release is forced). After the check the
+// running build is recorded as the one the notice last ran for.
+//
+//   co_await ChangelogDialog::maybeShow(container);   // the home page, about 28 s after it starts
+
+#include <gtkmm/box.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "murmel/async/task.h"
+#include "murmel/db/changelog.h"
+#include "murmel/services/device_info.h"
+#include "murmel/state/container.h"
+
+namespace murmel::changelog {
+
+struct ChangelogDecision {
+  bool show = false;
+  bool forced = false;
+  bool operator==(const ChangelogDecision&) const = default;
+};
+
+// A version text as one number: the dots removed, the rest read as a decimal number; 0 when that is
+// not a number (letters, a suffix, too many digits) or there is no text.
+[[nodiscard]] std::int64_t versionNumber(const std::optional<std::string>& text);
+
+// The text the notice shows: the general description, then the Linux one, each on its own line; the
+// parts the record lacks are left out.
+[[nodiscard]] std::string changelogText(const db::ChangelogData& record);
+
+class ChangelogDialog : public Gtk::Box {
+ public:
+  ChangelogDialog(state::ProviderContainer& container, const db::ChangelogData& record, bool forced);
+
+  // Show when the running version is lower than the record's Linux version; forced as the record says.
+  [[nodiscard]] static ChangelogDecision shouldShowChangelogDialog(const DeviceInfo& device,
+                                                                   const db::ChangelogData& record);
+  // Reads the newest stored record; opens the notice when it should show (without waiting for it), and
+  // then, on a later turn, records the running build. Nothing at all without a stored record.
+  static async::Task<void> maybeShow(state::ProviderContainer& container);
+};
+
+}  // namespace murmel::changelog

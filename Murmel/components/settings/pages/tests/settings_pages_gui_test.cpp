@@ -1,0 +1,261 @@
+// The settings pages in the running client: every page and dialog in the light and the dark theme
+// (test-artifacts/settings-*.png), what the controls store, and cards already on screen following a changed
+// setting.
+
+#include "settings_gui_fixture.h"
+
+namespace murmel::test {
+namespace {
+
+TEST_F(SettingsPagesGuiTest, EveryPageAndDialogInTheLightAndTheDarkTheme) {
+  struct Shown {
+    std::string location, page, file;
+  };
+  for (const Shown& s : std::vector<Shown>{{"/a/settings", "SettingsPage", "root"},
+                                           {"/a/settings/general", "GeneralSettingsPage", "general"},
+                                           {"/a/settings/media", "MediaSettingsPage", "media"},
+                                           {"/a/settings/display", "DisplaySettingsPage", "display"},
+                                           {"/a/settings/customBottomActionButton", "CustomBottomActionButtonPage",
+                                            "action-buttons"},
+                                           {"/a/settings/language", "TranslateSettingsPage", "translate"},
+                                           {"/a/settings/locale", "LocaleSettingsPage", "locale"},
+                                           {"/a/settings/clear", "ClearPage", "clear"},
+                                           {"/a/settings/ai", "MLSettingsPage", "ml"},
+                                           {"/a/about", "AboutPage", "about"}}) {
+    SCOPED_TRACE(s.location);
+    router().go(s.location);
+    settle();
+    ASSERT_NE(named(s.page), nullptr);
+    drawBoth(s.file);
+  }
+
+  router().push("/a/settings/display/font",
+                ExtraMap{{"title", std::string("Display font")}, {"selectedFont", std::string("")},
+                         {"onChanged", std::any(std::function<void(std::string)>([](std::string) {}))}});
+  settle();
+  ASSERT_NE(named("FontSelectionPage"), nullptr);
+  drawBoth("font");
+
+  router().go("/a/settings");
+  settle();
+  named<ulo::UloListCard>("switch-account")->tile().activate();
+  settle();
+  ASSERT_NE(named("SwitchDialog"), nullptr);
+  EXPECT_NE(named("account-picture"), nullptr) << "a stored account shows its picture";
+  drawBoth("switch-dialog");
+  gtk::pressKey(window, GDK_KEY_Escape);
+  settle();
+  EXPECT_EQ(named("SwitchDialog"), nullptr);
+
+  router().go("/a/settings/language");
+  settle();
+  (void)dynamic_cast<TranslateSettingsPage*>(named("TranslateSettingsPage"))->openLanguageDialog();
+  settle();
+  ASSERT_NE(named("choice-dialog"), nullptr);
+  drawBoth("translate-dialog");
+  gtk::pressKey(window, GDK_KEY_Escape);
+
+  router().go("/a/settings/locale");
+  settle();
+  (void)dynamic_cast<LocaleSettingsPage*>(named("LocaleSettingsPage"))->openLanguageDialog();
+  settle();
+  drawBoth("locale-dialog");
+  gtk::pressKey(window, GDK_KEY_Escape);
+
+  db::ChangelogData release;
+  release.version = release.linuxVersion = "1.3.0";
+  release.updateDesc = "Settings pages, the update notice and the about page.";
+  release.linuxUpdateDesc = "Builds for Debian 12.";
+  release.linuxUrl = "https://example.org/murmel-1.3.0.tar.gz";
+  release.linuxForceUpgrade = true;
+  (void)container->read(dialogServiceProvider)->open(*Gtk::make_managed<changelog::ChangelogDialog>(*container, release, true));
+  settle();
+  ASSERT_NE(named("ChangelogDialog"), nullptr);
+  EXPECT_EQ(gtk::findButton(*named("ChangelogDialog"), "cancel"), nullptr) << "a forced release has no cancel";
+  EXPECT_NE(gtk::findButton(*named("ChangelogDialog"), "update"), nullptr);
+  drawBoth("update-notice");
+}
+
+TEST_F(SettingsPagesGuiTest, ControlsStoreAtOnce) {
+  router().go("/a/settings/general");
+  settle();
+  auto* general = dynamic_cast<GeneralSettingsPage*>(named("GeneralSettingsPage"));
+  ASSERT_NE(general, nullptr);
+  general->maxLines().moveTo(3);
+  EXPECT_EQ(prefs->getInt(kListMaxLineKey), 3);
+  general->maxLines().moveTo(3.2);  // within the same stop: nothing new
+  general->maxLines().moveTo(0);
+  EXPECT_EQ(prefs->getInt(kListMaxLineKey), 0);
+  general->switchRow("performanceMode").activate();
+  EXPECT_EQ(prefs->getBool("performanceMode"), false);
+  // Automatic translation asks first, both ways; Cancel keeps the switch.
+  general->switchRow("autoTransateTweets").activate();
+  settle();
+  ASSERT_NE(named("alert-dialog"), nullptr);
+  gtk::findButton(*named("alert-dialog"), "Cancel")->clicked();
+  settle();
+  EXPECT_FALSE(container->read(generalPreferencesProvider).autoTransateTweets);
+  general->switchRow("autoTransateTweets").activate();
+  settle();
+  gtk::findButton(*named("alert-dialog"), "Confirm")->clicked();
+  settle();
+  EXPECT_TRUE(container->read(generalPreferencesProvider).autoTransateTweets);
+  EXPECT_TRUE(general->switchRow("autoTransateTweets").toggle().get_active());
+
+  router().go("/a/settings/media");
+  settle();
+  auto* media = dynamic_cast<MediaSettingsPage*>(named("MediaSettingsPage"));
+  ASSERT_NE(media, nullptr);
+  ASSERT_NE(media->minutes(), nullptr) << "the automatic mode shows its minute slider";
+  media->minutes()->moveTo(0);
+  EXPECT_EQ(prefs->getInt("playM3u8Minutes"), 0);
+  media->switchRow("imageDownload").activate();  // an information row changes nothing
+  EXPECT_TRUE(media->switchRow("imageDownload").toggle().get_active());
+  (void)media->playMode().openDialog();
+  settle();
+  media->playMode().choose(1);
+  settle();
+  EXPECT_EQ(prefs->getInt("playSource"), 1);
+  EXPECT_EQ(media->minutes(), nullptr) << "the fast mode has no minute slider";
+
+  router().go("/a/settings/clear");
+  settle();
+  auto* clear = dynamic_cast<ClearPage*>(named("ClearPage"));
+  ASSERT_NE(clear, nullptr);
+  EXPECT_EQ(clear->row().subtitleLabel()->get_text(), "Bookmark count: 0");
+  clear->row().activate();  // the row itself does nothing; only its button clears
+  ASSERT_NE(named<Gtk::Button>("clear-button"), nullptr);
+  named<Gtk::Button>("clear-button")->clicked();
+  settle();
+  EXPECT_EQ(clear->row().subtitleLabel()->get_text(), "Bookmark count: 0");
+
+  router().go("/a/settings/language");
+  settle();
+  auto* translate = dynamic_cast<TranslateSettingsPage*>(named("TranslateSettingsPage"));
+  ASSERT_NE(translate, nullptr);
+  EXPECT_EQ(translate->languageRow().subtitleLabel()->get_text(), "English");
+  translate->engineRow("deepl").activate();
+  settle();
+  EXPECT_EQ(prefs->getString("translate_type"), "deepl");
+  (void)translate->openLanguageDialog();
+  settle();
+  auto* search = named<Gtk::Entry>("choice-search");
+  ASSERT_NE(search, nullptr);
+  search->set_text("deu");
+  settle();
+  ASSERT_NE(named<ulo::UloRadioTile>("choice:de"), nullptr);
+  EXPECT_EQ(named<ulo::UloRadioTile>("choice:fr"), nullptr);
+  named<ulo::UloRadioTile>("choice:de")->activate();
+  settle();
+  EXPECT_EQ(prefs->getString("translateLanguage"), "de");
+  EXPECT_EQ(translate->languageRow().subtitleLabel()->get_text(), "Deutsch");
+  EXPECT_EQ(named("choice-dialog"), nullptr);
+}
+
+// What a card shows of the settings, read from the widgets on screen.
+struct CardLook {
+  double textSize = 0;            // of the card's first text
+  std::string time;               // the handle and time line
+  std::vector<std::string> actions;  // the action buttons' tooltips, in order
+  std::string media;              // the pixels of the media block
+};
+
+CardLook lookOf(tweet::TweetCard& card) {
+  CardLook look;
+  gtk::find<Gtk::Label>(card, [&](Gtk::Label& label) {
+    if (label.get_text().empty()) return false;
+    if (look.textSize == 0) look.textSize = label.get_style_context()->get_font().get_size() / double(PANGO_SCALE);
+    if (look.time.empty() && label.get_text().find(" · ") != std::string::npos) look.time = label.get_text();
+    return false;
+  });
+  gtk::find<Gtk::Button>(card, [&](Gtk::Button& button) {
+    const std::string tip = button.get_tooltip_text();
+    if (!tip.empty() && tip != "More") look.actions.push_back(tip);
+    return false;
+  });
+  if (Gtk::Widget* media = gtk::find<Gtk::Widget>(card, [](Gtk::Widget& w) { return w.get_name() == "tweet-media"; })) {
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, std::max(1, media->get_allocated_width()),
+                                               std::max(1, media->get_allocated_height()));
+    auto cr = Cairo::Context::create(surface);
+    gtk_widget_draw(GTK_WIDGET(media->gobj()), cr->cobj());
+    surface->flush();
+    look.media.assign(reinterpret_cast<const char*>(surface->get_data()),
+                      static_cast<std::size_t>(surface->get_stride() * surface->get_height()));
+  }
+  return look;
+}
+
+TEST_F(SettingsPagesGuiTest, AChangedSettingShowsOnCardsAlreadyOnScreen) {
+  // The settings pages are opened first (the home branch keeps them), then the cards' branch is shown
+  // and every change below is made through the pages while the cards stay on screen.
+  router().go("/a/settings/display");
+  settle();
+  auto* display = dynamic_cast<DisplaySettingsPage*>(named("DisplaySettingsPage"));
+  ASSERT_NE(display, nullptr);
+  router().push("/a/settings/media");
+  settle();
+  auto* media = dynamic_cast<MediaSettingsPage*>(named("MediaSettingsPage"));
+  ASSERT_NE(media, nullptr);
+  router().push("/a/settings/customBottomActionButton");
+  settle();
+  auto* order = dynamic_cast<CustomBottomActionButtonPage*>(named("CustomBottomActionButtonPage"));
+  ASSERT_NE(order, nullptr);
+  router().push("/a/settings/locale");
+  settle();
+  auto* language = dynamic_cast<LocaleSettingsPage*>(named("LocaleSettingsPage"));
+  ASSERT_NE(language, nullptr);
+
+  router().go("/mybookmark");
+  settle();
+  EXPECT_TRUE(testing::waitForPictures(window));
+  auto cards = [&] {
+    std::vector<tweet::TweetCard*> out;
+    gtk::find<tweet::TweetCard>(*app, [&](tweet::TweetCard& c) {
+      if (c.get_is_drawable()) out.push_back(&c);
+      return false;
+    });
+    return out;
+  };
+  ASSERT_EQ(cards().size(), 3u);
+  const CardLook before = lookOf(*cards().front());
+  ASSERT_GT(before.textSize, 0);
+  ASSERT_FALSE(before.actions.empty());
+  (void)gtk::drawToPng(window, "settings-cards-before.png");
+
+  display->fontSize().moveTo(2);
+  settle();
+  EXPECT_GT(lookOf(*cards().front()).textSize, before.textSize) << "text size";
+
+  display->absoluteTime().activate();
+  settle();
+  EXPECT_NE(lookOf(*cards().front()).time, before.time) << "absolute time";
+
+  order->dragRow(5, -10000);  // share to the top
+  settle();
+  const CardLook reordered = lookOf(*cards().front());
+  ASSERT_FALSE(reordered.actions.empty());
+  EXPECT_EQ(reordered.actions.front(), "Share") << "action order";
+  EXPECT_NE(reordered.actions, before.actions);
+
+  media->switchRow("hidePossiblySensitive").activate();
+  settle();
+  EXPECT_NE(lookOf(*cards().front()).media, reordered.media) << "the sensitive cover is lifted";
+  (void)gtk::drawToPng(window, "settings-cards-after.png");
+
+  // A new interface language builds the pages again: the cards write their times in it.
+  const std::string english = lookOf(*cards().front()).time;
+  ASSERT_NE(language->openLanguageDialog(), nullptr);
+  settle();
+  ASSERT_NE(named<ulo::UloRadioTile>("choice:DE"), nullptr);
+  named<ulo::UloRadioTile>("choice:DE")->activate();
+  settle();
+  EXPECT_EQ(prefs->getString("localeLanguage"), "DE");
+  ASSERT_EQ(cards().size(), 3u);
+  EXPECT_NE(lookOf(*cards().front()).time, english) << "interface language";
+  (void)gtk::drawToPng(window, "settings-cards-german.png");
+  container->read(localePreferencesProvider.notifier()).setLocaleLanguage("");
+  settle();
+}
+
+}  // namespace
+}  // namespace murmel::test
