@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "murmel/bench/captures.h"
+#include "murmel/bench/home_reply.h"
 #include "murmel/bench/process_start.h"
 #include "murmel/testing/fake_service.h"
 
@@ -29,19 +30,10 @@ namespace json = boost::json;
 using murmel::testing::FakeService;
 using murmel::testing::Reply;
 
-const json::value* findTimeline(const json::value& value) {
-  if (!value.is_object()) return nullptr;
-  if (value.get_object().contains("instructions")) return &value;
-  for (const auto& [key, child] : value.get_object())
-    if (const json::value* found = findTimeline(child)) return found;
-  return nullptr;
-}
-
 std::string homeReply() {
   std::ifstream in(murmel::bench::capturesDir() / "raw_list_timeline.json");
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const json::value root = json::parse(text);
-  return R"({"data":{"home":{"home_timeline_urt":)" + json::serialize(*findTimeline(root)) + "}}}";
+  return murmel::bench::homeTimelineReply(text);
 }
 
 double median(std::vector<double> values) {

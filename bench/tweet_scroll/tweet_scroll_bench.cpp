@@ -30,6 +30,7 @@
 
 #include "murmel/bench/display_bench.h"
 #include "murmel/bench/frame_watch.h"
+#include "murmel/bench/pictures.h"
 #include "murmel/bench/process_stats.h"
 #include "murmel/data/legacy_tweet_data.h"
 #include "murmel/data_test/captures.h"
@@ -59,23 +60,6 @@ std::string loadAverage() {
   return first.empty() ? "?" : first;
 }
 
-
-// A picture as the media host sends it.
-std::string png(int w, int h) {
-  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, w, h);
-  auto cr = Cairo::Context::create(surface);
-  auto gradient = Cairo::LinearGradient::create(0, 0, w, h);
-  gradient->add_color_stop_rgb(0, 0.2, 0.4, 0.7);
-  gradient->add_color_stop_rgb(1, 0.9, 0.7, 0.3);
-  cr->set_source(gradient);
-  cr->paint();
-  std::string out;
-  surface->write_to_png_stream([&out](const unsigned char* data, unsigned int length) {
-    out.append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-  });
-  return out;
-}
 
 // `n` tweets from the captures, each under its own id, their picture addresses on the fake service.
 std::vector<LegacyTweetData> tweets(std::size_t n, const murmel::testing::FakeService& service) {
@@ -120,7 +104,7 @@ int main(int argc, char** argv) {
   Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
 
   murmel::testing::FakeService service;
-  service.setFallback(murmel::testing::Reply::media(png(640, 400), "image/png"));
+  service.setFallback(murmel::testing::Reply::media(murmel::bench::gradientPng(640, 400), "image/png"));
   murmel::testing::TempDir dir("murmel-tweet-scroll-bench");
   ulo::ImageLoader::Options images;
   images.cacheFolder = dir.path() / "image_cache";

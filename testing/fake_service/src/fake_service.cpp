@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 namespace murmel::testing {
 
@@ -164,6 +165,7 @@ struct FakeService::Impl {
     std::optional<Reply> standing;
   };
   std::map<std::pair<std::string, std::string>, Route> routes;
+  std::vector<std::tuple<std::string, std::string, Reply>> prefixRoutes;  // method, prefix, reply
   Reply fallback = Reply::errors(34, "Sorry, that page does not exist", 404);
   std::vector<RecordedRequest> recorded;
   std::vector<std::pair<SoupServerMessage*, Reply>> held;
@@ -182,7 +184,12 @@ struct FakeService::Impl {
 
   Reply pick(const std::string& method, const std::string& path) {
     Route* r = route(method, path);
-    if (!r) return fallback;
+    if (!r) {
+      for (const auto& [m, prefix, reply] : prefixRoutes) {
+        if ((m == method || m == "*") && path.starts_with(prefix)) return reply;
+      }
+      return fallback;
+    }
     if (!r->queued.empty()) {
       Reply reply = std::move(r->queued.front());
       r->queued.pop_front();
@@ -309,6 +316,10 @@ void FakeService::on(std::string method, std::string path, Reply reply) {
 
 void FakeService::enqueue(std::string method, std::string path, Reply reply) {
   impl_->routes[{std::move(method), std::move(path)}].queued.push_back(std::move(reply));
+}
+
+void FakeService::onPrefix(std::string method, std::string prefix, Reply reply) {
+  impl_->prefixRoutes.emplace_back(std::move(method), std::move(prefix), std::move(reply));
 }
 
 void FakeService::setFallback(Reply reply) { impl_->fallback = std::move(reply); }

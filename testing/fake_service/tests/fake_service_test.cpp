@@ -33,6 +33,17 @@ TEST(FakeService, AnswersQueuedRepliesFirstThenTheStandingOne) {
   EXPECT_THROW(runSync(client->get("/elsewhere")), http::RequestError);
 }
 
+TEST(FakeService, APrefixRouteAnswersWhatNoExactRouteDoes) {
+  FakeService service;
+  service.onPrefix("GET", "/media/", Reply::media("picture", "image/png"));
+  service.on("GET", "/media/exact.png", Reply::json("{}"));
+  auto client = http::HttpClient::create({.baseUrl = service.url()});
+  EXPECT_EQ(runSync(client->get("/media/a/b_400x400.jpg")).body, "picture");
+  EXPECT_EQ(runSync(client->get("/media/exact.png")).body, "{}") << "an exact route comes first";
+  EXPECT_THROW(runSync(client->post("/media/a.jpg", http::Body::json("{}"))), http::RequestError) << "another method";
+  EXPECT_THROW(runSync(client->get("/mediax")), http::RequestError) << "not under the prefix";
+}
+
 TEST(FakeService, RecordsEveryRequest) {
   FakeService service;
   service.on("POST", "/i/api/1.1/friendships/create.json", Reply::json("{}"));

@@ -83,6 +83,9 @@ class FakeService {
   // The reply for every request of `method` ("*" for any) to `path` (as sent, percent-escapes kept) that
   // finds no queued reply.
   void on(std::string method, std::string path, Reply reply);
+  // The reply for every request of `method` ("*" for any) whose path starts with `prefix` and that no
+  // route of its exact path answers (a media host's pictures in all their sizes).
+  void onPrefix(std::string method, std::string prefix, Reply reply);
   // A one-time reply; queued replies of a route are used, in order, before its standing one.
   void enqueue(std::string method, std::string path, Reply reply);
   // For requests that match no route: 404 unless set.

@@ -67,6 +67,8 @@ class ZoomablePicture : public Gtk::DrawingArea {
   // The picture shown now (the placeholder until the picture arrives), and the part of the view it covers
   // as x, y, width, height; none before either is there.
   [[nodiscard]] Glib::RefPtr<Gdk::Pixbuf> shownPicture() const { return picture_ ? picture_ : placeholder_; }
+  // True once the picture itself (not the placeholder) is there.
+  [[nodiscard]] bool hasPicture() const { return static_cast<bool>(picture_); }
   [[nodiscard]] std::optional<std::array<double, 4>> shownArea() const;
 
  protected:
