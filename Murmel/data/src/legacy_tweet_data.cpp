@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "json_support.h"
@@ -70,8 +71,37 @@ std::string_view trimmed(const std::string& text) {
   return std::string_view(text).substr(begin, end - begin);
 }
 
+// The host of a plain web address ("https://example.com/path?q=1"): a scheme, a host of name characters
+// and nothing GLib's relaxed parser would read otherwise (no user, port, escape or space); none for any
+// other text. Every link of every page passes here.
+std::optional<std::string_view> plainHostOf(std::string_view url) {
+  if (url.starts_with("https://")) {
+    url.remove_prefix(8);
+  } else if (url.starts_with("http://")) {
+    url.remove_prefix(7);
+  } else {
+    return std::nullopt;
+  }
+  const std::size_t end = url.find_first_of("/?#");
+  const std::string_view host = url.substr(0, end);
+  // Lower case and no international labels: GLib gives such a host back as it stands.
+  const auto hostChar = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'; };
+  const auto pathChar = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u > 0x20 && u < 0x7F && c != '%' && c != '\\' && c != '"' && c != '<' && c != '>' && c != '^' &&
+           c != '`' && c != '{' && c != '|' && c != '}' && c != '[' && c != ']';
+  };
+  if (host.empty() || host.front() == '.' || host.find("..") != std::string_view::npos ||
+      host.find("xn--") != std::string_view::npos || !std::ranges::all_of(host, hostChar)) {
+    return std::nullopt;
+  }
+  if (end != std::string_view::npos && !std::ranges::all_of(url.substr(end), pathChar)) return std::nullopt;
+  return host;
+}
+
 // The host of a link, none when it is no address.
 std::optional<std::string> hostOf(const std::string& url) {
+  if (const auto host = plainHostOf(url)) return std::string(*host);
   GError* error = nullptr;
   GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_PARSE_RELAXED, &error);
   if (uri == nullptr) {

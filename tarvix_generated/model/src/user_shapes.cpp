@@ -139,7 +139,9 @@ class Fold {
       for (auto field : codec::asObject(members_[m])) {
         // The keys of a holder's places differ: a field is one place's at most.
         for (std::size_t p = m; p < kTables.holderEnd[m]; ++p) {
-          if (!sameName(kPlaces[p].key, field.key)) continue;
+          const std::string_view key = kPlaces[p].key;
+          // Sizes first, then the first letter: most members of a holder are of other places.
+          if (key.size() != field.key.size() || key.front() != field.key.front() || !sameName(key, field.key)) continue;
           if (!inHolder_[p]) {
             inHolder_[p] = true;
             values_[p] = field.value;
@@ -171,9 +173,18 @@ class Fold {
     return values_[place];
   }
 
-  // The copy is made in the block it will be shared from: a legacy part has some forty members.
+  // The legacy part this decode has just made is held by nobody else: it is changed where it stands
+  // (every user of a 2025 page has newer places, and a legacy part has some forty members to copy). A
+  // shared one (the empty part of a user without "legacy") is copied, in the block it will be shared from.
   UserLegacy& edit() {
-    if (!copy_) copy_ = std::make_shared<UserLegacy>(*user_.legacy);
+    if (owned_ != nullptr) return *owned_;
+    if (copy_) return *copy_;
+    if (user_.legacy.shared().use_count() == 1) {
+      // Made by the decoder as a non-const object, so changing it through this pointer is sound.
+      owned_ = const_cast<UserLegacy*>(user_.legacy.get());
+      return *owned_;
+    }
+    copy_ = std::make_shared<UserLegacy>(*user_.legacy);
     return *copy_;
   }
 
@@ -183,6 +194,7 @@ class Fold {
   bool inHolder_[kPlaceCount] = {};  // by place
   element values_[kPlaceCount];      // by place
   std::shared_ptr<UserLegacy> copy_;
+  UserLegacy* owned_ = nullptr;
 };
 
 }  // namespace

@@ -167,5 +167,23 @@ TEST(UserShapes, RepeatedMembersAndSeveralMistypedValuesReadAsALookupByKeyWould)
   EXPECT_EQ(failure.find("Map<String, dynamic>"), std::string::npos) << failure;
 }
 
+// The newer values are written into the legacy part the decode made for this user; a user without one
+// shares the empty part of every such user, which must stay empty for the next.
+TEST(UserShapes, NewerValuesNeverReachAnotherUsersLegacyPart) {
+  const User first = decodeOk<User>(kNewerOnly);
+  EXPECT_EQ(show(first.legacy->name), "New Name");
+  const User bare = decodeOk<User>(std::string("{") + kIds + "}");
+  EXPECT_EQ(show(bare.legacy->name), "<absent>");
+  EXPECT_FALSE(bare.legacy->followersCount);
+  EXPECT_EQ(bare.legacy, Codec<UserLegacy>::empty());
+  // Users decoded after it leave its values as they were.
+  const User old = decodeOk<User>(kLegacyOnly);
+  const User mixed = decodeOk<User>(both());
+  EXPECT_EQ(show(old.legacy->name), "Old Name");
+  EXPECT_EQ(show(mixed.legacy->name), "New Name");
+  EXPECT_EQ(show(first.legacy->screenName), "new");
+  EXPECT_NE(first.legacy.get(), mixed.legacy.get());
+}
+
 }  // namespace
 }  // namespace tarvix::test

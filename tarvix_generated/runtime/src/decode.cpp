@@ -141,10 +141,27 @@ class TextSink {
   std::size_t used_ = 0;
 };
 
+// Whether one of the eight bytes of `word` is a quote, a backslash or a control character: most texts
+// of a reply need no escape at all, and are passed over eight bytes at a time.
+inline bool needsEscapeIn(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  const auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  const std::uint64_t control = (word - kOnes * 0x20) & ~word & kHighs;  // a byte below 0x20
+  return (control | hasZero(word ^ (kOnes * '"')) | hasZero(word ^ (kOnes * '\\'))) != 0;
+}
+
 void appendEscaped(TextSink& out, std::string_view text) {
   out.put('"');
   std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  std::size_t plain = 0;
+  while (plain + 8 <= text.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + plain, 8);
+    if (needsEscapeIn(word)) break;
+    plain += 8;
+  }
+  for (std::size_t i = plain; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.put(text.substr(start, i - start));

@@ -6,6 +6,8 @@ namespace murmel {
 namespace {
 
 std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
+  // Most texts hold none: they are handed back as they came, without a second buffer.
+  if (text.find(from) == std::string::npos) return text;
   std::string out;
   out.reserve(text.size());
   std::size_t start = 0;
@@ -43,6 +45,8 @@ std::size_t lastCodePoint(std::string_view text, char32_t& out) {
 }  // namespace
 
 std::string parseHtmlEntities(std::string_view text) {
+  // Every tweet's text passes here; most have no entity at all.
+  if (text.find('&') == std::string_view::npos) return std::string(text);
   std::string out = replaceAll(std::string(text), "&amp;", "&");
   out = replaceAll(std::move(out), "&lt;", "<");
   return replaceAll(std::move(out), "&gt;", ">");
