@@ -13,6 +13,7 @@
 #include "murmel/async/task.h"
 #include "murmel/home/home_screens.h"
 #include "murmel/compose/compose_widgets.h"
+#include "murmel/filters/filter_pages.h"
 #include "murmel/log/logger.h"
 #include "murmel/login/login_pages.h"
 #include "murmel/main/brindle_app.h"
@@ -53,6 +54,7 @@ void registerCoreScreens() {
   registerThemeSettingsScreens();
   registerSettingsScreens();
   about::registerAboutScreen();
+  filters::registerFilterScreens();
 }
 
 std::unique_ptr<state::ProviderContainer> makeApplicationContainer(std::shared_ptr<prefs::PreferenceStore> preferences,

@@ -102,7 +102,7 @@ void TimelineFilterNotifier::initialize() {
       }
     }
   };
-  read(kTimelineFiltersKey, unreadFilters_,
+  read(kTimelineFiltersKey, loaded.unreadableTimelineFilters,
        [&](const boost::json::object& o) { loaded.timelineFilters.push_back(TimelineFilter::fromJson(o)); });
   read(kActiveTimelineFiltersKey, unreadActive_,
        [&](const boost::json::object& o) { loaded.activeTimelineFilters.push_back(ActiveTimelineFilter::fromJson(o)); });
@@ -124,7 +124,8 @@ void TimelineFilterNotifier::persist() {
     log().severe("unable to encode timeline filter", async::describe(std::current_exception()));
     return;
   }
-  filters.insert(filters.end(), unreadFilters_.begin(), unreadFilters_.end());
+  const auto& unreadFilters = state().unreadableTimelineFilters;
+  filters.insert(filters.end(), unreadFilters.begin(), unreadFilters.end());
   active.insert(active.end(), unreadActive_.begin(), unreadActive_.end());
   (void)preferences_.setStringList(kTimelineFiltersKey, std::move(filters));
   (void)preferences_.setStringList(kActiveTimelineFiltersKey, std::move(active));
@@ -156,6 +157,15 @@ void TimelineFilterNotifier::removeTimelineFilter(const std::string& uuid) {
   auto next = state();
   std::erase_if(next.timelineFilters, [&](const TimelineFilter& f) { return f.uuid == uuid; });
   std::erase_if(next.activeTimelineFilters, [&](const ActiveTimelineFilter& a) { return a.uuid == uuid; });
+  change(std::move(next));
+}
+
+void TimelineFilterNotifier::removeUnreadableTimelineFilter(const std::string& stored) {
+  auto next = state();
+  auto& unread = next.unreadableTimelineFilters;
+  const auto it = std::ranges::find(unread, stored);
+  if (it == unread.end()) return;
+  unread.erase(it);
   change(std::move(next));
 }
 

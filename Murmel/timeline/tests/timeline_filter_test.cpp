@@ -172,6 +172,16 @@ TEST_F(FilterStoreTest, UnreadableElementsAreSkippedAndKeptWhenWrittenBack) {
   EXPECT_EQ(written[3], "{not json");
   EXPECT_EQ(written[4], "[1,2]");
   EXPECT_EQ(written[5], "{\"uuid\":\"x\"}");
+
+  // The unreadable ones are shown as broken, and deleting one drops only its text.
+  EXPECT_EQ(n.state().unreadableTimelineFilters, (std::vector<std::string>{"{not json", "[1,2]", "{\"uuid\":\"x\"}"}));
+  n.removeUnreadableTimelineFilter("[1,2]");
+  n.removeUnreadableTimelineFilter("never stored");
+  EXPECT_EQ(n.state().unreadableTimelineFilters, (std::vector<std::string>{"{not json", "{\"uuid\":\"x\"}"}));
+  EXPECT_EQ(n.state().timelineFilters.size(), 3U);
+  EXPECT_EQ(homeFilterOf(n.state()), sample());
+  EXPECT_EQ(TimelineFilterNotifier(prefs).state().unreadableTimelineFilters,
+            (std::vector<std::string>{"{not json", "{\"uuid\":\"x\"}"}));
 }
 
 TEST_F(FilterStoreTest, SecondStoredHomeAssignmentIsFoundFirstAndRemovedWithIt) {

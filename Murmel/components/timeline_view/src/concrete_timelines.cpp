@@ -88,11 +88,12 @@ HomeTimeline::HomeTimeline(state::ProviderContainer& container, const ulo::Theme
   TimelineViewOptions v;
   v.listKey = "home_timeline";
   v.onChangeFilter = [&container] { push(container, "home_timeline_filter"); };
+  auto onChangeFilter = v.onChangeFilter;
   // The next home request tells the service which tweets were seen.
   v.onVisibleTweetChanged = [&container](const data::LegacyTweetData& tweet, const std::string&, const std::string&) {
     container.read(timeline::homeTimelineProvider.notifier()).addVisibleTweetIds(tweet.id);
   };
-  auto top = homeTimelineTopActions(container, theme, source, true, o.onSwitchShowModel);
+  auto top = homeTimelineTopActions(container, theme, source, true, o.onSwitchShowModel, std::move(onChangeFilter));
   auto built = homeStyle(container, theme, source, o, top, {}, std::move(v));
   setContent(built.content, built.view, [source] {
     markStartupMilestone("home timeline load");
@@ -120,8 +121,9 @@ ListTimeline::ListTimeline(state::ProviderContainer& container, const ulo::Theme
   v.onChangeFilter = [&container, listId, listName] {
     push(container, "list_timeline_filter", {{"listId", listId}}, {{"name", listName}});
   };
-  Gtk::Widget* top = o.showMediaModel ? homeTimelineTopActions(container, theme, source, false, o.onSwitchShowModel)
-                                      : listTimelineTopActions(container, theme, source, listId, listName);
+  Gtk::Widget* top = o.showMediaModel
+                         ? homeTimelineTopActions(container, theme, source, false, o.onSwitchShowModel, v.onChangeFilter)
+                         : listTimelineTopActions(container, theme, source, listId, listName, v.onChangeFilter);
   // A list sits under the home bar's space twice: its own tab row takes the second.
   auto built = homeStyle(container, theme, source, o, top, {padding(o.topPadding)}, std::move(v));
   setContent(built.content, built.view, nullptr);
@@ -149,7 +151,8 @@ std::function<void()> userFilter(state::ProviderContainer& container, const data
 UserTimeline::UserTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme, data::UserData user,
                            double bottomPadding) {
   auto source = timelineSource(container, timeline::userTimelineProvider(user.id));
-  auto* top = userTimelineTopActions(container, theme, source, user, LocalCollection::myTweets);
+  auto* top = userTimelineTopActions(container, theme, source, user, LocalCollection::myTweets,
+                                     userFilter(container, user));
   auto* view = plainTimeline(container, theme, source, "user_timeline_" + user.id, {top}, bottomPadding + base(theme),
                              userFilter(container, user));
   setContent(view, view, [source] { return source.notifier().loadInitial(); });

@@ -90,6 +90,17 @@ class ListMembersButton : public Gtk::Button {
   state::Subscription subscription_;
 };
 
+// Opens the timeline's filter page.
+Gtk::Button* filterButton(std::function<void()> onChangeFilter) {
+  auto* button = Gtk::manage(new Gtk::Button());
+  button->get_style_context()->add_class("card-button");
+  button->set_tooltip_text("Timeline filter");
+  button->set_name("timeline-filter-button");
+  button->add(*ulo::makeIcon(ulo::UloIcon::filter, 16));
+  button->signal_clicked().connect([onChangeFilter = std::move(onChangeFilter)] { onChangeFilter(); });
+  return button;
+}
+
 }  // namespace
 
 RefreshButton::RefreshButton(const ulo::ThemeData&, TimelineSource source, bool disorderedTimeline)
@@ -126,9 +137,10 @@ const char* emptyCollectionToast(LocalCollection collection) {
 
 Gtk::Widget* homeTimelineTopActions(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                     TimelineSource source, bool disorderedTimeline,
-                                    std::function<void()> onSwitchShowModel) {
+                                    std::function<void()> onSwitchShowModel, std::function<void()> onChangeFilter) {
   Gtk::Box* box = row(theme);
   box->pack_start(*Gtk::manage(new RefreshButton(theme, std::move(source), disorderedTimeline)), Gtk::PACK_SHRINK);
+  if (onChangeFilter) box->set_center_widget(*filterButton(std::move(onChangeFilter)));
   box->pack_end(*Gtk::manage(new SwitchShowModel(container, std::move(onSwitchShowModel))), Gtk::PACK_SHRINK);
   box->show_all();
   return box;
@@ -142,10 +154,15 @@ Gtk::Widget* mentionsTimelineTopActions(const ulo::ThemeData& theme, TimelineSou
 }
 
 Gtk::Widget* userTimelineTopActions(state::ProviderContainer& container, const ulo::ThemeData& theme,
-                                    TimelineSource source, const data::UserData& user, LocalCollection collection) {
+                                    TimelineSource source, const data::UserData& user, LocalCollection collection,
+                                    std::function<void()> onChangeFilter) {
   Gtk::Box* box = row(theme);
   box->pack_start(*Gtk::manage(new RefreshButton(theme, source, false)), Gtk::PACK_SHRINK);
   box->pack_start(*ulo::horizontalSpacer(theme), Gtk::PACK_SHRINK);
+  if (onChangeFilter) {
+    box->pack_start(*filterButton(std::move(onChangeFilter)), Gtk::PACK_SHRINK);
+    box->pack_start(*ulo::horizontalSpacer(theme), Gtk::PACK_SHRINK);
+  }
   if (user.id == container.read(tweet::signedInUserIdProvider)) {
     auto offline = [source]() -> timeline::OfflineTimelineNotifier* {
       return dynamic_cast<timeline::OfflineTimelineNotifier*>(&source.notifier());
@@ -187,11 +204,16 @@ Gtk::Widget* userTimelineTopActions(state::ProviderContainer& container, const u
 }
 
 Gtk::Widget* listTimelineTopActions(state::ProviderContainer& container, const ulo::ThemeData& theme,
-                                    TimelineSource source, const std::string& listId, const std::string& listName) {
+                                    TimelineSource source, const std::string& listId, const std::string& listName,
+                                    std::function<void()> onChangeFilter) {
   Gtk::Box* box = row(theme);
   box->pack_start(*Gtk::manage(new RefreshButton(theme, source, false)), Gtk::PACK_SHRINK);
   auto* members = Gtk::manage(new ListMembersButton(container, std::move(source), listId, listName));
   box->pack_end(*ulo::horizontalSpacer(theme), Gtk::PACK_SHRINK);
+  if (onChangeFilter) {
+    box->pack_end(*filterButton(std::move(onChangeFilter)), Gtk::PACK_SHRINK);
+    box->pack_end(*ulo::smallHorizontalSpacer(theme), Gtk::PACK_SHRINK);
+  }
   box->pack_end(*members, Gtk::PACK_SHRINK);
   box->show_all();
   return box;

@@ -9,7 +9,9 @@
 //   std::optional<TimelineFilter> f = homeFilterOf(container.read(timelineFilterProvider));
 //
 // An element of either stored list that cannot be read is skipped and logged; its text is kept and
-// written back unchanged, so a filter written by a newer version is not lost on the next change.
+// written back unchanged, so a filter written by a newer version is not lost on the next change. The
+// unreadable filters are part of the state, so that the filter pages can show them as broken and the
+// user can delete them (removeUnreadableTimelineFilter).
 
 #include <optional>
 #include <string>
@@ -30,6 +32,8 @@ inline constexpr const char* kActiveTimelineFiltersKey = "activeTimelineFilters"
 struct TimelineFilterState {
   std::vector<TimelineFilter> timelineFilters;
   std::vector<ActiveTimelineFilter> activeTimelineFilters;
+  // Stored filters that cannot be read, as stored (they apply to no timeline).
+  std::vector<std::string> unreadableTimelineFilters;
 
   [[nodiscard]] std::optional<TimelineFilter> filterByUuid(const std::optional<std::string>& uuid) const;
   [[nodiscard]] std::optional<ActiveTimelineFilter> activeHomeFilter() const;
@@ -56,6 +60,8 @@ class TimelineFilterNotifier : public state::StateNotifier<TimelineFilterState>,
   void updateTimelineFilter(TimelineFilter filter);
   void duplicateTimelineFilter(const std::string& uuid);
   void removeTimelineFilter(const std::string& uuid);
+  // Drops the stored text of an unreadable filter (the first equal one).
+  void removeUnreadableTimelineFilter(const std::string& stored);
   void selectHomeTimelineFilter(const std::string& uuid);
   void selectListTimelineFilter(const std::string& uuid, const std::optional<std::string>& listId,
                                 const std::optional<std::string>& listName);
@@ -72,8 +78,7 @@ class TimelineFilterNotifier : public state::StateNotifier<TimelineFilterState>,
   void removeActive(const std::function<bool(const ActiveTimelineFilter&)>& matches);
 
   ulo::Preferences preferences_;
-  // Stored elements that could not be read, kept to be written back.
-  std::vector<std::string> unreadFilters_;
+  // Stored assignments that could not be read, kept to be written back.
   std::vector<std::string> unreadActive_;
 };
 

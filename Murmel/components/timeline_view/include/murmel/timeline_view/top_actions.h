@@ -37,18 +37,21 @@ enum class LocalCollection { myTweets, myLikes, bookMarks };
 // "please download all my tweets first" ... : the toast of a search in an empty downloaded copy.
 [[nodiscard]] const char* emptyCollectionToast(LocalCollection collection);
 
-// Refresh, the grid switch at the far end. `onSwitchShowModel` empty: flips "mediaTiled".
+// Refresh, the filter button in the middle, the grid switch at the far end. `onSwitchShowModel` empty:
+// flips "mediaTiled"; `onChangeFilter` empty: no filter button.
 [[nodiscard]] Gtk::Widget* homeTimelineTopActions(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                                   TimelineSource source, bool disorderedTimeline,
-                                                  std::function<void()> onSwitchShowModel);
+                                                  std::function<void()> onSwitchShowModel,
+                                                  std::function<void()> onChangeFilter = {});
 [[nodiscard]] Gtk::Widget* mentionsTimelineTopActions(const ulo::ThemeData& theme, TimelineSource source);
-// Refresh, and the local search when `user` is the signed-in user.
+// Refresh, the filter button when `onChangeFilter` is given, and the local search when `user` is the
+// signed-in user.
 [[nodiscard]] Gtk::Widget* userTimelineTopActions(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                                   TimelineSource source, const data::UserData& user,
-                                                  LocalCollection collection);
-// Refresh, then the members button ("list_members").
+                                                  LocalCollection collection, std::function<void()> onChangeFilter = {});
+// Refresh, then the members button ("list_members") and the filter button when `onChangeFilter` is given.
 [[nodiscard]] Gtk::Widget* listTimelineTopActions(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                                   TimelineSource source, const std::string& listId,
-                                                  const std::string& listName);
+                                                  const std::string& listName, std::function<void()> onChangeFilter = {});
 
 }  // namespace murmel::timeline_view

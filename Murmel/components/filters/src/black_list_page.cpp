@@ -1,0 +1,136 @@
+#include <glibmm/main.h>
+#include <gtkmm/image.h>
+#include <gtkmm/switch.h>
+
+#include "murmel/app_router/routes.h"
+#include "murmel/filters/filter_pages.h"
+#include "murmel/l10n/s.h"
+#include "murmel/log/logger.h"
+#include "murmel/services/toast_utils.h"
+#include "page_parts.h"
+#include "ulo/widgets/children.h"
+#include "ulo/widgets/page_frame.h"
+#include "ulo/widgets/shared_views.h"
+
+namespace murmel::filters {
+
+namespace {
+
+int px(double v) { return static_cast<int>(v + 0.5); }
+
+// One list: its picture, name and description, and the switch of a list that can be turned on.
+Gtk::Widget* blackListCard(const ulo::ThemeData& theme, const data::TwitterListData& list,
+                           std::function<void(bool)> onSwitch) {
+  const auto& s = ulo::UloSpacingThemeExtension::spacing(theme);
+  ulo::UloListTileOptions o;
+  if (list.icon) {
+    auto* icon = Gtk::manage(new Gtk::Image());
+    icon->set_from_icon_name(*list.icon, Gtk::ICON_SIZE_DIALOG);
+    icon->set_pixel_size(35);
+    icon->set_margin_end(5);
+    o.leading = icon;
+  }
+  auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, px(s.small / 2)));
+  auto* title = ulo::styledLabel(list.name, "title-small", false);
+  title->set_xalign(0);
+  title->set_ellipsize(Pango::ELLIPSIZE_END);
+  column->pack_start(*title, Gtk::PACK_SHRINK);
+  if (!list.description.empty()) {
+    auto* description = ulo::styledLabel(list.description, "body-small");
+    description->set_xalign(0);
+    description->get_style_context()->add_class("dim-label");
+    column->pack_start(*description, Gtk::PACK_SHRINK);
+  }
+  o.title = column;
+  o.multilineTitle = true;
+  if (onSwitch) {
+    auto* toggle = Gtk::manage(new Gtk::Switch());
+    toggle->set_active(list.blackUserChecked);
+    toggle->set_valign(Gtk::ALIGN_CENTER);
+    toggle->set_name("block-list-switch");
+    // The switch shows the stored state until the change is done; the page then shows the new one.
+    toggle->signal_state_set().connect(
+        [onSwitch = std::move(onSwitch)](bool on) {
+          onSwitch(on);
+          return true;
+        },
+        false);
+    o.trailing = toggle;
+  }
+  auto* card = Gtk::manage(new ulo::UloListCard(theme, std::move(o)));
+  card->set_name("block-list-" + (list.id.empty() ? std::string("own") : list.id));
+  return card;
+}
+
+}  // namespace
+
+BlackListShowPage::BlackListShowPage(state::ProviderContainer& container, const ulo::ThemeData& theme,
+                                     std::string userId)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(theme), userId_(std::move(userId)) {
+  installFilterPagesCss(theme_);
+  get_style_context()->add_class("black-list-page");
+  const auto& s = ulo::UloSpacingThemeExtension::spacing(theme_);
+  const bool pushed = container_.read(routerProvider())->canPop();
+  auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(
+      theme_, S::current().blockEd(), {}, pushed ? ulo::AppBarLeading::back : ulo::AppBarLeading::none,
+      [this] { (void)container_.read(routerProvider())->pop(); }));
+  content_.set_spacing(px(s.base));
+  content_.set_border_width(static_cast<guint>(px(s.base)));
+  pack_start(*scrollingPage(content_, appBar), Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+  subscription_ = container_.listen(
+      blacklistShowProvider(userId_), [this](const BlackListShowState& state) { show(state); }, true);
+}
+
+BlackListShowPage::~BlackListShowPage() = default;
+
+BlackListShowNotifier& BlackListShowPage::notifier() const {
+  return container_.read(blacklistShowProvider(userId_).notifier());
+}
+
+void BlackListShowPage::show(const BlackListShowState& state) {
+  ulo::destroyChildren(content_);
+  if (state.isLoading()) {
+    auto* loading = ulo::loadingIndicator(theme_);
+    loading->set_vexpand(true);
+    content_.pack_start(*loading, Gtk::PACK_EXPAND_WIDGET);
+  } else if (const auto* data = state.data()) {
+    for (const auto& list : data->ownerships) content_.pack_start(*blackListCard(theme_, list, {}), Gtk::PACK_SHRINK);
+    for (const auto& list : data->subscriptions) {
+      content_.pack_start(*blackListCard(theme_, list, [this](bool on) { setBuiltInSwitch(on); }), Gtk::PACK_SHRINK);
+    }
+  } else {
+    auto* info = Gtk::manage(new ulo::InfoMessage(theme_, "", "no lists exist"));
+    content_.pack_start(*info, Gtk::PACK_EXPAND_WIDGET);
+  }
+  content_.show_all();
+}
+
+void BlackListShowPage::setBuiltInSwitch(bool on) {
+  auto run = [](state::ProviderContainer* c, std::string userId, bool switchOn) -> async::Task<void> {
+    ToastUtils::showLoading("sync black list....");
+    // The lists stay while the change runs, even when the page closes meanwhile.
+    const state::Subscription keep = c->listen(blacklistShowProvider(userId), [](const BlackListShowState&) {});
+    auto& lists = c->read(blacklistShowProvider(userId).notifier());
+    std::string failure;
+    try {
+      if (switchOn) {
+        co_await lists.pinned(kBuiltInBlockListId);
+      } else {
+        co_await lists.unpinned(kBuiltInBlockListId);
+      }
+    } catch (const std::exception& e) {
+      // Nothing was stored: the switch stays as it was.
+      failure = e.what();
+    }
+    co_await ToastUtils::closeShowLoading();
+    if (!failure.empty()) {
+      log::Logger::get("BlackListShowPage").warning("block list import failed: " + failure);
+      ToastUtils::showInfoToast("the block list could not be imported");
+    }
+  };
+  // Started after the switch's own handler: the change rebuilds the page, the switch with it.
+  Glib::signal_idle().connect_once([c = &container_, userId = userId_, on, run] { async::fireAndForget(run(c, userId, on)); });
+}
+
+}  // namespace murmel::filters

@@ -1,0 +1,291 @@
+// The filter pages in the program's frame (router, overlay) over the fake service, light and dark: the
+// selection page with several filters and a broken one, the editor mid-edit and its question before
+// leaving, the block lists with the built-in list on, the mute keywords with a preset's dialog; and a
+// filter chosen from the home timeline's top action changing what the timeline shows. Pictures go to
+// test-artifacts/filters-*.png.
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include "filters_fixture.h"
+#include "murmel/app_router/routes.h"
+#include "murmel/app_router/screens.h"
+#include "murmel/application/application_state.h"
+#include "murmel/filters/filter_pages.h"
+#include "murmel/router/router_view.h"
+#include "murmel/services/overlay_host.h"
+#include "murmel/services/root_view_handle.h"
+#include "murmel/startup/theme_providers.h"
+#include "murmel/theme/brindle_theme_css.h"
+#include "murmel/timeline_view/concrete_timelines.h"
+#include "ulo/widgets/children.h"
+
+namespace murmel::filters {
+namespace {
+
+namespace gtk = testing::gtk;
+using timeline::TimelineFilter;
+
+TimelineFilter filterNamed(const std::string& name) {
+  auto f = TimelineFilter::empty();
+  f.name = name;
+  return f;
+}
+
+class FilterPagesTest : public HomeOverCapture {
+ protected:
+  static void SetUpTestSuite() {
+    startAsTheProgram();
+    registerFilterScreens();
+    // The home page of this frame is the home timeline alone.
+    registerScreen("HomePage", [](const ScreenRequest& request, router::BuildContext&) -> Gtk::Widget* {
+      const auto& theme = request.container->read(brindleThemeProvider).themeData();
+      return Gtk::manage(new timeline_view::HomeTimeline(*request.container, theme, {}));
+    });
+  }
+
+  FilterPagesTest() { window.set_default_size(600, 900); }
+  ~FilterPagesTest() override { stop(); }
+
+  // The program's frame in `dark` or light: the router's pages in the overlay host, at home.
+  void open(bool dark) {
+    stop();
+    // The block list's members come from the file that ships with the program.
+    std::vector<state::Override> overrides;
+    overrides.push_back(blockListMembersReaderProvider.overrideWithValue([](std::string listId) {
+      return readBlockListMembersAsset(shippedAssets(), std::move(listId));
+    }));
+    startWith(std::move(overrides));
+    const BrindleTheme& theme = dark ? testing::builtInDarkTheme() : testing::builtInLightTheme();
+    container->read(lightThemeProvider.notifier()).set(theme);
+    container->read(darkThemeProvider.notifier()).set(theme);
+    ASSERT_TRUE(css.apply(theme));
+    container->read(applicationStateProvider.notifier()).set(ApplicationState::initialized);
+    auto holder = std::make_shared<std::shared_ptr<router::Router>>();
+    scope = std::make_unique<state::ProviderContainer>(
+        *container, std::vector<state::Override>{routerProvider().overrideWith([holder](state::Ref&) { return *holder; })});
+    router = std::make_shared<router::Router>(murmelRouterConfig(*scope, murmelRoutes(*scope, true), true));
+    *holder = router;
+    router->start();
+    router->go("/a");
+    host = Gtk::make_managed<OverlayHost>();
+    host->add(*Gtk::make_managed<router::RouterView>(router));
+    rootViewHandle().attachOverlay(*host);
+    window.add(*host);
+    window.show_all();
+    testing::runUntilIdle();
+  }
+  void stop() {
+    if (host != nullptr) {
+      rootViewHandle().detachOverlay(*host);
+      ulo::destroyChild(window, *host);
+      host = nullptr;
+    }
+    // Pages that were closed go on a later turn, before the providers they read.
+    testing::runUntilIdle();
+    router.reset();
+    scope.reset();
+    testing::runUntilIdle();
+  }
+
+  timeline::TimelineFilterNotifier& filters() { return scope->read(timeline::timelineFilterProvider.notifier()); }
+  template <class W>
+  W* shown() {
+    return gtk::find<W>(*host, [](W& w) { return w.get_mapped(); });
+  }
+  template <class W>
+  W& waitFor() {
+    W* found = nullptr;
+    EXPECT_TRUE(testing::runUntil([&] { return (found = shown<W>()) != nullptr; }));
+    if (found == nullptr) throw std::runtime_error("not shown");
+    return *found;
+  }
+  Gtk::Widget* named(const std::string& name) {
+    return gtk::find<Gtk::Widget>(*host, [&](Gtk::Widget& w) { return w.get_name() == name && w.get_mapped(); });
+  }
+  void shoot(const std::string& name, bool dark) {
+    testing::runUntilIdle();
+    gtk::waitForPaint(window);
+    gtk::drawToPng(window, "filters-" + name + (dark ? "-dark.png" : "-light.png"));
+  }
+  std::vector<std::string> homeIds() {
+    std::vector<std::string> ids;
+    for (const auto& t : scope->read(timeline::homeTimelineProvider).tweets()) ids.push_back(t.originalId);
+    return ids;
+  }
+
+  Gtk::Window window;
+  testing::ThemedSheet css{window};
+  std::unique_ptr<state::ProviderContainer> scope;
+  std::shared_ptr<router::Router> router;
+  OverlayHost* host = nullptr;
+};
+
+TEST_F(FilterPagesTest, SelectionPageWithSeveralFiltersAndABrokenOne) {
+  std::vector<TimelineFilter> made;
+  for (const char* n : {"Pictures only", "No spoilers", "Cats and dogs"}) made.push_back(filterNamed(n));
+  made[1].excludes.hashtags = {"#spoilers"};
+  for (bool dark : {false, true}) {
+    (void)store->setStringList(timeline::kTimelineFiltersKey, {"{\"uuid\": 7"});
+    (void)store->setStringList(timeline::kActiveTimelineFiltersKey, {});
+    open(dark);
+    auto& s = filters();
+    for (const auto& f : made) s.addTimelineFilter(f);
+    s.selectHomeTimelineFilter(made[1].uuid);
+    s.selectListTimelineFilter(made[1].uuid, std::string("7"), std::string("Friends"));
+    s.selectUserTimelineFilter(made[2].uuid, std::nullopt);
+    (void)router->pushNamed("home_timeline_filter");
+    auto& page = waitFor<TimelineFilterSelection>();
+    testing::runUntilIdle();
+    std::vector<std::string> order;
+    gtk::find<TimelineFilterCard>(page, [&](TimelineFilterCard& c) {
+      order.push_back(c.entry().timelineFilter.name);
+      return false;
+    });
+    EXPECT_EQ(order, (std::vector<std::string>{"No spoilers", "Cats and dogs", "Pictures only"}));
+    auto* chosen = gtk::find<TimelineFilterCard>(page, [](TimelineFilterCard& c) { return c.entry().isSelected; });
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->appliedText().get_text(), "used for home timeline, Friends");
+    EXPECT_NE(named("remove-filter"), nullptr);
+    EXPECT_EQ(named("only-for"), nullptr) << "never on the home page";
+    ASSERT_NE(named("broken-filter"), nullptr);
+    shoot("selection", dark);
+
+    // The broken one can be deleted; the others stay.
+    static_cast<Gtk::Button*>(named("delete-broken-filter"))->clicked();
+    EXPECT_TRUE(testing::runUntil([&] { return named("broken-filter") == nullptr; }));
+    EXPECT_EQ(scope->read(timeline::timelineFilterProvider).timelineFilters.size(), 3U);
+  }
+}
+
+TEST_F(FilterPagesTest, CreationMidEditAsksBeforeLeavingAndSavesForTheTimeline) {
+  for (bool dark : {false, true}) {
+    open(dark);
+    (void)router->pushNamed("home_timeline_filter");
+    auto& selection = waitFor<TimelineFilterSelection>();
+    ASSERT_NE(named("add-new-filter"), nullptr) << "no filters yet: only the add button";
+    selection.addNewFilter();
+    auto& editor = waitFor<TimelineFilterCreation>();
+    EXPECT_EQ(editor.nameField().get_text(), "New filter");
+    EXPECT_TRUE(editor.saveButton().get_sensitive());
+
+    editor.nameField().set_text("");
+    testing::runUntilIdle();
+    EXPECT_FALSE(editor.saveButton().get_sensitive());
+    EXPECT_NE(gtk::findLabel(editor, "enter a name"), nullptr);
+    editor.nameField().set_text("Quiet home");
+    editor.editor().addExcludingPhrase("trump");
+    editor.editor().addExcludingHashtags("#breaking");
+    editor.editor().updateExcludeRetweets(true);
+    editor.editor().updateIncludeImages(true);
+    testing::runUntilIdle();
+    window.resize(600, 1300);
+    shoot("creation", dark);
+    window.resize(600, 900);
+
+    editor.leave();
+    ASSERT_TRUE(testing::runUntil([&] { return named("discard-question") != nullptr; }));
+    shoot("creation-discard", dark);
+    static_cast<Gtk::Button*>(named("discard-cancel"))->clicked();
+    EXPECT_TRUE(testing::runUntil([&] { return named("discard-question") == nullptr; }));
+    EXPECT_EQ(shown<TimelineFilterCreation>(), &editor) << "cancel keeps the page and its edits";
+    EXPECT_EQ(editor.editor().state().excludes.phrases, std::vector<std::string>{"trump"});
+
+    if (!dark) {
+      // Discarding leaves the store as it was.
+      editor.leave();
+      ASSERT_TRUE(testing::runUntil([&] { return named("discard-confirm") != nullptr; }));
+      static_cast<Gtk::Button*>(named("discard-confirm"))->clicked();
+      EXPECT_TRUE(testing::runUntil([&] { return shown<TimelineFilterCreation>() == nullptr; }));
+      EXPECT_TRUE(scope->read(timeline::timelineFilterProvider).timelineFilters.empty());
+      continue;
+    }
+    // Saving adds the filter and chooses it for the timeline the page was opened for.
+    editor.save();
+    EXPECT_TRUE(testing::runUntil([&] { return shown<TimelineFilterCreation>() == nullptr; }));
+    const auto& state = scope->read(timeline::timelineFilterProvider);
+    ASSERT_EQ(state.timelineFilters.size(), 1U);
+    EXPECT_EQ(state.timelineFilters[0].name, "Quiet home");
+    EXPECT_EQ(timeline::homeFilterOf(state), state.timelineFilters[0]);
+  }
+}
+
+TEST_F(FilterPagesTest, BlockListsWithTheBuiltInListOn) {
+  for (bool dark : {false, true}) {
+    open(dark);
+    (void)router->pushNamed("black_list_show", {{"userId", "1500000000000000042"}});
+    auto& page = waitFor<BlackListShowPage>();
+    ASSERT_TRUE(testing::runUntil([&] { return named("block-list-switch") != nullptr; }));
+    // The shipped members file is empty: switching on imports nobody and opens the list.
+    page.setBuiltInSwitch(true);
+    ASSERT_TRUE(testing::runUntil([&] {
+      auto* toggle = static_cast<Gtk::Switch*>(named("block-list-switch"));
+      return toggle != nullptr && toggle->get_active();
+    }));
+    EXPECT_NE(named("block-list-own"), nullptr);
+    EXPECT_TRUE(testing::runUntil([&] { return !host->loadingText(); })) << "the overlays close";
+    shoot("block-lists", dark);
+    page.setBuiltInSwitch(false);
+    ASSERT_TRUE(testing::runUntil([&] {
+      auto* toggle = static_cast<Gtk::Switch*>(named("block-list-switch"));
+      return toggle != nullptr && !toggle->get_active();
+    }));
+  }
+}
+
+TEST_F(FilterPagesTest, MuteKeywordsWithAPresetDialog) {
+  for (bool dark : {false, true}) {
+    open(dark);
+    (void)router->pushNamed("mutes_list_show", {{"userId", "1500000000000000042"}});
+    auto& page = waitFor<MutesListShowPage>();
+    page.removeAll();
+    page.field().set_text("   ");
+    page.add();
+    EXPECT_TRUE(page.notifier().state().empty()) << "blanks add nothing";
+    page.field().set_text("spoiler, leak");
+    page.add();
+    page.addPreset(muteListItems().at(2));
+    testing::runUntilIdle();
+    EXPECT_EQ(page.notifier().state().at(1), "leak");
+    page.showPreset(muteListItems().at(2));
+    ASSERT_TRUE(testing::runUntil([&] { return named("preset-dialog") != nullptr; }));
+    shoot("mute-keywords", dark);
+    static_cast<Gtk::Button*>(named("preset-ok"))->clicked();
+    EXPECT_TRUE(testing::runUntil([&] { return named("preset-dialog") == nullptr; }));
+  }
+}
+
+TEST_F(FilterPagesTest, AFilterChosenFromTheTopActionChangesTheTimeline) {
+  open(false);
+  auto quiet = filterNamed("Quiet home");
+  quiet.excludes.phrases = {"trump"};
+  filters().addTimelineFilter(quiet);
+  filters().addTimelineFilter(filterNamed("Everything"));
+  ASSERT_TRUE(testing::runUntil([&] { return homeIds().size() > 0; }))
+      << router->location() << " " << scope->read(timeline::homeTimelineProvider).isLoading()
+      << scope->read(timeline::homeTimelineProvider).isError() << scope->read(timeline::homeTimelineProvider).isNoData();
+  const auto before = homeIds();
+  ASSERT_TRUE(HomeOverCapture::holds(before, "2085472697924890822"));  // "TRUMP: ..."
+
+  auto* button = static_cast<Gtk::Button*>(named("timeline-filter-button"));
+  ASSERT_NE(button, nullptr);
+  button->clicked();
+  auto& page = waitFor<TimelineFilterSelection>();
+  testing::runUntilIdle();
+  auto* card = gtk::find<TimelineFilterCard>(
+      page, [](TimelineFilterCard& c) { return c.entry().timelineFilter.name == "Quiet home"; });
+  ASSERT_NE(card, nullptr);
+  card->tap();
+  EXPECT_TRUE(testing::runUntil([&] { return shown<TimelineFilterSelection>() == nullptr; })) << "choosing closes";
+  EXPECT_EQ(timeline::homeFilterOf(scope->read(timeline::timelineFilterProvider)), quiet);
+  ASSERT_TRUE(testing::runUntil([&] {
+    const auto ids = homeIds();
+    return !ids.empty() && ids != before;
+  })) << "the timeline reloads with the filter";
+  const auto after = homeIds();
+  EXPECT_FALSE(HomeOverCapture::holds(after, "2085472697924890822"));
+  EXPECT_TRUE(HomeOverCapture::holds(after, "2085471763383853110"));
+}
+
+}  // namespace
+}  // namespace murmel::filters
