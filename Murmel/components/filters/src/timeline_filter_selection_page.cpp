@@ -2,6 +2,8 @@
 #include <glibmm/markup.h>
 #include <gtkmm/image.h>
 
+#include <utility>
+
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/screens.h"
 #include "murmel/filters/filter_pages.h"
@@ -61,12 +63,19 @@ TimelineFilterCard::TimelineFilterCard(const ulo::ThemeData& theme, const timeli
   more->set_valign(Gtk::ALIGN_CENTER);
   row->pack_end(*more, Gtk::PACK_SHRINK);
   add(*row);
-  add_events(Gdk::BUTTON_RELEASE_MASK);
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+  // A long press opens the actions, as on touch screens; the release that ends it is no tap.
+  longPress_ = Gtk::GestureLongPress::create(*this);
+  longPress_->signal_pressed().connect([this](double, double) {
+    longPressed_ = true;
+    onMenu_();
+  });
   show_all();
 }
 
 bool TimelineFilterCard::on_button_release_event(GdkEventButton* event) {
   if (event->button == 1) {
+    if (std::exchange(longPressed_, false)) return true;
     onTap_();
     return true;
   }

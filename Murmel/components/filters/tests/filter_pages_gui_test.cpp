@@ -151,11 +151,28 @@ TEST_F(FilterPagesTest, SelectionPageWithSeveralFiltersAndABrokenOne) {
     ASSERT_NE(named("broken-filter"), nullptr);
     shoot("selection", dark);
 
+    // A filter's sheet duplicates it; the copy is used nowhere.
+    page.openFilterSheet(made[2]);
+    ASSERT_TRUE(testing::runUntil([&] { return named("sheet-duplicate") != nullptr; }));
+    if (!dark) shoot("sheet", dark);
+    static_cast<Gtk::Button*>(named("sheet-duplicate"))->clicked();
+    ASSERT_TRUE(testing::runUntil([&] { return named("sheet-duplicate") == nullptr; }));
+    EXPECT_EQ(scope->read(timeline::timelineFilterProvider).timelineFilters.size(), 4U);
+
     // The broken one can be deleted; the others stay.
     static_cast<Gtk::Button*>(named("delete-broken-filter"))->clicked();
     EXPECT_TRUE(testing::runUntil([&] { return named("broken-filter") == nullptr; }));
-    EXPECT_EQ(scope->read(timeline::timelineFilterProvider).timelineFilters.size(), 3U);
+    EXPECT_EQ(scope->read(timeline::timelineFilterProvider).timelineFilters.size(), 4U);
   }
+
+  // A user's page offers "only for" that user.
+  data::UserData ada;
+  ada.id = "42";
+  ada.screenName = "ada";
+  (void)router->pop();
+  (void)router->pushNamed("user_timeline_filter", {{"userId", ada.id}}, {}, std::any(ada));
+  ASSERT_TRUE(testing::runUntil([&] { return named("only-for") != nullptr; }));
+  shoot("selection-user", true);
 }
 
 TEST_F(FilterPagesTest, CreationMidEditAsksBeforeLeavingAndSavesForTheTimeline) {

@@ -7,6 +7,7 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/gesturelongpress.h>
 #include <gtkmm/label.h>
 
 #include <functional>
@@ -45,6 +46,8 @@ class TimelineFilterCard : public Gtk::EventBox {
   timeline::SortedTimelineFilter entry_;
   Gtk::Label* applied_ = nullptr;
   std::function<void()> onTap_, onMenu_;
+  Glib::RefPtr<Gtk::GestureLongPress> longPress_;
+  bool longPressed_ = false;
 };
 
 // The filters for one timeline. The store's changes show at once.
