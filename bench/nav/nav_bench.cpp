@@ -44,6 +44,8 @@
 #include "murmel/main/brindle_app.h"
 #include "murmel/main/murmel_app.h"
 #include "murmel/search/search_pages.h"
+#include "murmel/settings/media_settings_page.h"
+#include "murmel/settings/settings_page.h"
 #include "murmel/startup/app_globals.h"
 #include "murmel/startup/global_setup.h"
 #include "murmel/startup/relative_time.h"
@@ -285,6 +287,16 @@ Open searchFor(std::string query) {
           }};
 }
 
+// From the settings page (the rail's settings destination): a click on the entry named `name`.
+Open fromSettings(std::string name) {
+  return {[](Program& p) {
+            goHome(p);
+            if (Input rail = clickOn(named(*p.window, "branch-13"))) rail();
+            settle();
+          },
+          [name](Program& p, int) { return clickOn(named(*p.window, name)); }};
+}
+
 // ---- Pages and their content -----------------------------------------------------------------------
 
 template <typename Page>
@@ -339,6 +351,12 @@ std::vector<Screen> screens() {
       {"downloads", fromDrawer("drawer-entry-download_page"), page<DownloadPage>(atLeast<DownloadItem>(3))},
       {"followers", fromDrawer("drawer-followers"), page<user_rows::FollowersPage>(atLeast<user_rows::LegacyUserCard>(5))},
       {"search_results", searchFor("murmel"), page<search::AllSearchPage>(atLeast<tweet::TweetCard>(1))},
+      {"settings", fromRail(13), page<SettingsPage>([](Gtk::Widget& p) {
+         return dynamic_cast<SettingsPage&>(p).rows().size() == settingsEntries().size() + 1;
+       })},
+      {"settings_page", fromSettings("media_settings"), page<MediaSettingsPage>([](Gtk::Widget& p) {
+         return dynamic_cast<MediaSettingsPage&>(p).minutes() != nullptr;
+       })},
   };
 }
 
