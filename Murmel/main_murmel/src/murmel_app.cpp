@@ -33,6 +33,7 @@
 #include "murmel/user_rows/paginated_users_page.h"
 #include "murmel/detail/tweet_detail_page.h"
 #include "murmel/download/download_page.h"
+#include "murmel/download/media_download.h"
 #include "murmel/settings/settings_screens.h"
 #include "murmel/settings/theme_settings_page.h"
 #include "plugins/vlc_player.h"
@@ -62,7 +63,7 @@ std::unique_ptr<state::ProviderContainer> makeApplicationContainer(std::shared_p
   return std::make_unique<state::ProviderContainer>(
       std::vector<state::Override>{sharedPreferencesProvider.overrideWithValue(std::move(preferences)),
                                    secretStoreProvider.overrideWithValue(std::move(secrets)),
-                                   share::shareTweetToImageOverride()},
+                                   share::shareTweetToImageOverride(), downloadMediaOverride()},
       std::vector<std::shared_ptr<state::ProviderObserver>>{std::make_shared<ProviderLogger>(log::Logger::root())});
 }
 

@@ -12,6 +12,7 @@
 
 #include "plugins/native_shell.h"
 #include "ulo/icons/icons.h"
+#include "ulo/image/drag_picture.h"
 
 namespace ulo {
 
@@ -35,12 +36,7 @@ BrindleImage::BrindleImage(ImageLoader& loader, BrindleImageOptions options)
   }
 }
 
-BrindleImage::~BrindleImage() {
-  if (!dragFile_.empty()) {
-    g_remove(dragFile_.c_str());
-    g_rmdir(Glib::path_get_dirname(dragFile_).c_str());
-  }
-}
+BrindleImage::~BrindleImage() { removeDragFile(dragFile_); }
 
 std::string BrindleImage::sourceUrl() const {
   if (!options_.fullImageUrl.empty() && options_.fullImageUrl != options_.imageUrl) return options_.fullImageUrl;
@@ -199,45 +195,38 @@ void BrindleImage::copyImage() {
 void BrindleImage::on_drag_begin(const Glib::RefPtr<Gdk::DragContext>& context) {
   if (picture_) drag_source_set_icon(picture_->scale_simple(64, 64 * picture_->get_height() / std::max(1, picture_->get_width()), Gdk::INTERP_BILINEAR));
   Gtk::DrawingArea::on_drag_begin(context);
-  // The PNG is made when the drag starts, from the bytes already cached; a drop asks for it later.
+  // The PNG and its file are made when the first drag starts, from the bytes already cached, on the
+  // loader's workers; a drop asks for them later.
+  if (!dragBytes_.empty() || dragPending_) return;
+  dragPending_ = true;
   std::weak_ptr<void> alive = lifetime_.weak();
-  murmel::async::start(loader_.load(sourceUrl(), 0, 0),
-                       [this, alive](murmel::async::Outcome<Glib::RefPtr<Gdk::Pixbuf>> outcome) {
-                         if (alive.expired() || !outcome.ok()) return;
-                         gchar* buffer = nullptr;
-                         gsize size = 0;
-                         if (gdk_pixbuf_save_to_buffer(outcome.value()->gobj(), &buffer, &size, "png", nullptr,
-                                                       nullptr)) {
-                           dragBytes_.assign(buffer, size);
-                           g_free(buffer);
-                         }
-                       });
+  auto make = [](ImageLoader& loader, std::string url) -> murmel::async::Task<DragPicture> {
+    Glib::RefPtr<Gdk::Pixbuf> full = co_await loader.load(url, 0, 0);
+    co_return co_await makeDragPicture(loader.pool(), std::move(full), fileNameFor(url));
+  };
+  murmel::async::start(make(loader_, sourceUrl()), [this, alive](murmel::async::Outcome<DragPicture> outcome) {
+    if (alive.expired()) {
+      if (outcome.ok()) removeDragFile(outcome.value().file);  // made for a picture that has gone meanwhile
+      return;
+    }
+    dragPending_ = false;
+    if (!outcome.ok()) return;
+    dragBytes_ = std::move(outcome.value().png);
+    dragFile_ = std::move(outcome.value().file);
+  });
 }
 
 void BrindleImage::on_drag_data_get(const Glib::RefPtr<Gdk::DragContext>&, Gtk::SelectionData& data, guint,
                                     guint) {
-  if (dragBytes_.empty()) return;
   if (data.get_target() == "image/png") {
-    data.set(data.get_target(), 8, reinterpret_cast<const guint8*>(dragBytes_.data()),
-             static_cast<int>(dragBytes_.size()));
+    if (!dragBytes_.empty()) {
+      data.set(data.get_target(), 8, reinterpret_cast<const guint8*>(dragBytes_.data()),
+               static_cast<int>(dragBytes_.size()));
+    }
     return;
   }
-  // A file for file managers: the picture's name with the PNG extension, in a private temporary folder.
-  if (dragFile_.empty()) {
-    gchar* dir = g_dir_make_tmp("murmel-drag-XXXXXX", nullptr);
-    if (!dir) return;
-    std::string name = fileNameFor(sourceUrl());
-    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
-    dragFile_ = Glib::build_filename(dir, name + ".png");
-    g_free(dir);
-    try {
-      Glib::file_set_contents(dragFile_, dragBytes_);
-    } catch (const Glib::Error&) {
-      dragFile_.clear();
-      return;
-    }
-  }
-  data.set_uris({Glib::filename_to_uri(dragFile_)});
+  // A file for file managers, written with the PNG.
+  if (!dragFile_.empty()) data.set_uris({Glib::filename_to_uri(dragFile_)});
 }
 
 BrindleCircleAvatar::BrindleCircleAvatar(ImageLoader& loader, std::string imageUrl, double radius)

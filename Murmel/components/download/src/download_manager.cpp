@@ -3,6 +3,7 @@
 #include "murmel/async/promise.h"
 #include "murmel/download/download_task.h"
 #include "murmel/download/file_names.h"
+#include "murmel/download/private_files.h"
 #include "murmel/l10n/s.h"
 
 namespace murmel {
@@ -80,6 +81,7 @@ async::Task<void> downloadMedia(MediaDownloadServices services, DownloadableMedi
     co_return;
   }
 
+  if (services.workers == nullptr || services.dataFolder.empty()) throw std::logic_error("no place to download to");
   show("Start downloading");
   // The user's own data folder, never the shared temporary one.
   const fs::path folder = services.dataFolder;
@@ -99,17 +101,14 @@ async::Task<void> downloadMedia(MediaDownloadServices services, DownloadableMedi
     print("User canceled the save operation");
     co_return;
   }
-  // A copy of a video takes longer than a frame: on the workers.
-  auto copy = [file, to = *chosen]() -> std::string {
+  // A copy of a video takes longer than a frame: on the workers. The fetched file goes once saved.
+  auto copy = [file, to = *chosen] {
+    saveCopy(file, to);
     std::error_code ec;
-    fs::copy_file(file, to, fs::copy_options::overwrite_existing, ec);
-    if (ec) return ec.message();
     fs::remove(file, ec);
-    return {};
   };
   auto copying = services.workers->run(std::move(copy));
-  const std::string failure = co_await std::move(copying);
-  if (!failure.empty()) throw std::runtime_error("cannot save the file: " + failure);
+  co_await std::move(copying);
   print("File saved successfully.");
 }
 

@@ -14,6 +14,7 @@
 
 #include "murmel/app_router/screens.h"
 #include "murmel/download/file_names.h"
+#include "murmel/download/private_files.h"
 #include "murmel/l10n/s.h"
 #include "murmel/services/overlay_host.h"
 #include "murmel/startup/app_globals.h"
@@ -384,9 +385,15 @@ void DownloadItem::openOrSave() {
       if (services.print) services.print("User canceled the save operation");
       co_return;
     }
-    std::error_code ec;
-    fs::copy_file(item->target(), *picked, fs::copy_options::overwrite_existing, ec);
-    if (services.print) services.print(ec ? "cannot save: " + ec.message() : "File saved successfully.");
+    // A video's copy takes longer than a frame: on the workers.
+    std::string failure;
+    try {
+      auto copying = services.workers->run([from = item->target(), to = *picked] { saveCopy(from, to); });
+      co_await std::move(copying);
+    } catch (const PrivateFileError& error) {
+      failure = error.what();
+    }
+    if (services.print) services.print(failure.empty() ? "File saved successfully." : failure);
   };
   tasks_.start(flow(state_, host), std::function<void(async::Outcome<void>)>([](async::Outcome<void>) {}));
 }

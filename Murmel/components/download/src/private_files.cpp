@@ -77,6 +77,51 @@ fs::path writeNewFile(const fs::path& folder, const std::string& name, std::stri
   return file.path;
 }
 
+void saveCopy(const fs::path& from, const fs::path& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) throw PrivateFileError(why("cannot read " + from.string(), errno));
+  const fs::path folder = to.has_parent_path() ? to.parent_path() : fs::path(".");
+  // A hidden name of its own beside the target, so the last step is a rename within one file system.
+  fs::path part;
+  int out = -1;
+  for (int attempt = 0; out < 0; ++attempt) {
+    if (attempt == 100) {
+      ::close(in);
+      throw PrivateFileError("no free name beside " + to.string());
+    }
+    part = folder / ("." + to.filename().string() + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".part");
+    out = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0 && errno != EEXIST && errno != ELOOP) {
+      const int error = errno;
+      ::close(in);
+      throw PrivateFileError(why("cannot save " + to.string(), error));
+    }
+  }
+  int error = 0;
+  char buffer[1 << 16];
+  while (error == 0) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n && error == 0;) {
+      const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) error = w < 0 ? errno : EIO;
+      if (w > 0) done += w;
+    }
+  }
+  ::close(in);
+  if (error == 0 && ::fsync(out) != 0) error = errno;
+  if (::close(out) != 0 && error == 0) error = errno;
+  // rename() replaces the name itself: a link planted under it is replaced, never followed.
+  if (error == 0 && ::rename(part.c_str(), to.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(part.c_str());
+    throw PrivateFileError(why("cannot save " + to.string(), error));
+  }
+}
+
 void renameNoReplace(const fs::path& from, const fs::path& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
   if (errno != EINVAL && errno != ENOSYS) throw PrivateFileError(why("cannot name " + to.string(), errno));

@@ -8,6 +8,7 @@
 #include <gtkmm.h>
 
 #include <fstream>
+#include <future>
 
 #include "murmel/download/download_page.h"
 #include "murmel/download/file_names.h"
@@ -93,6 +94,10 @@ class DownloadPageGui : public ::testing::Test {
     services.database = database;
     services.workers = &workers;
     services.downloadFolder = dir / "downloads";
+    services.chooseSavePath = [this](std::string suggested) -> async::Task<std::optional<fs::path>> {
+      co_return dir / "chosen" / suggested;
+    };
+    services.print = [this](const std::string& line) { printed.push_back(line); };
     page = std::make_unique<DownloadPage>(light.themeData(), services);
     host->add(*page);
     window.show_all();
@@ -121,6 +126,7 @@ class DownloadPageGui : public ::testing::Test {
   Gtk::Window window;
   OverlayHost* host = nullptr;
   std::unique_ptr<DownloadPage> page;
+  std::vector<std::string> printed;
 };
 
 TEST_F(DownloadPageGui, ShowsEachRowsStateWithTheFailureBanner) {
@@ -273,6 +279,37 @@ TEST_F(DownloadPageGui, TheSaveChooserIsLetGoOnceItAnswers) {
   ASSERT_TRUE(answer->ok());
   EXPECT_EQ(answer->value(), std::nullopt);
   EXPECT_TRUE(waitFor([&] { return freed; })) << "the chooser outlived its answer";
+}
+
+// Saving a downloaded video copied it on the window's thread after the chooser answered: a long video
+// held the window for the whole copy.
+TEST_F(DownloadPageGui, ASaveCopiesOnTheWorkersWhileTheWindowGoesOn) {
+  const std::string video(3 * 1024 * 1024, 'v');
+  add({"long.mp4"}, Reply::media(video));
+  fs::create_directory(dir / "chosen");
+  DownloadPage& downloadPage = open();
+  ASSERT_TRUE(waitFor([&] { return rowIs("long.mp4", DownloadRowState::downloaded); }));
+  // Every worker busy until released.
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  for (int i = 0; i < 3; ++i) workers.post(std::weak_ptr<void>(), [gate] { gate.wait(); return 0; }, [](int) {});
+
+  downloadPage.item("long.mp4")->act();
+  ASSERT_TRUE(waitFor([&] { return buttonNamed(*host, "Save") != nullptr; }));
+  buttonNamed(*host, "Save")->clicked();
+  bool turned = false;
+  Glib::signal_idle().connect_once([&turned] { turned = true; });
+  murmel::testing::runUntilIdle();
+  EXPECT_TRUE(turned) << "the window goes on";
+  EXPECT_TRUE(printed.empty()) << "nothing was copied on the window's thread";
+  EXPECT_FALSE(fs::exists(dir / "chosen" / "long.mp4"));
+
+  release.set_value();
+  ASSERT_TRUE(waitFor([&] { return !printed.empty(); }));
+  EXPECT_EQ(printed, (std::vector<std::string>{"File saved successfully."}));
+  std::ifstream saved(dir / "chosen" / "long.mp4", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), video);
+  EXPECT_EQ(fs::file_size(dir / "downloads" / "long.mp4"), video.size()) << "the download stays";
 }
 
 TEST_F(DownloadPageGui, RowsAreBuiltLazilyAndKeepTheirDownloadWhenScrolledBack) {

@@ -115,3 +115,59 @@ TEST(PrivateFiles, AFinishedDownloadNeverReplacesAFileThatTookItsName) {
 
 }  // namespace
 }  // namespace murmel
+
+namespace murmel {
+namespace {
+
+// A save to the place the user chose: the whole copy under that name, or nothing at all.
+TEST(PrivateFiles, ASaveLeavesTheWholeCopyOrNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& folder, const fs::path& victim)> prepare;
+    bool saved;
+  };
+  const std::vector<Case> cases = {
+      {"a free name", [](const fs::path&, const fs::path&) {}, true},
+      {"a file the user agreed to replace", [](const fs::path& folder, const fs::path&) { write(folder / "F1.jpg", "old"); },
+       true},
+      {"a link under the name: replaced, what it points to untouched",
+       [](const fs::path& folder, const fs::path& victim) { fs::create_symlink(victim, folder / "F1.jpg"); }, true},
+      {"a folder under the name", [](const fs::path& folder, const fs::path&) { fs::create_directory(folder / "F1.jpg"); },
+       false},
+      {"the folder has gone", [](const fs::path& folder, const fs::path&) { fs::remove_all(folder); }, false},
+  };
+  const std::string bytes(300 * 1024, 'p');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    const fs::path source = dir / "fetched.jpg", folder = dir / "chosen", victim = dir / "victim";
+    write(source, bytes);
+    write(victim, "the user's");
+    fs::create_directory(folder);
+    c.prepare(folder, victim);
+    if (c.saved) {
+      saveCopy(source, folder / "F1.jpg");
+      EXPECT_EQ(read(folder / "F1.jpg"), bytes);
+      EXPECT_FALSE(fs::is_symlink(folder / "F1.jpg"));
+    } else {
+      EXPECT_THROW(saveCopy(source, folder / "F1.jpg"), PrivateFileError);
+    }
+    EXPECT_EQ(read(victim), "the user's");
+    EXPECT_EQ(read(source), bytes) << "the source stays";
+    std::error_code ec;
+    if (fs::exists(folder, ec)) {
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().filename(), "F1.jpg") << "nothing half-written is left beside it";
+      }
+    }
+  }
+}
+
+TEST(PrivateFiles, ASaveOfAMissingFileMakesNothing) {
+  testing::TempDir dir;
+  EXPECT_THROW(saveCopy(dir / "gone.mp4", dir / "F1.mp4"), PrivateFileError);
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+}  // namespace
+}  // namespace murmel

@@ -137,7 +137,7 @@ async::Task<std::optional<fs::path>> shareTweetToImage(state::ProviderContainer&
   async::Task<std::optional<fs::path>> choosing = services.chooseSavePath(name);
   const std::optional<fs::path> chosen = co_await std::move(choosing);
   if (!chosen) co_return std::nullopt;
-  auto copy = [from = *file, to = *chosen] { fs::copy_file(from, to, fs::copy_options::overwrite_existing); };
+  auto copy = [from = *file, to = *chosen] { saveCopy(from, to); };
   async::Task<void> copying = async::WorkerPool::shared().run(std::move(copy));
   co_await std::move(copying);
   services.print("File saved successfully.");

@@ -121,6 +121,9 @@ TweetDelegates defaultTweetDelegates(const LegacyTweetData& tweet) {
   d.onOpenMediaExternally = [](ViewRef ref, const data::MediaData& media) {
     ref.read(launcherProvider)(media.bestUrl(), true);
   };
+  d.onDownloadMedia = [](ViewRef ref, const data::MediaData& media) {
+    if (const DownloadMedia& download = ref.read(downloadMediaProvider)) download(ref, media);
+  };
   d.onShareMedia = [](ViewRef ref, const data::MediaData& media) { shareLink(ref, media.bestUrl()); };
   // The client has no block or mute request yet: say so instead of claiming it happened.
   d.onBlock = [name = tweet.user.name](ViewRef ref) {
@@ -138,6 +141,7 @@ TweetDelegates defaultTweetDelegates(const LegacyTweetData& tweet) {
 }
 
 const state::Provider<ShareTweetToImage> shareTweetToImageProvider([](state::Ref&) { return ShareTweetToImage(); });
+const state::Provider<DownloadMedia> downloadMediaProvider([](state::Ref&) { return DownloadMedia(); });
 
 const state::Provider<std::string> signedInUserIdProvider(
     [](state::Ref& ref) { return ref.watch(authPreferencesProvider).userId; });

@@ -83,6 +83,7 @@ class BrindleImage : public Gtk::DrawingArea {
   int loadedHeight_ = 0;
   std::string dragBytes_;  // the picture as PNG, filled when a drag starts
   std::string dragFile_;
+  bool dragPending_ = false;  // the PNG and its file are being made
   murmel::async::Lifetime lifetime_;
 };
 

@@ -58,6 +58,8 @@ class ImageLoader {
   [[nodiscard]] Glib::RefPtr<Gdk::Pixbuf> cached(const std::string& url, int width, int height);
 
   [[nodiscard]] ImageMemoryCache& memory() { return memory_; }
+  // The workers that decode (and do the other work on pictures that would hold up a frame).
+  [[nodiscard]] murmel::async::WorkerPool& pool() const { return *options_.pool; }
   [[nodiscard]] const std::shared_ptr<ImageDiskCache>& disk() const { return disk_; }
 
   // GET without cookies or credentials, 30 s time-outs, redirects followed.

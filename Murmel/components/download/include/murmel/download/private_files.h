@@ -31,6 +31,12 @@ struct NewFile {
 // createNewFile, then `bytes` written and synced; the path it got. A failed write removes the file.
 std::filesystem::path writeNewFile(const std::filesystem::path& folder, const std::string& name, std::string_view bytes);
 
+// Saves a copy of `from` as `to`, a place the user chose in the save dialog (which asked before replacing
+// a file): the bytes go into a new file beside `to` (created exclusively, never through a link, 0600),
+// which then takes the name `to`. So `to` ends up the whole copy or stays as it was, and a failed save
+// leaves nothing behind. A copy of a video takes a while: run it on a worker. Throws PrivateFileError.
+void saveCopy(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Moves `from` to `to` unless `to` exists (no file of the user's is replaced). Throws PrivateFileError.
 void renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 

@@ -53,8 +53,8 @@ struct TweetDelegates {
 
 using CreateTweetDelegates = std::function<TweetDelegates(const data::LegacyTweetData&)>;
 
-// Every callback but onShowRetweeters and onDownloadMedia (which their own screens add) wired to
-// navigation, the live copy and the system services.
+// Every callback but onShowRetweeters (which its own screens add) wired to navigation, the live copy and
+// the system services.
 [[nodiscard]] TweetDelegates defaultTweetDelegates(const data::LegacyTweetData& tweet);
 
 // The live copy of `tweet` in `ref` as it is now, holding `tweet` when it held nothing.
@@ -75,6 +75,11 @@ void shareLink(ViewRef ref, const std::string& link);
 // "Share as image": the application sets it to the share picture; without it the entry does nothing.
 using ShareTweetToImage = std::function<void(ViewRef, const data::LegacyTweetData&)>;
 extern const state::Provider<ShareTweetToImage> shareTweetToImageProvider;
+
+// "Download" of a picture, video or GIF: the application sets it to the media download; without it the
+// entry does nothing.
+using DownloadMedia = std::function<void(ViewRef, const data::MediaData&)>;
+extern const state::Provider<DownloadMedia> downloadMediaProvider;
 
 // The signed-in user's id ("" when nobody is signed in); filled by the sign-in module.
 extern const state::Provider<std::string> signedInUserIdProvider;
