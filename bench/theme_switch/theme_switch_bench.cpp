@@ -76,7 +76,6 @@ int main(int argc, char** argv) {
   murmel::BrindleThemeCssProvider css;
   const murmel::BrindleTheme first = container.read(murmel::brindleThemeProvider);
   css.apply(first);
-  murmel::tweet::installTweetCardCss(first.themeData());
 
   Gtk::Window window;
   window.set_default_size(1200, 1000);

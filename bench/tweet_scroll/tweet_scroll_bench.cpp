@@ -125,7 +125,6 @@ int main(int argc, char** argv) {
   murmel::BrindleThemeCssProvider css;
   const murmel::BrindleTheme theme(murmel::freshSkyThemeData(), false, 0, "", "");
   css.apply(theme);
-  murmel::tweet::installTweetCardCss(theme.themeData());
 
   const auto start = Clock::now();
   Gtk::Window window;

@@ -151,7 +151,6 @@ ComposePage::ComposePage(state::ProviderContainer& container, ComposePageOptions
   themeWatch_ = container_.listen(brindleThemeProvider, [this](const BrindleTheme& theme) {
     theme_ = theme;
     installComposeCss(theme_.themeData());
-    tweet::installTweetCardCss(theme_.themeData());
     field_->setSecondaryColor(theme_.themeData().colorScheme.secondary);
   });
 }
@@ -164,7 +163,6 @@ ComposePage::~ComposePage() {
 void ComposePage::build() {
   const ulo::ThemeData& t = theme_.themeData();
   installComposeCss(t);
-  tweet::installTweetCardCss(t);
   S& s = S::current();
 
   auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16));

@@ -35,7 +35,6 @@ class DetailPageTest : public ::testing::TestWithParam<bool> {
                         return testing::gradientPng(400, 400, {0.55, 0.35, 0.75}, {0.85, 0.45, 0.6});
                       }))}) {
     EXPECT_TRUE(css_.apply(theme_));
-    tweet::installTweetCardCss(theme_.themeData());
     pages_ = splitConversation(10);
     // Page one for the tweet and for its first replies, page two after the cursor; any later conversation
     // request gets page two.

@@ -434,7 +434,6 @@ TEST_F(MediaPlaybackGui, TweetCardPlaysItsVideoInPlaceAndOpensItInTheGallery) {
   tweet.media = {video};
   tweet.favoriteCount = 41;
   static const BrindleTheme cardTheme(freshSkyThemeData(), true, 0, "", "");
-  tweet::installTweetCardCss(cardTheme.themeData());
   tweet::TweetCardOptions options;
   options.theme = &cardTheme.themeData();
   auto* card = Gtk::manage(new tweet::TweetCard(*container, tweet, options));

@@ -30,7 +30,6 @@ TweetSearchPage::TweetSearchPage(state::ProviderContainer& container, const ulo:
                                  std::optional<std::string> query)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(theme) {
   get_style_context()->add_class("tweet-search-page");
-  tweet::installTweetCardCss(theme_);
   const auto& s = ulo::UloSpacingThemeExtension::spacing(theme_);
   tweet::TweetListOptions o;
   o.card.theme = &theme_;

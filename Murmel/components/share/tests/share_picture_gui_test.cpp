@@ -60,7 +60,6 @@ class SharePictureTest : public ::testing::TestWithParam<bool> {
 
   SharePictureTest() : theme_(GetParam() ? testing::builtInDarkTheme() : testing::builtInLightTheme()) {
     EXPECT_TRUE(css_.apply(theme_));
-    tweet::installTweetCardCss(theme_.themeData());
     SharePictureServices services;
     services.temporaryFolder = dir_ / "tmp";
     services.dataFolder = dir_ / "data";

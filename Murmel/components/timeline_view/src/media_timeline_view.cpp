@@ -153,7 +153,6 @@ MediaTimeline::MediaTimeline(state::ProviderContainer& container, const ulo::The
       source_(std::move(source)) {
   get_style_context()->add_class("media-timeline");
   const auto& spacing = ulo::UloSpacingThemeExtension::spacing(*theme_);
-  tweet::installTweetCardCss(*theme_);
   installMediaGridCss(*theme_);
   view_ = Gtk::manage(new ulo::LazySliverView([](std::size_t) { return std::unique_ptr<Gtk::Widget>(); }));
   for (Gtk::Widget* sliver : beginSlivers) view_->addLeadingSliver(*sliver);

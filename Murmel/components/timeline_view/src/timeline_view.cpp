@@ -54,7 +54,6 @@ TimelineView::TimelineView(state::ProviderContainer& container, const ulo::Theme
   get_style_context()->add_class("timeline-view");
   set_can_focus(true);
   const auto& spacing = ulo::UloSpacingThemeExtension::spacing(*theme_);
-  tweet::installTweetCardCss(*theme_);
 
   tweet::TweetListOptions listOptions;
   listOptions.card.theme = theme_.get();

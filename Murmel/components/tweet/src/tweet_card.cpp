@@ -880,27 +880,6 @@ void drawThreadLine(const Cairo::RefPtr<Cairo::Context>& cr, const ulo::ThemeDat
   cr->restore();
 }
 
-void installTweetCardCss(const ulo::ThemeData& t) {
-  static Glib::RefPtr<Gtk::CssProvider> provider;  // one style sheet of the screen, replaced per theme
-  const double radius = ulo::UloShapeThemeExtension::shape(t).radius();
-  const std::string sheet = fmt::format(
-      ".tweet-card {{ background-color: {card}; border-radius: {r}px; }}\n"
-      ".tweet-quote {{ border: 1px solid {divider}; border-radius: {r}px; }}\n"
-      ".tweet-action {{ padding: 4px 6px; min-height: 0; }}\n"
-      ".tweet-card frame, .tweet-card frame > border {{ margin: 0; padding: 0; border-width: 0; }}\n"
-      ".tweet-sheet-destructive {{ color: {error}; font-weight: 700; }}\n"
-      ".tweet-action.bookmark-active, .tweet-action.bookmark-active label, .tweet-action.bookmark-active image,\n"
-      ".tweet-verified {{ color: {primary}; }}\n",
-      fmt::arg("card", css(t.cardTheme.color)), fmt::arg("r", radius), fmt::arg("divider", css(t.dividerColor)),
-      fmt::arg("primary", css(t.colorScheme.primary)), fmt::arg("error", css(t.colorScheme.error)));
-  if (!provider) {
-    provider = Gtk::CssProvider::create();
-    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
-                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
-  }
-  provider->load_from_data(sheet);
-}
-
 namespace {
 
 // Two records that differ only in what the card updates in place (counts, on/off states) lay out alike.

@@ -1,33 +1,33 @@
 #include "murmel/tweet/tweet_card_settings.h"
 
+#include <algorithm>
+
 #include "murmel/preferences/auth_preferences.h"
 #include "murmel/preferences/preferences_provider.h"
-#include "murmel/widgets/action_button_config.h"
 
 namespace murmel::tweet {
 
-TweetCardSettings TweetCardSettings::from(const ulo::Preferences& plain) {
+TweetCardSettings TweetCardSettings::from(const GeneralPreferences& general, const DisplayPreferences& display,
+                                          const MediaPreferences& media, std::int64_t listMaxLine) {
   TweetCardSettings s;
-  s.listMaxLine = static_cast<int>(std::clamp<std::int64_t>(plain.getInt("list_max_line", 0), 0, 1000));
-  s.listBottomActionButton = plain.getStringList("listBottomActionButton", defaultBottomActionButtons());
-  s.absoluteTweetTime = plain.getBool("showAbsoluteTime", false);
-  s.alwaysUse24HourFormat = plain.getBool("alwaysUse24HourFormat", false);
-  s.autoTranslateTweets = plain.getBool("autoTransateTweets", false);
-  s.hidePossiblySensitive = plain.getBool("hidePossiblySensitive", true);
-  s.cropImage = plain.getBool("cropImage", false);
+  s.listMaxLine = static_cast<int>(std::clamp<std::int64_t>(listMaxLine, 0, 1000));
+  s.listBottomActionButton = general.listBottomActionButton;
+  s.absoluteTweetTime = display.absoluteTweetTime;
+  s.alwaysUse24HourFormat = general.alwaysUse24HourFormat;
+  s.autoTranslateTweets = general.autoTransateTweets;
+  s.hidePossiblySensitive = media.hidePossiblySensitive;
+  s.cropImage = media.cropImage;
   return s;
 }
 
 const state::Provider<TweetCardSettings> tweetCardSettingsProvider(
     [](state::Ref& ref) {
       try {
-        const ulo::Preferences& plain = ref.watch(preferencesProvider(std::nullopt));
-        rebuildOnPreferenceChange(ref);  // cards on screen follow the settings
-        return TweetCardSettings::from(plain);
+        // Watched: cards on screen follow a change of any of them.
+        return TweetCardSettings::from(ref.watch(generalPreferencesProvider), ref.watch(displayPreferencesProvider),
+                                       ref.watch(mediaPreferencesProvider), ref.watch(listMaxLineProvider));
       } catch (const std::exception&) {  // no store loaded
-        TweetCardSettings defaults;
-        defaults.listBottomActionButton = defaultBottomActionButtons();
-        return defaults;
+        return TweetCardSettings::from(GeneralPreferences{}, DisplayPreferences{}, MediaPreferences{}, 0);
       }
     },
     {.name = "TweetCardSettingsProvider"});

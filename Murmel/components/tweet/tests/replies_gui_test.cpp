@@ -96,7 +96,6 @@ TEST_F(RepliesSheet, AConversationStandsAsAThread) {
   for (const BrindleTheme* theme : {&testing::builtInLightTheme(), &testing::builtInDarkTheme()}) {
     const bool light = theme == &testing::builtInLightTheme();
     ASSERT_TRUE(sheet_.apply(*theme));
-    installTweetCardCss(theme->themeData());
     TweetListOptions options;
     options.card.theme = &theme->themeData();
     auto* list = Gtk::manage(new TweetList(*container_, tweets, options));
@@ -142,7 +141,6 @@ TEST_F(RepliesSheet, ALongPostShowsWholeAndEveryMediumShows) {
   for (const BrindleTheme* theme : {&testing::builtInLightTheme(), &testing::builtInDarkTheme()}) {
     const bool light = theme == &testing::builtInLightTheme();
     ASSERT_TRUE(sheet_.apply(*theme));
-    installTweetCardCss(theme->themeData());
     auto* page = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 16));
     page->get_style_context()->add_class("brindle-scaffold");
     page->set_border_width(16);

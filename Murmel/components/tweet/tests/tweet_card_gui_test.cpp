@@ -176,7 +176,6 @@ class TweetCardSheet : public ::testing::Test {
 
   void build(const BrindleTheme& theme, const std::vector<std::pair<std::string, LegacyTweetData>>& tweets) {
     const ulo::ThemeData& t = theme.themeData();
-    installTweetCardCss(t);
     if (page_) window_.remove();
     page_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
     page_->get_style_context()->add_class("brindle-scaffold");
@@ -211,7 +210,6 @@ class TweetCardSheet : public ::testing::Test {
   OverlayHost* cardInHost(const BrindleTheme& theme, const LegacyTweetData& tweet, TweetCardOptions options, int width,
                           int height) {
     EXPECT_TRUE(sheet_.apply(theme));
-    installTweetCardCss(theme.themeData());
     if (page_) window_.remove();
     options.theme = &theme.themeData();
     page_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
@@ -343,7 +341,6 @@ namespace {
 TEST_F(TweetCardSheet, ListShowsCardsWithGapsAndDefersBuilds) {
   const BrindleTheme& light = testing::builtInLightTheme();
   ASSERT_TRUE(sheet_.apply(light));
-  installTweetCardCss(light.themeData());
   auto tweets = capturedTweets();
   tweets.resize(std::min<std::size_t>(tweets.size(), 30));
   appGlobals().frameWidgetHightMapCache[tweets[0].id] = 512;
@@ -526,7 +523,7 @@ namespace {
 TEST_F(TweetCardSheet, SettingsDecideLineLimitTimeFormAndButtonsAndThePinnedLineShows) {
   ulo::Preferences plain(store_);
   (void)plain.setInt("list_max_line", 3);
-  (void)plain.setBool("showAbsoluteTime", true);
+  container_->read(displayPreferencesProvider.notifier()).setAbsoluteTweetTime(true);
   (void)plain.setBool("alwaysUse24HourFormat", true);
   (void)plain.setStringList("listBottomActionButton", {"share", "favorite"});
   ASSERT_TRUE(sheet_.apply(testing::builtInLightTheme()));
@@ -610,7 +607,6 @@ bool coverShown(const Cairo::RefPtr<Cairo::ImageSurface>& drawn, Gtk::Widget& wi
 TEST_F(TweetCardSheet, SettingsChangedWhileAListIsShownReachItsCardsAndTheirKeptHeights) {
   const BrindleTheme& light = testing::builtInLightTheme();
   ASSERT_TRUE(sheet_.apply(light));
-  installTweetCardCss(light.themeData());
   // Two sensitive picture tweets, a long one, then short ones well past the screen.
   std::vector<LegacyTweetData> tweets;
   for (int i = 0; i < 40; ++i) {
@@ -685,7 +681,7 @@ TEST_F(TweetCardSheet, SettingsChangedWhileAListIsShownReachItsCardsAndTheirKept
   ulo::Preferences plain(store_);
   (void)plain.setInt("list_max_line", 3);
   (void)plain.setStringList("listBottomActionButton", {"share", "favorite"});
-  (void)plain.setBool("showAbsoluteTime", true);
+  container_->read(displayPreferencesProvider.notifier()).setAbsoluteTweetTime(true);
   testing::runUntilIdle();
   drawn = sheet_.draw("tweet-list-settings-after-light.png");
   ASSERT_EQ(card(2), longCard) << "the card on screen is updated, not replaced";
@@ -708,11 +704,11 @@ TEST_F(TweetCardSheet, SettingsChangedWhileAListIsShownReachItsCardsAndTheirKept
   EXPECT_TRUE(coverShown(drawn, window_, *media(1), primary));
 
   // Sensitive media shown, then hidden again: only the picture never uncovered here is covered again.
-  (void)plain.setBool("hidePossiblySensitive", false);
+  container_->read(mediaPreferencesProvider.notifier()).setHidePossiblySensitive(false);
   testing::runUntilIdle();
   drawn = sheet_.draw("tweet-list-settings-after-light.png");
   EXPECT_FALSE(coverShown(drawn, window_, *media(1), primary));
-  (void)plain.setBool("hidePossiblySensitive", true);
+  container_->read(mediaPreferencesProvider.notifier()).setHidePossiblySensitive(true);
   testing::runUntilIdle();
   drawn = sheet_.draw("tweet-list-settings-after-light.png");
   EXPECT_FALSE(coverShown(drawn, window_, *media(0), primary));
@@ -725,7 +721,6 @@ TEST_F(TweetCardSheet, AutomaticTranslationTurnedOnReachesTheCardsShownOnceEach)
   useTranslator(translator);
   const BrindleTheme& light = testing::builtInLightTheme();
   ASSERT_TRUE(sheet_.apply(light));
-  installTweetCardCss(light.themeData());
   const auto tweet = [&](const std::string& id, const std::string& lang, const std::string& text) {
     LegacyTweetData t;
     t.originalId = t.id = id;
@@ -762,8 +757,7 @@ TEST_F(TweetCardSheet, AutomaticTranslationTurnedOnReachesTheCardsShownOnceEach)
   };
   EXPECT_TRUE(translator->asked.empty()) << "the setting is off";
 
-  ulo::Preferences plain(store_);
-  (void)plain.setBool("autoTransateTweets", true);
+  container_->read(generalPreferencesProvider.notifier()).setAutoTransateTweets(true);
   testing::runUntilIdle();
   sheet_.draw("tweet-auto-translate-light.png");
   auto asked = translator->asked;
@@ -776,9 +770,9 @@ TEST_F(TweetCardSheet, AutomaticTranslationTurnedOnReachesTheCardsShownOnceEach)
 
   // Other settings changing, or this one going off and on again, ask for nothing more; a card built
   // now translates its own tweet, and one of a tweet already translated shows the live copy's.
-  (void)plain.setBool("showAbsoluteTime", true);
-  (void)plain.setBool("autoTransateTweets", false);
-  (void)plain.setBool("autoTransateTweets", true);
+  container_->read(displayPreferencesProvider.notifier()).setAbsoluteTweetTime(true);
+  container_->read(generalPreferencesProvider.notifier()).setAutoTransateTweets(false);
+  container_->read(generalPreferencesProvider.notifier()).setAutoTransateTweets(true);
   testing::runUntilIdle();
   EXPECT_EQ(translator->asked.size(), 2u);
   TweetCard* later = addCard(tweet("54", "es", "Buenas noches"));
@@ -873,7 +867,6 @@ TEST_F(TweetCardSheet, SoundnessSpaceOnLikeUpdatesTheCardInPlaceAndKeepsTheFocus
   const BrindleTheme& light = testing::builtInLightTheme();
   const LegacyTweetData tweet = adasTweet("4711", now_, 41);
   Gtk::Window window;
-  installTweetCardCss(light.themeData());
   ASSERT_TRUE(sheet_.apply(light));
   TweetCardOptions options;
   options.theme = &light.themeData();
@@ -928,7 +921,6 @@ TEST_F(TweetCardSheet, SoundnessAnotherTranslationEngineKeepsTheLiveCopiesOfCard
   useTranslator(nullptr, service);  // the engine of the settings
   const BrindleTheme& light = testing::builtInLightTheme();
   ASSERT_TRUE(sheet_.apply(light));
-  installTweetCardCss(light.themeData());
   TweetCardOptions options;
   options.theme = &light.themeData();
   const LegacyTweetData first = adasTweet("5001", now_, 10), second = adasTweet("5002", now_, 20);

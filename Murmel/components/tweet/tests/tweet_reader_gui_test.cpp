@@ -228,7 +228,6 @@ class TweetReader : public ::testing::Test {
   TweetCard& show(const LegacyTweetData& t, const BrindleTheme& theme, bool showTweet = true,
                   bool withQuote = true, const TweetCardConfig* config = nullptr) {
     EXPECT_TRUE(sheet_.apply(theme));
-    installTweetCardCss(theme.themeData());
     if (page_ != nullptr) host_->remove();
     page_ = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
     page_->get_style_context()->add_class("brindle-scaffold");

@@ -269,15 +269,19 @@ TEST(TweetActionsSheet, EntriesFollowOwnershipTextAndDelegates) {
 namespace murmel::tweet {
 namespace {
 
-TEST(TweetCardSettings, ReadFromTheStoreWithDefaultsForMissingAndMistypedValues) {
+TEST(TweetCardSettings, TakenFromTheRecordsOfTheStore) {
   testing::TempDir dir;
   auto store = prefs::PreferenceStore::load(dir.path() / "prefs.json");
   ulo::Preferences plain(store);
-  const TweetCardSettings defaults = TweetCardSettings::from(plain);
+  // Without a loaded store (headless tools) cards get the defaults instead of failing.
+  state::ProviderContainer bare;
+  const TweetCardSettings defaults = bare.read(tweetCardSettingsProvider);
   EXPECT_EQ(defaults.listMaxLine, 0);
   EXPECT_EQ(defaults.listBottomActionButton, defaultBottomActionButtons());
   EXPECT_FALSE(defaults.absoluteTweetTime);
   EXPECT_TRUE(defaults.hidePossiblySensitive);
+  state::ProviderContainer empty({sharedPreferencesProvider.overrideWithValue(store)});
+  EXPECT_EQ(empty.read(tweetCardSettingsProvider), defaults);
 
   (void)plain.setInt("list_max_line", 5);
   (void)plain.setStringList("listBottomActionButton", {"share", "favorite"});
@@ -286,25 +290,16 @@ TEST(TweetCardSettings, ReadFromTheStoreWithDefaultsForMissingAndMistypedValues)
   (void)plain.setBool("autoTransateTweets", true);
   (void)plain.setBool("hidePossiblySensitive", false);
   (void)plain.setString("cropImage", "yes");  // mistyped: the default stays
-  const TweetCardSettings s = TweetCardSettings::from(plain);
+  state::ProviderContainer loaded({sharedPreferencesProvider.overrideWithValue(store)});
+  const TweetCardSettings s = loaded.read(tweetCardSettingsProvider);
   EXPECT_EQ(s.listMaxLine, 5);
   EXPECT_EQ(s.listBottomActionButton, (std::vector<std::string>{"share", "favorite"}));
   EXPECT_TRUE(s.absoluteTweetTime && s.alwaysUse24HourFormat && s.autoTranslateTweets);
   EXPECT_FALSE(s.hidePossiblySensitive);
   EXPECT_FALSE(s.cropImage);
   (void)plain.setInt("list_max_line", -4);
-  EXPECT_EQ(TweetCardSettings::from(plain).listMaxLine, 0) << "a negative limit means none";
-
-  // Without a loaded store (headless tools) cards get the defaults instead of failing.
-  state::ProviderContainer bare;
-  EXPECT_EQ(bare.read(tweetCardSettingsProvider), defaults);
-  state::ProviderContainer loaded({sharedPreferencesProvider.overrideWithValue(store)});
-  EXPECT_EQ(loaded.read(tweetCardSettingsProvider).listMaxLine, 0);
-  (void)plain.setInt("list_max_line", 5);
-  state::ProviderContainer later({sharedPreferencesProvider.overrideWithValue(store)});
-  EXPECT_EQ(later.read(tweetCardSettingsProvider).listMaxLine, 5);
-
-  EXPECT_EQ(loaded.read(tweetCardSettingsProvider).listMaxLine, 5) << "a container already reading follows the store";
+  testing::runUntilIdle();
+  EXPECT_EQ(loaded.read(tweetCardSettingsProvider).listMaxLine, 0) << "a negative limit means none";
 
   // The account's own keys carry its id.
   TweetVisibilityPreferences mine(ulo::Preferences(store, "42"));
@@ -315,6 +310,8 @@ TEST(TweetCardSettings, ReadFromTheStoreWithDefaultsForMissingAndMistypedValues)
   EXPECT_EQ(mine.lastVisibleTweet(), 0);
 }
 
+// Each setting changes as the settings pages change it: through its record's setter, or the store key
+// that its own editor writes (the action order, the line limit).
 TEST(TweetCardSettings, ListenersHearEveryChangeOfACardSettingAndNothingElse) {
   testing::TempDir dir;
   auto store = prefs::PreferenceStore::load(dir.path() / "prefs.json");
@@ -323,26 +320,37 @@ TEST(TweetCardSettings, ListenersHearEveryChangeOfACardSettingAndNothingElse) {
   std::vector<TweetCardSettings> heard;
   auto subscription = container.listen(tweetCardSettingsProvider, [&](const TweetCardSettings& s) { heard.push_back(s); });
   const auto settle = [] { testing::runUntilIdle(); };
-  const std::vector<std::pair<std::string, std::function<void()>>> changes = {
-      {"list_max_line", [&] { (void)plain.setInt("list_max_line", 3); }},
-      {"listBottomActionButton", [&] { (void)plain.setStringList("listBottomActionButton", {"share"}); }},
-      {"showAbsoluteTime", [&] { (void)plain.setBool("showAbsoluteTime", true); }},
-      {"alwaysUse24HourFormat", [&] { (void)plain.setBool("alwaysUse24HourFormat", true); }},
-      {"autoTransateTweets", [&] { (void)plain.setBool("autoTransateTweets", true); }},
-      {"hidePossiblySensitive", [&] { (void)plain.setBool("hidePossiblySensitive", false); }},
-      {"cropImage", [&] { (void)plain.setBool("cropImage", true); }},
+  auto& general = container.read(generalPreferencesProvider.notifier());
+  auto& display = container.read(displayPreferencesProvider.notifier());
+  auto& media = container.read(mediaPreferencesProvider.notifier());
+  struct Change {
+    std::string name;
+    std::function<void()> make;
+    std::function<bool(const TweetCardSettings&)> shows;
   };
-  for (const auto& [key, change] : changes) {
+  const std::vector<Change> changes = {
+      {"line limit", [&] { (void)plain.setInt("list_max_line", 3); }, [](auto& s) { return s.listMaxLine == 3; }},
+      {"action order", [&] { (void)plain.setStringList("listBottomActionButton", {"share"}); },
+       [](auto& s) { return s.listBottomActionButton == std::vector<std::string>{"share"}; }},
+      {"absolute time", [&] { display.setAbsoluteTweetTime(true); }, [](auto& s) { return s.absoluteTweetTime; }},
+      {"automatic translation", [&] { general.setAutoTransateTweets(true); }, [](auto& s) { return s.autoTranslateTweets; }},
+      {"sensitive media", [&] { media.setHidePossiblySensitive(false); }, [](auto& s) { return !s.hidePossiblySensitive; }},
+      {"image framing", [&] { media.setCropImage(true); }, [](auto& s) { return s.cropImage; }},
+  };
+  for (const Change& change : changes) {
     const std::size_t before = heard.size();
-    change();
+    change.make();
     settle();
-    ASSERT_EQ(heard.size(), before + 1) << key;
-    EXPECT_EQ(heard.back(), TweetCardSettings::from(plain)) << key;
+    ASSERT_EQ(heard.size(), before + 1) << change.name;
+    EXPECT_TRUE(change.shows(heard.back())) << change.name;
   }
-  // Keys of other settings, of an account, or a value set again unchanged reach no card.
+  // Keys of other settings, of an account, a setting that no card shows, or a value set again unchanged
+  // reach no card.
   (void)plain.setString("theme", "dark");
   (void)ulo::Preferences(store, "42").setInt("list_max_line", 9);
   (void)plain.setInt("list_max_line", 3);
+  display.setFontSizeDeltaId(1);
+  general.setListCopyMode(false);
   settle();
   EXPECT_EQ(heard.size(), changes.size());
   // A removed key falls back to its default.

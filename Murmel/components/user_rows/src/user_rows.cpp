@@ -146,7 +146,6 @@ LegacyUserList::LegacyUserList(state::ProviderContainer& container, const ulo::T
       container_(container),
       theme_(std::make_shared<const ulo::ThemeData>(theme)),
       users_(std::move(users)) {
-  tweet::installTweetCardCss(*theme_);
   for (Gtk::Widget* sliver : beginSlivers) addLeadingSliver(*sliver);
   for (Gtk::Widget* sliver : endSlivers) addTrailingSliver(*sliver);
   setCount(users_.empty() ? 0 : 2 * users_.size() - 1);

@@ -16,6 +16,23 @@ void colorRule(std::string& out, std::string_view cls, ulo::Color color) {
                  ulo::cssColor(color));
 }
 
+// The tweet cards' look. In the one sheet of the window: a new theme restyles every card with it.
+void tweetCardRules(std::string& out, const ulo::ThemeData& t) {
+  const double radius = ulo::UloShapeThemeExtension::shape(t).radius();
+  fmt::format_to(
+      std::back_inserter(out),
+      ".tweet-card {{ background-color: {card}; border-radius: {r}px; }}\n"
+      ".tweet-quote {{ border: 1px solid {divider}; border-radius: {r}px; }}\n"
+      ".tweet-action {{ padding: 4px 6px; min-height: 0; }}\n"
+      ".tweet-card frame, .tweet-card frame > border {{ margin: 0; padding: 0; border-width: 0; }}\n"
+      ".tweet-sheet-destructive {{ color: {error}; font-weight: 700; }}\n"
+      ".tweet-action.bookmark-active, .tweet-action.bookmark-active label, .tweet-action.bookmark-active image,\n"
+      ".tweet-verified {{ color: {primary}; }}\n",
+      fmt::arg("card", ulo::cssColor(t.cardTheme.color)), fmt::arg("r", radius),
+      fmt::arg("divider", ulo::cssColor(t.dividerColor)), fmt::arg("primary", ulo::cssColor(t.colorScheme.primary)),
+      fmt::arg("error", ulo::cssColor(t.colorScheme.error)));
+}
+
 }  // namespace
 
 std::string brindleThemeCss(const BrindleTheme& theme) {
@@ -46,6 +63,7 @@ std::string brindleThemeCss(const BrindleTheme& theme) {
     fmt::format_to(std::back_inserter(out), ".{} {{ background-color: {}; border-radius: {}; }}\n", cls,
                    ulo::cssColor(color), radius);
   }
+  tweetCardRules(out, theme.themeData());
   return out;
 }
 
@@ -89,9 +107,11 @@ ScopedThemeCss::ScopedThemeCss() : provider_(Gtk::CssProvider::create()) {}
 
 ScopedThemeCss::~ScopedThemeCss() = default;
 
-bool ScopedThemeCss::apply(const BrindleTheme& theme) {
+bool ScopedThemeCss::apply(const BrindleTheme& theme, std::string_view extra) {
   try {
-    return provider_->load_from_data(brindleThemeCss(theme));
+    std::string sheet = brindleThemeCss(theme);
+    sheet += extra;
+    return provider_->load_from_data(sheet);
   } catch (const Glib::Error& error) {
     log::Logger::get("BrindleThemeCss").warning("a theme's sheet was refused", error.what().raw());
     return false;

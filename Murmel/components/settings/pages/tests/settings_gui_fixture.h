@@ -81,7 +81,6 @@ inline std::vector<data::LegacyTweetData> cardTweets() {
 inline void registerCardsPage() {
   registerScreen("BookMarkPage", [](const ScreenRequest& request, router::BuildContext&) -> Gtk::Widget* {
     static const ulo::ThemeData theme = request.container->read(brindleThemeProvider).themeData();
-    tweet::installTweetCardCss(theme);
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
     column->set_name("cards-page");
     for (const data::LegacyTweetData& t : cardTweets()) {

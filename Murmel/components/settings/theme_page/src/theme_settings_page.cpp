@@ -13,8 +13,10 @@
 #include "murmel/app_router/routes.h"
 #include "murmel/services/dialog_service.h"
 #include "murmel/services/platform_brightness.h"
+#include "murmel/settings/custom_theme_page.h"
 #include "murmel/settings/theme_preferences.h"
 #include "murmel/settings/theme_providers.h"
+#include "murmel/settings/widget_tint.h"
 #include "ulo/icons/icons.h"
 #include "ulo/theme/theme_css.h"
 #include "ulo/theme/theme_extensions.h"
@@ -25,17 +27,6 @@ namespace murmel {
 namespace {
 
 constexpr int kMarkSize = 20;
-
-// One colour on one widget only (the marks of a card in the card's own theme).
-void tint(Gtk::Widget& widget, ulo::Color color) {
-  auto provider = Gtk::CssProvider::create();
-  try {
-    provider->load_from_data("* { color: " + ulo::cssColor(color) + "; }");
-  } catch (const Glib::Error&) {
-    return;
-  }
-  widget.get_style_context()->add_provider(provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 2);
-}
 
 void roundedRectangle(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h, double r) {
   cr->begin_new_sub_path();
@@ -200,20 +191,26 @@ ThemeSettingsPage::ThemeSettingsPage(state::ProviderContainer& container)
   list->set_margin_bottom(static_cast<int>(small));
   const std::vector<BrindleTheme>& themes = container_.read(predefinedThemesProvider);
   for (std::size_t k = 0; k < themes.size(); ++k) {
-    const auto id = static_cast<std::int64_t>(k);
-    ThemeCard::Actions actions;
-    actions.onTap = [this, id] {
-      if (container_.read(platformBrightnessProvider) == ulo::Brightness::light) {
-        selectTheme(id, std::nullopt);
-      } else {
-        selectTheme(std::nullopt, id);
-      }
-    };
-    actions.onLongPress = [this, k] { showSelectionSheet(k); };
-    auto* card = Gtk::make_managed<ThemeCard>(themes[k], std::move(actions));
+    auto* card = Gtk::make_managed<ThemeCard>(themes[k], cardActions(static_cast<std::int64_t>(k), false));
     list->pack_start(*card, Gtk::PACK_SHRINK);
     cards_.push_back(card);
   }
+  // The account's own themes follow, and the way to make one.
+  customHeading_ = ulo::styledLabel("custom themes", "title-medium", false);
+  customHeading_->set_xalign(0);
+  customHeading_->set_margin_top(static_cast<int>(base));
+  list->pack_start(*customHeading_, Gtk::PACK_SHRINK);
+  customList_.set_spacing(static_cast<int>(small));
+  list->pack_start(customList_, Gtk::PACK_SHRINK);
+  ulo::UloListTileOptions add;
+  add.leading = ulo::makeIcon(ulo::UloIcon::add, kMarkSize);
+  add.titleText = "new custom theme";
+  add.rounded = true;
+  add.onTap = [this] { editCustomTheme(std::nullopt); };
+  auto* addTile = Gtk::make_managed<ulo::UloListTile>(theme, std::move(add));
+  addTile->set_name("new-custom-theme");
+  list->pack_start(*addTile, Gtk::PACK_SHRINK);
+
   auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroll->add(*list);
@@ -229,7 +226,38 @@ ThemeSettingsPage::ThemeSettingsPage(state::ProviderContainer& container)
   subscriptions_.push_back(container_.listen(platformBrightnessProvider, update));
   // Keeps the built themes alive while the page is shown.
   subscriptions_.push_back(container_.listen(predefinedThemesProvider, update));
+  subscriptions_.push_back(container_.listen(customBrindleThemesProvider, [this](const auto&) {
+    rebuildCustomCards();
+    refresh();
+  }));
+  rebuildCustomCards();
   refresh();
+}
+
+ThemeCard::Actions ThemeSettingsPage::cardActions(std::int64_t id, bool custom) {
+  ThemeCard::Actions actions;
+  actions.onTap = [this, id] {
+    if (container_.read(platformBrightnessProvider) == ulo::Brightness::light) {
+      selectTheme(id, std::nullopt);
+    } else {
+      selectTheme(std::nullopt, id);
+    }
+  };
+  actions.onLongPress = [this, id, custom] { showSelectionSheet(id, custom); };
+  return actions;
+}
+
+void ThemeSettingsPage::rebuildCustomCards() {
+  for (Gtk::Widget* child : customList_.get_children()) delete child;
+  customCards_.clear();
+  const DisplayPreferences& display = container_.read(displayPreferencesProvider);
+  for (const CustomTheme& custom : container_.read(customBrindleThemesProvider)) {
+    auto* card = Gtk::make_managed<ThemeCard>(buildBrindleTheme(custom.data, display), cardActions(custom.id, true));
+    customList_.pack_start(*card, Gtk::PACK_SHRINK);
+    customCards_.push_back({custom.id, card});
+  }
+  customHeading_->set_visible(!customCards_.empty());
+  customList_.show_all();
 }
 
 void ThemeSettingsPage::refresh() {
@@ -239,6 +267,15 @@ void ThemeSettingsPage::refresh() {
     const auto id = static_cast<std::int64_t>(k);
     cards_[k]->setSelection(chosen.lightThemeId == id, chosen.darkThemeId == id, dark);
   }
+  for (const auto& [id, card] : customCards_) card->setSelection(chosen.lightThemeId == id, chosen.darkThemeId == id, dark);
+}
+
+ThemeCard* ThemeSettingsPage::cardFor(std::int64_t id) const {
+  if (id >= 0 && static_cast<std::size_t>(id) < cards_.size()) return cards_[static_cast<std::size_t>(id)];
+  for (const auto& [customId, card] : customCards_) {
+    if (customId == id) return card;
+  }
+  return nullptr;
 }
 
 void ThemeSettingsPage::selectTheme(std::optional<std::int64_t> light, std::optional<std::int64_t> dark) {
@@ -246,15 +283,44 @@ void ThemeSettingsPage::selectTheme(std::optional<std::int64_t> light, std::opti
   container_.read(themePreferencesProvider.notifier()).setThemeId(light, dark);
 }
 
-void ThemeSettingsPage::showSelectionSheet(std::size_t k) {
+void ThemeSettingsPage::editCustomTheme(std::optional<std::int64_t> id) {
+  router::QueryParameters query;
+  if (id) query.emplace_back("themeId", std::to_string(*id));
+  try {
+    (void)container_.read(routerProvider())->pushNamed("custom_theme", {}, query);
+  } catch (...) {
+    log::Logger::get("ThemeSettingsPage").warning("no custom theme editor", async::describe(std::current_exception()));
+  }
+}
+
+void ThemeSettingsPage::showSelectionSheet(std::int64_t id, bool custom) {
+  ThemeCard* found = cardFor(id);
+  if (found == nullptr) return;
+  ThemeCard& card = *found;
   const ulo::ThemeData& theme = container_.read(brindleThemeProvider).themeData();
   const ulo::Color primary = container_.read(brindleThemeProvider).colors().primary;
-  ThemeCard& card = *cards_.at(k);
-  const auto id = static_cast<std::int64_t>(k);
   std::vector<Gtk::Widget*> rows{ulo::bottomSheetHeader(theme, card.theme().name())};
   if (auto* header = dynamic_cast<Gtk::Label*>(rows.front())) {
     header->set_markup("<b>" + Glib::Markup::escape_text(card.theme().name()) + "</b>");
   }
+  // A row closes the sheet before it acts.
+  const auto sheetRow = [&](Gtk::Widget* icon, const std::string& title, const std::string& name,
+                            std::function<void()> act) {
+    ulo::UloListTileOptions options;
+    options.leading = icon;
+    options.titleText = title;
+    options.rounded = true;
+    auto self = std::make_shared<Gtk::Widget*>(nullptr);
+    options.onTap = [self, act = std::move(act)] {
+      if (auto route = *self != nullptr ? DialogRoute::of(**self) : nullptr) route->close();
+      act();
+    };
+    auto* tile = Gtk::make_managed<ulo::UloListTile>(theme, std::move(options));
+    *self = tile;
+    tile->set_name(name);
+    rows.push_back(tile);
+    return tile;
+  };
   struct Side {
     ulo::UloIcon icon;
     bool selected;
@@ -268,24 +334,19 @@ void ThemeSettingsPage::showSelectionSheet(std::size_t k) {
                                 "use as system dark theme", std::nullopt, id}}) {
     Gtk::Image* icon = ulo::makeIcon(side.icon, kMarkSize);
     if (side.selected) tint(*icon, primary);
-    ulo::UloListTileOptions options;
-    options.leading = icon;
-    options.titleText = side.selected ? side.used : side.use;
-    options.rounded = true;
-    auto self = std::make_shared<Gtk::Widget*>(nullptr);
-    options.onTap = [this, self, light = side.light, dark = side.dark] {
-      // The sheet closes before the choice is stored.
-      if (auto route = *self != nullptr ? DialogRoute::of(**self) : nullptr) route->close();
-      selectTheme(light, dark);
-    };
-    auto* tile = Gtk::make_managed<ulo::UloListTile>(theme, std::move(options));
-    *self = tile;
+    ulo::UloListTile* tile = sheetRow(icon, side.selected ? side.used : side.use,
+                                      side.light ? "select-light" : "select-dark",
+                                      [this, light = side.light, dark = side.dark] { selectTheme(light, dark); });
     if (side.selected && tile->titleLabel() != nullptr) {
       tile->titleLabel()->set_markup("<b>" + std::string(side.used) + "</b>");
       tile->titleLabel()->get_style_context()->add_class("primary-text");
     }
-    tile->set_name(side.light ? "select-light" : "select-dark");
-    rows.push_back(tile);
+  }
+  if (custom) {
+    sheetRow(ulo::makeIcon(ulo::UloIcon::edit, kMarkSize), "edit", "edit-theme", [this, id] { editCustomTheme(id); });
+    // A theme in use gives way to its side's fall-back before it goes.
+    sheetRow(ulo::makeIcon(ulo::UloIcon::delete_, kMarkSize), "delete", "delete-theme",
+             [this, id] { (void)container_.read(themePreferencesProvider.notifier()).removeCustomTheme(id); });
   }
   Gtk::Widget* sheet = ulo::bottomSheet(theme, rows);
   sheet->set_size_request(360, -1);
@@ -303,6 +364,7 @@ void registerThemeSettingsScreens() {
   registerScreen("ThemeSettingsPage", [](const ScreenRequest& request, router::BuildContext&) -> Gtk::Widget* {
     return Gtk::make_managed<ThemeSettingsPage>(*request.container);
   });
+  registerCustomThemeScreen();
 }
 
 }  // namespace murmel

@@ -5,66 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include "murmel/l10n/s.h"
-#include "murmel/preferences/preferences_provider.h"
-#include "murmel/prefs/preference_store.h"
-#include "murmel/secrets/secret_store.h"
-#include "murmel/settings/theme_preferences.h"
-#include "murmel/settings/theme_providers.h"
-#include "murmel/test_support/fake_platform.h"
-#include "murmel/testing/gtk_test.h"
-#include "murmel/testing/temp_dir.h"
-#include "murmel/testing/themed_sheet.h"
-#include "murmel/testing/xvfb.h"
+#include "theme_page_fixture.h"
+#include "ulo/widgets/controls.h"
 
 namespace murmel {
 namespace {
 
-class NoAccentColour : public plugins::DynamicColor {
-  bool available() const override { return false; }
-  void requestAccentColor(AccentColorCallback done) override { done(std::nullopt); }
-};
-
-class ThemePageTest : public ::testing::Test {
+class ThemePageTest : public test::ThemePagesTest {
  protected:
-  ThemePageTest() {
-    std::ofstream(dir / "preferences.json") << R"({"lightThemeId": 0, "darkThemeId": 2})";
-    store = prefs::PreferenceStore::load(dir / "preferences.json");
-    container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
-        sharedPreferencesProvider.overrideWithValue(store),
-        secretStoreProvider.overrideWithValue(std::make_shared<secrets::MemorySecretStore>()),
-        brightnessSourceProvider.overrideWithValue(brightness),
-        dynamicColorProvider.overrideWithValue(std::make_shared<NoAccentColour>())});
-    window.set_default_size(560, 1000);
-  }
+  ThemePageTest() { start(R"({"lightThemeId": 0, "darkThemeId": 2})"); }
 
-  ThemeSettingsPage& open() {
-    page = Gtk::make_managed<ThemeSettingsPage>(*container);
-    window.add(*page);
-    window.show_all();
-    return *page;
-  }
-
-  void draw(const std::string& name) {
-    testing::ThemedSheet sheet(window);
-    ASSERT_TRUE(sheet.apply(container->read(brindleThemeProvider)));
-    (void)sheet.draw(name);
-  }
-
-  struct Toolkit {
-    Toolkit() {
-      testing::gtk::initToolkit();
-      S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
-    }
-  } toolkit;  // first: the window needs the display
-  testing::TempDir dir;
-  std::shared_ptr<prefs::PreferenceStore> store;
-  std::shared_ptr<test::SwitchableBrightness> brightness = std::make_shared<test::SwitchableBrightness>();
-  std::unique_ptr<state::ProviderContainer> container;
-  Gtk::Window window;
-  ThemeSettingsPage* page = nullptr;
+  ThemeSettingsPage& open() { return show(Gtk::make_managed<ThemeSettingsPage>(*container)); }
 };
 
 TEST_F(ThemePageTest, CardsShowTheirThemesAndTheChosenSides) {
@@ -100,6 +51,44 @@ TEST_F(ThemePageTest, AClickChoosesForTheCurrentStyleAndTheSheetForEitherSide) {
   EXPECT_EQ(container->read(themePreferencesProvider).lightThemeId, 6);
   EXPECT_EQ(container->read(themePreferencesProvider).darkThemeId, 3);
   EXPECT_EQ(container->read(brindleThemeProvider).name(), "Arctic Frost");
+}
+
+// The account's own themes stand below the predefined ones, drawn in their own colours; their sheet
+// also deletes them, and a deleted theme in use gives way to its side's fall-back.
+TEST_F(ThemePageTest, CustomThemesAreChosenAndDeletedFromTheirCards) {
+  auto& notifier = container->read(themePreferencesProvider.notifier());
+  BrindleThemeData mine = predefinedThemeData()[4].copyWith({.name = std::string("Moss")});
+  notifier.addCustomTheme(mine, std::nullopt, false, false);
+  ThemeSettingsPage& shown = open();
+  ASSERT_EQ(shown.customCards().size(), 1u);
+  const auto [id, card] = shown.customCards().front();
+  EXPECT_EQ(id, customThemeId(0));
+  EXPECT_EQ(card->theme().name(), "Moss");
+
+  card->tap();  // the desktop is light
+  EXPECT_EQ(container->read(themePreferencesProvider).lightThemeId, id);
+  EXPECT_TRUE(shown.customCards().front().second->selectedLight());
+  EXPECT_EQ(container->read(brindleThemeProvider).name(), "Moss");
+  notifier.addCustomTheme(mine.copyWith({.name = std::string("Moss two")}), std::nullopt, false, false);
+  testing::runUntilIdle();
+  ASSERT_EQ(shown.customCards().size(), 2u);
+  auto* scroll = testing::gtk::find<Gtk::ScrolledWindow>(shown, [](auto&) { return true; });
+  ASSERT_NE(scroll, nullptr);
+  testing::gtk::waitForPaint(window);
+  scroll->get_vadjustment()->set_value(scroll->get_vadjustment()->get_upper());
+  draw("theme-page-custom-themes.png");
+
+  shown.openSelectionSheet(id);
+  testing::runUntilIdle();
+  auto* remove = testing::gtk::find<ulo::UloListTile>(overlay, [](Gtk::Widget& w) { return w.get_name() == "delete-theme"; });
+  ASSERT_NE(remove, nullptr);
+  remove->activate();
+  testing::runUntilIdle();
+  EXPECT_EQ(container->read(themePreferencesProvider).lightThemeId, kLightFallbackThemeId);
+  EXPECT_EQ(container->read(brindleThemeProvider).name(), "Dark Ocean");
+  ASSERT_EQ(shown.customCards().size(), 1u);
+  EXPECT_EQ(shown.customCards().front().second->theme().name(), "Moss two");
+  EXPECT_EQ(overlay.dialogCount(), 0u);  // the sheet closed before the theme went
 }
 
 TEST(ThemeLabels, PredefinedNamesShowTheirLabels) {

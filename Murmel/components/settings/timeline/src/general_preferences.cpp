@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <charconv>
 
 #include "murmel/preferences/preferences_provider.h"
@@ -117,6 +118,14 @@ const state::StateNotifierProvider<GeneralPreferencesNotifier> generalPreference
       return std::make_unique<GeneralPreferencesNotifier>(ref.watch(deviceInfoProvider), plain);
     },
     {.name = "GeneralPreferencesProvider"});
+
+const state::Provider<std::int64_t> listMaxLineProvider(
+    [](state::Ref& ref) -> std::int64_t {
+      const ulo::Preferences& plain = ref.watch(preferencesProvider(std::nullopt));
+      rebuildOnPreferenceChange(ref);  // only a new limit reaches the listeners
+      return std::clamp<std::int64_t>(plain.getInt(kListMaxLineKey, 0), 0, 1000);
+    },
+    {.name = "ListMaxLineProvider"});
 
 }  // namespace murmel
 

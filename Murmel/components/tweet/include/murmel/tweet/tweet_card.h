@@ -8,9 +8,10 @@
 //   options.theme = &theme.themeData();
 //   auto* card = Gtk::manage(new TweetCard(container, tweet, options));
 //
-// installTweetCardCss(theme) must have run for the theme shown (the quote frame, the sensitive cover and
-// the bookmark colour come from it); a like, retweet or running translation takes the theme style sheet's
-// ".favorite", ".retweet" and ".translate" colours. Relative times are redrawn by one shared minute ticker.
+// The card's look comes from the window's theme sheet (brindleThemeCss: the card colour, the quote frame,
+// the bookmark and verified colours; a like, retweet or running translation takes ".favorite", ".retweet"
+// and ".translate"), so a new theme restyles every card at once. Relative times are redrawn by one shared
+// minute ticker.
 
 #include <gtkmm.h>
 
@@ -30,8 +31,6 @@
 #include "ulo/theme/theme_data.h"
 
 namespace murmel::tweet {
-
-void installTweetCardCss(const ulo::ThemeData& theme);
 
 struct TweetCardOptions {
   TweetCardOptions() = default;

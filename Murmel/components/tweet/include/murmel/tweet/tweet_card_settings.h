@@ -1,6 +1,7 @@
 #pragma once
-// What the settings decide about tweet cards, read from the preference store (plain keys), and the
-// signed-in account's own tweet keys (TweetVisibilityPreferences, keys prefixed with the account's id).
+// What the settings decide about tweet cards, taken from the settings records (general, display, media)
+// and the list line limit, and the signed-in account's own tweet keys (TweetVisibilityPreferences, keys
+// prefixed with the account's id). A change of any of them reaches the cards on screen.
 //
 //   const TweetCardSettings& s = container.read(tweetCardSettingsProvider);
 //   if (s.absoluteTweetTime) ...
@@ -10,26 +11,29 @@
 #include <string>
 #include <vector>
 
+#include "murmel/settings/display_preferences.h"
+#include "murmel/settings/general_preferences.h"
+#include "murmel/settings/media_preferences.h"
 #include "murmel/state/providers.h"
 #include "ulo/misc/preferences.h"
 
 namespace murmel::tweet {
 
 struct TweetCardSettings {
-  int listMaxLine = 0;                          // "list_max_line": text line limit in lists, 0 none
-  std::vector<std::string> listBottomActionButton;  // "listBottomActionButton" (its default when unset)
-  bool absoluteTweetTime = false;               // "showAbsoluteTime"
-  bool alwaysUse24HourFormat = false;           // "alwaysUse24HourFormat"
-  bool autoTranslateTweets = false;             // "autoTransateTweets" (the stored key is spelt so)
-  bool hidePossiblySensitive = true;            // "hidePossiblySensitive"
-  bool cropImage = false;                       // "cropImage"
+  int listMaxLine = 0;                              // text line limit in lists, 0 none
+  std::vector<std::string> listBottomActionButton;  // the action buttons' order
+  bool absoluteTweetTime = false;
+  bool alwaysUse24HourFormat = false;
+  bool autoTranslateTweets = false;
+  bool hidePossiblySensitive = true;
+  bool cropImage = false;
 
-  // Reads every key (defaults for missing or mistyped values).
-  [[nodiscard]] static TweetCardSettings from(const ulo::Preferences& plain);
+  [[nodiscard]] static TweetCardSettings from(const GeneralPreferences& general, const DisplayPreferences& display,
+                                              const MediaPreferences& media, std::int64_t listMaxLine);
   bool operator==(const TweetCardSettings&) const = default;
 };
 
-// The settings of the loaded store; the defaults when no store was loaded (headless tools).
+// From the records of the loaded store; the defaults when no store was loaded (headless tools).
 extern const state::Provider<TweetCardSettings> tweetCardSettingsProvider;
 
 // The signed-in account's tweet keys.

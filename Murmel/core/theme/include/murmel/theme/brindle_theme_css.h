@@ -4,11 +4,13 @@
 //
 // Beyond the toolkit's classes (see ulo/theme/theme_css.h) the sheet offers: ".brindle-scaffold" (the
 // page background, a vertical gradient of the background colours), ".favorite", ".retweet" and
-// ".translate" (action colours), ".error-text", ".alternate-card", ".solid-card-1" and ".solid-card-2".
+// ".translate" (action colours), ".error-text", ".alternate-card", ".solid-card-1" and ".solid-card-2", and
+// the tweet cards' own classes (".tweet-card", ".tweet-quote", ".tweet-action" ...).
 
 #include <glibmm/refptr.h>
 
 #include <string>
+#include <string_view>
 
 #include "murmel/theme/brindle_theme.h"
 
@@ -47,8 +49,9 @@ class ScopedThemeCss {
   ScopedThemeCss(const ScopedThemeCss&) = delete;
   ScopedThemeCss& operator=(const ScopedThemeCss&) = delete;
 
-  // False (logged, the previous sheet kept) when GTK refused the sheet.
-  bool apply(const BrindleTheme& theme);
+  // False (logged, the previous sheet kept) when GTK refused the sheet. `extra`: rules of the part's own
+  // in the same theme, after the theme's.
+  bool apply(const BrindleTheme& theme, std::string_view extra = {});
   void attach(Gtk::Widget& root);
 
  private:

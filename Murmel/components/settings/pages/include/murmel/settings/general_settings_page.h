@@ -6,15 +6,16 @@
 #include <map>
 #include <string>
 
+#include "murmel/settings/general_preferences.h"
 #include "murmel/settings/settings_frame.h"
 #include "murmel/state/subscription.h"
 #include "ulo/widgets/controls.h"
 
 namespace murmel {
 
-// The plain keys the two sliders own.
+// The plain keys the two sliders own (the line limit's, kListMaxLineKey, beside the general record,
+// whose readers follow it).
 inline constexpr const char* kScrollSpeedKey = "scroll_speed";
-inline constexpr const char* kListMaxLineKey = "list_max_line";
 
 class GeneralSettingsPage : public SettingsPageFrame {
  public:

@@ -2,7 +2,9 @@
 // The theme page: one card per predefined theme, each drawn in its own theme, marked with a sun when
 // it is the account's light theme and a moon when it is the dark one. A click chooses the card's theme
 // for the desktop's current style; a long press (or a right click) opens a sheet that chooses it as
-// the light or the dark theme. The whole window follows a choice at once.
+// the light or the dark theme. The account's custom themes follow in the same form (their sheet also
+// edits and deletes them), then the tile that opens the editor for a new one. The whole window follows a
+// choice at once.
 
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
@@ -14,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "murmel/state/state.h"
@@ -64,17 +67,28 @@ class ThemeSettingsPage : public Gtk::Box {
  public:
   explicit ThemeSettingsPage(state::ProviderContainer& container);
 
+  // The predefined themes' cards, by id.
   [[nodiscard]] const std::vector<ThemeCard*>& cards() const { return cards_; }
-  // The sheet a long press on the card at `position` opens (choose it as the light or the dark theme).
-  void openSelectionSheet(std::size_t position) { showSelectionSheet(position); }
+  // The account's custom themes' cards with their ids, in stored order.
+  [[nodiscard]] const std::vector<std::pair<std::int64_t, ThemeCard*>>& customCards() const { return customCards_; }
+  // The sheet a long press on the card of theme `id` opens (choose it as the light or the dark theme;
+  // edit or delete a custom theme).
+  void openSelectionSheet(std::int64_t id) { showSelectionSheet(id, id >= static_cast<std::int64_t>(cards_.size())); }
 
  private:
+  ThemeCard::Actions cardActions(std::int64_t id, bool custom);
+  void rebuildCustomCards();
   void refresh();
+  [[nodiscard]] ThemeCard* cardFor(std::int64_t id) const;
   void selectTheme(std::optional<std::int64_t> light, std::optional<std::int64_t> dark);
-  void showSelectionSheet(std::size_t position);
+  void editCustomTheme(std::optional<std::int64_t> id);
+  void showSelectionSheet(std::int64_t id, bool custom);
 
   state::ProviderContainer& container_;
   std::vector<ThemeCard*> cards_;
+  std::vector<std::pair<std::int64_t, ThemeCard*>> customCards_;
+  Gtk::Label* customHeading_ = nullptr;
+  Gtk::Box customList_{Gtk::ORIENTATION_VERTICAL};
   std::vector<state::Subscription> subscriptions_;
 };
 

@@ -89,6 +89,11 @@ class GeneralPreferencesNotifier : public state::StateNotifier<GeneralPreference
 // "GeneralPreferencesProvider": lives for the process; made again when the device information arrives.
 extern const state::StateNotifierProvider<GeneralPreferencesNotifier> generalPreferencesProvider;
 
+// The line limit of tweet texts in lists (0: none), under a key of its own that the general settings
+// page's slider writes; it follows every write. A negative or mistyped value reads as none.
+inline constexpr const char* kListMaxLineKey = "list_max_line";
+extern const state::Provider<std::int64_t> listMaxLineProvider;
+
 }  // namespace murmel
 
 template <>
