@@ -1,6 +1,7 @@
 #include "murmel/timeline/paginated.h"
 
 #include "murmel/api/twitter_api_v3.h"
+#include "murmel/preferences/auth_preferences.h"
 #include "murmel/timeline/block_lists.h"
 #include "murmel/services/twitter_error_handler.h"
 #include "tarvix/api/operation_table.h"
@@ -89,7 +90,9 @@ void PaginatedUsersNotifier::onMoreResponse(const tarvix::UserListApiUtilsRespon
 }
 
 ServiceUsersNotifier::ServiceUsersNotifier(state::Ref& ref, std::string userId, Fetch fetch)
-    : ref_(ref), userId_(std::move(userId)), fetch_(fetch) {}
+    : ref_(ref), userId_(std::move(userId)), fetch_(fetch) {
+  perAccount(ref);
+}
 
 async::Task<tarvix::UserListApiUtilsResponse> ServiceUsersNotifier::request(std::optional<std::string> cursor) {
   tarvix::TarvixClient client = co_await api::twitterApiV3(ref_.container());

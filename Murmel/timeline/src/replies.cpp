@@ -1,6 +1,7 @@
 #include "murmel/timeline/replies.h"
 
 #include "murmel/api/twitter_api_v3.h"
+#include "murmel/preferences/auth_preferences.h"
 #include "murmel/timeline/block_lists.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/services/toast_utils.h"
@@ -22,7 +23,9 @@ bool RepliesState::canLoadMore() const {
 }
 
 RepliesNotifier::RepliesNotifier(state::Ref& ref, data::LegacyTweetData tweet, async::Clock& clock)
-    : StateNotifier(RepliesState::Loading{}), ref_(ref), tweet_(std::move(tweet)), lock_(clock) {}
+    : StateNotifier(RepliesState::Loading{}), ref_(ref), tweet_(std::move(tweet)), lock_(clock) {
+  perAccount(ref);
+}
 
 async::Task<void> RepliesNotifier::owned(async::Task<void> work) { return runOwned(tasks(), std::move(work)); }
 

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "murmel/async/delay.h"
+#include "murmel/preferences/auth_preferences.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/services/toast_utils.h"
 #include "murmel/services/twitter_error_handler.h"
@@ -37,7 +38,9 @@ TimelineNotifier::TimelineNotifier(state::Ref& ref, async::Clock& clock)
       ref_(ref),
       clock_(clock),
       lock_(clock),
-      preferences_(ref.watch(preferencesProvider(std::nullopt))) {}
+      preferences_(ref.watch(preferencesProvider(std::nullopt))) {
+  perAccount(ref);
+}
 
 void TimelineNotifier::start() {
   filter_ = currentFilter(ref_.read(timelineFilterProvider));

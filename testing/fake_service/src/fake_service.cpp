@@ -163,6 +163,7 @@ struct FakeService::Impl {
   struct Route {
     std::deque<Reply> queued;
     std::optional<Reply> standing;
+    std::vector<std::pair<std::string, Reply>> byCookie;  // cookie text, reply
   };
   std::map<std::pair<std::string, std::string>, Route> routes;
   std::vector<std::tuple<std::string, std::string, Reply>> prefixRoutes;  // method, prefix, reply
@@ -182,13 +183,17 @@ struct FakeService::Impl {
     return nullptr;
   }
 
-  Reply pick(const std::string& method, const std::string& path) {
-    Route* r = route(method, path);
+  Reply pick(const RecordedRequest& request) {
+    Route* r = route(request.method, request.path);
     if (!r) {
       for (const auto& [m, prefix, reply] : prefixRoutes) {
-        if ((m == method || m == "*") && path.starts_with(prefix)) return reply;
+        if ((m == request.method || m == "*") && request.path.starts_with(prefix)) return reply;
       }
       return fallback;
+    }
+    const std::string cookie = request.header("cookie").value_or("");
+    for (const auto& [text, reply] : r->byCookie) {
+      if (cookie.find(text) != std::string::npos) return reply;
     }
     if (!r->queued.empty()) {
       Reply reply = std::move(r->queued.front());
@@ -273,7 +278,7 @@ struct FakeService::Impl {
       g_bytes_unref(bytes);
     }
     self->recorded.push_back(request);
-    Reply reply = self->pick(request.method, request.path);
+    Reply reply = self->pick(request);
     if (reply.hold) {
       soup_server_message_pause(msg);
       g_object_ref(msg);
@@ -320,6 +325,10 @@ void FakeService::enqueue(std::string method, std::string path, Reply reply) {
 
 void FakeService::onPrefix(std::string method, std::string prefix, Reply reply) {
   impl_->prefixRoutes.emplace_back(std::move(method), std::move(prefix), std::move(reply));
+}
+
+void FakeService::onCookie(std::string method, std::string path, std::string cookie, Reply reply) {
+  impl_->routes[{std::move(method), std::move(path)}].byCookie.emplace_back(std::move(cookie), std::move(reply));
 }
 
 void FakeService::setFallback(Reply reply) { impl_->fallback = std::move(reply); }

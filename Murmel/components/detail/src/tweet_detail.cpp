@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "murmel/api/twitter_api_v3.h"
+#include "murmel/preferences/auth_preferences.h"
 #include "murmel/timeline/block_lists.h"
 
 namespace murmel::detail {
@@ -25,7 +26,9 @@ data::LegacyTweetData focalTweetOf(const std::vector<tarvix::TweetApiUtils>& ent
 }
 
 TweetDetailNotifier::TweetDetailNotifier(state::Ref& ref, std::string id)
-    : StateNotifier(state::AsyncValue<data::LegacyTweetData>::loading()), ref_(ref), id_(std::move(id)) {}
+    : StateNotifier(state::AsyncValue<data::LegacyTweetData>::loading()), ref_(ref), id_(std::move(id)) {
+  perAccount(ref);
+}
 
 async::Task<void> TweetDetailNotifier::load(std::optional<data::LegacyTweetData> tweet) {
   return timeline::runOwned(tasks(), loadImpl(std::move(tweet)));

@@ -7,6 +7,7 @@
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/screens.h"
 #include "murmel/detail/tweet_detail.h"
+#include "murmel/preferences/auth_preferences.h"
 #include "murmel/settings/general_preferences.h"
 #include "murmel/router/router.h"
 #include "murmel/startup/theme_providers.h"
@@ -132,11 +133,15 @@ TweetDetailContent::TweetDetailContent(state::ProviderContainer& container, cons
   pack_start(*bar, Gtk::PACK_SHRINK);
   show_all();
 
-  auto& notifier = container_.read(timeline::repliesProvider(tweet_).notifier());
-  loadMore_ = std::make_unique<ulo::LoadMoreListener>(*list_, [&notifier] { return notifier.loadMore(); }, false);
+  // The notifier is looked up when it is used: another account signing in makes it anew.
+  loadMore_ = std::make_unique<ulo::LoadMoreListener>(
+      *list_, [this] { return container_.read(timeline::repliesProvider(tweet_).notifier()).loadMore(); }, false);
   // Listening makes the replies notifier, which starts loading the first page.
   replies_ = container_.listen(
       timeline::repliesProvider(tweet_), [this](const RepliesState& replies) { showReplies(replies); }, true);
+  account_ = container_.listen(signedInAccountProvider, [this](const std::string& account) {
+    if (!account.empty()) container_.read(timeline::repliesProvider(tweet_).notifier()).load();
+  });
 }
 
 TweetDetailContent::~TweetDetailContent() { loadMore_.reset(); }
@@ -179,8 +184,8 @@ void TweetDetailContent::showReplies(const RepliesState& replies) {
   } else if (replies.is<RepliesState::NoData>()) {
     setEnd("noData", Gtk::manage(new ulo::InfoMessage(theme_, "", "no replies")), true);
   } else {
-    auto* notifier = &container_.read(timeline::repliesProvider(tweet_).notifier());
-    setEnd("error", Gtk::manage(new ulo::LoadingError(theme_, "error", [notifier] { notifier->load(); })), true);
+    auto retry = [this] { container_.read(timeline::repliesProvider(tweet_).notifier()).load(); };
+    setEnd("error", Gtk::manage(new ulo::LoadingError(theme_, "error", retry)), true);
   }
   loadMore_->setListen(replies.canLoadMore());
 }
@@ -211,6 +216,10 @@ TweetDetailPage::TweetDetailPage(state::ProviderContainer& container, std::strin
   firstFrame_ = Glib::signal_idle().connect([this] {
     tasks_.fireAndForget(container_.read(tweetDetailProvider(id_).notifier()).load(tweet_));
     return false;
+  });
+  // Another account signed in: the tweet as that account sees it (its likes, its retweets).
+  account_ = container_.listen(signedInAccountProvider, [this](const std::string& account) {
+    if (!account.empty()) tasks_.fireAndForget(container_.read(tweetDetailProvider(id_).notifier()).load(tweet_));
   });
 }
 

@@ -72,7 +72,8 @@ TEST_F(AccountSwitchTest, AddSwitchAndDelete) {
   const auto first = std::find_if(stored.begin(), stored.end(), [](const auto& a) { return a.screenName == "murmel_user"; });
   ASSERT_NE(first, stored.end());
   testing::runSync(switchAccount(*container, *first), 1'000'000);
-  ASSERT_TRUE(testing::runUntil([&] { return authState().isAuthenticated(); }, 1'000'000));
+  // The switch does not wait for the sign-in: it is done once the session names the chosen account.
+  ASSERT_TRUE(testing::runUntil([&] { return session().userId == "1500000000000000001"; }, 1'000'000));
 
   EXPECT_EQ(authState().user()->screenName, "murmel_user");
   EXPECT_EQ(session(), (AuthPreferences{kFirstCookie, "Murmel User", "1500000000000000001"}));

@@ -201,6 +201,9 @@ TEST_F(SignInPagesTest, CookieSignInSwitchAndSignOut) {
   for (const auto& request : service.requests())
     EXPECT_EQ(request.header("cookie").value_or("").find("ann-secret-token"), std::string::npos) << request.path;
   EXPECT_EQ(container->read(authPreferencesProvider).cookie, kBobCookie);
+  // The switch is done once the session names Bob; then home loads Bob's timeline.
+  ASSERT_TRUE(waitFor([&] { return container->read(authPreferencesProvider).userId == "1500000000000000002"; }));
+  testing::runUntilIdle();
 
   // Sign-out leads to the page after sign-out.
   testing::runSync(container->read(logoutProvider)->logout(), 5'000'000);

@@ -1,6 +1,7 @@
 #include "murmel/search/tweet_search.h"
 
 #include "murmel/api/twitter_api_v3.h"
+#include "murmel/preferences/auth_preferences.h"
 #include "murmel/services/twitter_error_handler.h"
 #include "murmel/timeline/block_lists.h"
 #include "tarvix/api/operation_table.h"
@@ -31,7 +32,9 @@ bool TweetSearchState::canLoadMore() const {
 }
 
 TweetSearchNotifier::TweetSearchNotifier(state::Ref& ref, async::Clock& clock)
-    : StateNotifier(TweetSearchState{}), ref_(ref), lock_(clock) {}
+    : StateNotifier(TweetSearchState{}), ref_(ref), lock_(clock) {
+  perAccount(ref);
+}
 
 async::Task<void> TweetSearchNotifier::search(std::optional<std::string> cursor, std::optional<std::string> customQuery,
                                               std::optional<TweetSearchFilterData> filter,

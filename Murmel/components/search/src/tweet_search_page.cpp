@@ -33,7 +33,6 @@ TweetSearchPage::TweetSearchPage(state::ProviderContainer& container, const ulo:
   const auto& s = ulo::UloSpacingThemeExtension::spacing(theme_);
   tweet::TweetListOptions o;
   o.card.theme = &theme_;
-  o.card.signedInUserId = container_.read(tweet::signedInUserIdProvider);
   list_ = Gtk::manage(new tweet::TweetList(container_, {}, std::move(o)));
   list_->addTrailingSliver(stateSliver_);
   stateSliver_.show();

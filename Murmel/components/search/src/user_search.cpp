@@ -1,6 +1,7 @@
 #include "murmel/search/user_search.h"
 
 #include "murmel/api/twitter_api_v3.h"
+#include "murmel/preferences/auth_preferences.h"
 #include "murmel/services/twitter_error_handler.h"
 
 namespace murmel::search {
@@ -24,6 +25,7 @@ tarvix::UserListApiUtilsResponse usersOfSearch(const tarvix::TweetListApiUtilsRe
 }
 
 UserSearchNotifier::UserSearchNotifier(state::Ref& ref) : ref_(ref) {
+  perAccount(ref);
   setState(timeline::PaginatedUsersState::Initial{});
 }
 

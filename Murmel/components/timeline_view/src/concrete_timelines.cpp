@@ -2,6 +2,7 @@
 
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/signed_in.h"
+#include "murmel/preferences/auth_preferences.h"
 #include "murmel/startup/startup_trace.h"
 #include "murmel/timeline/offline_timelines.h"
 #include "murmel/timeline/timelines.h"
@@ -59,19 +60,34 @@ ConcreteTimeline::ConcreteTimeline() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {}
 
 ConcreteTimeline::~ConcreteTimeline() { firstLoadStart_.disconnect(); }
 
-void ConcreteTimeline::setContent(Gtk::Widget* content, TimelineView* timelineView,
-                                  std::function<async::Task<void>()> firstLoad) {
+void ConcreteTimeline::setContent(state::ProviderContainer& container, Gtk::Widget* content,
+                                  TimelineView* timelineView, std::function<async::Task<void>()> firstLoad) {
   content_ = content;
   timelineView_ = timelineView;
   firstLoad_ = std::move(firstLoad);
   pack_start(*content_, Gtk::PACK_EXPAND_WIDGET);
   content_->show();
+  if (!firstLoad_) return;  // the notifier made for the new account loads by itself
+  account_ = container.listen(signedInAccountProvider, [this](const std::string& account) {
+    // Signed out, or a sign-in under way: nothing to ask the service for until the account is known.
+    if (account.empty() || !loaded_) return;
+    if (get_mapped()) {
+      startLoad();
+    } else {
+      loaded_ = false;  // off screen: it loads when it is shown again
+    }
+  });
 }
 
 void ConcreteTimeline::on_map() {
   Gtk::Box::on_map();
   if (loaded_ || !firstLoad_) return;
   loaded_ = true;
+  startLoad();
+}
+
+void ConcreteTimeline::startLoad() {
+  firstLoadStart_.disconnect();
   // Out of the map itself (the loading state rebuilds the content), but ahead of the next frame: an idle
   // of the default priority waits behind every redraw and animation tick of the start, and the request
   // is what the page waits for. The placeholders show while it is under way.
@@ -95,7 +111,7 @@ HomeTimeline::HomeTimeline(state::ProviderContainer& container, const ulo::Theme
   };
   auto top = homeTimelineTopActions(container, theme, source, true, o.onSwitchShowModel, std::move(onChangeFilter));
   auto built = homeStyle(container, theme, source, o, top, {}, std::move(v));
-  setContent(built.content, built.view, [source] {
+  setContent(container, built.content, built.view, [source] {
     markStartupMilestone("home timeline load");
     return source.notifier().loadInitial(true);
   });
@@ -110,7 +126,7 @@ FollowingTimeline::FollowingTimeline(state::ProviderContainer& container, const 
   v.onChangeFilter = [&container] { push(container, "home_timeline_filter"); };
   auto top = homeTimelineTopActions(container, theme, source, false, o.onSwitchShowModel);
   auto built = homeStyle(container, theme, source, o, top, {}, std::move(v));
-  setContent(built.content, built.view, [source] { return source.notifier().loadInitial(); });
+  setContent(container, built.content, built.view, [source] { return source.notifier().loadInitial(); });
 }
 
 ListTimeline::ListTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme, std::string listId,
@@ -126,7 +142,7 @@ ListTimeline::ListTimeline(state::ProviderContainer& container, const ulo::Theme
                          : listTimelineTopActions(container, theme, source, listId, listName, v.onChangeFilter);
   // A list sits under the home bar's space twice: its own tab row takes the second.
   auto built = homeStyle(container, theme, source, o, top, {padding(o.topPadding)}, std::move(v));
-  setContent(built.content, built.view, nullptr);
+  setContent(container, built.content, built.view, nullptr);
 }
 
 namespace {
@@ -155,7 +171,7 @@ UserTimeline::UserTimeline(state::ProviderContainer& container, const ulo::Theme
                                      userFilter(container, user));
   auto* view = plainTimeline(container, theme, source, "user_timeline_" + user.id, {top}, bottomPadding + base(theme),
                              userFilter(container, user));
-  setContent(view, view, [source] { return source.notifier().loadInitial(); });
+  setContent(container, view, view, [source] { return source.notifier().loadInitial(); });
 }
 
 UserMediaTimeline::UserMediaTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme,
@@ -163,7 +179,7 @@ UserMediaTimeline::UserMediaTimeline(state::ProviderContainer& container, const 
   auto source = timelineSource(container, timeline::userMediaTimelineProvider(user.id));
   auto* view = plainTimeline(container, theme, source, "user_media_timeline_" + user.id, {}, base(theme),
                              userFilter(container, user));
-  setContent(view, view, nullptr);
+  setContent(container, view, view, nullptr);
 }
 
 UserRepliesTimeline::UserRepliesTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme,
@@ -171,7 +187,7 @@ UserRepliesTimeline::UserRepliesTimeline(state::ProviderContainer& container, co
   auto source = timelineSource(container, timeline::userRepliesTimelineProvider(user.id));
   auto* view = plainTimeline(container, theme, source, "user_replies_timeline_" + user.id, {}, base(theme),
                              userFilter(container, user));
-  setContent(view, view, nullptr);
+  setContent(container, view, view, nullptr);
 }
 
 LikesTimeline::LikesTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme, data::UserData user,
@@ -180,14 +196,14 @@ LikesTimeline::LikesTimeline(state::ProviderContainer& container, const ulo::The
   auto* top = userTimelineTopActions(container, theme, source, user, LocalCollection::myLikes);
   auto* view = plainTimeline(container, theme, source, "likes_timeline_" + user.id, {top}, bottomPadding + base(theme),
                              nullptr);
-  setContent(view, view, nullptr);
+  setContent(container, view, view, nullptr);
 }
 
 BookMarksTimeline::BookMarksTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                      double bottomPadding) {
   const data::UserData* signedIn = container.read(signedInProvider).user();
   if (signedIn == nullptr) {
-    setContent(Gtk::manage(new Gtk::Box()), nullptr, nullptr);
+    setContent(container, Gtk::manage(new Gtk::Box()), nullptr, nullptr);
     return;
   }
   const data::UserData user = *signedIn;
@@ -195,7 +211,7 @@ BookMarksTimeline::BookMarksTimeline(state::ProviderContainer& container, const 
   auto* top = userTimelineTopActions(container, theme, source, user, LocalCollection::bookMarks);
   auto* view = plainTimeline(container, theme, source, "bookmarks_timeline_" + user.id, {top},
                              bottomPadding + base(theme), nullptr);
-  setContent(view, view, nullptr);
+  setContent(container, view, view, nullptr);
 }
 
 MentionsTimeline::MentionsTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme,
@@ -204,7 +220,7 @@ MentionsTimeline::MentionsTimeline(state::ProviderContainer& container, const ul
   auto* view = plainTimeline(container, theme, source, "mentions_timeline",
                              {padding(topPadding), mentionsTimelineTopActions(theme, source)}, base(theme), nullptr);
   auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(*view));
-  setContent(scaffold, view, [&container]() -> async::Task<void> {
+  setContent(container, scaffold, view, [&container]() -> async::Task<void> {
     auto& notifier = container.read(timeline::mentionsTimelineProvider.notifier());
     co_await notifier.loadInitial();
     // Opened again while its notifier is kept: the mentions already shown count as seen.

@@ -57,7 +57,6 @@ TimelineView::TimelineView(state::ProviderContainer& container, const ulo::Theme
 
   tweet::TweetListOptions listOptions;
   listOptions.card.theme = theme_.get();
-  listOptions.card.signedInUserId = container_.read(tweet::signedInUserIdProvider);
   // Cards are built on a later turn behind placeholders of their last height, unless the user turned it off.
   listOptions.deferredBuild = container_.read(generalPreferencesProvider).timeLinePerformanceMode;
   listOptions.onLayout = [this](std::size_t first, std::size_t) { onLayoutFinished(first); };

@@ -1,6 +1,7 @@
 #include "murmel/timeline_view/top_actions.h"
 
 #include "murmel/app_router/routes.h"
+#include "murmel/preferences/auth_preferences.h"
 #include "murmel/preferences/layout_preferences.h"
 #include "murmel/services/toast_utils.h"
 #include "murmel/timeline/local_database_provider.h"
@@ -163,7 +164,7 @@ Gtk::Widget* userTimelineTopActions(state::ProviderContainer& container, const u
     box->pack_start(*filterButton(std::move(onChangeFilter)), Gtk::PACK_SHRINK);
     box->pack_start(*ulo::horizontalSpacer(theme), Gtk::PACK_SHRINK);
   }
-  if (user.id == container.read(tweet::signedInUserIdProvider)) {
+  if (user.id == container.read(signedInAccountProvider)) {
     auto offline = [source]() -> timeline::OfflineTimelineNotifier* {
       return dynamic_cast<timeline::OfflineTimelineNotifier*>(&source.notifier());
     };

@@ -13,6 +13,7 @@
 
 #include "murmel/startup/app_globals.h"
 #include "murmel/media/media_gallery.h"
+#include "murmel/preferences/auth_preferences.h"
 #include "murmel/services/formatters.h"
 #include "murmel/services/overlay_host.h"
 #include "murmel/services/picture_loader.h"
@@ -337,6 +338,12 @@ struct BuildContext {
   bool selectableText = false;  // a quote inside a card that opens nothing: its text is read there too
 };
 
+// The account the card is shown to: a list made before a switch of accounts builds its new cards for the
+// account signed in now.
+std::string signedInOf(const BuildContext& c) {
+  return c.options.signedInUserId.empty() ? c.container.read(signedInAccountProvider) : c.options.signedInUserId;
+}
+
 // How an action button shows the tweet: its count, whether it is on, and what pressing it does.
 struct ActionLook {
   std::string count;
@@ -525,7 +532,7 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
     icon->set_size_request(2 * avatarRadius, -1);
     icon->set_opacity(0.5);
     line->pack_start(*icon, Gtk::PACK_SHRINK);
-    line->pack_start(*label(retweeterLine(*t.retweeter, c.options.signedInUserId), "body-small", 0.7), Gtk::PACK_EXPAND_WIDGET);
+    line->pack_start(*label(retweeterLine(*t.retweeter, signedInOf(c)), "body-small", 0.7), Gtk::PACK_EXPAND_WIDGET);
     if (author) line->set_margin_bottom(static_cast<int>(s.inner));
     column->pack_start(*clickable(line, d.onShowRetweeter ? std::function<void()>([&ref, f = d.onShowRetweeter] { f(ref); }) : nullptr),
                        Gtk::PACK_SHRINK);
@@ -579,7 +586,7 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
     more->set_margin_end(static_cast<int>(s.inner / 2));
     more->set_size_request(40, -1);
     more->set_opacity(0.6);
-    more->signal_clicked().connect([more, &ref, &theme = c.theme, d, t, user = c.options.signedInUserId] {
+    more->signal_clicked().connect([more, &ref, &theme = c.theme, d, t, user = signedInOf(c)] {
       // The sheet offers what holds now (a like or bookmark may have changed since the card was built).
       if (OverlayHost* host = overlayHostOf(*more)) showTweetActionsBottomSheet(*host, ref, theme, d, currentOf(ref, t), user);
     });

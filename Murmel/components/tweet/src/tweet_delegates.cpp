@@ -8,7 +8,6 @@
 
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/screens.h"
-#include "murmel/preferences/auth_preferences.h"
 #include "murmel/router/router.h"
 #include "murmel/services/message_service.h"
 #include "murmel/services/url_launcher.h"
@@ -142,8 +141,5 @@ TweetDelegates defaultTweetDelegates(const LegacyTweetData& tweet) {
 
 const state::Provider<ShareTweetToImage> shareTweetToImageProvider([](state::Ref&) { return ShareTweetToImage(); });
 const state::Provider<DownloadMedia> downloadMediaProvider([](state::Ref&) { return DownloadMedia(); });
-
-const state::Provider<std::string> signedInUserIdProvider(
-    [](state::Ref& ref) { return ref.watch(authPreferencesProvider).userId; });
 
 }  // namespace murmel::tweet

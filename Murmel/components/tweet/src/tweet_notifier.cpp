@@ -4,6 +4,7 @@
 
 #include "murmel/log/logger.h"
 #include "murmel/misc/cache_for.h"
+#include "murmel/preferences/auth_preferences.h"
 
 namespace murmel::tweet {
 namespace {
@@ -177,6 +178,8 @@ async::Task<void> TweetNotifier::sendTranslate(std::string text, std::string tar
 const state::Family<state::StateNotifierProvider<TweetNotifier>, std::string> tweetProvider(
     [](state::Ref& ref, const std::string&) {
       cacheFor(ref, std::chrono::seconds(300));
+      // What one account was served and did (liked, retweeted, bookmarked) is not the next account's.
+      perAccount(ref);
       // The settings behind the service and the translator are read when used: a change of them must not
       // drop what the live copy holds (an optimistic like under way, a translation).
       return std::make_unique<TweetNotifier>(ref.container());

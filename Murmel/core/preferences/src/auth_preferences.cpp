@@ -105,4 +105,16 @@ const state::StateNotifierProvider<AuthPreferencesNotifier> authPreferencesProvi
     },
     {.name = "AuthPreferencesProvider"});
 
+const state::Provider<std::string> signedInAccountProvider(
+    [](state::Ref& ref) -> std::string {
+      try {
+        return ref.watch(authPreferencesProvider).userId;
+      } catch (const NotImplementedError&) {
+        return "";  // no preference or secret store (a test of a part that needs no session): nobody
+      }
+    },
+    {.name = "SignedInAccountProvider"});
+
+void perAccount(state::Ref& ref) { (void)ref.watch(signedInAccountProvider); }
+
 }  // namespace murmel

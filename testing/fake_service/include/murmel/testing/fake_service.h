@@ -88,6 +88,10 @@ class FakeService {
   void onPrefix(std::string method, std::string prefix, Reply reply);
   // A one-time reply; queued replies of a route are used, in order, before its standing one.
   void enqueue(std::string method, std::string path, Reply reply);
+  // The reply for requests of `method` to `path` whose Cookie header holds `cookie` (one account's
+  // session, say): used before the route's queued and standing replies, so that each account is served
+  // its own pages and a request sent with the wrong session gets the wrong account's.
+  void onCookie(std::string method, std::string path, std::string cookie, Reply reply);
   // For requests that match no route: 404 unless set.
   void setFallback(Reply reply);
   // The diagnostic rate-limit values sent with every reply.

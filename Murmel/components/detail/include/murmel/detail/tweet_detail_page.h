@@ -80,6 +80,7 @@ class TweetDetailContent : public Gtk::Box {
   std::string endState_;
   std::unique_ptr<ulo::LoadMoreListener> loadMore_;
   state::Subscription replies_;
+  state::Subscription account_;
 };
 
 class TweetDetailPage : public Gtk::Box {
@@ -103,6 +104,7 @@ class TweetDetailPage : public Gtk::Box {
   Gtk::Stack body_;
   TweetDetailContent* content_ = nullptr;
   state::Subscription detail_;
+  state::Subscription account_;
   sigc::connection firstFrame_;
   async::TaskScope tasks_;
 };

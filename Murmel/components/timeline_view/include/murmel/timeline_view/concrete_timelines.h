@@ -36,7 +36,8 @@ struct HomeTimelineOptions {
 };
 
 // A timeline's view (the tweets or the media grid) that starts its first load once it is first shown
-// (before that frame is drawn), or never when its notifier loads by itself.
+// (before that frame is drawn), or never when its notifier loads by itself. When another account signs
+// in, its timeline was made anew for that account, and a view that has loaded loads it again.
 class ConcreteTimeline : public Gtk::Box {
  public:
   // The tweet view; null in media mode.
@@ -46,8 +47,10 @@ class ConcreteTimeline : public Gtk::Box {
  protected:
   ConcreteTimeline();
   ~ConcreteTimeline() override;
-  // `content` (managed) fills the box; `firstLoad` runs once, when the box is first shown.
-  void setContent(Gtk::Widget* content, TimelineView* timelineView, std::function<async::Task<void>()> firstLoad);
+  // `content` (managed) fills the box; `firstLoad` runs once, when the box is first shown, and again for
+  // each account signed in after that.
+  void setContent(state::ProviderContainer& container, Gtk::Widget* content, TimelineView* timelineView,
+                  std::function<async::Task<void>()> firstLoad);
   void on_map() override;
   async::TaskScope& tasks() { return tasks_; }
 
@@ -55,8 +58,11 @@ class ConcreteTimeline : public Gtk::Box {
   Gtk::Widget* content_ = nullptr;
   TimelineView* timelineView_ = nullptr;
   std::function<async::Task<void>()> firstLoad_;
+  void startLoad();
+
   bool loaded_ = false;
   sigc::connection firstLoadStart_;
+  state::Subscription account_;
   async::TaskScope tasks_;
 };
 

@@ -46,7 +46,7 @@ struct TweetCardOptions {
   std::optional<bool> cropImage;
   std::optional<bool> autoTranslate;
   std::string locale;  // empty: the interface language (counts and times are written in it)
-  std::string signedInUserId;
+  std::string signedInUserId;  // empty: the account signed in when the card is built
   // The card stands in a thread: a line joins its avatar to the card above, to the card below.
   bool threadAbove = false;
   bool threadBelow = false;

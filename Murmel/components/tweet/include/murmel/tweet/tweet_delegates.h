@@ -81,7 +81,4 @@ extern const state::Provider<ShareTweetToImage> shareTweetToImageProvider;
 using DownloadMedia = std::function<void(ViewRef, const data::MediaData&)>;
 extern const state::Provider<DownloadMedia> downloadMediaProvider;
 
-// The signed-in user's id ("" when nobody is signed in); filled by the sign-in module.
-extern const state::Provider<std::string> signedInUserIdProvider;
-
 }  // namespace murmel::tweet

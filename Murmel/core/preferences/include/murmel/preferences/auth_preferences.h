@@ -81,6 +81,19 @@ class AuthPreferencesNotifier : public state::StateNotifier<AuthPreferences>, pu
 // "AuthPreferencesProvider": lives for the whole process; watches the unprefixed preference view.
 extern const state::StateNotifierProvider<AuthPreferencesNotifier> authPreferencesProvider;
 
+// "SignedInAccountProvider": the signed-in account's user id, "" while nobody is signed in (also during a
+// sign-in, until the user is known, and in a container without the stores). It changes only when the
+// account does, not when the session's cookie or name is renewed.
+//
+// Everything held for one account (timelines, user lists, the live copies of tweets, the offline copies'
+// searches) watches it through perAccount(ref), so a switch to another account or a sign-out disposes it
+// and whatever reads it next gets a fresh one for the account now signed in.
+extern const state::Provider<std::string> signedInAccountProvider;
+
+// Call from a provider's creation (or its notifier's constructor): the provider is made anew for each
+// signed-in account.
+void perAccount(state::Ref& ref);
+
 }  // namespace murmel
 
 template <>
