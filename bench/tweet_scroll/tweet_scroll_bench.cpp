@@ -16,7 +16,12 @@
 // that maps LLVM, some 45 MB) and keeps the visuals it chose on the root window for every later one; a
 // fresh Xvfb display has had none, so a short child process starts GTK on it first.
 //
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/tweet_scroll_bench [tweets=1000 [rounds=10]]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/tweet_scroll_bench [user_page] [tweets=1000 [rounds=10]]
+//
+// With "user_page" the list is the tweets tab of a user page (the captured profile of @XDevelopers and its
+// captured tweets, cloned to the count): the page's header slides away as the list scrolls, and
+//   list_allocations= how often the list was allocated anew during the measured pass: the header's
+//                    moves must not make a frame lay the list out again (target 0)
 
 #include <gtkmm.h>
 
@@ -24,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,6 +50,7 @@
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet/tweet_list.h"
 #include "murmel/video_player/media_preferences.h"
+#include "user_page_scroll.h"
 #include "ulo/image/image_loader.h"
 
 namespace {
@@ -93,6 +100,8 @@ std::vector<LegacyTweetData> tweets(std::size_t n, const murmel::testing::FakeSe
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == murmel::bench::kFirstOnDisplay) return gtk_init_check(nullptr, nullptr) ? 0 : 1;
   murmel::bench::startGtkOnDisplayOnce();
+  const bool userPage = argc > 1 && std::string(argv[1]) == "user_page";
+  if (userPage) --argc, ++argv;
   const std::size_t count = argc > 1 ? std::stoul(argv[1]) : 1000;
   const int rounds = argc > 2 ? std::stoi(argv[2]) : 10;
   const std::string loadAtStart = loadAverage();
@@ -129,16 +138,24 @@ int main(int argc, char** argv) {
   const auto start = Clock::now();
   Gtk::Window window;
   window.set_default_size(600, 900);
-  murmel::tweet::TweetListOptions options;
-  options.card.theme = &theme.themeData();
-  options.deferredBuild = true;
-  auto* view = Gtk::manage(new murmel::tweet::TweetList(container, list, options));
-  window.add(*view);
+  std::unique_ptr<murmel::bench::UserPageScroll> page;
+  ulo::LazySliverView* view = nullptr;
+  if (userPage) {
+    page = std::make_unique<murmel::bench::UserPageScroll>(count);
+    window.add(page->page());
+  } else {
+    murmel::tweet::TweetListOptions options;
+    options.card.theme = &theme.themeData();
+    options.deferredBuild = true;
+    view = Gtk::manage(new murmel::tweet::TweetList(container, list, options));
+    window.add(*view);
+  }
   window.show_all();
 
   murmel::bench::FrameWatch watch(window);
   const auto waitFrame = [&watch] { watch.waitFrame(); };
   waitFrame();
+  while (page && (view = page->list()) == nullptr) waitFrame();
   while (view->builtCount() == 0) waitFrame();
   const double firstFrame = ms(Clock::now() - start);
 
@@ -159,7 +176,9 @@ int main(int argc, char** argv) {
       }
     }
   };
+  if (page) (void)page->takeListAllocations();
   pass(true, true);
+  const int listAllocations = page ? page->takeListAllocations() : 0;
   while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
   const double rss = murmel::bench::residentMb();
   for (int i = 0; i < rounds; ++i) {
@@ -173,7 +192,9 @@ int main(int argc, char** argv) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[std::min(v.size() - 1, v.size() * 95 / 100)];
   };
-  std::printf("tweets=%zu frames=%zu\n", list.size(), frames.size());
+  std::printf("mode=%s tweets=%zu frames=%zu\n", userPage ? "user_page" : "list", userPage ? view->count() / 2 + 1 : list.size(),
+              frames.size());
+  if (userPage) std::printf("list_allocations=%d\n", listAllocations);
   std::printf("first_frame_ms=%.1f\n", firstFrame);
   std::printf("p95_frame_ms=%.2f\n", p95(frames));
   std::printf("p95_frame_cpu_ms=%.2f\n", p95(cpuFrames));

@@ -30,6 +30,9 @@
 #include "murmel/startup/startup_trace.h"
 #include "murmel/web_page/webview_page.h"
 #include "murmel/timeline_view/my_pages.h"
+#include "murmel/user/user_page.h"
+#include "murmel/list/list_pages.h"
+#include "murmel/live/live_page.h"
 #include "murmel/user_rows/paginated_users_page.h"
 #include "murmel/detail/tweet_detail_page.h"
 #include "murmel/download/download_page.h"
@@ -52,6 +55,9 @@ void registerCoreScreens() {
   timeline_view::registerTimelineScreens();
   user_rows::registerUserListScreens();
   search::registerSearchScreens();
+  user::registerUserScreens();
+  list::registerListScreens();
+  live::registerLiveScreens();
   registerThemeSettingsScreens();
   registerSettingsScreens();
   about::registerAboutScreen();

@@ -2,7 +2,7 @@
 
 namespace ulo {
 
-const std::array<UloIconName, 78> kUloIconNames = {{
+const std::array<UloIconName, 85> kUloIconNames = {{
     {UloIcon::close, "window-close-symbolic"},
     {UloIcon::back, "go-previous-symbolic"},
     {UloIcon::expand, "pan-down-symbolic"},
@@ -81,6 +81,13 @@ const std::array<UloIconName, 78> kUloIconNames = {{
     {UloIcon::document, "x-office-document-symbolic"},
     {UloIcon::video, "camera-video-symbolic"},
     {UloIcon::dragDrop, "document-send-symbolic"},
+    {UloIcon::lock, "changes-prevent-symbolic"},
+    {UloIcon::verified, "emblem-ok-symbolic"},
+    {UloIcon::location, "mark-location-symbolic"},
+    {UloIcon::calendar, "x-office-calendar-symbolic"},
+    {UloIcon::recent, "document-open-recent-symbolic"},
+    {UloIcon::replyAll, "mail-reply-all-symbolic"},
+    {UloIcon::pin, "view-pin-symbolic"},
 }};
 
 std::string_view iconName(UloIcon icon) {

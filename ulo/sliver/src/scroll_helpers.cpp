@@ -90,30 +90,21 @@ void ScrollToTop::scrollToTop() {
   });
 }
 
-// The overlay slot of a floating bar: as high as the part of the bar that shows, with the whole bar
-// inside it pushed up by the hidden part (the slot's window cuts it off).
-class FloatingAppBar::Slot : public Gtk::Bin {
- public:
-  explicit Slot(const FloatingHeader& header) : header_(header) { set_has_window(false); }
+SlidingSlot::SlidingSlot(std::function<double()> hidden) : hidden_(std::move(hidden)) { set_has_window(false); }
 
- protected:
-  void on_size_allocate(Gtk::Allocation& allocation) override {
-    set_allocation(allocation);
-    Gtk::Widget* child = get_child();
-    if (child == nullptr || !child->get_visible()) return;
-    int minimum = 0, natural = 0;
-    child->get_preferred_height_for_width(allocation.get_width(), minimum, natural);
-    Gtk::Allocation inner(allocation.get_x(), allocation.get_y() - static_cast<int>(std::lround(header_.hidden())),
-                          allocation.get_width(), natural);
-    child->size_allocate(inner);
-  }
-
- private:
-  const FloatingHeader& header_;
-};
+void SlidingSlot::on_size_allocate(Gtk::Allocation& allocation) {
+  set_allocation(allocation);
+  Gtk::Widget* child = get_child();
+  if (child == nullptr || !child->get_visible()) return;
+  int minimum = 0, natural = 0;
+  child->get_preferred_height_for_width(allocation.get_width(), minimum, natural);
+  Gtk::Allocation inner(allocation.get_x(), allocation.get_y() - static_cast<int>(std::lround(hidden_())),
+                        allocation.get_width(), natural);
+  child->size_allocate(inner);
+}
 
 FloatingAppBar::FloatingAppBar(Gtk::ScrolledWindow& scroller, Gtk::Widget& bar, Gtk::Widget* content)
-    : scroller_(scroller), bar_(bar), slot_(std::make_unique<Slot>(header_)) {
+    : scroller_(scroller), bar_(bar), slot_(std::make_unique<SlidingSlot>([this] { return header_.hidden(); })) {
   get_style_context()->add_class("floating-app-bar");
   Gtk::Widget& main = content != nullptr ? *content : scroller;
   add(main);

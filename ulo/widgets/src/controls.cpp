@@ -57,6 +57,15 @@ Gtk::Label* styledLabel(const std::string& text, const std::string& style, bool 
   return label;
 }
 
+void loadScreenStyleSheet(Glib::RefPtr<Gtk::CssProvider>& provider, const std::string& sheet) {
+  if (!provider) {
+    provider = Gtk::CssProvider::create();
+    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+  }
+  provider->load_from_data(sheet);
+}
+
 void fadeIn(Gtk::Widget& widget, const ThemeData& theme) {
   if (!animationsOn()) return;
   const double duration =

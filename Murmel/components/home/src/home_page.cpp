@@ -8,6 +8,7 @@
 #include "murmel/home/home_style.h"
 #include "murmel/home/home_tab_configuration_notifier.h"
 #include "murmel/home/home_timeline.h"
+#include "murmel/live_audio/live_audio_player.h"
 #include "murmel/settings/general_preferences.h"
 #include "murmel/startup/startup_trace.h"
 #include "murmel/startup/theme_providers.h"
@@ -53,7 +54,9 @@ HomePage::HomePage(state::ProviderContainer& container, bool trove)
   Gtk::Widget* appBar = nullptr;
   if (!trove_) appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(theme_, "Home", std::vector<Gtk::Widget*>{},
                                                                     ulo::AppBarLeading::none, [] {});
-  pack_start(*Gtk::make_managed<ulo::BrindleScaffold>(*view_, appBar), Gtk::PACK_EXPAND_WIDGET);
+  // The live-audio control floats over the page while a space plays.
+  auto* scaffold = Gtk::make_managed<ulo::BrindleScaffold>(*view_, appBar);
+  pack_start(*Gtk::make_managed<GlobalPlayerWrapper>(container_, *scaffold), Gtk::PACK_EXPAND_WIDGET);
   show_all();
   position_ = view_->signalPosition().connect([this](double position) {
     // The drawer's entries come in as the pages move from the first tab to it, and go as they move back.

@@ -101,11 +101,12 @@ void HomeTabCustomization::show(const HomeTabConfiguration& configuration) {
     options.rounded = true;
     options.onTap = [this] {
       const data::UserData* user = container_.read(signedInProvider).user();
-      auto* tabs = &container_.read(homeTabConfigurationProvider.notifier());
       auto* container = &container_;
-      std::function<void(const data::TwitterListData&)> onSelected = [tabs, container](const data::TwitterListData& list) {
+      // The tabs' notifier is looked up when the list is picked: the page that opened the picker (and
+      // with it the notifier it held) may be gone by then.
+      std::function<void(const data::TwitterListData&)> onSelected = [container](const data::TwitterListData& list) {
         (void)container->read(routerProvider())->pop();
-        tabs->addList(list);
+        container->read(homeTabConfigurationProvider.notifier()).addList(list);
       };
       (void)container_.read(routerProvider())
           ->pushNamed("list_show", {{"userId", user != nullptr ? user->id : "0"}}, {}, onSelected);

@@ -90,6 +90,14 @@ enum class UloIcon {
   document,        // privacy policy, terms of use
   video,
   dragDrop,
+  // The profile and list pages.
+  lock,            // a padlock (protected accounts, private lists)
+  verified,        // a seal with a check mark
+  location,        // a map pin
+  calendar,        // the join date
+  recent,          // a clock (an account's tweets)
+  replyAll,        // an account's replies
+  pin,             // a pinned list
 };
 
 struct UloIconName {
@@ -98,7 +106,7 @@ struct UloIconName {
 };
 
 // Every icon with its theme name, in enumeration order.
-extern const std::array<UloIconName, 78> kUloIconNames;
+extern const std::array<UloIconName, 85> kUloIconNames;
 
 [[nodiscard]] std::string_view iconName(UloIcon icon);
 

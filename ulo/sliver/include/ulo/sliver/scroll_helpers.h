@@ -7,6 +7,7 @@
 #include <gtkmm/overlay.h>
 #include <gtkmm/revealer.h>
 
+#include <functional>
 #include <memory>
 
 #include "ulo/sliver/lazy_sliver_view.h"
@@ -60,6 +61,20 @@ class ScrollToTop : public Gtk::Overlay {
   guint tick_ = 0;
 };
 
+// The overlay slot of a header that scrolls away over a scroll view: its child keeps its natural height
+// and is pushed up by `hidden()` pixels, the slot (as high as the part that shows) cutting it off. Only
+// the header moves while the content scrolls; the scroll view's own allocation stays as it is.
+class SlidingSlot : public Gtk::Bin {
+ public:
+  explicit SlidingSlot(std::function<double()> hidden);
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+
+ private:
+  std::function<double()> hidden_;
+};
+
 // A page's app bar over its scroll view: the content starts below the bar; the bar scrolls away with the
 // content and comes back as soon as the reader scrolls back (FloatingHeader).
 //
@@ -77,13 +92,12 @@ class FloatingAppBar : public Gtk::Overlay {
   [[nodiscard]] Gtk::Widget& bar() { return bar_; }
 
  private:
-  class Slot;
   void onValueChanged();
   void setExtent(int extent);
 
   Gtk::ScrolledWindow& scroller_;
   Gtk::Widget& bar_;
-  std::unique_ptr<Slot> slot_;
+  std::unique_ptr<SlidingSlot> slot_;
   Gtk::Box room_;  // the bar's height at the top of a lazy list
   FloatingHeader header_;
   int extent_ = -1;

@@ -1,0 +1,240 @@
+#include "murmel/list/list_pages.h"
+
+#include <fmt/format.h>
+#include <glibmm/main.h>
+#include <gtkmm/label.h>
+
+#include "murmel/app_router/routes.h"
+#include "murmel/app_router/screens.h"
+#include "murmel/l10n/s.h"
+#include "murmel/startup/theme_providers.h"
+#include "murmel/tweet/tweet_card.h"
+#include "ulo/color/color.h"
+#include "ulo/icons/icons.h"
+#include "ulo/image/brindle_image.h"
+#include "ulo/widgets/children.h"
+#include "ulo/widgets/page_frame.h"
+#include "ulo/widgets/shared_views.h"
+
+namespace murmel::list {
+namespace {
+
+int px(double v) { return static_cast<int>(v + 0.5); }
+
+Gtk::Label* oneLine(const std::string& text, const std::string& style) {
+  Gtk::Label* label = ulo::styledLabel(text, style, false);
+  label->set_xalign(0);
+  label->set_ellipsize(Pango::ELLIPSIZE_END);
+  label->set_single_line_mode(true);
+  return label;
+}
+
+void installListCss(const ulo::ThemeData& t) {
+  static Glib::RefPtr<Gtk::CssProvider> provider;  // one style sheet of the screen, replaced per theme
+  const std::string sheet = fmt::format(".list-pin-on {{ color: {}; }}\n.list-pin-off {{ opacity: 0.35; }}\n",
+                                        ulo::cssColor(t.colorScheme.primary));
+  ulo::loadScreenStyleSheet(provider, sheet);
+}
+
+}  // namespace
+
+TwitterListCard::TwitterListCard(state::ProviderContainer& container, const ulo::ThemeData& theme,
+                                 const data::TwitterListData& list, std::function<void()> onTap) {
+  const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme);
+  auto& loader = *container.read(tweet::tweetImageLoaderProvider);
+  get_style_context()->add_class("tweet-card");
+  get_style_context()->add_class("list-card");
+
+  ulo::UloListTileOptions o;
+  if (!list.iconUrl.empty()) {
+    ulo::BrindleImageOptions image;
+    image.imageUrl = list.iconUrl;
+    image.width = 40;
+    image.height = 40;
+    image.radius = ulo::UloShapeThemeExtension::shape(theme).radius() / 2;
+    auto* picture = Gtk::manage(new ulo::BrindleImage(loader, image));
+    picture->set_size_request(40, 40);
+    picture->set_valign(Gtk::ALIGN_START);
+    o.leading = picture;
+    picture_ = true;
+  }
+  auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  auto* titleRow = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, px(spacing.small / 2)));
+  titleRow->pack_start(*oneLine(list.name, "title-small"), Gtk::PACK_SHRINK);
+  if (list.isPrivate()) {
+    auto* lock = ulo::makeIcon(ulo::UloIcon::lock, 14);
+    lock->set_tooltip_text("Private list");
+    titleRow->pack_start(*lock, Gtk::PACK_SHRINK);
+    lock_ = true;
+  }
+  column->pack_start(*titleRow, Gtk::PACK_SHRINK);
+  if (!list.description.empty()) {
+    Gtk::Label* description = ulo::styledLabel(list.description, "body-large");
+    description->set_xalign(0);
+    description->set_lines(2);
+    description->set_ellipsize(Pango::ELLIPSIZE_END);
+    column->pack_start(*description, Gtk::PACK_SHRINK);
+  }
+  if (list.user) {
+    const data::UserData& owner = *list.user;
+    auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, px(spacing.small)));
+    row->set_margin_top(px(spacing.small));
+    if (owner.profileImage && owner.profileImage->normal) {
+      auto* avatar = Gtk::manage(new ulo::BrindleCircleAvatar(loader, *owner.profileImage->normal, 8));
+      avatar->set_size_request(16, 16);
+      avatar->set_valign(Gtk::ALIGN_CENTER);
+      row->pack_start(*avatar, Gtk::PACK_SHRINK);
+    }
+    row->pack_start(*oneLine(owner.name, "body-medium"), Gtk::PACK_SHRINK);
+    Gtk::Label* handle = oneLine("@" + owner.screenName, "body-medium");
+    handle->set_direction(Gtk::TEXT_DIR_LTR);
+    handle->get_style_context()->add_class("dim-label");
+    row->pack_start(*handle, Gtk::PACK_SHRINK);
+    column->pack_start(*row, Gtk::PACK_SHRINK);
+    owner_ = true;
+  }
+  o.title = column;
+  auto* pin = ulo::makeIcon(ulo::UloIcon::pin, 18);
+  pin->get_style_context()->add_class(list.pinned ? "list-pin-on" : "list-pin-off");
+  pin->set_tooltip_text(list.pinned ? "Pinned" : "Not pinned");
+  o.trailing = pin;
+  o.rounded = true;
+  o.crossAxisAlignment = Gtk::ALIGN_START;
+  o.multilineTitle = true;
+  o.onTap = std::move(onTap);
+  tile_ = Gtk::manage(new ulo::UloListTile(theme, o));
+  tile_->set_tooltip_text(list.name);
+  pack_start(*tile_, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+}
+
+ListShowPage::ListShowPage(state::ProviderContainer& container, const ulo::ThemeData& theme, std::string userId,
+                           OnListSelected onListSelected)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      container_(container),
+      theme_(std::make_shared<const ulo::ThemeData>(theme)),
+      userId_(std::move(userId)),
+      onListSelected_(std::move(onListSelected)) {
+  get_style_context()->add_class("list-show-page");
+  tweet::installTweetCardCss(*theme_);
+  installListCss(*theme_);
+  const double base = ulo::UloSpacingThemeExtension::spacing(*theme_).base;
+  list_ = Gtk::manage(new ulo::LazySliverView([this](std::size_t i) { return item(i); }, 96));
+  auto* top = Gtk::manage(new Gtk::Box());
+  top->set_size_request(-1, px(base));
+  list_->addLeadingSliver(*top);
+  stateSliver_.show();
+  list_->addTrailingSliver(stateSliver_, true);
+  auto* bottom = Gtk::manage(new Gtk::Box());
+  bottom->set_size_request(-1, px(base));
+  list_->addTrailingSliver(*bottom);
+  direction_ = std::make_unique<ulo::ScrollDirectionListener>(*list_);
+  scrollToTop_ = std::make_unique<ulo::ScrollToTop>(*list_, direction_.get(), px(base), 16);
+  auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(*theme_, S::current().lists(), {}, ulo::AppBarLeading::back, [this] {
+    (void)container_.read(routerProvider())->pop();
+  }));
+  appBar->show_all();
+  floating_ = std::make_unique<ulo::FloatingAppBar>(*list_, *appBar, scrollToTop_.get());
+  auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(*floating_));
+  pack_start(*scaffold, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+  subscription_ = container_.listen(listShowProvider(userId_), [this](const ListShowState& s) { onState(s); }, true);
+}
+
+ListShowPage::~ListShowPage() { subscription_.close(); }
+
+TwitterListCard* ListShowPage::card(std::size_t i) const {
+  Gtk::Widget* w = list_->itemWidget(2 * i);
+  auto* box = dynamic_cast<Gtk::Box*>(w);
+  if (box == nullptr) return nullptr;
+  for (Gtk::Widget* child : box->get_children())
+    if (auto* card = dynamic_cast<TwitterListCard*>(child)) return card;
+  return nullptr;
+}
+
+void ListShowPage::open(std::size_t i) {
+  if (i >= lists_.size()) return;
+  const data::TwitterListData chosen = lists_[i];
+  if (onListSelected_) {
+    // The picker's caller closes this page: copy the callback first, it goes with the page.
+    const OnListSelected selected = onListSelected_;
+    selected(chosen);
+    return;
+  }
+  (void)container_.read(routerProvider())->pushNamed("list_timeline", {{"listId", chosen.id}}, {{"name", chosen.name}});
+}
+
+std::unique_ptr<Gtk::Widget> ListShowPage::item(std::size_t index) {
+  const double base = ulo::UloSpacingThemeExtension::spacing(*theme_).base;
+  if (index % 2 == 1) {
+    auto gap = std::make_unique<Gtk::Box>();
+    gap->set_size_request(-1, px(base));
+    return gap;
+  }
+  auto box = std::make_unique<Gtk::Box>();
+  const std::size_t i = index / 2;
+  // The tap runs on a later turn: choosing a list for a home tab closes this page.
+  auto onTap = [this, i, alive = std::weak_ptr<int>(alive_)] {
+    Glib::signal_idle().connect_once([this, i, alive] {
+      if (!alive.expired()) open(i);
+    });
+  };
+  auto* card = Gtk::manage(new TwitterListCard(container_, *theme_, lists_.at(i), onTap));
+  card->set_name("list-card-" + lists_.at(i).id);
+  box->pack_start(*card, Gtk::PACK_EXPAND_WIDGET);
+  box->set_margin_start(px(base));
+  box->set_margin_end(px(base));
+  box->show_all();
+  return box;
+}
+
+void ListShowPage::onState(const ListShowState& state) {
+  const auto* data = state.as<ListShowState::Data>();
+  lists_ = data != nullptr ? data->subscriptions : std::vector<data::TwitterListData>{};
+  list_->reset(lists_.empty() ? 0 : 2 * lists_.size() - 1);
+  const std::string kind = state.toString();
+  if (kind == shownKind_) return;
+  shownKind_ = kind;
+  ulo::destroyChildren(stateSliver_);
+  Gtk::Widget* shown = nullptr;
+  if (state.as<ListShowState::Loading>()) {
+    shown = ulo::loadingIndicator(*theme_);
+  } else if (const auto* failed = state.as<ListShowState::Error>()) {
+    const std::string message =
+        failed->message.empty() ? "error requesting lists" : "error requesting lists\n" + failed->message;
+    shown = Gtk::manage(new ulo::LoadingError(*theme_, message, [this] {
+      direction_->set(ulo::ScrollDirection::idle);
+      container_.read(listShowProvider(userId_).notifier()).load();
+    }));
+  } else if (state.as<ListShowState::NoData>()) {
+    shown = Gtk::manage(new ulo::InfoMessage(*theme_, "", "no lists exist"));
+  }
+  if (shown != nullptr) {
+    stateSliver_.pack_start(*shown, Gtk::PACK_EXPAND_WIDGET);
+    shown->show_all();
+  }
+  list_->setTrailingFill(stateSliver_, shown != nullptr);
+}
+
+ListMembersPage::ListMembersPage(state::ProviderContainer& container, const ulo::ThemeData& theme,
+                                 const std::string& listId, const std::string& name)
+    : user_rows::PaginatedUsersPage(container, theme, user_rows::usersSource(container, listMembersProvider(listId)),
+                                    name + " members", "no members found", S::current().errorLoading()) {}
+
+void registerListScreens() {
+  registerScreen("ListShowPage", [](const ScreenRequest& request, router::BuildContext&) -> Gtk::Widget* {
+    const auto& args = std::any_cast<const UserListPageArgs&>(request.arguments);
+    OnListSelected selected;
+    if (const auto* f = std::any_cast<OnListSelected>(&args.onSelected)) selected = *f;
+    return Gtk::manage(new ListShowPage(*request.container, request.container->read(brindleThemeProvider).themeData(),
+                                        args.userId, std::move(selected)));
+  });
+  registerScreen("ListMembersPage", [](const ScreenRequest& request, router::BuildContext&) -> Gtk::Widget* {
+    const auto& args = std::any_cast<const ListPageArgs&>(request.arguments);
+    return Gtk::manage(new ListMembersPage(*request.container,
+                                           request.container->read(brindleThemeProvider).themeData(), args.listId,
+                                           args.name));
+  });
+}
+
+}  // namespace murmel::list

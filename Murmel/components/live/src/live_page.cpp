@@ -1,0 +1,365 @@
+#include "murmel/live/live_page.h"
+
+#include <fmt/format.h>
+#include <algorithm>
+#include <gdk/gdkkeysyms.h>
+#include <glibmm/main.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/window.h>
+
+#include "murmel/app_router/routes.h"
+#include "murmel/app_router/screens.h"
+#include "murmel/l10n/s.h"
+#include "murmel/live_audio/live_audio_player.h"
+#include "murmel/log/logger.h"
+#include "murmel/startup/theme_providers.h"
+#include "murmel/tweet/tweet_card.h"
+#include "ulo/color/color.h"
+#include "ulo/icons/icons.h"
+#include "ulo/image/brindle_image.h"
+#include "ulo/widgets/children.h"
+#include "ulo/widgets/controls.h"
+#include "ulo/widgets/page_frame.h"
+#include "ulo/widgets/shared_views.h"
+#include "plugins/media_video_output.h"
+
+namespace murmel::live {
+namespace {
+
+int px(double v) { return static_cast<int>(v + 0.5); }
+
+log::Logger& logger() { return log::Logger::get("LiveNotifier"); }
+
+void installLiveCss(const ulo::ThemeData& t) {
+  static Glib::RefPtr<Gtk::CssProvider> provider;  // one style sheet of the screen, replaced per theme
+  const auto& s = t.colorScheme;
+  const std::string sheet = fmt::format(
+      ".live-card {{ padding: 16px; }}\n"
+      ".live-pill {{ background-color: rgba(33,150,243,0.10); border-radius: 20px; padding: 6px 12px; }}\n"
+      ".live-pill label {{ font-weight: 700; }}\n"
+      ".live-title {{ font-size: 16px; font-weight: 500; }}\n"
+      ".live-control, .live-control image {{ color: {primary}; }}\n"
+      ".live-error {{ color: {error}; }}\n"
+      ".video-popup-frame {{ background-color: #000000; }}\n"
+      ".video-popup-buttons button, .video-popup-buttons image {{ color: #ffffff; }}\n"
+      ".video-popup-buttons button {{ background-color: rgba(0,0,0,0.55); border-radius: 9999px; }}\n",
+      fmt::arg("primary", ulo::cssColor(s.primary)), fmt::arg("error", ulo::cssColor(s.error)));
+  ulo::loadScreenStyleSheet(provider, sheet);
+}
+
+Gtk::Button* iconButton(ulo::UloIcon icon, int size, const std::string& tooltip, std::function<void()> onClick) {
+  auto* button = Gtk::manage(new Gtk::Button());
+  button->add(*ulo::makeIcon(icon, size));
+  button->set_relief(Gtk::RELIEF_NONE);
+  button->set_tooltip_text(tooltip);
+  button->signal_clicked().connect(std::move(onClick));
+  return button;
+}
+
+}  // namespace
+
+VideoPopup::VideoPopup(state::ProviderContainer& container, const ulo::ThemeData& theme, std::string address)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 10), container_(container), address_(std::move(address)) {
+  installLiveCss(theme);
+  set_name("video-popup");
+  set_can_focus(true);
+  frame_.set_shadow_type(Gtk::SHADOW_NONE);
+  frame_.get_style_context()->add_class("video-popup-frame");
+  frame_.set_size_request(640, 360);
+  Gtk::Widget* view = nullptr;
+  try {
+    auto engine = container_.read(liveAudioEngineProvider);
+    if (!engine || !engine->available()) throw plugins::UnavailableError("the media engine is not available");
+    player_ = engine->createPlayer();
+    view = engine->createVideoView(player_);
+    // The engine's own output draws its players when the engine offers none itself.
+    if (view == nullptr) view = plugins::createMpvVideoView(player_);
+    player_->open({address_, {}}, true);
+  } catch (const std::exception& e) {
+    error_ = std::string("This broadcast cannot be played here: ") + e.what();
+    player_.reset();
+    view = nullptr;
+  }
+  if (view == nullptr) {
+    auto* message = Gtk::manage(new Gtk::Label(error_.empty() ? "This broadcast has no picture to show" : error_));
+    message->set_line_wrap(true);
+    message->set_max_width_chars(40);
+    message->override_color(Gdk::RGBA("#ffffff"));
+    view = message;
+  }
+  frame_.add(*view);
+  pack_start(frame_, Gtk::PACK_EXPAND_WIDGET);
+  buttons_.get_style_context()->add_class("video-popup-buttons");
+  buttons_.set_halign(Gtk::ALIGN_CENTER);
+  buttons_.set_spacing(8);
+  buttons_.pack_start(*iconButton(ulo::UloIcon::pause, 24, "Pause", [this] { pause(); }), Gtk::PACK_SHRINK);
+  buttons_.pack_start(*iconButton(ulo::UloIcon::play, 24, "Play", [this] { play(); }), Gtk::PACK_SHRINK);
+  buttons_.pack_start(*iconButton(ulo::UloIcon::fullscreen, 24, "Full screen", [this] { toggleFullScreen(); }),
+                      Gtk::PACK_SHRINK);
+  buttons_.pack_start(*iconButton(ulo::UloIcon::close, 24, "Close", [this] { close(); }), Gtk::PACK_SHRINK);
+  pack_start(buttons_, Gtk::PACK_SHRINK);
+  show_all();
+}
+
+VideoPopup::~VideoPopup() {
+  if (player_) player_->stop();
+}
+
+VideoPopup* VideoPopup::open(state::ProviderContainer& container, const ulo::ThemeData& theme, Gtk::Widget& from,
+                             const std::string& address) {
+  ulo::UloDialogHost* host = ulo::UloDialogHost::of(from);
+  if (host == nullptr) return nullptr;
+  auto* popup = Gtk::manage(new VideoPopup(container, theme, address));
+  // As wide as the window allows, up to 720, in 16:9.
+  const int room = from.get_toplevel()->get_allocated_width() - 96;
+  const int width = std::clamp(room, 240, 720);
+  popup->frame_.set_size_request(width, width * 9 / 16);
+  popup->windowed_ = {width, width * 9 / 16};
+  state::ProviderContainer* owner = &container;
+  // Closed by its button, Escape or a click beside it: the list no longer marks the broadcast.
+  auto dialog = host->openUloDialog(*popup, [owner] {
+    owner->read(liveProvider.notifier()).updateNowPlayingTid("");
+  });
+  popup->dialog_ = dialog;
+  popup->grab_focus();
+  return popup;
+}
+
+void VideoPopup::pause() {
+  if (player_) player_->pause();
+}
+
+void VideoPopup::play() {
+  if (player_) player_->play();
+}
+
+void VideoPopup::toggleFullScreen() {
+  fullScreen_ = !fullScreen_;
+  // Full screen on a desktop: the window takes the screen and the picture the window; the buttons go.
+  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
+    fullScreen_ ? window->fullscreen() : window->unfullscreen();
+  }
+  buttons_.set_visible(!fullScreen_);
+  if (fullScreen_) {
+    frame_.set_size_request(-1, -1);
+    set_hexpand(true);
+    set_vexpand(true);
+  } else {
+    frame_.set_size_request(windowed_.first, windowed_.second);
+  }
+}
+
+void VideoPopup::close() {
+  if (fullScreen_) toggleFullScreen();
+  if (auto dialog = dialog_.lock()) dialog->close();
+}
+
+void VideoPopup::on_unmap() {
+  if (fullScreen_) toggleFullScreen();
+  Gtk::Box::on_unmap();
+}
+
+bool VideoPopup::on_key_press_event(GdkEventKey* event) {
+  if (event->keyval == GDK_KEY_Escape && fullScreen_) {
+    toggleFullScreen();
+    return true;
+  }
+  return Gtk::Box::on_key_press_event(event);
+}
+
+LiveListCard::LiveListCard(state::ProviderContainer& container, const ulo::ThemeData& theme, LiveListItem item)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), container_(container), theme_(theme), item_(std::move(item)) {
+  get_style_context()->add_class("tweet-card");
+  get_style_context()->add_class("live-card");
+  set_margin_bottom(16);
+  auto& loader = *container_.read(tweet::tweetImageLoaderProvider);
+
+  auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL));
+  Gtk::Widget* avatar = nullptr;
+  if (!item_.avatarUrl.empty()) {
+    avatar = Gtk::manage(new ulo::BrindleCircleAvatar(loader, item_.avatarUrl, 16));
+  } else {
+    avatar = ulo::placeholderBox(32, 32, std::nullopt, true);
+  }
+  avatar->set_size_request(32, 32);
+  avatar->set_valign(Gtk::ALIGN_CENTER);
+  row->pack_start(*avatar, Gtk::PACK_SHRINK);
+  Gtk::Label* name = ulo::styledLabel(item_.userName.empty() ? "Unknown host" : item_.userName, "title-small", false);
+  name->set_xalign(0);
+  name->set_ellipsize(Pango::ELLIPSIZE_END);
+  name->set_margin_start(8);
+  if (item_.userName.empty()) name->get_style_context()->add_class("dim-label");
+  row->pack_start(*name, Gtk::PACK_EXPAND_WIDGET);
+  Gtk::Label* state = ulo::styledLabel(item_.state, "label-medium", false);
+  state->get_style_context()->add_class("dim-label");
+  state->set_margin_start(4);
+  state->set_margin_end(8);
+  row->pack_start(*state, Gtk::PACK_SHRINK);
+  auto* pill = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 4));
+  pill->get_style_context()->add_class("live-pill");
+  pill->pack_start(*ulo::makeIcon(ulo::UloIcon::people, 14), Gtk::PACK_SHRINK);
+  pill->pack_start(*Gtk::manage(new Gtk::Label("+" + std::to_string(item_.audience))), Gtk::PACK_SHRINK);
+  pill->set_valign(Gtk::ALIGN_CENTER);
+  pill->set_tooltip_text(item_.broadcast ? "watching" : "listening");
+  row->pack_start(*pill, Gtk::PACK_SHRINK);
+  pack_start(*row, Gtk::PACK_SHRINK);
+
+  Gtk::Label* title = Gtk::manage(new Gtk::Label(item_.title));
+  title->get_style_context()->add_class("live-title");
+  title->set_xalign(0);
+  title->set_line_wrap(true);
+  title->set_name("live-title");
+  pack_start(*title, Gtk::PACK_SHRINK);
+
+  auto* bottom = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8));
+  error_ = ulo::styledLabel("", "body-medium");
+  error_->get_style_context()->add_class("live-error");
+  error_->set_xalign(0);
+  error_->set_no_show_all(true);
+  error_->set_name("live-error");
+  bottom->pack_start(*error_, Gtk::PACK_EXPAND_WIDGET);
+  control_ = Gtk::manage(new Gtk::Button());
+  control_->set_relief(Gtk::RELIEF_NONE);
+  control_->get_style_context()->add_class("live-control");
+  control_->set_name("live-control");
+  control_->signal_clicked().connect([this] { togglePlay(); });
+  control_->set_valign(Gtk::ALIGN_END);
+  bottom->pack_end(*control_, Gtk::PACK_SHRINK);
+  pack_start(*bottom, Gtk::PACK_SHRINK);
+
+  // A click elsewhere on the card only notes it, as a long press does.
+  add_events(Gdk::BUTTON_RELEASE_MASK);
+  signal_button_release_event().connect([this](GdkEventButton* e) {
+    logger().fine((e->button == 3 ? "Long pressed on: " : "Clicked on: ") + item_.title);
+    return false;
+  });
+  show_all();
+  subscription_ = container_.listen(liveProvider, [this](const LiveState& s) { onState(s); }, true);
+}
+
+LiveListCard::~LiveListCard() { subscription_.close(); }
+
+void LiveListCard::onState(const LiveState& state) {
+  const auto playing = state.nowPlayingTid();
+  const bool pause = playing && !playing->empty() && *playing == item_.id;
+  if (control_->get_child() == nullptr || pause != showsPause_) {
+    showsPause_ = pause;
+    if (Gtk::Widget* old = control_->get_child()) ulo::destroyChild(*control_, *old);
+    control_->add(*ulo::makeIcon(pause ? ulo::UloIcon::pause : ulo::UloIcon::play, 40));
+    control_->get_child()->show();
+    control_->set_tooltip_text(pause ? "Stop" : (item_.broadcast ? "Watch" : "Listen"));
+  }
+  std::string error;
+  if (const auto* d = state.as<LiveState::Data>()) {
+    if (auto it = d->playErrors.find(item_.id); it != d->playErrors.end()) error = it->second;
+  }
+  if (error != shownError_) {
+    shownError_ = error;
+    error_->set_text(error);
+    error_->set_visible(!error.empty());
+  }
+}
+
+void LiveListCard::togglePlay() {
+  if (starting_) return;
+  starting_ = true;
+  auto& notifier = container_.read(liveProvider.notifier());
+  state::ProviderContainer* container = &container_;
+  const ulo::ThemeData* theme = &theme_;
+  const bool broadcast = item_.broadcast;
+  std::weak_ptr<int> alive = alive_;
+  notifier.tasks().start(notifier.start(item_.id, broadcast),
+                         [this, container, theme, broadcast, alive](async::Outcome<LiveStart> outcome) {
+                           if (alive.expired()) return;
+                           starting_ = false;
+                           if (!outcome.ok() || !outcome.value().ok() || !broadcast) return;
+                           VideoPopup::open(*container, *theme, *this, outcome.value().address);
+                         });
+}
+
+LivePage::LivePage(state::ProviderContainer& container, const ulo::ThemeData& theme)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(std::make_shared<const ulo::ThemeData>(theme)) {
+  get_style_context()->add_class("live-page");
+  tweet::installTweetCardCss(*theme_);
+  installLiveCss(*theme_);
+  const double base = ulo::UloSpacingThemeExtension::spacing(*theme_).base;
+  list_ = Gtk::manage(new ulo::LazySliverView([this](std::size_t i) { return item(i); }, 140));
+  auto* top = Gtk::manage(new Gtk::Box());
+  top->set_size_request(-1, px(base));
+  list_->addLeadingSliver(*top);
+  stateSliver_.show();
+  list_->addTrailingSliver(stateSliver_, true);
+  direction_ = std::make_unique<ulo::ScrollDirectionListener>(*list_);
+  scrollToTop_ = std::make_unique<ulo::ScrollToTop>(*list_, direction_.get(), px(base), 16);
+  auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(*theme_, S::current().live(), {}, ulo::AppBarLeading::none, {}));
+  appBar->show_all();
+  floating_ = std::make_unique<ulo::FloatingAppBar>(*list_, *appBar, scrollToTop_.get());
+  auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(*floating_));
+  pack_start(*scaffold, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+  subscription_ = container_.listen(liveProvider, [this](const LiveState& s) { onState(s); }, true);
+}
+
+LivePage::~LivePage() { subscription_.close(); }
+
+LiveListCard* LivePage::card(std::size_t i) const {
+  auto* box = dynamic_cast<Gtk::Box*>(list_->itemWidget(2 * i));
+  if (box == nullptr) return nullptr;
+  for (Gtk::Widget* child : box->get_children())
+    if (auto* card = dynamic_cast<LiveListCard*>(child)) return card;
+  return nullptr;
+}
+
+std::unique_ptr<Gtk::Widget> LivePage::item(std::size_t index) {
+  const double base = ulo::UloSpacingThemeExtension::spacing(*theme_).base;
+  if (index % 2 == 1) return std::make_unique<Gtk::Box>();  // the card keeps its own space below it
+  auto box = std::make_unique<Gtk::Box>();
+  auto* card = Gtk::manage(new LiveListCard(container_, *theme_, items_.at(index / 2)));
+  box->pack_start(*card, Gtk::PACK_EXPAND_WIDGET);
+  box->set_margin_start(px(base));
+  box->set_margin_end(px(base));
+  box->show_all();
+  return box;
+}
+
+void LivePage::onState(const LiveState& state) {
+  std::vector<LiveListItem> items;
+  if (const auto* d = state.as<LiveState::Data>()) {
+    for (const auto& thread : d->fleetLineListThreads) items.push_back(liveListItemOf(thread, d->users));
+  }
+  // What plays changes on the cards themselves; the list is built again only for other items.
+  if (items != items_ || items_.empty()) {
+    items_ = std::move(items);
+    list_->reset(items_.empty() ? 0 : 2 * items_.size() - 1);
+  }
+  const std::string kind = state.as<LiveState::Data>() ? "data" : state.toString();
+  if (kind == shownKind_) return;
+  shownKind_ = kind;
+  ulo::destroyChildren(stateSliver_);
+  Gtk::Widget* shown = nullptr;
+  if (state.as<LiveState::Loading>()) {
+    shown = ulo::loadingIndicator(*theme_);
+  } else if (const auto* failed = state.as<LiveState::Error>()) {
+    const std::string message =
+        failed->message.empty() ? "error requesting live" : "error requesting live\n" + failed->message;
+    shown = Gtk::manage(new ulo::LoadingError(*theme_, message, [this] {
+      direction_->set(ulo::ScrollDirection::idle);
+      container_.read(liveProvider.notifier()).load();
+    }));
+  } else if (state.as<LiveState::NoData>()) {
+    shown = Gtk::manage(new ulo::InfoMessage(*theme_, "", "nothing is live right now"));
+  }
+  if (shown != nullptr) {
+    stateSliver_.pack_start(*shown, Gtk::PACK_EXPAND_WIDGET);
+    shown->show_all();
+  }
+  list_->setTrailingFill(stateSliver_, shown != nullptr);
+}
+
+void registerLiveScreens() {
+  registerScreen("LivePage", [](const ScreenRequest& request, router::BuildContext&) -> Gtk::Widget* {
+    return Gtk::manage(new LivePage(*request.container, request.container->read(brindleThemeProvider).themeData()));
+  });
+}
+
+}  // namespace murmel::live

@@ -1,0 +1,117 @@
+#include "murmel/user/user_page.h"
+
+#include <glibmm/main.h>
+
+#include "murmel/app_router/routes.h"
+#include "murmel/app_router/screens.h"
+#include "murmel/app_router/signed_in.h"
+#include "murmel/startup/theme_providers.h"
+#include "ulo/icons/icons.h"
+#include "ulo/widgets/children.h"
+#include "ulo/widgets/controls.h"
+#include "ulo/widgets/page_frame.h"
+#include "ulo/widgets/shared_views.h"
+
+namespace murmel::user {
+
+UserPage::UserPage(state::ProviderContainer& container, const ulo::ThemeData& theme, std::string screenName)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(theme), screenName_(std::move(screenName)) {
+  get_style_context()->add_class("user-page");
+  stack_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_CROSSFADE);
+  stack_.set_transition_duration(250);
+  auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(stack_));
+  pack_start(*scaffold, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+  subscription_ = container_.listen(
+      userPageNotifierProvider(screenName_), [this](const state::AsyncValue<UserPageData>& v) { onState(v); }, true);
+}
+
+UserPage::~UserPage() { subscription_.close(); }
+
+void UserPage::retry() { container_.read(userPageNotifierProvider(screenName_).notifier()).load(); }
+
+Gtk::Widget* UserPage::frame(Gtk::Widget* body) {
+  auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  auto* bar = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, "", {}, ulo::AppBarLeading::back, [this] {
+    (void)container_.read(routerProvider())->pop();
+  }));
+  column->pack_start(*bar, Gtk::PACK_SHRINK);
+  column->pack_start(*body, Gtk::PACK_EXPAND_WIDGET);
+  return column;
+}
+
+void UserPage::showView(Gtk::Widget* view, const std::string& name) {
+  const std::string child = name + "-" + std::to_string(++serial_);
+  view->show_all();
+  stack_.add(*view, child);
+  stack_.set_visible_child(child);
+  // The views before go once the cross-fade is over.
+  std::vector<Gtk::Widget*> old;
+  for (Gtk::Widget* w : stack_.get_children())
+    if (w != view) old.push_back(w);
+  if (old.empty()) return;
+  Glib::signal_timeout().connect_once(
+      [this, alive = std::weak_ptr<int>(alive_), child] {
+        if (alive.expired() || stack_.get_visible_child_name() != child) return;
+        for (Gtk::Widget* w : stack_.get_children())
+          if (w != stack_.get_visible_child()) ulo::destroyChild(stack_, *w);
+      },
+      300);
+}
+
+void UserPage::onState(const state::AsyncValue<UserPageData>& value) {
+  if (const UserPageData* data = value.valueOrNull()) {
+    loading_ = false;
+    failure_.reset();
+    if (content_ != nullptr && content_->page().user.id == data->user.id) {
+      content_->update(*data);
+      return;
+    }
+    const bool own = isOwnPage(*data, container_.read(signedInProvider).user());
+    content_ = Gtk::manage(new UserPageContent(container_, theme_, *data, own));
+    showView(content_, "content");
+    return;
+  }
+  content_ = nullptr;
+  if (value.isLoading()) {
+    loading_ = true;
+    failure_.reset();
+    showView(frame(ulo::loadingIndicator(theme_)), "loading");
+    return;
+  }
+  loading_ = false;
+  failure_ = failurePage(value.error());
+  Gtk::Widget* body = nullptr;
+  if (failure_->retry) {
+    const std::string message = failure_->detail.empty() ? failure_->title : failure_->title + "\n" + failure_->detail;
+    body = Gtk::manage(new ulo::LoadingError(theme_, message, [this] {
+      // The retry button is replaced by the page it asks for: not inside its own click.
+      Glib::signal_idle().connect_once([this, alive = std::weak_ptr<int>(alive_)] {
+        if (!alive.expired()) retry();
+      });
+    }));
+  } else {
+    // An account that cannot be shown: a mark above the reason, so the page reads as an answer.
+    auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8));
+    column->set_valign(Gtk::ALIGN_CENTER);
+    auto* mark = ulo::makeIcon(failure_->title.ends_with("not found") ? ulo::UloIcon::search : ulo::UloIcon::block, 48);
+    mark->set_opacity(0.6);
+    column->pack_start(*mark, Gtk::PACK_SHRINK);
+    auto* message = Gtk::manage(new ulo::InfoMessage(theme_, failure_->title, failure_->detail));
+    message->set_vexpand(false);
+    column->pack_start(*message, Gtk::PACK_SHRINK);
+    body = column;
+  }
+  body->set_name("user-page-failure");
+  showView(frame(body), "failure");
+}
+
+void registerUserScreens() {
+  registerScreen("UserPage", [](const ScreenRequest& request, router::BuildContext&) -> Gtk::Widget* {
+    const auto& args = std::any_cast<const UserPageArgs&>(request.arguments);
+    return Gtk::manage(
+        new UserPage(*request.container, request.container->read(brindleThemeProvider).themeData(), args.screenName));
+  });
+}
+
+}  // namespace murmel::user

@@ -1,0 +1,357 @@
+#include <gdk/gdkkeysyms.h>
+#include <glibmm/main.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/revealer.h>
+
+#include <cmath>
+
+#include "murmel/app_router/routes.h"
+#include "murmel/l10n/s.h"
+#include "murmel/timeline_view/concrete_timelines.h"
+#include "murmel/user/user_page.h"
+#include "ulo/icons/icons.h"
+#include "ulo/widgets/children.h"
+#include "ulo/widgets/controls.h"
+#include "ulo/widgets/popup_menu.h"
+#include "ulo/widgets/shared_views.h"
+
+namespace murmel::user {
+namespace {
+
+int px(double v) { return static_cast<int>(v + 0.5); }
+
+struct TabSpec {
+  const char* name;
+  ulo::UloIcon icon;
+};
+constexpr TabSpec kTabs[] = {
+    {"tweets", ulo::UloIcon::recent},
+    {"replies", ulo::UloIcon::replyAll},
+    {"media", ulo::UloIcon::image},
+    {"likes", ulo::UloIcon::favorite},
+};
+
+std::string tabLabel(std::size_t index) {
+  const S& s = S::current();
+  switch (index) {
+    case 0: return s.tweets();
+    case 1: return s.replies();
+    case 2: return s.media();
+    default: return s.likes();
+  }
+}
+
+// The page of a protected account the signed-in user does not follow.
+Gtk::Widget* protectedPlaceholder(const ulo::ThemeData& theme, const std::string& screenName) {
+  const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme);
+  auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, px(spacing.base)));
+  column->set_border_width(static_cast<guint>(px(spacing.base)));
+  column->set_margin_top(px(spacing.large * 2));
+  auto* lock = ulo::makeIcon(ulo::UloIcon::lock, 48);
+  lock->get_style_context()->add_class("user-page-badge");
+  column->pack_start(*lock, Gtk::PACK_SHRINK);
+  Gtk::Label* title = ulo::styledLabel("these Tweets are protected", "title-large");
+  title->set_justify(Gtk::JUSTIFY_CENTER);
+  title->set_xalign(0.5);
+  column->pack_start(*title, Gtk::PACK_SHRINK);
+  Gtk::Label* detail = ulo::styledLabel(protectedDetail(screenName), "title-small");
+  detail->set_justify(Gtk::JUSTIFY_CENTER);
+  detail->set_xalign(0.5);
+  detail->set_max_width_chars(40);
+  detail->set_halign(Gtk::ALIGN_CENTER);
+  column->pack_start(*detail, Gtk::PACK_SHRINK);
+  column->set_name("user-page-protected");
+  column->show_all();
+  return column;
+}
+
+}  // namespace
+
+UserPageContent::UserPageContent(state::ProviderContainer& container, const ulo::ThemeData& theme,
+                                 const UserPageData& page, bool ownPage)
+    : container_(container),
+      theme_(theme),
+      page_(page),
+      own_(ownPage),
+      timelinesVisible_(timelinesVisible(page, ownPage)),
+      slot_(std::make_unique<ulo::SlidingSlot>([this] { return collapse_; })) {
+  get_style_context()->add_class("user-page-content");
+  const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme_);
+  add(bodyHolder_);
+
+  header_ = Gtk::manage(new UserPageHeader(container_, theme_, page_, own_));
+  headerColumn_.pack_start(*header_, Gtk::PACK_SHRINK);
+  barHolder_.set_margin_top(px(spacing.base));
+  headerColumn_.pack_start(barHolder_, Gtk::PACK_SHRINK);
+  // Wheel and touchpad scrolling over the header scroll the open tab's list, as if it lay there.
+  auto* events = Gtk::manage(new Gtk::EventBox());
+  events->set_visible_window(false);
+  events->add_events(Gdk::SCROLL_MASK | Gdk::SMOOTH_SCROLL_MASK);
+  events->signal_scroll_event().connect([this](GdkEventScroll* e) { return forwardScroll(e); }, false);
+  events->add(headerColumn_);
+  slot_->add(*events);
+  slot_->set_valign(Gtk::ALIGN_START);
+  add_overlay(*slot_);
+
+  // The back and more buttons stay over the top of the page until the reader scrolls well down.
+  back_ = ulo::UloButton::card(theme_, ulo::makeIcon(ulo::UloIcon::back, 18), "", [this] {
+    (void)container_.read(routerProvider())->pop();
+  });
+  back_->set_name("user-page-back");
+  back_->set_tooltip_text("Back");
+  buttons_.pack_start(*back_, Gtk::PACK_SHRINK);
+  if (!own_) {
+    more_ = ulo::UloButton::card(theme_, ulo::makeIcon(ulo::UloIcon::moreVertical, 18), "", [this] { openMoreMenu(); });
+    more_->set_name("user-page-more");
+    more_->set_tooltip_text("More");
+    buttons_.pack_end(*more_, Gtk::PACK_SHRINK);
+  }
+  buttons_.set_margin_start(px(spacing.base));
+  buttons_.set_margin_end(px(spacing.base));
+  buttons_.set_margin_top(px(spacing.base));
+  auto* revealer = Gtk::manage(new Gtk::Revealer());
+  revealer->set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_CROSSFADE);
+  revealer->set_transition_duration(250);
+  revealer->add(buttons_);
+  revealer->set_reveal_child(true);
+  revealer->set_valign(Gtk::ALIGN_START);
+  revealer->set_name("user-page-buttons");
+  add_overlay(*revealer);
+  set_overlay_pass_through(*revealer, false);
+
+  signal_get_child_position().connect(
+      [this](Gtk::Widget* widget, Gdk::Rectangle& position) {
+        if (widget != slot_.get()) return false;
+        const int width = get_allocated_width();
+        int minimum = 0, natural = 0;
+        headerColumn_.get_preferred_height_for_width(width, minimum, natural);
+        if (natural != extent_) {
+          // Not while the overlay allocates: the room changes the lists' content.
+          extentIdle_.disconnect();
+          extentIdle_ = Glib::signal_idle().connect(
+              [this, natural] {
+                setExtent(natural);
+                return false;
+              },
+              Glib::PRIORITY_HIGH_IDLE);
+        }
+        const int extent = extent_ < 0 ? natural : extent_;
+        position = Gdk::Rectangle(0, 0, width, std::max(1, extent - static_cast<int>(std::lround(collapse_))));
+        return true;
+      },
+      false);
+
+  buildBody();
+  show_all();
+}
+
+UserPageContent::~UserPageContent() {
+  for (auto& c : scrolled_) c.disconnect();
+  indexChanged_.disconnect();
+  extentIdle_.disconnect();
+}
+
+void UserPageContent::buildBody() {
+  for (auto& c : scrolled_) c.disconnect();
+  scrolled_.clear();
+  indexChanged_.disconnect();
+  ulo::destroyChildren(barHolder_);
+  ulo::destroyChildren(bodyHolder_);
+  holders_.clear();
+  built_.clear();
+  lists_.clear();
+  rooms_.clear();
+  collapse_ = 0;
+
+  const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme_);
+  const std::size_t pages = timelinesVisible_ ? std::size(kTabs) : 1;
+  controller_ = std::make_unique<ulo::TabController>(static_cast<int>(pages), 0);
+  std::vector<Gtk::Widget*> tabs;
+  for (std::size_t i = 0; i < std::size(kTabs); ++i) {
+    auto* tab = Gtk::manage(new ulo::BrindleTab(theme_, ulo::makeIcon(kTabs[i].icon, 18), tabLabel(i), timelinesVisible_));
+    tab->set_name(std::string("user-tab-") + kTabs[i].name);
+    tabs.push_back(tab);
+  }
+  tabBar_ = Gtk::manage(new ulo::BrindleTabBar(theme_, tabs, *controller_, spacing.small, timelinesVisible_));
+  tabBar_->set_halign(Gtk::ALIGN_CENTER);
+  tabBar_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_NEVER);
+  tabBar_->set_margin_bottom(px(spacing.small));
+  // Closed tabs are drawn at half strength and take no clicks.
+  tabBar_->set_opacity(timelinesVisible_ ? 1.0 : 0.5);
+  tabBar_->set_sensitive(timelinesVisible_);
+  barHolder_.pack_start(*tabBar_, Gtk::PACK_SHRINK);
+
+  for (std::size_t i = 0; i < pages; ++i) {
+    holders_.push_back(Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL)));
+    auto* room = Gtk::manage(new Gtk::Box());
+    room->set_size_request(-1, std::max(0, extent_));
+    room->show();
+    rooms_.push_back(room);
+  }
+  built_.assign(pages, nullptr);
+  lists_.assign(pages, nullptr);
+  scrolled_.resize(pages);
+  auto* view = Gtk::manage(new ulo::BrindleTabView(std::vector<Gtk::Widget*>(holders_.begin(), holders_.end()),
+                                                   *controller_, 800));
+  view->signal_size_allocate().connect([view](Gtk::Allocation& a) { view->setViewportWidth(a.get_width()); });
+  view->setTouchOnly(true);
+  view->set_hexpand(true);
+  view->set_vexpand(true);
+  bodyHolder_.pack_start(*view, Gtk::PACK_EXPAND_WIDGET);
+  indexChanged_ = controller_->signalIndexChanged().connect([this](int index) {
+    const double before = collapse_;
+    ensureBuilt(static_cast<std::size_t>(index));
+    // The header stays where it was: the newly shown list starts no higher than it.
+    if (ulo::LazySliverView* list = activeList(); list != nullptr && list->offset() < before) list->jumpTo(before);
+    onScrolled();
+  });
+  bodyHolder_.show_all();
+  barHolder_.show_all();
+  ensureBuilt(0);
+  slot_->queue_resize();
+}
+
+void UserPageContent::update(const UserPageData& page) {
+  page_ = page;
+  const bool visible = timelinesVisible(page_, own_);
+  header_->update(page_, visible);
+  if (visible == timelinesVisible_) return;
+  timelinesVisible_ = visible;
+  buildBody();
+}
+
+Gtk::Widget* UserPageContent::tabContent(std::size_t index) const {
+  return index < built_.size() ? built_[index] : nullptr;
+}
+
+ulo::LazySliverView* UserPageContent::activeList() const {
+  const auto index = static_cast<std::size_t>(controller_ ? controller_->index() : 0);
+  return index < lists_.size() ? lists_[index] : nullptr;
+}
+
+void UserPageContent::ensureBuilt(std::size_t index) {
+  if (index >= built_.size() || built_[index] != nullptr) return;
+  Gtk::Widget* content = buildTab(index);
+  built_[index] = content;
+  holders_[index]->pack_start(*content, Gtk::PACK_EXPAND_WIDGET);
+  content->show();
+  ulo::LazySliverView* list = nullptr;
+  if (auto* timeline = dynamic_cast<timeline_view::ConcreteTimeline*>(content); timeline && timeline->timelineView()) {
+    list = &timeline->timelineView()->list();
+  } else {
+    list = dynamic_cast<ulo::LazySliverView*>(content);
+  }
+  if (list == nullptr) return;
+  lists_[index] = list;
+  list->prependLeadingSliver(*rooms_[index]);
+  scrolled_[index] = list->get_vadjustment()->signal_value_changed().connect([this, list] {
+    if (list == activeList()) onScrolled();
+  });
+}
+
+Gtk::Widget* UserPageContent::buildTab(std::size_t index) {
+  if (!timelinesVisible_) {
+    auto* list = Gtk::manage(new ulo::LazySliverView([](std::size_t) { return std::unique_ptr<Gtk::Widget>(); }));
+    list->addTrailingSliver(*protectedPlaceholder(theme_, page_.user.screenName));
+    list->setCount(0);
+    return list;
+  }
+  using namespace timeline_view;
+  const data::UserData& user = page_.user;
+  switch (index) {
+    case 0: return Gtk::manage(new UserTimeline(container_, theme_, user));
+    case 1: return Gtk::manage(new UserRepliesTimeline(container_, theme_, user));
+    case 2: return Gtk::manage(new UserMediaTimeline(container_, theme_, user));
+    default: return Gtk::manage(new LikesTimeline(container_, theme_, user));
+  }
+}
+
+void UserPageContent::setExtent(int extent) {
+  if (extent == extent_) return;
+  extent_ = extent;
+  for (Gtk::Box* room : rooms_) room->set_size_request(-1, extent);
+  slot_->queue_resize();
+  onScrolled();
+}
+
+void UserPageContent::onScrolled() {
+  ulo::LazySliverView* list = activeList();
+  const double offset = list != nullptr ? list->get_vadjustment()->get_value() : 0;
+  // The tab bar stays at the top once the rest of the header has scrolled away.
+  const double pinned = barHolder_.get_allocated_height() + barHolder_.get_margin_top();
+  const double most = std::max(0.0, extent_ - pinned);
+  const double next = std::clamp(offset, 0.0, most);
+  if (offset > kButtonsHideOffset) setButtonsVisible(false);
+  if (offset < kButtonsHideOffset) setButtonsVisible(true);
+  if (next == collapse_) return;
+  collapse_ = next;
+  queue_allocate();
+  slot_->queue_allocate();
+}
+
+void UserPageContent::setButtonsVisible(bool visible) {
+  if (visible == buttonsVisible_) return;
+  buttonsVisible_ = visible;
+  if (auto* revealer = dynamic_cast<Gtk::Revealer*>(buttons_.get_parent())) revealer->set_reveal_child(visible);
+}
+
+bool UserPageContent::forwardScroll(GdkEventScroll* event) {
+  ulo::LazySliverView* list = activeList();
+  if (list == nullptr) return false;
+  auto adjustment = list->get_vadjustment();
+  // The step GTK's own scrolled windows take for one wheel notch.
+  const double step = std::pow(adjustment->get_page_size(), 2.0 / 3.0);
+  double dx = 0, dy = 0;
+  double delta = 0;
+  if (gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(event), &dx, &dy)) {
+    delta = dy * step;
+  } else if (event->direction == GDK_SCROLL_UP) {
+    delta = -step;
+  } else if (event->direction == GDK_SCROLL_DOWN) {
+    delta = step;
+  }
+  if (delta == 0) return false;
+  const double top = adjustment->get_upper() - adjustment->get_page_size();
+  adjustment->set_value(std::clamp(adjustment->get_value() + delta, 0.0, std::max(0.0, top)));
+  return true;
+}
+
+void UserPageContent::openMoreMenu() {
+  if (more_ == nullptr) return;
+  std::vector<ulo::UloMenuEntry> entries;
+  const auto options = moreMenuEntries(page_.relationship);
+  for (std::size_t i = 0; i < options.size(); ++i) entries.push_back({"", options[i].text, std::to_string(i)});
+  state::ProviderContainer* container = &container_;
+  const std::string name = page_.user.screenName;
+  ulo::showUloMenu(theme_, *more_, entries, [container, name, options](const std::string& value) {
+    const auto chosen = options.at(static_cast<std::size_t>(std::stoi(value))).action;
+    auto& notifier = container->read(userPageNotifierProvider(name).notifier());
+    const UserPageData* shown = notifier.state().valueOrNull();
+    if (shown == nullptr) return;
+    if (chosen == MoreAction::toggleMute) {
+      shown->relationship.muting ? notifier.unmute() : notifier.mute();
+    } else {
+      shown->relationship.blocking ? notifier.unblock() : notifier.block();
+    }
+  });
+}
+
+void UserPageContent::choose(MoreAction action) {
+  auto& notifier = container_.read(userPageNotifierProvider(page_.user.screenName).notifier());
+  if (action == MoreAction::toggleMute) {
+    page_.relationship.muting ? notifier.unmute() : notifier.mute();
+  } else {
+    page_.relationship.blocking ? notifier.unblock() : notifier.block();
+  }
+}
+
+bool UserPageContent::on_key_press_event(GdkEventKey* event) {
+  if ((event->state & GDK_CONTROL_MASK) != 0 && (event->keyval == GDK_KEY_Page_Down || event->keyval == GDK_KEY_Page_Up)) {
+    const int next = controller_->index() + (event->keyval == GDK_KEY_Page_Down ? 1 : -1);
+    if (next >= 0 && next < controller_->length()) controller_->animateTo(next);
+    return true;
+  }
+  return Gtk::Overlay::on_key_press_event(event);
+}
+
+}  // namespace murmel::user

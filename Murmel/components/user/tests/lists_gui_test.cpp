@@ -1,0 +1,135 @@
+// The lists page and a list's members on the fake service, in the light and the dark theme: the cards
+// (picture, padlock, owner, pin), a card opening its list, the page as the home tabs' list picker adding
+// the picked list as a tab, and the members of a list from a captured page. Pictures:
+// test-artifacts/lists-*.png.
+
+#include <boost/json.hpp>
+
+#include "murmel/data_test/captures.h"
+#include "murmel/home/home_screens.h"
+#include "murmel/home/home_tab_configuration_notifier.h"
+#include "murmel/home/home_tab_customization.h"
+#include "murmel/list/list_pages.h"
+#include "ulo/widgets/controls.h"
+#include "users_screens.h"
+
+namespace murmel::list {
+namespace {
+
+using namespace users_test;
+
+const char* kOperations = R"({"ListsManagementPageTimeline": {"queryId": "qLists"}, "ListMembers": {"queryId": "qMembers"}})";
+
+// One list item of the lists-management page.
+boost::json::object listItem(const std::string& id, const std::string& name, const std::string& description,
+                             const std::string& mode, bool icon, bool pinned) {
+  boost::json::object list{{"id_str", id}, {"name", name}, {"description", description}, {"mode", mode},
+                           {"pinning", pinned}, {"member_count", 20}};
+  if (icon) list["custom_banner_media"] = {{"media_info", {{"original_img_url", "https://pbs.twimg.com/list_banner_img/" + id}}}};
+  list["user_results"] = {{"result", {{"__typename", "User"}, {"id", "VXNlcjoyMjQ0OTk0OTQ1"}, {"rest_id", "2244994945"},
+                                      {"legacy", {{"name", "Developers"}, {"screen_name", "XDevelopers"},
+                                                  {"profile_image_url_https", "https://pbs.twimg.com/profile_images/1/x_normal.jpg"}}}}}};
+  return {{"entryId", "list-" + id},
+          {"item", {{"itemContent", {{"itemType", "TimelineTwitterList"}, {"__typename", "TimelineTwitterList"}, {"list", list}}}}}};
+}
+
+std::string listsPage() {
+  boost::json::array items{
+      listItem("1600000000000000001", "GTK folks", "Toolkit people: maintainers, designers and the odd font nerd.",
+               "Private", true, true),
+      listItem("1600000000000000002", "Desktop news", "", "Public", false, false),
+      listItem("1600000000000000003", "Typography", "Letters, kerning and everything between them.", "public", true,
+               false)};
+  boost::json::object module{{"entryId", "owned-subscribed-list-module-0"}, {"sortIndex", "1"},
+                             {"content", {{"entryType", "TimelineTimelineModule"}, {"__typename", "TimelineTimelineModule"},
+                                          {"displayType", "Vertical"}, {"clientEventInfo", boost::json::object()}, {"items", items}}}};
+  boost::json::object timeline{{"instructions", {{{"type", "TimelineAddEntries"}, {"entries", {module}}}}}};
+  return boost::json::serialize(boost::json::object{
+      {"data", {{"viewer", {{"list_management_timeline", {{"timeline", timeline}}}}}}}});
+}
+
+class ListScreens : public UsersScreens {
+ protected:
+  static void SetUpTestSuite() {
+    startAsTheProgram();
+    registerListScreens();
+    home::registerHomeScreens();
+  }
+  ListScreens() {
+    service.on("GET", "/i/api/graphql/qLists/ListsManagementPageTimeline", Reply::json(listsPage()));
+    service.on("GET", "/i/api/graphql/qMembers/ListMembers",
+               Reply::json(data_test::readCapture("twscrape/raw_list_members.json")));
+    restart(kOperations, kUser);
+  }
+  ListShowPage& lists(std::any arguments) {
+    auto& shown = show(dynamic_cast<ListShowPage*>(build("ListShowPage", std::move(arguments))));
+    EXPECT_TRUE(testing::runUntil([&] { return shown.card(2) != nullptr; }));
+    return shown;
+  }
+
+  const UserData kUser{"1500000000000000042", "Ada Murmel", "ada_murmel", std::nullopt};
+};
+
+TEST_F(ListScreens, TheListsAsCardsAndAListsMembersInBothThemes) {
+  for (const bool dark : {false, true}) {
+    useTheme(dark);
+    ListShowPage& page = lists(UserListPageArgs{kUser.id, {}});
+    ASSERT_EQ(page.shown().size(), 3u);
+    EXPECT_TRUE(page.card(0)->showsLock());
+    EXPECT_TRUE(page.card(0)->showsPicture());
+    EXPECT_FALSE(page.card(1)->showsLock());
+    EXPECT_FALSE(page.card(1)->showsPicture());
+    EXPECT_TRUE(page.card(2)->showsOwner());
+    EXPECT_NE(gtk::findLabel(page, "Lists"), nullptr);
+    shoot("lists-page" + suffix(dark));
+
+    auto& members = show(dynamic_cast<ListMembersPage*>(
+        build("ListMembersPage", ListPageArgs{"1600000000000000001", "GTK folks"})));
+    ASSERT_TRUE(testing::runUntil([&] { return !members.list().users().empty(); }));
+    EXPECT_NE(gtk::findLabel(members, "GTK folks members"), nullptr);
+    shoot("lists-members" + suffix(dark));
+  }
+}
+
+TEST_F(ListScreens, ACardOpensItsListOrHandsItToThePicker) {
+  useTheme(false);
+  ListShowPage& page = lists(UserListPageArgs{kUser.id, {}});
+  page.card(2)->tile().activate();
+  testing::runUntilIdle();
+  ASSERT_EQ(screen(), "ListTimelinePage");
+  EXPECT_EQ(arguments<ListPageArgs>().listId, "1600000000000000003");
+  EXPECT_EQ(arguments<ListPageArgs>().name, "Typography");
+
+  // The home tabs' "Add list": the lists page opens as a picker, the picked list becomes a tab.
+  (void)router->pop();
+  testing::runUntilIdle();
+  show(build("CustomHomeTabPage", {}));
+  auto* add = gtk::find<ulo::UloListTile>(window, [](ulo::UloListTile& t) { return t.get_name() == "home-add-list"; });
+  ASSERT_NE(add, nullptr);
+  add->activate();
+  testing::runUntilIdle();
+  ASSERT_EQ(screen(), "ListShowPage");
+  ListShowPage& picker = lists(router->currentPage()->arguments);
+  picker.card(0)->tile().activate();
+  ASSERT_TRUE(testing::runUntil([&] { return screen() != "ListShowPage"; }));
+  EXPECT_NE(screen(), "ListTimelinePage");
+  const auto& tabs = container->read(home::homeTabConfigurationProvider).entries;
+  EXPECT_TRUE(std::any_of(tabs.begin(), tabs.end(), [](const home::HomeTabEntry& e) {
+    return e.id == "1600000000000000001" && e.name == "GTK folks";
+  }));
+}
+
+TEST_F(ListScreens, AListsPageTheServiceRefusesOffersARetry) {
+  useTheme(true);
+  service.enqueue("GET", "/i/api/graphql/qLists/ListsManagementPageTimeline", Reply::errors(88, "Rate limit exceeded"));
+  auto& page = show(dynamic_cast<ListShowPage*>(build("ListShowPage", UserListPageArgs{kUser.id, {}})));
+  ASSERT_TRUE(testing::runUntil([&] { return gtk::findLabel(page, "error requesting lists\nRate limit exceeded") != nullptr; }));
+  shoot("lists-error-dark.png");
+  auto* retry = gtk::findButton(page, "retry");
+  ASSERT_NE(retry, nullptr);
+  retry->clicked();
+  ASSERT_TRUE(testing::runUntil([&] { return page.shown().size() == 3; }));
+}
+
+}  // namespace
+}  // namespace murmel::list

@@ -1,0 +1,145 @@
+// The live page on the fake service, in the light and the dark theme: the cards of a fleet line, a
+// space playing in the floating player over the home page (its card showing pause), a broadcast in the
+// video pop-up, and an item whose stream address is not https saying so on its card. Pictures:
+// test-artifacts/live-*.png.
+
+#include <boost/json.hpp>
+
+#include <fstream>
+#include <iterator>
+
+#include "murmel/live/live_page.h"
+#include "murmel/live_audio/live_audio_player.h"
+#include "murmel/testing/test_video.h"
+#include "plugins/media_engine.h"
+#include "users_screens.h"
+
+namespace murmel::live {
+namespace {
+
+using namespace users_test;
+
+const char* kOperations = R"({"UsersByRestIds": {"queryId": "qUsers"}, "AudioSpaceById": {"queryId": "qSpace"}})";
+const std::string kStatusPath = "/i/api/1.1/live_video_stream/status/";
+
+std::string fleetLine() {
+  auto space = [](const std::string& id, const std::string& title, std::int64_t host, std::int64_t listening) {
+    boost::json::object s{{"broadcast_id", id}, {"state", "Running"}, {"creator_twitter_user_id", host},
+                          {"total_participating", listening}};
+    if (!title.empty()) s["title"] = title;
+    return boost::json::object{{"participants_str", {std::to_string(host)}}, {"live_content", {{"audiospace", s}}}};
+  };
+  boost::json::array threads{
+      space("1OwxW", "GTK office hours: what lands in 4.20", 201, 42),
+      {{"participants_str", {"101"}},
+       {"live_content", {{"livevideo", {{"user_display_name", "Ada"}, {"media_key", "28_1"}, {"state", "RUNNING"},
+                                        {"twitter_id", "101"}, {"n_total_watching", 1234}}}}}},
+      space("1Plain", "", 301, 7),
+  };
+  return boost::json::serialize(boost::json::object{{"threads", threads}});
+}
+
+std::string hosts() {
+  boost::json::array users;
+  for (const auto& [id, name] : std::vector<std::pair<std::string, std::string>>{{"101", "Ada Lovelace"}, {"201", "GNOME"}}) {
+    users.push_back(boost::json::object{{"result", {{"__typename", "User"}, {"id", "VXNlcjo" + id}, {"rest_id", id},
+                                 {"legacy", {{"name", name}, {"screen_name", "u" + id},
+                                             {"profile_image_url_https", "https://pbs.twimg.com/profile_images/" + id + "/a_normal.jpg"}}}}}});
+  }
+  return boost::json::serialize(boost::json::object{{"data", {{"users", users}}}});
+}
+
+class LiveScreens : public UsersScreens {
+ protected:
+  static void SetUpTestSuite() {
+    startAsTheProgram();
+    registerLiveScreens();
+  }
+  LiveScreens() {
+    testing::makeTestVideo(dir / "clip.mp4");
+    std::ifstream in(dir / "clip.mp4", std::ios::binary);
+    const std::string video((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    service.on("GET", "/live/broadcast.mp4", Reply::media(video));
+    service.on("GET", "/live/space.mp4", Reply::media(video));
+    service.on("GET", "/i/api/fleets/v1/fleetline", Reply::json(fleetLine()));
+    service.on("GET", "/i/api/graphql/qUsers/UsersByRestIds", Reply::json(hosts()));
+    service.on("GET", "/i/api/graphql/qSpace/AudioSpaceById",
+               Reply::json(R"({"data":{"audioSpace":{"metadata":{"media_key":"28_space"}}}})"));
+    stream("28_space", service.url("/live/space.mp4"));
+    stream("28_1", service.url("/live/broadcast.mp4"));
+    restart(kOperations, kUser, {liveAudioEngineProvider.overrideWithValue(plugins::createMpvMediaEngine())});
+  }
+  void stream(const std::string& key, const std::string& address) {
+    service.on("GET", kStatusPath + key,
+               Reply::json(boost::json::serialize(boost::json::object{{"source", {{"noRedirectPlaybackUrl", address}}}})));
+  }
+  // The live page under the home page's floating player, as the window holds them.
+  LivePage& open() {
+    auto* wrapper = Gtk::manage(new Gtk::Box());
+    auto* live = dynamic_cast<LivePage*>(build("LivePage", {}));
+    wrapper->pack_start(*Gtk::manage(new GlobalPlayerWrapper(*container, *live)), Gtk::PACK_EXPAND_WIDGET);
+    show(wrapper);
+    EXPECT_TRUE(testing::runUntil([&] { return live->card(2) != nullptr; }));
+    return *live;
+  }
+  bool waitFor(LiveListCard& card, const std::function<bool(LiveListCard&)>& done) {
+    return testing::runUntil([&] { return done(card); });
+  }
+
+  const UserData kUser{"1500000000000000042", "Ada Murmel", "ada_murmel", std::nullopt};
+};
+
+TEST_F(LiveScreens, TheCardsOfTheFleetLineAndASpacePlayingInBothThemes) {
+  for (const bool dark : {false, true}) {
+    useTheme(dark);
+    LivePage& page = open();
+    ASSERT_EQ(page.items().size(), 3u);
+    EXPECT_NE(gtk::findLabel(page, "GTK office hours: what lands in 4.20 Space"), nullptr);
+    EXPECT_NE(gtk::findLabel(page, "Ada Broadcast"), nullptr);
+    EXPECT_NE(gtk::findLabel(page, "+1234"), nullptr);
+    EXPECT_NE(gtk::findLabel(page, "Unknown host"), nullptr);  // the third host was not among the users
+    shoot("live-page" + suffix(dark));
+
+    LiveListCard& space = *page.card(0);
+    space.togglePlay();
+    ASSERT_TRUE(waitFor(space, [](LiveListCard& c) { return c.showsPause(); }));
+    EXPECT_TRUE(container->read(playerVisibilityProvider));
+    EXPECT_EQ(container->read(currentAudioUrlProvider), service.url("/live/space.mp4"));
+    container->read(playerPositionProvider.notifier()).set(PlayerPosition{440, 640});
+    shoot("live-space-playing" + suffix(dark));
+    // Its card again stops it; the player goes.
+    space.togglePlay();
+    ASSERT_TRUE(waitFor(space, [](LiveListCard& c) { return !c.showsPause(); }));
+    EXPECT_FALSE(container->read(playerVisibilityProvider));
+    restart(kOperations, kUser, {liveAudioEngineProvider.overrideWithValue(plugins::createMpvMediaEngine())});
+  }
+}
+
+TEST_F(LiveScreens, ABroadcastOpensThePopupAndAnInsecureStreamSaysWhy) {
+  useTheme(false);
+  LivePage& page = open();
+  LiveListCard& broadcast = *page.card(1);
+  broadcast.togglePlay();
+  ASSERT_TRUE(testing::runUntil([&] { return host.dialogCount() == 1; }));
+  auto* popup = gtk::find<VideoPopup>(host, [](VideoPopup&) { return true; });
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->address(), service.url("/live/broadcast.mp4"));
+  EXPECT_TRUE(broadcast.showsPause());
+  EXPECT_FALSE(container->read(playerVisibilityProvider));
+  shoot("live-broadcast-popup-light.png");
+  popup->close();
+  ASSERT_TRUE(testing::runUntil([&] { return host.dialogCount() == 0; }));
+  EXPECT_FALSE(broadcast.showsPause());  // closing the pop-up clears the record
+
+  stream("28_space", "http://prod-fastly.pscp.tv/space.m3u8");
+  LiveListCard& space = *page.card(0);
+  space.togglePlay();
+  ASSERT_TRUE(waitFor(space, [](LiveListCard& c) { return !c.shownError().empty(); }));
+  EXPECT_EQ(space.shownError(), "Not played: the stream address is not a secure address of the service");
+  EXPECT_FALSE(space.showsPause());
+  EXPECT_FALSE(container->read(playerVisibilityProvider));
+  shoot("live-insecure-stream-light.png");
+}
+
+}  // namespace
+}  // namespace murmel::live

@@ -1,0 +1,254 @@
+// The user page on the fake service with captured replies, in the light and the dark theme: a public
+// account (its tweets tab), a protected one not followed (the placeholder), a suspended one, and the
+// signed-in user's own page; following and blocking from the header; and the ways onto a profile: an
+// author in a card, a mention in a text and a row of the followers list. Pictures: test-artifacts/user-*.png.
+
+#include <boost/json.hpp>
+
+#include "murmel/data_test/captures.h"
+#include "murmel/timeline_view/concrete_timelines.h"
+#include "murmel/tweet/tweet_card.h"
+#include "murmel/user/user_page.h"
+#include "murmel/user_rows/paginated_users_page.h"
+#include "murmel/user_rows/user_rows.h"
+#include "ulo/text/twitter_text.h"
+#include "ulo/widgets/popup_menu.h"
+#include "users_screens.h"
+
+namespace murmel::user {
+namespace {
+
+using namespace users_test;
+
+const char* kOperations = R"({
+  "UserByScreenName": {"queryId": "qUser"}, "UserTweets": {"queryId": "qTweets"},
+  "UserTweetsAndReplies": {"queryId": "qReplies"}, "UserMedia": {"queryId": "qMedia"}, "Likes": {"queryId": "qLikes"},
+  "Followers": {"queryId": "qFollowers"}, "Following": {"queryId": "qFollowing"}
+})";
+const std::string kUserPath = "/i/api/graphql/qUser/UserByScreenName";
+
+// The captured 2026 profile of @XDevelopers, not followed, protected or not, with a profile text that
+// mentions another account and carries a hashtag.
+std::string profile(bool isProtected) {
+  auto root = boost::json::parse(data_test::readCapture("twscrape/raw_user_by_login.json"));
+  auto& user = root.at("data").at("user").at("result").as_object();
+  user["privacy"].as_object()["protected"] = isProtected;
+  user["relationship_perspectives"].as_object()["following"] = false;
+  user["relationship_perspectives"].as_object()["followed_by"] = true;
+  auto& bio = user["profile_bio"].as_object();
+  bio["description"] = "The voice of the X Dev team, with news from @chrisparkX and #buildinpublic notes.";
+  bio["entities"].as_object()["description"] = boost::json::parse(
+      R"({"user_mentions":[{"screen_name":"chrisparkX","name":"Chris Park","id_str":"1","indices":[42,53]}],)"
+      R"("hashtags":[{"text":"buildinpublic","indices":[58,72]}],"urls":[]})");
+  return boost::json::serialize(root);
+}
+
+class UserPageScreens : public UsersScreens {
+ protected:
+  static void SetUpTestSuite() {
+    startAsTheProgram();
+    registerUserScreens();
+    user_rows::registerUserListScreens();
+  }
+  UserPageScreens() {
+    service.on("GET", "/i/api/graphql/qTweets/UserTweets",
+               Reply::json(data_test::readCapture("twscrape/raw_user_tweets.json")));
+    service.on("GET", "/i/api/graphql/qFollowers/Followers",
+               Reply::json(data_test::readCapture("twscrape/raw_followers.json")));
+    service.on("POST", "/i/api/1.1/friendships/create.json", Reply::json("{}"));
+    restart(kOperations, kUser);
+  }
+
+  // Opens the page of `screenName` through the router, as a tap on a name does, and shows it.
+  UserPage& open(const std::string& screenName) {
+    (void)router->pushNamed("user", {{"screenName", screenName}});
+    testing::runUntilIdle();
+    auto& shown = show(dynamic_cast<UserPage*>(build("UserPage", router->currentPage()->arguments)));
+    EXPECT_TRUE(testing::runUntil([&] { return !shown.loading(); })) << screenName;
+    return shown;
+  }
+  // Waits for the first tweets of the open tab.
+  void waitForTweets(UserPage& shown) {
+    ASSERT_NE(shown.content(), nullptr);
+    EXPECT_TRUE(testing::runUntil([&] {
+      return gtk::find<tweet::TweetCard>(*shown.content(), [](tweet::TweetCard& c) { return c.get_mapped(); }) != nullptr;
+    }));
+  }
+
+  const UserData kUser{"1500000000000000042", "Ada Murmel", "ada_murmel", std::nullopt};
+};
+
+TEST_F(UserPageScreens, PublicProtectedSuspendedAndOwnProfilesInBothThemes) {
+  for (const bool dark : {false, true}) {
+    useTheme(dark);
+    // A public account: its tweets, follow buttons, the more button, counts that open their lists.
+    service.on("GET", kUserPath, Reply::json(profile(false)));
+    UserPage& pub = open("XDevelopers");
+    ASSERT_NE(pub.content(), nullptr);
+    UserPageHeader& header = pub.content()->header();
+    ASSERT_NE(header.relationshipButton(), nullptr);
+    EXPECT_NE(gtk::findLabel(*header.relationshipButton(), "Follow"), nullptr);
+    EXPECT_NE(header.followedByButton(), nullptr);
+    EXPECT_NE(pub.content()->moreButton(), nullptr);
+    EXPECT_NE(header.banner(), nullptr);
+    EXPECT_NE(header.avatar(), nullptr);
+    EXPECT_TRUE(header.followersCount().get_sensitive());
+    EXPECT_NE(gtk::findLabel(*pub.content(), "@XDevelopers"), nullptr);
+    EXPECT_NE(gtk::findLabel(*pub.content(), "Joined December 2013"), nullptr);
+    EXPECT_TRUE(pub.content()->timelinesShown());
+    waitForTweets(pub);
+    shoot("user-page-public" + suffix(dark));
+
+    // Protected and not followed: "Request", closed tabs, the placeholder naming the account.
+    restart(kOperations, kUser);
+    useTheme(dark);
+    service.on("GET", kUserPath, Reply::json(profile(true)));
+    UserPage& closed = open("XDevelopers");
+    ASSERT_NE(closed.content(), nullptr);
+    EXPECT_NE(gtk::findLabel(*closed.content()->header().relationshipButton(), "Request"), nullptr);
+    EXPECT_FALSE(closed.content()->timelinesShown());
+    EXPECT_FALSE(closed.content()->tabBar().get_sensitive());
+    EXPECT_FALSE(closed.content()->header().followersCount().get_sensitive());
+    EXPECT_NE(gtk::findLabel(*closed.content(), "these Tweets are protected"), nullptr);
+    EXPECT_NE(gtk::findLabel(*closed.content(),
+                             "only confirmed followers have access to @XDevelopers's Tweets and complete profile"),
+              nullptr);
+    shoot("user-page-protected" + suffix(dark));
+
+    // Suspended: the reason, no spinner, no content.
+    service.on("GET", kUserPath, Reply::json(R"({"data":{"user":{"result":{"__typename":"UserUnavailable",)"
+                                             R"("reason":"Suspended","message":"User is suspended"}}}})"));
+    UserPage& gone = open("gone_for_good");
+    EXPECT_EQ(gone.content(), nullptr);
+    ASSERT_TRUE(gone.failure().has_value());
+    EXPECT_NE(gtk::findLabel(gone, "This account is suspended"), nullptr);
+    shoot("user-page-suspended" + suffix(dark));
+
+    // The own page: no relationship buttons, no more button, the tabs open even when protected.
+    const UserData me{"2244994945", "Developers", "XDevelopers", std::nullopt};
+    restart(kOperations, me);
+    useTheme(dark);
+    service.on("GET", kUserPath, Reply::json(profile(true)));
+    UserPage& own = open("XDevelopers");
+    ASSERT_NE(own.content(), nullptr);
+    EXPECT_EQ(own.content()->header().relationshipButton(), nullptr);
+    EXPECT_EQ(own.content()->moreButton(), nullptr);
+    EXPECT_TRUE(own.content()->timelinesShown());
+    waitForTweets(own);
+    shoot("user-page-own" + suffix(dark));
+    restart(kOperations, kUser);
+  }
+}
+
+TEST_F(UserPageScreens, FollowingAndBlockingFromTheHeaderSayWhatHappened) {
+  useTheme(false);
+  service.on("GET", kUserPath, Reply::json(profile(false)));
+  UserPage& shown = open("XDevelopers");
+  ASSERT_NE(shown.content(), nullptr);
+  UserPageHeader& header = shown.content()->header();
+  header.relationshipButton()->clicked();
+  ASSERT_TRUE(testing::runUntil([&] {
+    return header.relationshipButton() != nullptr && gtk::findLabel(*header.relationshipButton(), "Following") != nullptr;
+  }));
+  EXPECT_NE(gtk::findLabel(header.followersCount(), "696K followers"), nullptr);
+  ASSERT_TRUE(testing::runUntil([&] {
+    for (const auto& r : service.requests())
+      if (r.path == "/i/api/1.1/friendships/create.json") return true;
+    return false;
+  }));
+  // The more menu blocks; the page says plainly that the service was not told.
+  shown.content()->openMoreMenu();
+  testing::runUntilIdle();
+  Gtk::Popover* menu = ulo::openUloMenu(*shown.content());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_NE(gtk::findLabel(*menu, "Mute"), nullptr);
+  EXPECT_NE(gtk::findLabel(*menu, "Report"), nullptr);
+  menu->popdown();
+  shown.content()->choose(MoreAction::toggleBlock);
+  testing::runUntilIdle();
+  EXPECT_NE(gtk::findLabel(*header.relationshipButton(), "Blocked"), nullptr);
+  ASSERT_NE(host.currentMessageBar(), nullptr);
+  EXPECT_TRUE(testing::runUntil([&] {
+    return gtk::findLabel(host, "@XDevelopers is shown as blocked on this page only; the service was not told") != nullptr;
+  }));
+  shoot("user-page-blocked-light.png");
+  // A tap on "Blocked" asks before unblocking.
+  header.tapRelationship();
+  testing::runUntilIdle();
+  EXPECT_EQ(host.dialogCount(), 1u);
+  EXPECT_NE(gtk::findLabel(host, "Unblock @XDevelopers?"), nullptr);
+  shoot("user-page-unblock-dialog-light.png");
+  Gtk::Button* confirm = nullptr;
+  gtk::find<Gtk::Button>(host, [&](Gtk::Button& b) {
+    if (gtk::findLabel(b, "Unblock") != nullptr && b.get_mapped()) confirm = &b;
+    return false;
+  });
+  ASSERT_NE(confirm, nullptr);
+  confirm->clicked();
+  testing::runUntilIdle();
+  EXPECT_NE(gtk::findLabel(*header.relationshipButton(), "Follow"), nullptr);
+}
+
+TEST_F(UserPageScreens, AnAuthorAMentionAndAFollowerRowEachOpenTheirProfile) {
+  useTheme(false);
+  service.on("GET", kUserPath, Reply::json(profile(false)));
+  UserPage& shown = open("XDevelopers");
+  waitForTweets(shown);
+  // An author in a card: a card by someone else than the page's account.
+  tweet::TweetCard* card = nullptr;
+  ASSERT_TRUE(testing::runUntil([&] {
+    auto* list = shown.content()->activeList();
+    for (std::size_t i = 0; list != nullptr && i < 40 && card == nullptr; i += 2) {
+      if (auto* w = list->itemWidget(i)) {
+        card = gtk::find<tweet::TweetCard>(*w, [](tweet::TweetCard& c) { return c.shown().user.screenName != "XDevelopers"; });
+      }
+      if (card == nullptr && list->itemWidget(i) == nullptr && i > 0) list->scrollToIndex(i);
+    }
+    return card != nullptr;
+  }));
+  const std::string author = card->shown().user.screenName;
+  Gtk::Widget* avatar = gtk::find<Gtk::Widget>(*card, [](Gtk::Widget& w) { return w.get_name() == "tweet-avatar"; });
+  ASSERT_NE(avatar, nullptr);
+  gtk::tap(*avatar);
+  testing::runUntilIdle();
+  ASSERT_EQ(screen(), "UserPage");
+  EXPECT_EQ(arguments<UserPageArgs>().screenName, author);
+
+  // A mention in a text: the profile text's @chrisparkX.
+  (void)router->pop();
+  testing::runUntilIdle();
+  auto* description = dynamic_cast<ulo::TwitterText*>(shown.content()->header().description());
+  ASSERT_NE(description, nullptr);
+  std::optional<std::size_t> mention;
+  for (std::size_t i = 0; i < description->spans().size(); ++i)
+    if (description->spans()[i].kind == ulo::TextEntityKind::mention) mention = i;
+  ASSERT_TRUE(mention.has_value());
+  gboolean handled = FALSE;
+  const std::string uri = "span:" + std::to_string(*mention);
+  g_signal_emit_by_name(description->label().gobj(), "activate-link", uri.c_str(), &handled);
+  testing::runUntilIdle();
+  ASSERT_EQ(screen(), "UserPage");
+  EXPECT_EQ(arguments<UserPageArgs>().screenName, "chrisparkX");
+
+  // A follower row: the followers count opens the list, a row opens its account.
+  (void)router->pop();
+  testing::runUntilIdle();
+  shown.content()->header().followersCount().clicked();
+  testing::runUntilIdle();
+  ASSERT_EQ(screen(), "FollowersPage");
+  EXPECT_EQ(arguments<UserIdPageArgs>().userId, "2244994945");
+  auto& followers = show(dynamic_cast<user_rows::PaginatedUsersPage*>(build("FollowersPage", router->currentPage()->arguments)));
+  user_rows::LegacyUserCard* row = nullptr;
+  ASSERT_TRUE(testing::runUntil([&] {
+    row = gtk::find<user_rows::LegacyUserCard>(followers, [](user_rows::LegacyUserCard& c) { return c.get_mapped(); });
+    return row != nullptr;
+  }));
+  const std::string follower = followers.list().users().front().screenName;
+  gtk::tap(*gtk::find<user_rows::LegacyUserCard>(followers, [](auto&) { return true; }));
+  testing::runUntilIdle();
+  ASSERT_EQ(screen(), "UserPage");
+  EXPECT_EQ(arguments<UserPageArgs>().screenName, follower);
+}
+
+}  // namespace
+}  // namespace murmel::user
