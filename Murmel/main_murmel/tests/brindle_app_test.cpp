@@ -143,7 +143,7 @@ TEST_F(BrindleAppTest, SwitchingBranchesKeepsEachBranchsOwnStack) {
   settle();
   router::NavigatorView* home = app->routerView()->branchView(0);
   Gtk::Widget* userPage = home->widgetFor(*home->visibleRoute());
-  EXPECT_EQ(shownScreen(0), "UserPage");
+  EXPECT_EQ(shownScreen(0), "(a page of its own)") << "the user page, no longer a page naming its screen";
 
   ASSERT_NE(railButton(1), nullptr);
   railButton(1)->clicked();
