@@ -2,6 +2,7 @@
 
 #include <boost/json.hpp>
 
+#include <functional>
 #include <stdexcept>
 
 #include "murmel/data_test/captures.h"
@@ -36,11 +37,19 @@ void renumber(boost::json::value& v, const std::string& suffix) {
 // The captured user timeline's tweet entries, copied until there are `count` of them.
 std::vector<tarvix::TweetApiUtils> tweetRecords(std::size_t count) {
   auto root = boost::json::parse(data_test::readCapture("twscrape/raw_user_tweets.json"));
-  auto& instructions =
-      root.at("data").at("user").at("result").at("timeline_v2").at("timeline").at("instructions").as_array();
   boost::json::array* entries = nullptr;
-  for (auto& i : instructions)
-    if (auto* e = i.as_object().if_contains("entries")) entries = &e->as_array();
+  // The timeline stands under "timeline" or "timeline_v2", as the capture's year had it.
+  std::function<void(boost::json::value&)> find = [&](boost::json::value& v) {
+    if (auto* o = v.if_object()) {
+      if (auto* instructions = o->if_contains("instructions"); instructions && instructions->is_array()) {
+        for (auto& i : instructions->as_array())
+          if (auto* e = i.as_object().if_contains("entries")) entries = &e->as_array();
+        return;
+      }
+      for (auto& [key, member] : *o) find(member);
+    }
+  };
+  find(root);
   if (entries == nullptr) throw std::runtime_error("no entries in the captured user timeline");
   boost::json::array tweets;
   for (const auto& e : *entries)

@@ -5,6 +5,7 @@
 #include <gtkmm/label.h>
 
 #include "murmel/app_router/routes.h"
+#include "murmel/services/picture_loader.h"
 #include "murmel/app_router/screens.h"
 #include "murmel/l10n/s.h"
 #include "murmel/startup/theme_providers.h"
@@ -41,7 +42,7 @@ void installListCss(const ulo::ThemeData& t) {
 TwitterListCard::TwitterListCard(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                  const data::TwitterListData& list, std::function<void()> onTap) {
   const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme);
-  auto& loader = *container.read(tweet::tweetImageLoaderProvider);
+  auto& loader = *container.read(pictureLoaderProvider);
   get_style_context()->add_class("tweet-card");
   get_style_context()->add_class("list-card");
 

@@ -8,6 +8,7 @@
 #include <gtkmm/window.h>
 
 #include "murmel/app_router/routes.h"
+#include "murmel/services/picture_loader.h"
 #include "murmel/app_router/screens.h"
 #include "murmel/l10n/s.h"
 #include "murmel/live_audio/live_audio_player.h"
@@ -172,7 +173,7 @@ LiveListCard::LiveListCard(state::ProviderContainer& container, const ulo::Theme
   get_style_context()->add_class("tweet-card");
   get_style_context()->add_class("live-card");
   set_margin_bottom(16);
-  auto& loader = *container_.read(tweet::tweetImageLoaderProvider);
+  auto& loader = *container_.read(pictureLoaderProvider);
 
   auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL));
   Gtk::Widget* avatar = nullptr;

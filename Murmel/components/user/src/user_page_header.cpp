@@ -5,6 +5,7 @@
 #include <gtkmm/grid.h>
 
 #include "murmel/app_router/routes.h"
+#include "murmel/services/picture_loader.h"
 #include "murmel/app_router/signed_in.h"
 #include "murmel/l10n/s.h"
 #include "murmel/tweet/text_handlers.h"
@@ -107,7 +108,7 @@ UserPageHeader::UserPageHeader(state::ProviderContainer& container, const ulo::T
   const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme_);
   const int base = px(spacing.base);
   const data::UserData& user = page.user;
-  auto& loader = *container_.read(tweet::tweetImageLoaderProvider);
+  auto& loader = *container_.read(pictureLoaderProvider);
 
   // The banner with the avatar over its lower edge: both lie in one overlay over the banner and the card.
   auto* overlay = Gtk::manage(new Gtk::Overlay());
