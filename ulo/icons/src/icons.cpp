@@ -1,8 +1,14 @@
 #include "ulo/icons/icons.h"
 
+#include <gdkmm/screen.h>
+#include <gio/gio.h>
+
+// The bundle of the program's own glyphs (generated).
+extern "C" GResource* ulo_icons_get_resource(void);
+
 namespace ulo {
 
-const std::array<UloIconName, 85> kUloIconNames = {{
+const std::array<UloIconName, 88> kUloIconNames = {{
     {UloIcon::close, "window-close-symbolic"},
     {UloIcon::back, "go-previous-symbolic"},
     {UloIcon::expand, "pan-down-symbolic"},
@@ -88,9 +94,33 @@ const std::array<UloIconName, 85> kUloIconNames = {{
     {UloIcon::recent, "document-open-recent-symbolic"},
     {UloIcon::replyAll, "mail-reply-all-symbolic"},
     {UloIcon::pin, "view-pin-symbolic"},
+    {UloIcon::favoriteOutline, "murmel-heart-outline-symbolic"},
+    {UloIcon::bookmarkOutline, "user-bookmarks-symbolic"},
+    {UloIcon::bookmarkFilled, "murmel-bookmark-symbolic"},
 }};
 
+namespace {
+
+// Where the bundle keeps the program's glyphs, in the layout an icon theme searches.
+constexpr const char* kResourcePath = "/org/murmel/ulo/icons";
+
+void addToDefaultTheme() {
+  static bool added = false;
+  if (added || !Gdk::Screen::get_default()) return;  // no display yet: asked again with the next icon
+  added = true;
+  addUloIcons(Gtk::IconTheme::get_default());
+}
+
+}  // namespace
+
+void addUloIcons(const Glib::RefPtr<Gtk::IconTheme>& theme) {
+  // Asked for by name so the linker keeps the bundle, which registers itself when loaded.
+  (void)ulo_icons_get_resource();
+  if (theme) theme->add_resource_path(kResourcePath);
+}
+
 std::string_view iconName(UloIcon icon) {
+  addToDefaultTheme();
   return kUloIconNames.at(static_cast<std::size_t>(icon)).name;
 }
 

@@ -79,7 +79,8 @@ TwitterText::TwitterText(TwitterTextOptions options)
     if (pressLink(x, y)) longPressed_ = true;
   });
   if (options_.maxLines > 0) {
-    clip_ = std::make_unique<LineClip>(label_, options_.maxLines);
+    clip_ = std::make_unique<LineClip>(label_, options_.maxLines, markup_,
+                                       [this](std::size_t bytes) { return cutMarkup(bytes); });
     pack_start(*clip_, Gtk::PACK_SHRINK);
     clip_->show();
   } else {
@@ -175,13 +176,31 @@ bool TwitterText::onLink(const Glib::ustring& uri) {
   return true;  // never the default URI handler: the spans are not URIs
 }
 
+std::string TwitterText::cutMarkup(std::size_t bytes) const {
+  std::vector<TextSpan> kept;
+  for (std::size_t i = 0; i < spans_.size(); ++i) {
+    const std::size_t start = textOffsetOf(i);  // the span's own text, after its opening mark
+    if (bytes <= start) break;
+    TextSpan span = spans_[i];
+    if (bytes < start + span.text.size()) span.text.resize(bytes - start);  // the cut falls inside it
+    kept.push_back(std::move(span));
+  }
+  // Whatever space or line break stood before the cut would push the ellipsis away from the words.
+  while (!kept.empty()) {
+    std::string& text = kept.back().text;
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\t')) text.pop_back();
+    if (!text.empty()) break;
+    kept.pop_back();
+  }
+  return markup(kept) + "\u2026";
+}
+
 void TwitterText::updateMore(int width) {
   if (width <= 1 || width == measuredWidth_) return;
   measuredWidth_ = width;
-  // The label's layout is already laid out at this width with the line limit: the text fills the limit
-  // when Pango had to cut it or it takes exactly that many lines.
-  const Glib::RefPtr<Pango::Layout> layout = label_.get_layout();
-  const bool more = layout->is_ellipsized() || layout->get_line_count() >= options_.maxLines;
+  // The clip has laid the whole text out at this width: it fills the limit when it was cut or takes
+  // exactly that many lines.
+  const bool more = clip_->isCut() || clip_->fullLineCount() >= options_.maxLines;
   if (more == moreBox_.get_visible()) return;
   // Not during the allocation that measured it: the box would lay out children it did not size.
   moreIdle_.disconnect();
@@ -238,12 +257,20 @@ TranslatedText::TranslatedText(TwitterTextOptions options, const std::string& la
   text_.label().set_direction(direction);
 }
 
-LineClip::LineClip(Gtk::Label& label, int lines) : label_(&label), lines_(lines) {
+LineClip::LineClip(Gtk::Label& label, int lines, std::string markup, Cut cut)
+    : label_(&label), lines_(lines), markup_(std::move(markup)), cut_(std::move(cut)) {
   set_has_window(false);
   label_->set_parent(*this);
+  // Another font or size (a theme, the text size setting) cuts the text elsewhere.
+  styleUpdated_ = label_->signal_style_updated().connect([this] {
+    fit_ = {};
+    cutWidth_ = -1;
+    queue_resize();
+  });
 }
 
 LineClip::~LineClip() {
+  styleUpdated_.disconnect();
   if (label_ != nullptr) label_->unparent();
 }
 
@@ -260,36 +287,117 @@ void LineClip::get_preferred_height_vfunc(int& minimum, int& natural) const {
 }
 
 void LineClip::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
-  label_->get_preferred_height_for_width(width, minimum, natural);
-  const int limit = limitFor(width);
-  if (limit < 0) return;
-  minimum = std::min(minimum, limit);
-  natural = std::min(natural, limit);
+  // Measured on the whole text, whatever cut the label shows now (it was chosen for another width).
+  const Fit& fit = width > 0 ? fitFor(width) : fit_;
+  if (width <= 0 || (!fit.cut && !cutAt_)) {
+    label_->get_preferred_height_for_width(width, minimum, natural);
+    return;
+  }
+  minimum = natural = fit.height;
 }
 
-int LineClip::limitFor(int width) const {
-  if (width <= 0) return -1;
-  // The text as the label lays it out at this width (its line limit is per paragraph).
-  const Glib::RefPtr<Pango::Layout> own = const_cast<Gtk::Label*>(label_)->get_layout();
-  auto layout = const_cast<Gtk::Label*>(label_)->create_pango_layout(own->get_text());
-  Pango::AttrList styles = own->get_attributes();  // the link styles: bold spans measure wider
-  layout->set_attributes(styles);
+namespace {
+
+// The label's markup as Pango reads it: a label's links (<a href="…">…</a>) are the label's own tags.
+std::string withoutLinkTags(const std::string& markup) {
+  std::string out;
+  out.reserve(markup.size());
+  for (std::size_t i = 0; i < markup.size();) {
+    if (markup.compare(i, 3, "<a ") == 0 || markup.compare(i, 4, "</a>") == 0) {
+      const std::size_t end = markup.find('>', i);
+      if (end == std::string::npos) break;
+      i = end + 1;
+      continue;
+    }
+    out += markup[i++];
+  }
+  return out;
+}
+
+}  // namespace
+
+Glib::RefPtr<Pango::Layout> LineClip::layoutOf(const std::string& markup, int width) const {
+  auto* label = const_cast<Gtk::Label*>(label_);
+  auto layout = label->create_pango_layout("");
+  layout->set_markup(withoutLinkTags(markup));  // the link styles: bold spans measure wider
+  // The label lays its text out in its style's font, spacing and features, which GTK hands it as
+  // attributes over the whole text (its context's font is the desktop's default).
+  PangoAttrList* own = pango_layout_get_attributes(label->get_layout()->gobj());
+  if (own == nullptr) return layout;
+  PangoAttrList* attributes = pango_attr_list_copy(pango_layout_get_attributes(layout->gobj()));
+  if (attributes == nullptr) attributes = pango_attr_list_new();
+  GSList* all = pango_attr_list_get_attributes(own);
+  for (GSList* item = all; item != nullptr; item = item->next) {
+    auto* attribute = static_cast<PangoAttribute*>(item->data);
+    if (attribute->start_index == 0 && attribute->end_index == PANGO_ATTR_INDEX_TO_TEXT_END) {
+      pango_attr_list_insert_before(attributes, attribute);  // the list takes it
+    } else {
+      pango_attribute_destroy(attribute);
+    }
+  }
+  g_slist_free(all);
+  pango_layout_set_attributes(layout->gobj(), attributes);
+  pango_attr_list_unref(attributes);
   layout->set_width(width * PANGO_SCALE);
   layout->set_wrap(Pango::WRAP_WORD_CHAR);
-  layout->set_ellipsize(Pango::ELLIPSIZE_END);
-  layout->set_height(-lines_);
-  if (layout->get_line_count() <= lines_) return -1;
-  Pango::LayoutIter iter = layout->get_iter();
-  int top = 0, bottom = 0;
-  for (int line = 0; line < lines_; ++line) {
-    iter.get_line_yrange(top, bottom);
-    if (!iter.next_line()) break;
+  return layout;
+}
+
+const LineClip::Fit& LineClip::fitFor(int width) const {
+  if (fit_.width == width) return fit_;
+  fit_ = Fit{width};
+  const auto full = layoutOf(markup_, width);
+  fit_.lines = full->get_line_count();
+  int ignored = 0;
+  if (fit_.lines <= lines_) {
+    full->get_pixel_size(ignored, fit_.height);
+    return fit_;
   }
-  return PANGO_PIXELS_CEIL(bottom);
+  fit_.cut = cutFor(full, width);
+  layoutOf(cut_(*fit_.cut), width)->get_pixel_size(ignored, fit_.height);
+  return fit_;
+}
+
+std::optional<std::size_t> LineClip::cutFor(const Glib::RefPtr<Pango::Layout>& full, int width) const {
+  // The text of the first lines, then as much of the last line as leaves room for the ellipsis: the
+  // longest cut (at a character's edge) whose text with its ellipsis still takes no more lines.
+  const Glib::RefPtr<const Pango::LayoutLine> last = full->get_const_line(lines_ - 1);
+  const int lineStart = last->get_start_index(), lineEnd = lineStart + last->get_length();
+  const std::string text = full->get_text();
+  std::vector<int> edges;  // byte offsets of the characters' edges on the last line
+  for (int i = lineStart; i <= lineEnd && i <= static_cast<int>(text.size()); ++i) {
+    if (i == static_cast<int>(text.size()) || (static_cast<unsigned char>(text[static_cast<std::size_t>(i)]) & 0xC0) != 0x80) {
+      edges.push_back(i);
+    }
+  }
+  const auto fits = [&](int edge) {
+    return layoutOf(cut_(static_cast<std::size_t>(edge)), width)->get_line_count() <= lines_;
+  };
+  std::size_t low = 0, high = edges.size();  // edges[low - 1] fits (or none), edges[high] does not
+  while (low < high) {
+    const std::size_t mid = (low + high) / 2;
+    if (fits(edges[mid])) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return static_cast<std::size_t>(low > 0 ? edges[low - 1] : lineStart);
 }
 
 void LineClip::on_size_allocate(Gtk::Allocation& allocation) {
   set_allocation(allocation);
+  if (allocation.get_width() > 1 && allocation.get_width() != cutWidth_) {
+    // The label shows the text cut for this width before it is laid out at it.
+    cutWidth_ = allocation.get_width();
+    const Fit& fit = fitFor(cutWidth_);
+    fullLines_ = fit.lines;
+    const std::optional<std::size_t> at = fit.cut;
+    if (at != cutAt_) {
+      cutAt_ = at;
+      label_->set_markup(at ? cut_(*at) : markup_);
+    }
+  }
   // The label takes its whole height; what lies past the limit is not drawn.
   int minimum = 0, natural = 0;
   label_->get_preferred_height_for_width(allocation.get_width(), minimum, natural);

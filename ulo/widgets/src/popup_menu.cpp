@@ -7,6 +7,7 @@
 #include <gtkmm/image.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -96,6 +97,8 @@ class MenuPopover : public Gtk::Popover {
   void buildView(const ThemeData& theme, const std::vector<UloMenuEntry>& entries) {
     std::vector<Gtk::Widget*> tiles;
     int widest = 0;
+    // The texts stand in one column: where some entries have an icon, the others keep its room empty.
+    const bool icons = std::any_of(entries.begin(), entries.end(), [](const UloMenuEntry& e) { return !e.icon.empty(); });
     for (const UloMenuEntry& entry : entries) {
       UloListTileOptions o;
       o.titleText = entry.text;
@@ -104,6 +107,10 @@ class MenuPopover : public Gtk::Popover {
         icon->set_from_icon_name(entry.icon, Gtk::ICON_SIZE_BUTTON);
         icon->set_pixel_size(px(theme.iconTheme.size));
         o.leading = icon;
+      } else if (icons) {
+        auto* room = Gtk::manage(new Gtk::Box());
+        room->set_size_request(px(theme.iconTheme.size), px(theme.iconTheme.size));
+        o.leading = room;
       }
       o.enabled = entry.enabled;
       o.onTap = [this, value = entry.value] { close(&value); };
@@ -122,16 +129,19 @@ class MenuPopover : public Gtk::Popover {
     add(*view_);
   }
 
-  // Over the anchor, top edges aligned, on the anchor's nearer side, inside the root with the menu's
+  // Over the anchor, top edges aligned, on the anchor's nearer side, inside the window with the menu's
   // shadow and the popover's ring.
   void place(Gtk::Widget& anchor) {
     int minimumHeight = 0, height = 0;
     view_->get_preferred_height(minimumHeight, height);
     const int margin = view_->shadowMargin();
     height -= 2 * margin;
-    int ax = 0, ay = 0;
-    anchor.translate_coordinates(root_, 0, 0, ax, ay);
-    const double rootW = root_.get_allocated_width(), rootH = root_.get_allocated_height();
+    // Placed inside the whole window, which the root (the window's child) may not fill.
+    Gtk::Widget& window = *root_.get_toplevel();
+    int ax = 0, ay = 0, rx = 0, ry = 0;
+    anchor.translate_coordinates(window, 0, 0, ax, ay);
+    root_.translate_coordinates(window, 0, 0, rx, ry);
+    const double rootW = window.get_allocated_width(), rootH = window.get_allocated_height();
     const MenuAnchor at{static_cast<double>(ax), static_cast<double>(ay),
                         rootW - ax - anchor.get_allocated_width(), rootH - ay - anchor.get_allocated_height()};
     // placeMenu keeps the surface 8 pixels inside; the shadow and the popover's ring need room beyond that.
@@ -139,8 +149,8 @@ class MenuPopover : public Gtk::Popover {
     const MenuPlacement p = placeMenu(at, width_, height, rootW, rootH, anchor.get_direction() == Gtk::TEXT_DIR_RTL,
                                       pad, pad, pad, pad);
     // Where the view (surface plus shadow room) goes, in the root's coordinates.
-    targetX_ = px(p.x) - margin;
-    targetY_ = px(p.y) - margin;
+    targetX_ = px(p.x) - margin - rx;
+    targetY_ = px(p.y) - margin - ry;
     point();
   }
 

@@ -33,6 +33,7 @@
 #include "murmel/timeline_view_test/service_screens.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
+#include "ulo/sliver/lazy_sliver_view.h"
 #include "ulo/widgets/children.h"
 
 namespace murmel::home {
@@ -288,6 +289,63 @@ TEST_F(HomePagerTest, PagesThatStayKeepTheirTimelineWhenTheTabsChange) {
   window.resize(1000, 900);
   ASSERT_TRUE(testing::runUntil([&] { return view().get_allocated_width() == 1000; }));
   EXPECT_DOUBLE_EQ(pager().dragStartThreshold(), 100);
+}
+
+
+// Scrolled to its end, every page's last row stands above the floating tab bar, whole: the timelines'
+// last card with its counts and actions, and the drawer's last entry.
+TEST_F(HomePagerTest, PolishTheLastRowOfEveryPageClearsTheFloatingTabBar) {
+  for (const bool dark : {false, true}) {
+    open(dark ? testing::builtInDarkTheme() : testing::builtInLightTheme());
+    struct Case {
+      std::size_t page;
+      const char* name;
+    };
+    for (const Case& c : {Case{1, "for-you"}, Case{2, "following"}, Case{0, "drawer"}}) {
+      SCOPED_TRACE(c.name);
+      view().select(c.page, false);
+      testing::runUntilIdle();
+      if (c.page == 2) {
+        ASSERT_TRUE(testing::runUntil([&] { return loaded(timeline::followingTimelineProvider); }));
+      }
+      Gtk::Widget* page = view().pageWidget(c.page);
+      ASSERT_NE(page, nullptr);
+      gtk::waitForPaint(window);
+      int barTop = 0, x = 0;
+      ASSERT_TRUE(view().tabBar().translate_coordinates(view(), 0, 0, x, barTop));
+      ASSERT_GT(barTop, view().get_allocated_height() / 2) << "the bar floats at the bottom";
+      int lastBottom = 0;
+      if (auto* list = gtk::find<ulo::LazySliverView>(*page, [](auto&) { return true; })) {
+        ASSERT_GT(list->count(), 0u);
+        // To the end, measured as the list lays it out (the rows' heights settle as they are built).
+        for (int pass = 0; pass < 3; ++pass) {
+          list->jumpTo(list->metrics().maxScrollExtent);
+          list->layoutNow();
+        }
+        const std::size_t last = list->count() - 1;
+        int listTop = 0;
+        ASSERT_TRUE(list->translate_coordinates(view(), 0, 0, x, listTop));
+        lastBottom = listTop + static_cast<int>(list->geometry().offsetOf(last) + list->geometry().heightOf(last) -
+                                                list->offset());
+      } else {
+        auto* drawer = dynamic_cast<Gtk::ScrolledWindow*>(page);
+        ASSERT_NE(drawer, nullptr);
+        const auto adjustment = drawer->get_vadjustment();
+        adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+        gtk::waitForPaint(window);
+        Gtk::Widget* entry = nullptr;
+        gtk::find<Gtk::Widget>(*drawer, [&](Gtk::Widget& w) {
+          if (w.get_name().raw().rfind("drawer-entry-", 0) == 0) entry = &w;
+          return false;
+        });
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(entry->translate_coordinates(view(), 0, entry->get_allocated_height(), x, lastBottom));
+      }
+      EXPECT_LE(lastBottom, barTop) << "the last row runs under the tab bar";
+      EXPECT_GT(lastBottom, barTop - 200) << "scrolled to the end, the last row is at the bottom";
+      sheet.draw(std::string("home-pager-end-") + c.name + (dark ? "-dark.png" : "-light.png"));
+    }
+  }
 }
 
 }  // namespace

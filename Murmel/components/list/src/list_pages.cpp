@@ -117,7 +117,6 @@ ListShowPage::ListShowPage(state::ProviderContainer& container, const ulo::Theme
       userId_(std::move(userId)),
       onListSelected_(std::move(onListSelected)) {
   get_style_context()->add_class("list-show-page");
-  tweet::installTweetCardCss(*theme_);
   installListCss(*theme_);
   const double base = ulo::UloSpacingThemeExtension::spacing(*theme_).base;
   list_ = Gtk::manage(new ulo::LazySliverView([this](std::size_t i) { return item(i); }, 96));

@@ -281,7 +281,6 @@ void LiveListCard::togglePlay() {
 LivePage::LivePage(state::ProviderContainer& container, const ulo::ThemeData& theme)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(std::make_shared<const ulo::ThemeData>(theme)) {
   get_style_context()->add_class("live-page");
-  tweet::installTweetCardCss(*theme_);
   installLiveCss(*theme_);
   const double base = ulo::UloSpacingThemeExtension::spacing(*theme_).base;
   list_ = Gtk::manage(new ulo::LazySliverView([this](std::size_t i) { return item(i); }, 140));

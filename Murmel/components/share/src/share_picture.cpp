@@ -95,6 +95,7 @@ async::Task<std::optional<std::string>> captureTweetCard(state::ProviderContaine
   Gtk::OffscreenWindow window;
   tweet::TweetCardOptions options;
   options.theme = &theme.themeData();
+  options.contentOnly = true;  // the tweet, not the buttons that act on it
   auto* card = Gtk::manage(new tweet::TweetCard(container, tweet, options));
   card->set_size_request(kSharePictureCardWidth, -1);
   window.add(*card);

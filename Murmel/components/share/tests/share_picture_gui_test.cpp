@@ -176,6 +176,48 @@ TEST_P(SharePictureTest, TheShareCardFollowsItsSwitchesAndSharesItsCanvas) {
   EXPECT_EQ(pngSize(readFile(*kept)), (Size{page->canvas().get_allocated_width(), page->canvas().get_allocated_height()}));
 }
 
+// The picture shows the tweet, not the card's controls: no menu button, no actions row, neither on the
+// card nor on a quoted tweet inside it; the rest of the card is as the list draws it.
+TEST_P(SharePictureTest, PolishThePictureShowsTheTweetWithoutItsButtons) {
+  LegacyTweetData plain = pictureTweet();
+  LegacyTweetData quoting = plain;
+  quoting.originalId = quoting.id = plain.id + "-quoting";
+  quoting.media.clear();
+  quoting.quote = plain;
+  for (const LegacyTweetData& tweet : {plain, quoting}) {
+    SCOPED_TRACE(tweet.id);
+    const auto buttons = [](Gtk::Widget& card) {
+      int n = 0;
+      testing::gtk::find<Gtk::Button>(card, [&](Gtk::Button&) { return ++n, false; });
+      return n;
+    };
+    Gtk::OffscreenWindow window;
+    auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
+    tweet::TweetCardOptions options;
+    options.theme = &theme_.themeData();
+    auto* onScreen = Gtk::manage(new tweet::TweetCard(*container_, tweet, options));
+    options.contentOnly = true;
+    auto* pictured = Gtk::manage(new tweet::TweetCard(*container_, tweet, options));
+    for (auto* card : {onScreen, pictured}) {
+      card->set_size_request(kSharePictureCardWidth, -1);
+      box->pack_start(*card, Gtk::PACK_SHRINK);
+    }
+    window.add(*box);
+    window.show_all();
+    testing::runUntilIdle();
+    EXPECT_GT(buttons(*onScreen), 3) << "the card on screen has its menu and action buttons";
+    EXPECT_EQ(buttons(*pictured), 0);
+    EXPECT_NE(testing::gtk::findLabel(*pictured, tweet.user.name), nullptr) << "the author stays";
+    EXPECT_LT(pictured->get_allocated_height(), onScreen->get_allocated_height());
+
+    const std::optional<std::string> captured = testing::runSync(captureTweetCard(*container_, tweet));
+    ASSERT_TRUE(captured);
+    const std::optional<Size> size = pngSize(*captured);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->height, pictured->get_allocated_height()) << "the picture is the card without its buttons";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, SharePictureTest, ::testing::Values(false, true),
                          [](const auto& p) { return p.param ? "Dark" : "Light"; });
 

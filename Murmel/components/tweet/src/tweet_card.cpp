@@ -376,16 +376,19 @@ ActionLook actionLook(A action, const LegacyTweetData& t, const std::string& loc
 }
 
 // A button of the actions row. It keeps its widgets when the tweet changes (so the keyboard focus stays on
-// it), and a press acts on the state it shows.
+// it), and a press acts on the state it shows. A toggle with an `activeIcon` shows that glyph (filled)
+// while on and `icon` (an outline) while off, so its state shows in its shape as well as its colour.
 class ActionButton : public Gtk::Button {
  public:
   using Tap = std::function<void(bool activeNow)>;
-  ActionButton(ulo::UloIcon icon, int iconSize, std::string activeClass, Tap onTap)
-      : activeClass_(std::move(activeClass)), onTap_(std::move(onTap)) {
+  ActionButton(ulo::UloIcon icon, int iconSize, std::string activeClass, Tap onTap,
+               std::optional<ulo::UloIcon> activeIcon = std::nullopt)
+      : activeClass_(std::move(activeClass)), onTap_(std::move(onTap)), icon_(ulo::makeIcon(icon, iconSize)),
+        offIcon_(icon), activeIcon_(activeIcon) {
     set_relief(Gtk::RELIEF_NONE);
     get_style_context()->add_class("tweet-action");
     row_.set_halign(Gtk::ALIGN_CENTER);
-    row_.pack_start(*ulo::makeIcon(icon, iconSize), Gtk::PACK_SHRINK);
+    row_.pack_start(*icon_, Gtk::PACK_SHRINK);
     // A count is a few characters: never wrapped (a wrapping label makes the row measure it for each height).
     count_.get_style_context()->add_class("body-small");
     count_.set_no_show_all(true);  // shown only with a count
@@ -402,8 +405,14 @@ class ActionButton : public Gtk::Button {
       auto style = get_style_context();
       active_ ? style->add_class(activeClass_) : style->remove_class(activeClass_);
     }
+    if (activeIcon_) {
+      const std::string name(ulo::iconName(active_ ? *activeIcon_ : offIcon_));
+      if (icon_->get_icon_name() != name) icon_->set_from_icon_name(name, Gtk::ICON_SIZE_BUTTON);
+    }
     set_opacity(active_ ? 1 : 0.75);
   }
+  // The glyph shown now (its icon-theme name).
+  [[nodiscard]] std::string iconShown() const { return icon_->get_icon_name(); }
 
  protected:
   void on_clicked() override {
@@ -415,6 +424,9 @@ class ActionButton : public Gtk::Button {
   Tap onTap_;
   bool active_ = false;
   Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL, 6};
+  Gtk::Image* icon_;
+  ulo::UloIcon offIcon_;
+  std::optional<ulo::UloIcon> activeIcon_;
   Gtk::Label count_;
 };
 
@@ -460,12 +472,12 @@ Gtk::Widget* actionsRow(const BuildContext& c, const LegacyTweetData& t, const T
         break;
       }
       case A::favorite:
-        b = Gtk::manage(new ActionButton(ulo::UloIcon::favorite, iconSize, "favorite",
-                                         toggleTap(ref, d.onFavorite, d.onUnfavorite)));
+        b = Gtk::manage(new ActionButton(ulo::UloIcon::favoriteOutline, iconSize, "favorite",
+                                         toggleTap(ref, d.onFavorite, d.onUnfavorite), ulo::UloIcon::favorite));
         break;
       case A::bookmark:
-        b = Gtk::manage(new ActionButton(ulo::UloIcon::bookmark, iconSize, "bookmark-active",
-                                         toggleTap(ref, d.onBookMark, d.onUnBookMark)));
+        b = Gtk::manage(new ActionButton(ulo::UloIcon::bookmarkOutline, iconSize, "bookmark-active",
+                                         toggleTap(ref, d.onBookMark, d.onUnBookMark), ulo::UloIcon::bookmarkFilled));
         break;
       case A::share: {
         auto* button = Gtk::manage(new ActionButton(ulo::UloIcon::share, iconSize, "", nullptr));
@@ -548,7 +560,8 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
   }
   auto* names = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, static_cast<int>(s.inner / 4)));
   names->set_valign(Gtk::ALIGN_CENTER);
-  const std::string nameStyle = delta < 0 ? "label-large" : "title-small";
+  // A quoted tweet's name is set two points smaller, in the body face (14 px against the card's 16).
+  const std::string nameStyle = delta < 0 ? "body-large" : "title-small";
   if (shouldBuild(E::name, t, config) && !t.user.name.empty()) {
     auto* nameRow = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 2));
     Gtk::Label* name = label(t.user.name, nameStyle);
@@ -639,6 +652,8 @@ class GalleryTweetButton : public Gtk::Button {
       const bool retweet = action_ == MediaOverlayActions::retweet;
       const ActionLook look = actionLook(retweet ? A::retweet : A::favorite, t, locale_, container_, "");
       const char* activeClass = retweet ? "retweet-active" : "favorite-active";
+      if (!retweet) icon_.set_from_icon_name(std::string(ulo::iconName(look.active ? ulo::UloIcon::favorite : ulo::UloIcon::favoriteOutline)),
+                                             Gtk::ICON_SIZE_LARGE_TOOLBAR);
       count_.set_text(look.count);
       set_tooltip_text(look.tooltip);
       look.active ? get_style_context()->add_class(activeClass) : get_style_context()->remove_class(activeClass);
@@ -827,7 +842,8 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
       quoted.updates = nullptr;  // the quote follows its own live copy, not the card's
       quoted.buttons = nullptr;
       quoted.selectableText = c.selectableText || !d.onShowTweet;
-      frame->add(*cardContent(quoted, shownQuote, qd, {s.inner, s.inner / 2}, quotedTweetCardConfig()));
+      frame->add(*cardContent(quoted, shownQuote, qd, {s.inner, s.inner / 2},
+                              c.options.contentOnly ? withoutControls(quotedTweetCardConfig()) : quotedTweetCardConfig()));
       if (qd.onShowTweet) {
         frame->signal_button_release_event().connect([&ref, f = qd.onShowTweet](GdkEventButton* e) {
           if (e->button != 1) return false;
@@ -977,7 +993,8 @@ void TweetCard::rebuild() {
   if (options_.hidePossiblySensitive) settings.hidePossiblySensitive = *options_.hidePossiblySensitive;
   if (options_.cropImage) settings.cropImage = *options_.cropImage;
   if (options_.listBottomActionButton) settings.listBottomActionButton = *options_.listBottomActionButton;
-  const TweetCardConfig config = effectiveCardConfig(base, settings.listBottomActionButton);
+  TweetCardConfig config = effectiveCardConfig(base, settings.listBottomActionButton);
+  if (options_.contentOnly) config = withoutControls(config);
   const auto spacing = ulo::UloSpacingThemeExtension::spacing(*options_.theme);
   // The keyboard focus on an action button moves to the same action in the new body.
   std::optional<TweetCardActionElement> focused;

@@ -103,7 +103,6 @@ UserPageHeader::UserPageHeader(state::ProviderContainer& container, const ulo::T
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(theme), screenName_(page.user.screenName),
       own_(ownPage) {
   installUserPageCss(theme_);
-  tweet::installTweetCardCss(theme_);
   get_style_context()->add_class("user-page-header");
   const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme_);
   const int base = px(spacing.base);

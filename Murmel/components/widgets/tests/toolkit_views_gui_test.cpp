@@ -504,6 +504,9 @@ TEST_F(ToolkitViews, PopupMenuOpensOverItsAnchorOnTheNearerSide) {
       },
       [&](const std::string& v) { chosen.push_back(v); });
   bar->pack_end(*button, Gtk::PACK_SHRINK);
+  // A toolbar row near the window's top, as menus are anchored in the program.
+  bar->set_valign(Gtk::ALIGN_START);
+  bar->set_margin_top(80);
   show(*bar, 800, 600);
   const auto menu = [&] { return ulo::openUloMenu(window_); };
   button->clicked();
@@ -525,6 +528,16 @@ TEST_F(ToolkitViews, PopupMenuOpensOverItsAnchorOnTheNearerSide) {
   EXPECT_EQ(sx + sw, std::min(800 - 8 - view->shadowMargin() - 4, bx + button->get_allocated_width()))
       << "closer to the right edge: right edges aligned, kept inside";
   EXPECT_EQ(sw % 56, 0);
+  // The texts stand in one column, with or without an icon before them.
+  std::vector<int> textX;
+  gtk::find<ulo::UloListTile>(*menu(), [&](ulo::UloListTile& t) {
+    int x = 0, y = 0;
+    t.titleLabel()->translate_coordinates(window_, 0, 0, x, y);
+    textX.push_back(x);
+    return false;
+  });
+  ASSERT_EQ(textX.size(), 2u);
+  EXPECT_EQ(textX[0], textX[1]);
   gtk::screenshot(window_, "toolkit-popup-menu");
 
   auto* open = gtk::find<ulo::UloListTile>(*menu(), [](ulo::UloListTile& t) { return t.titleLabel()->get_text() == "Open in browser"; });

@@ -26,7 +26,6 @@ void tweetCardRules(std::string& out, const ulo::ThemeData& t) {
       ".tweet-action {{ padding: 4px 6px; min-height: 0; }}\n"
       ".tweet-card frame, .tweet-card frame > border {{ margin: 0; padding: 0; border-width: 0; }}\n"
       ".tweet-sheet-destructive {{ color: {error}; font-weight: 700; }}\n"
-      ".tweet-action.bookmark-active, .tweet-action.bookmark-active label, .tweet-action.bookmark-active image,\n"
       ".tweet-verified {{ color: {primary}; }}\n",
       fmt::arg("card", ulo::cssColor(t.cardTheme.color)), fmt::arg("r", radius),
       fmt::arg("divider", ulo::cssColor(t.dividerColor)), fmt::arg("primary", ulo::cssColor(t.colorScheme.primary)),
@@ -54,6 +53,7 @@ std::string brindleThemeCss(const BrindleTheme& theme) {
   colorRule(out, "favorite", c.favorite);
   colorRule(out, "retweet", c.retweet);
   colorRule(out, "translate", c.translate);
+  colorRule(out, "bookmark-active", c.bookmark);
   colorRule(out, "error-text", c.error);
   const std::string radius =
       ulo::cssRadius(ulo::UloShapeThemeExtension::shape(theme.themeData()).borderRadius());

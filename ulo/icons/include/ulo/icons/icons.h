@@ -2,6 +2,7 @@
 // The one table from the glyphs the views ask for to the desktop's symbolic icon theme (Adwaita), so
 // no view spells an icon-theme name itself and a missing name shows up in one test.
 
+#include <gtkmm/icontheme.h>
 #include <gtkmm/image.h>
 
 #include <array>
@@ -98,6 +99,11 @@ enum class UloIcon {
   recent,          // a clock (an account's tweets)
   replyAll,        // an account's replies
   pin,             // a pinned list
+  // The like's and the bookmark's off (outline) and on (filled) states where the desktop theme has no
+  // such pair, drawn for this program; the like's on state is `favorite`.
+  favoriteOutline,  // a heart's outline (not liked)
+  bookmarkOutline,  // a bookmark's outline (not bookmarked)
+  bookmarkFilled,   // a filled bookmark (bookmarked)
 };
 
 struct UloIconName {
@@ -106,9 +112,13 @@ struct UloIconName {
 };
 
 // Every icon with its theme name, in enumeration order.
-extern const std::array<UloIconName, 85> kUloIconNames;
+extern const std::array<UloIconName, 88> kUloIconNames;
 
+// The name to ask the icon theme for; the program's own glyphs are added to the default theme first.
 [[nodiscard]] std::string_view iconName(UloIcon icon);
+
+// Adds the program's own glyphs to `theme` (the default theme gets them on the first icon asked for).
+void addUloIcons(const Glib::RefPtr<Gtk::IconTheme>& theme);
 
 // A new managed image of the icon at `pixelSize` (the icon theme's size for most views).
 [[nodiscard]] Gtk::Image* makeIcon(UloIcon icon, int pixelSize);

@@ -48,12 +48,20 @@ class ParagraphLabel : public Gtk::Label {
   void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
 };
 
-// Shows a wrapped label no taller than its first `lines` lines at the width it is given, all paragraphs
-// counted: the label's own line limit counts per paragraph, so a text of several paragraphs passed it.
+// Shows a wrapped label's text in at most `lines` lines at the width it is given, all paragraphs counted
+// (the label's own line limit counts per paragraph, so a text of several paragraphs passed it). A longer
+// text is cut where the last line ends, with an ellipsis there: the label shows `cut(bytes)`, the markup
+// of the text's first `bytes` bytes followed by the ellipsis, and `markup` (all of it) otherwise.
 class LineClip : public Gtk::Container {
  public:
-  LineClip(Gtk::Label& label, int lines);
+  using Cut = std::function<std::string(std::size_t bytes)>;
+  LineClip(Gtk::Label& label, int lines, std::string markup, Cut cut);
   ~LineClip() override;
+
+  // How many lines the whole text takes at the width last given; 0 before the first allocation.
+  [[nodiscard]] int fullLineCount() const { return fullLines_; }
+  // Whether the label shows the text cut (with the ellipsis) now.
+  [[nodiscard]] bool isCut() const { return cutAt_.has_value(); }
 
  protected:
   Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
@@ -68,11 +76,28 @@ class LineClip : public Gtk::Container {
   void on_remove(Gtk::Widget* child) override;
 
  private:
-  // The height of the first `lines_` lines at `width`; -1 when the text has no more lines than that.
-  [[nodiscard]] int limitFor(int width) const;
+  // A layout of `markup` as the label would lay it out at `width`, without a line limit.
+  [[nodiscard]] Glib::RefPtr<Pango::Layout> layoutOf(const std::string& markup, int width) const;
+  // How the text fits at a width: the lines all of it takes and, when that is more than `lines_`, where
+  // it is cut (bytes kept before the ellipsis) and the height of what is shown then.
+  struct Fit {
+    int width = -1;
+    int lines = 0;
+    std::optional<std::size_t> cut;
+    int height = -1;
+  };
+  [[nodiscard]] const Fit& fitFor(int width) const;
+  [[nodiscard]] std::optional<std::size_t> cutFor(const Glib::RefPtr<Pango::Layout>& full, int width) const;
 
   Gtk::Label* label_;
   int lines_;
+  std::string markup_;
+  Cut cut_;
+  mutable Fit fit_;  // of the width measured last (a list measures a row at one width again and again)
+  int fullLines_ = 0;
+  int cutWidth_ = -1;  // the width the label's text was chosen for
+  std::optional<std::size_t> cutAt_;
+  sigc::connection styleUpdated_;
 };
 
 class TwitterText : public Gtk::Box {
@@ -100,6 +125,8 @@ class TwitterText : public Gtk::Box {
   // The long-press handler for the link at (x, y); false when no link is there.
   bool pressLink(double x, double y);
   void updateMore(int width);
+  // The markup of the label text's first `bytes` bytes, then an ellipsis (entities cut keep their link).
+  [[nodiscard]] std::string cutMarkup(std::size_t bytes) const;
 
   TwitterTextOptions options_;
   std::vector<TextEntity> entityOf_;  // per span index: the entity it shows

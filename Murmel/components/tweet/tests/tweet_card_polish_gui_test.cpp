@@ -1,0 +1,417 @@
+// What a reader sees of a card, checked on the drawn window in the light and the dark theme: the like
+// and bookmark toggles show their on state (filled, in the theme's colour) apart from their off state
+// (an outline); a quoted tweet's author name uses the room its box has before it is cut; a text past the
+// list's line limit ends in an ellipsis and offers "show more"; rows of a list never overlap when a card
+// grows after a setting changed. Screenshots: test-artifacts/tweet-polish-*.png.
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "murmel/async/promise.h"
+#include "murmel/data/legacy_tweet_data.h"
+#include "murmel/preferences/preferences_provider.h"
+#include "murmel/services/picture_loader.h"
+#include "murmel/startup/app_globals.h"
+#include "murmel/testing/gtk_test.h"
+#include "murmel/testing/main_loop.h"
+#include "murmel/testing/temp_dir.h"
+#include "murmel/testing/themed_sheet.h"
+#include "murmel/theme/brindle_theme.h"
+#include "murmel/tweet/tweet_card.h"
+#include "murmel/tweet/tweet_list.h"
+#include "murmel/tweet_test/offline_tweet_service.h"
+#include "ulo/color/color.h"
+#include "ulo/text/twitter_text.h"
+#include "ulo/misc/preferences.h"
+
+namespace murmel::tweet {
+namespace {
+
+namespace gtk = testing::gtk;
+using data::LegacyTweetData;
+
+constexpr int kCardWidth = 420;
+
+LegacyTweetData makeTweet(const std::string& id, const std::string& text) {
+  LegacyTweetData t;
+  t.originalId = t.id = id;
+  t.text = t.visibleText = text;
+  t.user = data::UserData{.id = "7", .name = "Ada Lovelace", .screenName = "ada"};
+  t.createdAt = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now() -
+                                                                        std::chrono::minutes(12));
+  t.favoriteCount = 12;
+  t.bookMarkCount = 3;
+  return t;
+}
+
+// The colour of the drawn pixel at (x, y) of `surface` (ARGB32, opaque window).
+ulo::Color pixel(const Cairo::RefPtr<Cairo::ImageSurface>& surface, int x, int y) {
+  const unsigned char* p = surface->get_data() + y * surface->get_stride() + x * 4;  // B G R A
+  return ulo::Color::fromArgb(255, p[2], p[1], p[0]);
+}
+
+int distance(ulo::Color a, ulo::Color b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+double contrast(ulo::Color a, ulo::Color b) {
+  return ulo::contrastRatio(ulo::relativeLuminance(a), ulo::relativeLuminance(b));
+}
+
+// `widget`'s box in `window`'s coordinates.
+Gdk::Rectangle boxIn(Gtk::Widget& widget, Gtk::Widget& window) {
+  int x = 0, y = 0;
+  EXPECT_TRUE(widget.translate_coordinates(window, 0, 0, x, y));
+  return {x, y, widget.get_allocated_width(), widget.get_allocated_height()};
+}
+
+// A service whose actions never come back, so an optimistic change stays on screen.
+class SlowTweetService final : public TweetService {
+ public:
+  async::Task<void> favorite(std::string) override { return never(); }
+  async::Task<void> unfavorite(std::string) override { return never(); }
+  async::Task<void> retweet(std::string) override { return never(); }
+  async::Task<void> unretweet(std::string) override { return never(); }
+  async::Task<void> bookmark(std::string) override { return never(); }
+  async::Task<void> unbookmark(std::string) override { return never(); }
+  async::Task<void> deleteTweet(std::string) override { return never(); }
+
+ private:
+  async::Task<void> never() {
+    async::Promise<void> answer;
+    pending_.push_back(answer);
+    const async::Future<void> answered = answer.future();
+    co_await answered;
+  }
+  std::vector<async::Promise<void>> pending_;
+};
+
+class TweetCardPolish : public ::testing::TestWithParam<bool> {
+ protected:
+  static void SetUpTestSuite() { gtk::initToolkit(); }
+
+  TweetCardPolish() {
+    container_ = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+        pictureLoaderProvider.overrideWithValue(testing::pictureLoader(
+            dir_ / "images", [](const std::string&) { return testing::gradientPng(96, 96, {0.2, 0.5, 0.8}, {0.9, 0.6, 0.3}); })),
+        tweetServiceProvider.overrideWithValue(std::make_shared<SlowTweetService>()),
+        tweetTranslatorProvider.overrideWithValue(std::make_shared<tweet_test::OfflineTranslator>()),
+        sharedPreferencesProvider.overrideWithValue(store_),
+    });
+    EXPECT_TRUE(sheet_.apply(theme()));
+  }
+  ~TweetCardPolish() override {
+    if (page_ != nullptr) window_.remove();
+    testing::runUntilIdle();
+  }
+
+  const BrindleTheme& theme() const {
+    return GetParam() ? testing::builtInDarkTheme() : testing::builtInLightTheme();
+  }
+  std::string variant() const { return GetParam() ? "dark" : "light"; }
+
+  // Cards of `tweets` one under the other, each `kCardWidth` wide, as a list shows them.
+  std::vector<TweetCard*> show(const std::vector<LegacyTweetData>& tweets, TweetCardOptions options = {}) {
+    if (page_ != nullptr) window_.remove();
+    page_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
+    page_->get_style_context()->add_class("brindle-scaffold");
+    page_->set_border_width(16);
+    options.theme = &theme().themeData();
+    options.isFromList = true;
+    std::vector<TweetCard*> cards;
+    for (const LegacyTweetData& t : tweets) {
+      auto* card = Gtk::manage(new TweetCard(*container_, t, options));
+      card->set_size_request(kCardWidth, -1);
+      card->set_halign(Gtk::ALIGN_START);
+      page_->pack_start(*card, Gtk::PACK_SHRINK);
+      cards.push_back(card);
+    }
+    window_.add(*page_);
+    window_.show_all();
+    settle();
+    return cards;
+  }
+
+  void settle() {
+    for (int i = 0; i < 3; ++i) {
+      testing::runUntilIdle();
+      gtk::waitForPaint(window_);
+    }
+  }
+
+  testing::TempDir dir_;
+  std::shared_ptr<prefs::PreferenceStore> store_ = prefs::PreferenceStore::load(dir_.path() / "prefs.json");
+  std::unique_ptr<state::ProviderContainer> container_;
+  Gtk::OffscreenWindow window_;
+  testing::ThemedSheet sheet_{window_};
+  std::unique_ptr<Gtk::Box> page_;
+};
+
+// The action button of `card` whose tooltip is `tooltip`.
+Gtk::Button* actionButton(TweetCard& card, const std::string& tooltip) {
+  return gtk::find<Gtk::Button>(card, [&](Gtk::Button& b) {
+    return b.get_style_context()->has_class("tweet-action") && b.get_tooltip_text() == tooltip;
+  });
+}
+
+// What the icon of a button looks like drawn: how many of its pixels differ from the card around it,
+// and how many of those are near `accent`.
+struct Ink {
+  int pixels = 0;
+  int accent = 0;
+};
+
+Ink inkOf(const Cairo::RefPtr<Cairo::ImageSurface>& drawn, Gtk::Widget& window, Gtk::Button& button, ulo::Color accent) {
+  auto* image = gtk::find<Gtk::Image>(button, [](Gtk::Image&) { return true; });
+  EXPECT_NE(image, nullptr);
+  if (image == nullptr) return {};
+  const Gdk::Rectangle box = boxIn(*image, window);
+  const Gdk::Rectangle around = boxIn(button, window);
+  const ulo::Color card = pixel(drawn, around.get_x() + 1, around.get_y() + 1);
+  Ink ink;
+  for (int y = box.get_y(); y < box.get_y() + box.get_height(); ++y) {
+    for (int x = box.get_x(); x < box.get_x() + box.get_width(); ++x) {
+      const ulo::Color c = pixel(drawn, x, y);
+      if (distance(c, card) < 60) continue;
+      ++ink.pixels;
+      if (distance(c, accent) < 90) ++ink.accent;
+    }
+  }
+  return ink;
+}
+
+TEST_P(TweetCardPolish, LikeAndBookmarkShowTheirOnStateFilledInTheThemesColourAndTheirOffStateAsAnOutline) {
+  LegacyTweetData off = makeTweet("9001", "Not liked, not bookmarked.");
+  LegacyTweetData on = makeTweet("9002", "Liked and bookmarked.");
+  on.favorited = on.bookMarked = true;
+  (void)ulo::Preferences(store_).setStringList("listBottomActionButton", {"favorite", "bookmark"});
+  const std::vector<TweetCard*> cards = show({off, on});
+  const auto drawn = sheet_.draw("tweet-polish-toggles-" + variant() + ".png");
+  const BrindleThemeColors& colors = theme().colors();
+
+  struct Case {
+    const char* name;
+    std::string offTooltip, onTooltip, activeClass;
+    ulo::Color accent;
+  };
+  for (const Case& c : {Case{"like", "Like", "Unlike", "favorite", colors.favorite},
+                        Case{"bookmark", "Bookmark", "Remove bookmark", "bookmark-active", colors.bookmark}}) {
+    SCOPED_TRACE(c.name);
+    Gtk::Button* offButton = actionButton(*cards[0], c.offTooltip);
+    Gtk::Button* onButton = actionButton(*cards[1], c.onTooltip);
+    ASSERT_TRUE(offButton != nullptr && onButton != nullptr);
+    EXPECT_FALSE(offButton->get_style_context()->has_class(c.activeClass));
+    EXPECT_TRUE(onButton->get_style_context()->has_class(c.activeClass));
+    const Ink offInk = inkOf(drawn, window_, *offButton, c.accent);
+    const Ink onInk = inkOf(drawn, window_, *onButton, c.accent);
+    // Filled against an outline: clearly more of the glyph is drawn.
+    EXPECT_GT(offInk.pixels, 10) << "the off state is drawn, not blank";
+    EXPECT_GT(onInk.pixels, offInk.pixels * 13 / 10) << "on " << onInk.pixels << ", off " << offInk.pixels;
+    // Coloured when on, and only then; the colour stands out from the card.
+    EXPECT_GT(onInk.accent, onInk.pixels / 2) << onInk.accent << " of " << onInk.pixels;
+    EXPECT_LT(offInk.accent, offInk.pixels / 10) << offInk.accent << " of " << offInk.pixels;
+    // The colour reads on the card (the like colour is the theme's own pink, a little under 3:1 on the
+    // dark theme's card; the bookmark's red is chosen for the page it stands on).
+    const Gdk::Rectangle box = boxIn(*onButton, window_);
+    EXPECT_GE(contrast(c.accent, pixel(drawn, box.get_x() + 1, box.get_y() + 1)), 2.5);
+  }
+
+  // A press turns the like on in place: the same button now shows the filled heart in colour.
+  actionButton(*cards[0], "Like")->clicked();
+  gtk::waitForPaint(window_);
+  Gtk::Button* liked = actionButton(*cards[0], "Unlike");
+  ASSERT_NE(liked, nullptr);
+  const Ink likedInk = inkOf(sheet_.draw("tweet-polish-toggles-pressed-" + variant() + ".png"), window_, *liked, colors.favorite);
+  EXPECT_GT(likedInk.accent, likedInk.pixels / 2);
+}
+
+// The label of `card` whose text starts with `prefix`.
+Gtk::Label* labelStarting(Gtk::Widget& root, const std::string& prefix) {
+  return gtk::find<Gtk::Label>(root, [&](Gtk::Label& l) { return l.get_text().raw().rfind(prefix, 0) == 0; });
+}
+
+TEST_P(TweetCardPolish, AQuotedAuthorsNameUsesTheRoomOfItsBoxBeforeItIsCut) {
+  struct Case {
+    const char* name;
+    bool verified;
+    bool cut;  // the name is longer than its box
+  };
+  const std::vector<Case> cases = {
+      {"Developers", true, false},
+      {"Ada Lovelace", false, false},
+      {"Adam Kinzinger (Slava Ukraini) \xF0\x9F\x87\xBA\xF0\x9F\x87\xA6", true, false},
+      {"The Analytical Engine Society of London and of the Wider World, Founded 1843", false, true},
+  };
+  std::vector<LegacyTweetData> tweets;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    LegacyTweetData quoted = makeTweet("77" + std::to_string(i), "The quoted tweet's own text.");
+    quoted.user = data::UserData{.id = "9", .name = cases[i].name, .screenName = "quoted_author_" + std::to_string(i)};
+    quoted.user.isVerified = cases[i].verified;
+    LegacyTweetData outer = makeTweet("88" + std::to_string(i), "Look at this.");
+    outer.quote = quoted;
+    tweets.push_back(outer);
+  }
+  const std::vector<TweetCard*> cards = show(tweets);
+  sheet_.draw("tweet-polish-quotes-" + variant() + ".png");
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    auto* frame = gtk::find<Gtk::EventBox>(*cards[i], [](Gtk::EventBox& e) { return e.get_style_context()->has_class("tweet-quote"); });
+    ASSERT_NE(frame, nullptr);
+    Gtk::Label* name = gtk::findLabel(*frame, cases[i].name);
+    Gtk::Label* handle = labelStarting(*frame, "@quoted_author_");
+    ASSERT_TRUE(name != nullptr && handle != nullptr);
+    EXPECT_EQ(name->get_layout()->is_ellipsized(), cases[i].cut);
+    EXPECT_FALSE(handle->get_layout()->is_ellipsized()) << "the handle and the time are shown whole";
+    // Smaller than the card's own name: the quote's texts are two points smaller.
+    Gtk::Label* outerName = gtk::findLabel(*cards[i], "Ada Lovelace");
+    ASSERT_NE(outerName, nullptr);
+    int nw = 0, nh = 0, ow = 0, oh = 0;
+    name->get_layout()->get_pixel_size(nw, nh);
+    outerName->get_layout()->get_pixel_size(ow, oh);
+    EXPECT_LT(nh, oh) << "the quoted name is set smaller than the card's";
+    if (cases[i].cut) {
+      // Cut only where the box ends: the name runs up to the quote's menu button, not half-way.
+      const Gdk::Rectangle box = boxIn(*frame, window_), shown = boxIn(*name, window_);
+      EXPECT_GT(shown.get_x() + shown.get_width(), box.get_x() + box.get_width() - 80);
+    }
+  }
+}
+
+TEST_P(TweetCardPolish, ATextPastTheLineLimitEndsInAnEllipsisAndOffersShowMore) {
+  constexpr int kLimit = 4;
+  struct Case {
+    const char* name;
+    std::string text;
+    bool cut;
+  };
+  const std::vector<Case> cases = {
+      {"one long paragraph",
+       "Die auf der Webseite des russischen Konsulats in Deutschland veröffentlichte offizielle Gebührenordnung "
+       "zeigt, dass Konsularleistungen bereits über staatlich festgelegte Gebühren geregelt sind. Die zusätzlich "
+       "erhobenen Servicegebühren bilden damit eine separate Einnahmequelle, die nicht vorgesehen ist.",
+       true},
+      {"paragraphs shorter than the limit",
+       "Dazu gehören unter anderem die Registrierung im russischen System.\n\nDas Projekt wird direkt vom "
+       "Außenministerium koordiniert.\n\nJede Inanspruchnahme ist mit Gebühren verbunden.\n\n2/21",
+       true},
+      {"a cut on an empty line",
+       "Sanktionierte russische Struktur mitten in Berlin: wie ein Visa-Dienstleister Teil eines Netzwerks "
+       "wurde, das bis in das Konsulat reicht und weiter.\n\n\n\nNach dem Absatz.",
+       true},
+      {"long compound words",
+       "Donaudampfschifffahrtselektrizitätenhauptbetriebswerkbauunterbeamtengesellschaft "
+       "Rinderkennzeichnungsundrindfleischetikettierungsüberwachungsaufgabenübertragungsgesetz "
+       "Grundstücksverkehrsgenehmigungszuständigkeitsübertragungsverordnung und weitere Wörter danach",
+       true},
+      {"a short text", "Kurz und gut.", false},
+  };
+  (void)ulo::Preferences(store_).setInt("list_max_line", kLimit);
+  std::vector<LegacyTweetData> tweets;
+  for (std::size_t i = 0; i < cases.size(); ++i) tweets.push_back(makeTweet("55" + std::to_string(i), cases[i].text));
+  const std::vector<TweetCard*> cards = show(tweets);
+  sheet_.draw("tweet-polish-cut-text-" + variant() + ".png");
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    auto* text = gtk::find<ulo::TwitterText>(*cards[i], [](auto&) { return true; });
+    ASSERT_NE(text, nullptr);
+    const std::string shown = text->label().get_text();
+    const bool ellipsis = shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "\u2026") == 0;
+    EXPECT_EQ(ellipsis, cases[i].cut) << shown;
+    EXPECT_EQ(text->showsMore(), cases[i].cut);
+    EXPECT_LE(text->label().get_layout()->get_line_count(), kLimit) << shown;
+    if (cases[i].cut) {
+      // "show more" follows the last line shown, with no empty line before it (a cut on an empty line
+      // ends the line above it).
+      auto* more = gtk::findLabel(*text, "show more");
+      ASSERT_NE(more, nullptr);
+      const Gdk::Rectangle label = boxIn(text->label(), window_), below = boxIn(*more, window_);
+      EXPECT_GE(below.get_y(), label.get_y() + label.get_height() - 1) << "under the text, not over it";
+      int lineHeight = 0, ignored = 0;
+      text->label().get_layout()->get_pixel_size(ignored, lineHeight);
+      lineHeight /= text->label().get_layout()->get_line_count();
+      EXPECT_LT(below.get_y() - (label.get_y() + label.get_height()), lineHeight / 2) << "no empty line above it";
+    }
+  }
+}
+
+// The rows of a list as drawn now: every built row's box, in order.
+std::vector<std::pair<std::size_t, Gtk::Allocation>> rowsOf(TweetList& list) {
+  std::vector<std::pair<std::size_t, Gtk::Allocation>> rows;
+  const auto first = list.firstLaidOutIndex(), last = list.lastLaidOutIndex();
+  if (!first || !last) return rows;
+  for (std::size_t i = *first; i <= *last; ++i) {
+    Gtk::Widget* item = list.itemWidget(i);
+    if (item != nullptr && item->get_parent() != nullptr) rows.emplace_back(i, item->get_parent()->get_allocation());
+  }
+  return rows;
+}
+
+TEST_P(TweetCardPolish, RowsOfAListNeverOverlapWhenACardSettingChanges) {
+  std::vector<LegacyTweetData> tweets;
+  for (int i = 0; i < 12; ++i) tweets.push_back(makeTweet("66" + std::to_string(i), "Short tweet " + std::to_string(i)));
+  std::string longText = "@bob";
+  for (int i = 0; i < 30; ++i) longText += " ein Satz, der immer weitergeht";
+  for (int i : {1, 4}) {
+    tweets[static_cast<std::size_t>(i)].text = tweets[static_cast<std::size_t>(i)].visibleText = longText;
+    tweets[static_cast<std::size_t>(i)].entities.userMentions = {data::UserMentionData{.handle = "bob"}};
+  }
+  ulo::Preferences plain(store_);
+  struct Change {
+    const char* name;
+    std::function<void()> apply;
+  };
+  const std::vector<Change> changes = {
+      {"a line limit (the long cards shrink and offer show more)", [&] { (void)plain.setInt("list_max_line", 3); }},
+      {"the absolute time", [&] { (void)plain.setBool("showAbsoluteTime", true); }},
+      {"no action buttons", [&] { (void)plain.setStringList("listBottomActionButton", {}); }},
+      {"no line limit again (the long cards grow)", [&] { (void)plain.setInt("list_max_line", 0); }},
+  };
+  for (const bool deferred : {false, true}) {
+    SCOPED_TRACE(deferred ? "deferred builds" : "direct builds");
+    (void)plain.setInt("list_max_line", 0);
+    (void)plain.remove("showAbsoluteTime");
+    (void)plain.remove("listBottomActionButton");
+    TweetListOptions options;
+    options.card.theme = &theme().themeData();
+    options.deferredBuild = deferred;
+    if (page_ != nullptr) window_.remove();
+    page_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    page_->get_style_context()->add_class("brindle-scaffold");
+    auto* list = Gtk::manage(new TweetList(*container_, tweets, options));
+    page_->pack_start(*list, Gtk::PACK_EXPAND_WIDGET);
+    window_.set_size_request(kCardWidth + 32, 1400);
+    window_.add(*page_);
+    window_.show_all();
+    settle();
+    for (const Change& change : changes) {
+      SCOPED_TRACE(change.name);
+      change.apply();
+      settle();
+      const auto rows = rowsOf(*list);
+      ASSERT_GE(rows.size(), 9u);
+      for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
+        const Gtk::Allocation& row = rows[r].second;
+        EXPECT_GE(rows[r + 1].second.get_y(), row.get_y() + row.get_height()) << "item " << rows[r].first;
+        auto* card = gtk::find<TweetCard>(*list->itemWidget(rows[r].first), [](TweetCard&) { return true; });
+        if (card == nullptr) continue;  // a gap
+        int minimum = 0, natural = 0;
+        card->get_preferred_height_for_width(card->get_allocated_width(), minimum, natural);
+        EXPECT_EQ(card->get_allocated_height(), natural) << "item " << rows[r].first << ": drawn at its own height";
+        EXPECT_LE(card->get_allocated_height(), row.get_height()) << "item " << rows[r].first;
+      }
+    }
+    sheet_.draw(std::string("tweet-polish-list-settings-") + (deferred ? "deferred-" : "") + variant() + ".png");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, TweetCardPolish, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "Dark" : "Light"; });
+
+}  // namespace
+}  // namespace murmel::tweet
