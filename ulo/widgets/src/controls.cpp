@@ -1,5 +1,8 @@
 #include "ulo/widgets/controls.h"
 
+#include <string>
+#include <unordered_map>
+
 #include <gdkmm/frameclock.h>
 #include <glibmm/main.h>
 #include <gdk/gdkkeysyms.h>
@@ -58,12 +61,18 @@ Gtk::Label* styledLabel(const std::string& text, const std::string& style, bool 
 }
 
 void loadScreenStyleSheet(Glib::RefPtr<Gtk::CssProvider>& provider, const std::string& sheet) {
+  // The text each provider holds: GTK restyles every widget of the window whenever a screen sheet is
+  // loaded, even the same text again, and pages load theirs each time they open.
+  static std::unordered_map<const GtkCssProvider*, std::string> loaded;
   if (!provider) {
     provider = Gtk::CssProvider::create();
     Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
   }
+  std::string& current = loaded[provider->gobj()];
+  if (current == sheet && !sheet.empty()) return;
   provider->load_from_data(sheet);
+  current = sheet;
 }
 
 void fadeIn(Gtk::Widget& widget, const ThemeData& theme) {

@@ -126,12 +126,7 @@ void installComposeCss(const ulo::ThemeData& t) {
       fmt::arg("disabledBack", ulo::cssColor(s.onBackground.withOpacity(0.12))),
       fmt::arg("disabledFore", ulo::cssColor(s.onBackground.withOpacity(0.38))),
       fmt::arg("secondary", ulo::cssColor(s.secondary)), fmt::arg("error", ulo::cssColor(s.error)));
-  if (!provider) {
-    provider = Gtk::CssProvider::create();
-    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
-                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
-  }
-  provider->load_from_data(sheet);
+  ulo::loadScreenStyleSheet(provider, sheet);
 }
 
 ComposePage::ComposePage(state::ProviderContainer& container, ComposePageOptions options)

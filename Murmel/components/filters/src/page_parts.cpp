@@ -37,12 +37,7 @@ void installFilterPagesCss(const ulo::ThemeData& t) {
       fmt::arg("hover", ulo::cssColor(s.onBackground.withOpacity(0.04))),
       fmt::arg("primary", ulo::cssColor(s.primary)), fmt::arg("secondary", ulo::cssColor(s.secondary)),
       fmt::arg("error", ulo::cssColor(s.error)));
-  if (!provider) {
-    provider = Gtk::CssProvider::create();
-    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
-                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
-  }
-  provider->load_from_data(sheet);
+  ulo::loadScreenStyleSheet(provider, sheet);
 }
 
 std::string secondarySpan(const ulo::ThemeData& theme, const std::string& text) {

@@ -42,12 +42,7 @@ void installMediaGridCss(const ulo::ThemeData& t) {
       ".media-grid .sensitive-cover { background-color: " + ulo::cssColor(t.colorScheme.primary.withOpacity(0.96)) +
       "; border-radius: " + radius + "px; }\n"
       ".media-grid .sensitive-cover label { color: " + ulo::cssColor(t.colorScheme.onPrimary) + "; }\n";
-  if (!provider) {
-    provider = Gtk::CssProvider::create();
-    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
-                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
-  }
-  provider->load_from_data(sheet);
+  ulo::loadScreenStyleSheet(provider, sheet);
 }
 
 // The still picture of a picture tile (not of a covered or playing one).
