@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "tarvix/model/models.h"
@@ -154,7 +155,16 @@ class Fold {
 
   template <class T, class Member>
   void take(std::size_t place, Member UserLegacy::*member) {
-    if (auto value = newerValue(place)) edit().*member = codec::decodeAs<T>(*value);
+    auto value = newerValue(place);
+    if (!value) return;
+    if constexpr (std::is_same_v<Member, std::optional<std::string>>) {
+      // A 2025 user mostly carries the same names and addresses in both places: a text the legacy part
+      // already holds is neither copied again nor makes a shared legacy part be copied.
+      const auto& now = current().*member;
+      std::string_view text;
+      if (now && value->get_string().get(text) == simdjson::SUCCESS && text == *now) return;
+    }
+    edit().*member = codec::decodeAs<T>(*value);
   }
 
   void finish() {
@@ -171,6 +181,13 @@ class Fold {
     if (!members_[m].is_object()) throw codec::typeError("Map<String, dynamic>", codec::kindName(members_[m]));
     if (!inHolder_[place] || values_[place].is_null()) return std::nullopt;
     return values_[place];
+  }
+
+  // The legacy part as the values taken so far left it.
+  const UserLegacy& current() const {
+    if (owned_ != nullptr) return *owned_;
+    if (copy_) return *copy_;
+    return *user_.legacy;
   }
 
   // The legacy part this decode has just made is held by nobody else: it is changed where it stands
