@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "json_support.h"
 #include "murmel/log/logger.h"
@@ -156,11 +157,11 @@ const tarvix::NoteTweetResult* longNoteOf(const tarvix::Tweet& t) {
 
 // The entities of a note's text: its own (the links of the cut text are other short links, and the cut
 // text lacks what stands after the cut). The tweet's attached media stay the tweet's.
-EntitiesData noteEntitiesOf(const tarvix::Tweet& t, const EntitiesData& tweet) {
+EntitiesData noteEntitiesOf(const tarvix::Tweet& t, EntitiesData tweet) {
   const tarvix::Entities* own = t.noteTweet->noteTweetResults->entitySet.get();
   if (own == nullptr) return tweet;
   EntitiesData out = EntitiesData::fromV3(*own);
-  out.media = tweet.media;
+  out.media = std::move(tweet.media);
   return out;
 }
 
@@ -255,14 +256,15 @@ LegacyTweetData LegacyTweetData::fromV3(const tarvix::Tweet& delivered, const Tw
   out.media = mediaOf(l);
 
   // A long post shows whole: its note text with the note's own links, mentions and hashtags.
+  // The shown text is made once, from whichever text is shown: two in five posts of a page can be long.
   out.entities = l.entities ? EntitiesData::fromV3(*l.entities) : EntitiesData{};
-  out.text = l.fullText;
-  out.visibleText = visibleTextOf(l.fullText, out.quoteUrl, out.entities);
   if (const tarvix::NoteTweetResult* note = longNoteOf(t)) {
     out.text = note->text;
-    out.entities = noteEntitiesOf(t, out.entities);
-    out.visibleText = visibleTextOf(note->text, out.quoteUrl, out.entities);
+    out.entities = noteEntitiesOf(t, std::move(out.entities));
+  } else {
+    out.text = l.fullText;
   }
+  out.visibleText = visibleTextOf(out.text, out.quoteUrl, out.entities);
 
   if (out.media.empty()) {
     out.previewUrls = previewUrlsOf(out.entities.urls, out.quoteUrl, settings);
