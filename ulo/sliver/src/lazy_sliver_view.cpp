@@ -28,9 +28,12 @@ LazySliverView::LazySliverView(Builder builder, double estimatedHeight)
   get_vadjustment()->signal_value_changed().connect([this] { relayout(); });
   // Width changes, and items or slivers that change their size, come back as a new allocation.
   canvas_.signal_size_allocate().connect([this](Gtk::Allocation&) { scheduleLayout(); });
+  signal_realize().connect(sigc::mem_fun(*this, &LazySliverView::watchFrameClock));
+  signal_unrealize().connect(sigc::mem_fun(*this, &LazySliverView::unwatchFrameClock));
 }
 
 LazySliverView::~LazySliverView() {
+  unwatchFrameClock();
   idle_.disconnect();
   for (auto it = built_.begin(); it != built_.end();) freeItem(it++, false);
   for (Built& item : pool_) {
@@ -48,6 +51,29 @@ void LazySliverView::scheduleLayout() {
         return false;
       },
       Glib::PRIORITY_HIGH_IDLE);
+}
+
+void LazySliverView::watchFrameClock() {
+  unwatchFrameClock();
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(gobj()));
+  if (clock == nullptr) return;
+  clock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
+  clockLayout_ = g_signal_connect_swapped(
+      clock_, "layout", G_CALLBACK(+[](LazySliverView* view) { view->relayoutBeforePaint(); }), this);
+}
+
+void LazySliverView::unwatchFrameClock() {
+  if (clock_ == nullptr) return;
+  g_signal_handler_disconnect(clock_, clockLayout_);
+  g_object_unref(clock_);
+  clock_ = nullptr;
+  clockLayout_ = 0;
+}
+
+void LazySliverView::relayoutBeforePaint() {
+  // GTK's own sizer may run before or after this in the layout phase; the phase is run again while
+  // anyone asks for it, so what this moves is allocated before the paint.
+  if (idle_.connected() && !inLayout_) relayout();
 }
 
 void LazySliverView::layoutNow() {
@@ -178,7 +204,11 @@ LazySliverView::Built LazySliverView::buildItem(std::size_t index, int width) {
   // An item that changes height by itself (a picture or a deferred card arrived) moves what follows it.
   auto lastHeight = std::make_shared<int>(-1);
   frame->signal_size_allocate().connect([this, lastHeight](Gtk::Allocation& a) {
-    if (*lastHeight >= 0 && a.get_height() != *lastHeight && !inLayout_) scheduleLayout();
+    if (*lastHeight >= 0 && a.get_height() != *lastHeight && !inLayout_) {
+      scheduleLayout();
+      // Still in this frame: the layout phase runs once more, and the rows below move before the paint.
+      if (clock_ != nullptr) gdk_frame_clock_request_phase(clock_, GDK_FRAME_CLOCK_PHASE_LAYOUT);
+    }
     *lastHeight = a.get_height();
   });
   canvas_.put(*frame, 0, static_cast<int>(std::lround(layout_.offsetOf(index))));

@@ -371,6 +371,10 @@ TEST_P(TweetCardPolish, RowsOfAListNeverOverlapWhenACardSettingChanges) {
       {"the absolute time", [&] { (void)plain.setBool("showAbsoluteTime", true); }},
       {"no action buttons", [&] { (void)plain.setStringList("listBottomActionButton", {}); }},
       {"no line limit again (the long cards grow)", [&] { (void)plain.setInt("list_max_line", 0); }},
+      {"a line limit and two buttons at once", [&] {
+         (void)plain.setInt("list_max_line", 4);
+         (void)plain.setStringList("listBottomActionButton", {"share", "favorite"});
+       }},
   };
   for (const bool deferred : {false, true}) {
     SCOPED_TRACE(deferred ? "deferred builds" : "direct builds");
@@ -389,12 +393,29 @@ TEST_P(TweetCardPolish, RowsOfAListNeverOverlapWhenACardSettingChanges) {
     window_.add(*page_);
     window_.show_all();
     settle();
+    // Every frame painted while the list settles, not only the last one: a row that grew must not be
+    // painted over the next one even for a frame.
+    std::vector<std::string> overlapsPainted;
+    std::function<void()> onPaint = [&] {
+      const auto rows = rowsOf(*list);
+      for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
+        if (rows[r + 1].second.get_y() < rows[r].second.get_y() + rows[r].second.get_height()) {
+          overlapsPainted.push_back("item " + std::to_string(rows[r].first));
+        }
+      }
+    };
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window_.gobj()));
+    ASSERT_NE(clock, nullptr);
+    const gulong painted = g_signal_connect_swapped(
+        clock, "after-paint", G_CALLBACK(+[](std::function<void()>* f) { (*f)(); }), &onPaint);
     for (const Change& change : changes) {
       SCOPED_TRACE(change.name);
+      overlapsPainted.clear();
       change.apply();
       settle();
+      EXPECT_EQ(overlapsPainted, std::vector<std::string>{});
       const auto rows = rowsOf(*list);
-      ASSERT_GE(rows.size(), 9u);
+      EXPECT_GE(rows.size(), 9u) << "the rows a screen shows are built";
       for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
         const Gtk::Allocation& row = rows[r].second;
         EXPECT_GE(rows[r + 1].second.get_y(), row.get_y() + row.get_height()) << "item " << rows[r].first;
@@ -406,6 +427,7 @@ TEST_P(TweetCardPolish, RowsOfAListNeverOverlapWhenACardSettingChanges) {
         EXPECT_LE(card->get_allocated_height(), row.get_height()) << "item " << rows[r].first;
       }
     }
+    g_signal_handler_disconnect(clock, painted);
     sheet_.draw(std::string("tweet-polish-list-settings-") + (deferred ? "deferred-" : "") + variant() + ".png");
   }
 }

@@ -125,6 +125,11 @@ class LazySliverView : public Gtk::ScrolledWindow {
 
   void scheduleLayout();
   void relayout();
+  // Within the frame being drawn, before its paint: a row that changed height while GTK laid the frame
+  // out moves what follows it in the same frame, so no frame shows rows over each other.
+  void watchFrameClock();
+  void unwatchFrameClock();
+  void relayoutBeforePaint();
   void freeItem(std::map<std::size_t, Built>::iterator it, bool recycle = true);
   Built buildItem(std::size_t index, int width);
   void shiftBuilt(std::size_t at, std::ptrdiff_t by);
@@ -149,6 +154,8 @@ class LazySliverView : public Gtk::ScrolledWindow {
   VisibilityTracker visibility_;
   sigc::signal<void(const ScrollMetrics&)> scrolled_;
   sigc::connection idle_;
+  GdkFrameClock* clock_ = nullptr;
+  gulong clockLayout_ = 0;
   bool inLayout_ = false;
   int lastWidth_ = -1;
   int canvasHeight_ = -1;
