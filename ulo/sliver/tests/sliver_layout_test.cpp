@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ulo/sliver/sliver_layout.h"
+#include "ulo/sliver/spaced_items.h"
 
 namespace ulo {
 namespace {
@@ -106,6 +107,21 @@ TEST(SliverLayout, InsertAndRemoveKeepMeasuredHeightsOfTheOthers) {
   EXPECT_EQ(layout.count(), 4u);
   layout.setCount(2);
   EXPECT_EQ(layout.totalExtent(), 310);
+}
+
+TEST(SpacedItems, EntriesStandAtEvenItemsWithAGapBetweenEachTwo) {
+  for (const auto& [entries, items] : {std::pair<std::size_t, std::size_t>{0, 0}, {1, 1}, {2, 3}, {3, 5}}) {
+    EXPECT_EQ(spacedItemCount(entries), items) << entries << " entries";
+  }
+  for (const auto& [item, entry] : {std::pair<std::size_t, std::optional<std::size_t>>{0, 0},
+                                    {1, std::nullopt},
+                                    {4, 2},
+                                    {5, std::nullopt}}) {
+    EXPECT_EQ(entryOfItem(item), entry) << "item " << item;
+    if (entry) {
+      EXPECT_EQ(itemOfEntry(*entry), item);
+    }
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "ulo/color/color.h"
 #include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
+#include "ulo/sliver/spaced_items.h"
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/shared_views.h"
@@ -144,7 +145,7 @@ ListShowPage::ListShowPage(state::ProviderContainer& container, const ulo::Theme
 ListShowPage::~ListShowPage() { subscription_.close(); }
 
 TwitterListCard* ListShowPage::card(std::size_t i) const {
-  Gtk::Widget* w = list_->itemWidget(2 * i);
+  Gtk::Widget* w = list_->itemWidget(ulo::itemOfEntry(i));
   auto* box = dynamic_cast<Gtk::Box*>(w);
   if (box == nullptr) return nullptr;
   for (Gtk::Widget* child : box->get_children())
@@ -165,14 +166,10 @@ void ListShowPage::open(std::size_t i) {
 }
 
 std::unique_ptr<Gtk::Widget> ListShowPage::item(std::size_t index) {
-  const double base = ulo::UloSpacingThemeExtension::spacing(*theme_).base;
-  if (index % 2 == 1) {
-    auto gap = std::make_unique<Gtk::Box>();
-    gap->set_size_request(-1, px(base));
-    return gap;
-  }
-  auto box = std::make_unique<Gtk::Box>();
-  const std::size_t i = index / 2;
+  const int base = px(ulo::UloSpacingThemeExtension::spacing(*theme_).base);
+  const auto entry = ulo::entryOfItem(index);
+  if (!entry) return ulo::gapItem(base);
+  const std::size_t i = *entry;
   // The tap runs on a later turn: choosing a list for a home tab closes this page.
   auto onTap = [this, i, alive = std::weak_ptr<int>(alive_)] {
     Glib::signal_idle().connect_once([this, i, alive] {
@@ -181,17 +178,13 @@ std::unique_ptr<Gtk::Widget> ListShowPage::item(std::size_t index) {
   };
   auto* card = Gtk::manage(new TwitterListCard(container_, *theme_, lists_.at(i), onTap));
   card->set_name("list-card-" + lists_.at(i).id);
-  box->pack_start(*card, Gtk::PACK_EXPAND_WIDGET);
-  box->set_margin_start(px(base));
-  box->set_margin_end(px(base));
-  box->show_all();
-  return box;
+  return ulo::insetItem(*card, base);
 }
 
 void ListShowPage::onState(const ListShowState& state) {
   const auto* data = state.as<ListShowState::Data>();
   lists_ = data != nullptr ? data->subscriptions : std::vector<data::TwitterListData>{};
-  list_->reset(lists_.empty() ? 0 : 2 * lists_.size() - 1);
+  list_->reset(ulo::spacedItemCount(lists_.size()));
   const std::string kind = state.toString();
   if (kind == shownKind_) return;
   shownKind_ = kind;

@@ -18,6 +18,7 @@
 #include "ulo/color/color.h"
 #include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
+#include "ulo/sliver/spaced_items.h"
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
@@ -303,7 +304,7 @@ LivePage::LivePage(state::ProviderContainer& container, const ulo::ThemeData& th
 LivePage::~LivePage() { subscription_.close(); }
 
 LiveListCard* LivePage::card(std::size_t i) const {
-  auto* box = dynamic_cast<Gtk::Box*>(list_->itemWidget(2 * i));
+  auto* box = dynamic_cast<Gtk::Box*>(list_->itemWidget(ulo::itemOfEntry(i)));
   if (box == nullptr) return nullptr;
   for (Gtk::Widget* child : box->get_children())
     if (auto* card = dynamic_cast<LiveListCard*>(child)) return card;
@@ -311,15 +312,10 @@ LiveListCard* LivePage::card(std::size_t i) const {
 }
 
 std::unique_ptr<Gtk::Widget> LivePage::item(std::size_t index) {
+  const auto entry = ulo::entryOfItem(index);
+  if (!entry) return ulo::gapItem(0);  // the card keeps its own space below it
   const double base = ulo::UloSpacingThemeExtension::spacing(*theme_).base;
-  if (index % 2 == 1) return std::make_unique<Gtk::Box>();  // the card keeps its own space below it
-  auto box = std::make_unique<Gtk::Box>();
-  auto* card = Gtk::manage(new LiveListCard(container_, *theme_, items_.at(index / 2)));
-  box->pack_start(*card, Gtk::PACK_EXPAND_WIDGET);
-  box->set_margin_start(px(base));
-  box->set_margin_end(px(base));
-  box->show_all();
-  return box;
+  return ulo::insetItem(*Gtk::manage(new LiveListCard(container_, *theme_, items_.at(*entry))), px(base));
 }
 
 void LivePage::onState(const LiveState& state) {
@@ -330,7 +326,7 @@ void LivePage::onState(const LiveState& state) {
   // What plays changes on the cards themselves; the list is built again only for other items.
   if (items != items_ || items_.empty()) {
     items_ = std::move(items);
-    list_->reset(items_.empty() ? 0 : 2 * items_.size() - 1);
+    list_->reset(ulo::spacedItemCount(items_.size()));
   }
   const std::string kind = state.as<LiveState::Data>() ? "data" : state.toString();
   if (kind == shownKind_) return;

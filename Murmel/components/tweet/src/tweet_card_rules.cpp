@@ -82,13 +82,6 @@ std::vector<CardSlot> cardSlots(const data::LegacyTweetData& tweet, const TweetC
   return slots;
 }
 
-int tweetListItemCount(int tweets) { return tweets <= 0 ? 0 : 2 * tweets - 1; }
-
-std::optional<int> tweetIndexOfItem(int item) {
-  if (item < 0 || item % 2 != 0) return std::nullopt;
-  return item / 2;
-}
-
 double deferredPlaceholderHeight(const std::map<std::string, double>& cache, const std::string& id) {
   const auto found = cache.find(id);
   return found == cache.end() ? 300.0 : found->second;

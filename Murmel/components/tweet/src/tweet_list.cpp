@@ -5,6 +5,7 @@
 
 #include "murmel/startup/app_globals.h"
 #include "murmel/tweet/tweet_card_rules.h"
+#include "ulo/sliver/spaced_items.h"
 #include "ulo/theme/theme_extensions.h"
 
 namespace murmel::tweet {
@@ -53,7 +54,7 @@ TweetList::TweetList(state::ProviderContainer& container, std::vector<data::Lega
       if (first && last) options_.onLayout(*first, *last);
     });
   }
-  setCount(static_cast<std::size_t>(tweetListItemCount(static_cast<int>(tweets_.size()))));
+  setCount(ulo::spacedItemCount(tweets_.size()));
   // The cards on screen rebuild themselves for a new setting and are measured again; the heights kept
   // for the others were measured under the old one, so a deferred card must not reserve them.
   settings_ = container_.listen(tweetCardSettingsProvider, [this](const TweetCardSettings&) {
@@ -75,25 +76,25 @@ void TweetList::relayoutSoon() {
 
 void TweetList::setTweets(std::vector<data::LegacyTweetData> tweets) {
   tweets_ = std::move(tweets);
-  reset(static_cast<std::size_t>(tweetListItemCount(static_cast<int>(tweets_.size()))));
+  reset(ulo::spacedItemCount(tweets_.size()));
 }
 
 void TweetList::addTweets(std::vector<data::LegacyTweetData> more) {
   if (more.empty()) return;
   tweets_.insert(tweets_.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-  setCount(static_cast<std::size_t>(tweetListItemCount(static_cast<int>(tweets_.size()))));
+  setCount(ulo::spacedItemCount(tweets_.size()));
 }
 
 void TweetList::updateTweets(std::vector<data::LegacyTweetData> tweets) {
   const auto sameIds = [](const auto& a, const auto& b) { return a.id == b.id; };
   const std::size_t oldCount = tweets_.size();
   const std::size_t newCount = tweets.size();
-  const auto items = [](std::size_t n) { return static_cast<std::size_t>(tweetListItemCount(static_cast<int>(n))); };
+  const auto items = ulo::spacedItemCount;
   if (oldCount == newCount && std::equal(tweets_.begin(), tweets_.end(), tweets.begin(), sameIds)) {
     for (std::size_t i = 0; i < newCount; ++i) {
       if (!(tweets_[i] == tweets[i])) {
         tweets_[i] = tweets[i];
-        rebuildItem(2 * i);
+        rebuildItem(ulo::itemOfEntry(i));
       }
     }
     return;
@@ -115,12 +116,12 @@ void TweetList::updateTweets(std::vector<data::LegacyTweetData> tweets) {
 
 std::unique_ptr<Gtk::Widget> TweetList::item(std::size_t index) {
   const double base = ulo::UloSpacingThemeExtension::spacing(*options_.card.theme).base;
-  const auto position = tweetIndexOfItem(static_cast<int>(index));
+  const auto entry = ulo::entryOfItem(index);
   // Two tweets of one conversation, one after the other, are joined as a thread.
   const auto joined = [this](std::size_t upper) {
     return upper + 1 < tweets_.size() && tweets_[upper].threadId && tweets_[upper].threadId == tweets_[upper + 1].threadId;
   };
-  if (!position) {
+  if (!entry) {
     auto gap = std::make_unique<Gtk::DrawingArea>();
     gap->set_size_request(-1, static_cast<int>(base));
     if (joined(index / 2)) {
@@ -131,14 +132,15 @@ std::unique_ptr<Gtk::Widget> TweetList::item(std::size_t index) {
     }
     return gap;
   }
-  const data::LegacyTweetData& tweet = tweets_.at(static_cast<std::size_t>(*position));
-  const auto at = static_cast<std::size_t>(*position);
+  const std::size_t at = *entry;
+  const data::LegacyTweetData& tweet = tweets_.at(at);
+  const int position = static_cast<int>(at);
   std::unique_ptr<Gtk::Widget> content;
   if (options_.tweetBuilder) {
-    content = options_.tweetBuilder(tweet, *position, options_.deferredBuild);
+    content = options_.tweetBuilder(tweet, position, options_.deferredBuild);
   } else {
     TweetCardOptions card = options_.card;
-    card.index = *position;
+    card.index = position;
     card.isFromList = true;
     card.threadAbove = at > 0 && joined(at - 1);
     card.threadBelow = joined(at);
@@ -146,7 +148,7 @@ std::unique_ptr<Gtk::Widget> TweetList::item(std::size_t index) {
     if (options_.deferredBuild) {
       const double height = deferredPlaceholderHeight(appGlobals().frameWidgetHightMapCache, tweet.id);
       if (height == 0) {
-        std::cerr << "[murmel] " << tweet.user.name << "  height: " << height << " , index:" << *position << "\n";
+        std::cerr << "[murmel] " << tweet.user.name << "  height: " << height << " , index:" << position << "\n";
       }
       content = std::make_unique<DeferredCard>(height, build, [this] { relayoutSoon(); });
     } else {

@@ -31,12 +31,6 @@ namespace {
 namespace gtk = testing::gtk;
 using data::LegacyTweetData;
 
-std::string picturePng(const std::string& url, int w, int h) {
-  const auto hash = std::hash<std::string>{}(url);
-  const double r = (hash & 0xFF) / 255.0, g = ((hash >> 8) & 0xFF) / 255.0, b = ((hash >> 16) & 0xFF) / 255.0;
-  return testing::gradientPng(w, h, {r, g, b}, {1 - r * 0.6, 1 - g * 0.6, b * 0.5});
-}
-
 LegacyTweetData captured(const std::string& file, const std::string& id) {
   return LegacyTweetData::fromV3(data_test::captureTweet("twscrape/" + file, id));
 }
@@ -46,10 +40,7 @@ class RepliesSheet : public ::testing::Test {
   static void SetUpTestSuite() { gtk::initToolkit(); }
 
   void SetUp() override {
-    auto loader = testing::pictureLoader(dir_ / "image_cache", [](const std::string& url) {
-      const bool avatar = url.find("profile_images") != std::string::npos;
-      return picturePng(url, avatar ? 96 : 640, avatar ? 96 : 400);
-    });
+    auto loader = testing::pictureLoader(dir_ / "image_cache", testing::addressPicturePng);
     container_ = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
         pictureLoaderProvider.overrideWithValue(loader),
         tweetServiceProvider.overrideWithValue(std::make_shared<tweet_test::OfflineTweetService>()),

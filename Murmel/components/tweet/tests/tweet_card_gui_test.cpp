@@ -42,13 +42,6 @@ namespace {
 namespace gtk = testing::gtk;
 using data::LegacyTweetData;
 
-// Pictures are drawn here (no network): a gradient whose colours come from the address.
-std::string picturePng(const std::string& url, int w, int h) {
-  const auto hash = std::hash<std::string>{}(url);
-  const double r = (hash & 0xFF) / 255.0, g = ((hash >> 8) & 0xFF) / 255.0, b = ((hash >> 16) & 0xFF) / 255.0;
-  return testing::gradientPng(w, h, {r, g, b}, {1 - r * 0.6, 1 - g * 0.6, b * 0.5});
-}
-
 std::vector<LegacyTweetData> capturedTweets() {
   std::vector<LegacyTweetData> out;
   std::set<std::string> seen;
@@ -124,10 +117,7 @@ class TweetCardSheet : public ::testing::Test {
   // `translator` null: the translator of the engine chosen in the settings, made anew when it changes.
   void useTranslator(std::shared_ptr<TweetTranslator> translator,
                      std::shared_ptr<TweetService> service = std::make_shared<OfflineService>()) {
-    auto loader = testing::pictureLoader(dir_ / "image_cache", [](const std::string& url) {
-      const bool avatar = url.find("profile_images") != std::string::npos;
-      return picturePng(url, avatar ? 96 : 640, avatar ? 96 : 400);
-    });
+    auto loader = testing::pictureLoader(dir_ / "image_cache", testing::addressPicturePng);
     std::vector<state::Override> overrides{
         pictureLoaderProvider.overrideWithValue(loader),
         tweetServiceProvider.overrideWithValue(std::move(service)),

@@ -163,13 +163,7 @@ TEST(ImageLayout, MediaSlotRatio) {
   }
 }
 
-TEST(TweetListRules, ItemsGapsAndPlaceholders) {
-  EXPECT_EQ(tweetListItemCount(0), 0);
-  EXPECT_EQ(tweetListItemCount(1), 1);
-  EXPECT_EQ(tweetListItemCount(3), 5);
-  EXPECT_EQ(tweetIndexOfItem(0), 0);
-  EXPECT_EQ(tweetIndexOfItem(1), std::nullopt);
-  EXPECT_EQ(tweetIndexOfItem(4), 2);
+TEST(TweetListRules, DeferredPlaceholders) {
   const std::map<std::string, double> cache = {{"measured", 512}, {"zero", 0}};
   EXPECT_EQ(deferredPlaceholderHeight(cache, "measured"), 512);
   EXPECT_EQ(deferredPlaceholderHeight(cache, "never"), 300);

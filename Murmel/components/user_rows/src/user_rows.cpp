@@ -9,6 +9,7 @@
 #include "murmel/tweet/text_handlers.h"
 #include "murmel/tweet/tweet_card.h"
 #include "ulo/image/brindle_image.h"
+#include "ulo/sliver/spaced_items.h"
 #include "ulo/text/twitter_text.h"
 #include "ulo/widgets/controls.h"
 
@@ -148,7 +149,7 @@ LegacyUserList::LegacyUserList(state::ProviderContainer& container, const ulo::T
       users_(std::move(users)) {
   for (Gtk::Widget* sliver : beginSlivers) addLeadingSliver(*sliver);
   for (Gtk::Widget* sliver : endSlivers) addTrailingSliver(*sliver);
-  setCount(users_.empty() ? 0 : 2 * users_.size() - 1);
+  setCount(ulo::spacedItemCount(users_.size()));
 }
 
 void LegacyUserList::setUsers(std::vector<data::UserData> users) {
@@ -156,7 +157,7 @@ void LegacyUserList::setUsers(std::vector<data::UserData> users) {
                     std::equal(users_.begin(), users_.end(), users.begin(),
                                [](const auto& a, const auto& b) { return a.id == b.id; });
   users_ = std::move(users);
-  const std::size_t count = users_.empty() ? 0 : 2 * users_.size() - 1;
+  const std::size_t count = ulo::spacedItemCount(users_.size());
   if (grew) {
     setCount(count);
   } else {
@@ -165,19 +166,10 @@ void LegacyUserList::setUsers(std::vector<data::UserData> users) {
 }
 
 std::unique_ptr<Gtk::Widget> LegacyUserList::item(std::size_t index) {
-  const double base = ulo::UloSpacingThemeExtension::spacing(*theme_).base;
-  if (index % 2 == 1) {
-    auto gap = std::make_unique<Gtk::Box>();
-    gap->set_size_request(-1, px(base));
-    return gap;
-  }
-  auto box = std::make_unique<Gtk::Box>();
-  auto* card = Gtk::manage(new LegacyUserCard(container_, *theme_, users_.at(index / 2)));
-  box->pack_start(*card, Gtk::PACK_EXPAND_WIDGET);
-  box->set_margin_start(px(base));
-  box->set_margin_end(px(base));
-  box->show_all();
-  return box;
+  const int base = px(ulo::UloSpacingThemeExtension::spacing(*theme_).base);
+  const auto entry = ulo::entryOfItem(index);
+  if (!entry) return ulo::gapItem(base);
+  return ulo::insetItem(*Gtk::manage(new LegacyUserCard(container_, *theme_, users_.at(*entry))), base);
 }
 
 }  // namespace murmel::user_rows

@@ -42,6 +42,10 @@ struct Rgb {
 // cropping and scaling show.
 [[nodiscard]] std::string gradientPng(int width, int height, Rgb from, Rgb to, bool disc = false);
 
+// The picture the service would send for `url`, drawn here: a gradient whose colours come from the
+// address, so that pictures differ as on the service; a profile picture is 96 × 96, any other 640 × 400.
+[[nodiscard]] std::string addressPicturePng(const std::string& url);
+
 // An image loader whose pictures are `picture(url)` (throw for a missing one), cached in `cacheFolder`.
 // The answer arrives on a later turn of the main loop, as from the network.
 [[nodiscard]] std::shared_ptr<ulo::ImageLoader> pictureLoader(
@@ -94,6 +98,13 @@ inline std::string gradientPng(int width, int height, Rgb from, Rgb to, bool dis
     return CAIRO_STATUS_SUCCESS;
   });
   return out;
+}
+
+inline std::string addressPicturePng(const std::string& url) {
+  const auto hash = std::hash<std::string>{}(url);
+  const double r = (hash & 0xFF) / 255.0, g = ((hash >> 8) & 0xFF) / 255.0, b = ((hash >> 16) & 0xFF) / 255.0;
+  const bool avatar = url.find("profile_images") != std::string::npos;
+  return gradientPng(avatar ? 96 : 640, avatar ? 96 : 400, {r, g, b}, {1 - r * 0.6, 1 - g * 0.6, b * 0.5});
 }
 
 namespace detail {

@@ -45,10 +45,6 @@ struct CardSlot {
 [[nodiscard]] std::vector<CardSlot> cardSlots(const data::LegacyTweetData& tweet, const TweetCardConfig& config,
                                               bool translatable, double outerSpacing, double innerSpacing);
 
-// A tweet list of n tweets has 2n − 1 items: tweets at even items, gaps at odd ones.
-[[nodiscard]] int tweetListItemCount(int tweets);
-// The tweet position of an item, none for a gap.
-[[nodiscard]] std::optional<int> tweetIndexOfItem(int item);
 // The height a deferred card reserves: the last measured height, 300 when never measured.
 [[nodiscard]] double deferredPlaceholderHeight(const std::map<std::string, double>& cache, const std::string& id);
 
