@@ -1,7 +1,10 @@
 // Time from choosing a theme to the first frame drawn in it, with 200 tweet cards in the window: the
 // account's light theme is set 20 times in turn to the next predefined theme; each time the window's
 // sheet is replaced as the root view does, and the clock stops when the next frame has been painted.
+// The cards stand in a scrolled grid of a 1200 x 1000 window, every one of them built, shown and styled
+// (a change of theme restyles and measures them all) while a screenful is painted, as a reader sees it.
 // Prints
+//   widgets=          the widgets in the window (GTK restyles each of them on a change of theme)
 //   switch_frame_ms=  95th percentile of those 20 times (target: 50 ms or less)
 //   median_ms=        their median
 //
@@ -36,8 +39,15 @@ using murmel::data::LegacyTweetData;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-
-
+int widgetsIn(GtkWidget* widget) {
+  int n = 1;
+  if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(
+        GTK_CONTAINER(widget), +[](GtkWidget* child, gpointer total) { *static_cast<int*>(total) += widgetsIn(child); },
+        &n);
+  }
+  return n;
+}
 
 class NoAccentColour : public plugins::DynamicColor {
   bool available() const override { return false; }
@@ -94,7 +104,12 @@ int main(int argc, char** argv) {
     card->set_size_request(280, -1);
     flow->add(*card);
   }
-  window.add(*flow);
+  // Without the scroller the window grew to hold every card (19,000 pixels high) and each frame painted
+  // all of them.
+  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller->add(*flow);
+  window.add(*scroller);
   window.show_all();
 
   murmel::bench::FrameWatch watch(window);
@@ -113,6 +128,7 @@ int main(int argc, char** argv) {
   }
   std::sort(times.begin(), times.end());
   std::printf("cards=%zu switches=%zu\n", count, times.size());
+  std::printf("widgets=%d\n", widgetsIn(GTK_WIDGET(window.gobj())));
   std::printf("switch_frame_ms=%.1f\n", times[std::min(times.size() - 1, times.size() * 95 / 100)]);
   std::printf("median_ms=%.1f\n", times[times.size() / 2]);
   return 0;

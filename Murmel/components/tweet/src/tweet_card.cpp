@@ -378,56 +378,121 @@ ActionLook actionLook(A action, const LegacyTweetData& t, const std::string& loc
 // A button of the actions row. It keeps its widgets when the tweet changes (so the keyboard focus stays on
 // it), and a press acts on the state it shows. A toggle with an `activeIcon` shows that glyph (filled)
 // while on and `icon` (an outline) while off, so its state shows in its shape as well as its colour.
+// The glyph is drawn by the button itself, in its style's colour at draw time, beside its one child, the
+// count: a card has a row of these, and every widget in the window is restyled on a change of theme.
 class ActionButton : public Gtk::Button {
  public:
   using Tap = std::function<void(bool activeNow)>;
+  static constexpr int kSpacing = 6;  // between the glyph and the count
+
   ActionButton(ulo::UloIcon icon, int iconSize, std::string activeClass, Tap onTap,
                std::optional<ulo::UloIcon> activeIcon = std::nullopt)
-      : activeClass_(std::move(activeClass)), onTap_(std::move(onTap)), icon_(ulo::makeIcon(icon, iconSize)),
+      : activeClass_(std::move(activeClass)), onTap_(std::move(onTap)), iconSize_(iconSize), icon_(ulo::iconName(icon)),
         offIcon_(icon), activeIcon_(activeIcon) {
     set_relief(Gtk::RELIEF_NONE);
     get_style_context()->add_class("tweet-action");
-    row_.set_halign(Gtk::ALIGN_CENTER);
-    row_.pack_start(*icon_, Gtk::PACK_SHRINK);
     // A count is a few characters: never wrapped (a wrapping label makes the row measure it for each height).
     count_.get_style_context()->add_class("body-small");
-    count_.set_no_show_all(true);  // shown only with a count
-    row_.pack_start(count_, Gtk::PACK_SHRINK);
-    add(row_);
+    count_.set_halign(Gtk::ALIGN_CENTER);  // the glyph and the count stand centred together
+    count_.set_size_request(-1, iconSize);  // a line of small text may be lower than the glyph
+    add(count_);
   }
   void setTap(Tap onTap) { onTap_ = std::move(onTap); }
   void show(const ActionLook& look) {
     if (count_.get_text() != look.count) count_.set_text(look.count);
-    count_.set_visible(!look.count.empty());
-    if (get_tooltip_text() != look.tooltip) set_tooltip_text(look.tooltip);
+    // The glyph's room lies in the count's leading margin.
+    const int margin = iconSize_ + (look.count.empty() ? 0 : kSpacing);
+    if (count_.get_margin_start() != margin) count_.set_margin_start(margin);
+    if (get_tooltip_text() != look.tooltip) {
+      set_tooltip_text(look.tooltip);
+      // Named by what it does, not by its count.
+      if (auto accessible = get_accessible()) accessible->set_name(look.tooltip);
+    }
     active_ = look.active;
     if (!activeClass_.empty()) {
       auto style = get_style_context();
       active_ ? style->add_class(activeClass_) : style->remove_class(activeClass_);
     }
     if (activeIcon_) {
-      const std::string name(ulo::iconName(active_ ? *activeIcon_ : offIcon_));
-      if (icon_->get_icon_name() != name) icon_->set_from_icon_name(name, Gtk::ICON_SIZE_BUTTON);
+      const std::string_view name = ulo::iconName(active_ ? *activeIcon_ : offIcon_);
+      if (icon_ != name) {
+        icon_ = name;
+        queue_draw();
+      }
     }
     set_opacity(active_ ? 1 : 0.75);
   }
   // The glyph shown now (its icon-theme name).
-  [[nodiscard]] std::string iconShown() const { return icon_->get_icon_name(); }
+  [[nodiscard]] std::string iconShown() const { return icon_; }
+  // Where the glyph is drawn, in the button's coordinates.
+  [[nodiscard]] Gdk::Rectangle iconBox() const {
+    const Gtk::Allocation own = get_allocation(), count = count_.get_allocation();
+    const int gap = count_.get_text().empty() ? 0 : kSpacing;
+    const bool rtl = count_.get_direction() == Gtk::TEXT_DIR_RTL;
+    const int x = rtl ? count.get_x() + count.get_width() + gap : count.get_x() - gap - iconSize_;
+    return {x - own.get_x(), (own.get_height() - iconSize_) / 2, iconSize_, iconSize_};
+  }
 
  protected:
   void on_clicked() override {
     if (onTap_) onTap_(active_);
   }
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    const bool drawn = Gtk::Button::on_draw(cr);
+    if (const auto glyph = glyphSurface()) {
+      const Gdk::Rectangle box = iconBox();
+      cr->save();
+      cr->set_source(glyph, box.get_x(), box.get_y());
+      cr->paint();
+      cr->restore();
+    }
+    return drawn;
+  }
 
  private:
+  // The glyph in the style's colour now; kept while name, colour and scale stay the same.
+  Cairo::RefPtr<Cairo::Surface> glyphSurface() {
+    auto style = get_style_context();
+    const Gdk::RGBA color = style->get_color(style->get_state());
+    const int scale = get_scale_factor();
+    // Right to left, the mirrored glyph where the icon theme has one (as an image picks it).
+    const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
+    if (glyph_ && glyphName_ == icon_ && glyphColor_ == color && glyphScale_ == scale && glyphRtl_ == rtl) return glyph_;
+    glyph_.clear();
+    try {
+      Gtk::IconInfo info = Gtk::IconTheme::get_default()->lookup_icon(
+          icon_, iconSize_, scale,
+          Gtk::ICON_LOOKUP_FORCE_SIZE | (rtl ? Gtk::ICON_LOOKUP_DIR_RTL : Gtk::ICON_LOOKUP_DIR_LTR));
+      if (!info) return {};
+      GError* error = nullptr;
+      GdkPixbuf* pixbuf = gtk_icon_info_load_symbolic_for_context(info.gobj(), style->gobj(), nullptr, &error);
+      if (error != nullptr) g_error_free(error);
+      if (pixbuf == nullptr) return {};
+      glyph_ = Cairo::RefPtr<Cairo::Surface>(new Cairo::Surface(gdk_cairo_surface_create_from_pixbuf(pixbuf, scale, nullptr), true));
+      g_object_unref(pixbuf);
+    } catch (const Glib::Error&) {
+      return {};  // a missing glyph leaves the count alone, as an image without its icon would
+    }
+    glyphName_ = icon_;
+    glyphColor_ = color;
+    glyphScale_ = scale;
+    glyphRtl_ = rtl;
+    return glyph_;
+  }
+
   std::string activeClass_;
   Tap onTap_;
   bool active_ = false;
-  Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL, 6};
-  Gtk::Image* icon_;
+  int iconSize_;
+  std::string icon_;
   ulo::UloIcon offIcon_;
   std::optional<ulo::UloIcon> activeIcon_;
   Gtk::Label count_;
+  Cairo::RefPtr<Cairo::Surface> glyph_;
+  std::string glyphName_;
+  Gdk::RGBA glyphColor_;
+  int glyphScale_ = 0;
+  bool glyphRtl_ = false;
 };
 
 // Calls `on` or `off` for a button that is off or on.
@@ -563,15 +628,18 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
   // A quoted tweet's name is set two points smaller, in the body face (14 px against the card's 16).
   const std::string nameStyle = delta < 0 ? "body-large" : "title-small";
   if (shouldBuild(E::name, t, config) && !t.user.name.empty()) {
-    auto* nameRow = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 2));
     Gtk::Label* name = label(t.user.name, nameStyle);
-    nameRow->pack_start(*name, Gtk::PACK_SHRINK);
     if (t.user.isVerified) {
+      auto* nameRow = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 2));
+      nameRow->pack_start(*name, Gtk::PACK_SHRINK);
       auto* seal = ulo::makeIcon(ulo::UloIcon::check, static_cast<int>(14 + delta));
       seal->get_style_context()->add_class("tweet-verified");
       nameRow->pack_start(*seal, Gtk::PACK_SHRINK);
+      names->pack_start(*nameRow, Gtk::PACK_SHRINK);
+    } else {
+      // No row around a lone name: every widget of the window is restyled on a change of theme.
+      names->pack_start(*name, Gtk::PACK_SHRINK);
     }
-    names->pack_start(*nameRow, Gtk::PACK_SHRINK);
   }
   if (shouldBuild(E::handle, t, config)) {
     auto now = c.container.read(clockProvider);

@@ -168,15 +168,20 @@ struct Ink {
 };
 
 Ink inkOf(const Cairo::RefPtr<Cairo::ImageSurface>& drawn, Gtk::Widget& window, Gtk::Button& button, ulo::Color accent) {
-  auto* image = gtk::find<Gtk::Image>(button, [](Gtk::Image&) { return true; });
-  EXPECT_NE(image, nullptr);
-  if (image == nullptr) return {};
-  const Gdk::Rectangle box = boxIn(*image, window);
-  const Gdk::Rectangle around = boxIn(button, window);
-  const ulo::Color card = pixel(drawn, around.get_x() + 1, around.get_y() + 1);
+  // The button draws its glyph itself, beside its count: its whole box but the count's.
+  auto* count = gtk::find<Gtk::Label>(button, [](Gtk::Label&) { return true; });
+  EXPECT_NE(count, nullptr);
+  if (count == nullptr) return {};
+  const Gdk::Rectangle text = boxIn(*count, window);
+  const Gdk::Rectangle box = boxIn(button, window);
+  const ulo::Color card = pixel(drawn, box.get_x() + 1, box.get_y() + 1);
   Ink ink;
   for (int y = box.get_y(); y < box.get_y() + box.get_height(); ++y) {
     for (int x = box.get_x(); x < box.get_x() + box.get_width(); ++x) {
+      if (x >= text.get_x() && x < text.get_x() + text.get_width() && y >= text.get_y() &&
+          y < text.get_y() + text.get_height()) {
+        continue;
+      }
       const ulo::Color c = pixel(drawn, x, y);
       if (distance(c, card) < 60) continue;
       ++ink.pixels;

@@ -76,20 +76,23 @@ BrindleThemeCssProvider::~BrindleThemeCssProvider() {
 }
 
 bool BrindleThemeCssProvider::apply(const BrindleTheme& theme) {
-  // A fresh provider per theme, swapped in only once it parsed: a refused sheet leaves the running
-  // window in its previous theme instead of half-styled.
-  auto next = Gtk::CssProvider::create();
+  const std::string sheet = brindleThemeCss(theme);
+  // Checked on a scratch provider first: a refused sheet leaves the running window in its previous theme
+  // instead of half-styled.
   try {
-    next->load_from_data(brindleThemeCss(theme));
+    Gtk::CssProvider::create()->load_from_data(sheet);
   } catch (const Glib::Error& error) {
     log::Logger::get("BrindleThemeCssProvider")
         .severe("unable to load the theme style sheet", error.what().raw());
     return false;
   }
-  auto screen = Gdk::Screen::get_default();
-  if (provider_) Gtk::StyleContext::remove_provider_for_screen(screen, provider_);
-  Gtk::StyleContext::add_provider_for_screen(screen, next, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  provider_ = std::move(next);
+  // The installed provider takes the new sheet in place: one change, so GTK invalidates every widget's
+  // style once (a removal and an addition invalidated them twice).
+  if (provider_) return provider_->load_from_data(sheet);
+  provider_ = Gtk::CssProvider::create();
+  provider_->load_from_data(sheet);
+  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider_,
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   return true;
 }
 

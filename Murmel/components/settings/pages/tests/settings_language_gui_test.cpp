@@ -28,7 +28,11 @@ TextCheck checkTexts(Gtk::Widget& root) {
       int minimum = 0, natural = 0;
       label.get_preferred_width(minimum, natural);
       int minimumHeight = 0, naturalHeight = 0;
-      label.get_preferred_height_for_width(width, minimumHeight, naturalHeight);
+      // The preferred sizes count the label's margins, its allocation does not.
+      const int marginsX = label.get_margin_start() + label.get_margin_end();
+      label.get_preferred_height_for_width(width + marginsX, minimumHeight, naturalHeight);
+      minimum -= marginsX;
+      minimumHeight -= label.get_margin_top() + label.get_margin_bottom();
       if (width + 1 < minimum || height + 1 < minimumHeight) check.clipped.push_back(label.get_text());
     }
     int x = 0, y = 0;
