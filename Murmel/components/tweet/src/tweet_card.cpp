@@ -375,67 +375,67 @@ ActionLook actionLook(A action, const LegacyTweetData& t, const std::string& loc
   return {};
 }
 
-// A button of the actions row. It keeps its widgets when the tweet changes (so the keyboard focus stays on
-// it), and a press acts on the state it shows. A toggle with an `activeIcon` shows that glyph (filled)
-// while on and `icon` (an outline) while off, so its state shows in its shape as well as its colour.
-// The glyph is drawn by the button itself, in its style's colour at draw time, beside its one child, the
-// count: a card has a row of these, and every widget in the window is restyled on a change of theme.
-class ActionButton : public Gtk::Button {
+// A flat button that draws its glyph itself, in its style's colour at draw time, beside its one child, a
+// count that is shown only when there is one: a card has a row of these, and every widget in the window
+// is restyled on a change of theme.
+class GlyphButton : public Gtk::Button {
  public:
-  using Tap = std::function<void(bool activeNow)>;
   static constexpr int kSpacing = 6;  // between the glyph and the count
 
-  ActionButton(ulo::UloIcon icon, int iconSize, std::string activeClass, Tap onTap,
-               std::optional<ulo::UloIcon> activeIcon = std::nullopt)
-      : activeClass_(std::move(activeClass)), onTap_(std::move(onTap)), iconSize_(iconSize), icon_(ulo::iconName(icon)),
-        offIcon_(icon), activeIcon_(activeIcon) {
+  GlyphButton(std::string_view icon, int iconSize) : iconSize_(iconSize), icon_(icon) {
     set_relief(Gtk::RELIEF_NONE);
-    get_style_context()->add_class("tweet-action");
     // A count is a few characters: never wrapped (a wrapping label makes the row measure it for each height).
     count_.get_style_context()->add_class("body-small");
     count_.set_halign(Gtk::ALIGN_CENTER);  // the glyph and the count stand centred together
     count_.set_size_request(-1, iconSize);  // a line of small text may be lower than the glyph
+    count_.set_margin_start(iconSize + kSpacing);  // the glyph's room
+    count_.set_no_show_all(true);
     add(count_);
   }
-  void setTap(Tap onTap) { onTap_ = std::move(onTap); }
-  void show(const ActionLook& look) {
-    if (count_.get_text() != look.count) count_.set_text(look.count);
-    // The glyph's room lies in the count's leading margin.
-    const int margin = iconSize_ + (look.count.empty() ? 0 : kSpacing);
-    if (count_.get_margin_start() != margin) count_.set_margin_start(margin);
-    if (get_tooltip_text() != look.tooltip) {
-      set_tooltip_text(look.tooltip);
-      // Named by what it does, not by its count.
-      if (auto accessible = get_accessible()) accessible->set_name(look.tooltip);
-    }
-    active_ = look.active;
-    if (!activeClass_.empty()) {
-      auto style = get_style_context();
-      active_ ? style->add_class(activeClass_) : style->remove_class(activeClass_);
-    }
-    if (activeIcon_) {
-      const std::string_view name = ulo::iconName(active_ ? *activeIcon_ : offIcon_);
-      if (icon_ != name) {
-        icon_ = name;
-        queue_draw();
-      }
-    }
-    set_opacity(active_ ? 1 : 0.75);
+
+  void setCount(const std::string& count) {
+    if (count_.get_text() != count) count_.set_text(count);
+    count_.set_visible(!count.empty());
+  }
+  // What the button does, as its tooltip and its accessible name (never its count).
+  void setName(const std::string& name) {
+    if (get_tooltip_text() == name) return;
+    set_tooltip_text(name);
+    if (auto accessible = get_accessible()) accessible->set_name(name);
+  }
+  void setIcon(std::string_view icon) {
+    if (icon_ == icon) return;
+    icon_ = icon;
+    queue_draw();
   }
   // The glyph shown now (its icon-theme name).
   [[nodiscard]] std::string iconShown() const { return icon_; }
-  // Where the glyph is drawn, in the button's coordinates.
+  // Where the glyph is drawn, in the button's coordinates: before the count, or in the middle alone.
   [[nodiscard]] Gdk::Rectangle iconBox() const {
-    const Gtk::Allocation own = get_allocation(), count = count_.get_allocation();
-    const int gap = count_.get_text().empty() ? 0 : kSpacing;
+    const Gtk::Allocation own = get_allocation();
+    const int y = (own.get_height() - iconSize_) / 2;
+    if (!count_.get_visible()) return {(own.get_width() - iconSize_) / 2, y, iconSize_, iconSize_};
+    const Gtk::Allocation count = count_.get_allocation();
     const bool rtl = count_.get_direction() == Gtk::TEXT_DIR_RTL;
-    const int x = rtl ? count.get_x() + count.get_width() + gap : count.get_x() - gap - iconSize_;
-    return {x - own.get_x(), (own.get_height() - iconSize_) / 2, iconSize_, iconSize_};
+    const int x = rtl ? count.get_x() + count.get_width() + kSpacing : count.get_x() - kSpacing - iconSize_;
+    return {x - own.get_x(), y, iconSize_, iconSize_};
   }
 
  protected:
-  void on_clicked() override {
-    if (onTap_) onTap_(active_);
+  // Without a count the glyph alone needs the room.
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    Gtk::Button::get_preferred_width_vfunc(minimum, natural);
+    if (!count_.get_visible()) minimum += iconSize_, natural += iconSize_;
+  }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    Gtk::Button::get_preferred_height_vfunc(minimum, natural);
+    if (!count_.get_visible()) minimum += iconSize_, natural += iconSize_;
+  }
+  void get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const override {
+    get_preferred_width_vfunc(minimum, natural);
+  }
+  void get_preferred_height_for_width_vfunc(int, int& minimum, int& natural) const override {
+    get_preferred_height_vfunc(minimum, natural);
   }
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
     const bool drawn = Gtk::Button::on_draw(cr);
@@ -450,7 +450,7 @@ class ActionButton : public Gtk::Button {
   }
 
  private:
-  // The glyph in the style's colour now; kept while name, colour and scale stay the same.
+  // The glyph in the style's colour now; kept while name, colour, scale and direction stay the same.
   Cairo::RefPtr<Cairo::Surface> glyphSurface() {
     auto style = get_style_context();
     const Gdk::RGBA color = style->get_color(style->get_state());
@@ -480,19 +480,53 @@ class ActionButton : public Gtk::Button {
     return glyph_;
   }
 
-  std::string activeClass_;
-  Tap onTap_;
-  bool active_ = false;
   int iconSize_;
   std::string icon_;
-  ulo::UloIcon offIcon_;
-  std::optional<ulo::UloIcon> activeIcon_;
   Gtk::Label count_;
   Cairo::RefPtr<Cairo::Surface> glyph_;
   std::string glyphName_;
   Gdk::RGBA glyphColor_;
   int glyphScale_ = 0;
   bool glyphRtl_ = false;
+};
+
+// A button of the actions row. It keeps its widgets when the tweet changes (so the keyboard focus stays on
+// it), and a press acts on the state it shows. A toggle with an `activeIcon` shows that glyph (filled)
+// while on and `icon` (an outline) while off, so its state shows in its shape as well as its colour.
+class ActionButton : public GlyphButton {
+ public:
+  using Tap = std::function<void(bool activeNow)>;
+
+  ActionButton(ulo::UloIcon icon, int iconSize, std::string activeClass, Tap onTap,
+               std::optional<ulo::UloIcon> activeIcon = std::nullopt)
+      : GlyphButton(ulo::iconName(icon), iconSize), activeClass_(std::move(activeClass)), onTap_(std::move(onTap)),
+        offIcon_(icon), activeIcon_(activeIcon) {
+    get_style_context()->add_class("tweet-action");
+  }
+  void setTap(Tap onTap) { onTap_ = std::move(onTap); }
+  void show(const ActionLook& look) {
+    setCount(look.count);
+    setName(look.tooltip);
+    active_ = look.active;
+    if (!activeClass_.empty()) {
+      auto style = get_style_context();
+      active_ ? style->add_class(activeClass_) : style->remove_class(activeClass_);
+    }
+    if (activeIcon_) setIcon(ulo::iconName(active_ ? *activeIcon_ : offIcon_));
+    set_opacity(active_ ? 1 : 0.75);
+  }
+
+ protected:
+  void on_clicked() override {
+    if (onTap_) onTap_(active_);
+  }
+
+ private:
+  std::string activeClass_;
+  Tap onTap_;
+  bool active_ = false;
+  ulo::UloIcon offIcon_;
+  std::optional<ulo::UloIcon> activeIcon_;
 };
 
 // Calls `on` or `off` for a button that is off or on.
@@ -658,10 +692,8 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
                      Gtk::PACK_SHRINK);
   row->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
   if (shouldBuild(E::actionsButton, t, config)) {
-    auto* more = Gtk::manage(new Gtk::Button());
-    more->set_relief(Gtk::RELIEF_NONE);
-    more->set_image(*ulo::makeIcon(ulo::UloIcon::moreVertical, static_cast<int>(16 + delta)));
-    more->set_tooltip_text("More");
+    auto* more = Gtk::manage(new GlyphButton(ulo::iconName(ulo::UloIcon::moreVertical), static_cast<int>(16 + delta)));
+    more->setName("More");
     more->set_valign(Gtk::ALIGN_START);
     more->set_margin_top(static_cast<int>(s.outer / 2));
     more->set_margin_end(static_cast<int>(s.inner / 2));
