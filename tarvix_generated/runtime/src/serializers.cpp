@@ -16,10 +16,8 @@ simdjson::dom::parser& threadParser() {
 
 // The parser keeps about fifteen times the largest text it read (tape, strings, structure index), for
 // the life of its thread: after a page of megabytes that is tens of megabytes held by every worker that
-// decoded one. Kept for replies of ordinary size, a full timeline page included (a hundred tweets of a
-// list are about a megabyte): made anew for each such page, its buffers cost the decode more than the
-// parse itself, in fresh pages of memory. Let go after a larger one.
-constexpr std::size_t kKeptParserCapacity = 2u << 20;
+// decoded one. Kept for replies of ordinary size; let go after a large one.
+constexpr std::size_t kKeptParserCapacity = 512u << 10;
 
 void releaseLargeParser() {
   simdjson::dom::parser& parser = threadParser();
