@@ -151,11 +151,10 @@ bool settledScreenshot(const std::string& name, std::chrono::milliseconds timeou
   std::string previous;
   return waitUntil(
       [&] {
-        const auto file = screenshot(name);
-        if (!file) return false;
-        std::string now = readFile(*file);
-        const bool same = now == previous;
-        previous = std::move(now);
+        auto now = screenshotPng(name);
+        if (!now) return false;
+        const bool same = *now == previous;
+        previous = std::move(*now);
         if (!same) pump(std::chrono::milliseconds(300));
         return same;
       },

@@ -2,6 +2,10 @@
 
 #include <gio/gio.h>
 
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace murmel::testing::xvfb {
@@ -87,15 +91,34 @@ std::optional<std::string> windowTitle(const std::string& windowId) {
   return title;
 }
 
-std::optional<std::filesystem::path> screenshot(const std::string& name) {
+std::optional<std::string> screenshotPng(const std::string& name) {
   const std::filesystem::path dir = MURMEL_TEST_ARTIFACTS_DIR;
   std::error_code error;
   std::filesystem::create_directories(dir, error);
+  // Captured into a file of this capture's own (ImageMagick takes the format from its ending), then moved
+  // into place whole: a test program and a subset of it run at once take the same names, and one's
+  // capture truncated the file the other was still checking.
+  static int captures = 0;
   const std::filesystem::path file = dir / (name + ".png");
-  if (!run({"import", "-window", "root", file.string()}).ok) return std::nullopt;
-  if (!std::filesystem::exists(file, error) || std::filesystem::file_size(file, error) == 0)
+  const std::filesystem::path part =
+      dir / (name + ".part-" + std::to_string(getpid()) + "-" + std::to_string(++captures) + ".png");
+  const bool captured = run({"import", "-window", "root", part.string()}).ok;
+  std::string png;
+  if (captured) {
+    std::ifstream in(part, std::ios::binary);
+    png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (!png.empty()) std::filesystem::rename(part, file, error);
+  if (png.empty() || error) {
+    std::filesystem::remove(part, error);
     return std::nullopt;
-  return file;
+  }
+  return png;
+}
+
+std::optional<std::filesystem::path> screenshot(const std::string& name) {
+  if (!screenshotPng(name)) return std::nullopt;
+  return std::filesystem::path(MURMEL_TEST_ARTIFACTS_DIR) / (name + ".png");
 }
 
 bool waitForFile(const std::filesystem::path& file, std::chrono::seconds timeout) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -112,7 +113,12 @@ inline Cairo::RefPtr<Cairo::ImageSurface> drawToPng(Gtk::Widget& window, const s
   const char* dir = std::getenv("MURMEL_BINARY_DIR");
   const std::filesystem::path artifacts = std::filesystem::path(dir ? dir : ".") / "test-artifacts";
   std::filesystem::create_directories(artifacts);
-  surface->write_to_png((artifacts / file).string());
+  // Written beside it and moved into place whole: a test program and a subset of it may draw the same
+  // file at once.
+  const std::filesystem::path part = artifacts / (file + "." + std::to_string(getpid()) + ".part");
+  surface->write_to_png(part.string());
+  std::error_code error;
+  std::filesystem::rename(part, artifacts / file, error);
   return surface;
 }
 

@@ -29,6 +29,8 @@ struct WindowGeometry {
 
 // Saves the whole screen as <build>/test-artifacts/<name>.png and returns the path; none on failure.
 [[nodiscard]] std::optional<std::filesystem::path> screenshot(const std::string& name);
+// The same, returning the PNG this capture took (read before another process can replace the file).
+[[nodiscard]] std::optional<std::string> screenshotPng(const std::string& name);
 
 // Waits until `file` exists (it should be renamed into place whole); false on time-out.
 [[nodiscard]] bool waitForFile(const std::filesystem::path& file,
