@@ -195,9 +195,11 @@ std::optional<std::string> focusWindow(const std::string& namePattern) {
   return id;
 }
 
-void click(const std::string& window, int x, int y, std::chrono::milliseconds settle) {
-  runProgram({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
-  pump(settle);
+void keys(std::initializer_list<std::string> names) {
+  std::vector<std::string> argv{"xdotool", "key", "--delay", "120"};
+  argv.insert(argv.end(), names.begin(), names.end());
+  runProgram(argv);
+  pump(std::chrono::milliseconds(400));
 }
 
 }  // namespace xvfb

@@ -22,6 +22,7 @@ using testing::ClientProcess;
 using testing::FakeService;
 using testing::Reply;
 using testing::waitUntil;
+using xvfb::keys;
 
 constexpr const char* kCookie = "auth_token=compose-e2e-token; ct0=compose-e2e-ct0";
 constexpr const char* kCreate = "/i/api/graphql/q88fRuxEq8t_M95MIQ53vw/CreateTweet";
@@ -48,26 +49,22 @@ TEST(ComposeClientTest, APersonWritesATweetAndPostsIt) {
 
   ClientProcess client({.home = home.path(), .serviceUrl = service.url()});
   ASSERT_TRUE(client.waitForLine("Router: location /a?transition=fade")) << client.log();
-  std::optional<std::string> window;
-  ASSERT_TRUE(waitUntil([&] {
-    auto found = xvfb::findWindows("^Murmel");
-    if (!found.empty()) window = found.front();
-    return window.has_value();
-  }));
-  testing::runProgram({"xdotool", "windowfocus", *window});
+  ASSERT_TRUE(xvfb::focusWindow("^Murmel")) << client.log();
   // The notice that no keyring answered stands over the rail until it goes (after a second here).
   ASSERT_TRUE(client.waitForLine("FINE MurmelApp: program notice closed")) << client.log();
 
-  xvfb::click(*window, 36, 111, std::chrono::milliseconds(400));  // the rail's "Tweet"
+  // Nothing has the focus yet: Tab starts at the rail's first destination, Home; "Tweet" is the third.
+  keys({"Tab", "Tab", "Tab", "Return"});
   ASSERT_TRUE(client.waitForLine("Router: location /compose/tweet")) << client.log();
-  testing::pump(std::chrono::milliseconds(800));
-  xvfb::click(*window, 400, 200, std::chrono::milliseconds(400));  // into the text
+  // Back from the rail's "Tweet" past Search and Home the focus comes round to the page's last control
+  // (the post button waits for a text): the hashtag, mention and picture buttons, then the text.
+  keys({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
   testing::runProgram({"xdotool", "type", "--delay", "20", "Hello from the desk #murmel"});
-  testing::pump(std::chrono::milliseconds(800));
   EXPECT_TRUE(xvfb::settledScreenshot("compose-client-written"));
   EXPECT_EQ(count(service, kCreate), 0u);
 
-  xvfb::click(*window, 703, 398, std::chrono::milliseconds(400));  // the post button
+  // The text leaves the Tab key to the page: the picture, mention and hashtag buttons, then post.
+  keys({"Tab", "Tab", "Tab", "Tab", "Return"});
   ASSERT_TRUE(waitUntil([&] { return count(service, kCreate) == 1; })) << client.log();
   testing::pump(std::chrono::milliseconds(800));
   EXPECT_TRUE(xvfb::settledScreenshot("compose-client-posted"));
@@ -79,8 +76,7 @@ TEST(ComposeClientTest, APersonWritesATweetAndPostsIt) {
     EXPECT_EQ(std::string(variables.at("tweet_text").as_string()), "Hello from the desk #murmel");
     EXPECT_FALSE(variables.as_object().contains("media"));
   }
-  testing::runProgram({"xdotool", "key", "Return"});  // "ok" has the focus once the post is over
-  testing::pump(std::chrono::milliseconds(800));
+  keys({"Return"});  // "ok" has the focus once the post is over
   EXPECT_TRUE(xvfb::settledScreenshot("compose-client-after"));
   EXPECT_EQ(count(service, kCreate), 1u) << "posted once";
 }

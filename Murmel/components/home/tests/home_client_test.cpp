@@ -32,6 +32,7 @@ using testing::ClientProcess;
 using testing::FakeService;
 using testing::Reply;
 using testing::waitUntil;
+using xvfb::keys;
 
 constexpr const char* kCookie = "auth_token=home-e2e-token; ct0=home-e2e-ct0";
 
@@ -108,14 +109,6 @@ std::string operationPath(const std::string& name) {
   const json::value table = json::parse(testing::readFile(
       std::filesystem::path(source != nullptr ? source : ".") / "Murmel/api/assets/config/placeholder.json"));
   return "/i/api/graphql/" + std::string(table.at(name).at("queryId").as_string()) + "/" + name;
-}
-
-// Keys pressed as a person presses them: into the window under the pointer, which has the keyboard.
-void keys(std::initializer_list<std::string> names) {
-  std::vector<std::string> argv{"xdotool", "key", "--delay", "120"};
-  argv.insert(argv.end(), names.begin(), names.end());
-  testing::runProgram(argv);
-  testing::pump(std::chrono::milliseconds(400));
 }
 
 // Clicks of the wheel over the middle of the window (the pages): "4" up, "5" down, "6" left and "7" right

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -100,8 +101,9 @@ namespace xvfb {
 // keyboard follows the pointer, so the pointer is moved onto it).
 [[nodiscard]] std::optional<std::string> focusWindow(const std::string& namePattern);
 
-// A click at a point of `window`, then `settle` of main-loop turns for the client to answer.
-void click(const std::string& window, int x, int y, std::chrono::milliseconds settle);
+// Keys pressed as a person presses them (xdotool's names, e.g. "shift+Tab"), into the window that has
+// the keyboard, then a few main-loop turns for the client to answer.
+void keys(std::initializer_list<std::string> names);
 
 }  // namespace xvfb
 
