@@ -4,6 +4,8 @@
 
 #include "listener_list.h"
 #include "murmel/async/promise.h"
+#include "murmel/async/task.h"
+#include "murmel/async/worker_pool.h"
 #include "ulo/misc/handle_error.h"
 
 namespace murmel {
@@ -17,7 +19,7 @@ constexpr std::uint32_t kNmStateConnectedLocal = 50;
 class GioConnectivitySource final : public ConnectivitySource,
                                     public std::enable_shared_from_this<GioConnectivitySource> {
  public:
-  GioConnectivitySource() : monitor_(g_network_monitor_get_default()) {}
+  GioConnectivitySource() = default;
 
   ~GioConnectivitySource() override {
     if (monitorHandler_ != 0) g_signal_handler_disconnect(monitor_, monitorHandler_);
@@ -29,16 +31,8 @@ class GioConnectivitySource final : public ConnectivitySource,
     g_object_unref(cancellable_);
   }
 
-  // Looks for NetworkManager on the system bus without waiting for it.
-  void start() {
-    monitorHandler_ =
-        g_signal_connect(monitor_, "network-changed", G_CALLBACK(&GioConnectivitySource::onMonitor), this);
-    auto* self = new std::weak_ptr<GioConnectivitySource>(weak_from_this());
-    g_dbus_proxy_new_for_bus(G_BUS_TYPE_SYSTEM, G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START, nullptr,
-                             "org.freedesktop.NetworkManager", "/org/freedesktop/NetworkManager",
-                             "org.freedesktop.NetworkManager", cancellable_, &GioConnectivitySource::onProxy,
-                             self);
-  }
+  // Takes GIO's network monitor, then looks for NetworkManager on the system bus, waiting for neither.
+  void start() { async::fireAndForget(takeMonitor(weak_from_this())); }
 
   async::Task<std::vector<ConnectivityResult>> check() override {
     const auto self = shared_from_this();  // alive until answered, whoever lets go of it meanwhile
@@ -51,6 +45,25 @@ class GioConnectivitySource final : public ConnectivitySource,
   }
 
  private:
+  // GIO makes its monitor under the lock it loads all its modules with (held by the worker that loads
+  // the TLS modules at start-up), reads the routing table, and asks NetworkManager over the system bus
+  // synchronously when it runs: on the window's thread that held up the first frame by up to a tenth of
+  // a second. Made on a worker with no main context of its own, the monitor still tells of changes on the
+  // program's main context.
+  static async::Task<void> takeMonitor(std::weak_ptr<GioConnectivitySource> weak) {
+    auto taking = async::WorkerPool::shared().run([] { return g_network_monitor_get_default(); });
+    GNetworkMonitor* monitor = co_await std::move(taking);
+    auto self = weak.lock();
+    if (!self) co_return;
+    self->monitor_ = monitor;
+    self->monitorHandler_ =
+        g_signal_connect(monitor, "network-changed", G_CALLBACK(&GioConnectivitySource::onMonitor), self.get());
+    g_dbus_proxy_new_for_bus(G_BUS_TYPE_SYSTEM, G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START, nullptr,
+                             "org.freedesktop.NetworkManager", "/org/freedesktop/NetworkManager",
+                             "org.freedesktop.NetworkManager", self->cancellable_, &GioConnectivitySource::onProxy,
+                             new std::weak_ptr<GioConnectivitySource>(weak));
+  }
+
   static void onProxy(GObject* /*source*/, GAsyncResult* result, gpointer data) {
     std::unique_ptr<std::weak_ptr<GioConnectivitySource>> weak(
         static_cast<std::weak_ptr<GioConnectivitySource>*>(data));
@@ -98,11 +111,11 @@ class GioConnectivitySource final : public ConnectivitySource,
         return connectivityFromNetworkManager(state, type);
       }
     }
-    if (g_network_monitor_get_network_available(monitor_)) return {ConnectivityResult::other};
+    if (monitor_ != nullptr && g_network_monitor_get_network_available(monitor_)) return {ConnectivityResult::other};
     return {ConnectivityResult::none};
   }
 
-  GNetworkMonitor* monitor_;  // the process's monitor; not ours to free
+  GNetworkMonitor* monitor_ = nullptr;  // the process's monitor, once taken; not ours to free
   GCancellable* cancellable_ = g_cancellable_new();
   GDBusProxy* proxy_ = nullptr;
   gulong monitorHandler_ = 0;
