@@ -41,6 +41,7 @@
 #include "murmel/detail/tweet_detail_page.h"
 #include "murmel/download/download_page.h"
 #include "murmel/home/home_tab_view.h"
+#include "murmel/list/list_pages.h"
 #include "murmel/main/brindle_app.h"
 #include "murmel/main/murmel_app.h"
 #include "murmel/search/search_pages.h"
@@ -53,7 +54,9 @@
 #include "murmel/testing/gtk_test.h"
 #include "murmel/testing/main_loop.h"
 #include "murmel/testing/temp_dir.h"
+#include "murmel/timeline_view/concrete_timelines.h"
 #include "murmel/tweet/tweet_card.h"
+#include "murmel/user/user_page.h"
 #include "murmel/user_rows/user_rows.h"
 #include "plugins/vlc_player.h"
 #include "ulo/image/photo_gallery.h"
@@ -98,19 +101,24 @@ Gtk::Widget* named(Gtk::Widget& root, const std::string& name) {
 }
 
 // The innermost window at (x, y) of `window` (coordinates relative to it), as the window system finds
-// the window a click lands in; (x, y) become relative to the one found.
+// the window a click lands in; (x, y) become relative to the one found. A pass-through window (an
+// overlay's layer that lets clicks through, such as the floating player's) takes no click itself, only
+// its children do; none when the point falls through.
 GdkWindow* windowAt(GdkWindow* window, int& x, int& y) {
   for (GList* child = gdk_window_peek_children(window); child != nullptr; child = child->next) {
     auto* inner = GDK_WINDOW(child->data);
     if (!gdk_window_is_visible(inner)) continue;
     int left = 0, top = 0;
     gdk_window_get_position(inner, &left, &top);
-    if (x < left || y < top || x >= left + gdk_window_get_width(inner) || y >= top + gdk_window_get_height(inner)) continue;
-    x -= left;
-    y -= top;
-    return windowAt(inner, x, y);
+    int ix = x - left, iy = y - top;
+    if (ix < 0 || iy < 0 || ix >= gdk_window_get_width(inner) || iy >= gdk_window_get_height(inner)) continue;
+    if (GdkWindow* found = windowAt(inner, ix, iy)) {
+      x = ix;
+      y = iy;
+      return found;
+    }
   }
-  return window;
+  return gdk_window_get_pass_through(window) ? nullptr : window;
 }
 
 // Where a click on `widget` lands: the innermost window under a point of it, and the point in that
@@ -134,6 +142,7 @@ std::optional<Aim> aimAt(Gtk::Widget& widget) {
     if (!widget.translate_coordinates(*top, px, py, x, y)) return std::nullopt;
     if (x < 0 || y < 0 || x >= top->get_allocated_width() || y >= top->get_allocated_height()) continue;
     GdkWindow* window = windowAt(top->get_window()->gobj(), x, y);
+    if (window == nullptr) continue;
     gpointer owner = nullptr;
     gdk_window_get_user_data(window, &owner);
     if (owner == widget.gobj()) return Aim{window, x, y};
@@ -287,14 +296,19 @@ Open searchFor(std::string query) {
           }};
 }
 
-// From the settings page (the rail's settings destination): a click on the entry named `name`.
-Open fromSettings(std::string name) {
-  return {[](Program& p) {
+// From the page of the rail's destination `branch`: a click on the widget `pick` finds there.
+Open fromRailPage(int branch, std::function<Gtk::Widget*(Gtk::Widget& window, int opening)> pick) {
+  return {[branch](Program& p) {
             goHome(p);
-            if (Input rail = clickOn(named(*p.window, "branch-13"))) rail();
+            if (Input rail = clickOn(named(*p.window, "branch-" + std::to_string(branch)))) rail();
             settle();
           },
-          [name](Program& p, int) { return clickOn(named(*p.window, name)); }};
+          [pick](Program& p, int opening) { return clickOn(pick(*p.window, opening)); }};
+}
+
+// From the settings page (the rail's settings destination): a click on the entry named `name`.
+Open fromSettings(std::string name) {
+  return fromRailPage(13, [name](Gtk::Widget& window, int) { return named(window, name); });
 }
 
 // ---- Pages and their content -----------------------------------------------------------------------
@@ -335,6 +349,11 @@ bool pictures(Gtk::EventBox& media) {
   return !items.empty() && std::all_of(items.begin(), items.end(), [](const auto& m) { return m.image() != nullptr; });
 }
 
+// The profile came, and the first tweets of its tweets tab.
+bool profileShown(Gtk::Widget& page) {
+  return !shown<murmel::user::UserPageContent>(page).empty() && !shown<murmel::tweet::TweetCard>(page).empty();
+}
+
 // The page asks the service for nothing: its content is the text field to write in.
 bool composeReady(Gtk::Widget& page) {
   return dynamic_cast<murmel::compose::ComposePage&>(page).textField().get_mapped();
@@ -350,6 +369,10 @@ std::vector<Screen> screens() {
       {"compose", fromRail(2), page<compose::ComposePage>(composeReady)},
       {"downloads", fromDrawer("drawer-entry-download_page"), page<DownloadPage>(atLeast<DownloadItem>(3))},
       {"followers", fromDrawer("drawer-followers"), page<user_rows::FollowersPage>(atLeast<user_rows::LegacyUserCard>(5))},
+      {"user_page", fromTimeline(nth<Gtk::Widget>([](Gtk::Widget& w) { return w.get_name() == "tweet-avatar"; })),
+       page<user::UserPage>(profileShown)},
+      {"list_timeline", fromRailPage(8, nth<list::TwitterListCard>()),
+       page<timeline_view::ListTimelinePage>(atLeast<tweet::TweetCard>(1))},
       {"search_results", searchFor("murmel"), page<search::AllSearchPage>(atLeast<tweet::TweetCard>(1))},
       {"settings", fromRail(13), page<SettingsPage>([](Gtk::Widget& p) {
          return dynamic_cast<SettingsPage&>(p).rows().size() == settingsEntries().size() + 1;
@@ -423,6 +446,31 @@ std::map<std::string, std::string> operationIds(const std::filesystem::path& tab
   return ids;
 }
 
+// The signed-in account's lists page: a module of owned and subscribed lists, as the service sends it.
+std::string listsReply(const std::string& service) {
+  json::array items;
+  for (int i = 1; i <= 6; ++i) {
+    const std::string id = std::to_string(1700000000000000000LL + i);
+    json::object owner{{"__typename", "User"}, {"id", "VXNlcjoxNTAwMDAwMDAwMDAwMDAwMDAx"}, {"rest_id", "1500000000000000001"},
+                       {"legacy", {{"name", "Bench"}, {"screen_name", "bench"},
+                                   {"profile_image_url_https", service + "/media/profile_images/" + id + "_normal.jpg"}}}};
+    json::object list{{"id", "TGlzdDo" + id}, {"id_str", id}, {"name", "List " + std::to_string(i)}, {"mode", "Public"},
+                      {"description", "Accounts of list " + std::to_string(i)}, {"member_count", 40 + i},
+                      {"pinning", i == 1}, {"created_at", 1690000000000},
+                      {"custom_banner_media", {{"media_info", {{"original_img_url", service + "/media/list_banner_img/" + id}}}}},
+                      {"user_results", {{"result", owner}}}};
+    items.push_back({{"entryId", "owned-subscribed-list-module-0-list-" + id},
+                     {"item", {{"itemContent", {{"itemType", "TimelineTwitterList"}, {"__typename", "TimelineTwitterList"},
+                                                {"displayType", "ListWithPin"}, {"list", list}}}}}});
+  }
+  json::object module{{"entryId", "owned-subscribed-list-module-0"}, {"sortIndex", "1"},
+                      {"content", {{"entryType", "TimelineTimelineModule"}, {"__typename", "TimelineTimelineModule"},
+                                   {"displayType", "Vertical"}, {"clientEventInfo", json::object()}, {"items", items}}}};
+  json::object add{{"type", "TimelineAddEntries"}, {"entries", json::array{module}}};
+  return json::serialize(json::object{
+      {"data", {{"viewer", {{"list_management_timeline", {{"timeline", {{"instructions", json::array{add}}}}}}}}}}});
+}
+
 void serve(FakeService& service, const std::map<std::string, std::string>& ids) {
   const auto captures = murmel::bench::capturesDir();
   const auto capture = [&](const char* name) { return onService(readFile(captures / name), service.url()); };
@@ -439,6 +487,10 @@ void serve(FakeService& service, const std::map<std::string, std::string>& ids) 
   both(graphql("TweetDetail"), Reply::json(capture("raw_tweet_details.json")));
   both(graphql("Followers"), Reply::json(capture("raw_followers.json")));
   both(graphql("SearchTimeline"), Reply::json(capture("raw_search.json")));
+  both(graphql("UserByScreenName"), Reply::json(capture("raw_user_by_login.json")));
+  both(graphql("UserTweets"), Reply::json(capture("raw_user_tweets.json")));
+  both(graphql("ListsManagementPageTimeline"), Reply::json(listsReply(service.url())));
+  both(graphql("ListLatestTweetsTimeline"), Reply::json(capture("raw_list_timeline.json")));
   both(graphql("GenericTimelineById"), Reply::json(capture("raw_trends.json")));
   service.onPrefix("GET", "/media/", Reply::media(murmel::bench::gradientPng(900, 600), "image/png"));
   service.onPrefix("GET", "/downloads/", Reply::media(std::string(64 * 1024, 'v'), "video/mp4"));
@@ -476,7 +528,7 @@ std::pair<double, double> openOnce(Program& p, const Screen& screen, int opening
   settle();
   const Input input = screen.open.aim(p, opening);
   if (!input) {
-    std::fprintf(stderr, "%s: nothing to open it with\n", screen.name.c_str());
+    std::fprintf(stderr, "%s: nothing to open it with at %s\n", screen.name.c_str(), p.router().location().c_str());
     return {-1, -1};
   }
   if (screen.shows.page(*p.window) != nullptr) {
