@@ -44,9 +44,6 @@ TwitterText::TwitterText(TwitterTextOptions options)
   }
 
   label_.set_markup(markup_);
-  // Each paragraph is laid out and aligned by its own direction; a text that starts right to left stands
-  // at the right edge (a label places its lines by the first paragraph's side).
-  label_.set_xalign(pango_layout_get_direction(label_.get_layout()->gobj(), 0) == PANGO_DIRECTION_RTL ? 1 : 0);
   label_.set_line_wrap(true);
   label_.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   label_.set_selectable(options_.selectable);
@@ -89,7 +86,9 @@ TwitterText::TwitterText(TwitterTextOptions options)
   label_.show();
 
   more_.set_text("show more");
-  more_.set_xalign(label_.get_xalign());  // under the text's own edge
+  alignToParagraph();
+  // A translation set right to left, or the whole window turned for Arabic, mirrors the label's alignment.
+  label_.signal_direction_changed().connect([this](Gtk::TextDirection) { alignToParagraph(); });
   more_.get_style_context()->add_class("show-more");
   moreBox_.add(more_);
   moreBox_.set_no_show_all(true);
@@ -152,6 +151,16 @@ bool TwitterText::pressLink(double x, double y) {
   if (!index || spans_[*index].kind != TextEntityKind::url) return false;
   if (options_.onUrlLongPress) options_.onUrlLongPress(entityOf_[*index]);
   return true;
+}
+
+void TwitterText::alignToParagraph() {
+  // Each paragraph is laid out and aligned by its own direction; a label places its lines by the first
+  // paragraph's side, and mirrors the alignment it is given when the label itself is right to left.
+  const bool rightToLeftText = pango_layout_get_direction(label_.get_layout()->gobj(), 0) == PANGO_DIRECTION_RTL;
+  const bool rightToLeftLabel = label_.get_direction() == Gtk::TEXT_DIR_RTL;
+  const float x = rightToLeftText != rightToLeftLabel ? 1 : 0;
+  label_.set_xalign(x);
+  more_.set_xalign(x);  // under the text's own edge
 }
 
 bool TwitterText::onLink(const Glib::ustring& uri) {

@@ -1,6 +1,7 @@
 // Shared controls as the user sees them, in the light and the dark theme: a field's clear button inside
 // the field, at a field's height; tweet text whose paragraphs stand at their own direction's edge with
-// hashtags and mentions kept whole. Pictures go to test-artifacts/controls-polish-*.png.
+// hashtags and mentions kept whole, also in a right-to-left translation and in a window turned right to
+// left. Pictures go to test-artifacts/controls-polish-*.png.
 
 #include <gtest/gtest.h>
 #include <gtkmm.h>
@@ -67,6 +68,8 @@ TEST_F(ControlsPolishTest, PartsStayInsideTheirControlAndTextStandsAtItsOwnEdge)
   ulo::ClearableTextField* field = nullptr;
   ulo::TwitterText* hebrew = nullptr;
   ulo::TwitterText* english = nullptr;
+  ulo::TwitterText* translated = nullptr;     // a Hebrew translation: the view itself is right to left
+  ulo::TwitterText* englishTurned = nullptr;  // English in a window turned right to left (Arabic)
   const auto build = [&](const BrindleTheme& theme) {
     for (Gtk::Widget* child : column.get_children()) {
       column.remove(*child);
@@ -87,9 +90,26 @@ TEST_F(ControlsPolishTest, PartsStayInsideTheirControlAndTextStandsAtItsOwnEdge)
     };
     hebrew = text("שלום לכולם, זו רשימה חדשה #gtk", ulo::TextEntityKind::hashtag, "gtk");
     english = text("Shipping the new list view with @ada", ulo::TextEntityKind::mention, "ada");
+    ulo::TwitterTextOptions hebrewTranslation;
+    hebrewTranslation.text = "שלום לכולם, זו רשימה חדשה #gtk";
+    hebrewTranslation.entities = {ulo::TextEntity{.kind = ulo::TextEntityKind::hashtag, .text = "gtk"}};
+    auto* translation = new ulo::TranslatedText(hebrewTranslation, "he", 8);
+    column.pack_start(*translation, Gtk::PACK_SHRINK);
+    translated = &translation->text();
+    englishTurned = text("Shipping the new list view with @ada", ulo::TextEntityKind::mention, "ada");
+    englishTurned->set_direction(Gtk::TEXT_DIR_RTL);
     window.show_all();
   };
 
+  const auto endsAtTheRightEdge = [](ulo::TwitterText& text) {
+    const auto [left, right] = inkSpan(text.label());
+    EXPECT_GE(right, text.label().get_allocated_width() - 4) << left;
+    EXPECT_GT(left, 40);
+  };
+  const auto startsAtTheLeftEdge = [](ulo::TwitterText& text) {
+    const auto [left, right] = inkSpan(text.label());
+    EXPECT_LE(left, 4) << right;
+  };
   struct Check {
     const char* what;
     std::function<void()> expect;
@@ -99,17 +119,11 @@ TEST_F(ControlsPolishTest, PartsStayInsideTheirControlAndTextStandsAtItsOwnEdge)
        [&] { EXPECT_TRUE(inside(boxIn(field->clearButton(), window), boxIn(*field, window))); }},
       {"the field is a field's height, not a text area's",
        [&] { EXPECT_LE(field->get_allocated_height(), 60); }},
-      {"a right-to-left paragraph ends at the right edge",
-       [&] {
-         const auto [left, right] = inkSpan(hebrew->label());
-         EXPECT_GE(right, hebrew->label().get_allocated_width() - 4) << left;
-         EXPECT_GT(left, 40);
-       }},
-      {"a left-to-right paragraph starts at the left edge",
-       [&] {
-         const auto [left, right] = inkSpan(english->label());
-         EXPECT_LE(left, 4) << right;
-       }},
+      {"a right-to-left paragraph ends at the right edge", [&] { endsAtTheRightEdge(*hebrew); }},
+      {"a left-to-right paragraph starts at the left edge", [&] { startsAtTheLeftEdge(*english); }},
+      {"a right-to-left translation ends at the right edge", [&] { endsAtTheRightEdge(*translated); }},
+      {"a left-to-right paragraph in a right-to-left window starts at the left edge",
+       [&] { startsAtTheLeftEdge(*englishTurned); }},
       {"hashtags and mentions are isolated from the text's direction",
        [&] {
          const std::string markup = ulo::TwitterText::markup(hebrew->spans());

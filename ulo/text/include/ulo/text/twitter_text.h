@@ -125,6 +125,8 @@ class TwitterText : public Gtk::Box {
   // The long-press handler for the link at (x, y); false when no link is there.
   bool pressLink(double x, double y);
   void updateMore(int width);
+  // Puts the text (and "show more" under it) at its first paragraph's edge, in the label's own direction.
+  void alignToParagraph();
   // The markup of the label text's first `bytes` bytes, then an ellipsis (entities cut keep their link).
   [[nodiscard]] std::string cutMarkup(std::size_t bytes) const;
 
