@@ -205,14 +205,18 @@ std::string TwitterText::cutMarkup(std::size_t bytes) const {
 }
 
 void TwitterText::updateMore(int width) {
-  if (width <= 1 || width == measuredWidth_) return;
-  measuredWidth_ = width;
+  if (width <= 1) return;
+  // Asked on every allocation, not once per width: another font (a theme, the text size) lays the
+  // same width out in other lines, and the clip has measured it again by now.
   // The clip has laid the whole text out at this width: it fills the limit when it was cut or takes
   // exactly that many lines.
   const bool more = clip_->isCut() || clip_->fullLineCount() >= options_.maxLines;
-  if (more == moreBox_.get_visible()) return;
+  if (more == moreBox_.get_visible()) {
+    moreIdle_.disconnect();  // a change asked for at an earlier width no longer holds
+    return;
+  }
+  if (moreIdle_.connected()) return;  // asked already
   // Not during the allocation that measured it: the box would lay out children it did not size.
-  moreIdle_.disconnect();
   moreIdle_ = Glib::signal_idle().connect([this, more] {
     moreBox_.set_visible(more);
     return false;

@@ -345,6 +345,26 @@ TEST_P(TweetCardPolish, ATextPastTheLineLimitEndsInAnEllipsisAndOffersShowMore) 
   }
 }
 
+// "show more" follows the lines the text takes now: a font that changes after the first layout (a theme,
+// the text size) lays the same width out in other lines, and the offer comes or goes with them.
+TEST_P(TweetCardPolish, ShowMoreFollowsTheTextWhenItsFontChangesAtTheSameWidth) {
+  (void)ulo::Preferences(store_).setInt("list_max_line", 3);
+  const std::vector<TweetCard*> cards = show({makeTweet("570", "Short enough for two lines.\nThe second one.")});
+  auto* text = gtk::find<ulo::TwitterText>(*cards[0], [](auto&) { return true; });
+  ASSERT_NE(text, nullptr);
+  EXPECT_FALSE(text->showsMore());
+  const int width = text->label().get_allocated_width();
+  auto larger = Gtk::CssProvider::create();
+  larger->load_from_data("label { font-size: 40px; }");
+  text->label().get_style_context()->add_provider(larger, GTK_STYLE_PROVIDER_PRIORITY_USER);
+  settle();
+  ASSERT_EQ(text->label().get_allocated_width(), width) << "the case needs the same width";
+  EXPECT_TRUE(text->showsMore()) << "the larger text takes the limit's lines";
+  text->label().get_style_context()->remove_provider(larger);
+  settle();
+  EXPECT_FALSE(text->showsMore()) << "back in two lines";
+}
+
 // The rows of a list as drawn now: every built row's box, in order.
 std::vector<std::pair<std::size_t, Gtk::Allocation>> rowsOf(TweetList& list) {
   std::vector<std::pair<std::size_t, Gtk::Allocation>> rows;

@@ -140,7 +140,6 @@ class TwitterText : public Gtk::Box {
   Gtk::EventBox moreBox_;
   Glib::RefPtr<Gtk::GestureLongPress> longPress_;
   bool longPressed_ = false;  // the release that ends a long press is no click
-  int measuredWidth_ = -1;
   sigc::connection moreIdle_;
 };
 
