@@ -18,10 +18,13 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/tweet_scroll_bench [user_page] [tweets=1000 [rounds=10]]
 //
+//   list_layouts=    how often the list laid its rows out (its canvas was allocated) in the measured pass
+//   list_layouts_without_new_cards= of the measured frames, those that laid the list out although no card
+//                    came or went: what scrolling alone costs (target 0)
+//
 // With "user_page" the list is the tweets tab of a user page (the captured profile of @XDevelopers and its
-// captured tweets, cloned to the count): the page's header slides away as the list scrolls, and
-//   list_allocations= how often the list was allocated anew during the measured pass: the header's
-//                    moves must not make a frame lay the list out again (target 0)
+// captured tweets, cloned to the count): the page's header slides away as the list scrolls, and must not
+// make a frame lay the list out again.
 
 #include <gtkmm.h>
 
@@ -32,6 +35,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "murmel/bench/display_bench.h"
@@ -135,10 +139,11 @@ int main(int argc, char** argv) {
   const murmel::BrindleTheme theme(murmel::freshSkyThemeData(), false, 0, "", "");
   css.apply(theme);
 
+  // Before the window: the page's providers must outlive the widgets that read them when the window goes.
+  std::unique_ptr<murmel::bench::UserPageScroll> page;
   const auto start = Clock::now();
   Gtk::Window window;
   window.set_default_size(600, 900);
-  std::unique_ptr<murmel::bench::UserPageScroll> page;
   ulo::LazySliverView* view = nullptr;
   if (userPage) {
     page = std::make_unique<murmel::bench::UserPageScroll>(count);
@@ -160,6 +165,11 @@ int main(int argc, char** argv) {
   const double firstFrame = ms(Clock::now() - start);
 
   std::vector<double> frames, cpuFrames;
+  // The list lays its rows out again when its canvas is allocated: count that, and the frames in which
+  // it happened although no card came or went.
+  int layouts = 0, idleLayouts = 0;
+  auto* canvas = view->get_child();
+  canvas->signal_size_allocate().connect([&layouts](Gtk::Allocation&) { ++layouts; });
   const auto pass = [&](bool down, bool measure) {
     const double step = measure ? 150 : 700;
     const double end = view->metrics().maxScrollExtent;
@@ -167,18 +177,21 @@ int main(int argc, char** argv) {
       const double offset = down ? at : std::max(0.0, end - at);
       const auto t0 = Clock::now();
       const double c0 = murmel::bench::cpuMs();
+      const int layoutsBefore = layouts;
+      const auto builtBefore = std::pair(view->firstLaidOutIndex(), view->lastLaidOutIndex());
       view->jumpTo(offset);
       const auto listWork = Clock::now() - t0;
       waitFrame();
       if (measure) {
         cpuFrames.push_back(murmel::bench::cpuMs() - c0);
         frames.push_back(ms(listWork + watch.paintWork()));
+        const bool sameCards = builtBefore == std::pair(view->firstLaidOutIndex(), view->lastLaidOutIndex());
+        if (sameCards && layouts > layoutsBefore) ++idleLayouts;
       }
     }
   };
-  if (page) (void)page->takeListAllocations();
   pass(true, true);
-  const int listAllocations = page ? page->takeListAllocations() : 0;
+  const int listLayouts = layouts;
   while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
   const double rss = murmel::bench::residentMb();
   for (int i = 0; i < rounds; ++i) {
@@ -194,7 +207,8 @@ int main(int argc, char** argv) {
   };
   std::printf("mode=%s tweets=%zu frames=%zu\n", userPage ? "user_page" : "list", userPage ? view->count() / 2 + 1 : list.size(),
               frames.size());
-  if (userPage) std::printf("list_allocations=%d\n", listAllocations);
+  std::printf("list_layouts=%d\n", listLayouts);
+  std::printf("list_layouts_without_new_cards=%d\n", idleLayouts);
   std::printf("first_frame_ms=%.1f\n", firstFrame);
   std::printf("p95_frame_ms=%.2f\n", p95(frames));
   std::printf("p95_frame_cpu_ms=%.2f\n", p95(cpuFrames));

@@ -93,7 +93,6 @@ struct UserPageScroll::Impl {
   timeline_view_test::ServiceScreens screens;
   BrindleTheme theme{freshSkyThemeData(), false, 0, "", ""};
   user::UserPageContent* content = nullptr;
-  int allocations = 0;
 };
 
 UserPageScroll::UserPageScroll(std::size_t count) : impl_(std::make_unique<Impl>()) {
@@ -123,15 +122,7 @@ Gtk::Widget& UserPageScroll::page() { return *impl_->content; }
 
 ulo::LazySliverView* UserPageScroll::list() {
   ulo::LazySliverView* list = impl_->content->activeList();
-  if (list == nullptr || list->count() == 0) return nullptr;
-  static bool counting = false;
-  if (!counting) {
-    counting = true;
-    list->signal_size_allocate().connect([impl = impl_.get()](Gtk::Allocation&) { ++impl->allocations; });
-  }
-  return list;
+  return list == nullptr || list->count() == 0 ? nullptr : list;
 }
-
-int UserPageScroll::takeListAllocations() { return std::exchange(impl_->allocations, 0); }
 
 }  // namespace murmel::bench

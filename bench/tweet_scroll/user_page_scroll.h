@@ -20,8 +20,6 @@ class UserPageScroll {
   [[nodiscard]] Gtk::Widget& page();
   // The tweets tab's list; null until the page is on screen and its first tweets arrived.
   [[nodiscard]] ulo::LazySliverView* list();
-  // How often the list was given a new allocation since the last call (the header must not cause any).
-  [[nodiscard]] int takeListAllocations();
 
  private:
   struct Impl;

@@ -407,7 +407,11 @@ void LazySliverView::relayout() {
     }
   }
   const double trailingY = layout_.offsetOf(layout_.count());
-  if (trailingY != trailingY_) {
+  // Moving a child makes GTK allocate the whole list anew. Every item measured on the way down moves
+  // the end of the list, so the slivers after the items follow only once they are, or were, within
+  // reach of the viewport; out there nobody sees where they stand.
+  const double reach = value + viewport + SliverLayout::kCacheExtent;
+  if (trailingY != trailingY_ && (trailingY_ < 0 || trailingY < reach || trailingY_ < reach)) {
     trailingY_ = trailingY;
     canvas_.move(trailing_, 0, static_cast<int>(std::lround(trailingY)));
   }

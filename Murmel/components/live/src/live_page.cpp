@@ -43,6 +43,7 @@ void installLiveCss(const ulo::ThemeData& t) {
       ".live-control, .live-control image {{ color: {primary}; }}\n"
       ".live-error {{ color: {error}; }}\n"
       ".video-popup-frame {{ background-color: #000000; }}\n"
+      ".video-popup-status {{ color: #ffffff; background-color: rgba(0,0,0,0.6); border-radius: 12px; padding: 12px 16px; }}\n"
       ".video-popup-buttons button, .video-popup-buttons image {{ color: #ffffff; }}\n"
       ".video-popup-buttons button {{ background-color: rgba(0,0,0,0.55); border-radius: 9999px; }}\n",
       fmt::arg("primary", ulo::cssColor(s.primary)), fmt::arg("error", ulo::cssColor(s.error)));
@@ -76,20 +77,31 @@ VideoPopup::VideoPopup(state::ProviderContainer& container, const ulo::ThemeData
     view = engine->createVideoView(player_);
     // The engine's own output draws its players when the engine offers none itself.
     if (view == nullptr) view = plugins::createMpvVideoView(player_);
+    std::weak_ptr<int> alive = alive_;
+    player_->setEventListener([this, alive](const plugins::PlayerEvent& event) {
+      if (!alive.expired()) onPlayerEvent(event);
+    });
     player_->open({address_, {}}, true);
   } catch (const std::exception& e) {
     error_ = std::string("This broadcast cannot be played here: ") + e.what();
     player_.reset();
     view = nullptr;
   }
-  if (view == nullptr) {
-    auto* message = Gtk::manage(new Gtk::Label(error_.empty() ? "This broadcast has no picture to show" : error_));
-    message->set_line_wrap(true);
-    message->set_max_width_chars(40);
-    message->override_color(Gdk::RGBA("#ffffff"));
-    view = message;
-  }
-  frame_.add(*view);
+  // Until the first picture the frame would be a black box: a hint stands over it.
+  stage_.add(view != nullptr ? *view : *Gtk::manage(new Gtk::Box()));
+  statusBox_.get_style_context()->add_class("video-popup-status");
+  statusBox_.set_halign(Gtk::ALIGN_CENTER);
+  statusBox_.set_valign(Gtk::ALIGN_CENTER);
+  spinner_.set_size_request(32, 32);
+  statusBox_.pack_start(spinner_, Gtk::PACK_SHRINK);
+  statusText_.set_line_wrap(true);
+  statusText_.set_max_width_chars(40);
+  statusText_.set_justify(Gtk::JUSTIFY_CENTER);
+  statusText_.set_name("video-popup-status");
+  statusBox_.pack_start(statusText_, Gtk::PACK_SHRINK);
+  stage_.add_overlay(statusBox_);
+  stage_.set_overlay_pass_through(statusBox_, true);
+  frame_.add(stage_);
   pack_start(frame_, Gtk::PACK_EXPAND_WIDGET);
   buttons_.get_style_context()->add_class("video-popup-buttons");
   buttons_.set_halign(Gtk::ALIGN_CENTER);
@@ -101,6 +113,45 @@ VideoPopup::VideoPopup(state::ProviderContainer& container, const ulo::ThemeData
   buttons_.pack_start(*iconButton(ulo::UloIcon::close, 24, "Close", [this] { close(); }), Gtk::PACK_SHRINK);
   pack_start(buttons_, Gtk::PACK_SHRINK);
   show_all();
+  if (!error_.empty()) {
+    showStatus(error_, false);
+  } else if (view == nullptr) {
+    showStatus("This broadcast has no picture to show", false);
+  } else {
+    showStatus("Connecting to the broadcast…", true);
+  }
+}
+
+std::string VideoPopup::status() const { return statusBox_.get_visible() ? std::string(statusText_.get_text()) : ""; }
+
+void VideoPopup::showStatus(const std::string& text, bool working) {
+  statusText_.set_text(text);
+  statusBox_.set_visible(!text.empty());
+  spinner_.set_visible(working);
+  working ? spinner_.start() : spinner_.stop();
+}
+
+void VideoPopup::onPlayerEvent(const plugins::PlayerEvent& event) {
+  using Kind = plugins::PlayerEvent::Kind;
+  switch (event.kind) {
+    case Kind::error:
+      // A stream that fails says so instead of leaving the frame black.
+      error_ = "This broadcast cannot be played: " + (event.error.empty() ? std::string("the stream failed") : event.error);
+      showStatus(error_, false);
+      break;
+    case Kind::buffering:
+      if (event.buffering < 1 && error_.empty()) showStatus("Buffering…", true);
+      break;
+    case Kind::playing:
+    case Kind::position:
+      if (error_.empty() && event.position.count() > 0) showStatus("", false);
+      break;
+    case Kind::completed:
+      if (error_.empty()) showStatus("The broadcast has ended", false);
+      break;
+    default:
+      break;
+  }
 }
 
 VideoPopup::~VideoPopup() {

@@ -126,10 +126,26 @@ TEST_F(LiveScreens, ABroadcastOpensThePopupAndAnInsecureStreamSaysWhy) {
   EXPECT_EQ(popup->address(), service.url("/live/broadcast.mp4"));
   EXPECT_TRUE(broadcast.showsPause());
   EXPECT_FALSE(container->read(playerVisibilityProvider));
+  // Never a bare black box: a hint stands over the frame until the picture comes.
+  EXPECT_EQ(popup->status(), "Connecting to the broadcast…");
+  shoot("live-broadcast-popup-connecting-light.png");
+  EXPECT_TRUE(testing::runUntil([&] { return popup->status().empty(); })) << popup->status();
   shoot("live-broadcast-popup-light.png");
   popup->close();
   ASSERT_TRUE(testing::runUntil([&] { return host.dialogCount() == 0; }));
   EXPECT_FALSE(broadcast.showsPause());  // closing the pop-up clears the record
+
+  // A stream the service cannot deliver: the pop-up says so instead of staying black.
+  service.on("GET", "/live/broadcast.mp4", Reply::code(404));
+  broadcast.togglePlay();
+  ASSERT_TRUE(testing::runUntil([&] { return host.dialogCount() == 1; }));
+  popup = gtk::find<VideoPopup>(host, [](VideoPopup&) { return true; });
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(testing::runUntil([&] { return popup->status().starts_with("This broadcast cannot be played: "); }))
+      << popup->status();
+  shoot("live-broadcast-failed-light.png");
+  popup->close();
+  ASSERT_TRUE(testing::runUntil([&] { return host.dialogCount() == 0; }));
 
   stream("28_space", "http://prod-fastly.pscp.tv/space.m3u8");
   LiveListCard& space = *page.card(0);

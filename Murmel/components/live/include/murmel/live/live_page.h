@@ -9,6 +9,8 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/spinner.h>
 
 #include <memory>
 #include <string>
@@ -43,6 +45,9 @@ class VideoPopup : public Gtk::Box {
   [[nodiscard]] bool playing() const { return player_ != nullptr; }
   [[nodiscard]] const std::string& error() const { return error_; }
   [[nodiscard]] const std::string& address() const { return address_; }
+  // What stands over the picture until it comes ("Connecting to the broadcast…", "Buffering…", the
+  // reason it cannot play); empty once the broadcast plays.
+  [[nodiscard]] std::string status() const;
 
  protected:
   bool on_key_press_event(GdkEventKey* event) override;
@@ -53,12 +58,20 @@ class VideoPopup : public Gtk::Box {
   state::ProviderContainer& container_;
   std::string address_;
   std::shared_ptr<plugins::Player> player_;
+  void onPlayerEvent(const plugins::PlayerEvent& event);
+  void showStatus(const std::string& text, bool working);
+
   std::weak_ptr<ulo::UloOpenDialog> dialog_;
   Gtk::AspectFrame frame_{"", Gtk::ALIGN_CENTER, Gtk::ALIGN_CENTER, 16.0F / 9.0F, false};
+  Gtk::Overlay stage_;
+  Gtk::Box statusBox_{Gtk::ORIENTATION_VERTICAL, 8};
+  Gtk::Spinner spinner_;
+  Gtk::Label statusText_;
   Gtk::Box buttons_{Gtk::ORIENTATION_HORIZONTAL};
   std::string error_;
   bool fullScreen_ = false;
   std::pair<int, int> windowed_{640, 360};
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // One card of the live list.
