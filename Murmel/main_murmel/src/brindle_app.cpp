@@ -1,10 +1,13 @@
 #include "murmel/main/brindle_app.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/textview.h>
 #include <gtkmm/window.h>
+
+#include <utility>
 
 #include "murmel/app_router/routes.h"
 #include "murmel/l10n/app_localization_delegate.h"
@@ -15,6 +18,7 @@
 #include "murmel/services/platform_brightness.h"
 #include "murmel/services/root_view_handle.h"
 #include "murmel/startup/theme_providers.h"
+#include "ulo/widgets/children.h"
 
 namespace murmel {
 namespace {
@@ -96,6 +100,7 @@ BrindleApp::~BrindleApp() {
   subscriptions_.clear();
   pageChanges_.close();
   keys_.disconnect();
+  destroyReplaced();
   rootViewHandle().setPushNamed({});
   rootViewHandle().detachOverlay(*overlay_);
 }
@@ -127,7 +132,19 @@ void BrindleApp::build() {
 }
 
 void BrindleApp::showRouter(const std::shared_ptr<router::Router>& router) {
-  if (routerView_ != nullptr) overlay_->remove();
+  if (routerView_ != nullptr) {
+    // The view replaced goes with all its pages (kept, they listened on, and an old home page ran its
+    // update check and showed the notice once more), but on the next turn of the loop: the change that
+    // asked for a new view may come from one of its pages, whose handler is still running.
+    overlay_->remove();
+    replaced_.push_back(routerView_);
+    if (!replacedIdle_.connected()) {
+      replacedIdle_ = Glib::signal_idle().connect([this] {
+        destroyReplaced();
+        return false;
+      });
+    }
+  }
   routerView_ = Gtk::make_managed<router::RouterView>(router);
   overlay_->add(*routerView_);
   routerView_->show();
@@ -142,6 +159,11 @@ void BrindleApp::showRouter(const std::shared_ptr<router::Router>& router) {
   rootViewHandle().setPushNamed([weak](const std::string& name, const RouteQuery& query) {
     if (auto current = weak.lock()) (void)current->pushNamed(name, {}, query);
   });
+}
+
+void BrindleApp::destroyReplaced() {
+  replacedIdle_.disconnect();
+  for (Gtk::Widget* view : std::exchange(replaced_, {})) ulo::destroyRemoved(*view);
 }
 
 void BrindleApp::on_realize() {

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "ulo/icons/icons.h"
+#include "ulo/widgets/activation_keys.h"
 #include "ulo/widgets/layout_rules.h"
 #include "support.h"
 
@@ -200,17 +201,9 @@ bool UloListTile::on_button_release_event(GdkEventButton* event) {
 }
 
 bool UloListTile::on_key_press_event(GdkEventKey* event) {
-  switch (event->keyval) {
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-    case GDK_KEY_ISO_Enter:
-    case GDK_KEY_space:
-    case GDK_KEY_KP_Space:
-      activate();
-      return true;
-    default:
-      return Gtk::EventBox::on_key_press_event(event);
-  }
+  if (!isActivationKey(event->keyval)) return Gtk::EventBox::on_key_press_event(event);
+  activate();
+  return true;
 }
 
 bool UloListTile::on_enter_notify_event(GdkEventCrossing*) {

@@ -16,6 +16,7 @@
 #include "murmel/services/dialog_service.h"
 #include "murmel/services/picture_loader.h"
 #include "ulo/image/brindle_image.h"
+#include "ulo/widgets/activation_keys.h"
 
 namespace murmel {
 namespace {
@@ -114,9 +115,19 @@ void SwitchDialog::rebuild(const std::vector<db::LoginUser>& accounts) {
     tap->get_style_context()->add_class("account-row");
     tap->add(*row);
     if (!current) {
-      tap->signal_button_release_event().connect([this, account](GdkEventButton* event) {
+      // A row that switches takes the keyboard focus and answers Enter and Space, as list rows do.
+      tap->set_can_focus(true);
+      tap->add_events(Gdk::KEY_PRESS_MASK);
+      tap->get_style_context()->add_class("list-tile");
+      const auto ask = [this, account] { switchUserAlertDialog(container_, account, DialogRoute::of(*this)); };
+      tap->signal_button_release_event().connect([ask](GdkEventButton* event) {
         if (event->button != 1) return false;
-        switchUserAlertDialog(container_, account, DialogRoute::of(*this));
+        ask();
+        return true;
+      });
+      tap->signal_key_press_event().connect([ask](GdkEventKey* event) {
+        if (!ulo::isActivationKey(event->keyval)) return false;
+        ask();
         return true;
       });
     }

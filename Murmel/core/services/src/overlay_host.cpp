@@ -347,6 +347,17 @@ void OverlayHost::closeDialog(DialogRoute& route, std::any result) {
   dialogs_.remove(route, std::move(result));
 }
 
+bool OverlayHost::on_focus(Gtk::DirectionType direction) {
+  Gtk::Widget* top = nullptr;
+  for (const auto& route : dialogs_.routes()) {
+    if (route->hostData != nullptr) top = static_cast<Gtk::Widget*>(route->hostData);
+  }
+  if (top == nullptr) return Gtk::Overlay::on_focus(direction);
+  // A modal dialog keeps the keyboard: past its last control the window starts again from the top, which
+  // leads back here, to its first. The page beneath it is never reached.
+  return top->child_focus(direction);
+}
+
 void OverlayHost::restack() {
   int position = 0;
   reorder_overlay(barLayer_, position++);

@@ -135,6 +135,35 @@ TEST_F(OverlayHostTest, DialogsStackAndAWrongAnswerTypeFails) {
   EXPECT_THROW((void)testing::runSync(std::move(upper)), std::bad_any_cast);
 }
 
+TEST_F(OverlayHostTest, TabShiftTabAndTheArrowsStayWithinTheTopDialog) {
+  entry.grab_focus();
+  DialogService dialogs;
+  auto lower = dialogs.open(*question("lower"));
+  auto upper = dialogs.open(*question("upper"));
+  Gtk::Widget* lowerContent = findLabel(*host, "lower")->get_parent();
+  Gtk::Widget* upperContent = findLabel(*host, "upper")->get_parent();
+  // What Tab, Shift+Tab and the arrows do; each direction runs past the dialog's one control.
+  const auto moveFocus = [&](GtkDirectionType direction) {
+    g_signal_emit_by_name(window.gobj(), "move-focus", direction);
+    return window.get_focus();
+  };
+  for (GtkDirectionType direction : {GTK_DIR_TAB_FORWARD, GTK_DIR_TAB_BACKWARD, GTK_DIR_DOWN, GTK_DIR_UP}) {
+    for (int i = 0; i < 3; ++i) {
+      Gtk::Widget* focus = moveFocus(direction);
+      ASSERT_NE(focus, nullptr) << direction;
+      EXPECT_TRUE(focus->is_ancestor(*upperContent)) << direction << ": the focus left the dialog";
+    }
+  }
+  upper->close();
+  testing::runUntilIdle();
+  Gtk::Widget* focus = moveFocus(GTK_DIR_TAB_FORWARD);
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(focus->is_ancestor(*lowerContent)) << "the dialog below holds the keyboard now";
+  lower->close();
+  testing::runUntilIdle();
+  EXPECT_EQ(moveFocus(GTK_DIR_TAB_FORWARD), &entry) << "with no dialog open the page has the keyboard again";
+}
+
 TEST_F(OverlayHostTest, TheLoadingOverlayShowsItsTextAndCloses) {
   ToastUtils::showLoading("");
   EXPECT_EQ(host->loadingText(), "loading...");

@@ -27,8 +27,11 @@ SettingsPageFrame::SettingsPageFrame(state::ProviderContainer& container, const 
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller_.add(column_);
   scroller_.set_vexpand(true);
-  auto* appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(theme_, title, std::vector<Gtk::Widget*>{},
-                                                             ulo::AppBarLeading::back, [this] { leave(); });
+  // The settings branch's own page has nothing to go back to: no back button there.
+  const bool pushed = container.read(routerProvider())->canPop();
+  auto* appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(
+      theme_, title, std::vector<Gtk::Widget*>{}, pushed ? ulo::AppBarLeading::back : ulo::AppBarLeading::none,
+      [this] { leave(); });
   appBar->set_name("settings-app-bar");
   pack_start(*Gtk::make_managed<ulo::BrindleScaffold>(scroller_, appBar), Gtk::PACK_EXPAND_WIDGET);
 }

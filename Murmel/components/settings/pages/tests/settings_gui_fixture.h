@@ -25,6 +25,7 @@
 #include "murmel/services/device_info.h"
 #include "murmel/services/dialog_service.h"
 #include "murmel/services/platform_brightness.h"
+#include "murmel/services/url_launcher.h"
 #include "murmel/settings/action_button_order.h"
 #include "murmel/settings/clear_page.h"
 #include "murmel/settings/display_settings_page.h"
@@ -96,6 +97,16 @@ inline void registerCardsPage() {
   });
 }
 
+// The desktop's URL opener, which only writes down what it was asked to open.
+class RecordingUrlLauncher : public plugins::UrlLauncher {
+ public:
+  plugins::LaunchResult launch(const std::string& url) override {
+    opened.push_back(url);
+    return {true, ""};
+  }
+  std::vector<std::string> opened;
+};
+
 class SettingsPagesGuiTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -130,6 +141,7 @@ class SettingsPagesGuiTest : public ::testing::Test {
         pictureLoaderProvider.overrideWithValue(testing::pictureLoader(dir / "images", [](const std::string&) {
           return testing::gradientPng(320, 200, {0.2, 0.4, 0.8}, {0.9, 0.6, 0.2});
         })),
+        platformUrlLauncherProvider.overrideWithValue(std::shared_ptr<plugins::UrlLauncher>(urls)),
         packageInfoReaderProvider.overrideWithValue([]() -> async::Task<PackageInfo> {
           co_return PackageInfo{"Murmel", "murmel", "1.2.3", "7"};
         }),
@@ -169,31 +181,11 @@ class SettingsPagesGuiTest : public ::testing::Test {
     settle();
   }
 
-  // Tab until the focus is where `wanted` says; false after a full round.
-  bool tabTo(const std::function<bool(Gtk::Widget&)>& wanted) {
-    std::string seen;
-    for (int i = 0; i < 400; ++i) {
-      // What the window's Tab binding does (a synthetic Tab is not matched to it under Xvfb).
-      g_signal_emit_by_name(window.gobj(), "move-focus", GTK_DIR_TAB_FORWARD);
-      testing::runUntilIdle();
-      Gtk::Widget* focus = window.get_focus();
-      if (focus != nullptr && wanted(*focus)) return true;
-      if (i < 40) seen += (focus ? std::string(G_OBJECT_TYPE_NAME(focus->gobj())) + ":" + focus->get_name() : "-") + " ";
-    }
-    ADD_FAILURE() << "focus went through " << seen;
-    return false;
-  }
-  bool within(Gtk::Widget& widget, const std::string& ancestor) {
-    for (Gtk::Widget* w = &widget; w != nullptr; w = w->get_parent()) {
-      if (w->get_name() == ancestor) return true;
-    }
-    return false;
-  }
-
   testing::TempDir dir;
   std::shared_ptr<prefs::PreferenceStore> prefs = prefs::PreferenceStore::load(dir / "preferences.json");
   std::shared_ptr<secrets::MemorySecretStore> secrets = std::make_shared<secrets::MemorySecretStore>();
   std::shared_ptr<test::SwitchableBrightness> brightness = std::make_shared<test::SwitchableBrightness>();
+  std::shared_ptr<RecordingUrlLauncher> urls = std::make_shared<RecordingUrlLauncher>();
   db::LocalDatabase database = db::openLocalDatabase(dir.path());
   std::unique_ptr<state::ProviderContainer> container;
   Gtk::Window window;

@@ -20,6 +20,7 @@ TEST_F(SettingsPagesGuiTest, EveryPageAndDialogInTheLightAndTheDarkTheme) {
                                            {"/a/settings/language", "TranslateSettingsPage", "translate"},
                                            {"/a/settings/locale", "LocaleSettingsPage", "locale"},
                                            {"/a/settings/clear", "ClearPage", "clear"},
+                                           {"/a/settings/hometab", "CustomHomeTabPage", "hometab"},
                                            {"/a/settings/ai", "MLSettingsPage", "ml"},
                                            {"/a/about", "AboutPage", "about"}}) {
     SCOPED_TRACE(s.location);
@@ -74,6 +75,53 @@ TEST_F(SettingsPagesGuiTest, EveryPageAndDialogInTheLightAndTheDarkTheme) {
   EXPECT_EQ(gtk::findButton(*named("ChangelogDialog"), "cancel"), nullptr) << "a forced release has no cancel";
   EXPECT_NE(gtk::findButton(*named("ChangelogDialog"), "update"), nullptr);
   drawBoth("update-notice");
+}
+
+TEST_F(SettingsPagesGuiTest, TheAboutPageShowsTheLinksThatAreSetAndTheOtherPlatformsOfAStoredRelease) {
+  for (const auto& [key, value] : {std::pair{about::kEnglishGroupKey, "https://t.me/murmel_en"},
+                                   std::pair{about::kChineseGroupKey, "http://t.me/murmel_zh"},  // not https: no row
+                                   std::pair{about::kAccountKey, "murmel_app"},
+                                   std::pair{about::kPlayStoreKey, "https://play.example.org/murmel"},
+                                   std::pair{about::kAppStoreKey, "https://apps.example.org/murmel"},
+                                   std::pair{about::kWebsiteKey, "https://murmel.example.org"},
+                                   std::pair{about::kPrivacyPolicyKey, "https://murmel.example.org/privacy"},
+                                   std::pair{about::kTermsOfUseKey, "https://murmel.example.org/terms"}}) {
+    prefs->setString(key, value);
+  }
+  db::ChangelogData release;
+  release.version = release.linuxVersion = "1.3.0";
+  db::keepChangelog(database.changelogs(), release);
+
+  router().go("/a/about");
+  settle();
+  auto* page = dynamic_cast<about::AboutPage*>(named("AboutPage"));
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->row("version"), nullptr);
+  EXPECT_EQ(page->row("version")->titleLabel()->get_text(), "version 1.2.3");
+  ASSERT_NE(page->row("english-group"), nullptr);
+  EXPECT_EQ(page->row("english-group")->subtitleLabel()->get_text(), "t.me/murmel_en");
+  EXPECT_EQ(page->row("chinese-group"), nullptr);
+  ASSERT_NE(page->row("account"), nullptr);
+  EXPECT_EQ(page->row("account")->subtitleLabel()->get_text(), "Follow @murmel_app ");
+  EXPECT_NE(page->row("privacy"), nullptr);
+  EXPECT_NE(page->row("terms"), nullptr);
+
+  ulo::ExpansionCard* platforms = page->otherPlatforms();
+  ASSERT_NE(platforms, nullptr) << "a stored release shows the other platforms";
+  EXPECT_TRUE(platforms->collapsed());
+  platforms->toggle();
+  settle();
+  std::vector<std::string> cells;
+  gtk::find<Gtk::Widget>(*platforms, [&](Gtk::Widget& w) {
+    if (w.get_name().rfind("platform:", 0) == 0) cells.push_back(w.get_name().substr(9));
+    return false;
+  });
+  EXPECT_EQ(cells, (std::vector<std::string>{"Android", "Android APK", "MacOS", "iOS", "Windows", "Linux"}));
+  drawBoth("about-links");
+
+  page->row("english-group")->activate();
+  gtk::findButton(*named("platform:Linux"), "")->clicked();
+  EXPECT_EQ(urls->opened, (std::vector<std::string>{"https://t.me/murmel_en", "https://murmel.example.org"}));
 }
 
 TEST_F(SettingsPagesGuiTest, ControlsStoreAtOnce) {
@@ -244,11 +292,18 @@ TEST_F(SettingsPagesGuiTest, AChangedSettingShowsOnCardsAlreadyOnScreen) {
 
   // A new interface language builds the pages again: the cards write their times in it.
   const std::string english = lookOf(*cards().front()).time;
+  // The pages of the old language go, with everything they run (they were kept and ran on before).
+  bool oldCardGone = false;
+  GObject* oldCard = G_OBJECT(cards().front()->gobj());
+  const GWeakNotify gone = [](gpointer flag, GObject*) { *static_cast<bool*>(flag) = true; };
+  g_object_weak_ref(oldCard, gone, &oldCardGone);
   ASSERT_NE(language->openLanguageDialog(), nullptr);
   settle();
   ASSERT_NE(named<ulo::UloRadioTile>("choice:DE"), nullptr);
   named<ulo::UloRadioTile>("choice:DE")->activate();
   settle();
+  EXPECT_TRUE(oldCardGone) << "the pages shown in English were kept";
+  if (!oldCardGone) g_object_weak_unref(oldCard, gone, &oldCardGone);
   EXPECT_EQ(prefs->getString("localeLanguage"), "DE");
   ASSERT_EQ(cards().size(), 3u);
   EXPECT_NE(lookOf(*cards().front()).time, english) << "interface language";

@@ -44,12 +44,16 @@ class BrindleApp : public Gtk::Box {
  private:
   void build();
   void showRouter(const std::shared_ptr<router::Router>& router);
+  void destroyReplaced();
   bool onKeyPress(GdkEventKey* event);
   bool onButtonPress(GdkEventButton* event);
 
   state::ProviderContainer& container_;
   OverlayHost* overlay_ = nullptr;
   router::RouterView* routerView_ = nullptr;
+  // Router views replaced by a new one, taken out and destroyed on the next turn of the loop.
+  std::vector<Gtk::Widget*> replaced_;
+  sigc::connection replacedIdle_;
   BrindleThemeCssProvider css_;
   std::string title_ = "Murmel";
   ulo::Brightness themeMode_ = ulo::Brightness::light;

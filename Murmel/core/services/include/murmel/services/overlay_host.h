@@ -49,7 +49,8 @@ class OverlayHost : public Gtk::Overlay, public ulo::UloDialogHost {
 
   // Opens `content` (a managed widget, owned by the dialog from now on; it is shown, its children stay as
   // they are) above everything but toasts and the loading overlay; dialogs stack. The focus moves into the
-  // dialog and goes back where it was when the dialog closes.
+  // dialog, stays within the top dialog while it is open (Tab goes round its controls) and goes back where
+  // it was when the dialog closes.
   std::shared_ptr<DialogRoute> pushDialog(Gtk::Widget& content, DialogOptions options = {});
   [[nodiscard]] std::size_t dialogCount() const { return dialogs_.size(); }
   [[nodiscard]] std::shared_ptr<DialogRoute> topDialog() const { return dialogs_.top(); }
@@ -76,6 +77,9 @@ class OverlayHost : public Gtk::Overlay, public ulo::UloDialogHost {
 
   // Expires when the host goes; for holders of a plain pointer to it.
   [[nodiscard]] std::weak_ptr<void> lifetime() const { return alive_; }
+
+ protected:
+  bool on_focus(Gtk::DirectionType direction) override;
 
  private:
   void showBar(MessageBarController& controller);
