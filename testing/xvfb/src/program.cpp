@@ -195,11 +195,29 @@ std::optional<std::string> focusWindow(const std::string& namePattern) {
   return id;
 }
 
+namespace {
+
+// The whole screen as a PNG, kept in no file.
+std::optional<std::string> screenNow() {
+  auto png = screenshotPng(".keys-screen");
+  std::error_code error;
+  std::filesystem::remove(std::filesystem::path(MURMEL_TEST_ARTIFACTS_DIR) / ".keys-screen.png", error);
+  return png;
+}
+
+}  // namespace
+
 void keys(std::initializer_list<std::string> names) {
+  const std::optional<std::string> before = screenNow();
   std::vector<std::string> argv{"xdotool", "key", "--delay", "120"};
   argv.insert(argv.end(), names.begin(), names.end());
   runProgram(argv);
-  pump(std::chrono::milliseconds(400));
+  // The client has answered once the screen shows it (the focus ring moved, a page or a sheet came); the
+  // fake service in this process is served meanwhile.
+  (void)waitUntil([&] {
+    const auto now = screenNow();
+    return !before || (now && *now != *before);
+  }, std::chrono::seconds(5));
 }
 
 }  // namespace xvfb

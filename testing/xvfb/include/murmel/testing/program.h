@@ -102,7 +102,7 @@ namespace xvfb {
 [[nodiscard]] std::optional<std::string> focusWindow(const std::string& namePattern);
 
 // Keys pressed as a person presses them (xdotool's names, e.g. "shift+Tab"), into the window that has
-// the keyboard, then a few main-loop turns for the client to answer.
+// the keyboard; returns once the screen shows the client's answer (at most a few seconds).
 void keys(std::initializer_list<std::string> names);
 
 }  // namespace xvfb
