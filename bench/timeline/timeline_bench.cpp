@@ -183,6 +183,12 @@ double threadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+double median(std::vector<double> times) {
+  if (times.empty()) return 0;
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 template <class F>
 double medianSeconds(int runs, F&& run) {
   std::vector<double> times;
@@ -191,8 +197,44 @@ double medianSeconds(int runs, F&& run) {
     run();
     times.push_back(threadSeconds() - begin);
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return median(std::move(times));
+}
+
+// The pipeline's stages, each timed on its own: where the page's time goes.
+struct Stages {
+  std::vector<double> decode, entries, records, release;
+};
+
+void runStages(const Capture& capture, Stages& s) {
+  double t = threadSeconds();
+  const auto lap = [&t](std::vector<double>& into) {
+    const double now = threadSeconds();
+    into.push_back(now - t);
+    t = now;
+  };
+  {
+    std::any keep;
+    const tarvix::Timeline* timeline = capture.timeline(minified(capture.file), keep);
+    lap(s.decode);
+    if (timeline == nullptr) return;
+    auto entries = tarvix::tweetEntriesConverter(tarvix::instructionToEntry(timeline->instructions));
+    lap(s.entries);
+    {
+      const auto handled = murmel::timeline::filterAndConvert(entries, std::nullopt, {"VXNlcjoxMjM0NQ=="}, {"zzzq"});
+      benchmark::DoNotOptimize(handled.tweets.data());
+      lap(s.records);
+    }
+    entries.clear();
+    keep.reset();
+  }
+  lap(s.release);
+}
+
+void printStages(const Capture& capture, const std::string& name, int runs) {
+  Stages s;
+  for (int i = 0; i < runs; ++i) runStages(capture, s);
+  std::printf("%s_stage_ms=decode %.3f entries %.3f records %.3f free %.3f\n", name.c_str(), median(s.decode) * 1e3,
+              median(s.entries) * 1e3, median(s.records) * 1e3, median(s.release) * 1e3);
 }
 
 // "<capture>_ratio=": the page pipeline over the bare DOM parse, medians of one run each; then the worst.
@@ -213,6 +255,7 @@ void printRatios() {
     name = name.substr(0, name.find('.'));
     std::printf("%s_parse_ms=%.3f\n%s_pipeline_ms=%.3f\n%s_ratio=%.2f\n", name.c_str(), parse * 1e3, name.c_str(),
                 page * 1e3, name.c_str(), ratio);
+    printStages(capture, name, runs);
   }
   std::printf("worst_ratio=%.2f\n", worst);
 }
