@@ -9,6 +9,7 @@
 #include "json_support.h"
 #include "murmel/log/logger.h"
 #include "murmel/misc/text_helpers.h"
+#include "service_time.h"
 #include "tarvix/model/models.h"
 #include "tarvix/runtime/values.h"
 #include "text_form.h"
@@ -113,10 +114,6 @@ std::optional<std::string> hostOf(const std::string& url) {
   std::string out = host ? host : "";
   g_uri_unref(uri);
   return out;
-}
-
-Instant readCreatedAt(const std::string& text) {
-  return std::chrono::time_point_cast<std::chrono::milliseconds>(tarvix::dateFormatFromTwitterFormat(text).instant);
 }
 
 const tarvix::User* authorOf(const tarvix::Tweet& tweet) {
@@ -270,7 +267,7 @@ LegacyTweetData LegacyTweetData::fromV3(const tarvix::Tweet& delivered, const Tw
     out.previewUrls = previewUrlsOf(out.entities.urls, out.quoteUrl, settings);
     if (!out.previewUrls.empty()) out.previewUrl = out.previewUrls.back();
   }
-  out.createdAt = readCreatedAt(l.createdAt);
+  out.createdAt = serviceTime(l.createdAt);
   out.source = parseSource(t.source_);
   out.id = l.idStr;
   out.retweetCount = l.retweetCount;

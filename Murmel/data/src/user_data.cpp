@@ -3,9 +3,11 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <array>
 
 #include "json_support.h"
 #include "murmel/log/logger.h"
+#include "service_time.h"
 #include "tarvix/model/models.h"
 #include "tarvix/runtime/values.h"
 #include "text_form.h"
@@ -27,10 +29,16 @@ bool lenientUri(const std::string& text) {
     rest = {};
   }
   if (!rest.empty()) {
-    const auto plain = [](char c) {
-      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-             c == '_' || c == '~' || c == '/';
-    };
+    // One look-up a character: the address is read whole for every author.
+    static constexpr auto kPlain = [] {
+      std::array<bool, 256> table{};
+      for (int c = 0; c < 256; ++c) {
+        table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                   c == '.' || c == '_' || c == '~' || c == '/';
+      }
+      return table;
+    }();
+    const auto plain = [](char c) { return kPlain[static_cast<unsigned char>(c)]; };
     const std::size_t path = rest.find('/');
     const std::string_view host = rest.substr(0, path);
     if (!host.empty() && host.find_first_of("_~") == std::string_view::npos && std::ranges::all_of(rest, plain)) {
@@ -40,16 +48,29 @@ bool lenientUri(const std::string& text) {
   return g_uri_is_valid(text.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr);
 }
 
+constexpr std::string_view kNormal = "_normal";
+
+// Where the size marker "_normal" stands in a picture address: found once for the three sizes made of it.
+struct Markers {
+  std::size_t first = std::string::npos;
+  std::size_t count = 0;
+};
+
+Markers markersOf(const std::string& url) {
+  Markers m;
+  for (auto at = url.find(kNormal); at != std::string::npos; at = url.find(kNormal, at + kNormal.size())) {
+    if (m.count++ == 0) m.first = at;
+  }
+  return m;
+}
+
 // The address with every "_normal" swapped for `size`, built at its final length in one pass: four of
 // these are made for each author of every page.
-std::string withSize(const std::string& url, std::string_view size) {
-  constexpr std::string_view kNormal = "_normal";
-  std::size_t count = 0;
-  for (auto at = url.find(kNormal); at != std::string::npos; at = url.find(kNormal, at + kNormal.size())) ++count;
+std::string withSize(const std::string& url, const Markers& markers, std::string_view size) {
   std::string out;
-  out.reserve(url.size() - count * kNormal.size() + count * size.size());
+  out.reserve(url.size() - markers.count * kNormal.size() + markers.count * size.size());
   std::size_t start = 0;
-  for (auto at = url.find(kNormal); at != std::string::npos; at = url.find(kNormal, start)) {
+  for (auto at = markers.first; at != std::string::npos; at = url.find(kNormal, start)) {
     out.append(url, start, at - start);
     out.append(size);
     start = at + kNormal.size();
@@ -62,7 +83,7 @@ std::string withSize(const std::string& url, std::string_view size) {
 std::optional<Instant> readCreatedAt(const std::optional<std::string>& text, const std::string& userId) {
   if (!text || text->empty()) return std::nullopt;
   try {
-    return std::chrono::time_point_cast<std::chrono::milliseconds>(tarvix::dateFormatFromTwitterFormat(*text).instant);
+    return serviceTime(*text);
   } catch (const std::exception& e) {
     log::Logger::get("UserData").warning("unreadable creation date of user " + userId + ": " + e.what());
     return std::nullopt;
@@ -80,7 +101,9 @@ std::optional<Instant> instantFromJson(const boost::json::object& o, std::string
 UserProfileImage UserProfileImage::fromUrl(const std::string& url) {
   // Swapping the size marker keeps an address valid or invalid: one check serves all four.
   if (!lenientUri(url)) return UserProfileImage{};
-  return UserProfileImage{withSize(url, "_mini"), url, withSize(url, "_bigger"), withSize(url, "")};
+  const Markers markers = markersOf(url);
+  return UserProfileImage{withSize(url, markers, "_mini"), url, withSize(url, markers, "_bigger"),
+                          withSize(url, markers, "")};
 }
 
 UserData UserData::fromV3(const tarvix::User& user) {

@@ -4,6 +4,7 @@
 
 #include "murmel/data/legacy_tweet_data.h"
 #include "murmel/data_test/tweet_json.h"
+#include "tarvix/runtime/values.h"
 
 namespace murmel::data {
 namespace {
@@ -68,6 +69,29 @@ TEST(UserDataTest, MissingOrUnreadableCreationDateLeavesItEmpty) {
   auto json = data_test::userJson("42", "Ada", "ada");
   json["legacy"].as_object().erase("created_at");
   EXPECT_FALSE(UserData::fromV3(decodeUser(json)).createdAt);
+}
+
+// The service's creation times read as the wrapper's date reader reads them: the usual form and every
+// text near it (letter case, offsets either way, days that do not exist, a day of one digit, other forms).
+TEST(UserDataTest, CreationTimesReadLikeTheWrappersDateReader) {
+  for (const char* created : {"Wed Oct 10 20:19:24 +0000 2018", "wed OCT 10 20:19:24 +0000 2018",
+                              "Wed Oct 10 20:19:24 +0130 2018", "Sun Jan 01 00:10:00 -0845 2023",
+                              "Thu Feb 29 23:59:59 +0000 2024", "Fri Feb 29 10:00:00 +0000 2023",
+                              "Wed Oct 10 24:00:00 +0000 2018", "Wed Oct 10 20:19:60 +0000 2018",
+                              "Xyz Oct 10 20:19:24 +0000 2018", "Wed Oct 00 20:19:24 +0000 2018",
+                              "Wed Oct  1 20:19:24 +0000 2018", "Wed Oct 1a 20:19:24 +0000 2018",
+                              "Wed Oct 10 20:19:24 +0000 2018 ", "Wed Oct 10 20:19:24 +00a0 2018",
+                              "Wed Oct 10 20:19:24 *0000 2018", "Wed Oct 10 20:19:24 +0000 0000",
+                              "2018-10-10T20:19:24Z", "Wed Oct 10 20:19:24 2018"}) {
+    std::optional<Instant> expected;
+    try {
+      expected = std::chrono::time_point_cast<std::chrono::milliseconds>(tarvix::dateFormatFromTwitterFormat(created).instant);
+    } catch (const std::exception&) {
+    }
+    auto json = data_test::userJson("42", "Ada", "ada");
+    json["legacy"].as_object()["created_at"] = created;
+    EXPECT_EQ(UserData::fromV3(decodeUser(json)).createdAt, expected) << created;
+  }
 }
 
 TEST(UserProfileImageTest, Sizes) {

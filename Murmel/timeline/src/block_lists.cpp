@@ -39,12 +39,13 @@ bool asciiSearchIsExact(std::string_view text) {
   return !localeIs({"tr", "az", "lt"});
 }
 
-std::string asciiLettersLowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
+// `text` with its ASCII letters lowered, in a buffer of this thread that is reused: no allocation per
+// tweet. Valid until the next call on the same thread.
+const std::string& asciiLettersLowered(std::string_view text) {
+  thread_local std::string lowered;
+  lowered.assign(text);
+  for (char& c : lowered) c = ascii::toLower(c);
+  return lowered;
 }
 
 }  // namespace
@@ -87,11 +88,17 @@ std::vector<std::string> activeMuteKeywords(const std::vector<std::string>& keyw
 bool isMuted(const std::string& text, const std::vector<std::string>& activeKeywords) {
   if (activeKeywords.empty()) return false;
   // Every tweet of every page passes here, and many hold some text beyond ASCII, whose full lower case
-  // is slow: plain keywords are looked for in the text with its ASCII letters lowered where that is exact.
+  // is slow: plain keywords are looked for in the text with its ASCII letters lowered where that is exact
+  // (for plain texts, that is their lower case outside Turkic locales).
   const bool plainKeywords = std::ranges::all_of(activeKeywords, [](const std::string& k) { return isAscii(k); });
-  const std::string lowered =
-      plainKeywords && !isAscii(text) && asciiSearchIsExact(text) ? asciiLettersLowered(text) : lowerCase(text);
-  return std::ranges::any_of(activeKeywords, [&](const std::string& k) { return lowered.find(k) != std::string::npos; });
+  const auto anyIn = [&](const std::string& lowered) {
+    return std::ranges::any_of(activeKeywords, [&](const std::string& k) { return lowered.find(k) != std::string::npos; });
+  };
+  if (plainKeywords &&
+      (isAscii(text) ? text.find('I') == std::string::npos || !dotlessLowerI() : asciiSearchIsExact(text))) {
+    return anyIn(asciiLettersLowered(text));
+  }
+  return anyIn(lowerCase(text));
 }
 
 async::Task<void> runOwned(async::TaskScope& scope, async::Task<void> work) {

@@ -1,5 +1,6 @@
 #include "murmel/timeline/page_tweets.h"
 
+#include <string_view>
 #include <unordered_set>
 
 namespace murmel::timeline {
@@ -19,7 +20,9 @@ const std::string& shownId(const tarvix::TweetApiUtils& record) {
 std::vector<PageTweet> pageTweets(const std::vector<tarvix::TweetApiUtils>& page) {
   std::vector<PageTweet> out;
   out.reserve(page.size());
-  std::unordered_set<std::string> shown;
+  // Views of the ids the page's models hold: no copy of each id.
+  std::unordered_set<std::string_view> shown;
+  shown.reserve(page.size());
   // False for a tweet already on the page (itself or retweeted): it stays where it stood first.
   const auto firstTime = [&shown](const tarvix::TweetApiUtils& record) {
     const std::string& id = shownId(record);

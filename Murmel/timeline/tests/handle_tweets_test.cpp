@@ -101,7 +101,9 @@ TEST(HandleTweetsTest, LowerCaseIsGLibsForPlainAndOtherTexts) {
                         Mute{"Grüße AUS Berlin", "aus", true}, Mute{"Grüße AUS Berlin", "üsse", false},
                         Mute{"GRÜSSE aus Berlin", "grüsse", true}, Mute{"\xE2\x84\xAA" "ELVIN", "kelvin", true},
                         Mute{"über \xE2\x84\xAA" "ELVIN", "kelvin", true}, Mute{"über İSTANBUL", "istanbul", false},
-                        Mute{"über İSTANBUL", "stanbul", true}, Mute{"日本語 TEXT", "text", true}}) {
+                        Mute{"über İSTANBUL", "stanbul", true}, Mute{"日本語 TEXT", "text", true},
+                        Mute{"a text ending in a WORD", "word", true}, Mute{"WOR", "word", false},
+                        Mute{"über WOR", "word", false}, Mute{"", "word", false}, Mute{"wORd", "word", true}}) {
     EXPECT_EQ(isMuted(m.text, activeMuteKeywords({m.keyword})), m.muted) << m.text << " / " << m.keyword;
   }
 }
