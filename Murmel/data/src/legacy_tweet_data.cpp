@@ -3,6 +3,8 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -28,13 +30,37 @@ const tarvix::Ref<V>* held(const Union& u) {
   return std::get_if<tarvix::Ref<V>>(&u.oneOf);
 }
 
-// Length in UTF-16 code units, the unit the service measures note texts in.
+// UTF-16 code units, the unit the service measures note texts in: one for each byte that starts a code
+// point, one more for each that starts a four-byte sequence (a surrogate pair).
+std::size_t utf16Units(unsigned char c) { return ((c & 0xC0) != 0x80 ? 1 : 0) + ((c & 0xF8) == 0xF0 ? 1 : 0); }
+
+// The same for eight bytes at once: bit 7 of each byte of `lead` and `four` marks the bytes counted.
+std::size_t utf16Units(std::uint64_t x) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  const std::uint64_t lead = ~(x & ~(x << 1)) & kHigh;                                  // not 10xxxxxx
+  const std::uint64_t four = x & (x << 1) & (x << 2) & (x << 3) & ~(x << 4) & kHigh;  // 11110xxx
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  return static_cast<std::size_t>((((lead >> 7) + (four >> 7)) * kOnes) >> 56);
+}
+
+// Whether `text` is longer than `limit` UTF-16 code units. It stops as soon as it is: a long post's note
+// can run to thousands of bytes, and only whether it is longer than the cut text matters.
+bool utf16LongerThan(std::string_view text, std::size_t limit) {
+  std::size_t n = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    n += utf16Units(word);
+    if (n > limit) return true;
+  }
+  for (; at < text.size(); ++at) n += utf16Units(static_cast<unsigned char>(text[at]));
+  return n > limit;
+}
+
 std::size_t utf16Length(std::string_view text) {
   std::size_t n = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80) ++n;   // a lead byte starts a code point
-    if ((c & 0xF8) == 0xF0) ++n;   // four-byte sequences need a surrogate pair
-  }
+  for (unsigned char c : text) n += utf16Units(c);
   return n;
 }
 
@@ -149,7 +175,7 @@ std::vector<MediaData> mediaOf(const tarvix::TweetLegacy& l) {
 const tarvix::NoteTweetResult* longNoteOf(const tarvix::Tweet& t) {
   if (!t.noteTweet || !t.noteTweet->noteTweetResults || !t.noteTweet->noteTweetResults->result) return nullptr;
   const tarvix::NoteTweetResult* note = t.noteTweet->noteTweetResults->result.get();
-  return utf16Length(note->text) > utf16Length(t.legacy->fullText) ? note : nullptr;
+  return utf16LongerThan(note->text, utf16Length(t.legacy->fullText)) ? note : nullptr;
 }
 
 // The entities of a note's text: its own (the links of the cut text are other short links, and the cut

@@ -244,6 +244,39 @@ TEST(LegacyTweetDataTest, NoteOfEqualLengthKeepsFullText) {
   EXPECT_EQ(LegacyTweetData::fromV3(decodeTweet(json)).text, "ab\xF0\x9F\x98\x82");
 }
 
+// A note is shown only when it is longer in UTF-16 units than the cut text: every width of character,
+// surrogate pairs and lengths on either side of eight bytes (the counter reads eight at a time).
+TEST(LegacyTweetDataTest, NoteIsShownOnlyWhenLongerInUtf16Units) {
+  const std::string euro = "\xE2\x82\xAC";        // one unit in three bytes
+  const std::string eAcute = "\xC3\xA9";           // one unit in two bytes
+  const std::string laugh = "\xF0\x9F\x98\x82";  // two units in four bytes
+  std::string manyEuros;
+  for (int i = 0; i < 2000; ++i) manyEuros += euro;
+  struct Case {
+    std::string text;
+    std::string note;
+    bool shown;
+  };
+  const std::vector<Case> cases = {
+      {"abcdefgh", "abcdefghi", true},
+      {"abcdefgh", "abcdef" + laugh, false},
+      {"abcdefgh", "abcdefg" + laugh, true},
+      {"abcdefghi", euro + euro + euro + euro + euro + euro + euro + euro + euro, false},
+      {"abcdefghi", euro + euro + euro + euro + euro + euro + euro + euro + euro + euro, true},
+      {"abcdefgh", eAcute + eAcute + eAcute + eAcute + eAcute + eAcute + eAcute + eAcute + eAcute, true},
+      {laugh + laugh + laugh + laugh + laugh, "abcdefghij", false},
+      {laugh + laugh + laugh + laugh + laugh, "abcdefghijk", true},
+      {"a short text", manyEuros, true},
+      {manyEuros, manyEuros + "x", true},
+      {manyEuros + "x", manyEuros, false},
+  };
+  for (const auto& c : cases) {
+    auto json = tweetJson("10", c.text);
+    json["note_tweet"] = {{"note_tweet_results", {{"result", {{"id", "n"}, {"text", c.note}}}}}};
+    EXPECT_EQ(LegacyTweetData::fromV3(decodeTweet(json)).text, c.shown ? c.note : c.text) << c.text << " / " << c.note;
+  }
+}
+
 TEST(LegacyTweetDataTest, PlainFieldsAndDates) {
   auto json = tweetJson("10", "hi");
   auto t = LegacyTweetData::fromV3(decodeTweet(json));
