@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "murmel/log/logger.h"
 
@@ -106,39 +107,38 @@ Number decodeNumber(const element& e) {
 
 namespace {
 
-// The text of a raw value, gathered on the stack and handed to the string in blocks: raw values are
-// mostly a few dozen bytes, and a page has hundreds of them, each appended a character at a time.
-class TextSink {
+// Text being written, grown by doubling and kept by its thread: raw values are mostly a few dozen bytes,
+// a page has hundreds of them, and std::string's append is a call per piece.
+class TextBuffer {
  public:
-  explicit TextSink(std::string& out) : out_(out) {}
-  TextSink(const TextSink&) = delete;
-  TextSink& operator=(const TextSink&) = delete;
-  ~TextSink() { flush(); }
-
   void put(char c) {
-    if (used_ == sizeof buffer_) flush();
-    buffer_[used_++] = c;
+    if (used_ == room_) grow(1);
+    data_[used_++] = c;
   }
-  void put(std::string_view text) {
-    if (text.size() > sizeof buffer_ - used_) {
-      flush();
-      if (text.size() > sizeof buffer_) {
-        out_.append(text);
-        return;
-      }
-    }
-    std::memcpy(buffer_ + used_, text.data(), text.size());
-    used_ += text.size();
+  void put(const char* text, std::size_t length) {
+    if (room_ - used_ < length) grow(length);
+    std::memcpy(data_.get() + used_, text, length);
+    used_ += length;
   }
-  void flush() {
-    out_.append(buffer_, used_);
-    used_ = 0;
+  template <std::size_t N>
+  void put(const char (&literal)[N]) {
+    put(literal, N - 1);
   }
+  void clear() { used_ = 0; }
+  [[nodiscard]] std::string_view view() const { return {data_.get(), used_}; }
 
  private:
-  std::string& out_;
-  char buffer_[256];
+  void grow(std::size_t more) {
+    const std::size_t room = std::max(room_ * 2, std::max<std::size_t>(used_ + more, 256));
+    auto bigger = std::make_unique<char[]>(room);
+    if (used_ != 0) std::memcpy(bigger.get(), data_.get(), used_);
+    data_ = std::move(bigger);
+    room_ = room;
+  }
+
+  std::unique_ptr<char[]> data_;
   std::size_t used_ = 0;
+  std::size_t room_ = 0;
 };
 
 // Whether one of the eight bytes of `word` is a quote, a backslash or a control character: most texts
@@ -151,7 +151,10 @@ inline bool needsEscapeIn(std::uint64_t word) {
   return (control | hasZero(word ^ (kOnes * '"')) | hasZero(word ^ (kOnes * '\\'))) != 0;
 }
 
-void appendEscaped(TextSink& out, std::string_view text) {
+// `text` is a string of the parsed document: the parser's string buffer holds at least eight more bytes
+// after it, so its last few bytes are read as one word too (the bytes beyond the text masked off). Most
+// raw texts are short keys and values without an escape, each taken in one or two words.
+void appendEscaped(TextBuffer& out, std::string_view text) {
   out.put('"');
   std::size_t start = 0;
   std::size_t plain = 0;
@@ -161,10 +164,16 @@ void appendEscaped(TextSink& out, std::string_view text) {
     if (needsEscapeIn(word)) break;
     plain += 8;
   }
+  if (const std::size_t rest = text.size() - plain; rest > 0 && rest < 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + plain, 8);
+    const std::uint64_t kept = (std::uint64_t{1} << (8 * rest)) - 1;
+    if (!needsEscapeIn((word & kept) | (0x4141414141414141ull & ~kept))) plain = text.size();
+  }
   for (std::size_t i = plain; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.put(text.substr(start, i - start));
+    out.put(text.data() + start, i - start);
     switch (c) {
       case '"': out.put("\\\""); break;
       case '\\': out.put("\\\\"); break;
@@ -175,83 +184,64 @@ void appendEscaped(TextSink& out, std::string_view text) {
       case '\f': out.put("\\f"); break;
       default: {
         char buf[8];
-        std::snprintf(buf, sizeof buf, "\\u%04x", c);
-        out.put(std::string_view(buf));
+        const int length = std::snprintf(buf, sizeof buf, "\\u%04x", c);
+        out.put(buf, static_cast<std::size_t>(length));
       }
     }
     start = i + 1;
   }
-  out.put(text.substr(start));
+  out.put(text.data() + start, text.size() - start);
   out.put('"');
 }
 
 template <class N>
-void appendNumber(TextSink& out, N value) {
+void appendNumber(TextBuffer& out, N value) {
   char buf[32];
   const auto res = std::to_chars(buf, buf + sizeof buf, value);
-  out.put(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
+  out.put(buf, static_cast<std::size_t>(res.ptr - buf));
 }
 
-// Minified JSON text of a DOM value; numbers in their shortest form that reads back the same.
-void appendMinified(TextSink& out, const element& e) {
-  switch (e.type()) {
-    case element_type::NULL_VALUE: out.put("null"); break;
-    case element_type::BOOL: out.put(decodeBool(e) ? "true" : "false"); break;
-    case element_type::STRING: appendEscaped(out, asString(e)); break;
-    case element_type::INT64: appendNumber(out, decodeInt64(e)); break;
-    case element_type::UINT64: {
-      std::uint64_t v = 0;
-      [[maybe_unused]] const auto err = e.get_uint64().get(v);
-      appendNumber(out, v);
-      break;
-    }
-    case element_type::DOUBLE: {
-      double v = 0;
-      [[maybe_unused]] const auto err = e.get_double().get(v);
-      char buf[64];
-      const auto res = std::to_chars(buf, buf + sizeof buf, v);
-      const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
-      out.put(text);
-      if (text.find_first_of(".eE") == std::string_view::npos) out.put(".0");
-      break;
-    }
-    case element_type::ARRAY: {
-      out.put('[');
-      bool first = true;
-      for (element item : asArray(e)) {
-        if (!first) out.put(',');
-        first = false;
-        appendMinified(out, item);
-      }
-      out.put(']');
-      break;
-    }
-    case element_type::OBJECT: {
-      out.put('{');
-      bool first = true;
-      for (auto field : asObject(e)) {
-        if (!first) out.put(',');
-        first = false;
-        appendEscaped(out, field.key);
-        out.put(':');
-        appendMinified(out, field.value);
-      }
-      out.put('}');
-      break;
-    }
+// Writes a raw value as minified JSON text for simdjson's own walk of the document, which goes down the
+// tape once (a page has hundreds of raw values; visiting them element by element cost a fifth of the
+// decode). Numbers come in their shortest form that reads back the same, a whole floating number with
+// ".0"; texts are escaped as appendEscaped does.
+class RawFormatter {
+ public:
+  void comma() { out_.put(','); }
+  void start_array() { out_.put('['); }
+  void end_array() { out_.put(']'); }
+  void start_object() { out_.put('{'); }
+  void end_object() { out_.put('}'); }
+  void true_atom() { out_.put("true"); }
+  void false_atom() { out_.put("false"); }
+  void null_atom() { out_.put("null"); }
+  void number(std::int64_t x) { appendNumber(out_, x); }
+  void number(std::uint64_t x) { appendNumber(out_, x); }
+  void number(double x) {
+    const std::size_t from = out_.view().size();
+    appendNumber(out_, x);
+    if (out_.view().substr(from).find_first_of(".eE") == std::string_view::npos) out_.put(".0");
   }
-}
+  void key(std::string_view unescaped) {
+    appendEscaped(out_, unescaped);
+    out_.put(':');
+  }
+  void string(std::string_view unescaped) { appendEscaped(out_, unescaped); }
+  void clear() { out_.clear(); }
+  [[nodiscard]] std::string_view str() const { return out_.view(); }
+
+ private:
+  TextBuffer out_;
+};
 
 }  // namespace
 
 RawJson decodeRawJson(const element& e) {
   if (e.is_null()) throw typeError("a JSON value", "null");
-  std::string text;
-  {
-    TextSink sink(text);
-    appendMinified(sink, e);
-  }
-  return RawJson(std::move(text));
+  thread_local simdjson::internal::string_builder<RawFormatter> builder;
+  builder.clear();
+  builder.append(e);
+  return RawJson(std::string(builder.str()));
 }
 
 DateTime decodeDateTime(const element& e) {

@@ -21,6 +21,40 @@ TEST(ValueRules, RawJsonIsHeldExactlyAndComparedAsJson) {
   const Holder escaped = decodeOk<Holder>(holderWith(R"("raw":{"s":"a\"b\\c\nd\u0001\u00e9","n":[1e2,0.1,-0.0]})"));
   EXPECT_EQ(escaped.raw->text(), "{\"s\":\"a\\\"b\\\\c\\nd\\u0001\xC3\xA9\",\"n\":[100.0,0.1,-0.0]}");
   EXPECT_EQ(decodeOk<Holder>(encode(escaped)), escaped);
+  // Keys are escaped as texts are; integers beyond 64 signed bits, empty containers in a row, and values
+  // nested deeper than the writer follows in one go (twenty levels, mixing arrays and objects) come out whole.
+  std::string deep;
+  std::string deepWritten;
+  for (int i = 0; i < 20; ++i) {
+    deep += i % 2 == 0 ? R"({"d": )" : "[ ";
+    deepWritten += i % 2 == 0 ? R"({"d":)" : "[";
+  }
+  deep += "1";
+  deepWritten += "1";
+  for (int i = 19; i >= 0; --i) {
+    deep += i % 2 == 0 ? ", \"e\": [] }" : ", {} ]";
+    deepWritten += i % 2 == 0 ? ",\"e\":[]}" : ",{}]";
+  }
+  const struct {
+    std::string json;
+    std::string text;
+  } rawCases[] = {
+      {R"({"a\"b\n": 1, "\u0002": "q"})", "{\"a\\\"b\\n\":1,\"\\u0002\":\"q\"}"},
+      {"[18446744073709551615, -9223372036854775808, 1.5e300, []]", "[18446744073709551615,-9223372036854775808,1.5e+300,[]]"},
+      {R"([[], {}, [{}], {"x": {}}])", R"([[],{},[{}],{"x":{}}])"},
+      {deep, deepWritten},
+      {R"("alone")", R"("alone")"},
+      // An escape just after a whole word of plain text, or in its last few bytes; a short plain text
+      // followed by others that need escapes.
+      {R"(["abcdefgh\n", "abcdefghijk\"", "xy", "\"\"", "abcdefgh", "q\t"])",
+       R"(["abcdefgh\n","abcdefghijk\"","xy","\"\"","abcdefgh","q\t"])"},
+  };
+  for (const auto& c : rawCases) {
+    SCOPED_TRACE(c.json);
+    const Holder h2 = decodeOk<Holder>(holderWith(R"("raw":)" + c.json));
+    ASSERT_TRUE(h2.raw);
+    EXPECT_EQ(h2.raw->text(), c.text);
+  }
   // Values longer than the decoder gathers at a time come out whole: a long text with escapes on either
   // side of the block edges, and many short members.
   std::string text(700, 'x');
