@@ -6,6 +6,7 @@
 // reply carries both, the newer place wins. A user encoded afterwards is written in the one legacy form
 // stored users have always had; reading it back gives the same user.
 
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -101,9 +102,22 @@ constexpr Tables kTables = [] {
   return t;
 }();
 
-// Names compared byte for byte where the lengths agree, without string_view's call into memcmp.
-bool sameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+// Names compared eight bytes at a time where the lengths agree: a call into memcmp for each of the fifty
+// names a user has cost more than the comparison.
+inline bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  std::size_t i = 0;
+  for (; i + 8 <= a.size(); i += 8) {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 std::size_t findMember(std::string_view name) {
