@@ -3,8 +3,11 @@
 //   parse_only     the bare simdjson DOM parse of the bytes;
 //   page_pipeline  decode into models + conversion into entries + filtering + LegacyTweetData.fromV3.
 // Then, per page, "<capture>_ratio=" (page pipeline over bare parse, medians of this thread's CPU time)
-// and "worst_ratio=". Target: worst_ratio at most 2.5. It also prints what the records of 1,000 tweets
-// take against the JSON text they came from (the records' own size and every heap buffer they hold).
+// and "worst_ratio=". Target: worst_ratio at most 2.5. Beside them, "<capture>_stage_ms=" splits the
+// pipeline into decode (parse and models), entries (the entries' records), records (filtering and the app
+// records), records_free (letting the app records go) and page_free (the models and entries), each a
+// median of its own. It also prints what the records of 1,000 tweets take against the JSON text they
+// came from (the records' own size and every heap buffer they hold).
 //
 //   build/bench/timeline_bench
 
@@ -202,7 +205,7 @@ double medianSeconds(int runs, F&& run) {
 
 // The pipeline's stages, each timed on its own: where the page's time goes.
 struct Stages {
-  std::vector<double> decode, entries, records, release;
+  std::vector<double> decode, entries, records, recordsFree, pageFree;
 };
 
 void runStages(const Capture& capture, Stages& s) {
@@ -220,21 +223,24 @@ void runStages(const Capture& capture, Stages& s) {
     auto entries = tarvix::tweetEntriesConverter(tarvix::instructionToEntry(timeline->instructions));
     lap(s.entries);
     {
-      const auto handled = murmel::timeline::filterAndConvert(entries, std::nullopt, {"VXNlcjoxMjM0NQ=="}, {"zzzq"});
+      auto handled = murmel::timeline::filterAndConvert(entries, std::nullopt, {"VXNlcjoxMjM0NQ=="}, {"zzzq"});
       benchmark::DoNotOptimize(handled.tweets.data());
       lap(s.records);
+      handled = {};
+      lap(s.recordsFree);
     }
     entries.clear();
     keep.reset();
   }
-  lap(s.release);
+  lap(s.pageFree);
 }
 
 void printStages(const Capture& capture, const std::string& name, int runs) {
   Stages s;
   for (int i = 0; i < runs; ++i) runStages(capture, s);
-  std::printf("%s_stage_ms=decode %.3f entries %.3f records %.3f free %.3f\n", name.c_str(), median(s.decode) * 1e3,
-              median(s.entries) * 1e3, median(s.records) * 1e3, median(s.release) * 1e3);
+  std::printf("%s_stage_ms=decode %.3f entries %.3f records %.3f records_free %.3f page_free %.3f\n", name.c_str(),
+              median(s.decode) * 1e3, median(s.entries) * 1e3, median(s.records) * 1e3, median(s.recordsFree) * 1e3,
+              median(s.pageFree) * 1e3);
 }
 
 // "<capture>_ratio=": the page pipeline over the bare DOM parse, medians of one run each; then the worst.

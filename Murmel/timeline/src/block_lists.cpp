@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -24,8 +25,29 @@ bool localeIs(std::initializer_list<const char*> languages) {
 // Whether GLib lowers the capital I to the dotless ı here (Turkish and Azeri locales).
 bool dotlessLowerI() { return localeIs({"tr", "az"}); }
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
+
+// Every tweet's text is read here, eight bytes at a time.
 bool isAscii(std::string_view text) {
-  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::uint64_t seen = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    seen |= word;
+  }
+  for (; at < text.size(); ++at) seen |= static_cast<unsigned char>(text[at]);
+  return (seen & kHighBits) == 0;
+}
+
+// Eight bytes with their ASCII capitals lowered; every other byte as it was.
+std::uint64_t asciiLettersLowered(std::uint64_t x) {
+  const std::uint64_t low = x & ~kHighBits;
+  const std::uint64_t fromA = low + (0x80 - 'A') * kEachByte;      // bit 7 set where a byte is 'A' or above
+  const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * kEachByte;  // and where it is above 'Z'
+  const std::uint64_t capitals = (fromA ^ pastZ) & ~x & kHighBits;
+  return x | (capitals >> 2);  // 0x20 on each capital
 }
 
 // Whether a plain-ASCII keyword is found in GLib's lower case of `text` exactly where it is found in
@@ -43,8 +65,15 @@ bool asciiSearchIsExact(std::string_view text) {
 // tweet. Valid until the next call on the same thread.
 const std::string& asciiLettersLowered(std::string_view text) {
   thread_local std::string lowered;
-  lowered.assign(text);
-  for (char& c : lowered) c = ascii::toLower(c);
+  lowered.resize(text.size());
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    word = asciiLettersLowered(word);
+    std::memcpy(lowered.data() + at, &word, 8);
+  }
+  for (; at < text.size(); ++at) lowered[at] = ascii::toLower(text[at]);
   return lowered;
 }
 

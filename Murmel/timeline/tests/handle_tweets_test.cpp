@@ -103,7 +103,11 @@ TEST(HandleTweetsTest, LowerCaseIsGLibsForPlainAndOtherTexts) {
                         Mute{"über \xE2\x84\xAA" "ELVIN", "kelvin", true}, Mute{"über İSTANBUL", "istanbul", false},
                         Mute{"über İSTANBUL", "stanbul", true}, Mute{"日本語 TEXT", "text", true},
                         Mute{"a text ending in a WORD", "word", true}, Mute{"WOR", "word", false},
-                        Mute{"über WOR", "word", false}, Mute{"", "word", false}, Mute{"wORd", "word", true}}) {
+                        Mute{"über WOR", "word", false}, Mute{"", "word", false}, Mute{"wORd", "word", true},
+                        Mute{"0123456MUTEDWORD across eight bytes", "mutedword", true},
+                        Mute{"@[`{ AZaz ÄÖÜ over eight bytes", "@[`{ azaz", true},
+                        Mute{"@[`{ AZaz ÄÖÜ over eight bytes", "@{`{", false},
+                        Mute{"abcdefgh Ärger MUTE", "mute", true}, Mute{"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "xyz", true}}) {
     EXPECT_EQ(isMuted(m.text, activeMuteKeywords({m.keyword})), m.muted) << m.text << " / " << m.keyword;
   }
 }
