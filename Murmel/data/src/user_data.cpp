@@ -41,7 +41,9 @@ bool lenientUri(const std::string& text) {
     const auto plain = [](char c) { return kPlain[static_cast<unsigned char>(c)]; };
     const std::size_t path = rest.find('/');
     const std::string_view host = rest.substr(0, path);
-    if (!host.empty() && host.find_first_of("_~") == std::string_view::npos && std::ranges::all_of(rest, plain)) {
+    // (find_first_of would call memchr once for each character of the host.)
+    const auto hostChar = [](char c) { return c != '_' && c != '~'; };
+    if (!host.empty() && std::ranges::all_of(host, hostChar) && std::ranges::all_of(rest, plain)) {
       return true;
     }
   }
@@ -70,10 +72,12 @@ std::string withSize(const std::string& url, const Markers& markers, std::string
   std::string out;
   out.reserve(url.size() - markers.count * kNormal.size() + markers.count * size.size());
   std::size_t start = 0;
-  for (auto at = markers.first; at != std::string::npos; at = url.find(kNormal, start)) {
+  std::size_t at = markers.first;
+  for (std::size_t i = 0; i < markers.count; ++i) {
     out.append(url, start, at - start);
     out.append(size);
     start = at + kNormal.size();
+    if (i + 1 < markers.count) at = url.find(kNormal, start);  // the one marker is the usual case
   }
   out.append(url, start);
   return out;
