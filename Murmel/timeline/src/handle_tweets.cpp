@@ -25,6 +25,13 @@ bool anyIn(const std::vector<std::string>& wanted, const std::vector<std::string
   return std::ranges::any_of(wanted, [&](const std::string& w) { return std::ranges::find(have, w) != have.end(); });
 }
 
+// A tweet's record made right in the page's list (the conversion's result initialises the element),
+// instead of being moved there: a record is large, and the move cost a twentieth of the conversion.
+struct RecordOf {
+  const tarvix::Tweet& tweet;
+  operator data::LegacyTweetData() const { return data::LegacyTweetData::fromV3(tweet); }  // NOLINT: implicit by design
+};
+
 bool anyPhraseIn(const std::vector<std::string>& phrases, const std::string& text) {
   return std::ranges::any_of(phrases, [&](const std::string& p) { return text.find(lowerCase(p)) != std::string::npos; });
 }
@@ -117,7 +124,7 @@ HandledTweets filterAndConvert(const std::vector<tarvix::TweetApiUtils>& page, c
     }
     if (filterTweet(*t->tweet, filter) || t->promotedMetadata) continue;
     try {
-      auto& tweet = out.tweets.emplace_back(data::LegacyTweetData::fromV3(*t->tweet));
+      auto& tweet = out.tweets.emplace_back(RecordOf{*t->tweet});
       tweet.threadId = thread;
     } catch (const std::exception& e) {
       out.dropped.push_back("dropped tweet " + t->tweet->restId + ": " + e.what());
