@@ -6,6 +6,7 @@
 // reply carries both, the newer place wins. A user encoded afterwards is written in the one legacy form
 // stored users have always had; reading it back gives the same user.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -72,9 +73,23 @@ constexpr std::size_t kNoMember = kPlaceCount;
 // Tables made at compile time: for each place, the index of the member it reads (the first place of
 // that member); for the first place of a holder, one past the holder's last place (a holder's places
 // stand together); and the members by name length, so that a name is compared with few candidates.
+// The first eight bytes of a name as one word, as a load of them reads it (zeros past a shorter name).
+constexpr std::uint64_t headOf(std::string_view name) {
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < name.size() && i < 8; ++i) word |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+  return word;
+}
+// The last eight bytes of a name longer than eight as one word (nothing for a shorter one).
+constexpr std::uint64_t tailOf(std::string_view name) { return name.size() > 8 ? headOf(name.substr(name.size() - 8)) : 0; }
+static_assert(std::endian::native == std::endian::little, "names are compared as little-endian words");
+
 constexpr std::size_t kLongest = 32;
 constexpr std::size_t kCandidates = 4;
 struct Tables {
+  std::uint64_t memberHead[kPlaceCount];  // the first eight bytes of each place's member name, by place
+  std::uint64_t keyHead[kPlaceCount];     // the same of each place's key
+  std::uint64_t memberTail[kPlaceCount];  // the last eight bytes of each place's member name, by place
+  std::uint64_t keyTail[kPlaceCount];     // the same of each place's key
   std::size_t member[kPlaceCount];
   std::size_t holderEnd[kPlaceCount];
   std::size_t byLength[kLongest + 1][kCandidates];
@@ -82,6 +97,12 @@ struct Tables {
 };
 constexpr Tables kTables = [] {
   Tables t{};
+  for (std::size_t i = 0; i < kPlaceCount; ++i) {
+    t.memberHead[i] = headOf(memberOf(kPlaces[i]));
+    t.keyHead[i] = headOf(kPlaces[i].key);
+    t.memberTail[i] = tailOf(memberOf(kPlaces[i]));
+    t.keyTail[i] = tailOf(kPlaces[i].key);
+  }
   for (std::size_t i = 0; i < kPlaceCount; ++i) {
     const std::string_view name = memberOf(kPlaces[i]);
     std::size_t first = i;
@@ -102,20 +123,22 @@ constexpr Tables kTables = [] {
   return t;
 }();
 
-// Names compared eight bytes at a time where the lengths agree: a call into memcmp for each of the fifty
-// names a user has cost more than the comparison.
-inline bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  std::size_t i = 0;
-  for (; i + 8 <= a.size(); i += 8) {
-    std::uint64_t x = 0;
-    std::uint64_t y = 0;
-    std::memcpy(&x, a.data() + i, 8);
-    std::memcpy(&y, b.data() + i, 8);
-    if (x != y) return false;
-  }
-  for (; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
+// Whether a member name of the reply is the name of the code whose first and last eight bytes are `head`
+// and `tail`. Every user of a page has some fifty names to match; a call into memcmp for each cost more
+// than the comparison. The name is read a word at a time straight from the parser's string buffer, which
+// has room past every text (bytes past a shorter name masked off).
+inline bool sameName(std::string_view name, std::string_view known, std::uint64_t head, std::uint64_t tail) {
+  const std::size_t size = name.size();
+  if (size != known.size()) return false;
+  std::uint64_t word = 0;
+  std::memcpy(&word, name.data(), 8);
+  if (size < 8) word &= (std::uint64_t{1} << (8 * size)) - 1;
+  if (word != head) return false;
+  if (size <= 8) return true;
+  std::memcpy(&word, name.data() + size - 8, 8);
+  if (word != tail) return false;
+  for (std::size_t i = 8; i + 8 < size; ++i) {
+    if (name[i] != known[i]) return false;
   }
   return true;
 }
@@ -125,7 +148,7 @@ std::size_t findMember(std::string_view name) {
   for (std::size_t c = 0; c < kTables.lengthCount[name.size()]; ++c) {
     const std::size_t i = kTables.byLength[name.size()][c];
     const std::string_view candidate = memberOf(kPlaces[i]);
-    if (candidate.front() == name.front() && sameName(candidate, name)) return i;
+    if (sameName(name, candidate, kTables.memberHead[i], kTables.memberTail[i])) return i;
   }
   return kNoMember;
 }
@@ -155,8 +178,7 @@ class Fold {
         // The keys of a holder's places differ: a field is one place's at most.
         for (std::size_t p = m; p < kTables.holderEnd[m]; ++p) {
           const std::string_view key = kPlaces[p].key;
-          // Sizes first, then the first letter: most members of a holder are of other places.
-          if (key.size() != field.key.size() || key.front() != field.key.front() || !sameName(key, field.key)) continue;
+          if (!sameName(field.key, key, kTables.keyHead[p], kTables.keyTail[p])) continue;
           if (!inHolder_[p]) {
             inHolder_[p] = true;
             values_[p] = field.value;
