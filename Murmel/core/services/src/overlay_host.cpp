@@ -288,6 +288,10 @@ std::shared_ptr<DialogRoute> OverlayHost::pushDialog(Gtk::Widget& content, Dialo
     return true;
   });
 
+  // A layer faded out all the way (a gallery about to fade in) shows nothing: drawing it into a group
+  // painted at no opacity only costs the frame.
+  barrier->signal_draw().connect([barrier](const Cairo::RefPtr<Cairo::Context>&) { return barrier->get_opacity() <= 0; },
+                                 false);
   route->hostData = barrier;
   DialogRoute::FocusMemory previousFocus;
   if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
