@@ -20,7 +20,9 @@
 //
 //   list_layouts=    how often the list laid its rows out (its canvas was allocated) in the measured pass
 //   list_layouts_without_new_cards= of the measured frames, those that laid the list out although no card
-//                    came or went: what scrolling alone costs (target 0)
+//                    came or went: what scrolling alone costs (target 0). A card built behind a
+//                    placeholder comes in the frame its content arrives, usually the one after its
+//                    placeholder's: that frame lays the list out for it.
 //
 // With "user_page" the list is the tweets tab of a user page (the captured profile of @XDevelopers and its
 // captured tweets, cloned to the count): the page's header slides away as the list scrolls, and must not
@@ -99,6 +101,19 @@ std::vector<LegacyTweetData> tweets(std::size_t n, const murmel::testing::FakeSe
 }
 
 
+// The cards the list holds: each laid-out item and whether its content is there. A card built on a
+// later turn stands first as an empty placeholder, and its coming is a card coming too.
+std::vector<std::pair<std::size_t, bool>> cardsOf(const ulo::LazySliverView& view) {
+  std::vector<std::pair<std::size_t, bool>> out;
+  const auto first = view.firstLaidOutIndex(), last = view.lastLaidOutIndex();
+  if (!first || !last) return out;
+  for (std::size_t i = *first; i <= *last; ++i) {
+    const auto* box = dynamic_cast<const Gtk::Container*>(view.itemWidget(i));
+    out.emplace_back(i, box == nullptr || !box->get_children().empty());
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,17 +190,17 @@ int main(int argc, char** argv) {
     const double end = view->metrics().maxScrollExtent;
     for (double at = step; at < end + step; at += step) {
       const double offset = down ? at : std::max(0.0, end - at);
+      const auto cardsBefore = measure ? cardsOf(*view) : std::vector<std::pair<std::size_t, bool>>{};
+      const int layoutsBefore = layouts;
       const auto t0 = Clock::now();
       const double c0 = murmel::bench::cpuMs();
-      const int layoutsBefore = layouts;
-      const auto builtBefore = std::pair(view->firstLaidOutIndex(), view->lastLaidOutIndex());
       view->jumpTo(offset);
       const auto listWork = Clock::now() - t0;
       waitFrame();
       if (measure) {
         cpuFrames.push_back(murmel::bench::cpuMs() - c0);
         frames.push_back(ms(listWork + watch.paintWork()));
-        const bool sameCards = builtBefore == std::pair(view->firstLaidOutIndex(), view->lastLaidOutIndex());
+        const bool sameCards = cardsBefore == cardsOf(*view);
         if (sameCards && layouts > layoutsBefore) ++idleLayouts;
       }
     }
