@@ -358,8 +358,10 @@ void BrindleTab::setSelectionValue(double value) {
     context->remove_class("selected");
   }
   if (label_) {
-    // The label is cut to (1 − value) of its width and fades out over the first half.
-    label_->set_opacity(std::max(0.0, 1 - 2 * value));
+    // The label is cut to (1 − value) of its width and fades out over the first half. Folded away it is
+    // not drawn: its opacity waits until it shows, as a new opacity computes the style of a label not yet
+    // in a window, which is computed anew once it is (a tab bar of five cost a page a millisecond or more).
+    if (value < 1.0) label_->set_opacity(std::max(0.0, 1 - 2 * value));
     static_cast<FoldingBin*>(fold_)->setShare(1 - value);
     fold_->set_visible(value < 1.0);
   }

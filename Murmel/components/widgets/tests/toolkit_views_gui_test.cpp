@@ -125,6 +125,20 @@ TEST_F(ToolkitViews, TabLabelFoldsWithTheSelectionValue) {
   EXPECT_GE(width(tab, 1), almost - 2);
   EXPECT_EQ(width(iconOnly, 0), width(iconOnly, 0.5));
   EXPECT_EQ(width(iconOnly, 0), width(iconOnly, 1)) << "a tab without text never changes its width";
+
+  // The label fades out over the first half of the fold and comes back at the opacity of its value,
+  // whatever values it went through folded away.
+  auto* label = gtk::find<Gtk::Label>(tab, [](Gtk::Label&) { return true; });
+  ASSERT_NE(label, nullptr);
+  struct Fade {
+    std::vector<double> values;
+    double opacity;
+  };
+  for (const Fade& fade : {Fade{{0}, 1}, Fade{{0.25}, 0.5}, Fade{{0.4, 0.75}, 0}, Fade{{0.25, 1, 0.25}, 0.5},
+                           Fade{{0, 1, 0}, 1}, Fade{{1, 0.1}, 0.8}, Fade{{0.5, 1, 0.9, 1, 0.3}, 0.4}}) {
+    for (double value : fade.values) tab.setSelectionValue(value);
+    EXPECT_NEAR(label->get_opacity(), fade.opacity, 0.01) << "after " << ::testing::PrintToString(fade.values);
+  }
 }
 
 TEST_F(ToolkitViews, TabBarTapsSelectOnlyWhenEnabled) {
