@@ -22,6 +22,24 @@ UserPage::UserPage(state::ProviderContainer& container, const ulo::ThemeData& th
   auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(stack_));
   pack_start(*scaffold, Gtk::PACK_EXPAND_WIDGET);
   show_all();
+  // A profile known before the page is first drawn (seen moments ago) would make that first frame build
+  // the whole page: the frame shows the bar, and the content comes on the turn after it is painted.
+  signal_draw().connect(
+      [this](const Cairo::RefPtr<Cairo::Context>&) {
+        if (drawn_) return false;
+        drawn_ = true;
+        if (pendingContent_) {
+          Glib::signal_idle().connect_once(
+              [this, alive = std::weak_ptr<int>(alive_)] {
+                if (alive.expired() || !pendingContent_) return;
+                pendingContent_ = false;
+                onState(container_.read(userPageNotifierProvider(screenName_).notifier()).state());
+              },
+              Glib::PRIORITY_HIGH_IDLE);
+        }
+        return false;
+      },
+      true);
   subscription_ = container_.listen(
       userPageNotifierProvider(screenName_), [this](const state::AsyncValue<UserPageData>& v) { onState(v); }, true);
 }
@@ -67,12 +85,19 @@ void UserPage::onState(const state::AsyncValue<UserPageData>& value) {
       content_->update(*data);
       return;
     }
+    if (content_ == nullptr && !drawn_) {
+      if (!pendingContent_) showView(frame(Gtk::manage(new Gtk::Box())), "opening");
+      pendingContent_ = true;
+      loading_ = true;
+      return;
+    }
     const bool own = isOwnPage(*data, container_.read(signedInProvider).user());
     content_ = Gtk::manage(new UserPageContent(container_, theme_, *data, own));
     showView(content_, "content");
     return;
   }
   content_ = nullptr;
+  pendingContent_ = false;
   if (value.isLoading()) {
     loading_ = true;
     failure_.reset();

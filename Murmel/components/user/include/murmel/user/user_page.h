@@ -170,6 +170,8 @@ class UserPage : public Gtk::Box {
   UserPageContent* content_ = nullptr;
   std::optional<FailurePage> failure_;
   bool loading_ = false;
+  bool drawn_ = false;
+  bool pendingContent_ = false;  // the content waits for the page's first frame
   int serial_ = 0;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   state::Subscription subscription_;
