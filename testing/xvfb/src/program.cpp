@@ -12,6 +12,10 @@
 
 #include "murmel/testing/xvfb.h"
 
+// Last: Xlib defines names (None, Bool, Status) as macros.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+
 namespace murmel::testing {
 namespace {
 
@@ -47,10 +51,13 @@ ProgramOptions clientOptions(const ClientProcess::Options& options) {
   // leaves the first load of the offline timelines to the test).
   program.unset = {"USERPROFILE", "MURMEL_TEST"};
   // GTK reads its settings from the configuration folder: a caret that blinks keeps a screen from ever
-  // settling for a screenshot.
+  // settling for a screenshot, and an entrance that waits on a timer (the sign-in button scales in after
+  // two seconds) cannot be told from a screen that stands still; with animations off (as a person may set
+  // them) every page shows as it ends.
   const std::filesystem::path config = options.home / ".config";
   std::filesystem::create_directories(config / "gtk-3.0");
-  std::ofstream(config / "gtk-3.0" / "settings.ini") << "[Settings]\ngtk-cursor-blink=false\n";
+  std::ofstream(config / "gtk-3.0" / "settings.ini")
+      << "[Settings]\ngtk-cursor-blink=false\ngtk-enable-animations=false\n";
   program.environment.emplace_back("XDG_CONFIG_HOME", config.string());
   program.stderrFile = options.home / (options.name + ".log");
   program.stdoutFile = options.home / (options.name + ".out");
@@ -147,18 +154,84 @@ bool ClientProcess::waitForLine(const std::string& line, std::chrono::millisecon
 
 namespace xvfb {
 
+namespace {
+
+// Paints anywhere on the screen, as the X server reports them (its DAMAGE extension, on the root window,
+// which takes in every window drawn on it).
+class ScreenPaints {
+ public:
+  ScreenPaints() : display_(XOpenDisplay(nullptr)) {
+    int errorBase = 0;
+    if (display_ == nullptr || !XDamageQueryExtension(display_, &eventBase_, &errorBase)) {
+      std::cerr << "the display reports no paints (no DAMAGE extension): the screen cannot be watched\n";
+      return;
+    }
+    damage_ = XDamageCreate(display_, DefaultRootWindow(display_), XDamageReportRawRectangles);
+    XSync(display_, False);
+  }
+  ~ScreenPaints() {
+    if (damage_ != 0) XDamageDestroy(display_, damage_);
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  ScreenPaints(const ScreenPaints&) = delete;
+  ScreenPaints& operator=(const ScreenPaints&) = delete;
+
+  [[nodiscard]] bool watching() const { return damage_ != 0; }
+
+  // Whether anything was painted since the last call (or since watching began).
+  bool painted() {
+    // The round trip brings every report of paints the server has done so far.
+    XSync(display_, False);
+    bool any = false;
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      any = any || event.type == eventBase_ + XDamageNotify;
+    }
+    return any;
+  }
+
+ private:
+  Display* display_;
+  int eventBase_ = 0;
+  Damage damage_ = 0;
+};
+
+// How long nothing may be painted before the screen counts as settled: longer than a frame of an
+// animation takes on a busy machine, so that a fade or a spinner never passes for still.
+constexpr std::chrono::milliseconds kQuiet{250};
+
+// Turns the main loop until nothing has been painted for `kQuiet`; false when `deadline` came first.
+bool waitForQuiet(ScreenPaints& paints, std::chrono::steady_clock::time_point deadline) {
+  auto lastPaint = std::chrono::steady_clock::now();
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    if (paints.painted()) lastPaint = now;
+    if (now - lastPaint >= kQuiet) return true;
+    if (now >= deadline) return false;
+    pump(std::chrono::milliseconds(10));
+  }
+}
+
+}  // namespace
+
+bool waitForStillScreen(std::chrono::milliseconds timeout) {
+  ScreenPaints paints;
+  if (paints.watching() && waitForQuiet(paints, std::chrono::steady_clock::now() + timeout)) return true;
+  std::cerr << "waitForStillScreen: the screen still changed after " << timeout.count() << " ms\n";
+  return false;
+}
+
 bool settledScreenshot(const std::string& name, std::chrono::milliseconds timeout) {
-  std::string previous;
-  return waitUntil(
-      [&] {
-        auto now = screenshotPng(name);
-        if (!now) return false;
-        const bool same = *now == previous;
-        previous = std::move(*now);
-        if (!same) pump(std::chrono::milliseconds(300));
-        return same;
-      },
-      timeout);
+  ScreenPaints paints;
+  if (!paints.watching()) return false;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (waitForQuiet(paints, deadline)) {
+    // The picture stands when nothing was painted while it was taken.
+    if (screenshotPng(name) && !paints.painted()) return true;
+  }
+  std::cerr << "settledScreenshot: " << name << " still changed after " << timeout.count() << " ms\n";
+  return false;
 }
 
 std::optional<double> meanBrightness(const std::filesystem::path& png, int x, int y, int width, int height) {
@@ -195,29 +268,14 @@ std::optional<std::string> focusWindow(const std::string& namePattern) {
   return id;
 }
 
-namespace {
-
-// The whole screen as a PNG, kept in no file.
-std::optional<std::string> screenNow() {
-  auto png = screenshotPng(".keys-screen");
-  std::error_code error;
-  std::filesystem::remove(std::filesystem::path(MURMEL_TEST_ARTIFACTS_DIR) / ".keys-screen.png", error);
-  return png;
-}
-
-}  // namespace
-
 void keys(std::initializer_list<std::string> names) {
-  const std::optional<std::string> before = screenNow();
+  ScreenPaints paints;
   std::vector<std::string> argv{"xdotool", "key", "--delay", "120"};
   argv.insert(argv.end(), names.begin(), names.end());
   runProgram(argv);
-  // The client has answered once the screen shows it (the focus ring moved, a page or a sheet came); the
-  // fake service in this process is served meanwhile.
-  (void)waitUntil([&] {
-    const auto now = screenNow();
-    return !before || (now && *now != *before);
-  }, std::chrono::seconds(5));
+  // The client has answered once it paints (the focus ring moved, a page or a sheet came); the fake
+  // service in this process is served meanwhile.
+  (void)waitUntil([&] { return !paints.watching() || paints.painted(); }, std::chrono::seconds(5));
 }
 
 }  // namespace xvfb

@@ -1,5 +1,5 @@
-// A screenshot that waits for the screen to settle fails its check when the screen keeps changing, and
-// succeeds once it stands still.
+// A screenshot that waits for the screen to settle, and the wait for a still screen, fail their checks
+// when the screen keeps changing, and succeed once it stands still.
 
 #include <gtest/gtest.h>
 #include <gtkmm.h>
@@ -34,8 +34,10 @@ TEST(SettledScreenshot, FailsWhileTheScreenKeepsChangingAndSucceedsOnceItStandsS
 
   EXPECT_FALSE(xvfb::settledScreenshot("settled-screenshot-moving", std::chrono::seconds(3)))
       << "a screen that never settled passed for settled";
+  EXPECT_FALSE(xvfb::waitForStillScreen(std::chrono::seconds(1))) << "a moving screen passed for still";
   moving = false;
   EXPECT_TRUE(xvfb::settledScreenshot("settled-screenshot-still", std::chrono::seconds(10)));
+  EXPECT_TRUE(xvfb::waitForStillScreen(std::chrono::seconds(10)));
   area.remove_tick_callback(tick);
 }
 

@@ -66,7 +66,8 @@ TEST(ComposeClientTest, APersonWritesATweetAndPostsIt) {
   // The text leaves the Tab key to the page: the picture, mention and hashtag buttons, then post.
   keys({"Tab", "Tab", "Tab", "Tab", "Return"});
   ASSERT_TRUE(waitUntil([&] { return count(service, kCreate) == 1; })) << client.log();
-  testing::pump(std::chrono::milliseconds(800));
+  // The posting dialog shows the answer once the post's state has become a success.
+  ASSERT_TRUE(client.waitForLine("PostTweetSuccess")) << client.log();
   EXPECT_TRUE(xvfb::settledScreenshot("compose-client-posted"));
   EXPECT_TRUE(client.waitForLine("FINE PostTweetNotifier: posting tweet")) << client.log();
   EXPECT_NE(client.log().find("PostTweetSuccess"), std::string::npos) << "the post succeeded";

@@ -9,7 +9,6 @@
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -112,14 +111,14 @@ std::string operationPath(const std::string& name) {
 }
 
 // Clicks of the wheel over the middle of the window (the pages): "4" up, "5" down, "6" left and "7" right
-// (a tilting wheel), `pause` apart.
-void wheel(const std::string& window, const char* button, int clicks, int pause = 15) {
+// (a tilting wheel), as quick as a turn of the wheel gives them; returns once the page stands still.
+void wheel(const std::string& window, const char* button, int clicks) {
   const auto geometry = xvfb::windowGeometry(window);
   ASSERT_TRUE(geometry);
   testing::runProgram({"xdotool", "mousemove", "--window", window, std::to_string(geometry->width / 2),
                        std::to_string(geometry->height / 2)});
-  testing::runProgram({"xdotool", "click", "--repeat", std::to_string(clicks), "--delay", std::to_string(pause), button});
-  testing::pump(std::chrono::milliseconds(300));
+  testing::runProgram({"xdotool", "click", "--repeat", std::to_string(clicks), "--delay", "15", button});
+  EXPECT_TRUE(xvfb::waitForStillScreen()) << "the page kept moving after the wheel";
 }
 
 // The pointer out of the way (a tooltip would show in the pictures); the window keeps the keyboard.
@@ -130,7 +129,6 @@ void parkPointer(const std::string& window) {
 
 // A picture of the screen once it has settled (what loads has arrived, fades have ended).
 void picture(const std::string& name) {
-  testing::pump(std::chrono::milliseconds(600));
   EXPECT_TRUE(xvfb::settledScreenshot("home-client-" + name)) << name << " kept changing";
 }
 
@@ -284,7 +282,8 @@ TEST_F(HomeClientTest, WithNoThemeStoredTheClientFollowsTheDesktopsDarkColourSch
   ASSERT_TRUE(waitUntil([&] { return requested(service, "/HomeLatestTimeline"); })) << "the Following tab loads its own";
   parkPointer(*window);
   picture("dark-following");
-  wheel(*window, "6", 2, 400);
+  wheel(*window, "6", 1);
+  wheel(*window, "6", 1);
   parkPointer(*window);
   picture("dark-drawer");
   for (const char* page : {"home-client-dark-following.png", "home-client-dark-drawer.png"}) {

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 
@@ -26,9 +25,9 @@ using testing::Reply;
 using testing::readFile;
 using testing::waitUntil;
 
+// A picture once animations and fades have ended.
 void picture(const std::string& name) {
-  testing::pump(std::chrono::milliseconds(1500));  // animations and fades settle
-  EXPECT_TRUE(xvfb::screenshot("signin-client-" + name).has_value()) << name;
+  EXPECT_TRUE(xvfb::settledScreenshot("signin-client-" + name)) << name << " kept changing";
 }
 
 class SignInClientTest : public ::testing::Test {
@@ -60,8 +59,11 @@ TEST_F(SignInClientTest, TheWebViewSignInReadsTheHttpOnlyCookieAndTheNextStartRe
   ASSERT_TRUE(client->waitForLine("Router: location /a/desktop_login?transition=fade")) << client->log();
   const auto window = xvfb::focusWindow("^Murmel$");
   ASSERT_TRUE(window);
-  testing::pump(std::chrono::milliseconds(2500));
-  // The sign-in button is the page's first control; a notice at the bottom may have moved it up.
+  // The notice that no keyring answered comes at the bottom, over the page; once it and the page stand
+  // still the keys go to the page.
+  ASSERT_TRUE(client->waitForLine("no Secret Service answers")) << client->log();
+  ASSERT_TRUE(xvfb::waitForStillScreen());
+  // The sign-in button is the page's first control.
   testing::runProgram({"xdotool", "key", "--delay", "120", "Tab", "Return"});
   std::vector<std::string> signInWindow;
   ASSERT_TRUE(waitUntil([&] {

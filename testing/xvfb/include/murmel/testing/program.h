@@ -61,7 +61,7 @@ class ProgramProcess {
 
 // The real client ($MURMEL_LAUNCHER) as a person starts it, in `home`: its data folder is home/.murmel,
 // it logs everything (MURMEL_LOG=fine) to home/<name>.log and prints to home/<name>.out, its text caret
-// does not blink (so a screen with a text field can settle), and it has no session bus, so its secret store is the file in the data folder (unless it shares the test's own,
+// does not blink and it runs without animations (so a screen can settle), and it has no session bus, so its secret store is the file in the data folder (unless it shares the test's own,
 // private one, where a fake desktop portal may answer).
 class ClientProcess {
  public:
@@ -90,8 +90,14 @@ class ClientProcess {
 
 namespace xvfb {
 
-// A screenshot once the screen has settled: two taken a moment apart are the same (a loading shimmer or
-// spinner keeps it changing); false when it still changes after `timeout`.
+// Waits until nothing has been painted on the screen for a quarter of a second (what a step began is
+// drawn, a scroll or a fade has ended); false, and a note on standard error, when it still changes after
+// `timeout`.
+[[nodiscard]] bool waitForStillScreen(std::chrono::milliseconds timeout = kProgramWait);
+
+// A screenshot once the screen has settled: nothing was painted for a quarter of a second before it nor
+// while it was taken (a loading shimmer or spinner keeps it changing); false when it still changes after
+// `timeout`.
 [[nodiscard]] bool settledScreenshot(const std::string& name, std::chrono::milliseconds timeout = kProgramWait);
 
 // The mean brightness (0 black … 1 white) of a rectangle of a PNG; none when it cannot be read.
