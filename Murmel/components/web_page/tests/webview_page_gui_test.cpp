@@ -10,6 +10,7 @@
 #include "murmel/startup/theme_providers.h"
 #include "murmel/testing/fake_service.h"
 #include "murmel/testing/gtk_test.h"
+#include "murmel/testing/program.h"
 #include "murmel/testing/temp_dir.h"
 #include "murmel/testing/themed_sheet.h"
 #include "murmel/web_page/webview_page.h"
@@ -51,12 +52,10 @@ class WebPageTest : public ::testing::TestWithParam<bool> {
 
   WebViewStateNotifier& web(const std::string& url) { return container_->read(webViewProvider(url).notifier()); }
   // The web process paints into the window on the X server, not through GTK's drawing: the picture is
-  // taken from the server.
+  // taken from the server once it has stopped painting.
   static void shoot(Gtk::Window& window, const std::string& file) {
     testing::gtk::waitForPaint(window);
-    bool waited = false;
-    auto timer = Glib::signal_timeout().connect([&] { return !(waited = true); }, 800);
-    EXPECT_TRUE(testing::runUntil([&] { return waited; }));
+    EXPECT_TRUE(testing::xvfb::waitForStillScreen()) << file << " kept changing";
     const char* binary = std::getenv("MURMEL_BINARY_DIR");
     const std::filesystem::path artifacts = std::filesystem::path(binary ? binary : ".") / "test-artifacts";
     std::filesystem::create_directories(artifacts);
