@@ -156,8 +156,15 @@ bool TwitterText::pressLink(double x, double y) {
 void TwitterText::alignToParagraph() {
   // Each paragraph is laid out and aligned by its own direction; a label places its lines by the first
   // paragraph's side, and mirrors the alignment it is given when the label itself is right to left.
-  const bool rightToLeftText = pango_layout_get_direction(label_.get_layout()->gobj(), 0) == PANGO_DIRECTION_RTL;
+  // Found from the text, not the label's layout: a layout made now, before the label is in the window,
+  // keeps the default font until its style is next updated, and the card is measured with it meanwhile.
+  const std::string text = label_.get_text();
+  const std::size_t end = text.find_first_of("\r\n");
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS  // no replacement: the first strong character's side, as Pango finds it
+  const PangoDirection first = pango_find_base_dir(text.c_str(), static_cast<int>(end == std::string::npos ? text.size() : end));
+  G_GNUC_END_IGNORE_DEPRECATIONS
   const bool rightToLeftLabel = label_.get_direction() == Gtk::TEXT_DIR_RTL;
+  const bool rightToLeftText = first == PANGO_DIRECTION_RTL || (first == PANGO_DIRECTION_NEUTRAL && rightToLeftLabel);
   const float x = rightToLeftText != rightToLeftLabel ? 1 : 0;
   label_.set_xalign(x);
   more_.set_xalign(x);  // under the text's own edge

@@ -143,5 +143,42 @@ TEST_F(ControlsPolishTest, PartsStayInsideTheirControlAndTextStandsAtItsOwnEdge)
   }
 }
 
+// A list measures a card as soon as it is built, before the frame that styles it: the text must measure
+// in the font its style gives it then, or the card grows in a later frame and moves what follows it.
+TEST_F(ControlsPolishTest, TextMeasuredBeforeItsFirstFrameHasTheHeightItIsLaidOutAt) {
+  auto css = Gtk::CssProvider::create();
+  // The font comes from where the text is put, as a card's does.
+  css->load_from_data(".large-text label { font-size: 26px; }");
+  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  for (const bool rightToLeft : {false, true}) {
+    SCOPED_TRACE(rightToLeft ? "in a right-to-left window" : "in a left-to-right window");
+    Gtk::Window window;
+    window.set_default_size(360, 600);
+    Gtk::Box column(Gtk::ORIENTATION_VERTICAL);
+    column.get_style_context()->add_class("large-text");
+    window.add(column);
+    window.show_all();
+    testing::runUntilIdle();
+    ulo::TwitterTextOptions options;
+    options.text = "Shipping the new list view today: every row is measured once, laid out once and painted once, "
+                   "however fast the reader scrolls through the timeline";
+    auto* text = Gtk::manage(new ulo::TwitterText(options));
+    if (rightToLeft) text->set_direction(Gtk::TEXT_DIR_RTL);
+    column.pack_start(*text, Gtk::PACK_SHRINK);
+    text->show();
+    int before = 0, natural = 0;
+    text->get_preferred_height_for_width(320, before, natural);
+    for (int i = 0; i < 200 && text->get_allocated_height() <= 1; ++i) {
+      testing::runUntilIdle();
+      g_usleep(5000);
+    }
+    int after = 0;
+    text->get_preferred_height_for_width(320, after, natural);
+    EXPECT_EQ(before, after);
+    EXPECT_GT(after, 3 * 26);  // wrapped over lines of the styled font
+  }
+  Gtk::StyleContext::remove_provider_for_screen(Gdk::Screen::get_default(), css);
+}
+
 }  // namespace
 }  // namespace murmel
