@@ -1,5 +1,7 @@
 #include "murmel/user_rows/paginated_users_page.h"
 
+#include <glibmm/main.h>
+
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/screens.h"
 #include "murmel/l10n/s.h"
@@ -55,11 +57,27 @@ PaginatedUsersPage::PaginatedUsersPage(state::ProviderContainer& container, cons
   pack_start(*scaffold, Gtk::PACK_EXPAND_WIDGET);
   loadMore_ = std::make_unique<ulo::LoadMoreListener>(*list_, [this] { return source_.notifier().loadMore(); }, false);
   show_all();
-  onState(source_.state());
+  if (source_.state().data() != nullptr) {
+    // Accounts known before the page is first drawn (a list seen moments ago) would make that first frame
+    // build every card in view: the frame shows the bar, the cards come on the turn after it is painted.
+    firstDraw_ = signal_draw().connect(
+        [this](const Cairo::RefPtr<Cairo::Context>&) {
+          firstDraw_.disconnect();
+          Glib::signal_idle().connect_once(
+              [this, alive = std::weak_ptr<int>(alive_)] {
+                if (!alive.expired()) onState(source_.state());
+              },
+              Glib::PRIORITY_HIGH_IDLE);
+          return false;
+        },
+        true);
+  } else {
+    onState(source_.state());
+  }
   subscription_ = source_.listen([this](const timeline::PaginatedUsersState& s) { onState(s); });
 }
 
-PaginatedUsersPage::~PaginatedUsersPage() = default;
+PaginatedUsersPage::~PaginatedUsersPage() { firstDraw_.disconnect(); }
 
 void PaginatedUsersPage::onState(const timeline::PaginatedUsersState& state) {
   const auto* users = state.data();

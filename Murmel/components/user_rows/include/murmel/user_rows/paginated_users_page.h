@@ -62,6 +62,8 @@ class PaginatedUsersPage : public Gtk::Box {
   std::unique_ptr<ulo::FloatingAppBar> floating_;
   std::unique_ptr<ulo::LoadMoreListener> loadMore_;
   state::Subscription subscription_;
+  sigc::connection firstDraw_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   async::TaskScope tasks_;
 };
 
