@@ -33,7 +33,11 @@ UserPage::UserPage(state::ProviderContainer& container, const ulo::ThemeData& th
               [this, alive = std::weak_ptr<int>(alive_)] {
                 if (alive.expired() || !pendingContent_) return;
                 pendingContent_ = false;
+                // In place of the empty frame at once, as if built with the page: a cross-fade would
+                // draw both for its whole length.
+                stack_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
                 onState(container_.read(userPageNotifierProvider(screenName_).notifier()).state());
+                stack_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_CROSSFADE);
               },
               Glib::PRIORITY_HIGH_IDLE);
         }
