@@ -7,8 +7,12 @@
 #include <gtkmm/spinner.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/layout_rules.h"
@@ -20,12 +24,6 @@ namespace {
 
 using detail::px;
 using detail::spacingOf;
-
-Gtk::Box* column(int spacing = 0) {
-  auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, spacing));
-  box->show();
-  return box;
-}
 
 Gtk::Box* row(int spacing = 0) {
   auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, spacing));
@@ -184,67 +182,111 @@ Gtk::Widget* placeholderBox(double width, double height, std::optional<double> w
 
 namespace {
 
-Gtk::Widget* bar(double factor) {
-  return placeholderBox(0, 15, factor);
-}
+// One placeholder card painted by a single widget: the blocks are laid out as rows and columns of boxes
+// would lay them, but a loading list of them is a few widgets instead of dozens, which every frame of a
+// page's slide-in would otherwise measure and draw.
+class PlaceholderCard : public Gtk::DrawingArea {
+ public:
+  struct Block {
+    int x, y, width, height;
+    double factor;  // the share of the width painted, from the block's start
+    bool circle;
+  };
+
+  PlaceholderCard(const ThemeData& theme, PlaceholderKind kind, double fontSizeDelta)
+      : kind_(kind), base_(px(spacingOf(theme).base)), small_(px(spacingOf(theme).small)),
+        avatarColumn_(px(2 * (20 + fontSizeDelta))) {
+    get_style_context()->add_class("placeholder-box");
+    int minimum = 0;
+    switch (kind_) {
+      case PlaceholderKind::tweet: minimum = kTweetAvatar + base_; break;
+      case PlaceholderKind::user: minimum = kTweetAvatar + base_; break;
+      case PlaceholderKind::trends: minimum = kSmallAvatar + 2 * base_; break;
+      case PlaceholderKind::infoRow: minimum = std::max(avatarColumn_, kSmallAvatar) + base_; break;
+    }
+    set_size_request(minimum, blocks(minimum).second);
+  }
+
+  // The blocks at `width`, and the card's height.
+  [[nodiscard]] std::pair<std::vector<Block>, int> blocks(int width) const {
+    std::vector<Block> out;
+    // A column of bars, 15 high and `small_` apart, from `y`.
+    const auto bars = [&](int x, int y, int w, std::initializer_list<double> factors) {
+      for (double f : factors) {
+        out.push_back({x, y, w, kBar, f, false});
+        y += kBar + small_;
+      }
+    };
+    const auto barsHeight = [&](int n) { return n * kBar + (n - 1) * small_; };
+    switch (kind_) {
+      case PlaceholderKind::tweet: {
+        const int head = std::max(kTweetAvatar, barsHeight(2));
+        out.push_back({0, (head - kTweetAvatar) / 2, kTweetAvatar, kTweetAvatar, 1, true});
+        const int linesX = kTweetAvatar + base_;
+        bars(linesX, (head - barsHeight(2)) / 2, width - linesX, {0.75, 0.5});
+        const int body = head + base_;
+        bars(0, body, width, {0.6, 1, 0.8});
+        return {out, body + barsHeight(3)};
+      }
+      case PlaceholderKind::user: {
+        const int height = std::max(kTweetAvatar, barsHeight(3));
+        out.push_back({0, 0, kTweetAvatar, kTweetAvatar, 1, true});
+        const int linesX = kTweetAvatar + base_;
+        bars(linesX, 0, width - linesX, {0.75, 0.3, 1});
+        return {out, height};
+      }
+      case PlaceholderKind::trends: {
+        const int height = std::max(kSmallAvatar, barsHeight(2));
+        out.push_back({0, (height - kSmallAvatar) / 2, kSmallAvatar, kSmallAvatar, 1, true});
+        const int linesX = kSmallAvatar + 2 * base_;
+        bars(linesX, (height - barsHeight(2)) / 2, width - linesX, {0.75, 0.3});
+        return {out, height};
+      }
+      case PlaceholderKind::infoRow: {
+        const int column = std::max(avatarColumn_, kSmallAvatar);
+        const int height = std::max(kSmallAvatar, kBar);
+        out.push_back({0, (height - kSmallAvatar) / 2, kSmallAvatar, kSmallAvatar, 1, true});
+        const int barX = column + base_;
+        bars(barX, (height - kBar) / 2, width - barX, {0.3});
+        return {out, height};
+      }
+    }
+    return {out, 0};
+  }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    const int width = get_allocated_width();
+    const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
+    auto style = get_style_context();
+    for (const Block& b : blocks(width).first) {
+      const int x = rtl ? width - b.x - b.width : b.x;
+      if (b.circle) {
+        style->context_save();
+        style->add_class("circle");
+      }
+      style->render_background(cr, x, b.y, b.width * b.factor, b.height);
+      if (b.circle) style->context_restore();
+    }
+    return true;
+  }
+
+ private:
+  static constexpr int kBar = 15;
+  static constexpr int kTweetAvatar = 42;
+  static constexpr int kSmallAvatar = 28;
+  PlaceholderKind kind_;
+  int base_;
+  int small_;
+  int avatarColumn_;
+};
 
 }  // namespace
 
 Gtk::Widget* placeholder(const ThemeData& theme, PlaceholderKind kind, double fontSizeDelta) {
-  const int base = px(spacingOf(theme).base);
-  const int small = px(spacingOf(theme).small);
-  switch (kind) {
-    case PlaceholderKind::tweet: {
-      Gtk::Box* outer = column();
-      Gtk::Box* head = row(base);
-      head->pack_start(*placeholderBox(42, 42, {}, true), Gtk::PACK_SHRINK);
-      Gtk::Box* lines = column(small);
-      lines->set_valign(Gtk::ALIGN_CENTER);
-      lines->pack_start(*bar(0.75), Gtk::PACK_SHRINK);
-      lines->pack_start(*bar(0.5), Gtk::PACK_SHRINK);
-      head->pack_start(*lines, Gtk::PACK_EXPAND_WIDGET);
-      outer->pack_start(*head, Gtk::PACK_SHRINK);
-      outer->pack_start(*verticalSpacer(theme), Gtk::PACK_SHRINK);
-      Gtk::Box* body = column(small);
-      body->pack_start(*bar(0.6), Gtk::PACK_SHRINK);
-      body->pack_start(*bar(1), Gtk::PACK_SHRINK);
-      body->pack_start(*bar(0.8), Gtk::PACK_SHRINK);
-      outer->pack_start(*body, Gtk::PACK_SHRINK);
-      return outer;
-    }
-    case PlaceholderKind::user: {
-      Gtk::Box* outer = row(base);
-      Gtk::Widget* avatar = placeholderBox(42, 42, {}, true);
-      avatar->set_valign(Gtk::ALIGN_START);
-      outer->pack_start(*avatar, Gtk::PACK_SHRINK);
-      Gtk::Box* lines = column(small);
-      lines->pack_start(*bar(0.75), Gtk::PACK_SHRINK);
-      lines->pack_start(*bar(0.3), Gtk::PACK_SHRINK);
-      lines->pack_start(*bar(1), Gtk::PACK_SHRINK);
-      outer->pack_start(*lines, Gtk::PACK_EXPAND_WIDGET);
-      return outer;
-    }
-    case PlaceholderKind::trends: {
-      Gtk::Box* outer = row(2 * base);
-      outer->pack_start(*placeholderBox(28, 28, {}, true), Gtk::PACK_SHRINK);
-      Gtk::Box* lines = column(small);
-      lines->set_valign(Gtk::ALIGN_CENTER);
-      lines->pack_start(*bar(0.75), Gtk::PACK_SHRINK);
-      lines->pack_start(*bar(0.3), Gtk::PACK_SHRINK);
-      outer->pack_start(*lines, Gtk::PACK_EXPAND_WIDGET);
-      return outer;
-    }
-    case PlaceholderKind::infoRow: {
-      Gtk::Box* outer = row(base);
-      Gtk::Box* avatarColumn = row();
-      avatarColumn->set_size_request(px(2 * (20 + fontSizeDelta)), -1);
-      avatarColumn->pack_start(*placeholderBox(28, 28, {}, true), Gtk::PACK_SHRINK);
-      outer->pack_start(*avatarColumn, Gtk::PACK_SHRINK);
-      outer->pack_start(*bar(0.3), Gtk::PACK_EXPAND_WIDGET);
-      return outer;
-    }
-  }
-  return column();
+  auto* card = Gtk::manage(new PlaceholderCard(theme, kind, fontSizeDelta));
+  card->show();
+  return card;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -502,6 +503,131 @@ TEST_F(ToolkitViews, ShimmerSweepsTheSecondaryColourOverThePlaceholders) {
   EXPECT_LT(best, 60) << "the highlight takes the secondary colour ";
   EXPECT_NEAR(nearest, a.get_x() + a.get_width() / 2, a.get_width() * 0.1) << "in the middle of the sweep";
   EXPECT_GT(distance(pixel(a.get_x() + 70, y), secondary), 3 * best + 30) << "away from it, the grey block";
+}
+
+// The blocks of a placeholder as rows and columns of single blocks lay them out: the picture a placeholder
+// card, painted by one widget, must match.
+Gtk::Widget* boxedPlaceholder(const ulo::ThemeData& t, ulo::PlaceholderKind kind, double fontSizeDelta) {
+  const int base = static_cast<int>(std::lround(ulo::UloSpacingThemeExtension::spacing(t).base));
+  const int small = static_cast<int>(std::lround(ulo::UloSpacingThemeExtension::spacing(t).small));
+  const auto box = [](Gtk::Orientation o, int spacing) { return Gtk::manage(new Gtk::Box(o, spacing)); };
+  const auto bars = [&](Gtk::Box& lines, std::initializer_list<double> factors) {
+    for (double f : factors) lines.pack_start(*ulo::placeholderBox(0, 15, f), Gtk::PACK_SHRINK);
+  };
+  const auto circle = [](int size) { return ulo::placeholderBox(size, size, {}, true); };
+  switch (kind) {
+    case ulo::PlaceholderKind::tweet: {
+      auto* outer = box(Gtk::ORIENTATION_VERTICAL, 0);
+      auto* head = box(Gtk::ORIENTATION_HORIZONTAL, base);
+      head->pack_start(*circle(42), Gtk::PACK_SHRINK);
+      auto* lines = box(Gtk::ORIENTATION_VERTICAL, small);
+      lines->set_valign(Gtk::ALIGN_CENTER);
+      bars(*lines, {0.75, 0.5});
+      head->pack_start(*lines, Gtk::PACK_EXPAND_WIDGET);
+      outer->pack_start(*head, Gtk::PACK_SHRINK);
+      outer->pack_start(*ulo::verticalSpacer(t), Gtk::PACK_SHRINK);
+      auto* body = box(Gtk::ORIENTATION_VERTICAL, small);
+      bars(*body, {0.6, 1, 0.8});
+      outer->pack_start(*body, Gtk::PACK_SHRINK);
+      return outer;
+    }
+    case ulo::PlaceholderKind::user: {
+      auto* outer = box(Gtk::ORIENTATION_HORIZONTAL, base);
+      Gtk::Widget* avatar = circle(42);
+      avatar->set_valign(Gtk::ALIGN_START);
+      outer->pack_start(*avatar, Gtk::PACK_SHRINK);
+      auto* lines = box(Gtk::ORIENTATION_VERTICAL, small);
+      bars(*lines, {0.75, 0.3, 1});
+      outer->pack_start(*lines, Gtk::PACK_EXPAND_WIDGET);
+      return outer;
+    }
+    case ulo::PlaceholderKind::trends: {
+      auto* outer = box(Gtk::ORIENTATION_HORIZONTAL, 2 * base);
+      outer->pack_start(*circle(28), Gtk::PACK_SHRINK);
+      auto* lines = box(Gtk::ORIENTATION_VERTICAL, small);
+      lines->set_valign(Gtk::ALIGN_CENTER);
+      bars(*lines, {0.75, 0.3});
+      outer->pack_start(*lines, Gtk::PACK_EXPAND_WIDGET);
+      return outer;
+    }
+    case ulo::PlaceholderKind::infoRow: {
+      auto* outer = box(Gtk::ORIENTATION_HORIZONTAL, base);
+      auto* avatarColumn = box(Gtk::ORIENTATION_HORIZONTAL, 0);
+      avatarColumn->set_size_request(static_cast<int>(std::lround(2 * (20 + fontSizeDelta))), -1);
+      avatarColumn->pack_start(*circle(28), Gtk::PACK_SHRINK);
+      outer->pack_start(*avatarColumn, Gtk::PACK_SHRINK);
+      outer->pack_start(*ulo::placeholderBox(0, 15, 0.3), Gtk::PACK_EXPAND_WIDGET);
+      return outer;
+    }
+  }
+  return nullptr;
+}
+
+TEST_F(ToolkitViews, PlaceholderCardPaintsTheBlocksWhereRowsOfBlocksWouldLieInBothDirections) {
+  struct Case {
+    ulo::PlaceholderKind kind;
+    double fontSizeDelta;
+    Gtk::TextDirection direction;
+    const char* name;
+  };
+  const Case cases[] = {
+      {ulo::PlaceholderKind::tweet, 0, Gtk::TEXT_DIR_LTR, "tweet"},
+      {ulo::PlaceholderKind::user, 0, Gtk::TEXT_DIR_LTR, "user"},
+      {ulo::PlaceholderKind::trends, 0, Gtk::TEXT_DIR_LTR, "trends"},
+      {ulo::PlaceholderKind::infoRow, 0, Gtk::TEXT_DIR_LTR, "info row"},
+      {ulo::PlaceholderKind::infoRow, 12, Gtk::TEXT_DIR_LTR, "info row, larger font"},
+      {ulo::PlaceholderKind::tweet, 0, Gtk::TEXT_DIR_RTL, "tweet, right to left"},
+      {ulo::PlaceholderKind::user, 0, Gtk::TEXT_DIR_RTL, "user, right to left"},
+      {ulo::PlaceholderKind::infoRow, 12, Gtk::TEXT_DIR_RTL, "info row, right to left"},
+  };
+  constexpr int kWidth = 301;  // odd, so that rounding of the bars' shares shows
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The card and its boxed twin, one above the other at the same width.
+    auto* pair = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
+    Gtk::Widget* card = ulo::placeholder(theme(), c.kind, c.fontSizeDelta);
+    Gtk::Widget* boxed = boxedPlaceholder(theme(), c.kind, c.fontSizeDelta);
+    pair->pack_start(*card, Gtk::PACK_SHRINK);
+    pair->pack_start(*boxed, Gtk::PACK_SHRINK);
+    pair->set_direction(c.direction);
+    card->set_direction(c.direction);
+    boxed->set_direction(c.direction);
+    for (Gtk::Widget* w : {card, boxed}) {
+      if (auto* container = dynamic_cast<Gtk::Container*>(w)) {
+        std::function<void(Gtk::Widget&)> flip = [&](Gtk::Widget& child) {
+          child.set_direction(c.direction);
+          if (auto* inner = dynamic_cast<Gtk::Container*>(&child)) inner->foreach(flip);
+        };
+        container->foreach(flip);
+      }
+    }
+    window_.set_default_size(kWidth, 10);
+    window_.resize(kWidth, 10);
+    show(*pair, kWidth, 10);
+    ASSERT_EQ(card->get_allocated_height(), boxed->get_allocated_height()) << "the same height";
+    ASSERT_EQ(card->get_allocated_width(), boxed->get_allocated_width());
+    const auto picture = gtk::drawToPng(window_, "toolkit-placeholder-card.png");
+    const int cardTop = card->get_allocation().get_y();
+    const int boxedTop = boxed->get_allocation().get_y();
+    const int left = card->get_allocation().get_x();
+    const auto at = [&](int x, int y) {
+      const unsigned char* p = picture->get_data() + y * picture->get_stride() + x * 4;
+      return std::array<int, 3>{p[2], p[1], p[0]};
+    };
+    int differing = 0;
+    int painted = 0;
+    const auto background = at(0, 0);
+    for (int y = 0; y < card->get_allocated_height(); ++y) {
+      for (int x = 0; x < card->get_allocated_width(); ++x) {
+        const auto mine = at(left + x, cardTop + y);
+        if (mine != at(left + x, boxedTop + y)) ++differing;
+        if (mine != background) ++painted;
+      }
+    }
+    EXPECT_EQ(differing, 0) << "pixels that differ from the boxed blocks";
+    EXPECT_GT(painted, 28 * 28 / 2) << "the blocks are painted at all";
+    window_.remove();
+  }
 }
 
 TEST_F(ToolkitViews, PopupMenuOpensOverItsAnchorOnTheNearerSide) {
