@@ -134,6 +134,7 @@ ListTimeline::ListTimeline(state::ProviderContainer& container, const ulo::Theme
   auto source = timelineSource(container, timeline::listTimelineProvider(listId));
   TimelineViewOptions v;
   v.listKey = "list_timeline_" + listId;
+  v.loadedAfterFirstFrame = true;  // a list seen moments ago is still loaded
   v.onChangeFilter = [&container, listId, listName] {
     push(container, "list_timeline_filter", {{"listId", listId}}, {{"name", listName}});
   };

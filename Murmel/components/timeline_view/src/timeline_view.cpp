@@ -101,12 +101,33 @@ TimelineView::TimelineView(state::ProviderContainer& container, const ulo::Theme
   loadMore_ = std::make_unique<ulo::LoadMoreListener>(
       *list_, [this]() { return source_.notifier().loadOlder(); }, false);
 
-  onState(source_.state(), true);
-  subscription_ = source_.listen([this](const timeline::TimelineState& next) { onState(next, false); });
+  if (options_.loadedAfterFirstFrame && source_.state().data() != nullptr) {
+    pendingFirst_ = true;
+    firstDraw_ = signal_draw().connect(
+        [this](const Cairo::RefPtr<Cairo::Context>&) {
+          firstDraw_.disconnect();
+          // Ahead of the idles of the default priority, which wait behind every redraw.
+          Glib::signal_idle().connect_once(
+              [this, alive = std::weak_ptr<int>(alive_)] {
+                if (alive.expired()) return;
+                pendingFirst_ = false;
+                onState(source_.state(), true);
+              },
+              Glib::PRIORITY_HIGH_IDLE);
+          return false;
+        },
+        true);
+  } else {
+    onState(source_.state(), true);
+  }
+  subscription_ = source_.listen([this](const timeline::TimelineState& next) {
+    if (!pendingFirst_) onState(next, false);  // else the first showing reads the newest state
+  });
 }
 
 TimelineView::~TimelineView() {
   pendingIndex_.disconnect();
+  firstDraw_.disconnect();
   if (!options_.listKey.empty() && list_ != nullptr && content_.body == TimelineBody::list && list_->count() > 0) {
     (*container_.read(listOffsetsProvider))[options_.listKey] = list_->offset();
   }

@@ -211,6 +211,35 @@ TEST_F(TimelineViewTest, StatesShowTheirScreensAndOlderTweetsLoadAtTheEnd) {
   EXPECT_EQ(requests(), 3u);
 }
 
+TEST_F(TimelineViewTest, TweetsLoadedBeforeTheViewIsMadeComeAfterItsFirstFrameWhenItAsks) {
+  const auto entries = capturedEntries();
+  scope.fireAndForget(timeline().load(false));
+  testing::runUntilIdle();
+  timeline().answer(0, pageOf(entries, "older-1"));
+  ASSERT_TRUE(testing::runUntil([&] { return container->read(scriptedProvider).data() != nullptr; }));
+  const std::size_t items = 2 * container->read(scriptedProvider).tweets().size() - 1;
+  for (const bool afterFirstFrame : {false, true}) {
+    SCOPED_TRACE(afterFirstFrame);
+    TimelineViewOptions options;
+    options.loadedAfterFirstFrame = afterFirstFrame;
+    view = std::make_unique<TimelineView>(*container, light.themeData(), timelineSource(*container, scriptedProvider),
+                                          std::move(options));
+    // Asked to wait, the view has no card to build before it is drawn, not even on the turns after.
+    testing::runUntilIdle();
+    EXPECT_EQ(view->list().count(), afterFirstFrame ? 0u : items);
+    window.add(*view);
+    window.show_all();
+    settle();
+    EXPECT_EQ(view->list().count(), items);
+    EXPECT_EQ(view->content().body, TimelineBody::list);
+    EXPECT_NE(gtk::find<tweet::TweetCard>(*view, [](tweet::TweetCard&) { return true; }), nullptr);
+    EXPECT_EQ(requests(), 1u);
+    window.remove();
+    view.reset();
+    testing::runUntilIdle();
+  }
+}
+
 TEST_F(TimelineViewTest, ErrorOffersRetryAndAnEmptyTimelineOffersNoFilterItDoesNotHave) {
   bool filterOpened = false;
   TimelineViewOptions options;

@@ -55,6 +55,9 @@ struct TimelineViewOptions {
   std::optional<double> scrollToTopOffset;
   std::function<void()> onChangeFilter;
   VisibleTweetCallback onVisibleTweetChanged;
+  // Tweets already loaded when the view is made come on the turn after its first frame is painted: that
+  // frame shows the slivers around them only, instead of building every card in view.
+  bool loadedAfterFirstFrame = false;
 };
 
 class TimelineView : public Gtk::Box {
@@ -104,6 +107,8 @@ class TimelineView : public Gtk::Box {
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   async::TaskScope tasks_;
   sigc::connection pendingIndex_;
+  sigc::connection firstDraw_;
+  bool pendingFirst_ = false;  // the loaded tweets wait for the view's first frame
 };
 
 // The reading place of each list key, kept while the program runs.
