@@ -56,7 +56,10 @@ class LiveScreens : public UsersScreens {
     registerLiveScreens();
   }
   LiveScreens() {
-    testing::makeTestVideo(dir / "clip.mp4");
+    // Long enough that a loaded machine cannot play it to its end before the test sees it play.
+    testing::TestVideo longer;
+    longer.seconds = 10;
+    testing::makeTestVideo(dir / "clip.mp4", longer);
     std::ifstream in(dir / "clip.mp4", std::ios::binary);
     const std::string video((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     service.on("GET", "/live/broadcast.mp4", Reply::media(video));
