@@ -1,8 +1,11 @@
 #include "murmel/testing/program.h"
 
 #include <gio/gio.h>
+#include <glib-unix.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -191,6 +194,31 @@ class ScreenPaints {
     return any;
   }
 
+  // Turns the main loop until the server sends a report of a paint or `until` comes. The reports arrive
+  // on this connection's socket, so nothing polls; painted() has read everything before it.
+  void waitForReport(std::chrono::steady_clock::time_point until) {
+    bool woken = false;
+    static constexpr auto wake = +[](gpointer flag) -> gboolean {
+      *static_cast<bool*>(flag) = true;
+      return G_SOURCE_REMOVE;
+    };
+    GSource* reports = g_unix_fd_source_new(ConnectionNumber(display_), G_IO_IN);
+    g_source_set_callback(
+        reports,
+        G_SOURCE_FUNC(+[](gint, GIOCondition, gpointer flag) -> gboolean { return wake(flag); }),
+        &woken, nullptr);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    GSource* timer = g_timeout_source_new(static_cast<guint>(std::max<std::int64_t>(0, left.count())));
+    g_source_set_callback(timer, wake, &woken, nullptr);
+    g_source_attach(reports, nullptr);
+    g_source_attach(timer, nullptr);
+    while (!woken) g_main_context_iteration(nullptr, TRUE);
+    for (GSource* source : {reports, timer}) {
+      g_source_destroy(source);
+      g_source_unref(source);
+    }
+  }
+
  private:
   Display* display_;
   int eventBase_ = 0;
@@ -209,7 +237,7 @@ bool waitForQuiet(ScreenPaints& paints, std::chrono::steady_clock::time_point de
     if (paints.painted()) lastPaint = now;
     if (now - lastPaint >= kQuiet) return true;
     if (now >= deadline) return false;
-    pump(std::chrono::milliseconds(10));
+    paints.waitForReport(std::min(lastPaint + kQuiet, deadline));
   }
 }
 

@@ -168,10 +168,7 @@ TEST_F(ControlsPolishTest, TextMeasuredBeforeItsFirstFrameHasTheHeightItIsLaidOu
     text->show();
     int before = 0, natural = 0;
     text->get_preferred_height_for_width(320, before, natural);
-    for (int i = 0; i < 200 && text->get_allocated_height() <= 1; ++i) {
-      testing::runUntilIdle();
-      g_usleep(5000);
-    }
+    ASSERT_TRUE(testing::runUntil([&] { return text->get_allocated_height() > 1; })) << "the text was never laid out";
     int after = 0;
     text->get_preferred_height_for_width(320, after, natural);
     EXPECT_EQ(before, after);
