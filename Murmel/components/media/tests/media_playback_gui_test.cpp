@@ -196,6 +196,10 @@ TEST_F(MediaPlaybackGui, PlaysInTheCardAndTheGalleryPausesAndChangesQuality) {
     return data() && data()->quality.name() == "320x180" && data()->isPlaying && data()->position > at;
   })) << player().state().toString();
   EXPECT_LT(data()->position - at, 2500ms) << "continued, not restarted";
+  // Paused before the sheets: on a loaded machine their screenshots can outlast the six-second clip, whose end
+  // leaves the replay mark standing.
+  player().pause();
+  ASSERT_TRUE(waitFor([&] { return !data()->isPlaying; }));
   showQualitySheet(*host, player());
   screenshot(window, "media-quality-sheet");
   host->topDialog()->close();
@@ -206,6 +210,10 @@ TEST_F(MediaPlaybackGui, PlaysInTheCardAndTheGalleryPausesAndChangesQuality) {
   screenshot(window, "media-actions-sheet-dark");
   host->topDialog()->close();
   gallery->close();
+  // Back on the card, from the start so that the clip cannot end first: play, pause, and the pause mark pops and goes.
+  player().seekTo(0ms);
+  player().togglePlayback();
+  ASSERT_TRUE(waitFor([&] { return data()->isPlaying; })) << player().state().toString();
   player().pause();
   ASSERT_TRUE(waitFor([&] { return card->overlay() && !card->overlay()->centreMark(); })) << "the pause mark pops and goes";
   screenshot(window, "media-card-paused-dark");
