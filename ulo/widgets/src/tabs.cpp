@@ -53,11 +53,8 @@ void TabController::setOffset(double offset) {
 BrindleTabBar::BrindleTabBar(const ThemeData& theme, std::vector<Gtk::Widget*> tabs, TabController& controller,
                              double padding, bool enabled)
     : theme_(theme), tabs_(std::move(tabs)), controller_(&controller), enabled_(enabled) {
+  set_has_window(false);
   get_style_context()->add_class("brindle-tab-bar");
-  // Clamped at both ends and without a scroll bar: the row scrolls by wheel, drag or the selection.
-  set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_NEVER);
-  set_propagate_natural_height(true);
-  set_overlay_scrolling(true);
   row_.set_border_width(0);
   row_.set_margin_start(px(padding));
   row_.set_margin_end(px(padding));
@@ -79,14 +76,98 @@ BrindleTabBar::BrindleTabBar(const ThemeData& theme, std::vector<Gtk::Widget*> t
     row_.pack_start(*tap, Gtk::PACK_SHRINK);
   }
   row_.show();
-  add(row_);
+  row_.set_parent(*this);
   value_ = controller.animationValue();
   currentIndex_ = static_cast<int>(std::lround(value_));
   listen();
   applyValue();
 }
 
-BrindleTabBar::~BrindleTabBar() { connection_.disconnect(); }
+BrindleTabBar::~BrindleTabBar() {
+  connection_.disconnect();
+  // The row is a member: out of the viewport or the bar before they go, which would destroy it.
+  if (Gtk::Container* holder = row_.get_parent(); holder != nullptr) gtk_container_remove(holder->gobj(), GTK_WIDGET(row_.gobj()));
+  if (scroller_ != nullptr) gtk_container_remove(gobj(), GTK_WIDGET(scroller_->gobj()));
+}
+
+void BrindleTabBar::setScrollable(bool scrollable) {
+  scrollable_ = scrollable;
+  queue_resize();
+}
+
+Gtk::Widget* BrindleTabBar::child() const {
+  if (scroller_ != nullptr) return scroller_;
+  return row_.get_parent() == this ? const_cast<Gtk::Box*>(&row_) : nullptr;
+}
+
+void BrindleTabBar::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
+  if (Gtk::Widget* widget = child()) callback(widget->gobj(), data);
+}
+
+void BrindleTabBar::on_add(Gtk::Widget*) {}
+
+void BrindleTabBar::on_remove(Gtk::Widget* widget) {
+  if (widget != child()) return;
+  if (widget == scroller_) scroller_ = nullptr;
+  widget->unparent();
+}
+
+Gtk::SizeRequestMode BrindleTabBar::get_request_mode_vfunc() const {
+  const Gtk::Widget* widget = child();
+  return widget != nullptr ? widget->get_request_mode() : Gtk::SIZE_REQUEST_CONSTANT_SIZE;
+}
+
+// As a scrolled window that scrolls sideways only: no width of its own when it scrolls, the row's height.
+void BrindleTabBar::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  minimum = natural = 0;
+  if (scrollable_ && scroller_ == nullptr) return;
+  if (const Gtk::Widget* widget = child()) widget->get_preferred_width(minimum, natural);
+}
+
+void BrindleTabBar::get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const {
+  minimum = natural = 0;
+  if (scrollable_ && scroller_ == nullptr) return;
+  if (const Gtk::Widget* widget = child()) widget->get_preferred_width_for_height(height, minimum, natural);
+}
+
+void BrindleTabBar::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  minimum = natural = 0;
+  if (const Gtk::Widget* widget = child()) widget->get_preferred_height(minimum, natural);
+}
+
+void BrindleTabBar::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
+  minimum = natural = 0;
+  if (const Gtk::Widget* widget = child()) widget->get_preferred_height_for_width(width, minimum, natural);
+}
+
+void BrindleTabBar::on_size_allocate(Gtk::Allocation& allocation) {
+  set_allocation(allocation);
+  if (scrollable_ && scroller_ == nullptr && row_.get_parent() == this) {
+    // A viewport gives the row at least its minimum width and scrolls what exceeds the bar.
+    int minimum = 0, natural = 0;
+    row_.get_preferred_width_for_height(allocation.get_height(), minimum, natural);
+    if (minimum > allocation.get_width()) scrollRow();
+  }
+  Gtk::Widget* widget = child();
+  if (widget == nullptr) return;
+  int minimum = 0, natural = 0;
+  widget->get_preferred_width(minimum, natural);  // measured before it is placed, as GTK expects
+  widget->get_preferred_height(minimum, natural);
+  widget->size_allocate(allocation);
+}
+
+void BrindleTabBar::scrollRow() {
+  // Clamped at both ends and without a scroll bar: the row scrolls by wheel, drag or the selection.
+  auto* scroller = Gtk::manage(new Gtk::ScrolledWindow());
+  scroller->set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_NEVER);
+  scroller->set_propagate_natural_height(true);
+  scroller->set_overlay_scrolling(true);
+  gtk_container_remove(gobj(), GTK_WIDGET(row_.gobj()));
+  scroller->add(row_);
+  scroller->show();
+  scroller_ = scroller;
+  scroller->set_parent(*this);
+}
 
 void BrindleTabBar::listen() {
   connection_.disconnect();
@@ -124,7 +205,13 @@ void BrindleTabBar::applyValue() {
 }
 
 double BrindleTabBar::scrollOffset() const {
-  return const_cast<BrindleTabBar*>(this)->get_hadjustment()->get_value();
+  return scroller_ != nullptr ? scroller_->get_hadjustment()->get_value() : 0.0;
+}
+
+double BrindleTabBar::maxScrollOffset() const {
+  if (scroller_ == nullptr) return 0;
+  const auto adjustment = scroller_->get_hadjustment();
+  return std::max(0.0, adjustment->get_upper() - adjustment->get_page_size());
 }
 
 void BrindleTabBar::scrollToIndex(int index) {
@@ -141,9 +228,10 @@ void BrindleTabBar::scrollToIndex(int index) {
     if (static_cast<int>(i) == index) width = natural;
     content += natural + (i > 0 ? row_.get_spacing() : 0);
   }
-  auto adjustment = get_hadjustment();
   const double viewport = get_allocated_width();
   scrollTarget_ = centredScrollOffset(start, width, viewport, content);
+  if (scroller_ == nullptr) return;  // the row fits: nothing to scroll
+  auto adjustment = scroller_->get_hadjustment();
   scroll_.run(adjustment->get_value(), scrollTarget_, longDuration(theme_),
               [adjustment](double v) { adjustment->set_value(v); });
 }

@@ -62,7 +62,7 @@ AllSearchPage::AllSearchPage(state::ProviderContainer& container, const ulo::The
   }
   auto* bar = Gtk::manage(new ulo::BrindleTabBar(theme_, tabs, *controller_, s.small));
   bar->set_halign(Gtk::ALIGN_CENTER);
-  bar->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_NEVER);
+  bar->setScrollable(false);
   bar->set_margin_bottom(px(s.small));
 
   for (int i = 0; i < count; ++i) {

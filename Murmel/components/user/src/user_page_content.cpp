@@ -174,7 +174,7 @@ void UserPageContent::buildBody() {
   }
   tabBar_ = Gtk::manage(new ulo::BrindleTabBar(theme_, tabs, *controller_, spacing.small, timelinesVisible_));
   tabBar_->set_halign(Gtk::ALIGN_CENTER);
-  tabBar_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_NEVER);
+  tabBar_->setScrollable(false);
   tabBar_->set_margin_bottom(px(spacing.small));
   // Closed tabs are drawn at half strength and take no clicks.
   tabBar_->set_opacity(timelinesVisible_ ? 1.0 : 0.5);

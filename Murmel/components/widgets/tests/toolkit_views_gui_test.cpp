@@ -98,7 +98,8 @@ TEST_F(ToolkitViews, TabBarFollowsTheControllerAndScrollsWhereTheSelectionRests)
   controller.animateTo(7);
   clock_.advance(100ms);
   testing::runUntilIdle();
-  EXPECT_EQ(bar.scrollOffset(), bar.get_hadjustment()->get_upper() - 400);
+  EXPECT_EQ(bar.scrollOffset(), bar.maxScrollOffset());
+  EXPECT_GT(bar.maxScrollOffset(), 0);
 
   // A new controller (the home page makes one when its tabs change) counts the last tab as selected until
   // it moves.
@@ -155,6 +156,49 @@ TEST_F(ToolkitViews, TabBarTapsSelectOnlyWhenEnabled) {
   EXPECT_EQ(controller.index(), 2);
   EXPECT_EQ(controller.animationValue(), 2);
   EXPECT_EQ(indices, std::vector<int>{2});
+}
+
+TEST_F(ToolkitViews, TabBarTakesAScrolledWindowOnlyOnceItsTabsDoNotFit) {
+  const auto scroller = [](ulo::BrindleTabBar& bar) {
+    return gtk::find<Gtk::ScrolledWindow>(bar, [](Gtk::ScrolledWindow&) { return true; });
+  };
+  const auto rowWidth = [](ulo::BrindleTabBar& bar) {
+    const Gtk::Widget* last = bar.tabs().back()->get_parent();
+    return last->get_allocation().get_x() + last->get_allocated_width() - bar.tabs().front()->get_parent()->get_allocation().get_x();
+  };
+  ulo::TabController controller(3);
+  ulo::BrindleTabBar bar(theme(), homeTabs(3), controller, 8);
+  show(bar, 600, 80);
+  EXPECT_EQ(scroller(bar), nullptr) << "three tabs fit in 600 pixels";
+  EXPECT_EQ(bar.maxScrollOffset(), 0);
+  const int fitted = rowWidth(bar);
+  EXPECT_GT(fitted, 0);
+  EXPECT_LT(fitted, 600);
+
+  // Narrower than its tabs: the row moves into a scrolled window and keeps its tabs' widths.
+  window_.resize(fitted / 2, 80);
+  ASSERT_TRUE(testing::runUntil([&] { return bar.get_allocated_width() < fitted; }));
+  gtk::waitForPaint(window_);
+  ASSERT_NE(scroller(bar), nullptr);
+  EXPECT_EQ(rowWidth(bar), fitted);
+  EXPECT_GT(bar.maxScrollOffset(), 0);
+  gtk::tap(*bar.tabs()[2]->get_parent());
+  EXPECT_EQ(controller.index(), 2) << "a scrolled row still takes taps";
+
+  // A bar that never scrolls asks for all of its tabs and has no scrolled window.
+  Gtk::Window other;
+  ulo::TabController fixed(8);
+  ulo::BrindleTabBar whole(theme(), homeTabs(8), fixed, 8);
+  whole.setScrollable(false);
+  other.set_default_size(100, 80);
+  other.add(whole);
+  other.show_all();
+  gtk::waitForPaint(other);
+  EXPECT_EQ(scroller(whole), nullptr);
+  int minimum = 0, natural = 0;
+  whole.get_preferred_width(minimum, natural);
+  EXPECT_GT(minimum, 100);
+  EXPECT_GE(whole.get_allocated_width(), minimum);
 }
 
 TEST_F(ToolkitViews, TabViewSwipesOnlyAfterATenthOfTheScreenAndSettlesOnAPage) {

@@ -70,7 +70,9 @@ class BrindleTabScope {
 // A horizontally scrolling row of tabs bound to a controller. Each tab (any view; one that is a
 // BrindleTabScope follows the selection value) is tappable when the bar is enabled. When the controller's
 // value rests on another tab for 100 ms the bar scrolls that tab to its middle over the long duration.
-class BrindleTabBar : public Gtk::ScrolledWindow {
+// The row sits in a scrolled window only from the first time it is given less than its width: a scrolled
+// window makes two scroll bars and a viewport, a good part of the cost of a page with a bar whose tabs fit.
+class BrindleTabBar : public Gtk::Container {
  public:
   static constexpr std::chrono::milliseconds kScrollDelay{100};
 
@@ -83,31 +85,52 @@ class BrindleTabBar : public Gtk::ScrolledWindow {
   void setController(TabController& controller);
   [[nodiscard]] TabController& controller() { return *controller_; }
   [[nodiscard]] double animationValue() const { return value_; }
-  // The horizontal offset the bar is scrolled to, and the one it is heading for.
+  // The horizontal offset the bar is scrolled to, the one it is heading for, and the largest it can take.
   [[nodiscard]] double scrollOffset() const;
   [[nodiscard]] double scrollTarget() const { return scrollTarget_; }
+  [[nodiscard]] double maxScrollOffset() const;
   [[nodiscard]] const std::vector<Gtk::Widget*>& tabs() const { return tabs_; }
   void setEnabled(bool enabled) { enabled_ = enabled; }
+  // With `false` the bar asks for the whole width of its tabs and never scrolls (by default a row wider than
+  // the bar scrolls). Set it before the bar is first laid out.
+  void setScrollable(bool scrollable);
 
   // Scrolls tab `index` to the middle of the bar (animated over the long duration).
   void scrollToIndex(int index);
+
+ protected:
+  void forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) override;
+  void on_add(Gtk::Widget* widget) override;
+  void on_remove(Gtk::Widget* widget) override;
+  GType child_type_vfunc() const override { return G_TYPE_NONE; }
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
+  void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
+  void on_size_allocate(Gtk::Allocation& allocation) override;
 
  private:
   void listen();
   void onAnimation();
   void applyValue();
+  // The row, or the scrolled window it moved into.
+  [[nodiscard]] Gtk::Widget* child() const;
+  void scrollRow();
 
   const ThemeData& theme_;
   std::vector<Gtk::Widget*> tabs_;
   TabController* controller_;
   sigc::connection connection_;
   bool enabled_;
+  bool scrollable_ = true;
   double value_ = 0;
   int currentIndex_ = 0;
   double scrollTarget_ = 0;
   murmel::async::Timer scrollDelay_;
   ValueAnimation scroll_;
   Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL};
+  Gtk::ScrolledWindow* scroller_ = nullptr;  // managed; made the first time the row does not fit
 };
 
 // The pages of a tab bar, side by side: the controller's value decides which show and where, so a
