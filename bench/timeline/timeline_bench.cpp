@@ -10,6 +10,8 @@
 // came from (the records' own size and every heap buffer they hold).
 //
 //   build/bench/timeline_bench
+//   build/bench/timeline_bench records 500   only the records stage of the list page, 500 times (for a
+//                                             profiler: callgrind --toggle-collect=*filterAndConvert*)
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -293,7 +295,20 @@ void printMemory() {
 
 }  // namespace
 
+// The records stage alone, over one decoded list page: what a profiler looks at.
+int recordsOnly(int times) {
+  const auto entries = entriesOf(captures().front());
+  if (entries.empty()) return 1;
+  std::size_t tweets = 0;
+  for (int i = 0; i < times; ++i) {
+    tweets += murmel::timeline::filterAndConvert(entries, std::nullopt, {"VXNlcjoxMjM0NQ=="}, {"zzzq"}).tweets.size();
+  }
+  std::printf("records_of_%d_pages=%zu\n", times, tweets);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "records") return recordsOnly(std::atoi(argv[2]));
   for (const auto& capture : captures()) {
     const std::string name = std::string(capture.file).substr(0, std::string(capture.file).find('.'));
     benchmark::RegisterBenchmark(("BM_parse_only/" + name).c_str(), BM_parse_only, &capture)->Unit(benchmark::kMillisecond);

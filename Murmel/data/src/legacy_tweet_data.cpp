@@ -58,22 +58,38 @@ bool utf16LongerThan(std::string_view text, std::size_t limit) {
   return n > limit;
 }
 
+// Eight bytes a step: the cut text of every tweet with a note is measured.
 std::size_t utf16Length(std::string_view text) {
   std::size_t n = 0;
-  for (unsigned char c : text) n += utf16Units(c);
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    n += utf16Units(word);
+  }
+  for (; at < text.size(); ++at) n += utf16Units(static_cast<unsigned char>(text[at]));
   return n;
+}
+
+// Where `what` (not empty) next stands in `text` from `from` on, npos when nowhere. GLibc's memmem
+// skips ahead by the needle's length: every link of a tweet is looked for in its whole text, and all of
+// them begin "https://t.co/", so a search that stops at each "h" costs several times as much.
+std::size_t findFrom(const std::string& text, std::string_view what, std::size_t from) {
+  if (from > text.size()) return std::string::npos;
+  const void* at = memmem(text.data() + from, text.size() - from, what.data(), what.size());
+  return at == nullptr ? std::string::npos : static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
 }
 
 void removeAll(std::string& text, std::string_view what) {
   if (what.empty()) return;
   std::size_t at = 0;
-  while ((at = text.find(what, at)) != std::string::npos) text.erase(at, what.size());
+  while ((at = findFrom(text, what, at)) != std::string::npos) text.erase(at, what.size());
 }
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
   if (from.empty()) return;
   std::size_t at = 0;
-  while ((at = text.find(from, at)) != std::string::npos) {
+  while ((at = findFrom(text, from, at)) != std::string::npos) {
     text.replace(at, from.size(), to);
     at += to.size();
   }
@@ -83,13 +99,26 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 std::string_view trimmed(const std::string& text) {
   std::size_t begin = 0;
   std::size_t end = text.size();
-  // Trims Unicode white space at both ends, as the reader sees it.
+  // Trims Unicode white space at both ends, as the reader sees it. An ASCII byte is a character of its
+  // own (no byte of a longer sequence is below 0x80): most texts begin and end in one, read without
+  // decoding.
+  const auto asciiAt = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]) < 0x80; };
   while (begin < end) {
+    if (asciiAt(begin)) {
+      if (!isTrimmableSpace(static_cast<unsigned char>(text[begin]))) break;
+      ++begin;
+      continue;
+    }
     gunichar c = g_utf8_get_char_validated(text.c_str() + begin, static_cast<gssize>(end - begin));
     if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2) || !isTrimmableSpace(c)) break;
     begin = static_cast<std::size_t>(g_utf8_next_char(text.c_str() + begin) - text.c_str());
   }
   while (end > begin) {
+    if (asciiAt(end - 1)) {
+      if (!isTrimmableSpace(static_cast<unsigned char>(text[end - 1]))) break;
+      --end;
+      continue;
+    }
     const char* prev = g_utf8_find_prev_char(text.c_str() + begin, text.c_str() + end);
     if (prev == nullptr) break;
     gunichar c = g_utf8_get_char_validated(prev, static_cast<gssize>(text.c_str() + end - prev));
@@ -152,6 +181,20 @@ UserData userOf(const tarvix::Tweet& tweet) {
   return author ? UserData::fromV3(*author) : UserData{};
 }
 
+// A user record or a tweet record made right where the record holding it keeps it (the conversion's
+// result initialises it), instead of being moved there: both are large, and each tweet of a page has
+// one to three of them.
+struct UserOf {
+  const tarvix::Tweet& tweet;
+  operator UserData() const { return userOf(tweet); }  // NOLINT: implicit by design
+};
+
+struct RecordOf {
+  const tarvix::Tweet& tweet;
+  const TweetDataSettings& settings;
+  operator LegacyTweetData() const { return LegacyTweetData::fromV3(tweet, settings); }  // NOLINT: implicit by design
+};
+
 std::vector<MediaData> mediaOf(const tarvix::TweetLegacy& l) {
   std::vector<MediaData> media;
   if (!l.extendedEntities) return media;
@@ -175,7 +218,11 @@ std::vector<MediaData> mediaOf(const tarvix::TweetLegacy& l) {
 const tarvix::NoteTweetResult* longNoteOf(const tarvix::Tweet& t) {
   if (!t.noteTweet || !t.noteTweet->noteTweetResults || !t.noteTweet->noteTweetResults->result) return nullptr;
   const tarvix::NoteTweetResult* note = t.noteTweet->noteTweetResults->result.get();
-  return utf16LongerThan(note->text, utf16Length(t.legacy->fullText)) ? note : nullptr;
+  // A UTF-8 text has at least one UTF-16 unit for every three bytes and at most one for each byte: a
+  // note of more than three times the cut text's bytes is longer without counting (the usual long post).
+  const std::string& cut = t.legacy->fullText;
+  if (note->text.size() > 3 * cut.size()) return note;
+  return utf16LongerThan(note->text, utf16Length(cut)) ? note : nullptr;
 }
 
 // The entities of a note's text: its own (the links of the cut text are other short links, and the cut
@@ -227,6 +274,11 @@ std::string parseSource(const std::optional<std::string>& source) {
         ++at;
         continue;
       }
+      if (c < 0x80) {  // ASCII white space without decoding (names have spaces: "Twitter Web App")
+        if (!isTrimmableSpace(c)) break;
+        ++at;
+        continue;
+      }
       const gunichar u = g_utf8_get_char_validated(text.c_str() + at, static_cast<gssize>(text.size() - at));
       if (u == static_cast<gunichar>(-1) || u == static_cast<gunichar>(-2) || !isTrimmableSpace(u)) break;
       at = static_cast<std::size_t>(g_utf8_next_char(text.c_str() + at) - text.c_str());
@@ -242,21 +294,19 @@ std::string parseSource(const std::optional<std::string>& source) {
 }
 
 LegacyTweetData LegacyTweetData::fromV3(const tarvix::Tweet& delivered, const TweetDataSettings& settings) {
-  LegacyTweetData out;
   if (!delivered.legacy) throw std::invalid_argument("tweet " + delivered.restId + " has no legacy part");
-  out.originalId = delivered.legacy->idStr;
-
   const tarvix::Tweet* shown = &delivered;
-  if (const auto& retweeted = delivered.legacy->retweetedStatusResult) {
-    out.retweeter = userOf(delivered);
-    if (!retweeted->result) throw std::invalid_argument("retweet " + out.originalId + " without its result");
+  const auto& retweeted = delivered.legacy->retweetedStatusResult;
+  if (retweeted) {
+    if (!retweeted->result) throw std::invalid_argument("retweet " + delivered.legacy->idStr + " without its result");
     if (const auto* inner = held<tarvix::Tweet>(*retweeted->result)) shown = inner->get();
   }
   const tarvix::Tweet& t = *shown;
   if (!t.legacy) throw std::invalid_argument("tweet " + t.restId + " has no legacy part");
   const tarvix::TweetLegacy& l = *t.legacy;
 
-  out.user = userOf(t);
+  LegacyTweetData out{.user = userOf(t), .originalId = delivered.legacy->idStr};
+  if (retweeted) out.retweeter.emplace(UserOf{delivered});
 
   if (t.quotedStatusResult && t.quotedStatusResult->result) {
     const auto& result = *t.quotedStatusResult->result;
@@ -268,7 +318,7 @@ LegacyTweetData LegacyTweetData::fromV3(const tarvix::Tweet& delivered, const Tw
     }
     if (quoted != nullptr) {
       try {
-        out.quote = fromV3(*quoted, settings);
+        out.quote = Shared<LegacyTweetData>::of(RecordOf{*quoted, settings});
         if (l.quotedStatusPermalink) out.quoteUrl = l.quotedStatusPermalink->url;
       } catch (const std::exception& e) {
         log::Logger::get("LegacyTweetData").warning("quote of tweet " + l.idStr + " left out: " + e.what());

@@ -210,6 +210,41 @@ TEST(LegacyTweetDataTest, VisibleTextTrimsAndUnescapes) {
             "Tom & Jerry <3");
 }
 
+// White space of every kind goes at both ends, ASCII and beyond mixed, invalid bytes stay; every
+// occurrence of a link goes, wherever it stands, and a removal that joins a new link leaves it.
+TEST(LegacyTweetDataTest, VisibleTextEdgesAndEveryOccurrence) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> quoteUrl;
+    std::vector<std::string> media;
+    std::vector<std::pair<std::string, std::string>> links;  // short link, display form
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"\xE3\x80\x80 \t Tom\xC2\xA0\n", {}, {}, {}, "Tom"},
+      {" \xE2\x80\x83x y\xE3\x80\x80 ", {}, {}, {}, "x y"},
+      {"  \xC3\xA9t\xC3\xA9  ", {}, {}, {}, "\xC3\xA9t\xC3\xA9"},
+      {"\xE3\x80\x80 \xE3\x80\x80", {}, {}, {}, ""},
+      {"", {}, {}, {}, ""},
+      {"a", {}, {}, {}, "a"},
+      {" \xC3 x \xFF ", {}, {}, {}, "\xC3 x \xFF"},
+      {"see https://t.co/a https://t.co/ab https://t.co/a", {}, {"https://t.co/a"}, {}, "see  b"},
+      {"https://t.co/q first, last https://t.co/q", std::string("https://t.co/q"), {}, {}, "first, last"},
+      {"https://t.co/https://t.co/qq", std::string("https://t.co/q"), {}, {}, "https://t.co/q"},
+      {"a https://t.co/x b https://t.co/x", {}, {}, {{"https://t.co/x", "https://t.co/x/more"}},
+       "a https://t.co/x/more b https://t.co/x/more"},
+      {"go https://t.co/l1 &amp; https://t.co/m https://t.co/l2", {}, {"https://t.co/m"},
+       {{"https://t.co/l1", "one.example"}, {"https://t.co/l2", "two.example/\xE2\x80\xA6"}},
+       "go one.example &  two.example/\xE2\x80\xA6"},
+  };
+  for (const auto& c : cases) {
+    EntitiesData entities;
+    for (const auto& m : c.media) entities.media.push_back({m, "pic", 1, 1});
+    for (const auto& [url, display] : c.links) entities.urls.push_back({display, "https://example.com", url});
+    EXPECT_EQ(visibleTextOf(c.text, c.quoteUrl, entities), c.shown) << c.text;
+  }
+}
+
 TEST(LegacyTweetDataTest, SourceNamesTheClient) {
   EXPECT_EQ(parseSource(std::string("<a href=\"https://mobile.x.com\" rel=\"nofollow\">Twitter Web App</a>")),
             "Twitter Web App");
@@ -217,6 +252,10 @@ TEST(LegacyTweetDataTest, SourceNamesTheClient) {
   EXPECT_EQ(parseSource(std::string("no anchor")), "");
   EXPECT_EQ(parseSource(std::string("<a href=\"x\"><b>Tweet-Deck</b></a>")), "");  // "-" ends the run before "</"
   EXPECT_EQ(parseSource(std::string("<a><i>x</i> Buffer app</a>")), "x");
+  // White space of any kind stays inside the name; any other character ends the run.
+  EXPECT_EQ(parseSource(std::string("<a>Twitter\tfor\n\xE3\x80\x80iPhone</a>")), "Twitter\tfor\n\xE3\x80\x80iPhone");
+  EXPECT_EQ(parseSource(std::string("<a>Web\x01" "App</a>")), "");
+  EXPECT_EQ(parseSource(std::string("<a>Web\xC3\xA9 App</a>")), "");
 }
 
 TEST(LegacyTweetDataTest, QuoteThatFailsIsLeftOutAndTheTweetStays) {

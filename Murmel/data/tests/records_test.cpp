@@ -82,7 +82,11 @@ TEST(UserDataTest, CreationTimesReadLikeTheWrappersDateReader) {
                               "Wed Oct  1 20:19:24 +0000 2018", "Wed Oct 1a 20:19:24 +0000 2018",
                               "Wed Oct 10 20:19:24 +0000 2018 ", "Wed Oct 10 20:19:24 +00a0 2018",
                               "Wed Oct 10 20:19:24 *0000 2018", "Wed Oct 10 20:19:24 +0000 0000",
-                              "2018-10-10T20:19:24Z", "Wed Oct 10 20:19:24 2018"}) {
+                              "2018-10-10T20:19:24Z", "Wed Oct 10 20:19:24 2018",
+                              // characters next to letters and digits: past "Z", below "0", past "9"
+                              "Wed Oc\x7F 10 20:19:24 +0000 2018", "[ed Oct 10 20:19:24 +0000 2018",
+                              "Wed O@t 10 20:19:24 +0000 2018", "Wed Oct 10 20:19:24 +0000 2/18",
+                              "Wed Oct 10 20:19:24 +0000 20:8", "Wed Oct 10 2\x10:19:24 +0000 2018"}) {
     std::optional<Instant> expected;
     try {
       expected = std::chrono::time_point_cast<std::chrono::milliseconds>(tarvix::dateFormatFromTwitterFormat(created).instant);

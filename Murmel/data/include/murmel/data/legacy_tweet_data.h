@@ -44,6 +44,13 @@ class Shared {
  public:
   Shared() = default;
   Shared(T value) : ptr_(std::make_shared<const T>(std::move(value))) {}  // NOLINT: implicit by design
+  // The value made right in the shared block from `from` (anything a T is initialised from), not moved in.
+  template <class From>
+  [[nodiscard]] static Shared of(From&& from) {
+    Shared out;
+    out.ptr_ = std::make_shared<const T>(std::forward<From>(from));
+    return out;
+  }
   [[nodiscard]] const T& operator*() const { return *ptr_; }
   [[nodiscard]] const T* operator->() const { return ptr_.get(); }
   [[nodiscard]] const T* get() const { return ptr_.get(); }
