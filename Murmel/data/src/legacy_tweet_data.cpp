@@ -35,7 +35,7 @@ const tarvix::Ref<V>* held(const Union& u) {
 std::size_t utf16Units(unsigned char c) { return ((c & 0xC0) != 0x80 ? 1 : 0) + ((c & 0xF8) == 0xF0 ? 1 : 0); }
 
 // The same for eight bytes at once: bit 7 of each byte of `lead` and `four` marks the bytes counted.
-std::size_t utf16Units(std::uint64_t x) {
+inline std::size_t utf16Units(std::uint64_t x) {
   constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
   const std::uint64_t lead = ~(x & ~(x << 1)) & kHigh;                                  // not 10xxxxxx
   const std::uint64_t four = x & (x << 1) & (x << 2) & (x << 3) & ~(x << 4) & kHigh;  // 11110xxx

@@ -12,7 +12,7 @@ namespace {
 using namespace std::chrono;
 
 // Two digits at `at`, -1 when one of them is no digit.
-int twoDigits(std::string_view text, std::size_t at) {
+inline int twoDigits(std::string_view text, std::size_t at) {
   const unsigned tens = static_cast<unsigned char>(text[at]) - unsigned{'0'};
   const unsigned ones = static_cast<unsigned char>(text[at + 1]) - unsigned{'0'};
   return tens < 10 && ones < 10 ? static_cast<int>(tens * 10 + ones) : -1;
@@ -25,7 +25,7 @@ constexpr unsigned packed(char a, char b, char c) {
   return static_cast<unsigned char>(a) << 16 | static_cast<unsigned char>(b) << 8 | static_cast<unsigned char>(c);
 }
 
-unsigned packedLower(std::string_view text, std::size_t at) {
+inline unsigned packedLower(std::string_view text, std::size_t at) {
   return (packed(text[at], text[at + 1], text[at + 2]) | 0x202020U) & 0xFFFFFFU;
 }
 
