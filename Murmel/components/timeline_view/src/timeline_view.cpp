@@ -101,8 +101,8 @@ TimelineView::TimelineView(state::ProviderContainer& container, const ulo::Theme
   loadMore_ = std::make_unique<ulo::LoadMoreListener>(
       *list_, [this]() { return source_.notifier().loadOlder(); }, false);
 
-  if (options_.loadedAfterFirstFrame && source_.state().data() != nullptr) {
-    pendingFirst_ = true;
+  if (options_.loadedAfterFirstFrame) {
+    pendingFirst_ = source_.state().data() != nullptr;
     firstDraw_ = signal_draw().connect(
         [this](const Cairo::RefPtr<Cairo::Context>&) {
           firstDraw_.disconnect();
@@ -110,16 +110,22 @@ TimelineView::TimelineView(state::ProviderContainer& container, const ulo::Theme
           Glib::signal_idle().connect_once(
               [this, alive = std::weak_ptr<int>(alive_)] {
                 if (alive.expired()) return;
-                pendingFirst_ = false;
-                onState(source_.state(), true);
+                drawn_ = true;
+                if (pendingFirst_) {
+                  pendingFirst_ = false;
+                  onState(source_.state(), true);
+                } else if (content_.body == TimelineBody::loading) {
+                  showLoading();
+                }
               },
               Glib::PRIORITY_HIGH_IDLE);
           return false;
         },
         true);
   } else {
-    onState(source_.state(), true);
+    drawn_ = true;
   }
+  if (!pendingFirst_) onState(source_.state(), true);
   subscription_ = source_.listen([this](const timeline::TimelineState& next) {
     if (!pendingFirst_) onState(next, false);  // else the first showing reads the newest state
   });
@@ -182,14 +188,10 @@ void TimelineView::showContent(const timeline::TimelineState& state) {
   Gtk::Widget* shown = nullptr;
   bool fill = true;
   switch (next.body) {
-    case TimelineBody::loading: {
-      auto* box = new Gtk::Box(Gtk::ORIENTATION_VERTICAL);
-      box->pack_start(*ulo::verticalSpacer(*theme_), Gtk::PACK_SHRINK);
-      box->pack_start(*ulo::loadingShimmer(*theme_, ulo::PlaceholderKind::tweet, 6), Gtk::PACK_SHRINK);
-      shown = box;
-      fill = false;
-      break;
-    }
+    case TimelineBody::loading:
+      list_->setTrailingFill(stateSliver_, false);
+      if (drawn_) showLoading();
+      return;
     case TimelineBody::error:
       shown = new ulo::LoadingError(*theme_, next.message, [this] {
         direction_->set(ulo::ScrollDirection::idle);
@@ -218,6 +220,15 @@ void TimelineView::showContent(const timeline::TimelineState& state) {
     shown->show_all();
   }
   list_->setTrailingFill(stateSliver_, fill && shown != nullptr);
+}
+
+void TimelineView::showLoading() {
+  if (!stateSliver_.get_children().empty()) return;
+  auto* box = new Gtk::Box(Gtk::ORIENTATION_VERTICAL);  // not managed: the state sliver deletes what it shows
+  box->pack_start(*ulo::verticalSpacer(*theme_), Gtk::PACK_SHRINK);
+  box->pack_start(*ulo::loadingShimmer(*theme_, ulo::PlaceholderKind::tweet, 6), Gtk::PACK_SHRINK);
+  stateSliver_.pack_start(*box, Gtk::PACK_EXPAND_WIDGET);
+  box->show_all();
 }
 
 void TimelineView::onLayoutFinished(std::size_t firstItem) {

@@ -105,9 +105,24 @@ class TimelineViewTest : public ::testing::Test {
     view = std::make_unique<TimelineView>(*container, light.themeData(), timelineSource(*container, scriptedProvider),
                                           std::move(options));
     window.set_default_size(520, 800);
+    showView();
+  }
+  // A view not yet in the window that waits for its first frame, or not.
+  void makeWaiting(bool afterFirstFrame) {
+    TimelineViewOptions options;
+    options.loadedAfterFirstFrame = afterFirstFrame;
+    view = std::make_unique<TimelineView>(*container, light.themeData(), timelineSource(*container, scriptedProvider),
+                                          std::move(options));
+  }
+  void showView() {
     window.add(*view);
     window.show_all();
     settle();
+  }
+  void closeView() {
+    window.remove();
+    view.reset();
+    testing::runUntilIdle();
   }
   void settle() {
     testing::runUntilIdle();
@@ -220,24 +235,46 @@ TEST_F(TimelineViewTest, TweetsLoadedBeforeTheViewIsMadeComeAfterItsFirstFrameWh
   const std::size_t items = 2 * container->read(scriptedProvider).tweets().size() - 1;
   for (const bool afterFirstFrame : {false, true}) {
     SCOPED_TRACE(afterFirstFrame);
-    TimelineViewOptions options;
-    options.loadedAfterFirstFrame = afterFirstFrame;
-    view = std::make_unique<TimelineView>(*container, light.themeData(), timelineSource(*container, scriptedProvider),
-                                          std::move(options));
+    makeWaiting(afterFirstFrame);
     // Asked to wait, the view has no card to build before it is drawn, not even on the turns after.
     testing::runUntilIdle();
     EXPECT_EQ(view->list().count(), afterFirstFrame ? 0u : items);
-    window.add(*view);
-    window.show_all();
-    settle();
+    showView();
     EXPECT_EQ(view->list().count(), items);
     EXPECT_EQ(view->content().body, TimelineBody::list);
     EXPECT_NE(gtk::find<tweet::TweetCard>(*view, [](tweet::TweetCard&) { return true; }), nullptr);
     EXPECT_EQ(requests(), 1u);
-    window.remove();
-    view.reset();
-    testing::runUntilIdle();
+    closeView();
   }
+}
+
+// The loading placeholders of a view that waits for its first frame come on the turn after it is
+// painted, and only while the timeline is still loading.
+TEST_F(TimelineViewTest, LoadingPlaceholdersOfAViewAskingToWaitComeAfterItsFirstFrame) {
+  const auto shimmer = [&] {
+    return gtk::find<Gtk::Widget>(*view, [](Gtk::Widget& w) { return w.get_style_context()->has_class("loading-shimmer"); });
+  };
+  scope.fireAndForget(timeline().load(false));
+  testing::runUntilIdle();
+  ASSERT_TRUE(container->read(scriptedProvider).isLoading());
+  for (const bool afterFirstFrame : {false, true}) {
+    SCOPED_TRACE(afterFirstFrame);
+    makeWaiting(afterFirstFrame);
+    testing::runUntilIdle();
+    EXPECT_EQ(view->content().body, TimelineBody::loading);
+    EXPECT_EQ(shimmer() != nullptr, !afterFirstFrame);
+    showView();
+    EXPECT_NE(shimmer(), nullptr);
+    closeView();
+  }
+  // Loaded before the first frame: the tweets take the placeholders' place, none is built after it.
+  makeWaiting(true);
+  timeline().answer(0, pageOf(capturedEntries(), "older-1"));
+  ASSERT_TRUE(testing::runUntil([&] { return container->read(scriptedProvider).data() != nullptr; }));
+  showView();
+  EXPECT_EQ(view->content().body, TimelineBody::list);
+  EXPECT_EQ(shimmer(), nullptr);
+  EXPECT_NE(gtk::find<tweet::TweetCard>(*view, [](tweet::TweetCard&) { return true; }), nullptr);
 }
 
 TEST_F(TimelineViewTest, ErrorOffersRetryAndAnEmptyTimelineOffersNoFilterItDoesNotHave) {

@@ -56,7 +56,9 @@ struct TimelineViewOptions {
   std::function<void()> onChangeFilter;
   VisibleTweetCallback onVisibleTweetChanged;
   // Tweets already loaded when the view is made come on the turn after its first frame is painted: that
-  // frame shows the slivers around them only, instead of building every card in view.
+  // frame shows the slivers around them only, instead of building every card in view. So do the loading
+  // placeholders of a timeline not yet loaded: they fade in from nothing, and that first frame painted
+  // them unseen at the cost of every frame of their shimmer.
   bool loadedAfterFirstFrame = false;
 };
 
@@ -84,6 +86,7 @@ class TimelineView : public Gtk::Box {
  private:
   void onState(const timeline::TimelineState& state, bool first);
   void showContent(const timeline::TimelineState& state);
+  void showLoading();
   void onLayoutFinished(std::size_t firstItem);
   void startRefresh();
 
@@ -109,6 +112,7 @@ class TimelineView : public Gtk::Box {
   sigc::connection pendingIndex_;
   sigc::connection firstDraw_;
   bool pendingFirst_ = false;  // the loaded tweets wait for the view's first frame
+  bool drawn_ = false;         // the view's first frame is painted
 };
 
 // The reading place of each list key, kept while the program runs.
