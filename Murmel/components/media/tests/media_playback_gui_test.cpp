@@ -49,6 +49,10 @@ class NoWakeLock final : public ScreenWakeLock {
   bool enabled() const override { return false; }
 };
 
+// Long enough that a loaded machine, whose screenshots can take seconds each, does not play it to its end
+// while a test still expects it to play.
+constexpr std::chrono::seconds kClipLength{15};
+
 class MediaPlaybackGui : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -58,7 +62,7 @@ class MediaPlaybackGui : public ::testing::Test {
 
   void SetUp() override {
     murmel::testing::TestVideo clip;
-    clip.seconds = 6;
+    clip.seconds = static_cast<int>(kClipLength.count());
     clip.width = 640;
     clip.height = 360;
     murmel::testing::makeTestVideo(dir / "large.mp4", clip);
@@ -74,7 +78,7 @@ class MediaPlaybackGui : public ::testing::Test {
     media.id = "1";
     media.bestUrl = service.url("/vid/avc1/640x360/clip.mp4");
     media.variants = {service.url("/vid/avc1/320x180/clip.mp4"), media.bestUrl};
-    media.duration = 6s;
+    media.duration = kClipLength;
     media.thumbnail = (dir / "thumb.jpg").string();
     media.aspectRatio = 16.0 / 9.0;
 
@@ -196,8 +200,8 @@ TEST_F(MediaPlaybackGui, PlaysInTheCardAndTheGalleryPausesAndChangesQuality) {
     return data() && data()->quality.name() == "320x180" && data()->isPlaying && data()->position > at;
   })) << player().state().toString();
   EXPECT_LT(data()->position - at, 2500ms) << "continued, not restarted";
-  // Paused before the sheets: on a loaded machine their screenshots can outlast the six-second clip, whose end
-  // leaves the replay mark standing.
+  // Paused before the sheets: on a loaded machine their screenshots can outlast the clip, whose end leaves the
+  // replay mark standing.
   player().pause();
   ASSERT_TRUE(waitFor([&] { return !data()->isPlaying; }));
   showQualitySheet(*host, player());
@@ -436,7 +440,7 @@ TEST_F(MediaPlaybackGui, TweetCardPlaysItsVideoInPlaceAndOpensItInTheGallery) {
   tweet.createdAt = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
   data::VideoMediaData video;
   video.aspectRatioDouble = 16.0 / 9.0;
-  video.duration = 6s;
+  video.duration = kClipLength;
   video.variants = media.variants;
   video.thumbnail = data::ImageMediaData{(dir / "thumb.jpg").string()};
   tweet.media = {video};

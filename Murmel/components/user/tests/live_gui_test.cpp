@@ -58,7 +58,7 @@ class LiveScreens : public UsersScreens {
   LiveScreens() {
     // Long enough that a loaded machine cannot play it to its end before the test sees it play.
     testing::TestVideo longer;
-    longer.seconds = 10;
+    longer.seconds = 20;
     testing::makeTestVideo(dir / "clip.mp4", longer);
     std::ifstream in(dir / "clip.mp4", std::ios::binary);
     const std::string video((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -121,6 +121,9 @@ TEST_F(LiveScreens, TheCardsOfTheFleetLineAndASpacePlayingInBothThemes) {
 TEST_F(LiveScreens, ABroadcastOpensThePopupAndAnInsecureStreamSaysWhy) {
   useTheme(false);
   LivePage& page = open();
+  // The hosts' pictures first: waiting for them in the screenshot below gave a loaded machine time to play the
+  // whole broadcast before the test looked for its picture.
+  ASSERT_TRUE(waitForPictures());
   LiveListCard& broadcast = *page.card(1);
   broadcast.togglePlay();
   ASSERT_TRUE(testing::runUntil([&] { return host.dialogCount() == 1; }));

@@ -88,17 +88,21 @@ class UsersScreens : public ::testing::Test, protected timeline_view_test::Servi
     testing::runUntilIdle();
     return *widget;
   }
-  // Waits for the pictures on screen and saves the window as test-artifacts/<name>.
-  void shoot(const std::string& name) {
+  // Turns the loop until no picture on screen is still loading.
+  [[nodiscard]] bool waitForPictures() {
     testing::runUntilIdle();
-    EXPECT_TRUE(testing::runUntil([&] {
+    return testing::runUntil([&] {
       bool loading = false;
       gtk::find<ulo::BrindleImage>(window, [&](ulo::BrindleImage& image) {
         loading = loading || (image.get_mapped() && image.state() == ulo::BrindleImage::State::loading);
         return false;
       });
       return !loading;
-    })) << name << ": pictures still loading";
+    });
+  }
+  // Waits for the pictures on screen and saves the window as test-artifacts/<name>.
+  void shoot(const std::string& name) {
+    EXPECT_TRUE(waitForPictures()) << name << ": pictures still loading";
     window.unset_focus();
     gtk::waitForPaint(window);
     gtk::drawToPng(window, name);
