@@ -390,12 +390,18 @@ class GlyphButton : public Gtk::Button {
     count_.set_size_request(-1, iconSize);  // a line of small text may be lower than the glyph
     count_.set_margin_start(iconSize + kSpacing);  // the glyph's room
     count_.set_no_show_all(true);
-    add(count_);
   }
 
+  // The count is the button's child only while there is one: a hidden label would still be a widget
+  // that every change of theme restyles.
   void setCount(const std::string& count) {
     if (count_.get_text() != count) count_.set_text(count);
-    count_.set_visible(!count.empty());
+    if (count.empty() && hasCount()) {
+      remove();
+    } else if (!count.empty() && !hasCount()) {
+      add(count_);
+      count_.show();
+    }
   }
   // What the button does, as its tooltip and its accessible name (never its count).
   void setName(const std::string& name) {
@@ -408,13 +414,14 @@ class GlyphButton : public Gtk::Button {
     icon_ = icon;
     queue_draw();
   }
+  [[nodiscard]] bool hasCount() const { return count_.get_parent() != nullptr; }
   // The glyph shown now (its icon-theme name).
   [[nodiscard]] std::string iconShown() const { return icon_; }
   // Where the glyph is drawn, in the button's coordinates: before the count, or in the middle alone.
   [[nodiscard]] Gdk::Rectangle iconBox() const {
     const Gtk::Allocation own = get_allocation();
     const int y = (own.get_height() - iconSize_) / 2;
-    if (!count_.get_visible()) return {(own.get_width() - iconSize_) / 2, y, iconSize_, iconSize_};
+    if (!hasCount()) return {(own.get_width() - iconSize_) / 2, y, iconSize_, iconSize_};
     const Gtk::Allocation count = count_.get_allocation();
     const bool rtl = count_.get_direction() == Gtk::TEXT_DIR_RTL;
     const int x = rtl ? count.get_x() + count.get_width() + kSpacing : count.get_x() - kSpacing - iconSize_;
@@ -425,11 +432,11 @@ class GlyphButton : public Gtk::Button {
   // Without a count the glyph alone needs the room.
   void get_preferred_width_vfunc(int& minimum, int& natural) const override {
     Gtk::Button::get_preferred_width_vfunc(minimum, natural);
-    if (!count_.get_visible()) minimum += iconSize_, natural += iconSize_;
+    if (!hasCount()) minimum += iconSize_, natural += iconSize_;
   }
   void get_preferred_height_vfunc(int& minimum, int& natural) const override {
     Gtk::Button::get_preferred_height_vfunc(minimum, natural);
-    if (!count_.get_visible()) minimum += iconSize_, natural += iconSize_;
+    if (!hasCount()) minimum += iconSize_, natural += iconSize_;
   }
   void get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const override {
     get_preferred_width_vfunc(minimum, natural);

@@ -903,6 +903,44 @@ TEST_F(TweetCardSheet, SoundnessSpaceOnLikeUpdatesTheCardInPlaceAndKeepsTheFocus
   window.remove();
 }
 
+// A button's count is its child only while there is one (a hidden label is still restyled on every
+// change of theme): the first like gives the button its count, taking it back leaves the glyph alone.
+TEST_F(TweetCardSheet, ACountIsAButtonsChildOnlyWhileThereIsOne) {
+  auto service = std::make_shared<HeldTweetService>();
+  useTranslator(std::make_shared<NoTranslator>(), service);
+  const BrindleTheme& light = testing::builtInLightTheme();
+  Gtk::Window window;
+  ASSERT_TRUE(sheet_.apply(light));
+  TweetCardOptions options;
+  options.theme = &light.themeData();
+  auto* card = Gtk::manage(new TweetCard(*container_, adasTweet("4712", now_, 0), options));
+  window.add(*card);
+  window.set_default_size(480, -1);
+  window.show_all();
+  testing::runUntilIdle();
+  gtk::waitForPaint(window);
+
+  auto* like = gtk::find<Gtk::Button>(*card, [](Gtk::Button& b) { return b.get_tooltip_text() == "Like"; });
+  ASSERT_NE(like, nullptr);
+  EXPECT_EQ(like->get_child(), nullptr) << "no likes: the glyph alone";
+  like->clicked();
+  ASSERT_TRUE(testing::runUntil([&] { return card->shown().favorited; }));
+  testing::runUntilIdle();
+  gtk::waitForPaint(window);
+  auto* count = dynamic_cast<Gtk::Label*>(like->get_child());
+  ASSERT_NE(count, nullptr) << "the first like brings the count";
+  EXPECT_EQ(count->get_text(), "1");
+  EXPECT_TRUE(count->get_mapped()) << "shown at once, not only after the next build";
+
+  like->clicked();
+  ASSERT_TRUE(testing::runUntil([&] { return !card->shown().favorited; }));
+  testing::runUntilIdle();
+  EXPECT_EQ(like->get_child(), nullptr) << "taking the like back leaves the glyph alone again";
+  service->answerAll();
+  testing::runUntilIdle();
+  window.remove();
+}
+
 // Another translation engine chosen while cards are shown (as the translation settings do) must not
 // replace the tweets' live copies: a like under way keeps its state, and a card liked afterwards acts on
 // the same live copy that every card of the tweet shows.
