@@ -531,8 +531,11 @@ AnimatedNumber::AnimatedNumber(const ThemeData& theme, long long number, Format 
   rest_.set_interpolate_size(true);
   pack_start(prefix_, Gtk::PACK_SHRINK);
   pack_start(rest_, Gtk::PACK_SHRINK);
-  auto* first = Gtk::manage(new Gtk::Label(shown_));
-  rest_.add(*first, std::to_string(serial_));
+  // Two labels take turns: the old text rolls out of one while the new rolls into the other. A list's
+  // count changes on nearly every scrolled frame, and a label made and dropped for each kept memory.
+  faces_[0].set_text(shown_);
+  rest_.add(faces_[0], "0");
+  rest_.add(faces_[1], "1");
   show_all();
 }
 
@@ -542,14 +545,10 @@ void AnimatedNumber::setNumber(long long number) {
   const bool decreased = number < number_;
   prefixText_ = unchangedPrefix(shown_, next);
   prefix_.set_text(prefixText_);
-  auto* label = Gtk::manage(new Gtk::Label(next.substr(prefixText_.size())));
-  label->show();
-  const std::string name = std::to_string(++serial_);
-  rest_.add(*label, name);
-  rest_.set_visible_child(name, decreased ? Gtk::STACK_TRANSITION_TYPE_SLIDE_DOWN : Gtk::STACK_TRANSITION_TYPE_SLIDE_UP);
-  // The previous texts are kept only until the roll ends.
-  const std::vector<Gtk::Widget*> children = rest_.get_children();
-  for (std::size_t i = 0; i + 2 < children.size(); ++i) rest_.remove(*children[i]);
+  front_ = 1 - front_;
+  faces_[front_].set_text(next.substr(prefixText_.size()));
+  rest_.set_visible_child(front_ == 0 ? "0" : "1",
+                          decreased ? Gtk::STACK_TRANSITION_TYPE_SLIDE_DOWN : Gtk::STACK_TRANSITION_TYPE_SLIDE_UP);
   number_ = number;
   shown_ = next;
 }

@@ -123,7 +123,8 @@ class AnimatedNumber : public Gtk::Box {
   std::string prefixText_;
   Gtk::Label prefix_;
   Gtk::Stack rest_;
-  int serial_ = 0;
+  Gtk::Label faces_[2];
+  int front_ = 0;  // the face showing the number
 };
 
 }  // namespace ulo
