@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/entry_point.h"
 
@@ -21,6 +22,12 @@ struct AppLibrary {
 // relocations) runs while the toolkit starts. `loadAppLibrary` of the same path later finds it loaded,
 // or waits for the loader to finish; a failure is reported there, as without the head start.
 void preloadAppLibrary(const std::filesystem::path& path);
+
+// The shared objects `path` needs, directly or through others, that the process has not loaded yet, each
+// after the ones it needs itself (the order in which a loader finishes them): the paths where they were
+// found in the folders the loader searches. One the search does not find is left out (the loader finds or
+// reports it when `path` is opened).
+[[nodiscard]] std::vector<std::filesystem::path> librariesToLoadFirst(const std::filesystem::path& path);
 
 // Calls the entry point; an exception escaping it goes to the crash-report hook. Returns false then.
 bool runEntryPoint(MurmelAppEntry* entry, Context& context) noexcept;
