@@ -30,6 +30,9 @@ Gtk::Widget* tweetTab(state::ProviderContainer& container, const ulo::ThemeData&
                       const state::StateNotifierProvider<SearchTimelineNotifier>& provider, const std::string& listKey) {
   timeline_view::TimelineViewOptions o;
   o.listKey = listKey;
+  // The query's first page is not here yet when the tab is made: its placeholders, which fade in from nothing,
+  // come on the turn after the page's first frame instead of weighing on it.
+  o.loadedAfterFirstFrame = true;
   auto* bottom = Gtk::manage(new Gtk::Box());
   bottom->set_size_request(-1, px(ulo::UloSpacingThemeExtension::spacing(theme).base));
   o.endSlivers = {bottom};
