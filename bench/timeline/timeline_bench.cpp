@@ -88,9 +88,10 @@ struct Capture {
   const tarvix::Timeline* (*timeline)(const simdjson::padded_string& json, std::any& keep);
 };
 
+// Decoded as the program decodes a page it shows (for its records: not a page of tweets it stores).
 template <class Reply, class Pick>
 const tarvix::Timeline* decodedTimeline(const simdjson::padded_string& json, std::any& keep, Pick pick) {
-  auto reply = tarvix::standardSerializers().decodePadded<Reply>(json);
+  auto reply = tarvix::standardSerializers().decodePagePadded<Reply>(json);
   if (!reply) return nullptr;
   keep = std::make_shared<Reply>(std::move(*reply));
   return pick(*std::any_cast<std::shared_ptr<Reply>&>(keep));

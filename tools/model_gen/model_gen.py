@@ -74,6 +74,9 @@ class Field:
     # A list whose elements that do not decode are left out (and logged) instead of failing the holder;
     # on an optional model or union, a value that does not decode leaves the member absent (and logged).
     skip_invalid: bool = False
+    # Passed over while a timeline page is decoded for its tweet records (codec::PageDecode): for members
+    # that no record reads. The member is then as if absent.
+    page_skip: bool = False
 
 
 @dataclass
@@ -260,7 +263,7 @@ def _type(schema: Schema, word: str, where: str) -> Type:
 
 def _field(schema: Schema, model: str, raw: dict) -> Field:
     where = f"{model}.{raw.get('key')}"
-    unknown = set(raw) - {"key", "type", "optional", "default", "member", "alt_keys", "skip_invalid"}
+    unknown = set(raw) - {"key", "type", "optional", "default", "member", "alt_keys", "skip_invalid", "page_skip"}
     if unknown:
         raise DescriptionError(f"{where}: unknown settings {sorted(unknown)}")
     if "key" not in raw or "type" not in raw:
@@ -285,6 +288,12 @@ def _field(schema: Schema, model: str, raw: dict) -> Field:
         if not (listed or single):
             raise DescriptionError(f"{where}: skip_invalid is for lists of models or unions, and optional ones")
         f.skip_invalid = True
+    if raw.get("page_skip", False):
+        if f.alt_keys:
+            raise DescriptionError(f"{where}: page_skip is for members without alt_keys")
+        if not f.optional and (is_scalar(t) or t.kind in ("union", "oneof")):
+            raise DescriptionError(f"{where}: page_skip is for optional members, lists and models")
+        f.page_skip = True
     return f
 
 
@@ -763,6 +772,10 @@ def emit_model_codec(o: Out, schema: Schema, m: Model, ns: str, failures: dict) 
                         f"catch (const CodecError&) {{ codec::reportSkipped({cstr(f.type.name)}, value_); }}")
             else:
                 stmt = f"v_.{f.cpp} = codec::decodeAs<{decl_cpp(f.type, ns)}>(value_);{mark}"
+            if f.page_skip:
+                if f.bit >= 0 and failures[f.type.name] is not None:
+                    raise DescriptionError(f"{m.name}.{f.key}: page_skip on a required model that cannot be built empty")
+                stmt = f"if (!codec::decodingPage()) {{ {stmt} }}"
             by_len.setdefault(len(f.key.encode("utf-8")), []).append((f.key, stmt))
             for i, alt in enumerate(f.alt_keys):
                 by_len.setdefault(len(alt.encode("utf-8")), []).append((alt, f"alt_{f.cpp}_{i}_ = value_;"))

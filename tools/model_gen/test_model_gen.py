@@ -184,6 +184,51 @@ class ValidationTest(unittest.TestCase):
                 fields = []
             """, "skip_invalid")
 
+    def test_members_passed_over_for_page_records_are_decoded_only_outside_a_page_decode(self):
+        schema = load("""
+            [[model]]
+            name = "Tweet"
+            fields = [{ key = "card", type = "Card", optional = true, page_skip = true },
+                      { key = "views", type = "Views", page_skip = true },
+                      { key = "range", type = "list<int64>", page_skip = true },
+                      { key = "id", type = "string" }]
+            [[model]]
+            name = "Card"
+            fields = [{ key = "url", type = "string" }]
+            [[model]]
+            name = "Views"
+            fields = [{ key = "count", type = "string", optional = true }]
+        """)
+        group = model_gen.emit_group(schema, "group", "tarvix", "tarvix/model")
+        into = group[group.index("Codec<tarvix::Tweet>::decodeInto"):]
+        into = into[:into.index("\n}")]
+        for member in ("card", "views", "range"):
+            line = next(l for l in into.splitlines() if f'"{member}"' in l)
+            self.assertIn("if (!codec::decodingPage()) {", line, member)
+        id_line = next(l for l in into.splitlines() if '"id"' in l)
+        self.assertNotIn("decodingPage", id_line)
+        # A required model passed over is built from nothing, as when it is absent.
+        self.assertIn("v_.views = Codec<tarvix::Views>::empty();", into)
+        for bad in ('{ key = "a", type = "string", page_skip = true }',
+                    '{ key = "a", type = "string", optional = true, alt_keys = ["b"], page_skip = true }'):
+            self.assertRejected(f"""
+                [[model]]
+                name = "M"
+                fields = [{bad}]
+            """, "page_skip")
+        # A required model that cannot be built from nothing cannot be passed over.
+        needs = load("""
+            [[model]]
+            name = "M"
+            fields = [{ key = "card", type = "Card", page_skip = true }]
+            [[model]]
+            name = "Card"
+            fields = [{ key = "url", type = "string" }]
+        """)
+        with self.assertRaises(model_gen.DescriptionError) as caught:
+            model_gen.emit_group(needs, "group", "tarvix", "tarvix/model")
+        self.assertIn("page_skip", str(caught.exception))
+
     def test_required_members_that_hold_each_other_are_a_cycle(self):
         schema = load("""
             [[model]]

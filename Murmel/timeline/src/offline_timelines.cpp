@@ -100,10 +100,15 @@ async::Task<TimelinePage> OfflineTimelineNotifier::request(std::optional<std::st
   co_return page;
 }
 
-void OfflineTimelineNotifier::storePage(const TimelinePage& page) {
+bool OfflineTimelineNotifier::stored() {
   const std::string signedIn = ref().read(authPreferencesProvider).userId;
   // Another account's likes or tweets are shown, not kept as the signed-in account's own.
-  if (signedIn.empty() || (ownerId_ && *ownerId_ != signedIn)) return;
+  return !signedIn.empty() && (!ownerId_ || *ownerId_ == signedIn);
+}
+
+void OfflineTimelineNotifier::storePage(const TimelinePage& page) {
+  if (!stored()) return;
+  const std::string signedIn = ref().read(authPreferencesProvider).userId;
   const db::LocalDatabase* database = nullptr;
   try {
     database = &ref().read(localDatabaseProvider);
@@ -194,7 +199,7 @@ LikesTimelineNotifier::LikesTimelineNotifier(state::Ref& ref, std::string userId
 
 async::Task<TimelinePage> LikesTimelineNotifier::fetchPage(std::string cursor) {
   tarvix::TarvixClient client = co_await api::twitterApiV3(ref().container());
-  co_return pageOf(co_await client.getTweetApi().getLikes(userId_, cursor));
+  co_return pageOf(co_await client.getTweetApi().getLikes(userId_, cursor, stored()));
 }
 
 UserTimelineNotifier::UserTimelineNotifier(state::Ref& ref, std::string userId)
@@ -204,7 +209,7 @@ UserTimelineNotifier::UserTimelineNotifier(state::Ref& ref, std::string userId)
 
 async::Task<TimelinePage> UserTimelineNotifier::fetchPage(std::string cursor) {
   tarvix::TarvixClient client = co_await api::twitterApiV3(ref().container());
-  co_return pageOf(co_await client.getTweetApi().getUserTweets(userId_, cursor));
+  co_return pageOf(co_await client.getTweetApi().getUserTweets(userId_, cursor, stored()));
 }
 
 std::optional<TimelineFilter> UserTimelineNotifier::currentFilter(const TimelineFilterState& filters) const {

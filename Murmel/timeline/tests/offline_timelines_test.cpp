@@ -23,10 +23,12 @@ class ScriptedLikes : public LikesTimelineNotifier {
   using LikesTimelineNotifier::LikesTimelineNotifier;
   std::deque<TimelinePage> pages;
   std::vector<std::string> cursors;
+  std::vector<bool> storedWhenFetched;  // what the page is asked for: decoded whole to be stored, or not
 
  protected:
   async::Task<TimelinePage> fetchPage(std::string cursor) override {
     cursors.push_back(cursor);
+    storedWhenFetched.push_back(stored());
     TimelinePage page = pages.empty() ? TimelinePage{} : pages.front();
     if (!pages.empty()) pages.pop_front();
     co_return page;
@@ -75,6 +77,7 @@ TEST_F(OfflineTimelinesTest, OnlyTheAccountsOwnLikesAreKeptOnceAndFound) {
   run(likes("42").load(false));
   run(likes("42").load(false));
   EXPECT_EQ(database.myLikes().count(), 3U);  // "2" once
+  EXPECT_EQ(likes("42").storedWhenFetched, (std::vector<bool>{true, true}));
   const auto stored = database.myLikes().where().tidEqualTo(std::string("1")).findFirst();
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->loginUserId, "42");
@@ -85,6 +88,7 @@ TEST_F(OfflineTimelinesTest, OnlyTheAccountsOwnLikesAreKeptOnceAndFound) {
   run(likes("7").load(false));
   EXPECT_EQ(likes("7").state().tweets().size(), 1U);  // shown
   EXPECT_EQ(database.myLikes().count(), 3U);          // but not kept as the account's own
+  EXPECT_EQ(likes("7").storedWhenFetched, (std::vector<bool>{false}));
 
   // A copy another account made on this machine is not found.
   db::MyLikes foreign;

@@ -37,13 +37,15 @@ murmel::async::Task<TypedResponse<Root>> refusedAsService(murmel::async::Task<Ty
   throw *refused;
 }
 
-// Sends `operation` with the table's id and features and the merged variables.
+// Sends `operation` with the table's id and features and the merged variables; `page` decodes the reply
+// for its tweet records only (GraphqlArgs::page).
 template <class Api, class Root>
 murmel::async::Task<TypedResponse<Root>> query(std::shared_ptr<const OperationTable> table, Api api,
                                                std::string operation, boost::json::object variables,
-                                               Query<Api, Root> call) {
+                                               Query<Api, Root> call, bool page = false) {
   Operation entry = readOperation(*table, operation);
   GraphqlArgs args(std::move(entry.queryId), mergeVariables(entry, variables), std::move(entry.features));
+  args.page = page;
   auto sending = refusedAsService((api.*call)(std::move(args)), std::move(operation));
   co_return co_await std::move(sending);
 }
@@ -74,8 +76,10 @@ std::vector<ServiceError> errorsOf(const Root& body) {
 template <class Page, class Api, class Root>
 murmel::async::Task<Page> timelinePage(std::shared_ptr<const OperationTable> table, Api api, std::string operation,
                                        boost::json::object variables, Query<Api, Root> call, Pick<Root> pick,
-                                       Page (*convert)(std::shared_ptr<const murmel::http::Response>, const Timeline&)) {
-  auto sending = query(std::move(table), std::move(api), std::move(operation), std::move(variables), call);
+                                       Page (*convert)(std::shared_ptr<const murmel::http::Response>, const Timeline&),
+                                       bool forRecords = false) {
+  auto sending =
+      query(std::move(table), std::move(api), std::move(operation), std::move(variables), call, forRecords);
   TypedResponse<Root> reply = co_await std::move(sending);
   const Root& body = requireBody(reply);
   const Timeline& timeline = requireTimeline(reply.response, pick(body));
@@ -84,12 +88,15 @@ murmel::async::Task<Page> timelinePage(std::shared_ptr<const OperationTable> tab
   co_return page;
 }
 
+// A page of tweets is decoded for its tweet records alone (Serializers::decodePage) unless `whole`: the
+// signed-in account's bookmarks, likes and tweets are stored as decoded, every member kept.
 template <class Api, class Root>
 murmel::async::Task<TweetListApiUtilsResponse> tweetTimeline(std::shared_ptr<const OperationTable> table, Api api,
                                                              std::string operation, boost::json::object variables,
-                                                             Query<Api, Root> call, Pick<Root> pick) {
+                                                             Query<Api, Root> call, Pick<Root> pick,
+                                                             bool whole = false) {
   return timelinePage(std::move(table), std::move(api), std::move(operation), std::move(variables), call, pick,
-                      &tweetPage);
+                      &tweetPage, !whole);
 }
 
 template <class Api, class Root>

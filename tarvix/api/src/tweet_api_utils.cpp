@@ -54,19 +54,21 @@ async::Task<TweetListApiUtilsResponse> TweetApiUtils::getSearchTimeline(std::str
 
 async::Task<TweetListApiUtilsResponse> TweetApiUtils::getBookmarks(std::optional<std::string> cursor) const {
   boost::json::object variables{{"count", kTimelineCount}, {"cursor", cursorValue(cursor)}};
-  return tweetTimeline(table_, api_, "Bookmarks", std::move(variables), &TweetApi::getBookmarks, &bookmarkTimeline);
+  return tweetTimeline(table_, api_, "Bookmarks", std::move(variables), &TweetApi::getBookmarks, &bookmarkTimeline,
+                       true);
 }
 
-async::Task<TweetListApiUtilsResponse> TweetApiUtils::getLikes(std::string userId,
-                                                               std::optional<std::string> cursor) const {
+async::Task<TweetListApiUtilsResponse> TweetApiUtils::getLikes(std::string userId, std::optional<std::string> cursor,
+                                                               bool stored) const {
   return tweetTimeline(table_, api_, "Likes", pagedVariables("userId", std::move(userId), cursor), &TweetApi::getLikes,
-                       &userTimeline);
+                       &userTimeline, stored);
 }
 
 async::Task<TweetListApiUtilsResponse> TweetApiUtils::getUserTweets(std::string userId,
-                                                                    std::optional<std::string> cursor) const {
+                                                                    std::optional<std::string> cursor,
+                                                                    bool stored) const {
   return tweetTimeline(table_, api_, "UserTweets", pagedVariables("userId", std::move(userId), cursor),
-                       &TweetApi::getUserTweets, &userTimeline);
+                       &TweetApi::getUserTweets, &userTimeline, stored);
 }
 
 async::Task<TweetListApiUtilsResponse> TweetApiUtils::getUserMedia(std::string userId,

@@ -18,7 +18,7 @@ ReplyTask<Root> graphqlRead(const ApiGroup& group, std::string_view operation, G
   auto query = graphqlQuery(args.variables.value_or(defaultVariables(operation)),
                             args.features.value_or(defaultFeatures(operation)), std::move(toggles));
   auto options = readRequest(*group.dio(), std::move(path), std::move(query), std::move(args.read));
-  return sendAndDecode<Root>(group.dio(), group.serializers(), std::move(options));
+  return sendAndDecode<Root>(group.dio(), group.serializers(), std::move(options), args.page);
 }
 
 template <class Root>

@@ -7,12 +7,13 @@ namespace async = murmel::async;
 
 namespace {
 
+// `page`: a home timeline page, read for its tweet records only (Serializers::decodePage).
 template <class Reply, class Request>
 ReplyTask<Reply> graphqlWrite(std::shared_ptr<http::HttpClient> dio, const Serializers* serializers,
-                              std::string operation, std::string pathQueryId, Request body) {
+                              std::string operation, std::string pathQueryId, Request body, bool page = false) {
   auto options = writeRequestFor(*dio, fillPath("/graphql/{pathQueryId}/" + operation, "{pathQueryId}", pathQueryId),
                                  *serializers, body);
-  auto sending = sendAndDecode<Reply>(dio, *serializers, std::move(options));
+  auto sending = sendAndDecode<Reply>(dio, *serializers, std::move(options), page);
   co_return co_await std::move(sending);
 }
 
@@ -43,8 +44,15 @@ async::Task<http::Response> friendship(std::shared_ptr<http::HttpClient> dio, st
     return graphqlWrite<Reply>(dio(), &serializers(), operation, std::move(pathQueryId), std::move(body)); \
   }
 
-TARVIX_GRAPHQL_WRITE(postHomeTimeline, TimelineResponse, PostHomeTimelineRequest, "HomeTimeline")
-TARVIX_GRAPHQL_WRITE(postHomeLatestTimeline, TimelineResponse, PostHomeLatestTimelineRequest, "HomeLatestTimeline")
+ReplyTask<TimelineResponse> PostApi::postHomeTimeline(std::string pathQueryId, PostHomeTimelineRequest body) const {
+  return graphqlWrite<TimelineResponse>(dio(), &serializers(), "HomeTimeline", std::move(pathQueryId), std::move(body),
+                                        true);
+}
+ReplyTask<TimelineResponse> PostApi::postHomeLatestTimeline(std::string pathQueryId,
+                                                            PostHomeLatestTimelineRequest body) const {
+  return graphqlWrite<TimelineResponse>(dio(), &serializers(), "HomeLatestTimeline", std::move(pathQueryId),
+                                        std::move(body), true);
+}
 TARVIX_GRAPHQL_WRITE(postCreateTweet, CreateTweetResponse, PostCreateTweetRequest, "CreateTweet")
 TARVIX_GRAPHQL_WRITE(postDeleteTweet, DeleteTweetResponse, PostDeleteTweetRequest, "DeleteTweet")
 TARVIX_GRAPHQL_WRITE(postCreateRetweet, CreateRetweetResponse, PostCreateRetweetRequest, "CreateRetweet")

@@ -281,7 +281,10 @@ void foldNewerUserPlaces(User& value, const simdjson::dom::element& json) {
   fold.take<bool>(placeOf("dm_permissions", "can_dm"), &UserLegacy::canDm);
   fold.take<bool>(placeOf("media_permissions", "can_media_tag"), &UserLegacy::canMediaTag);
   fold.take<bool>(placeOf("notifications_settings", "notifications_enabled"), &UserLegacy::notifications);
-  fold.take<std::vector<S>>(placeOf("pinned_items", "tweet_ids_str"), &UserLegacy::pinnedTweetIdsStr);
+  // Passed over with the legacy member it fills when a timeline page is decoded for its records.
+  if (!codec::decodingPage()) {
+    fold.take<std::vector<S>>(placeOf("pinned_items", "tweet_ids_str"), &UserLegacy::pinnedTweetIdsStr);
+  }
   fold.take<S>(placeOf("profile_metadata", "profile_interstitial_type"), &UserLegacy::profileInterstitialType);
   fold.take<S>(placeOf("profile_translation", "translator_type"), &UserLegacy::translatorType);
   fold.take<bool>(placeOf("", "follow_request_sent"), &UserLegacy::followRequestSent);

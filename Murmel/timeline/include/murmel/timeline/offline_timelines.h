@@ -41,6 +41,8 @@ class OfflineTimelineNotifier : public TimelineNotifier {
 
   // One page from the service.
   [[nodiscard]] virtual async::Task<TimelinePage> fetchPage(std::string cursor) = 0;
+  // Whether the pages are stored: the timeline is the signed-in account's own.
+  [[nodiscard]] bool stored();
 
  private:
   // Stores the page's tweets that the copy does not hold yet, for the signed-in account.

@@ -32,10 +32,14 @@ class TweetApiUtils {
   [[nodiscard]] murmel::async::Task<TweetListApiUtilsResponse> getSearchTimeline(
       std::string rawQuery, std::optional<std::string> product, std::optional<std::string> cursor) const;
   [[nodiscard]] murmel::async::Task<TweetListApiUtilsResponse> getBookmarks(std::optional<std::string> cursor) const;
+  // `stored`: the page's tweets are kept as the signed-in account's own, so they are decoded whole; other
+  // pages of tweets are decoded for their records alone (Serializers::decodePage). Bookmarks are always kept.
   [[nodiscard]] murmel::async::Task<TweetListApiUtilsResponse> getLikes(std::string userId,
-                                                                        std::optional<std::string> cursor) const;
+                                                                        std::optional<std::string> cursor,
+                                                                        bool stored = false) const;
   [[nodiscard]] murmel::async::Task<TweetListApiUtilsResponse> getUserTweets(std::string userId,
-                                                                             std::optional<std::string> cursor) const;
+                                                                             std::optional<std::string> cursor,
+                                                                             bool stored = false) const;
   [[nodiscard]] murmel::async::Task<TweetListApiUtilsResponse> getUserMedia(std::string userId,
                                                                             std::optional<std::string> cursor) const;
   [[nodiscard]] murmel::async::Task<TweetListApiUtilsResponse> getUserTweetsAndReplies(

@@ -14,6 +14,7 @@
 
 #include "tarvix/runtime/errors.h"
 #include "tarvix/runtime/model_support.h"
+#include "tarvix/runtime/page_decode.h"
 
 namespace tarvix::codec {
 

@@ -24,6 +24,7 @@
 
 #include "tarvix/runtime/codec_fwd.h"
 #include "tarvix/runtime/errors.h"
+#include "tarvix/runtime/page_decode.h"
 #include "tarvix/runtime/result.h"
 
 namespace simdjson {
@@ -75,6 +76,18 @@ class Serializers {
     std::optional<T> out;
     if (auto err = codec::decodeRoot(json, Codec<T>::name, &decodeInto<T>, &out)) return std::move(*err);
     return std::move(*out);
+  }
+  // A timeline page decoded for its tweet records (see PageDecode): the members no record reads are
+  // passed over.
+  template <class T>
+  [[nodiscard]] Result<T> decodePage(std::string_view json) const {
+    codec::PageDecode page;
+    return decode<T>(json);
+  }
+  template <class T>
+  [[nodiscard]] Result<T> decodePagePadded(const simdjson::padded_string& json) const {
+    codec::PageDecode page;
+    return decodePadded<T>(json);
   }
   template <class T>
   [[nodiscard]] std::string encode(const T& value) const {

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "tarvix/api_util/api_util.h"
@@ -64,42 +65,40 @@ inline std::vector<TweetCapture> tweetCaptures() {
   return out;
 }
 
+// How a page is decoded: whole, or for its records alone as the program decodes the pages it shows
+// (Serializers::decodePage).
+enum class Decoding { whole, forRecords };
+
 // The page's records, as the wrapper builds them. Throws when the reply does not decode.
-inline std::vector<tarvix::TweetApiUtils> captureRecords(const TweetCapture& capture) {
+inline std::vector<tarvix::TweetApiUtils> captureRecords(const TweetCapture& capture,
+                                                         Decoding decoding = Decoding::whole) {
   const std::string text = readCapture(capture.name);
   const auto& s = tarvix::standardSerializers();
-  const tarvix::Timeline* timeline = nullptr;
   std::vector<tarvix::TweetApiUtils> out;
-  auto convert = [&](const tarvix::Timeline* t) {
+  auto convert = [&]<class Reply>(std::type_identity<Reply>, auto pick) {
+    auto r = decoding == Decoding::whole ? s.decode<Reply>(text) : s.decodePage<Reply>(text);
+    if (!r) throw std::runtime_error(r.error().what());
+    const tarvix::Timeline* t = pick(*r);
     if (t == nullptr) throw std::runtime_error("no timeline in " + capture.name);
     out = tarvix::tweetEntriesConverter(tarvix::instructionToEntry(t->instructions));
   };
   switch (capture.kind) {
-    case PageKind::list: {
-      auto r = s.decode<tarvix::ListLatestTweetsTimelineResponse>(text);
-      if (!r) throw std::runtime_error(r.error().what());
-      timeline = r->data->list->tweetsTimeline->timeline.get();
-      convert(timeline);
+    case PageKind::list:
+      convert(std::type_identity<tarvix::ListLatestTweetsTimelineResponse>{},
+              [](const auto& r) { return r.data->list->tweetsTimeline->timeline.get(); });
       break;
-    }
-    case PageKind::user: {
-      auto r = s.decode<tarvix::UserTweetsResponse>(text);
-      if (!r) throw std::runtime_error(r.error().what());
-      convert(r->data->user->result->timelineV2->timeline.get());
+    case PageKind::user:
+      convert(std::type_identity<tarvix::UserTweetsResponse>{},
+              [](const auto& r) { return r.data->user->result->timelineV2->timeline.get(); });
       break;
-    }
-    case PageKind::search: {
-      auto r = s.decode<tarvix::SearchTimelineResponse>(text);
-      if (!r) throw std::runtime_error(r.error().what());
-      convert(r->data->searchByRawQuery->searchTimeline->timeline.get());
+    case PageKind::search:
+      convert(std::type_identity<tarvix::SearchTimelineResponse>{},
+              [](const auto& r) { return r.data->searchByRawQuery->searchTimeline->timeline.get(); });
       break;
-    }
-    case PageKind::detail: {
-      auto r = s.decode<tarvix::TweetDetailResponse>(text);
-      if (!r) throw std::runtime_error(r.error().what());
-      convert(r->data->threadedConversationWithInjectionsV2.get());
+    case PageKind::detail:
+      convert(std::type_identity<tarvix::TweetDetailResponse>{},
+              [](const auto& r) { return r.data->threadedConversationWithInjectionsV2.get(); });
       break;
-    }
   }
   return out;
 }

@@ -64,10 +64,11 @@ struct TypedResponse {
 [[nodiscard]] murmel::http::RequestError decodeFailure(const murmel::http::Response& response, const CodecError& error,
                                                        std::string_view rootType);
 
+// `page`: the reply is a timeline page read for its tweet records only (Serializers::decodePage).
 template <class T>
 murmel::async::Task<TypedResponse<T>> sendAndDecode(std::shared_ptr<murmel::http::HttpClient> dio,
                                                     const Serializers& serializers,
-                                                    murmel::http::RequestOptions options) {
+                                                    murmel::http::RequestOptions options, bool page = false) {
   murmel::http::Response response = co_await dio->fetch(std::move(options));
   TypedResponse<T> typed;
   if (!response.bodyIsNull()) {
@@ -76,7 +77,8 @@ murmel::async::Task<TypedResponse<T>> sendAndDecode(std::shared_ptr<murmel::http
     auto body = std::make_shared<const std::string>(response.body);
     // Named first: GCC 12 destroys a lambda temporary of a co_await expression twice when an exception
     // follows.
-    auto decoding = murmel::async::WorkerPool::shared().run([registry, body] { return registry->decode<T>(*body); });
+    auto decoding = murmel::async::WorkerPool::shared().run(
+        [registry, body, page] { return page ? registry->decodePage<T>(*body) : registry->decode<T>(*body); });
     Result<T> decoded = co_await std::move(decoding);
     if (!decoded.ok()) throw decodeFailure(response, decoded.error(), Codec<T>::name);
     typed.data.emplace(std::move(decoded).value());

@@ -33,6 +33,7 @@ struct GraphqlArgs {
   std::optional<std::string> features;
   std::optional<std::string> fieldToggles;
   ReadArgs read;  // cancel token, headers, extra, status check, progress
+  bool page = false;  // a timeline page read for its tweet records only (Serializers::decodePage)
 };
 
 // Holds what every group is made over.
