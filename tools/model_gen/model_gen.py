@@ -88,6 +88,10 @@ class Model:
     # A hand-written function run on every decoded value with the object it came from, for shapes the
     # service changed in ways keys alone cannot describe. Writing is unaffected.
     after_decode: str = ""
+    # The member whose text tells copies of a model in one page apart: while a page is decoded for its
+    # records, a copy equal to one decoded before shares that one's value (a list page carries each
+    # author once per tweet).
+    page_shared: str = ""
 
 
 @dataclass
@@ -184,13 +188,16 @@ def load(folder: pathlib.Path) -> Schema:
         for m in data.get("model", []):
             name = _name(m, path)
             raw_fields[name] = m.get("fields", [])
-            unknown_settings = set(m) - {"name", "fields", "builder", "after_decode"}
+            unknown_settings = set(m) - {"name", "fields", "builder", "after_decode", "page_shared"}
             if unknown_settings:
                 raise DescriptionError(f"{path.name}: model {name}: unknown settings {sorted(unknown_settings)}")
             after = m.get("after_decode", "")
             if after and (not isinstance(after, str) or not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", after)):
                 raise DescriptionError(f"{path.name}: model {name}: after_decode names a function")
-            schema.models[name] = Model(name, group, [], bool(m.get("builder", False)), after)
+            shared = m.get("page_shared", "")
+            if not isinstance(shared, str):
+                raise DescriptionError(f"{path.name}: model {name}: page_shared names a member's key")
+            schema.models[name] = Model(name, group, [], bool(m.get("builder", False)), after, shared)
         for e in data.get("enum", []):
             name = _name(e, path)
             entries = []
@@ -301,6 +308,8 @@ def _check_model(m: Model) -> None:
     keys = [f.key for f in m.fields] + [k for f in m.fields for k in f.alt_keys]
     if len(set(keys)) != len(keys):
         raise DescriptionError(f"{m.name}: a wire key is given twice")
+    if m.page_shared and not any(f.key == m.page_shared and f.type.name == "string" for f in m.fields):
+        raise DescriptionError(f"{m.name}: page_shared names a text member's key")
     members = [f.member for f in m.fields]
     if len(set(members)) != len(members):
         raise DescriptionError(f"{m.name}: a member name is given twice")
@@ -554,6 +563,9 @@ def emit_header(schema: Schema, ns: str, register_fn: str) -> str:
             o(f"  // Decodes into a value made with its defaults (nested models are decoded in their shared block).")
             o(f"  static void decodeInto(const simdjson::dom::element& json, {ns}::{name}& out);")
         o(f"  static void encode(const {ns}::{name}& value, boost::json::value& out);")
+        if name in schema.models and schema.models[name].page_shared:
+            o(f"  // Copies in one page decoded for its records are told apart by this member (see PageDecode).")
+            o(f"  static constexpr std::string_view kPageSharedKey = {cstr(schema.models[name].page_shared)};")
         if name in schema.models and failures[name] is None:
             o(f"  // The value built from nothing (the model's defaults only), made once.")
             o(f"  static const Ref<{ns}::{name}>& empty();")

@@ -229,6 +229,25 @@ class ValidationTest(unittest.TestCase):
             model_gen.emit_group(needs, "group", "tarvix", "tarvix/model")
         self.assertIn("page_skip", str(caught.exception))
 
+    def test_a_model_shared_in_a_page_names_its_text_key_member(self):
+        schema = load("""
+            [[model]]
+            name = "User"
+            page_shared = "rest_id"
+            fields = [{ key = "rest_id", type = "string" }, { key = "name", type = "string" }]
+        """)
+        header = model_gen.emit_header(schema, "tarvix", "registerModels")
+        codec = header[header.index("struct Codec<tarvix::User>"):]
+        self.assertIn('static constexpr std::string_view kPageSharedKey = "rest_id";', codec[:codec.index("};")])
+        self.assertNotIn("kPageSharedKey", header[:header.index("struct Codec<tarvix::User>")])
+        for bad in ('"id"', '"count"'):
+            self.assertRejected(f"""
+                [[model]]
+                name = "User"
+                page_shared = {bad}
+                fields = [{{ key = "rest_id", type = "string" }}, {{ key = "count", type = "int64" }}]
+            """, "page_shared")
+
     def test_required_members_that_hold_each_other_are_a_cycle(self):
         schema = load("""
             [[model]]

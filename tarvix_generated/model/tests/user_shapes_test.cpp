@@ -185,5 +185,86 @@ TEST(UserShapes, NewerValuesNeverReachAnotherUsersLegacyPart) {
   EXPECT_NE(first.legacy.get(), mixed.legacy.get());
 }
 
+// A page decoded for its records decodes a user that comes again equal in every value once, and both
+// places share it; a copy under the same id with another value, and the users of a whole decode, stand
+// on their own. Nothing is shared from one page to the next.
+TEST(UserShapes, AUserComingAgainEqualInAPageIsDecodedOnce) {
+  auto user = [](const char* id, const char* name, const char* more) {
+    return std::string(R"({"result":{"__typename":"User","id":"VXNlcjo)") + id + R"(","rest_id":")" + id +
+           R"(","core":{"name":")" + name + R"(","screen_name":"u)" + id + "\"}" + more + "}}";
+  };
+  const std::string text = R"({"data":{"users":[)" + user("1", "Ada", "") + "," + user("1", "Ada", "") + "," +
+                           user("1", "Ada L.", "") + "," + user("2", "Bob", "") + "," +
+                           user("1", "Ada", R"(,"is_blue_verified":true)") + "," + user("1", "Ada", "") +
+                           "]}}";
+  const auto page = standardSerializers().decodePage<UsersResponse>(text);
+  const auto whole = standardSerializers().decode<UsersResponse>(text);
+  ASSERT_TRUE(page.ok()) << page.error().text();
+  ASSERT_TRUE(whole.ok()) << whole.error().text();
+  const auto& shared = page->data->users;
+  const auto& own = whole->data->users;
+  ASSERT_EQ(shared.size(), 6U);
+  ASSERT_EQ(own.size(), 6U);
+  for (std::size_t i = 0; i < shared.size(); ++i) EXPECT_EQ(*shared[i].result, *own[i].result) << i;
+  EXPECT_EQ(shared[0].result.get(), shared[1].result.get());
+  EXPECT_EQ(shared[0].result.get(), shared[5].result.get());
+  EXPECT_NE(shared[0].result.get(), shared[2].result.get());
+  EXPECT_EQ(show(shared[2].result->legacy->name), "Ada L.");
+  EXPECT_NE(shared[0].result.get(), shared[3].result.get());
+  EXPECT_NE(shared[0].result.get(), shared[4].result.get());
+  EXPECT_TRUE(shared[4].result->isBlueVerified);
+  EXPECT_NE(own[0].result.get(), own[1].result.get());
+  const auto again = standardSerializers().decodePage<UsersResponse>(text);
+  ASSERT_TRUE(again.ok());
+  EXPECT_NE(again->data->users[0].result.get(), shared[0].result.get());
+}
+
+// Which second copy of a user in a page shares the first one's value: only one equal in every value and
+// in the order of its members. Texts differing in their last byte or past their first word, numbers of
+// another kind, reordered lists and members, and members a page passes over all count.
+TEST(UserShapes, OnlyACopyEqualInEveryValueSharesTheFirst) {
+  const std::string base =
+      R"({"__typename":"User","id":"VXNlcjox","rest_id":"1","core":{"name":"Ada Lovel","screen_name":"ada"},)"
+      R"("profile_bio":{"description":"Counting engines since 1843"},"relationship_counts":{"followers":5},)"
+      R"("pinned_items":{"tweet_ids_str":["10","20"]},"privacy":{"protected":false},)"
+      R"("affiliates_highlighted_label":{"label":{"badge":5}}})";
+  auto with = [&](std::string_view from, std::string_view to) {
+    std::string copy = base;
+    const auto at = copy.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return copy.replace(at, from.size(), to);
+  };
+  const struct {
+    const char* what;
+    std::string copy;
+    bool shared;
+  } cases[] = {
+      {"the same", base, true},
+      {"a name's last byte", with("Ada Lovel", "Ada Lovem"), false},
+      {"a text past its first word", with("since 1843", "since 1842"), false},
+      {"a shorter text", with("Ada Lovel", "Ada Love"), false},
+      {"a count", with(R"("followers":5)", R"("followers":6)"), false},
+      {"a number of another kind", with(R"("badge":5)", R"("badge":5.0)"), false},
+      {"a reordered list", with(R"(["10","20"])", R"(["20","10"])"), false},
+      {"reordered members",
+       with(R"("name":"Ada Lovel","screen_name":"ada")", R"("screen_name":"ada","name":"Ada Lovel")"), false},
+      {"a flag", with(R"("protected":false)", R"("protected":true)"), false},
+      {"an object for an array", with(R"({"badge":5})", "[]"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = R"({"data":{"users":[{"result":)" + base + R"(},{"result":)" + c.copy + "}]}}";
+    const auto page = standardSerializers().decodePage<UsersResponse>(text);
+    const auto alone =
+        standardSerializers().decodePage<UsersResponse>(R"({"data":{"users":[{"result":)" + c.copy + "}]}}");
+    ASSERT_TRUE(page.ok()) << page.error().text();
+    ASSERT_TRUE(alone.ok()) << alone.error().text();
+    const auto& users = page->data->users;
+    ASSERT_EQ(users.size(), 2U);
+    EXPECT_EQ(users[0].result.get() == users[1].result.get(), c.shared);
+    EXPECT_EQ(*users[1].result, *alone->data->users[0].result);
+  }
+}
+
 }  // namespace
 }  // namespace tarvix::test

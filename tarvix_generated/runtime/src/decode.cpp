@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 
 #include "murmel/log/logger.h"
 
@@ -304,6 +305,155 @@ std::string_view discriminatorOf(const element& e, std::string_view key) {
   }
   if (!firstKey) throw indexError("the object has no member that holds a value");
   return *firstKey;
+}
+
+namespace {
+
+struct TapeAccess {};
+
+}  // namespace
+}  // namespace tarvix::codec
+
+// simdjson lets its string builders read an element's place on the parsed document's tape: this one
+// only hands that place out, for comparing two values word by word.
+template <>
+class simdjson::internal::string_builder<tarvix::codec::TapeAccess> {
+ public:
+  static const simdjson::internal::tape_ref& of(const simdjson::dom::element& e) { return e.tape; }
+};
+
+namespace tarvix::codec {
+namespace {
+
+// Whether two texts of the parsed page of `length` bytes are equal, a word at a time: the parser's
+// string buffer holds at least eight bytes past every text, so the last word is read whole and the
+// bytes past the text masked off. A user has some two hundred texts, mostly short.
+bool sameText(const std::uint8_t* a, const std::uint8_t* b, std::size_t length) {
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  if (i == length) return true;
+  std::uint64_t x = 0;
+  std::uint64_t y = 0;
+  std::memcpy(&x, a + i, 8);
+  std::memcpy(&y, b + i, 8);
+  const std::uint64_t kept = (std::uint64_t{1} << (8 * (length - i))) - 1;
+  return ((x ^ y) & kept) == 0;
+}
+
+// Whether two values of the parsed page are the same JSON: the same words on the tape (containers and
+// their ends at the same distances, numbers of the same kind and bits) with equal texts. Every copy of
+// a user is checked so before it is shared, and walking two users element by element cost as much as
+// decoding one.
+bool sameValue(const element& a, const element& b) {
+  using Access = simdjson::internal::string_builder<TapeAccess>;
+  const auto& x = Access::of(a);
+  const auto& y = Access::of(b);
+  std::size_t i = x.json_index;
+  std::size_t j = y.json_index;
+  const std::size_t end = x.after_element();
+  if (end - i != y.after_element() - j) return false;
+  const std::uint64_t* tapeA = x.doc->tape.get();
+  const std::uint64_t* tapeB = y.doc->tape.get();
+  const std::uint8_t* textsA = x.doc->string_buf.get();
+  const std::uint8_t* textsB = y.doc->string_buf.get();
+  constexpr std::uint64_t kPayload = simdjson::internal::JSON_VALUE_MASK;
+  for (; i < end; ++i, ++j) {
+    const std::uint64_t wa = tapeA[i];
+    const std::uint64_t wb = tapeB[j];
+    const auto kind = static_cast<char>(wa >> 56);
+    if (kind != static_cast<char>(wb >> 56)) return false;
+    switch (kind) {
+      case '"': {
+        const std::uint8_t* ta = textsA + (wa & kPayload);
+        const std::uint8_t* tb = textsB + (wb & kPayload);
+        std::uint32_t la = 0;
+        std::uint32_t lb = 0;
+        std::memcpy(&la, ta, sizeof la);
+        std::memcpy(&lb, tb, sizeof lb);
+        if (la != lb || !sameText(ta + sizeof la, tb + sizeof lb, la)) return false;
+        break;
+      }
+      case '{':
+      case '[':
+        // The index past the scope's end, and the scope's count above it.
+        if (static_cast<std::uint32_t>(wa) - i != static_cast<std::uint32_t>(wb) - j ||
+            (wa >> 32) != (wb >> 32)) {
+          return false;
+        }
+        break;
+      case '}':
+      case ']':
+        if (i - (wa & kPayload) != j - (wb & kPayload)) return false;
+        break;
+      case 'l':
+      case 'u':
+      case 'd':
+        // The number is the next word.
+        if (tapeA[i + 1] != tapeB[j + 1]) return false;
+        ++i;
+        ++j;
+        break;
+      default:
+        if (wa != wb) return false;
+    }
+  }
+  return true;
+}
+
+struct SharedKey {
+  const void* type;
+  std::string_view key;
+  bool operator==(const SharedKey&) const = default;
+};
+struct SharedKeyHash {
+  std::size_t operator()(const SharedKey& k) const noexcept {
+    return std::hash<std::string_view>()(k.key) ^ std::hash<const void*>()(k.type);
+  }
+};
+struct SharedValue {
+  element json;
+  std::shared_ptr<const void> value;
+};
+
+// The models shared in the page being decoded on this thread, by type and key text (the first copy of
+// each key; a different copy under the same key is decoded on its own).
+std::unordered_map<SharedKey, SharedValue, SharedKeyHash>& pageShared() {
+  thread_local std::unordered_map<SharedKey, SharedValue, SharedKeyHash> shared;
+  return shared;
+}
+
+}  // namespace
+
+std::string_view pageSharedKey(const element& e, std::string_view member) {
+  if (e.type() != element_type::OBJECT) return {};
+  for (auto field : asObject(e)) {
+    if (field.key.size() != member.size() || field.key != member) continue;
+    return field.value.type() == element_type::STRING ? asString(field.value) : std::string_view();
+  }
+  return {};
+}
+
+std::shared_ptr<const void> findPageShared(const void* type, std::string_view key, const element& e) {
+  auto& shared = pageShared();
+  auto it = shared.find(SharedKey{type, key});
+  if (it == shared.end() || !sameValue(it->second.json, e)) return nullptr;
+  return it->second.value;
+}
+
+void keepPageShared(const void* type, std::string_view key, const element& e,
+                    std::shared_ptr<const void> value) {
+  pageShared().try_emplace(SharedKey{type, key}, SharedValue{e, std::move(value)});
+}
+
+void endPageShared() {
+  auto& shared = pageShared();
+  if (!shared.empty()) shared.clear();
 }
 
 }  // namespace tarvix::codec

@@ -57,6 +57,7 @@ std::optional<CodecError> decodeRoot(std::string_view json, std::string_view typ
   // The parser copies into its own padded buffer when the input cannot be read past its end.
   const auto err = threadParser().parse(json.data(), json.size(), true).get(root);
   auto result = runDecode(err, root, typeName, decode, out);
+  endPageShared();
   releaseLargeParser();
   return result;
 }
@@ -66,6 +67,7 @@ std::optional<CodecError> decodeRoot(const simdjson::padded_string& json, std::s
   simdjson::dom::element root;
   const auto err = threadParser().parse(json).get(root);
   auto result = runDecode(err, root, typeName, decode, out);
+  endPageShared();
   releaseLargeParser();
   return result;
 }

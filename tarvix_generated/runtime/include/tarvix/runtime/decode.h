@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -154,14 +155,43 @@ T decodeAs(const element& e);
 template <class T>
 void appendDecoded(std::vector<T>& list, const element& e);
 
+// While a page is decoded for its records (PageDecode), a model marked page_shared that comes again
+// equal in every value shares the value decoded first: a list page carries each author once per tweet
+// (some 230 users, 96 different). Copies are found by the text of the model's key member (`key` is
+// empty when there is none) and compared value by value; nothing is kept past the page.
+[[nodiscard]] std::string_view pageSharedKey(const element& e, std::string_view member);
+[[nodiscard]] std::shared_ptr<const void> findPageShared(const void* type, std::string_view key,
+                                                         const element& e);
+void keepPageShared(const void* type, std::string_view key, const element& e,
+                    std::shared_ptr<const void> value);
+// Forgets what the page shared (its texts and values belong to the parse of that page).
+void endPageShared();
+
 template <class T>
 struct Decoder<Ref<T>> {
   static Ref<T> decode(const element& e) {
+    if constexpr (requires { Codec<T>::kPageSharedKey; }) {
+      if (decodingPage()) {
+        const std::string_view key = pageSharedKey(e, Codec<T>::kPageSharedKey);
+        if (key.empty()) return made(e);
+        const void* type = &Codec<T>::name;
+        if (auto found = findPageShared(type, key, e))
+          return Ref<T>(std::static_pointer_cast<const T>(found));
+        Ref<T> value = made(e);
+        keepPageShared(type, key, e, value.shared());
+        return value;
+      }
+    }
+    return made(e);
+  }
+
+ private:
+  static Ref<T> made(const element& e) {
     if constexpr (requires(T& out) { Codec<T>::decodeInto(e, out); }) {
       // Decoded where it will live: a page holds thousands of nested models, each moved once otherwise.
-      auto made = std::make_shared<T>();
-      Codec<T>::decodeInto(e, *made);
-      return Ref<T>(std::shared_ptr<const T>(std::move(made)));
+      auto value = std::make_shared<T>();
+      Codec<T>::decodeInto(e, *value);
+      return Ref<T>(std::shared_ptr<const T>(std::move(value)));
     } else {
       return Ref<T>(std::make_shared<const T>(Codec<T>::decode(e)));
     }
