@@ -63,8 +63,10 @@ void View::on_realize() {
   Gtk::EventBox::on_realize();
   if (startScheduled_) return;
   startScheduled_ = true;
-  // The view is trackable, so the call is dropped if the view goes away first.
-  Glib::signal_idle().connect_once(sigc::mem_fun(*this, &View::start));
+  // The view is trackable, so the call is dropped if the view goes away first. Ahead of the toolkit's
+  // layout and paint: at the default idle priority the window's first frame was drawn empty first, and
+  // the application's first page waited for that frame and its round trip to the X server.
+  Glib::signal_idle().connect_once(sigc::mem_fun(*this, &View::start), G_PRIORITY_HIGH_IDLE);
 }
 
 void View::start() {

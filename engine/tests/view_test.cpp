@@ -8,6 +8,7 @@
 #include <gtkmm/window.h>
 
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 #include "murmel/async/crash.h"
@@ -71,6 +72,28 @@ TEST_F(ViewTest, EntryPointRunsFromTheMainLoopWithTheArgumentsInOrder) {
   EXPECT_EQ(labelText(view), "arguments:\na\nb c\n\nplug-ins: 1");
   EXPECT_TRUE(crashes_.empty());
   EXPECT_EQ(view.window(), window_.get());
+}
+
+// The window's first frame shows what the entry point built, not an empty window drawn before it ran.
+TEST_F(ViewTest, EntryPointRunsBeforeTheWindowsFirstFrame) {
+  window_ = std::make_unique<Gtk::Window>();
+  window_->set_default_size(400, 300);
+  std::optional<bool> startedAtFirstDraw;
+  View* view = View::create(Project(envPath("MURMEL_TEST_APP"), "assets"));
+  window_->signal_draw().connect(
+      [&](const Cairo::RefPtr<Cairo::Context>&) {
+        if (!startedAtFirstDraw) startedAtFirstDraw = view->started();
+        return false;
+      },
+      false);
+  window_->show();
+  view->show();
+  window_->add(*view);
+  // The X server has answered the map before the main loop runs again, as an idle one does: the window
+  // could be drawn at once.
+  window_->get_display()->sync();
+  ASSERT_TRUE(murmel::testing::runUntil([&] { return startedAtFirstDraw.has_value(); }));
+  EXPECT_TRUE(*startedAtFirstDraw);
 }
 
 TEST_F(ViewTest, NoArgumentsReachTheEntryPointAsAnEmptyList) {

@@ -1,7 +1,8 @@
 #pragma once
 // The engine view: a widget that fills the window and hosts what the application shows. Once it is
 // realised it loads the project's application library and calls its entry point from the main loop, so
-// plug-ins registered right after the view was added are in place by then.
+// plug-ins registered right after the view was added are in place by then, and before the window's
+// first frame, so that frame shows what the entry point built.
 
 #include <gtkmm/eventbox.h>
 
