@@ -166,8 +166,6 @@ void PlatformStartupHost::runApp(std::shared_ptr<prefs::PreferenceStore> store) 
   // The scope lives as long as the process: views and notifiers hold on to it until the very end, and
   // tearing it down after the window is gone would gain nothing.
   static std::unique_ptr<state::ProviderContainer> container;
-  armFirstFrameGate();
-  Glib::signal_timeout().connect_once(&openFirstFrameGate, static_cast<unsigned>(kFirstFrameWait.count()));
   container = makeApplicationContainer(std::move(store), appGlobals().secretStore);
   registerCoreScreens();
   auto* app = Gtk::make_managed<BrindleApp>(*container);
@@ -201,6 +199,9 @@ void PlatformStartupHost::runApp(std::shared_ptr<prefs::PreferenceStore> store) 
 }
 
 void startMurmel(engine::Context& context) {
+  // Armed before the global set-up, which leaves work for after the first frame too.
+  armFirstFrameGate();
+  Glib::signal_timeout().connect_once(&openFirstFrameGate, static_cast<unsigned>(kFirstFrameWait.count()));
   auto host = std::make_shared<PlatformStartupHost>(context);
   engine::View& view = context.view;
   async::start(runStartupBody(*host), [host, &view](async::Outcome<void> outcome) {

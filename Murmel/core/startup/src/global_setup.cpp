@@ -3,6 +3,7 @@
 #include "murmel/http/shared_client.h"
 #include "murmel/startup/download_setup.h"
 #include "murmel/startup/edition.h"
+#include "murmel/startup/first_frame.h"
 #include "murmel/startup/linux_device_info.h"
 #include "murmel/startup/startup_trace.h"
 
@@ -44,9 +45,20 @@ async::Task<void> initGlobal(GlobalSetup& setup, AppGlobals& globals) {
   markStartupMilestone("global set-up done");
 }
 
+namespace {
+
+// Loading GIO's TLS module registers its types under GObject's class lock, which every first use of a
+// widget class takes too: started before the splash, it held the UI thread while the splash was built.
+async::Task<void> prepareNetworkModulesAfterFirstFrame() {
+  co_await afterFirstFrame();
+  http::prepareNetworkModules();
+}
+
+}  // namespace
+
 void PlatformGlobalSetup::configureHttpClient() {
   http::initGlobalDio();
-  http::prepareNetworkModules();
+  async::fireAndForget(prepareNetworkModulesAfterFirstFrame());
 }
 
 async::Task<PackageInfo> PlatformGlobalSetup::packageInfo() { co_return platformPackageInfo(); }

@@ -43,6 +43,8 @@ class PlatformGlobalSetup : public GlobalSetup {
  public:
   explicit PlatformGlobalSetup(Printer print = printLine) : print_(std::move(print)) {}
 
+  // The shared client's defaults now; GIO's network modules warmed up on a worker once the window's
+  // first frame is drawn.
   void configureHttpClient() override;
   async::Task<PackageInfo> packageInfo() override;
   async::Task<std::filesystem::path> dataFolder() override;
