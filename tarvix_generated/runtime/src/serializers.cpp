@@ -19,6 +19,15 @@ simdjson::dom::parser& threadParser() {
 // decoded one. Kept for replies of ordinary size; let go after a large one.
 constexpr std::size_t kKeptParserCapacity = 512u << 10;
 
+// What a page shared refers into the parse of that page: it is forgotten when the decode ends, however
+// it ends, before the parser reads another reply.
+struct PageEnd {
+  PageEnd() = default;
+  PageEnd(const PageEnd&) = delete;
+  PageEnd& operator=(const PageEnd&) = delete;
+  ~PageEnd() { endPageShared(); }
+};
+
 void releaseLargeParser() {
   simdjson::dom::parser& parser = threadParser();
   if (parser.capacity() > kKeptParserCapacity) parser = simdjson::dom::parser();
@@ -56,8 +65,8 @@ std::optional<CodecError> decodeRoot(std::string_view json, std::string_view typ
   simdjson::dom::element root;
   // The parser copies into its own padded buffer when the input cannot be read past its end.
   const auto err = threadParser().parse(json.data(), json.size(), true).get(root);
+  const PageEnd pageEnd;
   auto result = runDecode(err, root, typeName, decode, out);
-  endPageShared();
   releaseLargeParser();
   return result;
 }
@@ -66,8 +75,8 @@ std::optional<CodecError> decodeRoot(const simdjson::padded_string& json, std::s
                                      RootDecode decode, void* out) {
   simdjson::dom::element root;
   const auto err = threadParser().parse(json).get(root);
+  const PageEnd pageEnd;
   auto result = runDecode(err, root, typeName, decode, out);
-  endPageShared();
   releaseLargeParser();
   return result;
 }
