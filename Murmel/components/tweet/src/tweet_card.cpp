@@ -1140,7 +1140,7 @@ void TweetCard::rebuild() {
 }
 
 bool TweetCard::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  const bool drawn = Gtk::EventBox::on_draw(cr);
+  const bool drawn = ulo::DeferredStyleBox::on_draw(cr);
   const double line = threadLineX(*options_.theme);
   const double gap = 4;  // the line stops short of what it joins
   // Down from the edge to the author's picture; the text runs under the picture, so the line leaves
@@ -1166,7 +1166,7 @@ bool TweetCard::on_button_release_event(GdkEventButton* event) {
 }
 
 void TweetCard::on_size_allocate(Gtk::Allocation& allocation) {
-  Gtk::EventBox::on_size_allocate(allocation);
+  ulo::DeferredStyleBox::on_size_allocate(allocation);
   appGlobals().frameWidgetHightMapCache[shown().id] = allocation.get_height() > 1 ? allocation.get_height() : 300.0;
 }
 

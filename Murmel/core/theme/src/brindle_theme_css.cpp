@@ -7,6 +7,7 @@
 
 #include "murmel/log/logger.h"
 #include "ulo/theme/theme_css.h"
+#include "ulo/widgets/deferred_style_box.h"
 
 namespace murmel {
 namespace {
@@ -86,6 +87,9 @@ bool BrindleThemeCssProvider::apply(const BrindleTheme& theme) {
         .severe("unable to load the theme style sheet", error.what().raw());
     return false;
   }
+  // Boxes out of view hide their content before GTK marks every style stale: hidden, it is restyled
+  // when it comes into view instead of in the next frame.
+  ulo::DeferredStyleBox::sheetChanging();
   // The installed provider takes the new sheet in place: one change, so GTK invalidates every widget's
   // style once (a removal and an addition invalidated them twice).
   if (provider_) return provider_->load_from_data(sheet);

@@ -10,8 +10,9 @@
 //
 // The card's look comes from the window's theme sheet (brindleThemeCss: the card colour, the quote frame,
 // the bookmark and verified colours; a like, retweet or running translation takes ".favorite", ".retweet"
-// and ".translate"), so a new theme restyles every card at once. Relative times are redrawn by one shared
-// minute ticker.
+// and ".translate"), so a new theme restyles every card at once, but a card out of its list's view, which
+// keeps its content out of the restyle until it comes into view (ulo::DeferredStyleBox). Relative times
+// are redrawn by one shared minute ticker.
 
 #include <gtkmm.h>
 
@@ -29,6 +30,7 @@
 #include "murmel/tweet/tweet_delegates.h"
 #include "murmel/widgets/tweet_card_config.h"
 #include "ulo/theme/theme_data.h"
+#include "ulo/widgets/deferred_style_box.h"
 
 namespace murmel::tweet {
 
@@ -60,7 +62,7 @@ struct TweetCardOptions {
 // Draws a thread's line from y0 to y1 at threadLineX (the list draws it across the gap between cards).
 void drawThreadLine(const Cairo::RefPtr<Cairo::Context>& cr, const ulo::ThemeData& theme, double x, double y0, double y1);
 
-class TweetCard : public Gtk::EventBox {
+class TweetCard : public ulo::DeferredStyleBox {
  public:
   TweetCard(state::ProviderContainer& container, data::LegacyTweetData tweet, TweetCardOptions options);
   ~TweetCard() override;

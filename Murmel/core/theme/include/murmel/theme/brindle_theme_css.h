@@ -32,7 +32,8 @@ class BrindleThemeCssProvider {
   BrindleThemeCssProvider& operator=(const BrindleThemeCssProvider&) = delete;
 
   // Installs the theme's sheet on the default screen above the desktop theme, in place of the previous
-  // one. Returns false (and logs, keeping the previous sheet) when GTK refused the sheet.
+  // one (boxes out of view restyle when they come into view: ulo::DeferredStyleBox). Returns false (and
+  // logs, keeping the previous sheet) when GTK refused the sheet.
   bool apply(const BrindleTheme& theme);
 
  private:

@@ -1,0 +1,231 @@
+// A change of theme while a list of cards is open: the cards far out of the list's view keep their content
+// out of the restyle, nothing in the list moves, and a card scrolled into view afterwards looks exactly as
+// one built in the new theme. Screenshots: test-artifacts/tweet-restyle-*.png.
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "murmel/data/legacy_tweet_data.h"
+#include "murmel/preferences/preferences_provider.h"
+#include "murmel/services/picture_loader.h"
+#include "murmel/testing/gtk_test.h"
+#include "murmel/testing/main_loop.h"
+#include "murmel/testing/temp_dir.h"
+#include "murmel/testing/themed_sheet.h"
+#include "murmel/theme/brindle_theme.h"
+#include "murmel/tweet/tweet_card.h"
+#include "murmel/tweet_test/offline_tweet_service.h"
+
+namespace murmel::tweet {
+namespace {
+
+namespace gtk = testing::gtk;
+using data::LegacyTweetData;
+
+constexpr int kViewWidth = 520, kViewHeight = 500;
+
+LegacyTweetData makeTweet(int i) {
+  LegacyTweetData t;
+  t.originalId = t.id = std::to_string(4200 + i);
+  // Texts of one to four lines, so the cards differ in height.
+  t.text = "Card " + std::to_string(i) + ": ";
+  for (int line = 0; line <= i % 4; ++line) t.text += "a sentence long enough to fill most of one line here. ";
+  t.visibleText = t.text;
+  t.user = data::UserData{.id = "7", .name = "Ada Lovelace", .screenName = "ada"};
+  t.createdAt = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now() -
+                                                                        std::chrono::minutes(12));
+  t.favoriteCount = 12;
+  return t;
+}
+
+Gdk::Rectangle boxIn(Gtk::Widget& widget, Gtk::Widget& root) {
+  int x = 0, y = 0;
+  EXPECT_TRUE(widget.translate_coordinates(root, 0, 0, x, y));
+  return {x, y, widget.get_allocated_width(), widget.get_allocated_height()};
+}
+
+bool same(const Gdk::Rectangle& a, const Gdk::Rectangle& b) {
+  return a.get_x() == b.get_x() && a.get_y() == b.get_y() && a.get_width() == b.get_width() &&
+         a.get_height() == b.get_height();
+}
+
+// Pixels that differ between two drawings of the same size.
+int differingPixels(const Cairo::RefPtr<Cairo::ImageSurface>& a, const Cairo::RefPtr<Cairo::ImageSurface>& b) {
+  if (a->get_width() != b->get_width() || a->get_height() != b->get_height()) return a->get_width() * a->get_height();
+  int n = 0;
+  for (int y = 0; y < a->get_height(); ++y) {
+    const auto* ra = reinterpret_cast<const std::uint32_t*>(a->get_data() + y * a->get_stride());
+    const auto* rb = reinterpret_cast<const std::uint32_t*>(b->get_data() + y * b->get_stride());
+    for (int x = 0; x < a->get_width(); ++x) n += ra[x] != rb[x];
+  }
+  return n;
+}
+
+enum class Layout { column, grid };
+
+class TweetCardRestyle : public ::testing::TestWithParam<Layout> {
+ protected:
+  static void SetUpTestSuite() { gtk::initToolkit(); }
+
+  TweetCardRestyle() {
+    container_ = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+        pictureLoaderProvider.overrideWithValue(testing::pictureLoader(
+            dir_ / "images", [](const std::string&) { return testing::gradientPng(96, 96, {0.2, 0.5, 0.8}, {0.9, 0.6, 0.3}); })),
+        tweetServiceProvider.overrideWithValue(std::make_shared<tweet_test::OfflineTweetService>()),
+        tweetTranslatorProvider.overrideWithValue(std::make_shared<tweet_test::OfflineTranslator>()),
+        sharedPreferencesProvider.overrideWithValue(prefs::PreferenceStore::load(dir_.path() / "prefs.json")),
+    });
+  }
+  ~TweetCardRestyle() override {
+    if (scroller_ != nullptr) window_.remove();
+    testing::runUntilIdle();
+  }
+
+  // 16 cards in a scrolled view of kViewWidth x kViewHeight, in the sheet of `theme`; the cards take
+  // their theme data from the light theme whatever the sheet, as cards built before a change do.
+  void build(const BrindleTheme& theme) {
+    if (scroller_ != nullptr) window_.remove();
+    cards_.clear();
+    EXPECT_TRUE(sheet_.apply(theme));
+    scroller_ = std::make_unique<Gtk::ScrolledWindow>();
+    scroller_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    scroller_->set_size_request(kViewWidth, kViewHeight);
+    Gtk::Container* list = nullptr;
+    if (GetParam() == Layout::grid) {
+      // As the widest lists lay cards out: a grid, each card holding a width of its own.
+      auto* flow = Gtk::make_managed<Gtk::FlowBox>();
+      flow->set_min_children_per_line(2);
+      flow->set_selection_mode(Gtk::SELECTION_NONE);
+      list = flow;
+    } else {
+      list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+    }
+    list->get_style_context()->add_class("brindle-scaffold");
+    TweetCardOptions options;
+    options.theme = &testing::builtInLightTheme().themeData();
+    options.isFromList = true;
+    for (int i = 0; i < 16; ++i) {
+      auto* card = Gtk::make_managed<TweetCard>(*container_, makeTweet(i), options);
+      if (GetParam() == Layout::grid) card->set_size_request(220, -1);
+      list->add(*card);
+      cards_.push_back(card);
+    }
+    scroller_->add(*list);
+    list_ = list;
+    window_.add(*scroller_);
+    window_.show_all();
+    settle();
+  }
+
+  void settle() {
+    for (int i = 0; i < 3; ++i) {
+      testing::runUntilIdle();
+      gtk::waitForPaint(window_);
+    }
+  }
+
+  void scrollToEnd() {
+    auto adjustment = scroller_->get_vadjustment();
+    adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+    settle();
+  }
+
+  std::vector<Gdk::Rectangle> places() {
+    std::vector<Gdk::Rectangle> out;
+    for (TweetCard* card : cards_) out.push_back(boxIn(*card, *list_));
+    return out;
+  }
+
+  int deferred() const {
+    int n = 0;
+    for (const TweetCard* card : cards_) n += card->contentDeferred();
+    return n;
+  }
+
+  testing::TempDir dir_;
+  std::unique_ptr<state::ProviderContainer> container_;
+  Gtk::OffscreenWindow window_;
+  testing::ThemedSheet sheet_{window_};
+  std::unique_ptr<Gtk::ScrolledWindow> scroller_;
+  Gtk::Container* list_ = nullptr;
+  std::vector<TweetCard*> cards_;
+};
+
+TEST_P(TweetCardRestyle, CardsOutOfViewSitOutASwitchWithoutMovingAndComeBackInTheNewTheme) {
+  const std::string variant = GetParam() == Layout::grid ? "grid" : "column";
+  build(testing::builtInLightTheme());
+  const std::vector<Gdk::Rectangle> before = places();
+  ASSERT_GT(before.back().get_y(), kViewHeight * 2) << "the list reaches well past the view and its margin";
+  sheet_.draw("tweet-restyle-" + variant + "-light.png");
+
+  EXPECT_TRUE(sheet_.apply(testing::builtInDarkTheme()));
+  settle();
+  sheet_.draw("tweet-restyle-" + variant + "-switched.png");
+  for (std::size_t i = 0; i < cards_.size(); ++i) {
+    SCOPED_TRACE(i);
+    // Within the view and half a view below it the cards restyle at once; past that they wait.
+    EXPECT_EQ(cards_[i]->contentDeferred(), before[i].get_y() >= kViewHeight * 3 / 2);
+    EXPECT_TRUE(same(boxIn(*cards_[i], *list_), before[i])) << "the list did not move";
+  }
+  EXPECT_GT(deferred(), 0);
+
+  scrollToEnd();
+  EXPECT_FALSE(cards_.back()->contentDeferred());
+  const std::vector<Gdk::Rectangle> after = places();
+  for (std::size_t i = 0; i < cards_.size(); ++i) EXPECT_TRUE(same(after[i], before[i])) << "card " << i;
+  const auto switched = sheet_.draw("tweet-restyle-" + variant + "-switched-end.png");
+
+  // The same list built in the dark theme from the start, at the same place.
+  build(testing::builtInDarkTheme());
+  scrollToEnd();
+  const auto atOnce = sheet_.draw("tweet-restyle-" + variant + "-dark-end.png");
+  EXPECT_EQ(differingPixels(switched, atOnce), 0) << "a card shown after the switch looks as one styled at once";
+}
+
+TEST_P(TweetCardRestyle, TheKeyboardFocusKeepsACardAndShowsTheOneItMovesInto) {
+  build(testing::builtInLightTheme());
+  // The reader put the focus in the last card and scrolled back up.
+  auto* focused = gtk::find<Gtk::Button>(*cards_.back(), [](Gtk::Button& b) { return b.get_can_focus(); });
+  ASSERT_NE(focused, nullptr);
+  window_.set_focus(*focused);
+  settle();
+  scroller_->get_vadjustment()->set_value(0);
+  settle();
+  EXPECT_TRUE(sheet_.apply(testing::builtInDarkTheme()));
+  settle();
+  EXPECT_FALSE(cards_.back()->contentDeferred()) << "a card holding the focus is never deferred";
+  TweetCard& next = *cards_[cards_.size() - 2];
+  ASSERT_TRUE(next.contentDeferred());
+  EXPECT_TRUE(next.child_focus(Gtk::DIR_TAB_FORWARD)) << "the focus finds the hidden content's buttons";
+  EXPECT_FALSE(next.contentDeferred());
+  EXPECT_TRUE(window_.get_focus() != nullptr && window_.get_focus()->is_ancestor(next));
+}
+
+TEST_P(TweetCardRestyle, ANewWidthShowsTheContentMeasuredForIt) {
+  build(testing::builtInLightTheme());
+  EXPECT_TRUE(sheet_.apply(testing::builtInDarkTheme()));
+  settle();
+  ASSERT_GT(deferred(), 0);
+  // Narrower cards in a column, more of them side by side in a grid: their texts take more lines.
+  scroller_->set_size_request(GetParam() == Layout::grid ? kViewWidth + 180 : kViewWidth - 120, kViewHeight);
+  settle();
+  for (TweetCard* card : cards_) {
+    SCOPED_TRACE(card->shown().id);
+    EXPECT_FALSE(card->contentDeferred());
+    // The height the content asks for at its new width, not the one held at the old.
+    int minimum = 0, natural = 0;
+    card->get_child()->get_preferred_height_for_width(card->get_allocated_width(), minimum, natural);
+    EXPECT_GE(card->get_allocated_height(), natural);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TweetCardRestyle, ::testing::Values(Layout::column, Layout::grid),
+                         [](const ::testing::TestParamInfo<Layout>& param) { return param.param == Layout::grid ? "grid" : "column"; });
+
+}  // namespace
+}  // namespace murmel::tweet
