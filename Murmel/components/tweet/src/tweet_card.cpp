@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <numbers>
 
@@ -375,6 +376,47 @@ ActionLook actionLook(A action, const LegacyTweetData& t, const std::string& loc
   return {};
 }
 
+// The shape of a symbolic glyph as a mask, one for each name, size, scale and direction in the whole
+// program, painted in the button's colour when drawn: neither a new card nor a new theme loads and
+// renders the icon again (five of them a card).
+Cairo::RefPtr<Cairo::ImageSurface> glyphMask(const std::string& icon, int size, int scale, bool rtl) {
+  using Key = std::tuple<std::string, int, int, bool>;
+  static std::map<Key, Cairo::RefPtr<Cairo::ImageSurface>> masks;
+  static const sigc::connection themeChanges =
+      Gtk::IconTheme::get_default()->signal_changed().connect([] { masks.clear(); });
+  const Key key{icon, size, scale, rtl};
+  if (auto it = masks.find(key); it != masks.end()) return it->second;
+  try {
+    Gtk::IconInfo info = Gtk::IconTheme::get_default()->lookup_icon(
+        icon, size, scale, Gtk::ICON_LOOKUP_FORCE_SIZE | (rtl ? Gtk::ICON_LOOKUP_DIR_RTL : Gtk::ICON_LOOKUP_DIR_LTR));
+    if (!info) return {};
+    const GdkRGBA ink{0, 0, 0, 1};
+    GError* error = nullptr;
+    GdkPixbuf* pixbuf = gtk_icon_info_load_symbolic(info.gobj(), &ink, nullptr, nullptr, nullptr, nullptr, &error);
+    if (error != nullptr) g_error_free(error);
+    if (pixbuf == nullptr) return {};
+    Cairo::RefPtr<Cairo::ImageSurface> mask;
+    if (gdk_pixbuf_get_has_alpha(pixbuf) && gdk_pixbuf_get_n_channels(pixbuf) == 4) {
+      const int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
+      const int rowstride = gdk_pixbuf_get_rowstride(pixbuf);
+      const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+      mask = Cairo::ImageSurface::create(Cairo::FORMAT_A8, width, height);
+      mask->flush();
+      for (int y = 0; y < height; ++y) {
+        unsigned char* row = mask->get_data() + y * mask->get_stride();
+        for (int x = 0; x < width; ++x) row[x] = pixels[y * rowstride + x * 4 + 3];
+      }
+      mask->mark_dirty();
+      cairo_surface_set_device_scale(mask->cobj(), scale, scale);
+    }
+    g_object_unref(pixbuf);
+    if (mask) masks.emplace(key, mask);
+    return mask;
+  } catch (const Glib::Error&) {
+    return {};  // a missing glyph leaves the count alone, as an image without its icon would
+  }
+}
+
 // A flat button that draws its glyph itself, in its style's colour at draw time, beside its one child, a
 // count that is shown only when there is one: a card has a row of these, and every widget in the window
 // is restyled on a change of theme.
@@ -446,55 +488,24 @@ class GlyphButton : public Gtk::Button {
   }
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
     const bool drawn = Gtk::Button::on_draw(cr);
-    if (const auto glyph = glyphSurface()) {
+    // Right to left, the mirrored glyph where the icon theme has one (as an image picks it).
+    const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
+    if (const auto mask = glyphMask(icon_, iconSize_, get_scale_factor(), rtl)) {
+      auto style = get_style_context();
+      const Gdk::RGBA color = style->get_color(style->get_state());
       const Gdk::Rectangle box = iconBox();
       cr->save();
-      cr->set_source(glyph, box.get_x(), box.get_y());
-      cr->paint();
+      cr->set_source_rgba(color.get_red(), color.get_green(), color.get_blue(), color.get_alpha());
+      cr->mask(mask, box.get_x(), box.get_y());
       cr->restore();
     }
     return drawn;
   }
 
  private:
-  // The glyph in the style's colour now; kept while name, colour, scale and direction stay the same.
-  Cairo::RefPtr<Cairo::Surface> glyphSurface() {
-    auto style = get_style_context();
-    const Gdk::RGBA color = style->get_color(style->get_state());
-    const int scale = get_scale_factor();
-    // Right to left, the mirrored glyph where the icon theme has one (as an image picks it).
-    const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
-    if (glyph_ && glyphName_ == icon_ && glyphColor_ == color && glyphScale_ == scale && glyphRtl_ == rtl) return glyph_;
-    glyph_.clear();
-    try {
-      Gtk::IconInfo info = Gtk::IconTheme::get_default()->lookup_icon(
-          icon_, iconSize_, scale,
-          Gtk::ICON_LOOKUP_FORCE_SIZE | (rtl ? Gtk::ICON_LOOKUP_DIR_RTL : Gtk::ICON_LOOKUP_DIR_LTR));
-      if (!info) return {};
-      GError* error = nullptr;
-      GdkPixbuf* pixbuf = gtk_icon_info_load_symbolic_for_context(info.gobj(), style->gobj(), nullptr, &error);
-      if (error != nullptr) g_error_free(error);
-      if (pixbuf == nullptr) return {};
-      glyph_ = Cairo::RefPtr<Cairo::Surface>(new Cairo::Surface(gdk_cairo_surface_create_from_pixbuf(pixbuf, scale, nullptr), true));
-      g_object_unref(pixbuf);
-    } catch (const Glib::Error&) {
-      return {};  // a missing glyph leaves the count alone, as an image without its icon would
-    }
-    glyphName_ = icon_;
-    glyphColor_ = color;
-    glyphScale_ = scale;
-    glyphRtl_ = rtl;
-    return glyph_;
-  }
-
   int iconSize_;
   std::string icon_;
   Gtk::Label count_;
-  Cairo::RefPtr<Cairo::Surface> glyph_;
-  std::string glyphName_;
-  Gdk::RGBA glyphColor_;
-  int glyphScale_ = 0;
-  bool glyphRtl_ = false;
 };
 
 // A button of the actions row. It keeps its widgets when the tweet changes (so the keyboard focus stays on
