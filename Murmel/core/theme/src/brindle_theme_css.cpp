@@ -77,26 +77,33 @@ BrindleThemeCssProvider::~BrindleThemeCssProvider() {
 }
 
 bool BrindleThemeCssProvider::apply(const BrindleTheme& theme) {
-  const std::string sheet = brindleThemeCss(theme);
-  // Checked on a scratch provider first: a refused sheet leaves the running window in its previous theme
-  // instead of half-styled.
-  try {
-    Gtk::CssProvider::create()->load_from_data(sheet);
-  } catch (const Glib::Error& error) {
-    log::Logger::get("BrindleThemeCssProvider")
-        .severe("unable to load the theme style sheet", error.what().raw());
-    return false;
-  }
+  std::string sheet = brindleThemeCss(theme);
+  // The same sheet again (the theme not in use changed) would restyle every widget for nothing.
+  if (provider_ && sheet == sheet_) return true;
+  const bool first = !provider_;
+  if (first) provider_ = Gtk::CssProvider::create();
   // Boxes out of view hide their content before GTK marks every style stale: hidden, it is restyled
   // when it comes into view instead of in the next frame.
   ulo::DeferredStyleBox::sheetChanging();
   // The installed provider takes the new sheet in place: one change, so GTK invalidates every widget's
-  // style once (a removal and an addition invalidated them twice).
-  if (provider_) return provider_->load_from_data(sheet);
-  provider_ = Gtk::CssProvider::create();
-  provider_->load_from_data(sheet);
-  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider_,
-                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  // style once (a removal and an addition invalidated them twice). Parsed once: a refused sheet puts the
+  // previous one back, so the running window is never left half-styled.
+  try {
+    provider_->load_from_data(sheet);
+  } catch (const Glib::Error& error) {
+    log::Logger::get("BrindleThemeCssProvider").severe("unable to load the theme style sheet", error.what().raw());
+    if (first) {
+      provider_.reset();
+    } else {
+      provider_->load_from_data(sheet_);
+    }
+    return false;
+  }
+  if (first) {
+    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider_,
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  sheet_ = std::move(sheet);
   return true;
 }
 

@@ -38,6 +38,7 @@ class BrindleThemeCssProvider {
 
  private:
   Glib::RefPtr<Gtk::CssProvider> provider_;
+  std::string sheet_;  // the sheet installed
 };
 
 // A theme's sheet on one part of the window only (a preview drawn in a theme other than the window's):
