@@ -5,6 +5,8 @@
 #include <glibmm/main.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "murmel/startup/first_frame.h"
 #include "murmel/startup/global_setup.h"
 #include "murmel/testing/main_loop.h"
@@ -12,12 +14,14 @@
 namespace murmel {
 namespace {
 
-// Either backend GIO may pick: the TLS module's, or its own stand-in when none is installed.
-bool tlsBackendLoaded() {
-  return g_type_from_name("GTlsBackendGnutls") != 0 || g_type_from_name("GDummyTlsBackend") != 0;
-}
+// The TLS module's backend type exists once the module is loaded. (GIO's stand-in backend is no sign:
+// its type is registered by any first use of GIO's extension points.)
+bool tlsBackendLoaded() { return g_type_from_name("GTlsBackendGnutls") != 0; }
 
 TEST(NetworkModulesWarmUp, StartsOnlyOnceTheFirstFrameIsDrawn) {
+  if (!std::filesystem::exists(std::filesystem::path(MURMEL_GIO_MODULE_DIR) / "libgiognutls.so")) {
+    GTEST_SKIP() << "GIO's TLS module is not installed";
+  }
   ASSERT_FALSE(tlsBackendLoaded());
   armFirstFrameGate();
   PlatformGlobalSetup setup([](const std::string&) {});
