@@ -115,7 +115,7 @@ void NavigatorView::update(const NavigatorChange& change) {
       retire(it->widget);
     } else {
       releasing(*it->widget);
-      stack_.remove(*it->widget);
+      dropFromStack(*it->widget);
     }
     it = pages_.erase(it);
   }
@@ -151,7 +151,8 @@ void NavigatorView::update(const NavigatorChange& change) {
       ++it;
       continue;
     }
-    Gtk::Container::remove(*it->widget);
+    // The C call: gtkmm's remove() would keep the layer, and the route's page in it, alive.
+    gtk_container_remove(GTK_CONTAINER(gobj()), it->widget->gobj());
     it = layers_.erase(it);
   }
   for (int i = 0; i < static_cast<int>(history.size()); ++i) {
@@ -203,8 +204,15 @@ void NavigatorView::flushRetired() {
   const auto retired = std::exchange(retired_, {});
   for (Gtk::Widget* widget : retired) {
     releasing(*widget);
-    stack_.remove(*widget);
+    dropFromStack(*widget);
   }
+}
+
+void NavigatorView::dropFromStack(Gtk::Widget& page) {
+  // The C call drops the stack's reference without gtkmm's extra one: Container::remove() keeps a
+  // managed page alive, so every page left stayed in memory with everything it listens to and draws
+  // (its server-side pictures too). A page gtkmm holds itself is only taken out.
+  gtk_container_remove(GTK_CONTAINER(stack_.gobj()), page.gobj());
 }
 
 bool NavigatorView::swipeBackAllowed() const {

@@ -13,6 +13,13 @@ namespace murmel::router {
 namespace {
 
 int builds = 0;
+int destroyed = 0;
+
+// A page that counts its own end.
+struct CountedLabel : Gtk::Label {
+  explicit CountedLabel(const std::string& text) : Gtk::Label(text) {}
+  ~CountedLabel() override { ++destroyed; }
+};
 
 PageBuilder labelled(std::string text) {
   return [text](const RouteState& state) {
@@ -21,7 +28,7 @@ PageBuilder labelled(std::string text) {
     page.transition.kind = state.queryParameter("transition") == "fade" ? Transition::Kind::fade : Transition::Kind::slide;
     page.build = [text](BuildContext&) -> Gtk::Widget* {
       ++builds;
-      return Gtk::make_managed<Gtk::Label>(text);
+      return Gtk::make_managed<CountedLabel>(text);
     };
     return page;
   };
@@ -37,6 +44,7 @@ class RouterViewTest : public ::testing::Test {
 
   void SetUp() override {
     builds = 0;
+    destroyed = 0;
     RouterConfig config;
     StatefulShellRoute shell;
     shell.branches = {
@@ -135,6 +143,32 @@ TEST_F(RouterViewTest, ARouteAbovePagesShowsBehindABarrierUntilPopped) {
   EXPECT_TRUE(router_->pop(std::any(1)));
   EXPECT_EQ(view_->widgetFor(*route), nullptr);
   EXPECT_TRUE(answer.ready());
+}
+
+TEST_F(RouterViewTest, PagesAndLayersThatLeaveAreDestroyed) {
+  router_->go("/a/user/ann");
+  router_->go("/a/user/bob");  // ann's page is on screen as it leaves
+  router_->pop();
+  testing::runUntilIdle();
+  EXPECT_EQ(destroyed, 2);
+
+  router_->go("/a/user/cid");
+  Page extra;
+  extra.build = [](BuildContext&) -> Gtk::Widget* { return Gtk::make_managed<CountedLabel>("extra"); };
+  (void)view_->branchView(0)->navigator().push(std::make_shared<PageRoute>(std::move(extra)));
+  EXPECT_EQ(shownText(0), "extra");
+  router_->go("/a");  // cid's page leaves from below the one on screen
+  testing::runUntilIdle();
+  EXPECT_EQ(shownText(0), "home");
+  EXPECT_EQ(destroyed, 4);
+
+  auto route = std::make_shared<ModalRoute>(RouteKind::dialog, [](BuildContext&) -> Gtk::Widget* {
+    return Gtk::make_managed<CountedLabel>("dialog");
+  });
+  (void)router_->rootNavigator().push(route);
+  EXPECT_TRUE(router_->pop());
+  testing::runUntilIdle();
+  EXPECT_EQ(destroyed, 5) << "the layer takes the route's page along";
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ class NavigatorView : public Gtk::Overlay {
   Gtk::Widget* build(Route& route);
   void retire(Gtk::Widget* widget);
   void flushRetired();
+  void dropFromStack(Gtk::Widget& page);
   bool onButtonPress(GdkEventButton* event);
   void onSwipe(double velocityX, double velocityY);
   bool swipeBackAllowed() const;
