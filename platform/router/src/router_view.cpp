@@ -209,10 +209,11 @@ void NavigatorView::flushRetired() {
 }
 
 void NavigatorView::dropFromStack(Gtk::Widget& page) {
-  // The C call drops the stack's reference without gtkmm's extra one: Container::remove() keeps a
-  // managed page alive, so every page left stayed in memory with everything it listens to and draws
-  // (its server-side pictures too). A page gtkmm holds itself is only taken out.
-  gtk_container_remove(GTK_CONTAINER(stack_.gobj()), page.gobj());
+  // Deleted, not only taken out: Container::remove() keeps a managed page alive, so every page left
+  // stayed in memory with everything it listens to and draws (its server-side pictures too). Deleting
+  // it runs its own destructor while its children are still there, then destroys them.
+  stack_.remove(page);
+  delete &page;
 }
 
 bool NavigatorView::swipeBackAllowed() const {
