@@ -151,8 +151,7 @@ void NavigatorView::update(const NavigatorChange& change) {
       ++it;
       continue;
     }
-    // The C call: gtkmm's remove() would keep the layer, and the route's page in it, alive.
-    gtk_container_remove(GTK_CONTAINER(gobj()), it->widget->gobj());
+    dropLayer(*it->widget);
     it = layers_.erase(it);
   }
   for (int i = 0; i < static_cast<int>(history.size()); ++i) {
@@ -214,6 +213,19 @@ void NavigatorView::dropFromStack(Gtk::Widget& page) {
   // it runs its own destructor while its children are still there, then destroys them.
   stack_.remove(page);
   delete &page;
+}
+
+void NavigatorView::dropLayer(Gtk::Widget& barrier) {
+  // The route's page first, as a page leaving the stack goes (barrier > revealer > guard > page); then
+  // the layer, by the C call: gtkmm's remove() would keep it alive, and a reference is what keeps it
+  // while its own click that popped the route is still being handled.
+  auto* revealer = dynamic_cast<Gtk::Bin*>(static_cast<Gtk::Bin&>(barrier).get_child());
+  auto* guard = revealer ? dynamic_cast<Gtk::Bin*>(revealer->get_child()) : nullptr;
+  if (Gtk::Widget* page = guard ? guard->get_child() : nullptr) {
+    guard->remove();
+    delete page;
+  }
+  gtk_container_remove(GTK_CONTAINER(gobj()), barrier.gobj());
 }
 
 bool NavigatorView::swipeBackAllowed() const {

@@ -21,6 +21,16 @@ struct CountedLabel : Gtk::Label {
   ~CountedLabel() override { ++destroyed; }
 };
 
+// A page whose destructor still reads its child, as pages that clear their lists do.
+int childrenAtDestruction = -1;
+struct CountedBox : Gtk::Box {
+  CountedBox() { pack_start(*Gtk::make_managed<Gtk::Label>("dialog")); }
+  ~CountedBox() override {
+    ++destroyed;
+    childrenAtDestruction = static_cast<int>(get_children().size());
+  }
+};
+
 PageBuilder labelled(std::string text) {
   return [text](const RouteState& state) {
     Page page;
@@ -163,12 +173,13 @@ TEST_F(RouterViewTest, PagesAndLayersThatLeaveAreDestroyed) {
   EXPECT_EQ(destroyed, 4);
 
   auto route = std::make_shared<ModalRoute>(RouteKind::dialog, [](BuildContext&) -> Gtk::Widget* {
-    return Gtk::make_managed<CountedLabel>("dialog");
+    return Gtk::make_managed<CountedBox>();
   });
   (void)router_->rootNavigator().push(route);
   EXPECT_TRUE(router_->pop());
   testing::runUntilIdle();
   EXPECT_EQ(destroyed, 5) << "the layer takes the route's page along";
+  EXPECT_EQ(childrenAtDestruction, 1) << "the page's destructor runs before its children go";
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ class NavigatorView : public Gtk::Overlay {
   void retire(Gtk::Widget* widget);
   void flushRetired();
   void dropFromStack(Gtk::Widget& page);
+  void dropLayer(Gtk::Widget& barrier);
   bool onButtonPress(GdkEventButton* event);
   void onSwipe(double velocityX, double velocityY);
   bool swipeBackAllowed() const;
