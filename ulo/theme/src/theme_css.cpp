@@ -5,6 +5,17 @@
 #include <cmath>
 
 namespace ulo {
+
+namespace {
+void (*sheetChangingHook)() = nullptr;
+}  // namespace
+
+void setSheetChangingHook(void (*hook)()) { sheetChangingHook = hook; }
+
+void sheetChanging() {
+  if (sheetChangingHook != nullptr) sheetChangingHook();
+}
+
 namespace {
 
 std::string px(double v) {

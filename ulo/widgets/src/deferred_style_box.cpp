@@ -1,5 +1,7 @@
 #include "ulo/widgets/deferred_style_box.h"
 
+#include "ulo/theme/theme_css.h"
+
 #include <gtkmm/adjustment.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
@@ -15,6 +17,7 @@ sigc::signal<void()>& sheetChanges() {
 }  // namespace
 
 DeferredStyleBox::DeferredStyleBox() {
+  setSheetChangingHook(&DeferredStyleBox::sheetChanging);
   // Connected through the box, so the slot goes with it.
   sheetChanges().connect(sigc::mem_fun(*this, &DeferredStyleBox::deferIfOutOfView));
 }

@@ -7,7 +7,6 @@
 
 #include "murmel/log/logger.h"
 #include "ulo/theme/theme_css.h"
-#include "ulo/widgets/deferred_style_box.h"
 
 namespace murmel {
 namespace {
@@ -84,7 +83,7 @@ bool BrindleThemeCssProvider::apply(const BrindleTheme& theme) {
   if (first) provider_ = Gtk::CssProvider::create();
   // Boxes out of view hide their content before GTK marks every style stale: hidden, it is restyled
   // when it comes into view instead of in the next frame.
-  ulo::DeferredStyleBox::sheetChanging();
+  ulo::sheetChanging();
   // The installed provider takes the new sheet in place: one change, so GTK invalidates every widget's
   // style once (a removal and an addition invalidated them twice). Parsed once: a refused sheet puts the
   // previous one back, so the running window is never left half-styled.

@@ -12,6 +12,12 @@
 
 namespace ulo {
 
+// Whoever replaces a sheet of the screen calls sheetChanging() first, so that what must act before GTK
+// restyles the window can (ulo::DeferredStyleBox hides what is out of view and sets the hook). The hook
+// is kept here so that a sheet's loader needs no widget library.
+void setSheetChangingHook(void (*hook)());
+void sheetChanging();
+
 // A quoted CSS string; quotes, backslashes and line breaks in `family` cannot end it early.
 [[nodiscard]] std::string cssString(std::string_view family);
 
