@@ -77,6 +77,10 @@ class Field:
     # Passed over while a timeline page is decoded for its tweet records (codec::PageDecode): for members
     # that no record reads. The member is then as if absent.
     page_skip: bool = False
+    # Checked but not kept while a timeline page is decoded for its tweet records: the value must be
+    # there and of its kind as in a whole decode (a tweet without it fails alike), and the member stays
+    # at its default. For required texts and numbers that no record reads.
+    page_check: bool = False
 
 
 @dataclass
@@ -270,7 +274,8 @@ def _type(schema: Schema, word: str, where: str) -> Type:
 
 def _field(schema: Schema, model: str, raw: dict) -> Field:
     where = f"{model}.{raw.get('key')}"
-    unknown = set(raw) - {"key", "type", "optional", "default", "member", "alt_keys", "skip_invalid", "page_skip"}
+    unknown = set(raw) - {"key", "type", "optional", "default", "member", "alt_keys", "skip_invalid", "page_skip",
+                          "page_check"}
     if unknown:
         raise DescriptionError(f"{where}: unknown settings {sorted(unknown)}")
     if "key" not in raw or "type" not in raw:
@@ -301,6 +306,10 @@ def _field(schema: Schema, model: str, raw: dict) -> Field:
         if not f.optional and (is_scalar(t) or t.kind in ("union", "oneof")):
             raise DescriptionError(f"{where}: page_skip is for optional members, lists and models")
         f.page_skip = True
+    if raw.get("page_check", False):
+        if f.alt_keys or f.page_skip or f.optional or f.has_default or t.kind != "plain":
+            raise DescriptionError(f"{where}: page_check is for required plain members without alt_keys or default")
+        f.page_check = True
     return f
 
 
@@ -784,6 +793,9 @@ def emit_model_codec(o: Out, schema: Schema, m: Model, ns: str, failures: dict) 
                         f"catch (const CodecError&) {{ codec::reportSkipped({cstr(f.type.name)}, value_); }}")
             else:
                 stmt = f"v_.{f.cpp} = codec::decodeAs<{decl_cpp(f.type, ns)}>(value_);{mark}"
+            if f.page_check:
+                stmt = (f"if (codec::decodingPage()) {{ codec::checkAs<{decl_cpp(f.type, ns)}>(value_); }} "
+                        f"else {{ v_.{f.cpp} = codec::decodeAs<{decl_cpp(f.type, ns)}>(value_); }}{mark}")
             if f.page_skip:
                 if f.bit >= 0 and failures[f.type.name] is not None:
                     raise DescriptionError(f"{m.name}.{f.key}: page_skip on a required model that cannot be built empty")

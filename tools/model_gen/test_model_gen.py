@@ -248,6 +248,31 @@ class ValidationTest(unittest.TestCase):
                 fields = [{{ key = "rest_id", type = "string" }}, {{ key = "count", type = "int64" }}]
             """, "page_shared")
 
+    def test_members_checked_for_page_records_are_kept_only_outside_a_page_decode(self):
+        schema = load("""
+            [[model]]
+            name = "Media"
+            fields = [{ key = "id_str", type = "string", page_check = true },
+                      { key = "url", type = "string" }]
+        """)
+        group = model_gen.emit_group(schema, "group", "tarvix", "tarvix/model")
+        into = group[group.index("Codec<tarvix::Media>::decodeInto"):]
+        into = into[:into.index("\n}")]
+        line = next(l for l in into.splitlines() if '"id_str"' in l)
+        # Checked either way and counted as present: a page lacking it fails as a whole decode does.
+        self.assertIn("if (codec::decodingPage()) { codec::checkAs<std::string>(value_); }", line)
+        self.assertIn("else { v_.idStr = codec::decodeAs<std::string>(value_); } seen_ |=", line)
+        self.assertIn('throw codec::nullFieldError("Media", "idStr")', into)
+        for bad in ('{ key = "a", type = "string", optional = true, page_check = true }',
+                    '{ key = "a", type = "string", default = "x", page_check = true }',
+                    '{ key = "a", type = "string", alt_keys = ["b"], page_check = true }',
+                    '{ key = "a", type = "list<string>", page_check = true }'):
+            self.assertRejected(f"""
+                [[model]]
+                name = "M"
+                fields = [{bad}]
+            """, "page_check")
+
     def test_required_members_that_hold_each_other_are_a_cycle(self):
         schema = load("""
             [[model]]

@@ -158,5 +158,55 @@ TEST(TweetModels, MediaAndEntitiesWriteTheirRequiredMembers) {
       "\"RetweetLegacy\" with null for non-nullable field \"fullText\"."));
 }
 
+
+// A page decoded for its records keeps no copy of the ids and addresses no record reads (a tweet's
+// conversation id, a medium's id and expanded address, an entry's sort index), but a tweet or entry
+// lacking one, or holding one of another kind, fails as in a whole decode, with the same text.
+TEST(TweetModels, MembersAPageChecksButDoesNotKeepFailAsInAWholeDecode) {
+  const std::string tweet = readFile(fixtureDir() / "tweet_result.json");
+  const auto page = standardSerializers().decodePage<Tweet>(tweet);
+  ASSERT_TRUE(page.ok()) << page.error().text();
+  const auto whole = decodeOk<Tweet>(tweet);
+  EXPECT_EQ(whole.legacy->conversationIdStr, "1700000000000000001");
+  EXPECT_EQ(whole.legacy->extendedEntities->media[0].idStr, "56");
+  EXPECT_TRUE(page->legacy->conversationIdStr.empty());
+  EXPECT_TRUE(page->legacy->extendedEntities->media[0].idStr.empty());
+  EXPECT_TRUE(page->legacy->entities->media->at(0).expandedUrl.empty());
+  // What the records read is kept.
+  EXPECT_EQ(page->legacy->idStr, whole.legacy->idStr);
+  EXPECT_EQ(page->legacy->extendedEntities->media[0].mediaUrlHttps, whole.legacy->extendedEntities->media[0].mediaUrlHttps);
+
+  auto with = [&](std::string_view from, std::string_view to) {
+    std::string copy = tweet;
+    const auto at = copy.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return copy.replace(at, from.size(), to);
+  };
+  const struct {
+    const char* what;
+    std::string text;
+  } broken[] = {
+      {"a conversation id of another kind", with(R"("conversation_id_str": "1700000000000000001")", R"("conversation_id_str": 17)")},
+      {"no conversation id", with(R"("conversation_id_str": "1700000000000000001",)", "")},
+      {"a null medium id", with(R"("id_str": "55")", R"("id_str": null)")},
+      {"a medium's address of another kind", with(R"("expanded_url": "https://x.com/ada/status/1/video/1")", R"("expanded_url": [])")},
+  };
+  for (const auto& c : broken) {
+    SCOPED_TRACE(c.what);
+    const auto failed = standardSerializers().decodePage<Tweet>(c.text);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().text(), decodeFailure<Tweet>(c.text));
+  }
+
+  const std::string content = R"("content":{"entryType":"TimelineTimelineCursor",)"
+                              R"("__typename":"TimelineTimelineCursor","value":"v","cursorType":"Top"})";
+  ASSERT_TRUE(standardSerializers().decodePage<TimelineAddEntry>(R"({"entryId":"e","sortIndex":"1800",)" + content + "}").ok());
+  for (const std::string& bad : {R"({"entryId":"e",)" + content + "}", R"({"entryId":"e","sortIndex":1800,)" + content + "}"}) {
+    const auto failed = standardSerializers().decodePage<TimelineAddEntry>(bad);
+    ASSERT_FALSE(failed.ok()) << bad;
+    EXPECT_EQ(failed.error().text(), decodeFailure<TimelineAddEntry>(bad));
+  }
+}
+
 }  // namespace
 }  // namespace tarvix::test

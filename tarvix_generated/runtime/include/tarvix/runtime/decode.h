@@ -150,6 +150,16 @@ struct Decoder<Date> {
 template <class T>
 T decodeAs(const element& e);
 
+// Fails exactly as decodeAs<T> would, without keeping the value: a text is only looked at for its kind,
+// so no copy of it is made.
+template <class T>
+void checkAs(const element& e) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    if (e.type() == simdjson::dom::element_type::STRING) return;
+  }
+  (void)decodeAs<T>(e);
+}
+
 // Decodes `e` onto the end of `list`, a model being decoded in place: the lists of a page hold thousands
 // of models, each moved once otherwise. Fails as decodeAs<T> does, leaving `list` as it was.
 template <class T>
