@@ -220,8 +220,9 @@ TEST(UserShapes, AUserComingAgainEqualInAPageIsDecodedOnce) {
 }
 
 // Which second copy of a user in a page shares the first one's value: only one equal in every value and
-// in the order of its members. Texts differing in their last byte or past their first word, numbers of
-// another kind, reordered lists and members, and members a page passes over all count.
+// in the order of its members. Texts differing in their last byte or past their first word, texts whose
+// bytes run on alike but split elsewhere, numbers of another kind, reordered lists and members, and
+// members a page passes over all count.
 TEST(UserShapes, OnlyACopyEqualInEveryValueSharesTheFirst) {
   const std::string base =
       R"({"__typename":"User","id":"VXNlcjox","rest_id":"1","core":{"name":"Ada Lovel","screen_name":"ada"},)"
@@ -250,6 +251,9 @@ TEST(UserShapes, OnlyACopyEqualInEveryValueSharesTheFirst) {
        with(R"("name":"Ada Lovel","screen_name":"ada")", R"("screen_name":"ada","name":"Ada Lovel")"), false},
       {"a flag", with(R"("protected":false)", R"("protected":true)"), false},
       {"an object for an array", with(R"({"badge":5})", "[]"), false},
+      {"the last text", with(R"("badge":5)", R"("badgf":5)"), false},
+      {"a text's end moved into the next",
+       with(R"("Ada Lovel","screen_name":"ada")", R"("Ada Love","screen_name":"lada")"), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -325,85 +325,84 @@ class simdjson::internal::string_builder<tarvix::codec::TapeAccess> {
 namespace tarvix::codec {
 namespace {
 
-// Whether two texts of the parsed page of `length` bytes are equal, a word at a time: the parser's
-// string buffer holds at least eight bytes past every text, so the last word is read whole and the
-// bytes past the text masked off. A user has some two hundred texts, mostly short.
-bool sameText(const std::uint8_t* a, const std::uint8_t* b, std::size_t length) {
-  std::size_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    std::uint64_t x = 0;
-    std::uint64_t y = 0;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    if (x != y) return false;
-  }
-  if (i == length) return true;
-  std::uint64_t x = 0;
-  std::uint64_t y = 0;
-  std::memcpy(&x, a + i, 8);
-  std::memcpy(&y, b + i, 8);
-  const std::uint64_t kept = (std::uint64_t{1} << (8 * (length - i))) - 1;
-  return ((x ^ y) & kept) == 0;
-}
+// The texts of a value on the parser's string buffer: they lie one after the other in document order,
+// each as its length (four bytes), its bytes and a closing zero, so a value's texts are one run of bytes.
+struct TextRun {
+  std::size_t first = 0;
+  std::size_t end = 0;
+};
 
 // Whether two values of the parsed page are the same JSON: the same words on the tape (containers and
-// their ends at the same distances, numbers of the same kind and bits) with equal texts. Every copy of
-// a user is checked so before it is shared, and walking two users element by element cost as much as
-// decoding one.
+// their ends at the same distances, numbers of the same kind and bits, texts in the same places), and
+// the same run of texts, compared in one go. Every copy of a user is checked so before it is shared; a
+// user has some 170 tape words, most of them texts (keys included), and comparing text by text cost
+// some forty instructions a word.
 bool sameValue(const element& a, const element& b) {
   using Access = simdjson::internal::string_builder<TapeAccess>;
   const auto& x = Access::of(a);
   const auto& y = Access::of(b);
-  std::size_t i = x.json_index;
-  std::size_t j = y.json_index;
-  const std::size_t end = x.after_element();
-  if (end - i != y.after_element() - j) return false;
-  const std::uint64_t* tapeA = x.doc->tape.get();
-  const std::uint64_t* tapeB = y.doc->tape.get();
-  const std::uint8_t* textsA = x.doc->string_buf.get();
-  const std::uint8_t* textsB = y.doc->string_buf.get();
+  const std::size_t i = x.json_index;
+  const std::size_t j = y.json_index;
+  const std::size_t count = x.after_element() - i;
+  if (count != y.after_element() - j) return false;
+  const std::uint64_t* tapeA = x.doc->tape.get() + i;
+  const std::uint64_t* tapeB = y.doc->tape.get() + j;
+  // Container words hold tape indices (of the other end, and above them the scope's count): equal values
+  // hold them at the same distance.
+  const auto shift = static_cast<std::uint64_t>(i - j);
   constexpr std::uint64_t kPayload = simdjson::internal::JSON_VALUE_MASK;
-  for (; i < end; ++i, ++j) {
-    const std::uint64_t wa = tapeA[i];
-    const std::uint64_t wb = tapeB[j];
+  TextRun textsA;
+  TextRun textsB;
+  bool texts = false;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::uint64_t wa = tapeA[k];
+    const std::uint64_t wb = tapeB[k];
     const auto kind = static_cast<char>(wa >> 56);
     if (kind != static_cast<char>(wb >> 56)) return false;
     switch (kind) {
-      case '"': {
-        const std::uint8_t* ta = textsA + (wa & kPayload);
-        const std::uint8_t* tb = textsB + (wb & kPayload);
-        std::uint32_t la = 0;
-        std::uint32_t lb = 0;
-        std::memcpy(&la, ta, sizeof la);
-        std::memcpy(&lb, tb, sizeof lb);
-        if (la != lb || !sameText(ta + sizeof la, tb + sizeof lb, la)) return false;
+      case '"':
+        if (!texts) {
+          textsA.first = wa & kPayload;
+          textsB.first = wb & kPayload;
+          texts = true;
+        }
+        textsA.end = wa & kPayload;
+        textsB.end = wb & kPayload;
         break;
-      }
       case '{':
       case '[':
         // The index past the scope's end, and the scope's count above it.
-        if (static_cast<std::uint32_t>(wa) - i != static_cast<std::uint32_t>(wb) - j ||
-            (wa >> 32) != (wb >> 32)) {
+        if ((wa ^ wb) >> 32 != 0 || static_cast<std::uint32_t>(wa - wb) != static_cast<std::uint32_t>(shift)) {
           return false;
         }
         break;
       case '}':
       case ']':
-        if (i - (wa & kPayload) != j - (wb & kPayload)) return false;
+        if (((wa - wb) & kPayload) != (shift & kPayload)) return false;
         break;
       case 'l':
       case 'u':
       case 'd':
         // The number is the next word.
-        if (tapeA[i + 1] != tapeB[j + 1]) return false;
-        ++i;
-        ++j;
+        if (tapeA[k + 1] != tapeB[k + 1]) return false;
+        ++k;
         break;
       default:
         if (wa != wb) return false;
     }
   }
-  return true;
+  if (!texts) return true;
+  const std::uint8_t* bufA = x.doc->string_buf.get();
+  const std::uint8_t* bufB = y.doc->string_buf.get();
+  // Past the last text: its length, its bytes and its closing zero.
+  const auto pastLast = [](const std::uint8_t* buf, std::size_t at) {
+    std::uint32_t length = 0;
+    std::memcpy(&length, buf + at, sizeof length);
+    return at + sizeof length + length + 1;
+  };
+  const std::size_t lengthA = pastLast(bufA, textsA.end) - textsA.first;
+  const std::size_t lengthB = pastLast(bufB, textsB.end) - textsB.first;
+  return lengthA == lengthB && std::memcmp(bufA + textsA.first, bufB + textsB.first, lengthA) == 0;
 }
 
 struct SharedKey {
