@@ -308,8 +308,25 @@ int recordsOnly(int times) {
   return 0;
 }
 
+// The page pipeline of the three pages, `times` rounds: what a profiler counts
+// (callgrind --toggle-collect=*pageRounds*), the set-up and a first warming round left out.
+[[gnu::noinline]] std::size_t pageRounds(int times) {
+  std::size_t tweets = 0;
+  for (int i = 0; i < times; ++i) {
+    for (const auto& capture : captures()) tweets += pipeline(capture);
+  }
+  return tweets;
+}
+
+int pagesOnly(int times) {
+  for (const auto& capture : captures()) (void)pipeline(capture);
+  std::printf("tweets_of_%d_rounds=%zu\n", times, pageRounds(times));
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "records") return recordsOnly(std::atoi(argv[2]));
+  if (argc == 3 && std::string(argv[1]) == "pages") return pagesOnly(std::atoi(argv[2]));
   for (const auto& capture : captures()) {
     const std::string name = std::string(capture.file).substr(0, std::string(capture.file).find('.'));
     benchmark::RegisterBenchmark(("BM_parse_only/" + name).c_str(), BM_parse_only, &capture)->Unit(benchmark::kMillisecond);
