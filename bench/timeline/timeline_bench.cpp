@@ -7,7 +7,8 @@
 // pipeline into decode (parse and models), entries (the entries' records), records (filtering and the app
 // records), records_free (letting the app records go) and page_free (the models and entries), each a
 // median of its own. It also prints what the records of 1,000 tweets take against the JSON text they
-// came from (the records' own size and every heap buffer they hold).
+// came from (the records' own size and every heap buffer they hold; a user's record, which the tweets of
+// one page share, once).
 //
 //   build/bench/timeline_bench
 //   build/bench/timeline_bench records 500   only the records stage of the list page, 500 times (for a
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "murmel/bench/captures.h"
@@ -63,13 +65,22 @@ std::size_t heapOf(const murmel::data::UserData& u) {
   return n;
 }
 
-std::size_t sizeOf(const murmel::data::LegacyTweetData& t) {
-  std::size_t n = sizeof(t) + heapOf(t.user) + heapOf(t.originalId) + heapOf(t.id) + heapOf(t.text) +
+// The shared blocks already counted: a user's record is held by all their tweets of a page.
+using Counted = std::unordered_set<const void*>;
+
+// A user's shared record, once: the record and the block's counts.
+std::size_t sharedUserOf(const murmel::data::UserData* u, Counted& counted) {
+  if (!counted.insert(u).second) return 0;
+  return sizeof(murmel::data::UserData) + 2 * sizeof(void*) + heapOf(*u);
+}
+
+std::size_t sizeOf(const murmel::data::LegacyTweetData& t, Counted& counted) {
+  std::size_t n = sizeof(t) + sharedUserOf(t.user.get(), counted) + heapOf(t.originalId) + heapOf(t.id) + heapOf(t.text) +
                   heapOf(t.source) + heapOf(t.lang) + heapOf(t.entities) + heapOf(t.parentTweetId) +
                   heapOf(t.quoteUrl) + heapOf(t.visibleText) + heapOf(t.previewUrl) + heapOf(t.threadId) +
                   heapOf(t.previewUrls, [](const std::string& s) { return heapOf(s); });
-  if (t.retweeter) n += heapOf(*t.retweeter);
-  if (t.quote) n += sizeOf(*t.quote) + 2 * sizeof(void*) * 2;  // the record and its shared block
+  if (t.retweeter) n += sharedUserOf(t.retweeter.get(), counted);
+  if (t.quote) n += sizeOf(*t.quote, counted) + 2 * sizeof(void*) * 2;  // the record and its shared block
   n += heapOf(t.media, [](const murmel::data::MediaData& m) {
     if (const auto* i = m.image()) return heapOf(i->baseUrl);
     const auto* v = m.video();
@@ -281,13 +292,16 @@ void printMemory() {
   std::vector<murmel::data::LegacyTweetData> records;
   records.reserve(1000);
   while (records.size() < 1000) {
+    // Each pass is a page of its own, as the program converts one: its users are shared within it.
+    murmel::data::PageUsers users;
     for (const auto& e : entries) {
       if (records.size() == 1000) break;
-      if (e.tweet) records.push_back(murmel::data::LegacyTweetData::fromV3(*e.tweet));
+      if (e.tweet) records.push_back(murmel::data::LegacyTweetData::fromV3(*e.tweet, users));
     }
   }
   std::int64_t recordBytes = static_cast<std::int64_t>(records.capacity() * sizeof(murmel::data::LegacyTweetData));
-  for (const auto& r : records) recordBytes += static_cast<std::int64_t>(sizeOf(r) - sizeof(r));
+  Counted counted;
+  for (const auto& r : records) recordBytes += static_cast<std::int64_t>(sizeOf(r, counted) - sizeof(r));
   const auto jsonBytes = static_cast<std::int64_t>(jsonPerTweet * 1000.0);
   std::printf("records_of_1000_tweets_bytes=%lld\njson_of_1000_tweets_bytes=%lld\nratio=%.2f\n",
               static_cast<long long>(recordBytes), static_cast<long long>(jsonBytes),

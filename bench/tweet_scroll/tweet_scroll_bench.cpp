@@ -94,7 +94,11 @@ std::vector<LegacyTweetData> tweets(std::size_t n, const murmel::testing::FakeSe
     }
     t.media = std::move(media);
     t.quote.reset();  // a quoted tweet's pictures would come from the real host
-    if (t.user.profileImage) t.user.profileImage->bigger = service.url("/avatar/" + std::to_string(i % 97));
+    if (t.user->profileImage) {
+      murmel::data::UserData user = *t.user;
+      user.profileImage->bigger = service.url("/avatar/" + std::to_string(i % 97));
+      t.user = std::move(user);
+    }
     out.push_back(std::move(t));
   }
   return out;

@@ -176,24 +176,31 @@ const tarvix::User* authorOf(const tarvix::Tweet& tweet) {
   return tweet.core->userResults->result.get();
 }
 
-UserData userOf(const tarvix::Tweet& tweet) {
-  const auto* author = authorOf(tweet);
-  return author ? UserData::fromV3(*author) : UserData{};
+// A user record made right in its shared block (the conversion's result initialises it).
+struct UserOf {
+  const tarvix::User& user;
+  operator UserData() const { return UserData::fromV3(user); }  // NOLINT: implicit by design
+};
+
+// The author of `tweet`, from the page's users when there are some.
+SharedValue<UserData> userOf(const tarvix::Tweet& tweet, PageUsers* users) {
+  const tarvix::User* author = authorOf(tweet);
+  if (users != nullptr) return users->of(author);
+  return author ? SharedValue<UserData>::of(UserOf{*author}) : SharedValue<UserData>{};
 }
 
-// A user record or a tweet record made right where the record holding it keeps it (the conversion's
-// result initialises it), instead of being moved there: both are large, and each tweet of a page has
-// one to three of them.
-struct UserOf {
-  const tarvix::Tweet& tweet;
-  operator UserData() const { return userOf(tweet); }  // NOLINT: implicit by design
-};
-
+// A tweet record made right where the record holding it keeps it (the conversion's result initialises
+// it), instead of being moved there: it is large, and a quoting tweet holds one.
 struct RecordOf {
   const tarvix::Tweet& tweet;
+  PageUsers* users;
   const TweetDataSettings& settings;
-  operator LegacyTweetData() const { return LegacyTweetData::fromV3(tweet, settings); }  // NOLINT: implicit by design
+  operator LegacyTweetData() const {  // NOLINT: implicit by design
+    return users != nullptr ? LegacyTweetData::fromV3(tweet, *users, settings) : LegacyTweetData::fromV3(tweet, settings);
+  }
 };
+
+LegacyTweetData convert(const tarvix::Tweet& delivered, PageUsers* users, const TweetDataSettings& settings);
 
 std::vector<MediaData> mediaOf(const tarvix::TweetLegacy& l) {
   std::vector<MediaData> media;
@@ -293,7 +300,23 @@ std::string parseSource(const std::optional<std::string>& source) {
   return "";
 }
 
-LegacyTweetData LegacyTweetData::fromV3(const tarvix::Tweet& delivered, const TweetDataSettings& settings) {
+SharedValue<UserData> PageUsers::of(const tarvix::User* user) {
+  if (user == nullptr) return {};
+  if (const auto at = users_.find(user); at != users_.end()) return at->second;
+  return users_.emplace(user, SharedValue<UserData>::of(UserOf{*user})).first->second;
+}
+
+LegacyTweetData LegacyTweetData::fromV3(const tarvix::Tweet& tweet, const TweetDataSettings& settings) {
+  return convert(tweet, nullptr, settings);
+}
+
+LegacyTweetData LegacyTweetData::fromV3(const tarvix::Tweet& tweet, PageUsers& users, const TweetDataSettings& settings) {
+  return convert(tweet, &users, settings);
+}
+
+namespace {
+
+LegacyTweetData convert(const tarvix::Tweet& delivered, PageUsers* users, const TweetDataSettings& settings) {
   if (!delivered.legacy) throw std::invalid_argument("tweet " + delivered.restId + " has no legacy part");
   const tarvix::Tweet* shown = &delivered;
   const auto& retweeted = delivered.legacy->retweetedStatusResult;
@@ -305,8 +328,8 @@ LegacyTweetData LegacyTweetData::fromV3(const tarvix::Tweet& delivered, const Tw
   if (!t.legacy) throw std::invalid_argument("tweet " + t.restId + " has no legacy part");
   const tarvix::TweetLegacy& l = *t.legacy;
 
-  LegacyTweetData out{.user = userOf(t), .originalId = delivered.legacy->idStr};
-  if (retweeted) out.retweeter.emplace(UserOf{delivered});
+  LegacyTweetData out{.user = userOf(t, users), .originalId = delivered.legacy->idStr};
+  if (retweeted) out.retweeter = Shared<UserData>(userOf(delivered, users).shared());
 
   if (t.quotedStatusResult && t.quotedStatusResult->result) {
     const auto& result = *t.quotedStatusResult->result;
@@ -318,7 +341,7 @@ LegacyTweetData LegacyTweetData::fromV3(const tarvix::Tweet& delivered, const Tw
     }
     if (quoted != nullptr) {
       try {
-        out.quote = Shared<LegacyTweetData>::of(RecordOf{*quoted, settings});
+        out.quote = Shared<LegacyTweetData>::of(RecordOf{*quoted, users, settings});
         if (l.quotedStatusPermalink) out.quoteUrl = l.quotedStatusPermalink->url;
       } catch (const std::exception& e) {
         log::Logger::get("LegacyTweetData").warning("quote of tweet " + l.idStr + " left out: " + e.what());
@@ -359,8 +382,10 @@ LegacyTweetData LegacyTweetData::fromV3(const tarvix::Tweet& delivered, const Tw
   return out;
 }
 
+}  // namespace
+
 std::string LegacyTweetData::tweetUrl(const TweetDataSettings& settings) const {
-  return settings.webOrigin + "/" + user.screenName + "/status/" + id;
+  return settings.webOrigin + "/" + user->screenName + "/status/" + id;
 }
 
 std::optional<MediaType> LegacyTweetData::mediaType() const {
@@ -392,14 +417,14 @@ std::size_t LegacyTweetData::hashCode() const {
   mix(std::hash<std::int64_t>()(createdAt.time_since_epoch().count()));
   for (std::int64_t n : {retweetCount, favoriteCount, replyCount, bookMarkCount}) mix(std::hash<std::int64_t>()(n));
   mix((retweeted ? 1U : 0U) | (favorited ? 2U : 0U) | (bookMarked ? 4U : 0U) | (isTranslating ? 8U : 0U));
-  mix(hs(user.id));
+  mix(hs(user->id));
   return seed;
 }
 
 boost::json::object LegacyTweetData::toJson() const {
   boost::json::object o;
   o["createdAt"] = createdAt.time_since_epoch().count();
-  o["user"] = user.toJson();
+  o["user"] = user->toJson();
   o["originalId"] = originalId;
   o["id"] = id;
   o["text"] = text;
@@ -463,7 +488,7 @@ LegacyTweetData LegacyTweetData::fromJson(const boost::json::object& o) {
 std::string LegacyTweetData::toString() const {
   TextForm f("LegacyTweetData");
   f.field("createdAt", createdAt.time_since_epoch().count());
-  f.raw("user", user.toString());
+  f.raw("user", user->toString());
   f.field("originalId", originalId).field("id", id).field("text", text).field("source", source);
   f.field("retweetCount", retweetCount).field("favoriteCount", favoriteCount).field("replyCount", replyCount);
   f.field("bookMarkCount", bookMarkCount).field("retweeted", retweeted).field("favorited", favorited);

@@ -20,13 +20,13 @@ TEST(CapturesTest, EveryTweetOfEveryPageConvertsWithItsAuthor) {
       if (!record.tweet) continue;  // list and user carriers
       LegacyTweetData t;
       ASSERT_NO_THROW(t = LegacyTweetData::fromV3(*record.tweet)) << record.tweet->restId;
-      EXPECT_FALSE(t.user.name.empty()) << t.id;
-      EXPECT_FALSE(t.user.screenName.empty()) << t.id;
+      EXPECT_FALSE(t.user->name.empty()) << t.id;
+      EXPECT_FALSE(t.user->screenName.empty()) << t.id;
       if (t.retweeter) {
         EXPECT_FALSE(t.retweeter->screenName.empty()) << t.originalId;
       }
       if (t.quote) {
-        EXPECT_FALSE(t.quote->user.screenName.empty()) << t.quote->id;
+        EXPECT_FALSE(t.quote->user->screenName.empty()) << t.quote->id;
       }
       ++total;
     }

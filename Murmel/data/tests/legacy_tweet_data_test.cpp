@@ -26,7 +26,7 @@ TEST(LegacyTweetDataRealTest, RetweetShowsTheRetweetedTweetAndKeepsTheRetweeter)
   EXPECT_TRUE(t.isRetweet());
   ASSERT_TRUE(t.retweeter);
   EXPECT_EQ(t.retweeter->screenName, "REDROJA4");
-  EXPECT_EQ(t.user.screenName, "SisuMisu3");
+  EXPECT_EQ(t.user->screenName, "SisuMisu3");
   EXPECT_EQ(t.tweetUrl(), "https://x.com/SisuMisu3/status/1658407192859492355");
   // The shown text is the retweeted tweet's, not the truncated "RT @..." form.
   EXPECT_TRUE(t.text.starts_with("Esta noche el circo"));
@@ -319,8 +319,8 @@ TEST(LegacyTweetDataTest, NoteIsShownOnlyWhenLongerInUtf16Units) {
 TEST(LegacyTweetDataTest, PlainFieldsAndDates) {
   auto json = tweetJson("10", "hi");
   auto t = LegacyTweetData::fromV3(decodeTweet(json));
-  EXPECT_EQ(t.user.name, "Ada");
-  EXPECT_EQ(t.user.createdAt.has_value(), true);
+  EXPECT_EQ(t.user->name, "Ada");
+  EXPECT_EQ(t.user->createdAt.has_value(), true);
   EXPECT_EQ(t.createdAt.time_since_epoch(), std::chrono::milliseconds(1539202764000));
   EXPECT_EQ(t.retweetCount, 2);
   EXPECT_EQ(t.favoriteCount, 3);

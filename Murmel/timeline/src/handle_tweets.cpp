@@ -29,7 +29,8 @@ bool anyIn(const std::vector<std::string>& wanted, const std::vector<std::string
 // instead of being moved there: a record is large, and the move cost a twentieth of the conversion.
 struct RecordOf {
   const tarvix::Tweet& tweet;
-  operator data::LegacyTweetData() const { return data::LegacyTweetData::fromV3(tweet); }  // NOLINT: implicit by design
+  data::PageUsers& users;
+  operator data::LegacyTweetData() const { return data::LegacyTweetData::fromV3(tweet, users); }  // NOLINT: implicit by design
 };
 
 bool anyPhraseIn(const std::vector<std::string>& phrases, const std::string& text) {
@@ -115,6 +116,8 @@ HandledTweets filterAndConvert(const std::vector<tarvix::TweetApiUtils>& page, c
   }
 
   out.tweets.reserve(tweets.size());
+  // A page names few users many times (a list page: 227 tweets by 96): each is converted once.
+  data::PageUsers users;
   std::size_t index = 0;
   for (const auto& [t, thread] : tweets) {
     ++index;
@@ -124,7 +127,7 @@ HandledTweets filterAndConvert(const std::vector<tarvix::TweetApiUtils>& page, c
     }
     if (filterTweet(*t->tweet, filter) || t->promotedMetadata) continue;
     try {
-      auto& tweet = out.tweets.emplace_back(RecordOf{*t->tweet});
+      auto& tweet = out.tweets.emplace_back(RecordOf{*t->tweet, users});
       tweet.threadId = thread;
     } catch (const std::exception& e) {
       out.dropped.push_back("dropped tweet " + t->tweet->restId + ": " + e.what());

@@ -4,10 +4,15 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
+#include "murmel/data_test/captures.h"
 #include "murmel/data_test/tweet_json.h"
 #include "murmel/testing/main_loop.h"
 #include "murmel/timeline/block_lists.h"
 #include "murmel/timeline/handle_tweets.h"
+#include "murmel/timeline/page_tweets.h"
 
 namespace murmel::timeline {
 namespace {
@@ -169,6 +174,73 @@ TEST(HandleTweetsTest, ATweetThatCannotBeConvertedIsDroppedAloneAndEmptyPageIsQu
 
   const auto empty = filterAndConvert({}, std::nullopt, {"G"}, {"x"});
   EXPECT_TRUE(empty.tweets.empty());
+}
+
+// The user records a tweet holds: its author, its retweeter and its quoted tweet's author.
+std::vector<const data::UserData*> usersOf(const data::LegacyTweetData& t) {
+  std::vector<const data::UserData*> out = {t.user.get()};
+  if (t.retweeter) out.push_back(t.retweeter.get());
+  if (t.quote) out.push_back(t.quote->user.get());
+  return out;
+}
+
+// A page's users are converted once and shared by their tweets; every record still equals the one its
+// tweet converts to alone, on every capture (so no tweet holds another user's record).
+TEST(HandleTweetsTest, APagesRecordsEqualTheirTweetsConvertedAlone) {
+  for (const auto decoding : {data_test::Decoding::whole, data_test::Decoding::forRecords}) {
+    for (const auto& capture : data_test::tweetCaptures()) {
+      SCOPED_TRACE(capture.name);
+      const auto page = data_test::captureRecords(capture, decoding);
+      const auto handled = filterAndConvert(page, std::nullopt, {}, {});
+      const auto shown = pageTweets(page);
+      ASSERT_TRUE(handled.dropped.empty()) << handled.dropped.front();
+      std::vector<data::LegacyTweetData> alone;
+      for (const auto& [record, thread] : shown) {
+        if (!record->tweet || record->promotedMetadata) continue;
+        alone.push_back(data::LegacyTweetData::fromV3(*record->tweet));
+        alone.back().threadId = thread;
+      }
+      ASSERT_EQ(handled.tweets.size(), alone.size());
+      for (std::size_t i = 0; i < alone.size(); ++i) {
+        EXPECT_EQ(handled.tweets[i], alone[i]) << handled.tweets[i].id;
+        EXPECT_EQ(handled.tweets[i].toJson(), alone[i].toJson()) << handled.tweets[i].id;
+      }
+    }
+  }
+}
+
+TEST(HandleTweetsTest, TweetsOfOneUserShareTheirRecordWithinAPageOnly) {
+  const data_test::TweetCapture list{"twscrape/raw_list_timeline.json", data_test::PageKind::list};
+  // The first page's models go before the next pages are decoded: theirs may stand at the same addresses.
+  const auto first =
+      filterAndConvert(data_test::captureRecords(list, data_test::Decoding::forRecords), std::nullopt, {}, {}).tweets;
+  std::map<std::string, std::set<const data::UserData*>> byId;
+  std::size_t held = 0;
+  for (const auto& t : first) {
+    for (const auto* u : usersOf(t)) {
+      byId[u->id].insert(u);
+      ++held;
+    }
+  }
+  // The page names 96 users over twice as many tweets: one record each, not one per tweet.
+  EXPECT_GT(held, 2 * byId.size());
+  std::set<const data::UserData*> firstPage;
+  for (const auto& [id, records] : byId) {
+    EXPECT_EQ(records.size(), 1U) << "user " << id << " converted more than once";
+    firstPage.insert(records.begin(), records.end());
+  }
+  // One record is one user: records of distinct users are distinct.
+  EXPECT_EQ(firstPage.size(), byId.size());
+
+  // The same page decoded again, and another page: their records are their own, though the first
+  // page's are still held (a record never comes from another page's conversion).
+  for (const auto& capture : {list, data_test::TweetCapture{"twscrape/raw_user_tweets.json", data_test::PageKind::user}}) {
+    SCOPED_TRACE(capture.name);
+    const auto again = data_test::captureRecords(capture, data_test::Decoding::forRecords);
+    for (const auto& t : filterAndConvert(again, std::nullopt, {}, {}).tweets) {
+      for (const auto* u : usersOf(t)) EXPECT_FALSE(firstPage.contains(u)) << t.id << " holds a user of the first page";
+    }
+  }
 }
 
 TEST(HandleTweetsTest, ResultForAGoneOwnerIsDropped) {

@@ -106,7 +106,7 @@ TEST_P(DetailPageTest, OpenedByIdThenRepliesPageByPageAndAReplyUnderItsParent) {
   EXPECT_EQ(replyPage->shown(), "content");
   ASSERT_TRUE(testing::runUntil([&] { return replyPage->content()->endState() != "loading"; }));
   EXPECT_TRUE(replyPage->content()->header().showsParent());
-  EXPECT_NE(gtk::findLabel(replyPage->content()->header(), reply.user.name + " replied"), nullptr);
+  EXPECT_NE(gtk::findLabel(replyPage->content()->header(), reply.user->name + " replied"), nullptr);
   // The conversation the fake service sends holds no direct reply to this tweet.
   EXPECT_EQ(replyPage->content()->endState(), "noData");
   const auto after = session_.detailRequests();

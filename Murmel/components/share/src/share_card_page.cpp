@@ -129,7 +129,7 @@ void ShareCard::show(const ShareCardData& data) {
   auto* author = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 10));
   auto loader = container_.read(pictureLoaderProvider);
   const std::string avatarUrl =
-      t.user.profileImage ? t.user.profileImage->original.value_or(t.user.profileImage->normal.value_or("")) : "";
+      t.user->profileImage ? t.user->profileImage->original.value_or(t.user->profileImage->normal.value_or("")) : "";
   if (loader && !avatarUrl.empty()) {
     ulo::BrindleImageOptions avatar;
     avatar.imageUrl = avatarUrl;
@@ -142,18 +142,18 @@ void ShareCard::show(const ShareCardData& data) {
   }
   auto* names = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
   auto* nameRow = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 4));
-  auto* name = text("<b>" + Glib::Markup::escape_text(t.user.name) + "</b>", 15, ink);
+  auto* name = text("<b>" + Glib::Markup::escape_text(t.user->name) + "</b>", 15, ink);
   name->set_ellipsize(Pango::ELLIPSIZE_END);
   name->set_line_wrap(false);
   nameRow->pack_start(*name, Gtk::PACK_SHRINK);
-  if (t.user.isVerified) {
+  if (t.user->isVerified) {
     auto* badge = Gtk::manage(new Gtk::Image("emblem-ok-symbolic", Gtk::ICON_SIZE_MENU));
     badge->set_pixel_size(18);
     style(*badge, "color: #1d9bf0;");
     nameRow->pack_start(*badge, Gtk::PACK_SHRINK);
   }
   names->pack_start(*nameRow, Gtk::PACK_SHRINK);
-  names->pack_start(*text("@" + Glib::Markup::escape_text(t.user.screenName), 15, dim), Gtk::PACK_SHRINK);
+  names->pack_start(*text("@" + Glib::Markup::escape_text(t.user->screenName), 15, dim), Gtk::PACK_SHRINK);
   author->pack_start(*names, Gtk::PACK_EXPAND_WIDGET);
   card_->pack_start(*author, Gtk::PACK_SHRINK);
 

@@ -207,7 +207,7 @@ TEST_P(SharePictureTest, PolishThePictureShowsTheTweetWithoutItsButtons) {
     testing::runUntilIdle();
     EXPECT_GT(buttons(*onScreen), 3) << "the card on screen has its menu and action buttons";
     EXPECT_EQ(buttons(*pictured), 0);
-    EXPECT_NE(testing::gtk::findLabel(*pictured, tweet.user.name), nullptr) << "the author stays";
+    EXPECT_NE(testing::gtk::findLabel(*pictured, tweet.user->name), nullptr) << "the author stays";
     EXPECT_LT(pictured->get_allocated_height(), onScreen->get_allocated_height());
 
     const std::optional<std::string> captured = testing::runSync(captureTweetCard(*container_, tweet));

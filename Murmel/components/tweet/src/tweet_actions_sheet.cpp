@@ -19,7 +19,7 @@ std::vector<TweetActionEntry> tweetActionEntries(const data::LegacyTweetData& tw
                                                  const std::string& signedInUserId) {
   using K = TweetActionEntry::Kind;
   std::vector<TweetActionEntry> out;
-  const bool own = !signedInUserId.empty() && tweet.user.id == signedInUserId;
+  const bool own = !signedInUserId.empty() && tweet.user->id == signedInUserId;
   if (own && d.onDelete) {
     // The light haptic tick before deleting has no desktop counterpart.
     out.push_back({K::remove, "delete", "user-trash-symbolic", true, true, bind(d.onDelete)});
@@ -32,7 +32,7 @@ std::vector<TweetActionEntry> tweetActionEntries(const data::LegacyTweetData& tw
   if (d.onShareTweetToImage) toImage = [f = d.onShareTweetToImage, tweet](ViewRef ref) { f(ref, tweet); };
   out.push_back({K::shareAsImage, text(&S::shareByImage, "Share as image"), "emblem-shared-symbolic", true, false,
                  std::move(toImage)});
-  const std::string handle = " @" + tweet.user.screenName;
+  const std::string handle = " @" + tweet.user->screenName;
   out.push_back({K::mute, text(&S::mute, "Mute") + handle, "audio-volume-muted-symbolic", true, false, bind(d.onMute)});
   out.push_back({K::block, text(&S::block, "Block") + handle, "changes-prevent-symbolic", true, false, bind(d.onBlock)});
   out.push_back({K::report, text(&S::reportTweet, "Report Tweet"), "dialog-warning-symbolic", true, false,

@@ -668,7 +668,7 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
   }
   auto* authorRow = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(s.outer * (delta < 0 ? 0.5 : 0.75))));
   if (shouldBuild(E::avatar, t, config)) {
-    const std::string url = t.user.profileImage && t.user.profileImage->bigger ? *t.user.profileImage->bigger : "";
+    const std::string url = t.user->profileImage && t.user->profileImage->bigger ? *t.user->profileImage->bigger : "";
     auto* avatar = Gtk::manage(new ulo::BrindleCircleAvatar(*c.container.read(pictureLoaderProvider), url, avatarRadius));
     avatar->set_size_request(2 * avatarRadius, 2 * avatarRadius);
     avatar->set_valign(Gtk::ALIGN_CENTER);
@@ -679,9 +679,9 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
   names->set_valign(Gtk::ALIGN_CENTER);
   // A quoted tweet's name is set two points smaller, in the body face (14 px against the card's 16).
   const std::string nameStyle = delta < 0 ? "body-large" : "title-small";
-  if (shouldBuild(E::name, t, config) && !t.user.name.empty()) {
-    Gtk::Label* name = label(t.user.name, nameStyle);
-    if (t.user.isVerified) {
+  if (shouldBuild(E::name, t, config) && !t.user->name.empty()) {
+    Gtk::Label* name = label(t.user->name, nameStyle);
+    if (t.user->isVerified) {
       auto* nameRow = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 2));
       nameRow->pack_start(*name, Gtk::PACK_SHRINK);
       auto* seal = ulo::makeIcon(ulo::UloIcon::check, static_cast<int>(14 + delta));
@@ -697,7 +697,7 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
     auto now = c.container.read(clockProvider);
     std::optional<bool> absolute;
     if (c.settings.absoluteTweetTime) absolute = c.settings.alwaysUse24HourFormat;
-    auto* handle = Gtk::manage(new TimeLabel(*c.container.read(timeTickerProvider), now, t, "@" + t.user.screenName + " · ",
+    auto* handle = Gtk::manage(new TimeLabel(*c.container.read(timeTickerProvider), now, t, "@" + t.user->screenName + " · ",
                                              c.options.locale, absolute));
     handle->get_style_context()->add_class(delta < 0 ? "body-small" : "body-large");
     handle->set_xalign(0);

@@ -83,9 +83,9 @@ TweetDelegates defaultTweetDelegates(const LegacyTweetData& tweet) {
   TweetDelegates d;
   d.onShowTweet = [tweet](ViewRef ref) {
     ref.read(routerProvider())
-        ->pushNamed("detail", {{"userId", tweet.user.id}, {"id", tweet.id}}, {{"transition", "slide"}}, std::any(tweet));
+        ->pushNamed("detail", {{"userId", tweet.user->id}, {"id", tweet.id}}, {{"transition", "slide"}}, std::any(tweet));
   };
-  d.onShowUser = [user = tweet.user](ViewRef ref) { showUser(ref, user); };
+  d.onShowUser = [user = tweet.user](ViewRef ref) { showUser(ref, *user); };
   d.onShowRetweeter = [retweeter = tweet.retweeter](ViewRef ref) {
     if (retweeter) showUser(ref, *retweeter);
   };
@@ -125,10 +125,10 @@ TweetDelegates defaultTweetDelegates(const LegacyTweetData& tweet) {
   };
   d.onShareMedia = [](ViewRef ref, const data::MediaData& media) { shareLink(ref, media.bestUrl()); };
   // The client has no block or mute request yet: say so instead of claiming it happened.
-  d.onBlock = [name = tweet.user.name](ViewRef ref) {
+  d.onBlock = [name = tweet.user->name](ViewRef ref) {
     showText(ref, "not blocked: blocking " + name + " is not available in this client yet");
   };
-  d.onMute = [name = tweet.user.name](ViewRef ref) {
+  d.onMute = [name = tweet.user->name](ViewRef ref) {
     showText(ref, "not muted: muting " + name + " is not available in this client yet");
   };
   // Reporting needs the service's own form: open the tweet there.

@@ -148,7 +148,7 @@ std::unique_ptr<Gtk::Widget> TweetList::item(std::size_t index) {
     if (options_.deferredBuild) {
       const double height = deferredPlaceholderHeight(appGlobals().frameWidgetHightMapCache, tweet.id);
       if (height == 0) {
-        std::cerr << "[murmel] " << tweet.user.name << "  height: " << height << " , index:" << position << "\n";
+        std::cerr << "[murmel] " << tweet.user->name << "  height: " << height << " , index:" << position << "\n";
       }
       content = std::make_unique<DeferredCard>(height, build, [this] { relayoutSoon(); });
     } else {

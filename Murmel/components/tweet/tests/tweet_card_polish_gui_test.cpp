@@ -256,8 +256,10 @@ TEST_P(TweetCardPolish, AQuotedAuthorsNameUsesTheRoomOfItsBoxBeforeItIsCut) {
   std::vector<LegacyTweetData> tweets;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     LegacyTweetData quoted = makeTweet("77" + std::to_string(i), "The quoted tweet's own text.");
-    quoted.user = data::UserData{.id = "9", .name = cases[i].name, .screenName = "quoted_author_" + std::to_string(i)};
-    quoted.user.isVerified = cases[i].verified;
+    quoted.user = data::UserData{.id = "9",
+                                 .name = cases[i].name,
+                                 .screenName = "quoted_author_" + std::to_string(i),
+                                 .isVerified = cases[i].verified};
     LegacyTweetData outer = makeTweet("88" + std::to_string(i), "Look at this.");
     outer.quote = quoted;
     tweets.push_back(outer);

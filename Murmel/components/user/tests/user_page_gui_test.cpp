@@ -200,13 +200,13 @@ TEST_F(UserPageScreens, AnAuthorAMentionAndAFollowerRowEachOpenTheirProfile) {
     auto* list = shown.content()->activeList();
     for (std::size_t i = 0; list != nullptr && i < 40 && card == nullptr; i += 2) {
       if (auto* w = list->itemWidget(i)) {
-        card = gtk::find<tweet::TweetCard>(*w, [](tweet::TweetCard& c) { return c.shown().user.screenName != "XDevelopers"; });
+        card = gtk::find<tweet::TweetCard>(*w, [](tweet::TweetCard& c) { return c.shown().user->screenName != "XDevelopers"; });
       }
       if (card == nullptr && list->itemWidget(i) == nullptr && i > 0) list->scrollToIndex(i);
     }
     return card != nullptr;
   }));
-  const std::string author = card->shown().user.screenName;
+  const std::string author = card->shown().user->screenName;
   Gtk::Widget* avatar = gtk::find<Gtk::Widget>(*card, [](Gtk::Widget& w) { return w.get_name() == "tweet-avatar"; });
   ASSERT_NE(avatar, nullptr);
   gtk::tap(*avatar);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "murmel/data/entities_data.h"
@@ -24,7 +25,8 @@
 
 namespace tarvix {
 struct Tweet;
-}
+struct User;
+}  // namespace tarvix
 
 namespace murmel::data {
 
@@ -44,6 +46,8 @@ class Shared {
  public:
   Shared() = default;
   Shared(T value) : ptr_(std::make_shared<const T>(std::move(value))) {}  // NOLINT: implicit by design
+  // Shares the block `ptr` holds.
+  explicit Shared(std::shared_ptr<const T> ptr) : ptr_(std::move(ptr)) {}
   // The value made right in the shared block from `from` (anything a T is initialised from), not moved in.
   template <class From>
   [[nodiscard]] static Shared of(From&& from) {
@@ -67,9 +71,50 @@ class Shared {
   std::shared_ptr<const T> ptr_;
 };
 
+// A shared, immutable value that is always there (by default one T{} every holder shares), with value
+// equality: a tweet's author, held once for all the tweets of that user on a page.
+template <class T>
+class SharedValue {
+ public:
+  SharedValue() : ptr_(empty()) {}
+  SharedValue(T value) : ptr_(std::make_shared<const T>(std::move(value))) {}  // NOLINT: implicit by design
+  // The value made right in the shared block from `from` (anything a T is initialised from), not moved in.
+  template <class From>
+  [[nodiscard]] static SharedValue of(From&& from) {
+    SharedValue out(nullptr);
+    out.ptr_ = std::make_shared<const T>(std::forward<From>(from));
+    return out;
+  }
+  [[nodiscard]] const T& operator*() const { return *ptr_; }
+  [[nodiscard]] const T* operator->() const { return ptr_.get(); }
+  [[nodiscard]] const T* get() const { return ptr_.get(); }
+  [[nodiscard]] const std::shared_ptr<const T>& shared() const { return ptr_; }
+  friend bool operator==(const SharedValue& a, const SharedValue& b) { return a.ptr_ == b.ptr_ || *a.ptr_ == *b.ptr_; }
+
+ private:
+  explicit SharedValue(std::nullptr_t) {}
+  static const std::shared_ptr<const T>& empty() {
+    static const auto value = std::make_shared<const T>();
+    return value;
+  }
+  std::shared_ptr<const T> ptr_;
+};
+
+// The users of one page converted once, keyed by the address of their decoded model: the page's tweets
+// by one user hold one record of them. It serves one page while that page's models are alive and is
+// then dropped: another page's models may stand at the same addresses.
+class PageUsers {
+ public:
+  // The record of `user` (none gives an empty user).
+  [[nodiscard]] SharedValue<UserData> of(const tarvix::User* user);
+
+ private:
+  std::unordered_map<const tarvix::User*, SharedValue<UserData>> users_;
+};
+
 struct LegacyTweetData {
   Instant createdAt{};
-  UserData user;
+  SharedValue<UserData> user;
   std::string originalId;  // the delivered tweet's id (for a retweet, the retweet's own)
   std::string id;          // the shown tweet's id (for a retweet, the retweeted tweet's)
   std::string text;
@@ -85,7 +130,7 @@ struct LegacyTweetData {
   std::string lang = "und";
   EntitiesData entities;
   std::optional<std::string> parentTweetId;
-  std::optional<UserData> retweeter;
+  Shared<UserData> retweeter;
   Shared<LegacyTweetData> quote;
   std::optional<std::string> quoteUrl;
   std::string visibleText;
@@ -101,6 +146,9 @@ struct LegacyTweetData {
   // Throws when the tweet cannot be converted (a creation time that cannot be read, a retweet without
   // its result). A quoted tweet that fails is left out instead.
   [[nodiscard]] static LegacyTweetData fromV3(const tarvix::Tweet& tweet,
+                                              const TweetDataSettings& settings = TweetDataSettings::defaults());
+  // The same, taking its users (author, retweeter, quoted author) from the page's converted ones.
+  [[nodiscard]] static LegacyTweetData fromV3(const tarvix::Tweet& tweet, PageUsers& users,
                                               const TweetDataSettings& settings = TweetDataSettings::defaults());
 
   [[nodiscard]] std::string tweetUrl(const TweetDataSettings& settings = TweetDataSettings::defaults()) const;
