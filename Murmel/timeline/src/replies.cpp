@@ -68,12 +68,15 @@ std::vector<data::LegacyTweetData> RepliesNotifier::repliesOf(std::vector<tarvix
                                                               const std::string& tweetId) {
   filterTweetByBlackUser(entries);
   std::vector<data::LegacyTweetData> out;
+  // The replies of a conversation come from few users (a thread's author again and again): each is
+  // converted once.
+  data::PageUsers users;
   for (const auto& e : entries) {
     if (!e.tweet || !e.tweet->legacy) continue;
     if (e.tweet->restId == tweetId || e.promotedMetadata) continue;
     if (e.tweet->legacy->inReplyToStatusIdStr != tweet_.id) continue;
     try {
-      out.push_back(data::LegacyTweetData::fromV3(*e.tweet));
+      out.push_back(data::LegacyTweetData::fromV3(*e.tweet, users));
     } catch (const std::exception& error) {
       log().warning("dropped reply " + e.tweet->restId + ": " + error.what());
     }

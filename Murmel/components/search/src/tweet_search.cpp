@@ -72,10 +72,11 @@ async::Task<void> TweetSearchNotifier::searchImpl(std::optional<std::string> cur
     const tarvix::TweetListApiUtilsResponse reply = co_await std::move(searching);
     if (mine != generation_) co_return;  // a newer search decides
     std::vector<data::LegacyTweetData> found;
+    data::PageUsers users;  // one record of each user of the page, shared by their tweets
     for (const auto& entry : reply.tweets()) {
       if (entry.promotedMetadata || !entry.tweet) continue;
       try {
-        found.push_back(data::LegacyTweetData::fromV3(*entry.tweet));
+        found.push_back(data::LegacyTweetData::fromV3(*entry.tweet, users));
       } catch (const std::exception& e) {
         log().warning("dropped tweet " + entry.tweet->restId + ": " + e.what());
       }
