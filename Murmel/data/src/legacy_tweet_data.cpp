@@ -71,13 +71,23 @@ std::size_t utf16Length(std::string_view text) {
   return n;
 }
 
-// Where `what` (not empty) next stands in `text` from `from` on, npos when nowhere. GLibc's memmem
-// skips ahead by the needle's length: every link of a tweet is looked for in its whole text, and all of
-// them begin "https://t.co/", so a search that stops at each "h" costs several times as much.
+// Where `what` (not empty) next stands in `text` from `from` on, npos when nowhere. Every link of a
+// tweet is looked for in its whole text, and all of them begin "https://t.co/": a search that stops at
+// each "h" costs several times as much, so it stops at each place of the link's last character (one
+// of its random code) and compares the whole link ending there.
 std::size_t findFrom(const std::string& text, std::string_view what, std::size_t from) {
-  if (from > text.size()) return std::string::npos;
-  const void* at = memmem(text.data() + from, text.size() - from, what.data(), what.size());
-  return at == nullptr ? std::string::npos : static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
+  const std::size_t n = what.size();
+  if (from > text.size() || text.size() - from < n) return std::string::npos;
+  const char last = what.back();
+  const char* end = text.data() + text.size();
+  for (const char* p = text.data() + from + n - 1; p < end;) {
+    const auto* hit = static_cast<const char*>(std::memchr(p, last, static_cast<std::size_t>(end - p)));
+    if (hit == nullptr) return std::string::npos;
+    const char* start = hit - (n - 1);
+    if (std::memcmp(start, what.data(), n) == 0) return static_cast<std::size_t>(start - text.data());
+    p = hit + 1;
+  }
+  return std::string::npos;
 }
 
 void removeAll(std::string& text, std::string_view what) {
