@@ -1,6 +1,5 @@
 #include "ulo/text/twitter_text.h"
 
-#include <glibmm/main.h>
 #include <glibmm/markup.h>
 #include <pangomm/layout.h>
 
@@ -93,6 +92,12 @@ TwitterText::TwitterText(TwitterTextOptions options)
   moreBox_.add(more_);
   moreBox_.set_no_show_all(true);
   more_.show();
+  if (options_.maxLines > 0) {
+    // Visible to the box at all times, shown or hidden by each allocation as its width decides: the
+    // text's first measure already counts it, and a change of the offer lays nothing out again.
+    moreBox_.set_child_visible(false);
+    moreBox_.show();
+  }
   moreBox_.signal_button_release_event().connect([this](GdkEventButton* event) {
     if (event->button == 1 && options_.onShowTweet) options_.onShowTweet();
     return true;
@@ -101,9 +106,6 @@ TwitterText::TwitterText(TwitterTextOptions options)
     moreBox_.get_window()->set_cursor(Gdk::Cursor::create(get_display(), "pointer"));
   });
   pack_start(moreBox_, Gtk::PACK_SHRINK);
-  if (options_.maxLines > 0) {
-    label_.signal_size_allocate().connect([this](Gtk::Allocation& a) { updateMore(a.get_width()); });
-  }
 }
 
 std::optional<std::size_t> TwitterText::spanAt(double x, double y) {
@@ -211,23 +213,27 @@ std::string TwitterText::cutMarkup(std::size_t bytes) const {
   return markup(kept) + "\u2026";
 }
 
-void TwitterText::updateMore(int width) {
-  if (width <= 1) return;
-  // Asked on every allocation, not once per width: another font (a theme, the text size) lays the
-  // same width out in other lines, and the clip has measured it again by now.
-  // The clip has laid the whole text out at this width: it fills the limit when it was cut or takes
-  // exactly that many lines.
-  const bool more = clip_->isCut() || clip_->fullLineCount() >= options_.maxLines;
-  if (more == moreBox_.get_visible()) {
-    moreIdle_.disconnect();  // a change asked for at an earlier width no longer holds
-    return;
-  }
-  if (moreIdle_.connected()) return;  // asked already
-  // Not during the allocation that measured it: the box would lay out children it did not size.
-  moreIdle_ = Glib::signal_idle().connect([this, more] {
-    moreBox_.set_visible(more);
-    return false;
-  });
+bool TwitterText::moreAt(int width) const {
+  // Decided from the text laid out at the width itself, in its font now: the measure that comes before
+  // any allocation already counts the row (a list sizes its row once), and another font or width
+  // decides again.
+  return clip_ && width > 1 && clip_->fillsLimitAt(width);
+}
+
+void TwitterText::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
+  Gtk::Box::get_preferred_height_for_width_vfunc(width, minimum, natural);
+  if (!clip_ || moreAt(width)) return;
+  int moreMinimum = 0, moreNatural = 0;
+  moreBox_.get_preferred_height_for_width(width, moreMinimum, moreNatural);
+  minimum = std::max(0, minimum - moreMinimum - get_spacing());
+  natural = std::max(0, natural - moreNatural - get_spacing());
+}
+
+void TwitterText::on_size_allocate(Gtk::Allocation& allocation) {
+  // Without the offer the row is placed under the text, outside the allocation, and neither drawn nor
+  // reached by the pointer.
+  if (clip_) moreBox_.set_child_visible(moreAt(allocation.get_width()));
+  Gtk::Box::on_size_allocate(allocation);
 }
 
 void ParagraphLabel::get_preferred_width_vfunc(int& minimum, int& natural) const {
@@ -363,6 +369,11 @@ Glib::RefPtr<Pango::Layout> LineClip::layoutOf(const std::string& markup, int wi
   return layout;
 }
 
+bool LineClip::fillsLimitAt(int width) const {
+  const Fit& fit = fitFor(width);
+  return fit.cut.has_value() || fit.lines >= lines_;
+}
+
 const LineClip::Fit& LineClip::fitFor(int width) const {
   if (fit_.width == width) return fit_;
   fit_ = Fit{width};
@@ -411,7 +422,6 @@ void LineClip::on_size_allocate(Gtk::Allocation& allocation) {
     // The label shows the text cut for this width before it is laid out at it.
     cutWidth_ = allocation.get_width();
     const Fit& fit = fitFor(cutWidth_);
-    fullLines_ = fit.lines;
     const std::optional<std::size_t> at = fit.cut;
     if (at != cutAt_) {
       cutAt_ = at;

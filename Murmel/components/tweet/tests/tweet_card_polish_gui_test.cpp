@@ -8,8 +8,10 @@
 #include <gtkmm.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -365,6 +367,70 @@ TEST_P(TweetCardPolish, ShowMoreFollowsTheTextWhenItsFontChangesAtTheSameWidth) 
   text->label().get_style_context()->remove_provider(larger);
   settle();
   EXPECT_FALSE(text->showsMore()) << "back in two lines";
+}
+
+// A list builds a card outside the window, puts it in and measures it before the frame that styles it:
+// the height it is measured at then is the height it keeps, cut text and "show more" included, or it
+// changes a frame later and the list lays its rows out again. So too at a new width, measured before
+// the allocation at it, and in every text size.
+TEST_P(TweetCardPolish, ACardIsFirstMeasuredAtTheHeightItSettlesAt) {
+  constexpr int kLimit = 3;
+  (void)ulo::Preferences(store_).setInt("list_max_line", kLimit);
+  // The card's widths: the first, then a narrower and a wider one for the same card.
+  constexpr std::array<int, 3> kWidths = {kCardWidth, 300, 620};
+  struct Case {
+    const char* name;
+    std::string text;
+    std::array<std::optional<bool>, 3> more;  // at each width; none where the text size decides
+  };
+  const std::vector<Case> cases = {
+      {"a text past the line limit",
+       "Shipping the new list view today: every row is measured once, laid out once and painted once, however "
+       "fast the reader scrolls through the timeline, and the rows below never jump while pictures come in. "
+       "Then the next release, and the one after it, with every word of this text on a line of its own.",
+       {true, true, true}},
+      {"a text of exactly the limit's lines", "One.\nTwo.\nThree.", {true, true, true}},
+      {"a text within the limit", "Short enough for two lines.", {false, false, false}},
+      // Its last paragraph wraps in the narrow card and not in the wide one, in every text size.
+      {"a text that reaches the limit only when narrower",
+       "One.\nTwo, and a few more words that wrap in a narrow card.", {std::nullopt, true, false}},
+  };
+  (void)show({});
+  int id = 580;
+  for (const int step : {-2, -1, 0, 1, 2}) {
+    const BrindleTheme stepped(theme().data(), false, 2.0 * step, "", "");
+    ASSERT_TRUE(sheet_.apply(stepped));
+    settle();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", text size step " + std::to_string(step));
+      TweetCardOptions options;
+      options.theme = &stepped.themeData();
+      options.isFromList = true;
+      auto* card = Gtk::manage(new TweetCard(*container_, makeTweet(std::to_string(id++), c.text), options));
+      card->set_halign(Gtk::ALIGN_START);
+      card->show();
+      for (std::size_t w = 0; w < kWidths.size(); ++w) {
+        const int width = kWidths[w];
+        SCOPED_TRACE("width " + std::to_string(width));
+        card->set_size_request(width, -1);
+        if (card->get_parent() == nullptr) page_->pack_start(*card, Gtk::PACK_SHRINK);
+        int first = 0, settled = 0, natural = 0;
+        card->get_preferred_height_for_width(width, first, natural);
+        settle();
+        ASSERT_EQ(card->get_allocated_width(), width);
+        card->get_preferred_height_for_width(width, settled, natural);
+        EXPECT_EQ(first, settled);
+        EXPECT_EQ(card->get_allocated_height(), settled);
+        auto* text = gtk::find<ulo::TwitterText>(*card, [](auto&) { return true; });
+        ASSERT_NE(text, nullptr);
+        if (c.more[w]) {
+          EXPECT_EQ(text->showsMore(), *c.more[w]);
+        }
+      }
+      page_->remove(*card);
+      delete card;
+    }
+  }
 }
 
 // The rows of a list as drawn now: every built row's box, in order.

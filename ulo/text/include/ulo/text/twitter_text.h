@@ -58,10 +58,8 @@ class LineClip : public Gtk::Container {
   LineClip(Gtk::Label& label, int lines, std::string markup, Cut cut);
   ~LineClip() override;
 
-  // How many lines the whole text takes at the width last given; 0 before the first allocation.
-  [[nodiscard]] int fullLineCount() const { return fullLines_; }
-  // Whether the label shows the text cut (with the ellipsis) now.
-  [[nodiscard]] bool isCut() const { return cutAt_.has_value(); }
+  // Whether the whole text, laid out at `width`, is cut there or takes exactly the limit's lines.
+  [[nodiscard]] bool fillsLimitAt(int width) const;
 
  protected:
   Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
@@ -94,7 +92,6 @@ class LineClip : public Gtk::Container {
   std::string markup_;
   Cut cut_;
   mutable Fit fit_;  // of the width measured last (a list measures a row at one width again and again)
-  int fullLines_ = 0;
   int cutWidth_ = -1;  // the width the label's text was chosen for
   std::optional<std::size_t> cutAt_;
   sigc::connection styleUpdated_;
@@ -104,11 +101,10 @@ class TwitterText : public Gtk::Box {
  public:
   // The spans are computed once, here; the view shows the same text for its whole life.
   explicit TwitterText(TwitterTextOptions options);
-  ~TwitterText() override { moreIdle_.disconnect(); }
 
   [[nodiscard]] const std::vector<TextSpan>& spans() const { return spans_; }
   [[nodiscard]] Gtk::Label& label() { return label_; }
-  [[nodiscard]] bool showsMore() const { return moreBox_.get_visible(); }
+  [[nodiscard]] bool showsMore() const { return clip_ && moreBox_.get_child_visible(); }
   // Pango markup of the spans (entity spans as links named by their span index).
   [[nodiscard]] static std::string markup(const std::vector<TextSpan>& spans);
   // Where span `span`'s own text starts in the label's text, in bytes (entities stand between isolation
@@ -118,13 +114,18 @@ class TwitterText : public Gtk::Box {
   // The index of the span drawn at (x, y) of the label's allocation; none off the text.
   [[nodiscard]] std::optional<std::size_t> spanAt(double x, double y);
 
+ protected:
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+
  private:
   bool onLink(const Glib::ustring& uri);
   // Whether a click on a span of `kind` has a handler.
   [[nodiscard]] bool handles(std::optional<TextEntityKind> kind) const;
   // The long-press handler for the link at (x, y); false when no link is there.
   bool pressLink(double x, double y);
-  void updateMore(int width);
+  // Whether "show more" follows the text at `width`.
+  [[nodiscard]] bool moreAt(int width) const;
   // Puts the text (and "show more" under it) at its first paragraph's edge, in the label's own direction.
   void alignToParagraph();
   // The markup of the label text's first `bytes` bytes, then an ellipsis (entities cut keep their link).
@@ -140,7 +141,6 @@ class TwitterText : public Gtk::Box {
   Gtk::EventBox moreBox_;
   Glib::RefPtr<Gtk::GestureLongPress> longPress_;
   bool longPressed_ = false;  // the release that ends a long press is no click
-  sigc::connection moreIdle_;
 };
 
 // The separator line above a translation: dashes of `dash` pixels with `gap` between them.
