@@ -81,6 +81,13 @@ class Field:
     # there and of its kind as in a whole decode (a tweet without it fails alike), and the member stays
     # at its default. For required texts and numbers that no record reads.
     page_check: bool = False
+    # While this member is decoded in a page, the part of the page it stands for (a name): members of the
+    # models below it that name that part in page_skip_in are passed over (or checked, when required).
+    page_within: str = ""
+    # Parts of a page (see page_within) in which this member is passed over, or only checked when it is
+    # a required plain member: a model read in two places of a tweet whose records read other members
+    # of it in each.
+    page_skip_in: list[str] = field(default_factory=list)
 
 
 @dataclass
@@ -128,6 +135,8 @@ class Schema:
     unions: dict[str, Union] = field(default_factory=dict)
     oneofs: dict[str, Oneof] = field(default_factory=dict)
     groups: list[str] = field(default_factory=list)
+    # The parts of a page named by page_within, each a bit of the decoding thread's mask.
+    page_parts: dict[str, int] = field(default_factory=dict)
 
     def kind_of(self, name: str) -> str | None:
         if name in self.models:
@@ -230,6 +239,15 @@ def load(folder: pathlib.Path) -> Schema:
     for name, fields in raw_fields.items():
         schema.models[name].fields = [_field(schema, name, f) for f in fields]
         _check_model(schema.models[name])
+    parts = sorted({f.page_within for m in schema.models.values() for f in m.fields if f.page_within})
+    if len(parts) > 32:
+        raise DescriptionError("more than 32 parts of a page named by page_within")
+    schema.page_parts = {p: 1 << i for i, p in enumerate(parts)}
+    for m in schema.models.values():
+        for f in m.fields:
+            unknown_parts = [p for p in f.page_skip_in if p not in schema.page_parts]
+            if unknown_parts:
+                raise DescriptionError(f"{m.name}.{f.key}: page_skip_in names parts no page_within names: {unknown_parts}")
     for o in schema.oneofs.values():
         o.alternatives = [_type(schema, w, f"oneof {o.name}") for w in o.words]
         for t in o.alternatives:
@@ -275,7 +293,7 @@ def _type(schema: Schema, word: str, where: str) -> Type:
 def _field(schema: Schema, model: str, raw: dict) -> Field:
     where = f"{model}.{raw.get('key')}"
     unknown = set(raw) - {"key", "type", "optional", "default", "member", "alt_keys", "skip_invalid", "page_skip",
-                          "page_check"}
+                          "page_check", "page_within", "page_skip_in"}
     if unknown:
         raise DescriptionError(f"{where}: unknown settings {sorted(unknown)}")
     if "key" not in raw or "type" not in raw:
@@ -310,6 +328,20 @@ def _field(schema: Schema, model: str, raw: dict) -> Field:
         if f.alt_keys or f.page_skip or f.optional or f.has_default or t.kind != "plain":
             raise DescriptionError(f"{where}: page_check is for required plain members without alt_keys or default")
         f.page_check = True
+    if "page_within" in raw:
+        part = raw["page_within"]
+        if not isinstance(part, str) or not re.fullmatch(r"[a-z_]+", part) or t.kind not in ("model", "list"):
+            raise DescriptionError(f"{where}: page_within names a part of a page (lower case) on a model or list member")
+        f.page_within = part
+    if "page_skip_in" in raw:
+        parts = raw["page_skip_in"]
+        if not isinstance(parts, list) or not parts or not all(isinstance(p, str) for p in parts):
+            raise DescriptionError(f"{where}: page_skip_in is a list of parts of a page")
+        plain_required = not f.optional and t.kind == "plain" and not f.has_default
+        if f.alt_keys or f.page_skip or f.page_check or not (plain_required or f.optional or t.kind in ("list", "model")):
+            raise DescriptionError(f"{where}: page_skip_in is for members without alt_keys, page_skip or page_check "
+                                   "that are optional, lists, models, or required plain members (then checked)")
+        f.page_skip_in = list(parts)
     return f
 
 
@@ -793,13 +825,22 @@ def emit_model_codec(o: Out, schema: Schema, m: Model, ns: str, failures: dict) 
                         f"catch (const CodecError&) {{ codec::reportSkipped({cstr(f.type.name)}, value_); }}")
             else:
                 stmt = f"v_.{f.cpp} = codec::decodeAs<{decl_cpp(f.type, ns)}>(value_);{mark}"
-            if f.page_check:
-                stmt = (f"if (codec::decodingPage()) {{ codec::checkAs<{decl_cpp(f.type, ns)}>(value_); }} "
+            # When a page passes the member over: always (page_skip, page_check) or in some of its parts.
+            passed = "codec::decodingPage()"
+            if f.page_skip_in:
+                mask = 0
+                for part in f.page_skip_in:
+                    mask |= schema.page_parts[part]
+                passed = f"codec::decodingPageWithin(0x{mask:x}u)"
+            if f.page_check or (f.page_skip_in and not f.optional and f.type.kind == "plain"):
+                stmt = (f"if ({passed}) {{ codec::checkAs<{decl_cpp(f.type, ns)}>(value_); }} "
                         f"else {{ v_.{f.cpp} = codec::decodeAs<{decl_cpp(f.type, ns)}>(value_); }}{mark}")
-            if f.page_skip:
+            elif f.page_skip or f.page_skip_in:
                 if f.bit >= 0 and failures[f.type.name] is not None:
                     raise DescriptionError(f"{m.name}.{f.key}: page_skip on a required model that cannot be built empty")
-                stmt = f"if (!codec::decodingPage()) {{ {stmt} }}"
+                stmt = f"if (!{passed}) {{ {stmt} }}"
+            if f.page_within:
+                stmt = f"codec::PageWithin within_(0x{schema.page_parts[f.page_within]:x}u); {stmt}"
             by_len.setdefault(len(f.key.encode("utf-8")), []).append((f.key, stmt))
             for i, alt in enumerate(f.alt_keys):
                 by_len.setdefault(len(alt.encode("utf-8")), []).append((alt, f"alt_{f.cpp}_{i}_ = value_;"))

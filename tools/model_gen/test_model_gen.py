@@ -273,6 +273,39 @@ class ValidationTest(unittest.TestCase):
                 fields = [{bad}]
             """, "page_check")
 
+    def test_members_passed_over_in_a_part_of_a_page_name_a_part_some_member_opens(self):
+        schema = load("""
+            [[model]]
+            name = "Tweet"
+            fields = [{ key = "marked", type = "list<Media>", page_within = "marked" },
+                      { key = "attached", type = "Media", page_within = "attached" }]
+            [[model]]
+            name = "Media"
+            fields = [{ key = "url", type = "string", page_skip_in = ["attached"] },
+                      { key = "video", type = "Media", optional = true, page_skip_in = ["marked", "attached"] }]
+        """)
+        self.assertEqual(schema.page_parts, {"attached": 1, "marked": 2})
+        group = model_gen.emit_group(schema, "group", "tarvix", "tarvix/model")
+        tweet = group[group.index("Codec<tarvix::Tweet>::decodeInto"):]
+        tweet = tweet[:tweet.index("\n}")]
+        self.assertIn("codec::PageWithin within_(0x2u); v_.marked =", tweet)
+        media = group[group.index("Codec<tarvix::Media>::decodeInto"):]
+        media = media[:media.index("\n}")]
+        url = next(l for l in media.splitlines() if '"url"' in l)
+        self.assertIn("if (codec::decodingPageWithin(0x1u)) { codec::checkAs<std::string>(value_); }", url)
+        video = next(l for l in media.splitlines() if '"video"' in l)
+        self.assertIn("if (!codec::decodingPageWithin(0x3u)) {", video)
+        self.assertRejected("""
+            [[model]]
+            name = "M"
+            fields = [{ key = "a", type = "string", optional = true, page_skip_in = ["nowhere"] }]
+        """, "page_skip_in")
+        self.assertRejected("""
+            [[model]]
+            name = "M"
+            fields = [{ key = "a", type = "string", page_within = "part" }]
+        """, "page_within")
+
     def test_required_members_that_hold_each_other_are_a_cycle(self):
         schema = load("""
             [[model]]

@@ -160,8 +160,9 @@ TEST(TweetModels, MediaAndEntitiesWriteTheirRequiredMembers) {
 
 
 // A page decoded for its records keeps no copy of the ids and addresses no record reads (a tweet's
-// conversation id, a medium's id and expanded address, an entry's sort index), but a tweet or entry
-// lacking one, or holding one of another kind, fails as in a whole decode, with the same text.
+// conversation id, a medium's id and expanded address, an entry's sort index, and of each medium what
+// its place in the tweet does not need), but a tweet or entry lacking one, or holding one of another
+// kind, fails as in a whole decode, with the same text.
 TEST(TweetModels, MembersAPageChecksButDoesNotKeepFailAsInAWholeDecode) {
   const std::string tweet = readFile(fixtureDir() / "tweet_result.json");
   const auto page = standardSerializers().decodePage<Tweet>(tweet);
@@ -172,9 +173,23 @@ TEST(TweetModels, MembersAPageChecksButDoesNotKeepFailAsInAWholeDecode) {
   EXPECT_TRUE(page->legacy->conversationIdStr.empty());
   EXPECT_TRUE(page->legacy->extendedEntities->media[0].idStr.empty());
   EXPECT_TRUE(page->legacy->entities->media->at(0).expandedUrl.empty());
-  // What the records read is kept.
+  // What the records read is kept: of a medium marked in the text its link and shape, of an attached
+  // one its kind, picture, large size and video.
   EXPECT_EQ(page->legacy->idStr, whole.legacy->idStr);
-  EXPECT_EQ(page->legacy->extendedEntities->media[0].mediaUrlHttps, whole.legacy->extendedEntities->media[0].mediaUrlHttps);
+  const Media& marked = page->legacy->entities->media->at(0);
+  const Media& attached = page->legacy->extendedEntities->media[0];
+  EXPECT_EQ(marked.url, "https://t.co/abc");
+  EXPECT_EQ(marked.displayUrl, "pic.x.com/abc");
+  EXPECT_EQ(marked.sizes->large->h, 800);
+  EXPECT_EQ(marked.sizes->large->w, 600);
+  EXPECT_TRUE(marked.mediaUrlHttps.empty());
+  EXPECT_EQ(attached.type, "video");
+  EXPECT_EQ(attached.mediaUrlHttps, whole.legacy->extendedEntities->media[0].mediaUrlHttps);
+  ASSERT_TRUE(attached.videoInfo);
+  EXPECT_EQ(*attached.videoInfo->durationMillis, 12345);
+  EXPECT_TRUE(attached.url.empty());
+  EXPECT_TRUE(attached.displayUrl.empty());
+  EXPECT_FALSE(attached.sizes->medium);
 
   auto with = [&](std::string_view from, std::string_view to) {
     std::string copy = tweet;
@@ -190,6 +205,9 @@ TEST(TweetModels, MembersAPageChecksButDoesNotKeepFailAsInAWholeDecode) {
       {"no conversation id", with(R"("conversation_id_str": "1700000000000000001",)", "")},
       {"a null medium id", with(R"("id_str": "55")", R"("id_str": null)")},
       {"a medium's address of another kind", with(R"("expanded_url": "https://x.com/ada/status/1/video/1")", R"("expanded_url": [])")},
+      {"a marked medium's picture of another kind",
+       with(R"("media_url_https": "https://pbs.twimg.com/media/abc.jpg")", R"("media_url_https": 5)")},
+      {"an attached medium without its link", with(R"("url": "https://t.co/vid",)", "")},
   };
   for (const auto& c : broken) {
     SCOPED_TRACE(c.what);

@@ -18,4 +18,20 @@ class PageDecode {
   bool was_;
 };
 
+// The part of a page being decoded (bits named by page_within in the descriptions): a model read in two
+// places of a tweet, such as a medium marked in the text and the same medium attached, has other members
+// read in each, and passes over the rest there.
+inline thread_local unsigned pageParts = 0;
+[[nodiscard]] inline bool decodingPageWithin(unsigned parts) { return pageDecodeActive && (pageParts & parts) != 0; }
+class PageWithin {
+ public:
+  explicit PageWithin(unsigned part) : was_(pageParts) { pageParts = part; }
+  ~PageWithin() { pageParts = was_; }
+  PageWithin(const PageWithin&) = delete;
+  PageWithin& operator=(const PageWithin&) = delete;
+
+ private:
+  unsigned was_;
+};
+
 }  // namespace tarvix::codec
