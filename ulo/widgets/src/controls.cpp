@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "ulo/icons/icons.h"
+#include "ulo/text/text_label.h"
 #include "ulo/widgets/activation_keys.h"
 #include "ulo/widgets/layout_rules.h"
 #include "support.h"
@@ -52,7 +53,7 @@ Gtk::Widget* largeHorizontalSpacer(const ThemeData& t) { return spacer(spacingOf
 Gtk::Widget* largeVerticalSpacer(const ThemeData& t) { return spacer(spacingOf(t).large, false); }
 
 Gtk::Label* styledLabel(const std::string& text, const std::string& style, bool wrap) {
-  auto* label = Gtk::manage(new Gtk::Label(text));
+  auto* label = Gtk::manage(new TextLabel(text));
   if (!style.empty()) label->get_style_context()->add_class(style);
   label->set_xalign(0);
   label->set_line_wrap(wrap);

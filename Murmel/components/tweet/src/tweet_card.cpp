@@ -304,7 +304,7 @@ class MediaBlock : public Gtk::Container {
 
 // The handle line's time: absolute when the settings ask, else relative, refreshed by the shared ticker
 // while the tweet is younger than an hour.
-class TimeLabel : public Gtk::Label {
+class TimeLabel : public ulo::TextLabel {
  public:
   TimeLabel(TimeTicker& ticker, std::function<std::chrono::system_clock::time_point()> now, const LegacyTweetData& tweet,
             std::string prefix, std::string locale, std::optional<bool> absolute24Hour)
@@ -505,7 +505,7 @@ class GlyphButton : public Gtk::Button {
  private:
   int iconSize_;
   std::string icon_;
-  Gtk::Label count_;
+  ulo::TextLabel count_;
 };
 
 // A button of the actions row. It keeps its widgets when the tweet changes (so the keyboard focus stays on

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ulo/text/text_label.h"
 #include "ulo/text/text_spans.h"
 
 namespace ulo {
@@ -42,7 +43,7 @@ struct TwitterTextOptions {
 // The paragraph of a text view. It wraps to the width it is given and asks none of its own: the
 // label's own preferred width shapes the whole text twice more (unwrapped, then at its narrowest),
 // which was most of the cost of a new tweet card in a scrolling list.
-class ParagraphLabel : public Gtk::Label {
+class ParagraphLabel : public TextLabel {
  protected:
   void get_preferred_width_vfunc(int& minimum, int& natural) const override;
   void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;

@@ -1,0 +1,110 @@
+#include "ulo/text/text_label.h"
+
+#include <gtk/gtk.h>
+
+namespace ulo {
+
+TextLabel::TextLabel() = default;
+
+TextLabel::TextLabel(const Glib::ustring& text) : Gtk::Label(text) {}
+
+TextLabel::~TextLabel() { forget(); }
+
+void TextLabel::on_style_updated() {
+  Gtk::Label::on_style_updated();
+  GtkStyleContext* context = gtk_widget_get_style_context(GTK_WIDGET(gobj()));
+  const GtkStateFlags state = gtk_style_context_get_state(context);
+  Box box;
+  GtkBorder sides[3];
+  gtk_style_context_get_margin(context, state, &sides[0]);
+  gtk_style_context_get_border(context, state, &sides[1]);
+  gtk_style_context_get_padding(context, state, &sides[2]);
+  for (int i = 0; i < 3; ++i) {
+    box.sides[i * 4] = sides[i].top;
+    box.sides[i * 4 + 1] = sides[i].right;
+    box.sides[i * 4 + 2] = sides[i].bottom;
+    box.sides[i * 4 + 3] = sides[i].left;
+  }
+  gtk_style_context_get(context, state, "min-width", &box.minWidth, "min-height", &box.minHeight, nullptr);
+  box_ = box;
+}
+
+void TextLabel::on_size_allocate(Gtk::Allocation& allocation) {
+  const bool held = basisNow() == basis_;
+  Gtk::Label::on_size_allocate(allocation);
+  // The label gives its layout the width it was allocated, a change of the layout that sizes nothing.
+  if (held) keepFor(basisNow());
+}
+
+void TextLabel::keepFor(const Basis& now) const {
+  if (now.layout != basis_.layout) {
+    if (basis_.layout != nullptr) g_object_unref(basis_.layout);
+    g_object_ref(now.layout);
+  }
+  basis_ = now;
+}
+
+TextLabel::Basis TextLabel::basisNow() const {
+  auto* label = const_cast<GtkLabel*>(gobj());
+  Basis basis;
+  // The label's own layout, made now if it has none: its measuring would make it too.
+  basis.layout = gtk_label_get_layout(label);
+  basis.serial = pango_layout_get_serial(basis.layout);
+  basis.widthChars = gtk_label_get_width_chars(label);
+  basis.maxWidthChars = gtk_label_get_max_width_chars(label);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_misc_get_padding(GTK_MISC(label), &basis.xpad, &basis.ypad);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  basis.box = box_;
+  return basis;
+}
+
+void TextLabel::forget() const {
+  if (basis_.layout != nullptr) g_object_unref(basis_.layout);
+  basis_ = {};
+  held_ = {};
+  next_ = {};
+}
+
+template <typename Measure>
+void TextLabel::sizes(Slot slot, int forSize, int& minimum, int& natural, Measure measure) const {
+  const bool held = basisNow() == basis_;
+  if (held) {
+    for (const Sizes& s : held_[slot]) {
+      if (s.known && s.forSize == forSize) {
+        minimum = s.minimum;
+        natural = s.natural;
+        return;
+      }
+    }
+  }
+  measure();
+  // Measuring may set the layout's width, or make the label a new layout of the same text (GTK does both
+  // for a label it measures): nothing that sizes it changed, so the sizes held stay, for the layout as
+  // it is now.
+  if (!held) forget();
+  keepFor(basisNow());
+  Sizes& entry = held_[slot][next_[slot]];
+  next_[slot] = (next_[slot] + 1) % kPerSlot;
+  entry = {true, forSize, minimum, natural};
+}
+
+void TextLabel::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  sizes(kWidth, -1, minimum, natural, [&] { Gtk::Label::get_preferred_width_vfunc(minimum, natural); });
+}
+
+void TextLabel::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  sizes(kHeight, -1, minimum, natural, [&] { Gtk::Label::get_preferred_height_vfunc(minimum, natural); });
+}
+
+void TextLabel::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
+  sizes(kHeightForWidth, width, minimum, natural,
+        [&] { Gtk::Label::get_preferred_height_for_width_vfunc(width, minimum, natural); });
+}
+
+void TextLabel::get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const {
+  sizes(kWidthForHeight, height, minimum, natural,
+        [&] { Gtk::Label::get_preferred_width_for_height_vfunc(height, minimum, natural); });
+}
+
+}  // namespace ulo
