@@ -103,6 +103,11 @@ class Model:
     # records, a copy equal to one decoded before shares that one's value (a list page carries each
     # author once per tweet).
     page_shared: str = ""
+    # A hand-written collector (a class in the models' namespace, declared in `other_members_header`)
+    # given every member no field takes, null values included, as the one member loop meets them, and
+    # then the decoded value: shapes the service moved to keys of its own are read in that same loop.
+    other_members: str = ""
+    other_members_header: str = ""
 
 
 @dataclass
@@ -201,7 +206,7 @@ def load(folder: pathlib.Path) -> Schema:
         for m in data.get("model", []):
             name = _name(m, path)
             raw_fields[name] = m.get("fields", [])
-            unknown_settings = set(m) - {"name", "fields", "builder", "after_decode", "page_shared"}
+            unknown_settings = set(m) - {"name", "fields", "builder", "after_decode", "page_shared", "other_members"}
             if unknown_settings:
                 raise DescriptionError(f"{path.name}: model {name}: unknown settings {sorted(unknown_settings)}")
             after = m.get("after_decode", "")
@@ -210,7 +215,15 @@ def load(folder: pathlib.Path) -> Schema:
             shared = m.get("page_shared", "")
             if not isinstance(shared, str):
                 raise DescriptionError(f"{path.name}: model {name}: page_shared names a member's key")
-            schema.models[name] = Model(name, group, [], bool(m.get("builder", False)), after, shared)
+            other = m.get("other_members", {})
+            if not isinstance(other, dict) or set(other) - {"type", "header"}:
+                raise DescriptionError(f"{path.name}: model {name}: other_members is a table of type and header")
+            collector, header = other.get("type", ""), other.get("header", "")
+            if other and (not isinstance(collector, str) or not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", collector)
+                          or not isinstance(header, str) or not re.fullmatch(r"[A-Za-z0-9_./-]+\.h", header)):
+                raise DescriptionError(f"{path.name}: model {name}: other_members names a class and its header")
+            schema.models[name] = Model(name, group, [], bool(m.get("builder", False)), after, shared, collector,
+                                        header)
         for e in data.get("enum", []):
             name = _name(e, path)
             entries = []
@@ -729,6 +742,9 @@ def emit_group(schema: Schema, group: str, ns: str, include_prefix: str) -> str:
     if any(u.group == group for u in schema.oneofs.values()):
         o('#include "tarvix/runtime/one_of.h"')
     o('#include "tarvix/runtime/text.h"')
+    for header in sorted({m.other_members_header for m in schema.models.values()
+                          if m.group == group and m.other_members}):
+        o(f'#include "{header}"')
     o()
     o("namespace tarvix {")
     o()
@@ -810,7 +826,15 @@ def emit_model_codec(o: Out, schema: Schema, m: Model, ns: str, failures: dict) 
             o(f"  bool has_{f.cpp}_ = false;")
             for i, _ in enumerate(f.alt_keys):
                 o(f"  std::optional<element> alt_{f.cpp}_{i}_;")
-    o("  codec::forEachMember(json, [&](std::string_view key_, const element& value_) {")
+    if m.other_members:
+        o(f"  {ns}::{m.other_members} other_(json);")
+        o("  codec::forEachMemberAndNull(json, [&](std::string_view key_, const element& value_) {")
+        o("    if (value_.is_null()) {")
+        o("      other_.member(key_, value_);")
+        o("      return;")
+        o("    }")
+    else:
+        o("  codec::forEachMember(json, [&](std::string_view key_, const element& value_) {")
     if m.fields:
         o("    switch (key_.size()) {")
         by_len: dict[int, list[tuple[str, str]]] = {}
@@ -852,9 +876,11 @@ def emit_model_codec(o: Out, schema: Schema, m: Model, ns: str, failures: dict) 
         o("      default:")
         o("        break;")
         o("    }")
-    else:
+    elif not m.other_members:
         o("    (void)key_;")
         o("    (void)value_;")
+    if m.other_members:
+        o("    other_.member(key_, value_);")
     o("  });")
     for f in m.fields:
         if not f.alt_keys:
@@ -881,6 +907,8 @@ def emit_model_codec(o: Out, schema: Schema, m: Model, ns: str, failures: dict) 
     for f in m.fields:
         if f.bit >= 0 and f.type.kind == "model" and failures[f.type.name] is None:
             o(f"  if (!(seen_ & 0x{1 << f.bit:x}ull)) v_.{f.cpp} = Codec<{ns}::{f.type.name}>::empty();")
+    if m.other_members:
+        o("  other_.finish(v_);")
     if m.after_decode:
         o(f"  {ns}::{m.after_decode}(v_, json);")
     o("}")

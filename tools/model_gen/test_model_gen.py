@@ -124,6 +124,45 @@ class ValidationTest(unittest.TestCase):
                 fields = [{{ key = "a", type = "string", alt_keys = {bad} }}]
             """, "alt_keys")
 
+    def test_other_members_reach_a_collector_in_the_decoders_one_loop(self):
+        schema = load("""
+            [[model]]
+            name = "M"
+            other_members = { type = "Places", header = "x/places.h" }
+            after_decode = "foldM"
+            fields = [{ key = "a", type = "string" }, { key = "b", type = "int64", optional = true }]
+        """)
+        group = model_gen.emit_group(schema, "group", "tarvix", "tarvix/model")
+        self.assertIn('#include "x/places.h"', group)
+        into = group[group.index("Codec<tarvix::M>::decodeInto"):]
+        into = into[:into.index("\n}\n")]
+        # One loop over the members: nulls and members no field takes go to the collector, nulls before
+        # any field sees them; the collector finishes after the fields' checks and before after_decode.
+        self.assertEqual(into.count("forEach"), 1)
+        self.assertIn("tarvix::Places other_(json);", into)
+        loop = into[into.index("forEachMemberAndNull"):into.index("});")]
+        self.assertLess(loop.index("if (value_.is_null()) {\n      other_.member(key_, value_);\n      return;"),
+                        loop.index("switch"))
+        self.assertTrue(loop.rstrip().endswith("other_.member(key_, value_);"), loop)
+        self.assertLess(into.index("nullFieldError"), into.index("other_.finish(v_);"))
+        self.assertLess(into.index("other_.finish(v_);"), into.index("tarvix::foldM(v_, json);"))
+        # Models without a collector keep the loop that leaves nulls out.
+        plain = load("""
+            [[model]]
+            name = "M"
+            fields = [{ key = "a", type = "string" }]
+        """)
+        self.assertNotIn("other_", model_gen.emit_group(plain, "group", "tarvix", "tarvix/model"))
+        for bad in ('"Places"', '{ type = "Places" }', '{ type = "a b", header = "x.h" }',
+                    '{ type = "Places", header = "x.cpp" }', '{ type = "Places", header = "x.h", more = 1 }',
+                    '{ type = "Places", header = "\\"x.h" }'):
+            self.assertRejected(f"""
+                [[model]]
+                name = "M"
+                other_members = {bad}
+                fields = []
+            """, "other_members")
+
     def test_an_after_decode_hook_is_declared_and_called_by_the_decoder(self):
         schema = load("""
             [[model]]

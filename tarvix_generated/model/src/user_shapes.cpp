@@ -5,6 +5,10 @@
 // tweets) reads `User.legacy`, so the newer values are copied there while the user is decoded. Where a
 // reply carries both, the newer place wins. A user encoded afterwards is written in the one legacy form
 // stored users have always had; reading it back gives the same user.
+//
+// The places are found in the decoder's own loop over the user's members (none of them is a field of
+// the user): every user of a page passes here, and walking its some thirty members a second time cost
+// an eighth of the fold.
 
 #include <bit>
 #include <cstdint>
@@ -17,6 +21,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "tarvix/model/user_shapes.h"
+
 #include "tarvix/model/models.h"
 #include "tarvix/runtime/decode.h"
 
@@ -27,9 +33,7 @@ namespace {
 using simdjson::dom::element;
 
 // Where the newer values stand: a holder object of the user and the key inside it, or the user itself
-// (an empty holder). Every user of a page passes here, so the places are found in one pass over the
-// user's members and one over each holder's, the first member of a name counting as a lookup by key
-// would find it; the values are then taken in this order, so that the first mistyped one fails the decode.
+// (an empty holder). The values are taken in this order, so that the first mistyped one fails the decode.
 struct Place {
   std::string_view holder;
   std::string_view key;
@@ -64,6 +68,7 @@ constexpr Place kPlaces[] = {{"core", "name"},
                              {"", "follow_request_sent"},
                              {"", "possibly_sensitive"}};
 constexpr std::size_t kPlaceCount = std::size(kPlaces);
+static_assert(kPlaceCount == NewerUserPlaces::kPlaceCount);
 
 // The members of the user that matter: each holder, and each value kept at the top level.
 constexpr std::string_view memberOf(const Place& p) { return p.holder.empty() ? p.key : p.holder; }
@@ -163,35 +168,11 @@ consteval std::size_t placeOf(std::string_view holder, std::string_view key) {
 // Copies the newer values into a copy of the legacy part, made on the first value found.
 class Fold {
  public:
-  Fold(User& user, const element& json) : user_(user) {
-    for (auto field : codec::asObject(json)) {
-      const std::size_t m = findMember(field.key);
-      if (m != kNoMember && !found_[m]) {
-        found_[m] = true;
-        members_[m] = field.value;
-      }
-    }
-    for (std::size_t m = 0; m < kPlaceCount; ++m) {
-      if (kTables.member[m] != m || !found_[m] || kPlaces[m].holder.empty()) continue;
-      if (members_[m].type() != simdjson::dom::element_type::OBJECT) continue;
-      for (auto field : codec::asObject(members_[m])) {
-        // The keys of a holder's places differ: a field is one place's at most.
-        for (std::size_t p = m; p < kTables.holderEnd[m]; ++p) {
-          const std::string_view key = kPlaces[p].key;
-          if (!sameName(field.key, key, kTables.keyHead[p], kTables.keyTail[p])) continue;
-          if (!inHolder_[p]) {
-            inHolder_[p] = true;
-            values_[p] = field.value;
-          }
-          break;
-        }
-      }
-    }
-  }
+  Fold(User& user, const NewerUserPlaces& places) : user_(user), places_(places) {}
 
   template <class T, class Member>
   void take(std::size_t place, Member UserLegacy::*member) {
-    auto value = newerValue(place);
+    auto value = places_.newerValue(place);
     if (!value) return;
     if constexpr (std::is_same_v<Member, std::optional<std::string>>) {
       // A 2025 user mostly carries the same names and addresses in both places: a text the legacy part
@@ -208,17 +189,6 @@ class Fold {
   }
 
  private:
-  // The value of `place`, nothing when a level is absent or the value is null. A holder that is not an
-  // object fails like any mistyped member.
-  std::optional<element> newerValue(std::size_t place) const {
-    const std::size_t m = kTables.member[place];
-    if (!found_[m] || members_[m].is_null()) return std::nullopt;
-    if (kPlaces[place].holder.empty()) return members_[m];
-    if (!members_[m].is_object()) throw codec::typeError("Map<String, dynamic>", codec::kindName(members_[m]));
-    if (!inHolder_[place] || values_[place].is_null()) return std::nullopt;
-    return values_[place];
-  }
-
   // The legacy part as the values taken so far left it.
   const UserLegacy& current() const {
     if (owned_ != nullptr) return *owned_;
@@ -242,19 +212,47 @@ class Fold {
   }
 
   User& user_;
-  bool found_[kPlaceCount] = {};     // by member index
-  element members_[kPlaceCount];     // by member index
-  bool inHolder_[kPlaceCount] = {};  // by place
-  element values_[kPlaceCount];      // by place
+  const NewerUserPlaces& places_;
   std::shared_ptr<UserLegacy> copy_;
   UserLegacy* owned_ = nullptr;
 };
 
 }  // namespace
 
-void foldNewerUserPlaces(User& value, const simdjson::dom::element& json) {
-  if (!json.is_object() || !value.legacy) return;
-  Fold fold(value, json);
+void NewerUserPlaces::member(std::string_view key, const element& value) {
+  if (!object_) return;
+  const std::size_t m = findMember(key);
+  if (m == kNoMember || found_[m]) return;
+  found_[m] = true;
+  members_[m].value = value;
+  if (kPlaces[m].holder.empty() || value.type() != simdjson::dom::element_type::OBJECT) return;
+  for (auto field : codec::asObject(value)) {
+    // The keys of a holder's places differ: a field is one place's at most.
+    for (std::size_t p = m; p < kTables.holderEnd[m]; ++p) {
+      if (!sameName(field.key, kPlaces[p].key, kTables.keyHead[p], kTables.keyTail[p])) continue;
+      if (!inHolder_[p]) {
+        inHolder_[p] = true;
+        values_[p].value = field.value;
+      }
+      break;
+    }
+  }
+}
+
+std::optional<element> NewerUserPlaces::newerValue(std::size_t place) const {
+  const std::size_t m = kTables.member[place];
+  if (!found_[m]) return std::nullopt;
+  const element& holder = members_[m].value;
+  if (holder.is_null()) return std::nullopt;
+  if (kPlaces[place].holder.empty()) return holder;
+  if (!holder.is_object()) throw codec::typeError("Map<String, dynamic>", codec::kindName(holder));
+  if (!inHolder_[place] || values_[place].value.is_null()) return std::nullopt;
+  return values_[place].value;
+}
+
+void NewerUserPlaces::finish(User& value) const {
+  if (!object_ || !value.legacy) return;
+  Fold fold(value, *this);
   using S = std::string;
   using I = std::int64_t;
   fold.take<S>(placeOf("core", "name"), &UserLegacy::name);

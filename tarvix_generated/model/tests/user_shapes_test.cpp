@@ -167,6 +167,22 @@ TEST(UserShapes, RepeatedMembersAndSeveralMistypedValuesReadAsALookupByKeyWould)
   EXPECT_EQ(failure.find("Map<String, dynamic>"), std::string::npos) << failure;
 }
 
+// The newer places are gathered in the decoder's loop over the user's members but read after it: a
+// missing field still fails before a mistyped newer value, and a user written as a flat key and value
+// array (which the decoder accepts for any model) has no newer places.
+TEST(UserShapes, NewerValuesAreReadAfterTheFieldsAndOnlyFromAnObject) {
+  const std::string failure = decodeFailure<User>(R"({"__typename":"User","id":"VXNlcjox","core":{"name":5}})");
+  EXPECT_NE(failure.find("restId"), std::string::npos) << failure;
+  EXPECT_EQ(failure.find("'string'"), std::string::npos) << failure;
+
+  const User flat = decodeOk<User>(
+      R"(["__typename","User","id","VXNlcjox","rest_id","1","core",{"name":"B"},"privacy",null,"legacy",{"name":"A"}])");
+  EXPECT_EQ(show(flat.legacy->name), "A");
+  const User newer = decodeOk<User>(R"({"__typename":"User","id":"VXNlcjox","rest_id":"1","core":{"name":"B"},)"
+                                    R"("privacy":null,"legacy":{"name":"A"}})");
+  EXPECT_EQ(show(newer.legacy->name), "B");
+}
+
 // The newer values are written into the legacy part the decode made for this user; a user without one
 // shares the empty part of every such user, which must stay empty for the next.
 TEST(UserShapes, NewerValuesNeverReachAnotherUsersLegacyPart) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "tarvix/runtime/errors.h"
@@ -319,11 +320,11 @@ std::vector<T> decodeListSkipping(const element& e) {
 
 // Calls fn(key, value) for each member of the flat key/value sequence of a model: the members of an
 // object (null values left out), or the elements of an array taken two at a time.
-template <class Fn>
+template <class Fn, bool kNulls = false>
 void forEachMember(const element& e, Fn&& fn) {
   if (e.type() == simdjson::dom::element_type::OBJECT) {
     for (auto field : asObject(e)) {
-      if (field.value.is_null()) continue;
+      if (!kNulls && field.value.is_null()) continue;
       fn(field.key, field.value);
     }
     return;
@@ -336,12 +337,19 @@ void forEachMember(const element& e, Fn&& fn) {
       ++it;
       if (key.type() != simdjson::dom::element_type::STRING) throw typeError("a string key", kindName(key));
       element value = *it;
-      if (value.is_null()) continue;
+      if (!kNulls && value.is_null()) continue;
       fn(asString(key), value);
     }
     return;
   }
   throw typeError("a JSON object", kindName(e));
+}
+
+// As forEachMember, null values included: for a model whose other members a hand-written collector
+// reads, where the first member of a name counts even when it is null.
+template <class Fn>
+void forEachMemberAndNull(const element& e, Fn&& fn) {
+  forEachMember<Fn, true>(e, std::forward<Fn>(fn));
 }
 
 // The discriminator of a union object: the text under the first member named `key` that holds a
