@@ -34,15 +34,20 @@ using simdjson::dom::element;
 
 // Where the newer values stand: a holder object of the user and the key inside it, or the user itself
 // (an empty holder). The values are taken in this order, so that the first mistyped one fails the decode.
+// A place `passedOver` fills a legacy member that no record of a page the program shows reads (relations,
+// permissions, the banner: the user's own page reads them from a lookup decoded whole); a timeline page
+// decoded for its records passes it over, as if absent.
 struct Place {
   std::string_view holder;
   std::string_view key;
+  bool passedOver = false;
 };
+constexpr bool kPassedOver = true;
 constexpr Place kPlaces[] = {{"core", "name"},
                              {"core", "screen_name"},
                              {"core", "created_at"},
                              {"avatar", "image_url"},
-                             {"banner", "image_url"},
+                             {"banner", "image_url", kPassedOver},
                              {"location", "location"},
                              {"privacy", "protected"},
                              {"verification", "verified"},
@@ -52,21 +57,21 @@ constexpr Place kPlaces[] = {{"core", "name"},
                              {"relationship_counts", "followers"},
                              {"relationship_counts", "following"},
                              {"tweet_counts", "tweets"},
-                             {"tweet_counts", "media_tweets"},
-                             {"action_counts", "favorites_count"},
-                             {"relationship_perspectives", "following"},
-                             {"relationship_perspectives", "followed_by"},
-                             {"relationship_perspectives", "blocking"},
-                             {"relationship_perspectives", "blocked_by"},
-                             {"relationship_perspectives", "muting"},
-                             {"dm_permissions", "can_dm"},
-                             {"media_permissions", "can_media_tag"},
-                             {"notifications_settings", "notifications_enabled"},
-                             {"pinned_items", "tweet_ids_str"},
-                             {"profile_metadata", "profile_interstitial_type"},
-                             {"profile_translation", "translator_type"},
-                             {"", "follow_request_sent"},
-                             {"", "possibly_sensitive"}};
+                             {"tweet_counts", "media_tweets", kPassedOver},
+                             {"action_counts", "favorites_count", kPassedOver},
+                             {"relationship_perspectives", "following", kPassedOver},
+                             {"relationship_perspectives", "followed_by", kPassedOver},
+                             {"relationship_perspectives", "blocking", kPassedOver},
+                             {"relationship_perspectives", "blocked_by", kPassedOver},
+                             {"relationship_perspectives", "muting", kPassedOver},
+                             {"dm_permissions", "can_dm", kPassedOver},
+                             {"media_permissions", "can_media_tag", kPassedOver},
+                             {"notifications_settings", "notifications_enabled", kPassedOver},
+                             {"pinned_items", "tweet_ids_str", kPassedOver},
+                             {"profile_metadata", "profile_interstitial_type", kPassedOver},
+                             {"profile_translation", "translator_type", kPassedOver},
+                             {"", "follow_request_sent", kPassedOver},
+                             {"", "possibly_sensitive", kPassedOver}};
 constexpr std::size_t kPlaceCount = std::size(kPlaces);
 static_assert(kPlaceCount == NewerUserPlaces::kPlaceCount);
 
@@ -97,6 +102,7 @@ struct Tables {
   std::uint64_t keyTail[kPlaceCount];     // the same of each place's key
   std::size_t member[kPlaceCount];
   std::size_t holderEnd[kPlaceCount];
+  bool holderPassedOver[kPlaceCount];  // for a holder's first place: every place of the holder is passed over
   std::size_t byLength[kLongest + 1][kCandidates];
   std::size_t lengthCount[kLongest + 1];
 };
@@ -120,6 +126,7 @@ constexpr Tables kTables = [] {
     }
     t.member[i] = first;
     t.holderEnd[first] = i + 1;
+    t.holderPassedOver[first] = (first == i || t.holderPassedOver[first]) && kPlaces[i].passedOver;
     if (first != i) continue;
     if (name.size() > kLongest) throw "a member name longer than the table";
     if (t.lengthCount[name.size()] == kCandidates) throw "too many member names of one length";
@@ -168,10 +175,11 @@ consteval std::size_t placeOf(std::string_view holder, std::string_view key) {
 // Copies the newer values into a copy of the legacy part, made on the first value found.
 class Fold {
  public:
-  Fold(User& user, const NewerUserPlaces& places) : user_(user), places_(places) {}
+  Fold(User& user, const NewerUserPlaces& places, bool page) : user_(user), places_(places), page_(page) {}
 
   template <class T, class Member>
   void take(std::size_t place, Member UserLegacy::*member) {
+    if (page_ && kPlaces[place].passedOver) return;
     auto value = places_.newerValue(place);
     if (!value) return;
     if constexpr (std::is_same_v<Member, std::optional<std::string>>) {
@@ -213,6 +221,7 @@ class Fold {
 
   User& user_;
   const NewerUserPlaces& places_;
+  bool page_;
   std::shared_ptr<UserLegacy> copy_;
   UserLegacy* owned_ = nullptr;
 };
@@ -225,7 +234,10 @@ void NewerUserPlaces::member(std::string_view key, const element& value) {
   if (m == kNoMember || found_[m]) return;
   found_[m] = true;
   members_[m].value = value;
-  if (kPlaces[m].holder.empty() || value.type() != simdjson::dom::element_type::OBJECT) return;
+  if (kPlaces[m].holder.empty() || (page_ && kTables.holderPassedOver[m]) ||
+      value.type() != simdjson::dom::element_type::OBJECT) {
+    return;
+  }
   for (auto field : codec::asObject(value)) {
     // The keys of a holder's places differ: a field is one place's at most.
     for (std::size_t p = m; p < kTables.holderEnd[m]; ++p) {
@@ -252,7 +264,7 @@ std::optional<element> NewerUserPlaces::newerValue(std::size_t place) const {
 
 void NewerUserPlaces::finish(User& value) const {
   if (!object_ || !value.legacy) return;
-  Fold fold(value, *this);
+  Fold fold(value, *this, page_);
   using S = std::string;
   using I = std::int64_t;
   fold.take<S>(placeOf("core", "name"), &UserLegacy::name);
@@ -279,10 +291,7 @@ void NewerUserPlaces::finish(User& value) const {
   fold.take<bool>(placeOf("dm_permissions", "can_dm"), &UserLegacy::canDm);
   fold.take<bool>(placeOf("media_permissions", "can_media_tag"), &UserLegacy::canMediaTag);
   fold.take<bool>(placeOf("notifications_settings", "notifications_enabled"), &UserLegacy::notifications);
-  // Passed over with the legacy member it fills when a timeline page is decoded for its records.
-  if (!codec::decodingPage()) {
-    fold.take<std::vector<S>>(placeOf("pinned_items", "tweet_ids_str"), &UserLegacy::pinnedTweetIdsStr);
-  }
+  fold.take<std::vector<S>>(placeOf("pinned_items", "tweet_ids_str"), &UserLegacy::pinnedTweetIdsStr);
   fold.take<S>(placeOf("profile_metadata", "profile_interstitial_type"), &UserLegacy::profileInterstitialType);
   fold.take<S>(placeOf("profile_translation", "translator_type"), &UserLegacy::translatorType);
   fold.take<bool>(placeOf("", "follow_request_sent"), &UserLegacy::followRequestSent);

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "model_test_support.h"
 
@@ -181,6 +185,48 @@ TEST(UserShapes, NewerValuesAreReadAfterTheFieldsAndOnlyFromAnObject) {
   const User newer = decodeOk<User>(R"({"__typename":"User","id":"VXNlcjox","rest_id":"1","core":{"name":"B"},)"
                                     R"("privacy":null,"legacy":{"name":"A"}})");
   EXPECT_EQ(show(newer.legacy->name), "B");
+}
+
+// A page decoded for its records passes over the places whose legacy members no record reads (the
+// relations, permissions, banner, media and like counts, pinned tweets): as if absent, so a value there
+// that would not decode costs the page nothing. Every place a record reads arrives as in a whole decode.
+TEST(UserShapes, APageForItsRecordsPassesOverThePlacesNoRecordReads) {
+  const auto decodeBoth = [](const std::string& user) {
+    const std::string text = R"({"data":{"users":[{"result":)" + user + "}]}}";
+    auto page = standardSerializers().decodePage<UsersResponse>(text);
+    auto whole = standardSerializers().decode<UsersResponse>(text);
+    auto first = [](auto& reply) -> std::optional<User> {
+      if (!reply.ok() || reply->data->users.empty() || !reply->data->users[0].result) return std::nullopt;
+      return *reply->data->users[0].result;
+    };
+    return std::pair{first(page), first(whole)};
+  };
+  const std::set<std::string> passedOver = {"profileBannerUrl", "mediaCount", "favouritesCount", "following",
+                                            "followedBy",       "blocking",   "muting",          "canDm",
+                                            "followRequestSent", "pinnedTweet"};
+  const auto [page, whole] = decodeBoth(kNewerOnly);
+  ASSERT_TRUE(page && whole);
+  const UserLegacy nothing = *Codec<UserLegacy>::empty();
+  for (const Probe& probe : probes()) {
+    const std::string expected = probe.read(passedOver.count(probe.name) ? nothing : *whole->legacy);
+    EXPECT_EQ(probe.read(*page->legacy), expected) << probe.name;
+  }
+  // The user carries values there that a whole decode reads.
+  EXPECT_TRUE(whole->legacy->blocking);
+  EXPECT_TRUE(whole->legacy->profileBannerUrl);
+
+  const std::string ids = std::string("{") + kIds + ",";
+  for (const char* bad : {R"("relationship_perspectives":{"blocking":"yes"})", R"("banner":5)",
+                          R"("pinned_items":{"tweet_ids_str":[1]})", R"("possibly_sensitive":"no")"}) {
+    const auto [shown, kept] = decodeBoth(ids + bad + "}");
+    EXPECT_TRUE(shown) << bad;
+    EXPECT_FALSE(kept) << bad;
+  }
+  for (const char* bad : {R"("core":{"name":5})", R"("relationship_counts":{"followers":"many"})"}) {
+    const auto [shown, kept] = decodeBoth(ids + bad + "}");
+    EXPECT_FALSE(shown) << bad;
+    EXPECT_FALSE(kept) << bad;
+  }
 }
 
 // The newer values are written into the legacy part the decode made for this user; a user without one

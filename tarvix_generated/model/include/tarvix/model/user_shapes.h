@@ -10,6 +10,8 @@
 #include <optional>
 #include <string_view>
 
+#include "tarvix/runtime/page_decode.h"
+
 namespace tarvix {
 
 struct User;
@@ -21,7 +23,7 @@ class NewerUserPlaces {
 
   // A user written as a flat key and value array has no newer places.
   explicit NewerUserPlaces(const simdjson::dom::element& json) noexcept
-      : object_(json.type() == simdjson::dom::element_type::OBJECT) {}
+      : object_(json.type() == simdjson::dom::element_type::OBJECT), page_(codec::decodingPage()) {}
 
   // A member of the user that no field took, null values included: the first member of a name counts,
   // as a lookup by key would find it.
@@ -43,6 +45,7 @@ class NewerUserPlaces {
   };
 
   bool object_;
+  bool page_;  // decoding a timeline page for its records
   bool found_[kPlaceCount] = {};     // by the index of a member's first place
   bool inHolder_[kPlaceCount] = {};  // by place
   Slot members_[kPlaceCount];        // by the index of a member's first place
