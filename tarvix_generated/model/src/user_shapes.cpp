@@ -149,8 +149,12 @@ inline bool sameName(std::string_view name, std::string_view known, std::uint64_
   if (size <= 8) return true;
   std::memcpy(&word, name.data() + size - 8, 8);
   if (word != tail) return false;
-  for (std::size_t i = 8; i + 8 < size; ++i) {
-    if (name[i] != known[i]) return false;
+  // The middle a word at a time too (the last word may overlap the tail).
+  for (std::size_t i = 8; i + 8 < size; i += 8) {
+    std::uint64_t expected = 0;
+    std::memcpy(&word, name.data() + i, 8);
+    std::memcpy(&expected, known.data() + i, 8);
+    if (word != expected) return false;
   }
   return true;
 }
@@ -172,8 +176,22 @@ consteval std::size_t placeOf(std::string_view holder, std::string_view key) {
   throw "no such place";
 }
 
+}  // namespace
+
+// Read for each of some thirty places of every user: made part of the fold rather than called.
+inline std::optional<element> NewerUserPlaces::newerValue(std::size_t place) const {
+  const std::size_t m = kTables.member[place];
+  if (!found_[m]) return std::nullopt;
+  const element& holder = members_[m].value;
+  if (holder.is_null()) return std::nullopt;
+  if (kPlaces[place].holder.empty()) return holder;
+  if (!holder.is_object()) throw codec::typeError("Map<String, dynamic>", codec::kindName(holder));
+  if (!inHolder_[place] || values_[place].value.is_null()) return std::nullopt;
+  return values_[place].value;
+}
+
 // Copies the newer values into a copy of the legacy part, made on the first value found.
-class Fold {
+class NewerUserPlaces::Fold {
  public:
   Fold(User& user, const NewerUserPlaces& places, bool page) : user_(user), places_(places), page_(page) {}
 
@@ -226,7 +244,6 @@ class Fold {
   UserLegacy* owned_ = nullptr;
 };
 
-}  // namespace
 
 void NewerUserPlaces::member(std::string_view key, const element& value) {
   if (!object_) return;
@@ -251,16 +268,6 @@ void NewerUserPlaces::member(std::string_view key, const element& value) {
   }
 }
 
-std::optional<element> NewerUserPlaces::newerValue(std::size_t place) const {
-  const std::size_t m = kTables.member[place];
-  if (!found_[m]) return std::nullopt;
-  const element& holder = members_[m].value;
-  if (holder.is_null()) return std::nullopt;
-  if (kPlaces[place].holder.empty()) return holder;
-  if (!holder.is_object()) throw codec::typeError("Map<String, dynamic>", codec::kindName(holder));
-  if (!inHolder_[place] || values_[place].value.is_null()) return std::nullopt;
-  return values_[place].value;
-}
 
 void NewerUserPlaces::finish(User& value) const {
   if (!object_ || !value.legacy) return;

@@ -33,11 +33,13 @@ class NewerUserPlaces {
   // mistyped one fails the decode.
   void finish(User& user) const;
 
+ private:
+  class Fold;
+
   // The value at `place`: nothing when a level is absent or the value is null. A holder that is not an
   // object fails like any mistyped member.
   [[nodiscard]] std::optional<simdjson::dom::element> newerValue(std::size_t place) const;
 
- private:
   // Read only where found: filling some sixty of them for every user of a page cost more than the reads.
   union Slot {
     Slot() noexcept {}
