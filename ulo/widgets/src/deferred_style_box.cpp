@@ -2,12 +2,9 @@
 
 #include "ulo/theme/theme_css.h"
 
-#include <glibmm/main.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
-
-#include <algorithm>
 
 namespace ulo {
 namespace {
@@ -17,99 +14,19 @@ sigc::signal<void()>& sheetChanges() {
   return signal;
 }
 
-// Every box, for the pass that puts away what lies out of view once the list is still.
-std::vector<DeferredStyleBox*>& boxes() {
-  static std::vector<DeferredStyleBox*> all;
-  return all;
-}
-
-sigc::connection& pendingPass() {
-  static sigc::connection pass;
-  return pass;
-}
-
-// A scroll is taken as settled when the view has not moved for this long: boxes are not hidden and
-// shown again while the reader drags past them.
-constexpr unsigned kScrollSettleMs = 250;
-
-// The frame clock whose next painted frame runs a pass, and the handler that does.
-struct AfterPaint {
-  GdkFrameClock* clock = nullptr;
-  gulong handler = 0;
-};
-
-AfterPaint& afterPaint() {
-  static AfterPaint pending;
-  return pending;
-}
-
-void cancelPasses() {
-  pendingPass().disconnect();
-  auto& pending = afterPaint();
-  // The clock is gone with its window when the weak pointer is cleared.
-  if (pending.clock != nullptr) {
-    g_signal_handler_disconnect(pending.clock, pending.handler);
-    g_object_remove_weak_pointer(G_OBJECT(pending.clock), reinterpret_cast<gpointer*>(&pending.clock));
-  }
-  pending = {};
-}
-
 }  // namespace
 
 DeferredStyleBox::DeferredStyleBox() {
   setSheetChangingHook(&DeferredStyleBox::sheetChanging);
   // Connected through the box, so the slot goes with it.
   sheetChanges().connect(sigc::mem_fun(*this, &DeferredStyleBox::deferIfOutOfView));
-  boxes().push_back(this);
 }
 
 DeferredStyleBox::~DeferredStyleBox() {
   for (auto& watch : watches_) watch.disconnect();
-  for (auto& watch : scrollWatches_) watch.disconnect();
-  auto& all = boxes();
-  all.erase(std::remove(all.begin(), all.end(), this), all.end());
-  if (all.empty()) cancelPasses();
 }
 
 void DeferredStyleBox::sheetChanging() { sheetChanges().emit(); }
-
-void DeferredStyleBox::runPass() {
-  cancelPasses();
-  // A copy: hiding a box can run code that adds or removes boxes.
-  const std::vector<DeferredStyleBox*> all = boxes();
-  for (DeferredStyleBox* box : all) {
-    if (std::find(boxes().begin(), boxes().end(), box) != boxes().end()) box->deferIfOutOfView();
-  }
-}
-
-void DeferredStyleBox::passAfterFrame() {
-  // The window's clock: the box itself may not be realized yet.
-  GdkFrameClock* clock = gtk_widget_get_frame_clock(gtk_widget_get_toplevel(GTK_WIDGET(gobj())));
-  auto& pending = afterPaint();
-  if (clock == nullptr || pending.clock == clock) return;
-  if (pending.clock != nullptr) {
-    // Lists in two windows laid out at once: the other window's frame runs the pass for both.
-    return;
-  }
-  // Right after the frame that shows the list is painted: the reader has it, and the boxes out of view
-  // are put away before the next frame is wanted.
-  pending.clock = clock;
-  g_object_add_weak_pointer(G_OBJECT(clock), reinterpret_cast<gpointer*>(&pending.clock));
-  pending.handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer) { runPass(); }),
-                                     nullptr);
-}
-
-void DeferredStyleBox::passWhenSettled() {
-  if (afterPaint().clock != nullptr) return;
-  auto& pass = pendingPass();
-  pass.disconnect();
-  pass = Glib::signal_timeout().connect(
-      [] {
-        runPass();
-        return false;
-      },
-      kScrollSettleMs, Glib::PRIORITY_LOW);
-}
 
 void DeferredStyleBox::deferIfOutOfView() {
   Gtk::Widget* content = get_child();
@@ -213,31 +130,6 @@ void DeferredStyleBox::on_size_allocate(Gtk::Allocation& allocation) {
   } else {
     checkView();
   }
-}
-
-void DeferredStyleBox::on_map() {
-  Gtk::EventBox::on_map();
-  // A box that has just come on screen (a list opened or grown): the frame that shows it comes first.
-  // Not on every new size, which a window being resized brings every frame.
-  passAfterFrame();
-  auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
-  if (scroller == nullptr) return;
-  for (const auto& adjustment : {scroller->get_vadjustment(), scroller->get_hadjustment()}) {
-    if (!adjustment) continue;
-    scrollWatches_.push_back(adjustment->signal_value_changed().connect(&DeferredStyleBox::passWhenSettled));
-  }
-}
-
-void DeferredStyleBox::on_unmap() {
-  for (auto& watch : scrollWatches_) watch.disconnect();
-  scrollWatches_.clear();
-  Gtk::EventBox::on_unmap();
-}
-
-void DeferredStyleBox::on_set_focus_child(Gtk::Widget* child) {
-  // The focus put straight on a widget inside (a click, grab_focus()) as well as moved in by the keyboard.
-  if (child != nullptr) showContent();
-  Gtk::EventBox::on_set_focus_child(child);
 }
 
 bool DeferredStyleBox::on_focus(Gtk::DirectionType direction) {

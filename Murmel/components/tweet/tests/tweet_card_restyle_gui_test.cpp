@@ -1,12 +1,10 @@
 // A change of theme while a list of cards is open: the cards far out of the list's view keep their content
 // out of the restyle, nothing in the list moves, and a card scrolled into view afterwards looks exactly as
-// one built in the new theme. The far cards put their content away already once the list is painted or a
-// scroll has settled, and look as before when they come back. Screenshots: test-artifacts/tweet-restyle-*.png.
+// one built in the new theme. Screenshots: test-artifacts/tweet-restyle-*.png.
 
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -56,17 +54,14 @@ bool same(const Gdk::Rectangle& a, const Gdk::Rectangle& b) {
          a.get_height() == b.get_height();
 }
 
-// Pixels that differ between two drawings of the same size, in their `columns` leftmost columns (all when
-// negative).
-int differingPixels(const Cairo::RefPtr<Cairo::ImageSurface>& a, const Cairo::RefPtr<Cairo::ImageSurface>& b,
-                    int columns = -1) {
+// Pixels that differ between two drawings of the same size.
+int differingPixels(const Cairo::RefPtr<Cairo::ImageSurface>& a, const Cairo::RefPtr<Cairo::ImageSurface>& b) {
   if (a->get_width() != b->get_width() || a->get_height() != b->get_height()) return a->get_width() * a->get_height();
-  const int width = columns < 0 ? a->get_width() : std::min(columns, a->get_width());
   int n = 0;
   for (int y = 0; y < a->get_height(); ++y) {
     const auto* ra = reinterpret_cast<const std::uint32_t*>(a->get_data() + y * a->get_stride());
     const auto* rb = reinterpret_cast<const std::uint32_t*>(b->get_data() + y * b->get_stride());
-    for (int x = 0; x < width; ++x) n += ra[x] != rb[x];
+    for (int x = 0; x < a->get_width(); ++x) n += ra[x] != rb[x];
   }
   return n;
 }
@@ -140,19 +135,6 @@ class TweetCardRestyle : public ::testing::TestWithParam<Layout> {
     settle();
   }
 
-  // Which cards lie more than half a view below the view at the top of the list.
-  std::vector<bool> farBelow(const std::vector<Gdk::Rectangle>& places) {
-    std::vector<bool> out;
-    for (const Gdk::Rectangle& place : places) out.push_back(place.get_y() >= kViewHeight * 3 / 2);
-    return out;
-  }
-
-  std::vector<bool> deferredCards() const {
-    std::vector<bool> out;
-    for (const TweetCard* card : cards_) out.push_back(card->contentDeferred());
-    return out;
-  }
-
   std::vector<Gdk::Rectangle> places() {
     std::vector<Gdk::Rectangle> out;
     for (TweetCard* card : cards_) out.push_back(boxIn(*card, *list_));
@@ -205,40 +187,12 @@ TEST_P(TweetCardRestyle, CardsOutOfViewSitOutASwitchWithoutMovingAndComeBackInTh
   EXPECT_EQ(differingPixels(switched, atOnce), 0) << "a card shown after the switch looks as one styled at once";
 }
 
-TEST_P(TweetCardRestyle, AStillListPutsAwayItsFarCardsBeforeAnyChangeAndShowsThemUnchanged) {
-  const std::string variant = GetParam() == Layout::grid ? "grid" : "column";
-  build(testing::builtInLightTheme());
-  const std::vector<Gdk::Rectangle> before = places();
-  // Painted once, the list hides what lies past the view and its margin: a change of theme, or the
-  // window losing the focus, restyles only what is near the view.
-  EXPECT_EQ(deferredCards(), farBelow(before));
-  EXPECT_GT(deferred(), 0);
-  const auto top = sheet_.draw("tweet-restyle-" + variant + "-still-top.png");
-
-  scrollToEnd();
-  EXPECT_FALSE(cards_.back()->contentDeferred());
-  // Once the scroll has settled, the cards now far above the view go too.
-  EXPECT_TRUE(testing::runUntil([&] { return cards_.front()->contentDeferred(); }));
-  EXPECT_FALSE(cards_.back()->contentDeferred());
-  for (std::size_t i = 0; i < cards_.size(); ++i) EXPECT_TRUE(same(boxIn(*cards_[i], *list_), before[i])) << "card " << i;
-
-  scroller_->get_vadjustment()->set_value(0);
-  settle();
-  EXPECT_FALSE(cards_.front()->contentDeferred());
-  // Left of the scroll indicator, which a scroll brings up.
-  EXPECT_EQ(differingPixels(sheet_.draw("tweet-restyle-" + variant + "-still-back.png"), top, kViewWidth - 16), 0)
-      << "cards shown again look as they did before they were put away";
-}
-
 TEST_P(TweetCardRestyle, TheKeyboardFocusKeepsACardAndShowsTheOneItMovesInto) {
   build(testing::builtInLightTheme());
   // The reader put the focus in the last card and scrolled back up.
   auto* focused = gtk::find<Gtk::Button>(*cards_.back(), [](Gtk::Button& b) { return b.get_can_focus(); });
   ASSERT_NE(focused, nullptr);
-  ASSERT_TRUE(cards_.back()->contentDeferred()) << "put away once the list was painted";
   window_.set_focus(*focused);
-  EXPECT_FALSE(cards_.back()->contentDeferred()) << "the focus put straight on a widget inside shows the card";
-  EXPECT_EQ(window_.get_focus(), focused);
   settle();
   scroller_->get_vadjustment()->set_value(0);
   settle();

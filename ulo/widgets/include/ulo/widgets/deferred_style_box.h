@@ -1,16 +1,14 @@
 #pragma once
-// An event box whose content sits out changes of style while it is out of view.
+// An event box whose content sits out a change of the window's style sheet while it is out of view.
 //
-// GTK 3 restyles every shown widget of the window when a sheet of the screen changes (and when the
-// window gains or loses the focus), but leaves a hidden widget's style until it is shown again. A box
-// lying more than half a view outside its scrolled window's visible area hides its content and keeps
-// reporting the size it had, so nothing in the list moves. It does so right after the first frame that
-// shows it on screen is painted, once a scroll of its list has settled, and when told of a change of sheet
-// before it comes (sheetChanging(), which whoever replaces a sheet of the screen calls first). The content comes
-// back, styled and measured in the sheet in place, as soon as the box comes within that margin (its
-// scrolled window scrolls or changes size, the box is given another size or place), when the keyboard
-// focus moves or is put into it, or when showContent() asks. A box holding the keyboard focus, or
-// outside any scrolled window, keeps its content.
+// GTK 3 restyles every widget of the window when a sheet of the screen changes, but leaves a hidden
+// widget's style until it is shown again. Told of a change before it comes (sheetChanging(), which
+// whoever replaces a sheet of the screen calls first), a box lying more than half a view outside its
+// scrolled window's visible area hides its content and keeps reporting the size it had, so nothing in the
+// list moves. The content comes back, styled and measured in the new sheet, as soon as the box comes
+// within that margin (its scrolled window scrolls or changes size, the box is given another size or
+// place), when the keyboard focus moves into it, or when showContent() asks. A box holding the keyboard
+// focus, or outside any scrolled window, keeps its content.
 //
 //   class Card : public ulo::DeferredStyleBox { ... add(*content); ... };
 //
@@ -47,10 +45,7 @@ class DeferredStyleBox : public Gtk::EventBox {
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
   void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
   void on_size_allocate(Gtk::Allocation& allocation) override;
-  void on_map() override;
-  void on_unmap() override;
   bool on_focus(Gtk::DirectionType direction) override;
-  void on_set_focus_child(Gtk::Widget* child) override;
   void on_remove(Gtk::Widget* widget) override;
 
  private:
@@ -61,11 +56,6 @@ class DeferredStyleBox : public Gtk::EventBox {
     int width;  // the allocated width the heights are for
   };
 
-  // Every box out of view hides its content (a pass): after the next frame of this box's window is
-  // painted, or once a scroll has settled.
-  static void runPass();
-  void passAfterFrame();
-  static void passWhenSettled();
   void deferIfOutOfView();
   [[nodiscard]] bool withinView(Gtk::ScrolledWindow& scroller);
   void checkView();
@@ -73,7 +63,6 @@ class DeferredStyleBox : public Gtk::EventBox {
 
   std::optional<Held> held_;
   std::vector<sigc::connection> watches_;  // the scrolled window's adjustments, while deferred
-  std::vector<sigc::connection> scrollWatches_;  // the same, while mapped: a settled scroll starts a pass
 };
 
 }  // namespace ulo
