@@ -50,31 +50,54 @@ std::uint64_t asciiLettersLowered(std::uint64_t x) {
   return x | (capitals >> 2);  // 0x20 on each capital
 }
 
-// Whether a plain-ASCII keyword is found in GLib's lower case of `text` exactly where it is found in
-// `text` with only its ASCII letters lowered. GLib lowers every other character to characters outside
-// ASCII, and removes none, except: İ (to "i" and a dot), the Kelvin sign (to "k"), Ì, Í and Ĩ in
-// Lithuanian (to "i" and accents), and the capital I and a following dot in Turkic languages.
-bool asciiSearchIsExact(std::string_view text) {
-  for (std::string_view special : {"\xC4\xB0", "\xE2\x84\xAA", "\xC3\x8C", "\xC3\x8D", "\xC4\xA8"}) {
-    if (text.find(special) != std::string_view::npos) return false;
+// Whether the capital at `at` is one GLib lowers to an ASCII letter, or to one with a combining accent:
+// İ (to "i" and a dot), the Kelvin sign (to "k"), and Ì, Í and Ĩ (to "i" and accents in Lithuanian).
+bool lowersToAscii(std::string_view text, std::size_t at) {
+  const auto byte = [&text](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0U; };
+  switch (byte(at)) {
+    case 0xC3:
+      return byte(at + 1) == 0x8C || byte(at + 1) == 0x8D;
+    case 0xC4:
+      return byte(at + 1) == 0xB0 || byte(at + 1) == 0xA8;
+    case 0xE2:
+      return byte(at + 1) == 0x84 && byte(at + 2) == 0xAA;
+    default:
+      return false;
   }
-  return !localeIs({"tr", "az", "lt"});
 }
 
 // `text` with its ASCII letters lowered, in a buffer of this thread that is reused: no allocation per
-// tweet. Valid until the next call on the same thread.
-const std::string& asciiLettersLowered(std::string_view text) {
+// tweet. Valid until the next call on the same thread. The same pass tells whether the text is ASCII
+// and whether it holds a capital that lowersToAscii: every tweet of every page is read here once.
+struct Lowered {
+  const std::string& text;
+  bool ascii;
+  bool lowersToAscii;
+};
+
+Lowered asciiLettersLowered(std::string_view text) {
   thread_local std::string lowered;
   lowered.resize(text.size());
+  std::uint64_t seen = 0;
+  bool special = false;
   std::size_t at = 0;
   for (; at + 8 <= text.size(); at += 8) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + at, 8);
+    if ((word & kHighBits) != 0) {
+      seen |= word;
+      for (std::size_t i = 0; i < 8 && !special; ++i) special = lowersToAscii(text, at + i);
+    }
     word = asciiLettersLowered(word);
     std::memcpy(lowered.data() + at, &word, 8);
   }
-  for (; at < text.size(); ++at) lowered[at] = ascii::toLower(text[at]);
-  return lowered;
+  for (; at < text.size(); ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    seen |= c;
+    if (c >= 0x80 && !special) special = lowersToAscii(text, at);
+    lowered[at] = ascii::toLower(text[at]);
+  }
+  return {lowered, (seen & kHighBits) == 0, special};
 }
 
 }  // namespace
@@ -107,25 +130,29 @@ BlockedAuthors blockedAuthors(const db::LocalDatabase& database, const std::vect
   return out;
 }
 
-std::vector<std::string> activeMuteKeywords(const std::vector<std::string>& keywords) {
-  std::vector<std::string> out;
+MuteKeywords::MuteKeywords(const std::vector<std::string>& keywords) {
   for (const auto& k : keywords)
-    if (!k.empty() && k != " ") out.push_back(lowerCase(k));
-  return out;
+    if (!k.empty() && k != " ") lowered_.push_back(lowerCase(k));
+  plain_ = std::ranges::all_of(lowered_, [](const std::string& k) { return isAscii(k); });
+  // The locale is read once for all the texts of a page.
+  dotlessI_ = dotlessLowerI();
+  localeRules_ = localeIs({"tr", "az", "lt"});
 }
 
-bool isMuted(const std::string& text, const std::vector<std::string>& activeKeywords) {
-  if (activeKeywords.empty()) return false;
-  // Every tweet of every page passes here, and many hold some text beyond ASCII, whose full lower case
-  // is slow: plain keywords are looked for in the text with its ASCII letters lowered where that is exact
-  // (for plain texts, that is their lower case outside Turkic locales).
-  const bool plainKeywords = std::ranges::all_of(activeKeywords, [](const std::string& k) { return isAscii(k); });
-  const auto anyIn = [&](const std::string& lowered) {
-    return std::ranges::any_of(activeKeywords, [&](const std::string& k) { return lowered.find(k) != std::string::npos; });
+bool MuteKeywords::matches(std::string_view text) const {
+  if (lowered_.empty()) return false;
+  const auto anyIn = [&](std::string_view lowered) {
+    return std::ranges::any_of(lowered_, [&](const std::string& k) { return lowered.find(k) != std::string_view::npos; });
   };
-  if (plainKeywords &&
-      (isAscii(text) ? text.find('I') == std::string::npos || !dotlessLowerI() : asciiSearchIsExact(text))) {
-    return anyIn(asciiLettersLowered(text));
+  // Many texts hold some text beyond ASCII, whose full lower case is slow: plain keywords are looked for
+  // in the text with its ASCII letters lowered where that is exact. GLib lowers every other character to
+  // characters outside ASCII and removes none, except the capitals lowersToAscii names and the capital I
+  // (and a dot after it) in Turkic locales.
+  if (plain_) {
+    const Lowered lowered = asciiLettersLowered(text);
+    const bool exact = lowered.ascii ? !dotlessI_ || text.find('I') == std::string_view::npos
+                                     : !lowered.lowersToAscii && !localeRules_;
+    if (exact) return anyIn(lowered.text);
   }
   return anyIn(lowerCase(text));
 }

@@ -104,13 +104,13 @@ HandledTweets filterAndConvert(const std::vector<tarvix::TweetApiUtils>& page, c
     out.prints.push_back("remove black tweet after count: " + std::to_string(tweets.size()));
   }
 
-  const std::vector<std::string> keywords = activeMuteKeywords(muteKeywords);
+  const MuteKeywords keywords(muteKeywords);
   if (!keywords.empty()) {
     out.prints.push_back("remove mute keyWord count: " + std::to_string(keywords.size()));
     out.prints.push_back("remove mute keyWord before count: " + std::to_string(tweets.size()));
     std::erase_if(tweets, [&](const PageTweet& t) {
       const auto& tweet = t.record->tweet;
-      return tweet && tweet->legacy && isMuted(tweet->legacy->fullText, keywords);
+      return tweet && tweet->legacy && keywords.matches(tweet->legacy->fullText);
     });
     out.prints.push_back("remove mute keyWord after count: " + std::to_string(tweets.size()));
   }

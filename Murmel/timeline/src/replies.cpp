@@ -54,12 +54,12 @@ void RepliesNotifier::filterTweetByBlackUser(std::vector<tarvix::TweetApiUtils>&
   if (blocked.matches > 0) ToastUtils::showInfoToast("remove " + std::to_string(blocked.matches) + " tweets by block");
 
   const std::string stored = ref_.read(preferencesProvider(std::nullopt)).getString(kMuteKeywordsKey, "");
-  const std::vector<std::string> keywords = activeMuteKeywords(splitMuteKeywords(stored));
+  const MuteKeywords keywords(splitMuteKeywords(stored));
   if (keywords.empty()) return;
   log().fine("remove mute keyWord count: " + std::to_string(keywords.size()));
   log().fine("remove mute keyWord before count: " + std::to_string(entries.size()));
   std::erase_if(entries, [&](const tarvix::TweetApiUtils& e) {
-    return e.tweet && e.tweet->legacy && isMuted(e.tweet->legacy->fullText, keywords);
+    return e.tweet && e.tweet->legacy && keywords.matches(e.tweet->legacy->fullText);
   });
   log().fine("remove mute keyWord after count: " + std::to_string(entries.size()));
 }

@@ -112,8 +112,13 @@ TEST(HandleTweetsTest, LowerCaseIsGLibsForPlainAndOtherTexts) {
                         Mute{"0123456MUTEDWORD across eight bytes", "mutedword", true},
                         Mute{"@[`{ AZaz ÄÖÜ over eight bytes", "@[`{ azaz", true},
                         Mute{"@[`{ AZaz ÄÖÜ over eight bytes", "@{`{", false},
-                        Mute{"abcdefgh Ärger MUTE", "mute", true}, Mute{"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "xyz", true}}) {
-    EXPECT_EQ(isMuted(m.text, activeMuteKeywords({m.keyword})), m.muted) << m.text << " / " << m.keyword;
+                        Mute{"abcdefgh Ärger MUTE", "mute", true}, Mute{"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "xyz", true},
+                        // Capitals that lower to ASCII across eight-byte steps and in the last bytes.
+                        Mute{"\xC3\xBC" "1234\xE2\x84\xAA" "ey", "4key", true},
+                        Mute{"abcdefg\xC4\xB0STANBUL \xC3\xBC", "gi", true},
+                        Mute{"abcdefg\xC4\xB0STANBUL \xC3\xBC", "istanbul", false},
+                        Mute{"\xC3\xBCn\xC3\xAF" "code \xE2\x84\xAA", "e k", true}}) {
+    EXPECT_EQ(MuteKeywords({m.keyword}).matches(m.text), m.muted) << m.text << " / " << m.keyword;
   }
 }
 

@@ -24,10 +24,23 @@ struct BlockedAuthors {
 // Unicode lower case, as keywords, filters and texts are compared.
 [[nodiscard]] std::string lowerCase(std::string_view text);
 
-// The keywords that take part: "" and " " never mute, the rest lower-cased.
-[[nodiscard]] std::vector<std::string> activeMuteKeywords(const std::vector<std::string>& keywords);
-// Whether a tweet text holds one of the active keywords, in any letter case.
-[[nodiscard]] bool isMuted(const std::string& text, const std::vector<std::string>& activeKeywords);
+// The mute keywords that take part ("" and " " never mute, the rest lower-cased), made ready once for a
+// page: the texts of its tweets are then checked with the same keywords and locale.
+class MuteKeywords {
+ public:
+  explicit MuteKeywords(const std::vector<std::string>& keywords);
+
+  [[nodiscard]] bool empty() const { return lowered_.empty(); }
+  [[nodiscard]] std::size_t size() const { return lowered_.size(); }
+  // Whether a tweet text holds one of the keywords, in any letter case.
+  [[nodiscard]] bool matches(std::string_view text) const;
+
+ private:
+  std::vector<std::string> lowered_;
+  bool plain_ = true;         // every keyword is ASCII
+  bool dotlessI_ = false;     // GLib lowers the capital I to the dotless ı (Turkic locales)
+  bool localeRules_ = false;  // GLib lowers some capitals to ASCII letters with accents (Turkic, Lithuanian)
+};
 
 // Runs `work` in `scope` (so that it never resumes into a notifier that is gone) and completes with it.
 [[nodiscard]] async::Task<void> runOwned(async::TaskScope& scope, async::Task<void> work);
