@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include "ulo/text/text_sizing.h"
+
 namespace ulo {
 
 TextLabel::TextLabel() = default;
@@ -11,6 +13,9 @@ TextLabel::TextLabel(const Glib::ustring& text) : Gtk::Label(text) {}
 TextLabel::~TextLabel() { forget(); }
 
 void TextLabel::on_style_updated() {
+  // GTK gives the layout the link colours of the new style as attributes, a new serial that sizes nothing.
+  const bool held = basis_.layout != nullptr && basisNow() == basis_;
+  const TextSizing before = held ? TextSizing(basis_.layout) : TextSizing();
   Gtk::Label::on_style_updated();
   GtkStyleContext* context = gtk_widget_get_style_context(GTK_WIDGET(gobj()));
   const GtkStateFlags state = gtk_style_context_get_state(context);
@@ -26,7 +31,12 @@ void TextLabel::on_style_updated() {
     box.sides[i * 4 + 3] = sides[i].left;
   }
   gtk_style_context_get(context, state, "min-width", &box.minWidth, "min-height", &box.minHeight, nullptr);
+  const bool sameBox = box == box_;
   box_ = box;
+  if (held && sameBox) {
+    const Basis now = basisNow();
+    if (now.layout == basis_.layout && TextSizing(now.layout) == before) keepFor(now);
+  }
 }
 
 void TextLabel::on_size_allocate(Gtk::Allocation& allocation) {

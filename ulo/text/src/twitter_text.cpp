@@ -287,8 +287,9 @@ LineClip::LineClip(Gtk::Label& label, int lines, std::string markup, Cut cut)
     : label_(&label), lines_(lines), markup_(std::move(markup)), cut_(std::move(cut)) {
   set_has_window(false);
   label_->set_parent(*this);
-  // Another font or size (a theme, the text size setting) cuts the text elsewhere.
+  // Another font or size (a theme, the text size setting) cuts the text elsewhere; other colours do not.
   styleUpdated_ = label_->signal_style_updated().connect([this] {
+    if (fit_.width > 0 && TextSizing(layoutOf(markup_, fit_.width)->gobj()) == sizing_) return;
     fit_ = {};
     cutWidth_ = -1;
     queue_resize();
@@ -378,6 +379,7 @@ const LineClip::Fit& LineClip::fitFor(int width) const {
   if (fit_.width == width) return fit_;
   fit_ = Fit{width};
   const auto full = layoutOf(markup_, width);
+  sizing_ = TextSizing(full->gobj());
   fit_.lines = full->get_line_count();
   int ignored = 0;
   if (fit_.lines <= lines_) {

@@ -10,6 +10,7 @@
 
 #include "murmel/testing/gtk_test.h"
 #include "murmel/testing/main_loop.h"
+#include "styled_window.h"
 #include "ulo/text/text_label.h"
 
 namespace ulo {
@@ -50,7 +51,7 @@ Sizes sizesOf(Gtk::Widget& w, int width) {
   return s;
 }
 
-class TextLabelTest : public ::testing::Test {
+class TextLabelTest : public ::testing::Test, protected testing::StyledWindow {
  protected:
   static void SetUpTestSuite() {
     gtk::initToolkit();
@@ -58,14 +59,10 @@ class TextLabelTest : public ::testing::Test {
   }
 
   TextLabelTest() {
-    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), css_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    window_.set_size_request(160, -1);
     box_.pack_start(label_, Gtk::PACK_SHRINK);
     box_.pack_start(plain_, Gtk::PACK_SHRINK);
-    window_.add(box_);
     watched = GTK_WIDGET(label_.gobj());
   }
-  ~TextLabelTest() override { Gtk::StyleContext::remove_provider_for_screen(Gdk::Screen::get_default(), css_); }
 
   void setUp(const std::string& sheet, const std::string& text, bool wrap) {
     css_->load_from_data(sheet);
@@ -78,15 +75,6 @@ class TextLabelTest : public ::testing::Test {
     settle();
   }
 
-  void settle() {
-    murmel::testing::runUntilIdle();
-    gtk::waitForPaint(window_);
-    murmel::testing::runUntilIdle();
-  }
-
-  Glib::RefPtr<Gtk::CssProvider> css_ = Gtk::CssProvider::create();
-  Gtk::OffscreenWindow window_;
-  Gtk::Box box_{Gtk::ORIENTATION_VERTICAL};
   TextLabel label_;
   Gtk::Label plain_;  // what GTK measures for the same text and style
 };
@@ -109,6 +97,36 @@ TEST_F(TextLabelTest, ANewColourKeepsTheSizesWithoutMeasuringAgain) {
     EXPECT_GT(measurings, 0) << "GTK measures a label again for a colour: the check above could fail";
     watched = GTK_WIDGET(label_.gobj());
     EXPECT_EQ(sizesOf(plain_, width), before) << "the sizes still those GTK measures";
+  }
+}
+
+TEST_F(TextLabelTest, ANewLinkColourKeepsTheSizesWithoutMeasuringAgain) {
+  // GTK gives a label its link colours as attributes of its layout, which counts them as a change.
+  const std::string markup = "A text with <a href=\"span:0\">a link</a> long enough to wrap at a hundred";
+  for (const bool wrap : {false, true}) {
+    SCOPED_TRACE(wrap ? "wrapped" : "one line, ellipsized");
+    setUp("label link { color: #0000ff; }", "", wrap);
+    label_.set_markup(markup);
+    plain_.set_markup(markup);
+    settle();
+    const int width = label_.get_allocated_width();
+    const Sizes before = sizesOf(label_, width);
+    const Glib::RefPtr<Pango::Layout> layout = label_.get_layout();
+    const guint serial = pango_layout_get_serial(layout->gobj());
+    measurings = 0;
+    css_->load_from_data("label link { color: #ff0000; } label { color: #ffffff; }");
+    settle();
+    EXPECT_TRUE(label_.get_layout() != layout || pango_layout_get_serial(layout->gobj()) != serial)
+        << "the link colour left the layout as it was: the check below could not fail";
+    EXPECT_EQ(sizesOf(label_, width), before);
+    EXPECT_EQ(measurings, 0) << "the text was shaped again for a link colour";
+    EXPECT_EQ(sizesOf(plain_, width), before) << "the sizes still those GTK measures";
+    // A larger font with the new colour is measured again.
+    css_->load_from_data("label link { color: #00ff00; } label { font-size: 30px; }");
+    settle();
+    EXPECT_GT(measurings, 0);
+    EXPECT_EQ(sizesOf(label_, width), sizesOf(plain_, width));
+    EXPECT_FALSE(sizesOf(label_, width) == before) << "the font changes nothing the check could catch";
   }
 }
 

@@ -6,7 +6,8 @@
 // view of a tweet list spent about a third of such a switch in it. What sizes a label is its text's layout
 // (text, attributes, font, wrapping and ellipsis: Pango counts every change of the layout or of its
 // context in the layout's serial), its box in the style sheet (margin, border, padding, least sizes) and
-// its width in characters; while all of them stay, the sizes measured last are given again.
+// its width in characters; while all of them stay, the sizes measured last are given again. A new style
+// that changes only colours GTK gives the layout as attributes (a label's link colours) keeps them too.
 
 #include <gtkmm/label.h>
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ulo/text/text_label.h"
+#include "ulo/text/text_sizing.h"
 #include "ulo/text/text_spans.h"
 
 namespace ulo {
@@ -93,6 +94,7 @@ class LineClip : public Gtk::Container {
   std::string markup_;
   Cut cut_;
   mutable Fit fit_;  // of the width measured last (a list measures a row at one width again and again)
+  mutable TextSizing sizing_;  // of the whole text when fit_ was found
   int cutWidth_ = -1;  // the width the label's text was chosen for
   std::optional<std::size_t> cutAt_;
   sigc::connection styleUpdated_;
