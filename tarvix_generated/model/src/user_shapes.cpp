@@ -255,17 +255,17 @@ void NewerUserPlaces::member(std::string_view key, const element& value) {
       value.type() != simdjson::dom::element_type::OBJECT) {
     return;
   }
-  for (auto field : codec::asObject(value)) {
+  codec::forEachObjectMember(value, [&](std::string_view name, const simdjson::dom::document* doc, std::size_t at) {
     // The keys of a holder's places differ: a field is one place's at most.
     for (std::size_t p = m; p < kTables.holderEnd[m]; ++p) {
-      if (!sameName(field.key, kPlaces[p].key, kTables.keyHead[p], kTables.keyTail[p])) continue;
+      if (!sameName(name, kPlaces[p].key, kTables.keyHead[p], kTables.keyTail[p])) continue;
       if (!inHolder_[p]) {
         inHolder_[p] = true;
-        values_[p].value = field.value;
+        values_[p].value = codec::Tape::at(doc, at);
       }
       break;
     }
-  }
+  });
 }
 
 

@@ -332,5 +332,42 @@ TEST(UserShapes, OnlyACopyEqualInEveryValueSharesTheFirst) {
   }
 }
 
+// Users of a page come in several shapes: their id stands at another place among their members, counted
+// from the first or the last, behind a nested member of the same name. Each is still found, so that
+// copies share and no two users are taken for one.
+TEST(UserShapes, CopiesShareWhereverTheirIdStands) {
+  auto user = [](const char* before, const char* id, const char* after) {
+    return std::string(R"({"result":{"__typename":"User",)") + before + R"("rest_id":)" + id +
+           R"(,"core":{"name":"N","screen_name":"s"})" + after + "}}";
+  };
+  const std::string shapes[] = {
+      user(R"("id":"VXNlcjox",)", R"("1")", ""),
+      user(R"("id":"VXNlcjoy","is_blue_verified":true,)", R"("2")", ""),
+      user(R"("id":"VXNlcjoz",)", R"("3")", R"(,"privacy":{"protected":false},"location":{"location":"x"})"),
+      user(R"("a":[1,2.5,{"b":null}],"c":{},"id":"VXNlcjo0",)", R"("4")", R"(,"tweet_counts":{"tweets":7})"),
+      user(R"("id":"VXNlcjo1","x":{"rest_id":"9"},)", R"("5")", ""),
+      user(R"("id":"VXNlcjo2",)", R"("1")", ""),
+  };
+  std::string list;
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& shape : shapes) list += (list.empty() ? "" : ",") + shape;
+  }
+  const auto page = standardSerializers().decodePage<UsersResponse>(R"({"data":{"users":[)" + list + "]}}");
+  ASSERT_TRUE(page.ok()) << page.error().text();
+  const auto& users = page->data->users;
+  const std::size_t n = std::size(shapes);
+  ASSERT_EQ(users.size(), 3 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    // The last user has the first one's id and another value: the first one keeps the id, and this one
+    // is decoded each time on its own.
+    EXPECT_EQ(users[i].result.get() == users[n + i].result.get(), i + 1 != n);
+    EXPECT_EQ(users[n + i].result.get() == users[2 * n + i].result.get(), i + 1 != n);
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(users[2 * n + i].result.get(), users[j].result.get()) << j;
+  }
+  EXPECT_EQ(users[4].result->restId, "5");
+  EXPECT_EQ(users[n - 1].result->id, "VXNlcjo2");
+}
+
 }  // namespace
 }  // namespace tarvix::test

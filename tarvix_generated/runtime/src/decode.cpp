@@ -1,6 +1,7 @@
 #include "tarvix/runtime/decode.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -282,10 +283,12 @@ std::string_view discriminatorText(const element& value) {
 std::string_view discriminatorOf(const element& e, std::string_view key) {
   std::optional<std::string_view> firstKey;
   if (e.type() == element_type::OBJECT) {
-    for (auto field : asObject(e)) {
-      if (field.value.is_null()) continue;
-      if (field.key == key) return discriminatorText(field.value);
-      if (!firstKey) firstKey = field.key;
+    const TapeSpan span = spanOf(e);
+    for (std::size_t i = span.first; i < span.end; i = pastValue(span.tape, i + 1)) {
+      if (static_cast<char>(span.tape[i + 1] >> 56) == 'n') continue;
+      const std::string_view name = textAt(span.doc, i);
+      if (name == key) return discriminatorText(Tape::at(span.doc, i + 1));
+      if (!firstKey) firstKey = name;
     }
   } else if (e.type() == element_type::ARRAY) {
     const auto array = asArray(e);
@@ -309,100 +312,69 @@ std::string_view discriminatorOf(const element& e, std::string_view key) {
 
 namespace {
 
-struct TapeAccess {};
-
-}  // namespace
-}  // namespace tarvix::codec
-
-// simdjson lets its string builders read an element's place on the parsed document's tape: this one
-// only hands that place out, for comparing two values word by word.
-template <>
-class simdjson::internal::string_builder<tarvix::codec::TapeAccess> {
- public:
-  static const simdjson::internal::tape_ref& of(const simdjson::dom::element& e) { return e.tape; }
-};
-
-namespace tarvix::codec {
-namespace {
-
-// The texts of a value on the parser's string buffer: they lie one after the other in document order,
-// each as its length (four bytes), its bytes and a closing zero, so a value's texts are one run of bytes.
-struct TextRun {
-  std::size_t first = 0;
-  std::size_t end = 0;
-};
-
-// Whether two values of the parsed page are the same JSON: the same words on the tape (containers and
-// their ends at the same distances, numbers of the same kind and bits, texts in the same places), and
-// the same run of texts, compared in one go. Every copy of a user is checked so before it is shared; a
-// user has some 170 tape words, most of them texts (keys included), and comparing text by text cost
-// some forty instructions a word.
+// Whether two values of the parsed page are the same JSON. Equal values have the same words on the
+// tape but for the places the words point to: a container's words hold tape places (of its other end),
+// which differ by the distance between the two values, and a text's word its place on the parser's
+// string buffer, where a value's texts lie one after the other in document order (each as its length,
+// its bytes and a closing zero), so that they differ by the distance between the two values' first
+// texts. Numbers take a second word, compared as it is. The texts themselves (keys included) are then
+// compared as one run of bytes. Every copy of a user is checked so before it is shared: a user has some
+// 170 tape words, most of them texts.
 bool sameValue(const element& a, const element& b) {
-  using Access = simdjson::internal::string_builder<TapeAccess>;
-  const auto& x = Access::of(a);
-  const auto& y = Access::of(b);
+  const auto& x = Tape::of(a);
+  const auto& y = Tape::of(b);
   const std::size_t i = x.json_index;
   const std::size_t j = y.json_index;
-  const std::size_t count = x.after_element() - i;
-  if (count != y.after_element() - j) return false;
+  const std::size_t count = pastValue(x.doc->tape.get(), i) - i;
+  if (count != pastValue(y.doc->tape.get(), j) - j) return false;
   const std::uint64_t* tapeA = x.doc->tape.get() + i;
   const std::uint64_t* tapeB = y.doc->tape.get() + j;
-  // Container words hold tape indices (of the other end, and above them the scope's count): equal values
-  // hold them at the same distance.
-  const auto shift = static_cast<std::uint64_t>(i - j);
-  constexpr std::uint64_t kPayload = simdjson::internal::JSON_VALUE_MASK;
-  TextRun textsA;
-  TextRun textsB;
-  bool texts = false;
+  // What a word of each kind differs by: 0 for what holds no place, the tape distance for containers,
+  // the string buffer distance for texts (known at the first text).
+  enum : std::uint8_t { kSame, kContainer, kText, kNumber };
+  static constexpr auto kKinds = [] {
+    std::array<std::uint8_t, 256> kinds{};
+    for (const char c : {'{', '[', '}', ']'}) kinds[static_cast<unsigned char>(c)] = kContainer;
+    kinds['"'] = kText;
+    for (const char c : {'l', 'u', 'd'}) kinds[static_cast<unsigned char>(c)] = kNumber;
+    return kinds;
+  }();
+  std::uint64_t apart[3] = {0, static_cast<std::uint64_t>(i - j), 0};
+  std::size_t firstText = count;
+  std::size_t lastText = count;
   for (std::size_t k = 0; k < count; ++k) {
     const std::uint64_t wa = tapeA[k];
     const std::uint64_t wb = tapeB[k];
-    const auto kind = static_cast<char>(wa >> 56);
-    if (kind != static_cast<char>(wb >> 56)) return false;
-    switch (kind) {
-      case '"':
-        if (!texts) {
-          textsA.first = wa & kPayload;
-          textsB.first = wb & kPayload;
-          texts = true;
-        }
-        textsA.end = wa & kPayload;
-        textsB.end = wb & kPayload;
-        break;
-      case '{':
-      case '[':
-        // The index past the scope's end, and the scope's count above it.
-        if ((wa ^ wb) >> 32 != 0 || static_cast<std::uint32_t>(wa - wb) != static_cast<std::uint32_t>(shift)) {
-          return false;
-        }
-        break;
-      case '}':
-      case ']':
-        if (((wa - wb) & kPayload) != (shift & kPayload)) return false;
-        break;
-      case 'l':
-      case 'u':
-      case 'd':
-        // The number is the next word.
-        if (tapeA[k + 1] != tapeB[k + 1]) return false;
-        ++k;
-        break;
-      default:
-        if (wa != wb) return false;
+    if ((wa ^ wb) >> 56 != 0) return false;
+    const std::uint8_t kind = kKinds[wa >> 56];
+    if (kind == kNumber) {
+      if (wa != wb || tapeA[k + 1] != tapeB[k + 1]) return false;
+      ++k;
+      continue;
     }
+    if (kind == kText) {
+      if (firstText == count) {
+        firstText = k;
+        apart[kText] = wa - wb;
+      }
+      lastText = k;
+    }
+    if (wa - wb != apart[kind]) return false;
   }
-  if (!texts) return true;
+  if (firstText == count) return true;
+  constexpr std::uint64_t kPayload = simdjson::internal::JSON_VALUE_MASK;
   const std::uint8_t* bufA = x.doc->string_buf.get();
   const std::uint8_t* bufB = y.doc->string_buf.get();
-  // Past the last text: its length, its bytes and its closing zero.
-  const auto pastLast = [](const std::uint8_t* buf, std::size_t at) {
+  // From the first text's length to past the last text's closing zero.
+  const auto run = [&](const std::uint64_t* tape, const std::uint8_t* buf) {
+    const std::size_t at = tape[lastText] & kPayload;
     std::uint32_t length = 0;
     std::memcpy(&length, buf + at, sizeof length);
-    return at + sizeof length + length + 1;
+    return std::pair(tape[firstText] & kPayload, at + sizeof length + length + 1);
   };
-  const std::size_t lengthA = pastLast(bufA, textsA.end) - textsA.first;
-  const std::size_t lengthB = pastLast(bufB, textsB.end) - textsB.first;
-  return lengthA == lengthB && std::memcmp(bufA + textsA.first, bufB + textsB.first, lengthA) == 0;
+  const auto [fromA, endA] = run(tapeA, bufA);
+  const auto [fromB, endB] = run(tapeB, bufB);
+  return endA - fromA == endB - fromB && std::memcmp(bufA + fromA, bufB + fromB, endA - fromA) == 0;
 }
 
 struct SharedKey {
@@ -431,9 +403,45 @@ std::unordered_map<SharedKey, SharedValue, SharedKeyHash>& pageShared() {
 
 std::string_view pageSharedKey(const element& e, std::string_view member) {
   if (e.type() != element_type::OBJECT) return {};
-  for (auto field : asObject(e)) {
-    if (field.key.size() != member.size() || field.key != member) continue;
-    return field.value.type() == element_type::STRING ? asString(field.value) : std::string_view();
+  const TapeSpan span = spanOf(e);
+  const simdjson::dom::document* doc = span.doc;
+  const std::uint64_t* tape = span.tape;
+  const std::size_t first = span.first;
+  const std::size_t end = span.end;
+  const auto textOf = [&](std::size_t key) {
+    return static_cast<char>(tape[key + 1] >> 56) == '"' ? textAt(doc, key + 1) : std::string_view();
+  };
+  // The copies of a page come in a few shapes, the key some twenty-five members in and as far from the
+  // last member: the places where it stood last, counted from either end, are looked at first, reached
+  // on the tape alone without reading the keys before them.
+  const std::size_t count = (tape[first - 1] >> 32) & simdjson::internal::JSON_COUNT_MASK;
+  thread_local struct {
+    const char* member = nullptr;
+    std::size_t fromStart = 0;
+    std::size_t fromEnd = 0;
+  } last;
+  if (last.member == member.data() && count < simdjson::internal::JSON_COUNT_MASK) {
+    std::size_t nearer = last.fromStart;
+    std::size_t farther = last.fromEnd < count ? count - 1 - last.fromEnd : nearer;
+    if (farther < nearer) std::swap(nearer, farther);
+    std::size_t i = first;
+    std::size_t place = 0;
+    for (const std::size_t want : {nearer, farther}) {
+      for (; place < want && i < end; ++place) i = pastValue(tape, i + 1);
+      if (i < end && textAt(doc, i) == member) {
+        last.fromStart = place;
+        last.fromEnd = count - 1 - place;
+        return textOf(i);
+      }
+    }
+  }
+  std::size_t place = 0;
+  for (std::size_t i = first; i < end; i = pastValue(tape, i + 1), ++place) {
+    if (textAt(doc, i) != member) continue;
+    last.member = member.data();
+    last.fromStart = place;
+    last.fromEnd = count - 1 - place;
+    return textOf(i);
   }
   return {};
 }

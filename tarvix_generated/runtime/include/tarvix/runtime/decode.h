@@ -19,8 +19,79 @@
 #include "tarvix/runtime/page_decode.h"
 
 namespace tarvix::codec {
+struct TapeWalk;
+}  // namespace tarvix::codec
+
+// simdjson lets its string builders reach an element's place on the parsed document's tape: this one
+// hands that place out and makes elements of places, so that the decoder walks an object's members
+// straight on the tape (the DOM iterator steps with a call per member).
+template <>
+class simdjson::internal::string_builder<tarvix::codec::TapeWalk> {
+ public:
+  static const simdjson::internal::tape_ref& of(const simdjson::dom::element& e) { return e.tape; }
+  static simdjson::dom::element at(const simdjson::dom::document* doc, std::size_t index) {
+    return simdjson::dom::element(simdjson::internal::tape_ref(doc, index));
+  }
+};
+
+namespace tarvix::codec {
 
 using simdjson::dom::element;
+using Tape = simdjson::internal::string_builder<TapeWalk>;
+
+// The place on the tape past the value at `index`: a container's first word holds the place past its
+// end, a number takes two words, anything else one.
+[[gnu::always_inline]] inline std::size_t pastValue(const std::uint64_t* tape, std::size_t index) {
+  const std::uint64_t word = tape[index];
+  const auto kind = static_cast<char>(word >> 56);
+  if (kind == '{' || kind == '[') return static_cast<std::uint32_t>(word);
+  return index + 1 + static_cast<std::size_t>(kind == 'l' || kind == 'u' || kind == 'd');
+}
+
+// The text of a key or string at `index` of `doc`'s tape: its length and bytes on the string buffer.
+[[gnu::always_inline]] inline std::string_view textAt(const simdjson::dom::document* doc, std::size_t index) {
+  const std::uint8_t* at = doc->string_buf.get() + (doc->tape[index] & simdjson::internal::JSON_VALUE_MASK);
+  std::uint32_t length = 0;
+  std::memcpy(&length, at, sizeof length);
+  return {reinterpret_cast<const char*>(at + sizeof length), length};
+}
+
+// The contents of a container on the tape: the places from past its opening word to its closing one
+// (its opening word holds the place past that).
+struct TapeSpan {
+  const simdjson::dom::document* doc;
+  const std::uint64_t* tape;
+  std::size_t first;
+  std::size_t end;
+};
+[[gnu::always_inline]] inline TapeSpan spanOf(const element& e) {
+  const auto& ref = Tape::of(e);
+  const std::uint64_t* tape = ref.doc->tape.get();
+  return {ref.doc, tape, ref.json_index + 1, static_cast<std::uint32_t>(tape[ref.json_index]) - std::size_t{1}};
+}
+
+// Calls fn(element) for each element of the array `e` (checked to be one), in order.
+template <class Fn>
+void forEachArrayElement(const element& e, Fn&& fn) {
+  const TapeSpan span = spanOf(e);
+  for (std::size_t i = span.first; i < span.end;) {
+    const std::size_t item = i;
+    i = pastValue(span.tape, item);
+    fn(Tape::at(span.doc, item));
+  }
+}
+
+// Calls fn(key, document, value place) for each member of the object `e` (checked to be one), in order.
+template <class Fn>
+void forEachObjectMember(const element& e, Fn&& fn) {
+  const TapeSpan span = spanOf(e);
+  for (std::size_t i = span.first; i < span.end;) {
+    const std::size_t value = i + 1;
+    const std::string_view key = textAt(span.doc, i);
+    i = pastValue(span.tape, value);
+    fn(key, span.doc, value);
+  }
+}
 
 // Typed views of an element whose type was checked (no temporaries left dangling).
 inline simdjson::dom::array asArray(const element& e) {
@@ -214,9 +285,8 @@ struct Decoder<std::vector<T>> {
   static std::vector<T> decode(const element& e) {
     std::vector<T> out;
     if (e.type() == simdjson::dom::element_type::ARRAY) {
-      const auto array = asArray(e);
-      out.reserve(array.size());
-      for (element item : array) appendDecoded(out, item);
+      out.reserve(asArray(e).size());
+      forEachArrayElement(e, [&out](const element& item) { appendDecoded(out, item); });
       return out;
     }
     if (e.type() == simdjson::dom::element_type::OBJECT) {
@@ -305,16 +375,15 @@ void reportSkipped(std::string_view declaredType, const element& e);
 template <class T>
 std::vector<T> decodeListSkipping(const element& e) {
   if (e.type() != simdjson::dom::element_type::ARRAY) return decodeAs<std::vector<T>>(e);
-  const auto array = asArray(e);
   std::vector<T> out;
-  out.reserve(array.size());
-  for (element item : array) {
+  out.reserve(asArray(e).size());
+  forEachArrayElement(e, [&out](const element& item) {
     try {
       appendDecoded(out, item);
     } catch (const CodecError&) {
       reportSkipped(DeclaredTypeName<T>::get(), item);
     }
-  }
+  });
   return out;
 }
 
@@ -323,10 +392,10 @@ std::vector<T> decodeListSkipping(const element& e) {
 template <class Fn, bool kNulls = false>
 void forEachMember(const element& e, Fn&& fn) {
   if (e.type() == simdjson::dom::element_type::OBJECT) {
-    for (auto field : asObject(e)) {
-      if (!kNulls && field.value.is_null()) continue;
-      fn(field.key, field.value);
-    }
+    forEachObjectMember(e, [&fn](std::string_view key, const simdjson::dom::document* doc, std::size_t value) {
+      if (!kNulls && static_cast<char>(doc->tape[value] >> 56) == 'n') return;
+      fn(key, Tape::at(doc, value));
+    });
     return;
   }
   if (e.type() == simdjson::dom::element_type::ARRAY) {
