@@ -67,10 +67,9 @@ bool DeferredStyleBox::withinView(Gtk::ScrolledWindow& scroller) {
   // Not placed yet: taken as in view.
   if (!translate_coordinates(scroller, 0, 0, x, y)) return true;
   const int viewWidth = scroller.get_allocated_width(), viewHeight = scroller.get_allocated_height();
-  // Half a view on each side: a scroll of a few steps does not show a box still restyling.
-  const int marginX = viewWidth / 2, marginY = viewHeight / 2;
-  return x + get_allocated_width() > -marginX && x < viewWidth + marginX && y + get_allocated_height() > -marginY &&
-         y < viewHeight + marginY;
+  // No margin around the view: a box is restyled in the frame that first draws it, at the cost it has
+  // at a margin's edge, and a switch of theme restyles only what the reader sees.
+  return x + get_allocated_width() > 0 && x < viewWidth && y + get_allocated_height() > 0 && y < viewHeight;
 }
 
 void DeferredStyleBox::checkView() {

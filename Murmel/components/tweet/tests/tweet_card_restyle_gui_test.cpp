@@ -168,8 +168,8 @@ TEST_P(TweetCardRestyle, CardsOutOfViewSitOutASwitchWithoutMovingAndComeBackInTh
   sheet_.draw("tweet-restyle-" + variant + "-switched.png");
   for (std::size_t i = 0; i < cards_.size(); ++i) {
     SCOPED_TRACE(i);
-    // Within the view and half a view below it the cards restyle at once; past that they wait.
-    EXPECT_EQ(cards_[i]->contentDeferred(), before[i].get_y() >= kViewHeight * 3 / 2);
+    // The cards in view restyle at once; those below it wait.
+    EXPECT_EQ(cards_[i]->contentDeferred(), before[i].get_y() >= kViewHeight);
     EXPECT_TRUE(same(boxIn(*cards_[i], *list_), before[i])) << "the list did not move";
   }
   EXPECT_GT(deferred(), 0);

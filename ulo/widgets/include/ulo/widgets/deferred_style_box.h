@@ -3,10 +3,10 @@
 //
 // GTK 3 restyles every widget of the window when a sheet of the screen changes, but leaves a hidden
 // widget's style until it is shown again. Told of a change before it comes (sheetChanging(), which
-// whoever replaces a sheet of the screen calls first), a box lying more than half a view outside its
-// scrolled window's visible area hides its content and keeps reporting the size it had, so nothing in the
-// list moves. The content comes back, styled and measured in the new sheet, as soon as the box comes
-// within that margin (its scrolled window scrolls or changes size, the box is given another size or
+// whoever replaces a sheet of the screen calls first), a box lying outside its scrolled window's visible
+// area hides its content and keeps reporting the size it had, so nothing in the list moves. The content
+// comes back, styled and measured in the new sheet, as soon as any of the box comes into view (its
+// scrolled window scrolls or changes size, the box is given another size or
 // place), when the keyboard focus moves into it, or when showContent() asks. A box holding the keyboard
 // focus, or outside any scrolled window, keeps its content.
 //
