@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -149,20 +150,35 @@ std::optional<std::string_view> plainHostOf(std::string_view url) {
   } else {
     return std::nullopt;
   }
-  const std::size_t end = url.find_first_of("/?#");
+  // One look-up a character: the host's characters (lower case and no international labels: GLib gives
+  // such a host back as it stands), the characters that end it, and those a plain path may hold.
+  constexpr std::uint8_t kHost = 1;
+  constexpr std::uint8_t kEnd = 2;
+  constexpr std::uint8_t kPath = 4;
+  static constexpr auto kClass = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+      if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.') table[c] |= kHost;
+      if (c == '/' || c == '?' || c == '#') table[c] |= kEnd;
+      if (c > 0x20 && c < 0x7F && c != '%' && c != '\\' && c != '"' && c != '<' && c != '>' && c != '^' && c != '`' &&
+          c != '{' && c != '|' && c != '}' && c != '[' && c != ']') {
+        table[c] |= kPath;
+      }
+    }
+    return table;
+  }();
+  const auto is = [](char c, std::uint8_t what) { return (kClass[static_cast<unsigned char>(c)] & what) != 0; };
+  std::size_t end = 0;
+  while (end < url.size() && is(url[end], kHost)) ++end;
+  if (end < url.size() && !is(url[end], kEnd)) return std::nullopt;
   const std::string_view host = url.substr(0, end);
-  // Lower case and no international labels: GLib gives such a host back as it stands.
-  const auto hostChar = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'; };
-  const auto pathChar = [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u > 0x20 && u < 0x7F && c != '%' && c != '\\' && c != '"' && c != '<' && c != '>' && c != '^' &&
-           c != '`' && c != '{' && c != '|' && c != '}' && c != '[' && c != ']';
-  };
   if (host.empty() || host.front() == '.' || host.find("..") != std::string_view::npos ||
-      host.find("xn--") != std::string_view::npos || !std::ranges::all_of(host, hostChar)) {
+      host.find("xn--") != std::string_view::npos) {
     return std::nullopt;
   }
-  if (end != std::string_view::npos && !std::ranges::all_of(url.substr(end), pathChar)) return std::nullopt;
+  for (std::size_t at = end; at < url.size(); ++at) {
+    if (!is(url[at], kPath)) return std::nullopt;
+  }
   return host;
 }
 
@@ -243,12 +259,17 @@ const tarvix::NoteTweetResult* longNoteOf(const tarvix::Tweet& t) {
 }
 
 // The entities of a note's text: its own (the links of the cut text are other short links, and the cut
-// text lacks what stands after the cut). The tweet's attached media stay the tweet's.
-EntitiesData noteEntitiesOf(const tarvix::Tweet& t, EntitiesData tweet) {
+// text lacks what stands after the cut). The tweet's attached media stay the tweet's. The cut text's
+// other entities are not made at all: two in five posts of a page can be long.
+EntitiesData noteEntitiesOf(const tarvix::Tweet& t, const tarvix::TweetLegacy& l) {
   const tarvix::Entities* own = t.noteTweet->noteTweetResults->entitySet.get();
-  if (own == nullptr) return tweet;
+  if (own == nullptr) return l.entities ? EntitiesData::fromV3(*l.entities) : EntitiesData{};
   EntitiesData out = EntitiesData::fromV3(*own);
-  out.media = std::move(tweet.media);
+  out.media.clear();
+  if (l.entities && l.entities->media) {
+    out.media.reserve(l.entities->media->size());
+    for (const auto& m : *l.entities->media) out.media.push_back(EntitiesMediaData::fromV3(m));
+  }
   return out;
 }
 
@@ -276,7 +297,13 @@ std::string visibleTextOf(const std::string& fullText, const std::optional<std::
   if (quoteUrl) removeAll(text, *quoteUrl);
   for (const auto& m : entities.media) removeAll(text, m.url);
   for (const auto& u : entities.urls) replaceAll(text, u.url, u.displayUrl);
-  return parseHtmlEntities(trimmed(text));
+  const std::string_view kept = trimmed(text);
+  if (kept.find('&') != std::string_view::npos) return parseHtmlEntities(kept);
+  // Most texts hold no entity to unescape: the trimmed text is cut in place instead of copied again.
+  const auto begin = static_cast<std::size_t>(kept.data() - text.data());
+  text.resize(begin + kept.size());
+  text.erase(0, begin);
+  return text;
 }
 
 std::string parseSource(const std::optional<std::string>& source) {
@@ -284,15 +311,21 @@ std::string parseSource(const std::optional<std::string>& source) {
   // The first run of word characters and white space between the end of a tag (">") and the start of a
   // closing tag ("</"); a scan, since this runs for every tweet of every page.
   const std::string& text = *source;
+  // Word characters and ASCII white space, one look-up each (names have spaces: "Twitter Web App").
+  static constexpr auto kRun = [] {
+    std::array<bool, 128> table{};
+    for (int c = 0; c < 128; ++c) {
+      // (isTrimmableSpace's ASCII white space: tab to carriage return, and the space.)
+      table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                 (c >= 9 && c <= 13) || c == ' ';
+    }
+    return table;
+  }();
   auto runEnd = [&](std::size_t at) {
     while (at < text.size()) {
       const auto c = static_cast<unsigned char>(text[at]);
-      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
-        ++at;
-        continue;
-      }
-      if (c < 0x80) {  // ASCII white space without decoding (names have spaces: "Twitter Web App")
-        if (!isTrimmableSpace(c)) break;
+      if (c < 0x80) {
+        if (!kRun[c]) break;
         ++at;
         continue;
       }
@@ -363,12 +396,12 @@ LegacyTweetData convert(const tarvix::Tweet& delivered, PageUsers* users, const 
 
   // A long post shows whole: its note text with the note's own links, mentions and hashtags.
   // The shown text is made once, from whichever text is shown: two in five posts of a page can be long.
-  out.entities = l.entities ? EntitiesData::fromV3(*l.entities) : EntitiesData{};
   if (const tarvix::NoteTweetResult* note = longNoteOf(t)) {
     out.text = note->text;
-    out.entities = noteEntitiesOf(t, std::move(out.entities));
+    out.entities = noteEntitiesOf(t, l);
   } else {
     out.text = l.fullText;
+    if (l.entities) out.entities = EntitiesData::fromV3(*l.entities);
   }
   out.visibleText = visibleTextOf(out.text, out.quoteUrl, out.entities);
 

@@ -39,13 +39,20 @@ VideoMediaData VideoMediaData::fromV3(const tarvix::Media& media) {
   }
   if (info && info->durationMillis) out.duration = std::chrono::milliseconds(*info->durationMillis);
   if (info && info->variants && !info->variants->empty()) {
-    std::vector<const tarvix::MediaVideoInfoVariantsInner*> sorted;
-    for (const auto& v : *info->variants) sorted.push_back(&v);
-    // Stable, so that variants of equal rank keep the service's order.
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) {
+    const auto before = [](const auto* a, const auto* b) {
       if (a->bitrate && b->bitrate) return *a->bitrate < *b->bitrate;
       return a->bitrate.has_value() && !b->bitrate.has_value();
-    });
+    };
+    std::vector<const tarvix::MediaVideoInfoVariantsInner*> sorted;
+    sorted.reserve(info->variants->size());
+    // Stable, so that variants of equal rank keep the service's order: each is put after those of equal
+    // rank already placed. A medium has a handful of them; a merge sort's buffer would cost more.
+    for (const auto& v : *info->variants) {
+      auto at = sorted.end();
+      while (at != sorted.begin() && before(&v, *(at - 1))) --at;
+      sorted.insert(at, &v);
+    }
+    out.variants.reserve(sorted.size());
     for (const auto* v : sorted)
       if (v->url) out.variants.push_back(*v->url);
   }

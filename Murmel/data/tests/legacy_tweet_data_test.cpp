@@ -1,6 +1,7 @@
 // LegacyTweetData.fromV3 over real tweets of the captures, and made-up tweets for the rules the captures
 // do not show (media orders, link previews, visible text, translatable).
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "murmel/data/legacy_tweet_data.h"
@@ -200,6 +201,32 @@ TEST(LegacyTweetDataTest, PreviewLinksSkipTheVideoSiteAndBrokenLinks) {
   EXPECT_EQ(t.previewUrls, (std::vector<std::string>{"https://www.youtube.com/watch?v=2", "https://example.org/page"}));
   EXPECT_EQ(t.previewUrl, "https://example.org/page");
   EXPECT_EQ(t.visibleText, "a shown b shown c shown d shown e shown");
+}
+
+// Whether a link gets a preview card rests on its host: plain addresses are read without GLib's parser,
+// and must give what it gives (the video site's hosts get none, nor does a link that is no address).
+TEST(LegacyTweetDataTest, PreviewHostsAreGLibsHosts) {
+  const std::vector<std::string> links = {
+      "https://youtu.be/abc", "https://youtu.be", "https://youtu.be?x=1", "https://youtu.be#top", "http://youtu.be/a",
+      "https://YOUTU.BE/abc", "https://youtu.be:443/abc", "https://me@youtu.be/abc", "https://.youtu.be/abc",
+      "https://youtu..be/abc", "https://youtube.com.example/x", "https://example.org/youtube.com", "https://xn--80ak6aa92e.com/x",
+      "https://youtu.be/a b", "https://youtu.be/%61", "https://youtu.be/a|b", "https://youtu.be\\abc", "https://you_tu.be/x",
+      "https://[::1]/x", "https://[broken", "ftp://youtu.be/x", "https://youtube.com/watch?v=1&t=2#c", "https://example.org/~a/{b}",
+      "https://example.org/\xC3\xA9", "https://exa\xC3\xA9mple.org/x", "https://a-b.c0/x/y?z=/#/"};
+  const auto glibPreview = [](const std::string& url) {
+    GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr);
+    if (uri == nullptr) return false;
+    const std::string host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
+    g_uri_unref(uri);
+    return host != "youtu.be" && !host.starts_with("youtube.com");
+  };
+  for (const auto& link : links) {
+    auto json = tweetJson("10", "see https://t.co/1");
+    json["legacy"].as_object()["entities"].as_object()["urls"] = boost::json::array{
+        {{"url", "https://t.co/1"}, {"expanded_url", link}, {"display_url", "shown"}}};
+    const auto t = LegacyTweetData::fromV3(decodeTweet(json));
+    EXPECT_EQ(t.previewUrls.size() == 1, glibPreview(link)) << link;
+  }
 }
 
 TEST(LegacyTweetDataTest, VisibleTextTrimsAndUnescapes) {

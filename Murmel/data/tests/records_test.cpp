@@ -145,6 +145,16 @@ TEST(VideoMediaDataTest, VariantOrderAspectRatioAndBestUrl) {
   EXPECT_FALSE(v.duration);
   EXPECT_EQ(v.type, MediaType::video);
 
+  // Variants of equal rank keep the service's order.
+  json["video_info"] = {{"variants", boost::json::array{{{"bitrate", 300}, {"url", "a"}},
+                                                        {{"url", "n1"}},
+                                                        {{"bitrate", 300}, {"url", "b"}},
+                                                        {{"bitrate", 100}, {"url", "c"}},
+                                                        {{"url", "n2"}},
+                                                        {{"bitrate", 300}, {"url", "d"}}}}};
+  EXPECT_EQ(VideoMediaData::fromV3(decodeMedia(json)).variants,
+            (std::vector<std::string>{"c", "a", "b", "d", "n1", "n2"}));
+
   json["video_info"] = {{"aspect_ratio", boost::json::array{1}}};
   const auto bare = VideoMediaData::fromV3(decodeMedia(json));
   EXPECT_EQ(bare.bestUrl(), "");

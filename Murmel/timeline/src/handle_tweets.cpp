@@ -1,6 +1,7 @@
 #include "murmel/timeline/handle_tweets.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "murmel/async/worker_pool.h"
 #include "murmel/log/logger.h"
@@ -119,7 +120,7 @@ HandledTweets filterAndConvert(const std::vector<tarvix::TweetApiUtils>& page, c
   // A page names few users many times (a list page: 227 tweets by 96): each is converted once.
   data::PageUsers users;
   std::size_t index = 0;
-  for (const auto& [t, thread] : tweets) {
+  for (auto& [t, thread] : tweets) {
     ++index;
     if (!t->tweet) {
       out.dropped.push_back("dropped item " + std::to_string(index) + ": no tweet");
@@ -128,7 +129,7 @@ HandledTweets filterAndConvert(const std::vector<tarvix::TweetApiUtils>& page, c
     if (filterTweet(*t->tweet, filter) || t->promotedMetadata) continue;
     try {
       auto& tweet = out.tweets.emplace_back(RecordOf{*t->tweet, users});
-      tweet.threadId = thread;
+      tweet.threadId = std::move(thread);
     } catch (const std::exception& e) {
       out.dropped.push_back("dropped tweet " + t->tweet->restId + ": " + e.what());
     }
