@@ -28,24 +28,23 @@ bool lenientUri(const std::string& text) {
   } else {
     rest = {};
   }
-  if (!rest.empty()) {
-    // One look-up a character: the address is read whole for every author.
-    static constexpr auto kPlain = [] {
-      std::array<bool, 256> table{};
-      for (int c = 0; c < 256; ++c) {
-        table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                   c == '.' || c == '_' || c == '~' || c == '/';
-      }
-      return table;
-    }();
-    const auto plain = [](char c) { return kPlain[static_cast<unsigned char>(c)]; };
-    const std::size_t path = rest.find('/');
-    const std::string_view host = rest.substr(0, path);
-    // (find_first_of would call memchr once for each character of the host.)
-    const auto hostChar = [](char c) { return c != '_' && c != '~'; };
-    if (!host.empty() && std::ranges::all_of(host, hostChar) && std::ranges::all_of(rest, plain)) {
-      return true;
+  // One look-up a character, in one pass: the address is read whole for every author.
+  static constexpr auto kPlain = [] {
+    std::array<std::uint8_t, 256> table{};
+    constexpr std::uint8_t kPath = 1;
+    constexpr std::uint8_t kHost = 2;
+    for (int c = 0; c < 256; ++c) {
+      const bool name = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+      if (name || c == '_' || c == '~' || c == '/') table[c] |= kPath;
+      if (name) table[c] |= kHost;
     }
+    return table;
+  }();
+  std::size_t at = 0;
+  while (at < rest.size() && rest[at] != '/' && (kPlain[static_cast<unsigned char>(rest[at])] & 2) != 0) ++at;
+  if (at > 0 && (at == rest.size() || rest[at] == '/')) {
+    while (at < rest.size() && (kPlain[static_cast<unsigned char>(rest[at])] & 1) != 0) ++at;
+    if (at == rest.size()) return true;
   }
   return g_uri_is_valid(text.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr);
 }

@@ -1,5 +1,6 @@
 // The user, profile picture, video, relationship, list and translation records.
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "murmel/data/legacy_tweet_data.h"
@@ -116,6 +117,18 @@ TEST(UserProfileImageTest, Sizes) {
   }
   const auto escaped = UserProfileImage::fromUrl("https://pbs.twimg.com/a%20b_normal.jpg?x=1");
   EXPECT_EQ(escaped.bigger, "https://pbs.twimg.com/a%20b_bigger.jpg?x=1");
+
+  // Plain addresses are accepted without GLib's parser, and must be exactly those it accepts.
+  for (const std::string url :
+       {"https://pbs.twimg.com/a_normal.jpg", "http://pbs.twimg.com/a_normal.jpg", "https://pbs.twimg.com", "https://",
+        "https:///a_normal.jpg", "https://a_b.example/x_normal.jpg", "https://a~b.example/x_normal.jpg",
+        "https://PBS.twimg.com/A-b.c~d_normal.JPG", "https://pbs.twimg.com/a b_normal.jpg", "https://pbs.twimg.com/\xC3\xA9",
+        "pbs.twimg.com/a_normal.jpg", "", "https://pbs.twimg.com:443/a", "https://me@pbs.twimg.com/a",
+        "https://pbs.twimg.com/a?b#c", "https://pbs.twimg.com/a%zz", "https://pbs.twimg.com//a", "ftp://pbs.twimg.com/a"}) {
+    EXPECT_EQ(UserProfileImage::fromUrl(url).normal.has_value(),
+              g_uri_is_valid(url.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr) != FALSE)
+        << url;
+  }
 
   // Every marker is swapped, and a marker formed only by a removal stays.
   const auto twice = UserProfileImage::fromUrl("https://pbs.twimg.com/x_normal/_no_normalrmal_normal.png");

@@ -3,10 +3,15 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <bit>
 #include <clocale>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "murmel/ascii/ascii.h"
 #include "murmel/async/promise.h"
@@ -81,6 +86,22 @@ Lowered asciiLettersLowered(std::string_view text) {
   std::uint64_t seen = 0;
   bool special = false;
   std::size_t at = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes a step where the processor has them: a capital is a byte above '@' and below '['
+  // (compared as signed bytes, so no byte above 0x7F is one); only the bytes above 0x7F are looked at.
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i capitals =
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered.data() + at),
+                     _mm_or_si128(bytes, _mm_and_si128(capitals, _mm_set1_epi8(0x20))));
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    if (high != 0) {
+      seen |= kHighBits;
+      for (unsigned m = high; m != 0 && !special; m &= m - 1) special = lowersToAscii(text, at + std::countr_zero(m));
+    }
+  }
+#endif
   for (; at + 8 <= text.size(); at += 8) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + at, 8);

@@ -117,7 +117,9 @@ TEST(HandleTweetsTest, LowerCaseIsGLibsForPlainAndOtherTexts) {
                         Mute{"\xC3\xBC" "1234\xE2\x84\xAA" "ey", "4key", true},
                         Mute{"abcdefg\xC4\xB0STANBUL \xC3\xBC", "gi", true},
                         Mute{"abcdefg\xC4\xB0STANBUL \xC3\xBC", "istanbul", false},
-                        Mute{"\xC3\xBCn\xC3\xAF" "code \xE2\x84\xAA", "e k", true}}) {
+                        Mute{"\xC3\xBCn\xC3\xAF" "code \xE2\x84\xAA", "e k", true},
+                        Mute{"0123456789abcde\xE2\x84\xAA" "ELVIN \xC3\xBC" "ber", "ekelvin", true},
+                        Mute{"0123456789ABCDEFGHIJ \xC3\xBC" "ber ALLES", "defghij", true}}) {
     EXPECT_EQ(MuteKeywords({m.keyword}).matches(m.text), m.muted) << m.text << " / " << m.keyword;
   }
 }
@@ -246,6 +248,33 @@ TEST(HandleTweetsTest, TweetsOfOneUserShareTheirRecordWithinAPageOnly) {
       for (const auto* u : usersOf(t)) EXPECT_FALSE(firstPage.contains(u)) << t.id << " holds a user of the first page";
     }
   }
+}
+
+// A tweet stands once on a page, where it stood first, however many tweets a page's conversations hold.
+TEST(HandleTweetsTest, EachTweetOfAPageStandsOnceWhereItStoodFirst) {
+  std::vector<tarvix::TweetApiUtils> replies;
+  std::vector<std::string> expected = {"1", "2"};
+  for (int id = 3; id <= 40; ++id) {
+    replies.push_back(entryOf(tweetJson(std::to_string(id), "reply")));
+    expected.push_back(std::to_string(id));
+    if (id % 5 == 0) replies.push_back(entryOf(tweetJson(std::to_string(id - 2), "again")));
+  }
+  replies.push_back(entryOf(tweetJson("1", "the first again")));
+  auto module = entryOf(tweetJson("2", "root")).toBuilder();
+  module.reply = std::make_shared<const std::vector<tarvix::TweetApiUtils>>(replies);
+  const std::vector<tarvix::TweetApiUtils> page = {entryOf(tweetJson("1", "first")), module.build(),
+                                                   entryOf(tweetJson("7", "from the conversation")),
+                                                   entryOf(tweetJson("41", "last")), entryOf(tweetJson("12345678901234567", "long id")),
+                                                   entryOf(tweetJson("12345678901234567", "long id again"))};
+  expected.insert(expected.end(), {"41", "12345678901234567"});
+  std::vector<std::string> shown;
+  std::size_t inThread = 0;
+  for (const auto& [record, thread] : pageTweets(page)) {
+    shown.push_back(record->tweet->legacy->idStr);
+    if (thread == "2") ++inThread;
+  }
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(inThread, 39U);  // the root and its 38 new replies
 }
 
 TEST(HandleTweetsTest, ResultForAGoneOwnerIsDropped) {
