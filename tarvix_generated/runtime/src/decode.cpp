@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 #include "murmel/log/logger.h"
 
@@ -377,25 +377,66 @@ bool sameValue(const element& a, const element& b) {
   return endA - fromA == endB - fromB && std::memcmp(bufA + fromA, bufB + fromB, endA - fromA) == 0;
 }
 
-struct SharedKey {
-  const void* type;
-  std::string_view key;
-  bool operator==(const SharedKey&) const = default;
-};
-struct SharedKeyHash {
-  std::size_t operator()(const SharedKey& k) const noexcept {
-    return std::hash<std::string_view>()(k.key) ^ std::hash<const void*>()(k.type);
+// The models shared in the page being decoded on this thread, by type and key text (the first copy of
+// each key; a different copy under the same key is decoded on its own): an open table kept by the
+// thread, whose slots a page fills without a heap block each (a list page keeps some hundred users).
+class SharedTable {
+ public:
+  struct Slot {
+    const void* type = nullptr;
+    std::string_view key;
+    element json;
+    std::shared_ptr<const void> value;
+  };
+
+  // The slot of that key: its own, or the empty one where it would go.
+  Slot& slotOf(const void* type, std::string_view key) {
+    if (slots_.empty()) slots_.resize(256);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hashOf(type, key) & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (slot.type == nullptr || (slot.type == type && slot.key == key)) return slot;
+    }
   }
-};
-struct SharedValue {
-  element json;
-  std::shared_ptr<const void> value;
+  void fill(Slot& slot, const void* type, std::string_view key, const element& json,
+            std::shared_ptr<const void> value) {
+    slot = Slot{type, key, json, std::move(value)};
+    // At most half full, so that a key's run of slots stays short.
+    if (++used_ * 2 > slots_.size()) grow();
+  }
+  void clear() {
+    if (used_ == 0) return;
+    for (Slot& slot : slots_) slot = Slot{};
+    used_ = 0;
+  }
+
+ private:
+  // Ids of the service are mostly long runs of digits alike at the start: their last bytes, their
+  // length and the model type tell them apart.
+  static std::size_t hashOf(const void* type, std::string_view key) {
+    std::uint64_t tail = 0;
+    const std::size_t n = std::min<std::size_t>(key.size(), sizeof tail);
+    if (n != 0) std::memcpy(&tail, key.data() + key.size() - n, n);
+    std::uint64_t h = (tail ^ (key.size() << 56) ^ reinterpret_cast<std::uintptr_t>(type)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    used_ = 0;
+    for (Slot& slot : old) {
+      if (slot.type == nullptr) continue;
+      slotOf(slot.type, slot.key) = std::move(slot);
+      ++used_;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
 };
 
-// The models shared in the page being decoded on this thread, by type and key text (the first copy of
-// each key; a different copy under the same key is decoded on its own).
-std::unordered_map<SharedKey, SharedValue, SharedKeyHash>& pageShared() {
-  thread_local std::unordered_map<SharedKey, SharedValue, SharedKeyHash> shared;
+SharedTable& pageShared() {
+  thread_local SharedTable shared;
   return shared;
 }
 
@@ -447,20 +488,18 @@ std::string_view pageSharedKey(const element& e, std::string_view member) {
 }
 
 std::shared_ptr<const void> findPageShared(const void* type, std::string_view key, const element& e) {
-  auto& shared = pageShared();
-  auto it = shared.find(SharedKey{type, key});
-  if (it == shared.end() || !sameValue(it->second.json, e)) return nullptr;
-  return it->second.value;
+  const SharedTable::Slot& slot = pageShared().slotOf(type, key);
+  if (slot.type == nullptr || !sameValue(slot.json, e)) return nullptr;
+  return slot.value;
 }
 
 void keepPageShared(const void* type, std::string_view key, const element& e,
                     std::shared_ptr<const void> value) {
-  pageShared().try_emplace(SharedKey{type, key}, SharedValue{e, std::move(value)});
+  SharedTable& shared = pageShared();
+  SharedTable::Slot& slot = shared.slotOf(type, key);
+  if (slot.type == nullptr) shared.fill(slot, type, key, e, std::move(value));
 }
 
-void endPageShared() {
-  auto& shared = pageShared();
-  if (!shared.empty()) shared.clear();
-}
+void endPageShared() { pageShared().clear(); }
 
 }  // namespace tarvix::codec
