@@ -458,6 +458,73 @@ void click(Gtk::Widget& widget, double x, double y) {
   }
 }
 
+// A left button's release at (x, y) of `widget`, delivered as the window system does: to the widget
+// with the window under the pointer, in that window's coordinates, and up through its parents.
+void releaseOn(Gtk::Widget& widget, int x, int y) {
+  GdkWindow* window = widget.get_window()->gobj();
+  gpointer owner = nullptr;
+  gdk_window_get_user_data(window, &owner);
+  ASSERT_NE(owner, nullptr);
+  int wx = 0, wy = 0;
+  ASSERT_TRUE(gtk_widget_translate_coordinates(GTK_WIDGET(widget.gobj()), GTK_WIDGET(owner), x, y, &wx, &wy));
+  GdkEvent* event = gdk_event_new(GDK_BUTTON_RELEASE);
+  event->button.window = GDK_WINDOW(g_object_ref(window));
+  event->button.button = 1;
+  event->button.x = wx;
+  event->button.y = wy;
+  gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_propagate_event(GTK_WIDGET(owner), event);
+  gdk_event_free(event);
+}
+
+TEST_F(TweetCardSheet, TheAuthorAndTheRetweeterRowsOpenTheirUsersAndTheRestTheTweet) {
+  LegacyTweetData tweet;
+  for (const auto& [name, t] : pick()) {
+    if (name == "retweet") tweet = t;
+  }
+  ASSERT_TRUE(tweet.isRetweet());
+  std::vector<std::string> opened;
+  TweetCardOptions options;
+  options.createDelegates = [&opened](const LegacyTweetData&) {
+    TweetDelegates d;
+    d.onShowTweet = [&opened](ViewRef) { opened.push_back("tweet"); };
+    d.onShowUser = [&opened](ViewRef) { opened.push_back("user"); };
+    d.onShowRetweeter = [&opened](ViewRef) { opened.push_back("retweeter"); };
+    return d;
+  };
+  OverlayHost* host = cardInHost(testing::builtInLightTheme(), tweet, options, 600, 400);
+  auto* avatar = gtk::find<Gtk::Widget>(*host, [](Gtk::Widget& w) { return w.get_name() == "tweet-avatar"; });
+  ASSERT_NE(avatar, nullptr);
+  Gtk::Widget* authorRow = avatar->get_parent();
+  auto* column = dynamic_cast<Gtk::Box*>(authorRow->get_parent());
+  ASSERT_NE(column, nullptr);
+  Gtk::Widget* retweeterRow = column->get_children().front();
+  ASSERT_NE(retweeterRow, authorRow);
+  auto* text = gtk::find<ulo::TwitterText>(*host, [](ulo::TwitterText&) { return true; });
+  ASSERT_NE(text, nullptr);
+
+  const struct {
+    Gtk::Widget* widget;
+    int x, y;
+    const char* opens;
+    const char* where;
+  } clicks[] = {
+      {authorRow, authorRow->get_allocated_width() / 2, authorRow->get_allocated_height() / 2, "user", "the author's row"},
+      {avatar, 4, avatar->get_allocated_height() / 2, "user", "the author's picture"},
+      {retweeterRow, 4, retweeterRow->get_allocated_height() / 2, "retweeter", "the retweeter's line"},
+      // The gap under the retweeter's line belongs to it, as it did to the box that wrapped it.
+      {retweeterRow, 4, retweeterRow->get_allocated_height() + retweeterRow->get_margin_bottom() - 1, "retweeter",
+       "the gap under the retweeter's line"},
+      {text, 4, text->get_allocated_height() / 2, "tweet", "the text"},
+      {column->get_parent(), 1, column->get_parent()->get_allocated_height() / 2, "tweet", "the card's edge beside the rows"},
+  };
+  for (const auto& click : clicks) {
+    opened.clear();
+    releaseOn(*click.widget, click.x, click.y);
+    EXPECT_EQ(opened, std::vector<std::string>{click.opens}) << click.where;
+  }
+}
+
 TEST_F(TweetCardSheet, PictureOpensTheGalleryOnItPagesAndLikesThroughTheLiveCopy) {
   LegacyTweetData tweet;
   for (const auto& [name, t] : pick()) {
