@@ -59,8 +59,8 @@ std::size_t heapOf(const murmel::data::UserData& u) {
   if (u.descriptionEntities) n += heapOf(*u.descriptionEntities);
   if (u.url) n += heapOf(u.url->displayUrl) + heapOf(u.url->expandedUrl) + heapOf(u.url->url);
   if (u.profileImage) {
-    n += heapOf(u.profileImage->mini) + heapOf(u.profileImage->normal) + heapOf(u.profileImage->bigger) +
-         heapOf(u.profileImage->original);
+    // A picture from the service holds its one address; the other sizes are made when asked for.
+    n += heapOf(u.profileImage->normal());
   }
   return n;
 }

@@ -96,7 +96,9 @@ std::vector<LegacyTweetData> tweets(std::size_t n, const murmel::testing::FakeSe
     t.quote.reset();  // a quoted tweet's pictures would come from the real host
     if (t.user->profileImage) {
       murmel::data::UserData user = *t.user;
-      user.profileImage->bigger = service.url("/avatar/" + std::to_string(i % 97));
+      const auto& image = *user.profileImage;
+      user.profileImage = murmel::data::UserProfileImage::of(image.mini(), image.normal(),
+                                                              service.url("/avatar/" + std::to_string(i % 97)), image.original());
       t.user = std::move(user);
     }
     out.push_back(std::move(t));

@@ -103,10 +103,37 @@ std::optional<Instant> instantFromJson(const boost::json::object& o, std::string
 
 UserProfileImage UserProfileImage::fromUrl(const std::string& url) {
   // Swapping the size marker keeps an address valid or invalid: one check serves all four.
-  if (!lenientUri(url)) return UserProfileImage{};
-  const Markers markers = markersOf(url);
-  return UserProfileImage{withSize(url, markers, "_mini"), url, withSize(url, markers, "_bigger"),
-                          withSize(url, markers, "")};
+  UserProfileImage out;
+  if (lenientUri(url)) out.normal_ = url;
+  return out;
+}
+
+UserProfileImage UserProfileImage::of(std::optional<std::string> mini, std::optional<std::string> normal,
+                                      std::optional<std::string> bigger, std::optional<std::string> original) {
+  // Sizes that fromUrl would make are kept as fromUrl keeps them: equal sets are held alike.
+  UserProfileImage out = normal ? fromUrl(*normal) : UserProfileImage{};
+  if (out.normal_ != normal || out.mini() != mini || out.bigger() != bigger || out.original() != original) {
+    out.normal_ = std::move(normal);
+    out.given_ = std::make_shared<const Given>(Given{std::move(mini), std::move(bigger), std::move(original)});
+  }
+  return out;
+}
+
+std::optional<std::string> UserProfileImage::sized(std::size_t given, std::string_view marker) const {
+  if (given_) return (*given_)[given];
+  if (!normal_) return std::nullopt;
+  return withSize(*normal_, markersOf(*normal_), marker);
+}
+
+std::optional<std::string> UserProfileImage::mini() const { return sized(0, "_mini"); }
+std::optional<std::string> UserProfileImage::bigger() const { return sized(1, "_bigger"); }
+std::optional<std::string> UserProfileImage::original() const { return sized(2, ""); }
+
+bool UserProfileImage::operator==(const UserProfileImage& other) const {
+  // Each set is held one way only (see of): made sizes never equal given ones.
+  if (normal_ != other.normal_) return false;
+  if (given_ == other.given_) return true;
+  return given_ && other.given_ && *given_ == *other.given_;
 }
 
 UserData UserData::fromV3(const tarvix::User& user) {
@@ -139,10 +166,10 @@ namespace {
 
 boost::json::value imageJson(const std::optional<UserProfileImage>& image) {
   if (!image) return nullptr;
-  return boost::json::object{{"mini", json::orNull(image->mini)},
-                             {"normal", json::orNull(image->normal)},
-                             {"bigger", json::orNull(image->bigger)},
-                             {"original", json::orNull(image->original)}};
+  return boost::json::object{{"mini", json::orNull(image->mini())},
+                             {"normal", json::orNull(image->normal())},
+                             {"bigger", json::orNull(image->bigger())},
+                             {"original", json::orNull(image->original())}};
 }
 
 }  // namespace
@@ -178,8 +205,8 @@ UserData UserData::fromJson(const boost::json::object& o) {
   if (const auto* u = json::optObj(o, "url"))
     out.url = UrlData{json::str(*u, "displayUrl"), json::str(*u, "expandedUrl"), json::str(*u, "url")};
   if (const auto* i = json::optObj(o, "profileImage")) {
-    out.profileImage = UserProfileImage{json::optStr(*i, "mini"), json::optStr(*i, "normal"),
-                                        json::optStr(*i, "bigger"), json::optStr(*i, "original")};
+    out.profileImage = UserProfileImage::of(json::optStr(*i, "mini"), json::optStr(*i, "normal"),
+                                            json::optStr(*i, "bigger"), json::optStr(*i, "original"));
   }
   out.location = json::optStr(o, "location");
   out.isProtected = json::boolean(o, "isProtected");
@@ -196,7 +223,7 @@ std::string UserData::toString() const {
   f.field("id", id).field("name", name).field("screenName", screenName).field("description", description);
   f.raw("descriptionEntities", descriptionEntities ? descriptionEntities->toString() : "null");
   f.field("url", url ? std::optional<std::string>(url->url) : std::nullopt);
-  f.field("profileImage", profileImage ? profileImage->normal : std::nullopt);
+  f.field("profileImage", profileImage ? profileImage->normal() : std::nullopt);
   f.field("location", location).field("isProtected", isProtected).field("isVerified", isVerified);
   f.field("followersCount", followersCount).field("followingCount", followingCount).field("tweetCount", tweetCount);
   f.field("createdAt", createdAt ? std::optional<std::int64_t>(createdAt->time_since_epoch().count()) : std::nullopt);

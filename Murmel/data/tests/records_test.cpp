@@ -52,7 +52,7 @@ TEST(UserDataTest, FromLegacyUser) {
   ASSERT_TRUE(u.createdAt);
   EXPECT_EQ(u.createdAt->time_since_epoch(), std::chrono::milliseconds(1175172886000));
   ASSERT_TRUE(u.profileImage);
-  EXPECT_EQ(u.profileImage->bigger, "https://pbs.example/p/abc_bigger.jpg");
+  EXPECT_EQ(u.profileImage->bigger(), "https://pbs.example/p/abc_bigger.jpg");
 
   const auto back = UserData::fromJson(boost::json::parse(boost::json::serialize(u.toJson())).as_object());
   EXPECT_EQ(back, u);
@@ -101,22 +101,22 @@ TEST(UserDataTest, CreationTimesReadLikeTheWrappersDateReader) {
 
 TEST(UserProfileImageTest, Sizes) {
   const auto image = UserProfileImage::fromUrl("https://pbs.twimg.com/profile_images/1/a_normal.jpg");
-  EXPECT_EQ(image.mini, "https://pbs.twimg.com/profile_images/1/a_mini.jpg");
-  EXPECT_EQ(image.normal, "https://pbs.twimg.com/profile_images/1/a_normal.jpg");
-  EXPECT_EQ(image.bigger, "https://pbs.twimg.com/profile_images/1/a_bigger.jpg");
-  EXPECT_EQ(image.original, "https://pbs.twimg.com/profile_images/1/a.jpg");
+  EXPECT_EQ(image.mini(), "https://pbs.twimg.com/profile_images/1/a_mini.jpg");
+  EXPECT_EQ(image.normal(), "https://pbs.twimg.com/profile_images/1/a_normal.jpg");
+  EXPECT_EQ(image.bigger(), "https://pbs.twimg.com/profile_images/1/a_bigger.jpg");
+  EXPECT_EQ(image.original(), "https://pbs.twimg.com/profile_images/1/a.jpg");
 
   const auto plain = UserProfileImage::fromUrl("https://pbs.twimg.com/p.jpg");
-  EXPECT_EQ(plain.mini, plain.normal);
-  EXPECT_EQ(plain.bigger, plain.original);
-  EXPECT_EQ(plain.mini, "https://pbs.twimg.com/p.jpg");
+  EXPECT_EQ(plain.mini(), plain.normal());
+  EXPECT_EQ(plain.bigger(), plain.original());
+  EXPECT_EQ(plain.mini(), "https://pbs.twimg.com/p.jpg");
 
   // Addresses beyond the plain form are checked by the full parser, which is lenient but not blind.
   for (const char* bad : {"https://[::1/_normal", "https://pbs.twimg.com:99999/a_normal.jpg"}) {
-    EXPECT_FALSE(UserProfileImage::fromUrl(bad).normal) << bad;
+    EXPECT_FALSE(UserProfileImage::fromUrl(bad).normal()) << bad;
   }
   const auto escaped = UserProfileImage::fromUrl("https://pbs.twimg.com/a%20b_normal.jpg?x=1");
-  EXPECT_EQ(escaped.bigger, "https://pbs.twimg.com/a%20b_bigger.jpg?x=1");
+  EXPECT_EQ(escaped.bigger(), "https://pbs.twimg.com/a%20b_bigger.jpg?x=1");
 
   // Plain addresses are accepted without GLib's parser, and must be exactly those it accepts.
   for (const std::string url :
@@ -125,16 +125,48 @@ TEST(UserProfileImageTest, Sizes) {
         "https://PBS.twimg.com/A-b.c~d_normal.JPG", "https://pbs.twimg.com/a b_normal.jpg", "https://pbs.twimg.com/\xC3\xA9",
         "pbs.twimg.com/a_normal.jpg", "", "https://pbs.twimg.com:443/a", "https://me@pbs.twimg.com/a",
         "https://pbs.twimg.com/a?b#c", "https://pbs.twimg.com/a%zz", "https://pbs.twimg.com//a", "ftp://pbs.twimg.com/a"}) {
-    EXPECT_EQ(UserProfileImage::fromUrl(url).normal.has_value(),
+    EXPECT_EQ(UserProfileImage::fromUrl(url).normal().has_value(),
               g_uri_is_valid(url.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr) != FALSE)
         << url;
   }
 
   // Every marker is swapped, and a marker formed only by a removal stays.
   const auto twice = UserProfileImage::fromUrl("https://pbs.twimg.com/x_normal/_no_normalrmal_normal.png");
-  EXPECT_EQ(twice.mini, "https://pbs.twimg.com/x_mini/_no_minirmal_mini.png");
-  EXPECT_EQ(twice.bigger, "https://pbs.twimg.com/x_bigger/_no_biggerrmal_bigger.png");
-  EXPECT_EQ(twice.original, "https://pbs.twimg.com/x/_normal.png");
+  EXPECT_EQ(twice.mini(), "https://pbs.twimg.com/x_mini/_no_minirmal_mini.png");
+  EXPECT_EQ(twice.bigger(), "https://pbs.twimg.com/x_bigger/_no_biggerrmal_bigger.png");
+  EXPECT_EQ(twice.original(), "https://pbs.twimg.com/x/_normal.png");
+}
+
+TEST(UserProfileImageTest, StoredSizesReadBackAsTheyWereWritten) {
+  // A stored set of sizes reads back as it was written, whether or not it is the one its normal address
+  // makes, and equals another only when all four sizes do.
+  using Sizes = std::array<std::optional<std::string>, 4>;  // mini, normal, bigger, original
+  const std::string normal = "https://pbs.twimg.com/profile_images/1/a_normal.jpg";
+  const auto made = UserProfileImage::fromUrl(normal);
+  const Sizes madeSizes = {made.mini(), made.normal(), made.bigger(), made.original()};
+  const std::vector<Sizes> cases = {
+      madeSizes,
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+      {made.mini(), normal, "https://cdn.example/avatar/7", made.original()},  // one size replaced
+      {std::nullopt, normal, std::nullopt, std::nullopt},                        // only the normal size
+      {made.mini(), std::nullopt, made.bigger(), made.original()},               // no normal size
+      {std::nullopt, "not an address", std::nullopt, std::nullopt},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Sizes& c = cases[i];
+    const auto image = UserProfileImage::of(c[0], c[1], c[2], c[3]);
+    EXPECT_EQ((Sizes{image.mini(), image.normal(), image.bigger(), image.original()}), c) << i;
+    UserData user;
+    user.profileImage = image;
+    const auto back = UserData::fromJson(boost::json::parse(boost::json::serialize(user.toJson())).as_object());
+    ASSERT_TRUE(back.profileImage) << i;
+    EXPECT_EQ(*back.profileImage, image) << i;
+    EXPECT_EQ(image == made, c == madeSizes) << i;
+    for (std::size_t j = 0; j < cases.size(); ++j) {
+      EXPECT_EQ(image == UserProfileImage::of(cases[j][0], cases[j][1], cases[j][2], cases[j][3]), i == j) << i << " " << j;
+    }
+  }
+  EXPECT_EQ(UserProfileImage::fromUrl("no address"), UserProfileImage{});
 }
 
 tarvix::Media decodeMedia(const boost::json::object& json) {

@@ -17,7 +17,7 @@ db::LoginUser loginUserOf(const UserData& user, std::string cookie) {
   record.userId = user.id;
   record.name = user.name;
   record.screenName = user.screenName;
-  record.icon = user.profileImage ? user.profileImage->original.value_or("") : std::string();
+  record.icon = user.profileImage ? user.profileImage->original().value_or("") : std::string();
   record.cookies = std::move(cookie);
   return record;
 }

@@ -29,7 +29,7 @@ constexpr int kColumnWidth = 640;
 Gtk::Widget* authorRow(state::ProviderContainer& container, const ulo::ThemeData& theme) {
   auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 12));
   const UserData* user = container.read(authenticationStateProvider).user();
-  const std::string url = user && user->profileImage && user->profileImage->bigger ? *user->profileImage->bigger : "";
+  const std::string url = user && user->profileImage ? user->profileImage->bigger().value_or("") : "";
   auto* avatar = Gtk::manage(new ulo::BrindleCircleAvatar(*container.read(pictureLoaderProvider), url, 20));
   avatar->set_size_request(40, 40);
   avatar->set_valign(Gtk::ALIGN_CENTER);

@@ -128,9 +128,9 @@ void HomeDrawer::rebuild() {
     // The user card.
     auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, px(spacing.base));
     card->set_border_width(static_cast<unsigned>(spacing.base));
-    if (signedIn.profileImage && signedIn.profileImage->bigger) {
+    if (const auto bigger = signedIn.profileImage ? signedIn.profileImage->bigger() : std::nullopt) {
       card->pack_start(*Gtk::make_managed<ulo::BrindleCircleAvatar>(*container_.read(pictureLoaderProvider),
-                                                                    *signedIn.profileImage->bigger, 28),
+                                                                    *bigger, 28),
                        Gtk::PACK_SHRINK);
     }
     auto* names = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, px(spacing.small));

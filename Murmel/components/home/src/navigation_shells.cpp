@@ -104,7 +104,7 @@ void ScaffoldWithNestedNavigation::markCurrent() {
 void ScaffoldWithNestedNavigation::setAvatar(const data::UserData* user) {
   if (userButton_ == nullptr) return;
   std::string url;
-  if (user != nullptr && user->profileImage && user->profileImage->original) url = *user->profileImage->original;
+  if (user != nullptr && user->profileImage) url = user->profileImage->original().value_or(url);
   if (auto* old = userButton_->get_child()) ulo::destroyChild(*userButton_, *old);
   if (url.empty()) {
     userButton_->add(*ulo::makeIcon(railIcon(RailDestination::user), 20));

@@ -81,8 +81,8 @@ TwitterListCard::TwitterListCard(state::ProviderContainer& container, const ulo:
     const data::UserData& owner = *list.user;
     auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, px(spacing.small)));
     row->set_margin_top(px(spacing.small));
-    if (owner.profileImage && owner.profileImage->normal) {
-      auto* avatar = Gtk::manage(new ulo::BrindleCircleAvatar(loader, *owner.profileImage->normal, 8));
+    if (owner.profileImage && owner.profileImage->normal()) {
+      auto* avatar = Gtk::manage(new ulo::BrindleCircleAvatar(loader, *owner.profileImage->normal(), 8));
       avatar->set_size_request(16, 16);
       avatar->set_valign(Gtk::ALIGN_CENTER);
       row->pack_start(*avatar, Gtk::PACK_SHRINK);

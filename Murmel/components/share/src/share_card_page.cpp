@@ -129,7 +129,7 @@ void ShareCard::show(const ShareCardData& data) {
   auto* author = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 10));
   auto loader = container_.read(pictureLoaderProvider);
   const std::string avatarUrl =
-      t.user->profileImage ? t.user->profileImage->original.value_or(t.user->profileImage->normal.value_or("")) : "";
+      t.user->profileImage ? t.user->profileImage->original().value_or(t.user->profileImage->normal().value_or("")) : "";
   if (loader && !avatarUrl.empty()) {
     ulo::BrindleImageOptions avatar;
     avatar.imageUrl = avatarUrl;

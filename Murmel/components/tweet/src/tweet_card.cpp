@@ -682,7 +682,7 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
   }
   auto* authorRow = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(s.outer * (delta < 0 ? 0.5 : 0.75))));
   if (shouldBuild(E::avatar, t, config)) {
-    const std::string url = t.user->profileImage && t.user->profileImage->bigger ? *t.user->profileImage->bigger : "";
+    const std::string url = t.user->profileImage ? t.user->profileImage->bigger().value_or("") : "";
     auto* avatar = Gtk::manage(new ulo::BrindleCircleAvatar(*c.container.read(pictureLoaderProvider), url, avatarRadius));
     avatar->set_size_request(2 * avatarRadius, 2 * avatarRadius);
     avatar->set_valign(Gtk::ALIGN_CENTER);

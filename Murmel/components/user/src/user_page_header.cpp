@@ -250,11 +250,11 @@ UserPageHeader::UserPageHeader(state::ProviderContainer& container, const ulo::T
   column->pack_start(*card, Gtk::PACK_SHRINK);
   overlay->add(*column);
 
-  if (user.profileImage && user.profileImage->original) {
+  if (const auto original = user.profileImage ? user.profileImage->original() : std::nullopt) {
     auto* ring = Gtk::manage(new Gtk::Box());
     ring->get_style_context()->add_class("user-page-avatar");
     ring->set_border_width(kAvatarRing);
-    auto* picture = Gtk::manage(new ulo::BrindleCircleAvatar(loader, *user.profileImage->original, kAvatarRadius));
+    auto* picture = Gtk::manage(new ulo::BrindleCircleAvatar(loader, *original, kAvatarRadius));
     picture->set_size_request(2 * kAvatarRadius, 2 * kAvatarRadius);
     ring->add(*picture);
     ring->set_name("user-page-avatar");

@@ -119,8 +119,8 @@ TEST_F(UserPageStateTest, CapturedProfilesOfBothShapesBecomeThePage) {
     EXPECT_EQ(d.bannerUrl.value_or(""), c.banner);
     EXPECT_EQ(d.user.followersCount, c.followers);
     EXPECT_EQ(d.user.followingCount, c.following);
-    ASSERT_TRUE(d.user.profileImage && d.user.profileImage->original);
-    EXPECT_EQ(*d.user.profileImage->original, c.avatar);
+    ASSERT_TRUE(d.user.profileImage && d.user.profileImage->original());
+    EXPECT_EQ(*d.user.profileImage->original(), c.avatar);
     EXPECT_EQ(d.relationship.following, c.followingThem);
     EXPECT_FALSE(d.pinnedTweet.has_value());
     EXPECT_EQ(d.descriptionTranslationState, DescriptionTranslationState::untranslated);

@@ -92,9 +92,9 @@ LegacyUserCard::LegacyUserCard(state::ProviderContainer& container, const ulo::T
 
   auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, px(spacing.base)));
   row->set_border_width(static_cast<guint>(px(spacing.base)));
-  if (user_.profileImage && user_.profileImage->normal) {
+  if (user_.profileImage && user_.profileImage->normal()) {
     auto& loader = *container_.read(pictureLoaderProvider);
-    auto* avatar = Gtk::manage(new ulo::BrindleCircleAvatar(loader, *user_.profileImage->normal, 24));
+    auto* avatar = Gtk::manage(new ulo::BrindleCircleAvatar(loader, *user_.profileImage->normal(), 24));
     avatar->set_valign(Gtk::ALIGN_START);
     row->pack_start(*avatar, Gtk::PACK_SHRINK);
   }

@@ -5,10 +5,13 @@
 
 #include <boost/json/object.hpp>
 
+#include <array>
 #include <chrono>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "murmel/data/entities_data.h"
 
@@ -23,15 +26,33 @@ namespace murmel::data {
 using Instant = std::chrono::sys_time<std::chrono::milliseconds>;
 
 // The service names its profile pictures with the size marker "_normal"; the other sizes replace it.
-struct UserProfileImage {
-  std::optional<std::string> mini;
-  std::optional<std::string> normal;
-  std::optional<std::string> bigger;
-  std::optional<std::string> original;  // the marker removed
-
+// A picture from the service keeps its one address and makes the others when they are asked for: every
+// author of every page has one, and a card shows one size. A stored set of sizes that is not made so
+// from its normal address keeps the sizes it was given.
+class UserProfileImage {
+ public:
+  UserProfileImage() = default;
   // A text that is no valid address gives none for that size.
   [[nodiscard]] static UserProfileImage fromUrl(const std::string& url);
-  bool operator==(const UserProfileImage&) const = default;
+  // The four sizes as they are given (a stored form).
+  [[nodiscard]] static UserProfileImage of(std::optional<std::string> mini, std::optional<std::string> normal,
+                                           std::optional<std::string> bigger, std::optional<std::string> original);
+
+  [[nodiscard]] std::optional<std::string> mini() const;
+  [[nodiscard]] const std::optional<std::string>& normal() const { return normal_; }
+  [[nodiscard]] std::optional<std::string> bigger() const;
+  [[nodiscard]] std::optional<std::string> original() const;  // the marker removed
+
+  // Equal when the four sizes are.
+  bool operator==(const UserProfileImage& other) const;
+
+ private:
+  using Given = std::array<std::optional<std::string>, 3>;  // mini, bigger, original
+  [[nodiscard]] std::optional<std::string> sized(std::size_t given, std::string_view marker) const;
+
+  std::optional<std::string> normal_;
+  // Only when the other sizes are not made from normal_ (then normal_ is a valid address or none).
+  std::shared_ptr<const Given> given_;
 };
 
 struct UserData {
