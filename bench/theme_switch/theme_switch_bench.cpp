@@ -2,8 +2,8 @@
 // account's light theme is set 20 times in turn to the next predefined theme; each time the window's
 // sheet is replaced as the root view does, and the clock stops when the next frame has been painted.
 // The cards stand in a scrolled grid of a 1200 x 1000 window, every one of them built, shown and styled
-// while a screenful is painted, as a reader sees it. On a change of theme the cards in view restyle at
-// once; the others hide their content, keeping their size, and restyle it when they come into view
+// while a screenful is painted, as a reader sees it. Once that screenful is painted, the cards out of
+// view hide their content, keeping their size, and restyle it when they come into view
 // (ulo::DeferredStyleBox), so the frame timed restyles the cards a reader sees.
 // Prints
 //   widgets=          the widgets in the window (GTK restyles each one shown on a change of theme)

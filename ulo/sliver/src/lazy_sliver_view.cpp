@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "murmel/log/logger.h"
+#include "ulo/widgets/deferred_style_box.h"
 
 namespace ulo {
 
@@ -19,6 +20,8 @@ LazySliverView::LazySliverView(Builder builder, double estimatedHeight)
     : builder_(std::move(builder)), layout_(estimatedHeight) {
   set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   get_style_context()->add_class("lazy-sliver-view");
+  // The few cards built past the view are put away only when the theme changes, not while scrolling.
+  DeferredStyleBox::buildsOnlyNearView(*this);
   canvas_.put(leading_, 0, 0);
   canvas_.put(trailing_, 0, 0);
   leading_.show();

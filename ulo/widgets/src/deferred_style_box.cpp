@@ -2,9 +2,12 @@
 
 #include "ulo/theme/theme_css.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
+
+#include <algorithm>
 
 namespace ulo {
 namespace {
@@ -14,24 +17,150 @@ sigc::signal<void()>& sheetChanges() {
   return signal;
 }
 
+// Every box, for the pass that puts away what lies out of view once the list is still.
+std::vector<DeferredStyleBox*>& boxes() {
+  static std::vector<DeferredStyleBox*> all;
+  return all;
+}
+
+// A scroll is taken as settled when the view has not moved for this long: boxes are not hidden and
+// shown again while the reader drags past them.
+constexpr gint64 kScrollSettleUs = 250'000;
+
+// When a watched view last moved, and the timer that runs a pass once it has settled.
+struct Settling {
+  gint64 lastMove = G_MININT64 / 2;
+  sigc::connection timer;
+};
+
+Settling& settling() {
+  static Settling state;
+  return state;
+}
+
+// When `scroller`'s view last moved, kept on it.
+gint64& lastMoveOf(Gtk::ScrolledWindow& scroller) {
+  constexpr const char* key = "ulo-deferred-style-last-move";
+  auto* at = static_cast<gint64*>(g_object_get_data(G_OBJECT(scroller.gobj()), key));
+  if (at == nullptr) {
+    at = g_new(gint64, 1);
+    *at = G_MININT64 / 2;
+    g_object_set_data_full(G_OBJECT(scroller.gobj()), key, at, g_free);
+  }
+  return *at;
+}
+
+// Set on a scrolled window that builds only what is near its view.
+constexpr const char* kNearOnlyKey = "ulo-deferred-style-near-only";
+
+// The frame clock whose next painted frame runs a pass, and the handler that does.
+struct AfterPaint {
+  GdkFrameClock* clock = nullptr;
+  gulong handler = 0;
+};
+
+AfterPaint& afterPaint() {
+  static AfterPaint pending;
+  return pending;
+}
+
+void cancelPasses() {
+  settling().timer.disconnect();
+  auto& pending = afterPaint();
+  // The clock is gone with its window when the weak pointer is cleared.
+  if (pending.clock != nullptr) {
+    g_signal_handler_disconnect(pending.clock, pending.handler);
+    g_object_remove_weak_pointer(G_OBJECT(pending.clock), reinterpret_cast<gpointer*>(&pending.clock));
+  }
+  pending = {};
+}
+
 }  // namespace
 
 DeferredStyleBox::DeferredStyleBox() {
   setSheetChangingHook(&DeferredStyleBox::sheetChanging);
   // Connected through the box, so the slot goes with it.
   sheetChanges().connect(sigc::mem_fun(*this, &DeferredStyleBox::deferIfOutOfView));
+  boxes().push_back(this);
 }
 
 DeferredStyleBox::~DeferredStyleBox() {
   for (auto& watch : watches_) watch.disconnect();
+  for (auto& watch : scrollWatches_) watch.disconnect();
+  auto& all = boxes();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  if (all.empty()) cancelPasses();
 }
 
 void DeferredStyleBox::sheetChanging() { sheetChanges().emit(); }
 
+void DeferredStyleBox::runPass() {
+  cancelPasses();
+  // A copy: hiding a box can run code that adds or removes boxes.
+  const std::vector<DeferredStyleBox*> all = boxes();
+  for (DeferredStyleBox* box : all) {
+    if (std::find(boxes().begin(), boxes().end(), box) != boxes().end() && !box->inNearOnlyView()) {
+      box->deferIfOutOfView();
+    }
+  }
+}
+
+void DeferredStyleBox::buildsOnlyNearView(Gtk::ScrolledWindow& scroller) {
+  g_object_set_data(G_OBJECT(scroller.gobj()), kNearOnlyKey, GINT_TO_POINTER(1));
+}
+
+Gtk::ScrolledWindow* DeferredStyleBox::scroller() {
+  return dynamic_cast<Gtk::ScrolledWindow*>(get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
+}
+
+bool DeferredStyleBox::inNearOnlyView() {
+  Gtk::ScrolledWindow* view = scroller();
+  return view != nullptr && g_object_get_data(G_OBJECT(view->gobj()), kNearOnlyKey) != nullptr;
+}
+
+void DeferredStyleBox::passAfterFrame() {
+  // The window's clock: the box itself may not be realized yet.
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(gtk_widget_get_toplevel(GTK_WIDGET(gobj())));
+  auto& pending = afterPaint();
+  if (clock == nullptr || pending.clock == clock) return;
+  if (pending.clock != nullptr) {
+    // Lists in two windows laid out at once: the other window's frame runs the pass for both.
+    return;
+  }
+  // Right after the frame that shows the list is painted: the reader has it, and the boxes out of view
+  // are put away before the next frame is wanted.
+  pending.clock = clock;
+  g_object_add_weak_pointer(G_OBJECT(clock), reinterpret_cast<gpointer*>(&pending.clock));
+  pending.handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer) { runPass(); }),
+                                     nullptr);
+}
+
+void DeferredStyleBox::viewMoved(Gtk::ScrolledWindow& scroller) {
+  auto& state = settling();
+  state.lastMove = lastMoveOf(scroller) = g_get_monotonic_time();
+  // One timer for every box watching: a scroll event reaches each of them.
+  if (!state.timer.connected()) passWhenSettled(kScrollSettleUs);
+}
+
+void DeferredStyleBox::passWhenSettled(gint64 afterUs) {
+  settling().timer = Glib::signal_timeout().connect(
+      [] {
+        settling().timer.disconnect();
+        const gint64 still = g_get_monotonic_time() - settling().lastMove;
+        if (still < kScrollSettleUs) {
+          passWhenSettled(kScrollSettleUs - still);
+        } else if (afterPaint().clock == nullptr) {
+          runPass();
+        }
+        return false;
+      },
+      static_cast<unsigned>((afterUs + 999) / 1000), Glib::PRIORITY_LOW);
+}
+
 void DeferredStyleBox::deferIfOutOfView() {
   Gtk::Widget* content = get_child();
   if (held_ || content == nullptr || !content->get_visible() || !get_mapped()) return;
-  auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
+  Gtk::ScrolledWindow* scroller = this->scroller();
   if (scroller == nullptr || withinView(*scroller)) return;
   if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
     const Gtk::Widget* focus = window->get_focus();
@@ -74,7 +203,7 @@ bool DeferredStyleBox::withinView(Gtk::ScrolledWindow& scroller) {
 
 void DeferredStyleBox::checkView() {
   if (!held_) return;
-  auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
+  Gtk::ScrolledWindow* scroller = this->scroller();
   if (scroller == nullptr || withinView(*scroller)) showContent();
 }
 
@@ -129,6 +258,38 @@ void DeferredStyleBox::on_size_allocate(Gtk::Allocation& allocation) {
   } else {
     checkView();
   }
+}
+
+void DeferredStyleBox::on_map() {
+  Gtk::EventBox::on_map();
+  // A list that builds only what is near its view has few boxes out of it: they are put away when the
+  // sheet changes. Put away and shown again as the reader scrolls, they would lay the list out anew.
+  Gtk::ScrolledWindow* scroller = this->scroller();
+  if (scroller == nullptr || inNearOnlyView()) return;
+  for (const auto& adjustment : {scroller->get_vadjustment(), scroller->get_hadjustment()}) {
+    if (!adjustment) continue;
+    scrollWatches_.push_back(adjustment->signal_value_changed().connect([scroller] { viewMoved(*scroller); }));
+  }
+  // A box that has just come on screen (a list opened or grown) is put away after the frame that shows
+  // it; while the view moves, once it has settled. Not on every new size, which a window being resized
+  // brings every frame.
+  if (g_get_monotonic_time() - lastMoveOf(*scroller) < kScrollSettleUs) {
+    viewMoved(*scroller);
+  } else {
+    passAfterFrame();
+  }
+}
+
+void DeferredStyleBox::on_unmap() {
+  for (auto& watch : scrollWatches_) watch.disconnect();
+  scrollWatches_.clear();
+  Gtk::EventBox::on_unmap();
+}
+
+void DeferredStyleBox::on_set_focus_child(Gtk::Widget* child) {
+  // The focus put straight on a widget inside (a click, grab_focus()) as well as moved in by the keyboard.
+  if (child != nullptr) showContent();
+  Gtk::EventBox::on_set_focus_child(child);
 }
 
 bool DeferredStyleBox::on_focus(Gtk::DirectionType direction) {

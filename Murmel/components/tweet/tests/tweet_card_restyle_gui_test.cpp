@@ -1,10 +1,13 @@
 // A change of theme while a list of cards is open: the cards far out of the list's view keep their content
 // out of the restyle, nothing in the list moves, and a card scrolled into view afterwards looks exactly as
-// one built in the new theme. Screenshots: test-artifacts/tweet-restyle-*.png.
+// one built in the new theme. The far cards put their content away already once the list is painted or a
+// scroll has settled, and look as before when they come back; a list that builds only the cards near its
+// view leaves that to the change of theme. Screenshots: test-artifacts/tweet-restyle-*.png.
 
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -20,6 +23,7 @@
 #include "murmel/theme/brindle_theme.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
+#include "ulo/sliver/lazy_sliver_view.h"
 
 namespace murmel::tweet {
 namespace {
@@ -54,16 +58,37 @@ bool same(const Gdk::Rectangle& a, const Gdk::Rectangle& b) {
          a.get_height() == b.get_height();
 }
 
-// Pixels that differ between two drawings of the same size.
-int differingPixels(const Cairo::RefPtr<Cairo::ImageSurface>& a, const Cairo::RefPtr<Cairo::ImageSurface>& b) {
+// Pixels that differ between two drawings of the same size, in their `columns` leftmost columns (all when
+// negative).
+int differingPixels(const Cairo::RefPtr<Cairo::ImageSurface>& a, const Cairo::RefPtr<Cairo::ImageSurface>& b,
+                    int columns = -1) {
   if (a->get_width() != b->get_width() || a->get_height() != b->get_height()) return a->get_width() * a->get_height();
+  const int width = columns < 0 ? a->get_width() : std::min(columns, a->get_width());
   int n = 0;
   for (int y = 0; y < a->get_height(); ++y) {
     const auto* ra = reinterpret_cast<const std::uint32_t*>(a->get_data() + y * a->get_stride());
     const auto* rb = reinterpret_cast<const std::uint32_t*>(b->get_data() + y * b->get_stride());
-    for (int x = 0; x < a->get_width(); ++x) n += ra[x] != rb[x];
+    for (int x = 0; x < width; ++x) n += ra[x] != rb[x];
   }
   return n;
+}
+
+// The services a card reads, all offline.
+std::unique_ptr<state::ProviderContainer> offlineContainer(const testing::TempDir& dir) {
+  return std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+      pictureLoaderProvider.overrideWithValue(testing::pictureLoader(
+          dir / "images", [](const std::string&) { return testing::gradientPng(96, 96, {0.2, 0.5, 0.8}, {0.9, 0.6, 0.3}); })),
+      tweetServiceProvider.overrideWithValue(std::make_shared<tweet_test::OfflineTweetService>()),
+      tweetTranslatorProvider.overrideWithValue(std::make_shared<tweet_test::OfflineTranslator>()),
+      sharedPreferencesProvider.overrideWithValue(prefs::PreferenceStore::load(dir.path() / "prefs.json")),
+  });
+}
+
+// Runs the main loop for `ms` milliseconds.
+void runFor(unsigned ms) {
+  bool done = false;
+  Glib::signal_timeout().connect_once([&done] { done = true; }, ms);
+  EXPECT_TRUE(testing::runUntil([&done] { return done; }));
 }
 
 enum class Layout { column, grid };
@@ -72,15 +97,7 @@ class TweetCardRestyle : public ::testing::TestWithParam<Layout> {
  protected:
   static void SetUpTestSuite() { gtk::initToolkit(); }
 
-  TweetCardRestyle() {
-    container_ = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
-        pictureLoaderProvider.overrideWithValue(testing::pictureLoader(
-            dir_ / "images", [](const std::string&) { return testing::gradientPng(96, 96, {0.2, 0.5, 0.8}, {0.9, 0.6, 0.3}); })),
-        tweetServiceProvider.overrideWithValue(std::make_shared<tweet_test::OfflineTweetService>()),
-        tweetTranslatorProvider.overrideWithValue(std::make_shared<tweet_test::OfflineTranslator>()),
-        sharedPreferencesProvider.overrideWithValue(prefs::PreferenceStore::load(dir_.path() / "prefs.json")),
-    });
-  }
+  TweetCardRestyle() : container_(offlineContainer(dir_)) {}
   ~TweetCardRestyle() override {
     if (scroller_ != nullptr) window_.remove();
     testing::runUntilIdle();
@@ -135,6 +152,19 @@ class TweetCardRestyle : public ::testing::TestWithParam<Layout> {
     settle();
   }
 
+  // Which cards lie below the view at the top of the list.
+  std::vector<bool> farBelow(const std::vector<Gdk::Rectangle>& places) {
+    std::vector<bool> out;
+    for (const Gdk::Rectangle& place : places) out.push_back(place.get_y() >= kViewHeight);
+    return out;
+  }
+
+  std::vector<bool> deferredCards() const {
+    std::vector<bool> out;
+    for (const TweetCard* card : cards_) out.push_back(card->contentDeferred());
+    return out;
+  }
+
   std::vector<Gdk::Rectangle> places() {
     std::vector<Gdk::Rectangle> out;
     for (TweetCard* card : cards_) out.push_back(boxIn(*card, *list_));
@@ -187,12 +217,40 @@ TEST_P(TweetCardRestyle, CardsOutOfViewSitOutASwitchWithoutMovingAndComeBackInTh
   EXPECT_EQ(differingPixels(switched, atOnce), 0) << "a card shown after the switch looks as one styled at once";
 }
 
+TEST_P(TweetCardRestyle, AStillListPutsAwayItsFarCardsBeforeAnyChangeAndShowsThemUnchanged) {
+  const std::string variant = GetParam() == Layout::grid ? "grid" : "column";
+  build(testing::builtInLightTheme());
+  const std::vector<Gdk::Rectangle> before = places();
+  // Painted once, the list hides what lies past the view and its margin: a change of theme, or the
+  // window losing the focus, restyles only what is near the view.
+  EXPECT_EQ(deferredCards(), farBelow(before));
+  EXPECT_GT(deferred(), 0);
+  const auto top = sheet_.draw("tweet-restyle-" + variant + "-still-top.png");
+
+  scrollToEnd();
+  EXPECT_FALSE(cards_.back()->contentDeferred());
+  // Once the scroll has settled, the cards now far above the view go too.
+  EXPECT_TRUE(testing::runUntil([&] { return cards_.front()->contentDeferred(); }));
+  EXPECT_FALSE(cards_.back()->contentDeferred());
+  for (std::size_t i = 0; i < cards_.size(); ++i) EXPECT_TRUE(same(boxIn(*cards_[i], *list_), before[i])) << "card " << i;
+
+  scroller_->get_vadjustment()->set_value(0);
+  settle();
+  EXPECT_FALSE(cards_.front()->contentDeferred());
+  // Left of the scroll indicator, which a scroll brings up.
+  EXPECT_EQ(differingPixels(sheet_.draw("tweet-restyle-" + variant + "-still-back.png"), top, kViewWidth - 16), 0)
+      << "cards shown again look as they did before they were put away";
+}
+
 TEST_P(TweetCardRestyle, TheKeyboardFocusKeepsACardAndShowsTheOneItMovesInto) {
   build(testing::builtInLightTheme());
   // The reader put the focus in the last card and scrolled back up.
   auto* focused = gtk::find<Gtk::Button>(*cards_.back(), [](Gtk::Button& b) { return b.get_can_focus(); });
   ASSERT_NE(focused, nullptr);
+  ASSERT_TRUE(cards_.back()->contentDeferred()) << "put away once the list was painted";
   window_.set_focus(*focused);
+  EXPECT_FALSE(cards_.back()->contentDeferred()) << "the focus put straight on a widget inside shows the card";
+  EXPECT_EQ(window_.get_focus(), focused);
   settle();
   scroller_->get_vadjustment()->set_value(0);
   settle();
@@ -221,6 +279,95 @@ TEST_P(TweetCardRestyle, ANewWidthShowsTheContentMeasuredForIt) {
     int minimum = 0, natural = 0;
     card->get_child()->get_preferred_height_for_width(card->get_allocated_width(), minimum, natural);
     EXPECT_GE(card->get_allocated_height(), natural);
+  }
+}
+
+// A list that builds only the cards near its view (700 pixels past it) and frees the others.
+class TweetCardRestyleLazyList : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { gtk::initToolkit(); }
+
+  TweetCardRestyleLazyList() : container_(offlineContainer(dir_)) {
+    EXPECT_TRUE(sheet_.apply(testing::builtInLightTheme()));
+    TweetCardOptions options;
+    options.theme = &testing::builtInLightTheme().themeData();
+    options.isFromList = true;
+    view_ = Gtk::make_managed<ulo::LazySliverView>([this, options](std::size_t i) -> std::unique_ptr<Gtk::Widget> {
+      return std::make_unique<TweetCard>(*container_, makeTweet(static_cast<int>(i)), options);
+    });
+    view_->set_size_request(kViewWidth, kViewHeight);
+    view_->setCount(40);
+    window_.add(*view_);
+    window_.show_all();
+    settle();
+    view_->get_child()->signal_size_allocate().connect([this](Gtk::Allocation&) { ++layouts_; });
+  }
+  ~TweetCardRestyleLazyList() override {
+    window_.remove();
+    testing::runUntilIdle();
+  }
+
+  void settle() {
+    for (int i = 0; i < 3; ++i) {
+      testing::runUntilIdle();
+      gtk::waitForPaint(window_);
+    }
+  }
+
+  // The cards built now, with their places in the view.
+  std::vector<std::pair<TweetCard*, Gdk::Rectangle>> built() {
+    std::vector<std::pair<TweetCard*, Gdk::Rectangle>> out;
+    for (std::size_t i = *view_->firstLaidOutIndex(); i <= *view_->lastLaidOutIndex(); ++i) {
+      if (auto* card = dynamic_cast<TweetCard*>(view_->itemWidget(i))) out.emplace_back(card, boxIn(*card, *view_));
+    }
+    return out;
+  }
+
+  // Of the cards built, those out of the view, and those of them put away.
+  std::pair<int, int> farAndDeferred() {
+    int far = 0, deferred = 0;
+    for (const auto& [card, place] : built()) {
+      if (place.get_y() < kViewHeight && place.get_y() + place.get_height() > 0) continue;
+      ++far;
+      deferred += card->contentDeferred();
+    }
+    return {far, deferred};
+  }
+
+  testing::TempDir dir_;
+  std::unique_ptr<state::ProviderContainer> container_;
+  Gtk::OffscreenWindow window_;
+  testing::ThemedSheet sheet_{window_};
+  ulo::LazySliverView* view_ = nullptr;
+  int layouts_ = 0;
+};
+
+TEST_F(TweetCardRestyleLazyList, KeepsItsFarCardsWhileScrollingAndPutsThemAwayOnAChangeOfTheme) {
+  ASSERT_GT(farAndDeferred().first, 0) << "the list builds cards past the view and its margin";
+  // Past the time a scroll takes to settle: painted and still, the list keeps every card's content.
+  runFor(400);
+  EXPECT_EQ(farAndDeferred().second, 0);
+  EXPECT_EQ(layouts_, 0) << "nothing was put away and laid out again";
+
+  // Scrolled a step at a time, as a reader does, then still.
+  for (int step = 1; step <= 4; ++step) {
+    view_->jumpTo(step * 150.0);
+    settle();
+  }
+  runFor(400);
+  EXPECT_EQ(farAndDeferred().second, 0) << "a settled scroll puts nothing away";
+
+  const auto before = built();
+  EXPECT_TRUE(sheet_.apply(testing::builtInDarkTheme()));
+  settle();
+  const auto [far, deferred] = farAndDeferred();
+  EXPECT_GT(far, 0);
+  EXPECT_EQ(deferred, far) << "the change of theme puts every far card away";
+  const auto after = built();
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].first, before[i].first);
+    EXPECT_TRUE(same(after[i].second, before[i].second)) << "card " << i << " did not move";
   }
 }
 
