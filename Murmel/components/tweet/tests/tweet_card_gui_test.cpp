@@ -716,6 +716,9 @@ TEST_F(TweetCardSheet, SettingsChangedWhileAListIsShownReachItsCardsAndTheirKept
   ASSERT_NE(card(0), nullptr);
   ASSERT_NE(card(1), nullptr);
   ASSERT_NE(card(2), nullptr);
+  // The window's first size comes from the display server: on a busy machine it can still be on its way
+  // when the loop runs idle, and the cards are then not laid out yet.
+  ASSERT_TRUE(testing::runUntil([&] { return card(2)->get_allocated_height() > 1; }));
   TweetCard* longCard = card(2);
   auto* text = gtk::find<ulo::TwitterText>(*longCard, [](auto&) { return true; });
   ASSERT_NE(text, nullptr);
