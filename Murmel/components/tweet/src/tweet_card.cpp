@@ -61,32 +61,19 @@ Gtk::Label* label(const std::string& text, const std::string& style, double opac
   return l;
 }
 
-}  // namespace
-
-bool TapZones::release(GdkEventButton* event) const {
-  if (event->button != 1 || zones_.empty()) return false;
-  // The event's coordinates are those of the window it came to: a child's own window, bubbled up.
-  gpointer owner = nullptr;
-  gdk_window_get_user_data(event->window, &owner);
-  if (owner == nullptr) return false;
-  for (const auto& [widget, onTap] : zones_) {
-    int x = 0, y = 0;
-    if (!gtk_widget_translate_coordinates(GTK_WIDGET(owner), widget->gobj(), static_cast<int>(event->x),
-                                          static_cast<int>(event->y), &x, &y)) {
-      continue;
-    }
-    // The row's margins belong to its zone, as they belonged to the box that used to wrap it.
-    if (x >= -widget->get_margin_start() && y >= -widget->get_margin_top() &&
-        x < widget->get_allocated_width() + widget->get_margin_end() &&
-        y < widget->get_allocated_height() + widget->get_margin_bottom()) {
+Gtk::Widget* clickable(Gtk::Widget* child, std::function<void()> onTap) {
+  auto* box = Gtk::manage(new Gtk::EventBox());
+  box->set_visible_window(false);
+  box->add(*child);
+  if (onTap) {
+    box->signal_button_release_event().connect([onTap](GdkEventButton* e) {
+      if (e->button != 1) return false;
       onTap();
       return true;
-    }
+    });
   }
-  return false;
+  return box;
 }
-
-namespace {
 
 // The live copy of `tweet` as it is now, or `tweet` while the live copy holds nothing.
 LegacyTweetData currentOf(state::ProviderContainer& container, const LegacyTweetData& tweet) {
@@ -349,7 +336,6 @@ struct BuildContext {
   bool* revealed = nullptr;  // the card's sensitive media were uncovered: they stay so through rebuilds
   std::vector<LiveUpdate>* updates = nullptr;  // where the parts that follow the live copy register
   std::map<A, Gtk::Widget*>* buttons = nullptr;  // the card's own action buttons
-  TapZones* zones = nullptr;  // the rows a click opens something else from, for the box with the window
   bool selectableText = false;  // a quote inside a card that opens nothing: its text is read there too
 };
 
@@ -677,8 +663,8 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
     line->pack_start(*icon, Gtk::PACK_SHRINK);
     line->pack_start(*label(retweeterLine(*t.retweeter, signedInOf(c)), "body-small", 0.7), Gtk::PACK_EXPAND_WIDGET);
     if (author) line->set_margin_bottom(static_cast<int>(s.inner));
-    if (d.onShowRetweeter && c.zones != nullptr) c.zones->add(*line, [&ref, f = d.onShowRetweeter] { f(ref); });
-    column->pack_start(*line, Gtk::PACK_SHRINK);
+    column->pack_start(*clickable(line, d.onShowRetweeter ? std::function<void()>([&ref, f = d.onShowRetweeter] { f(ref); }) : nullptr),
+                       Gtk::PACK_SHRINK);
   }
   auto* authorRow = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(s.outer * (delta < 0 ? 0.5 : 0.75))));
   if (shouldBuild(E::avatar, t, config)) {
@@ -720,8 +706,8 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
     names->pack_start(*handle, Gtk::PACK_SHRINK);
   }
   authorRow->pack_start(*names, Gtk::PACK_EXPAND_WIDGET);
-  if (d.onShowUser && c.zones != nullptr) c.zones->add(*authorRow, [&ref, f = d.onShowUser] { f(ref); });
-  column->pack_start(*authorRow, Gtk::PACK_SHRINK);
+  column->pack_start(*clickable(authorRow, d.onShowUser ? std::function<void()>([&ref, f = d.onShowUser] { f(ref); }) : nullptr),
+                     Gtk::PACK_SHRINK);
   row->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
   if (shouldBuild(E::actionsButton, t, config)) {
     auto* more = Gtk::manage(new GlyphButton(ulo::iconName(ulo::UloIcon::moreVertical), static_cast<int>(16 + delta)));
@@ -974,20 +960,21 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
       quoted.updates = nullptr;  // the quote follows its own live copy, not the card's
       quoted.buttons = nullptr;
       quoted.selectableText = c.selectableText || !d.onShowTweet;
-      // The quote's author row opens its user: the frame has the window its clicks come to.
-      auto zones = std::make_shared<TapZones>();
-      quoted.zones = zones.get();
       frame->add(*cardContent(quoted, shownQuote, qd, {s.inner, s.inner / 2},
                               c.options.contentOnly ? withoutControls(quotedTweetCardConfig()) : quotedTweetCardConfig()));
-      frame->signal_button_release_event().connect([&ref, f = qd.onShowTweet, zones](GdkEventButton* e) {
-        if (zones->release(e)) return true;
-        if (e->button != 1 || !f) return false;
-        f(ref);
-        return true;
-      });
+      if (qd.onShowTweet) {
+        frame->signal_button_release_event().connect([&ref, f = qd.onShowTweet](GdkEventButton* e) {
+          if (e->button != 1) return false;
+          f(ref);
+          return true;
+        });
+      }
       return frame;
     }
-    case E::linkPreview: return nullptr;  // no preview is drawn: the slot keeps only its gaps
+    case E::linkPreview: {
+      auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0));
+      return box;
+    }
     case E::details: return label(t.source, "body-small", 0.5);
     case E::actionsRow: return nullptr;  // built by the caller, which knows the actions
     default: return nullptr;
@@ -999,25 +986,10 @@ Gtk::Widget* cardContent(const BuildContext& c, const LegacyTweetData& t, const 
   auto* body = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
   const std::string target = c.options.locale.substr(0, c.options.locale.find_first_of("_-.@"));
   const bool translated = t.translation && t.translation->isTranslated();
-  const std::vector<CardSlot> slots = cardSlots(t, config, translated, s.outer, s.inner);
-  Gtk::Widget* above = nullptr;
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    const CardSlot& slot = slots[i];
+  for (const CardSlot& slot : cardSlots(t, config, translated, s.outer, s.inner)) {
     Gtk::Widget* w = slot.element == E::actionsRow ? actionsRow(c, t, d, config.actions, target, s)
                                                    : part(c, slot.element, t, d, s, config);
-    if (w == nullptr && slot.element == E::linkPreview) {
-      // Nothing is drawn for it: between two rows its gaps go below the row above (an empty box for them
-      // would be one more widget for every change of theme to restyle); the last row keeps its box, where
-      // a thread's line below the card starts.
-      const int gaps = static_cast<int>(slot.gapBefore + slot.gapAfter);
-      if (above != nullptr && i + 1 < slots.size()) {
-        above->set_margin_bottom(above->get_margin_bottom() + gaps);
-        continue;
-      }
-      w = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0));
-    }
     if (w == nullptr) continue;
-    above = w;
     if (slot.padded) {
       w->set_margin_start(static_cast<int>(s.outer));
       w->set_margin_end(static_cast<int>(s.outer));
@@ -1154,8 +1126,7 @@ void TweetCard::rebuild() {
     remove();
     delete old;  // at once: its relative times stop ticking with it
   }
-  tapZones_.clear();
-  BuildContext context{container_, *options_.theme, options_, settings, &revealed_, &updates_, &actionButtons_, &tapZones_};
+  BuildContext context{container_, *options_.theme, options_, settings, &revealed_, &updates_, &actionButtons_};
   body_ = cardContent(context, t, delegates_, {spacing.base, spacing.small}, config);
   shownInBody_ = t;
   add(*body_);
@@ -1200,7 +1171,6 @@ bool TweetCard::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
 }
 
 bool TweetCard::on_button_release_event(GdkEventButton* event) {
-  if (tapZones_.release(event)) return true;
   if (event->button != 1 || !delegates_.onShowTweet) return false;
   delegates_.onShowTweet(container_);
   return true;

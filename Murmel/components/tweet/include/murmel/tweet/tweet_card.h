@@ -21,8 +21,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "murmel/data/legacy_tweet_data.h"
 #include "ulo/text/text_spans.h"
@@ -64,20 +62,6 @@ struct TweetCardOptions {
 // Draws a thread's line from y0 to y1 at threadLineX (the list draws it across the gap between cards).
 void drawThreadLine(const Cairo::RefPtr<Cairo::Context>& cr, const ulo::ThemeData& theme, double x, double y0, double y1);
 
-// Rows of a card that open something of their own when clicked (the author, the retweeter). The box
-// with the window the clicks come to asks here first: a box wrapping each row for its clicks would be
-// one more widget for every change of theme to restyle.
-class TapZones {
- public:
-  void add(Gtk::Widget& row, std::function<void()> onTap) { zones_.emplace_back(&row, std::move(onTap)); }
-  void clear() { zones_.clear(); }
-  // Calls the zone under a left button's release and says so.
-  bool release(GdkEventButton* event) const;
-
- private:
-  std::vector<std::pair<Gtk::Widget*, std::function<void()>>> zones_;
-};
-
 class TweetCard : public ulo::DeferredStyleBox {
  public:
   TweetCard(state::ProviderContainer& container, data::LegacyTweetData tweet, TweetCardOptions options);
@@ -110,7 +94,6 @@ class TweetCard : public ulo::DeferredStyleBox {
   data::LegacyTweetData shownInBody_;  // the record the body shows now
   std::vector<std::function<void(const data::LegacyTweetData&)>> updates_;  // the body's in-place parts
   std::map<TweetCardActionElement, Gtk::Widget*> actionButtons_;
-  TapZones tapZones_;  // the body's rows that open something of their own
   Gtk::Widget* avatar_ = nullptr;  // the author's picture in the body, where a thread's line ends
   bool initialised_ = false;
   bool autoTranslated_ = false;
