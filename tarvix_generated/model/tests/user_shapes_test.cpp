@@ -283,14 +283,14 @@ TEST(UserShapes, AUserComingAgainEqualInAPageIsDecodedOnce) {
 
 // Which second copy of a user in a page shares the first one's value: only one equal in every value and
 // in the order of its members. Texts differing in their last byte or past their first word, texts whose
-// bytes run on alike but split elsewhere, numbers of another kind, reordered lists and members, and
-// members a page passes over all count.
+// bytes run on alike but split elsewhere, numbers of another kind or whose bits look like another kind,
+// reordered lists and members, and members a page passes over all count.
 TEST(UserShapes, OnlyACopyEqualInEveryValueSharesTheFirst) {
   const std::string base =
       R"({"__typename":"User","id":"VXNlcjox","rest_id":"1","core":{"name":"Ada Lovel","screen_name":"ada"},)"
       R"("profile_bio":{"description":"Counting engines since 1843"},"relationship_counts":{"followers":5},)"
       R"("pinned_items":{"tweet_ids_str":["10","20"]},"privacy":{"protected":false},)"
-      R"("affiliates_highlighted_label":{"label":{"badge":5}}})";
+      R"("affiliates_highlighted_label":{"label":{"badge":5,"big":[2449958197289549825,1e131]}}})";
   auto with = [&](std::string_view from, std::string_view to) {
     std::string copy = base;
     const auto at = copy.find(from);
@@ -308,6 +308,9 @@ TEST(UserShapes, OnlyACopyEqualInEveryValueSharesTheFirst) {
       {"a shorter text", with("Ada Lovel", "Ada Love"), false},
       {"a count", with(R"("followers":5)", R"("followers":6)"), false},
       {"a number of another kind", with(R"("badge":5)", R"("badge":5.0)"), false},
+      // Their second tape words begin with the byte that marks a text and a list.
+      {"an integer whose bits read as a text", with("2449958197289549825", "2449958197289549826"), false},
+      {"a fraction whose bits read as a list", with("1e131", "2e131"), false},
       {"a reordered list", with(R"(["10","20"])", R"(["20","10"])"), false},
       {"reordered members",
        with(R"("name":"Ada Lovel","screen_name":"ada")", R"("screen_name":"ada","name":"Ada Lovel")"), false},

@@ -12,6 +12,10 @@
 
 #include "murmel/log/logger.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tarvix::codec {
 
 using simdjson::dom::element_type;
@@ -312,68 +316,96 @@ std::string_view discriminatorOf(const element& e, std::string_view key) {
 
 namespace {
 
-// Whether two values of the parsed page are the same JSON. Equal values have the same words on the
-// tape but for the places the words point to: a container's words hold tape places (of its other end),
-// which differ by the distance between the two values, and a text's word its place on the parser's
-// string buffer, where a value's texts lie one after the other in document order (each as its length,
-// its bytes and a closing zero), so that they differ by the distance between the two values' first
-// texts. Numbers take a second word, compared as it is. The texts themselves (keys included) are then
-// compared as one run of bytes. Every copy of a user is checked so before it is shared: a user has some
-// 170 tape words, most of them texts.
-bool sameValue(const element& a, const element& b) {
-  const auto& x = Tape::of(a);
-  const auto& y = Tape::of(b);
-  const std::size_t i = x.json_index;
-  const std::size_t j = y.json_index;
-  const std::size_t count = pastValue(x.doc->tape.get(), i) - i;
-  if (count != pastValue(y.doc->tape.get(), j) - j) return false;
-  const std::uint64_t* tapeA = x.doc->tape.get() + i;
-  const std::uint64_t* tapeB = y.doc->tape.get() + j;
-  // What a word of each kind differs by: 0 for what holds no place, the tape distance for containers,
-  // the string buffer distance for texts (known at the first text).
-  enum : std::uint8_t { kSame, kContainer, kText, kNumber };
-  static constexpr auto kKinds = [] {
-    std::array<std::uint8_t, 256> kinds{};
-    for (const char c : {'{', '[', '}', ']'}) kinds[static_cast<unsigned char>(c)] = kContainer;
-    kinds['"'] = kText;
-    for (const char c : {'l', 'u', 'd'}) kinds[static_cast<unsigned char>(c)] = kNumber;
-    return kinds;
-  }();
-  std::uint64_t apart[3] = {0, static_cast<std::uint64_t>(i - j), 0};
-  std::size_t firstText = count;
-  std::size_t lastText = count;
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::uint64_t wa = tapeA[k];
-    const std::uint64_t wb = tapeB[k];
-    if ((wa ^ wb) >> 56 != 0) return false;
-    const std::uint8_t kind = kKinds[wa >> 56];
-    if (kind == kNumber) {
-      if (wa != wb || tapeA[k + 1] != tapeB[k + 1]) return false;
-      ++k;
-      continue;
+// What a copy of a value must share with the first one, word by word on the tape, so that both are the
+// same JSON. Equal values have the same words but for the places the words point to: a container's words
+// hold tape places (of its other end, and its count), a text's word its place on the parser's string
+// buffer. Those follow from the rest: the kinds of the words fix where each container ends, and a
+// value's texts lie one after the other on the string buffer in document order (each as its length,
+// its bytes and a closing zero), so that equal runs of text bytes put every text at the same distance
+// from the first. So a copy is the same when each word agrees with the first copy's under a mask (the
+// kind byte alone for a container or a text, the whole word for anything else and for a number's second
+// word) and the texts, keys included, are the same run of bytes, lengths and ends included.
+//
+// The masks are made once from the first copy, when a second one comes (a list page carries some
+// hundred users, most of them more than once): a copy is then compared without a step per kind, two
+// words at a time where the processor has them. A user has some 170 tape words, most of them texts.
+struct ValueMasks {
+  std::size_t from = 0;           // where the first copy's masks start in the table's store
+  std::size_t count = 0;          // the value's tape words
+  std::size_t firstText = 0;      // the places of its first and last text among them (count: none)
+  std::size_t lastText = 0;
+};
+
+// Appends the masks of the value at `index` to `store` (padded to an even count, so that each value's
+// masks start on a 16-byte boundary).
+ValueMasks masksOf(const simdjson::dom::document* doc, std::size_t index, std::vector<std::uint64_t>& store) {
+  const std::uint64_t* tape = doc->tape.get() + index;
+  ValueMasks out;
+  out.from = store.size();
+  out.count = pastValue(doc->tape.get(), index) - index;
+  out.firstText = out.count;
+  out.lastText = out.count;
+  store.resize(out.from + out.count + (out.count & 1), 0);
+  std::uint64_t* masks = store.data() + out.from;
+  constexpr std::uint64_t kKind = 0xFFull << 56;
+  for (std::size_t k = 0; k < out.count; ++k) {
+    const auto kind = static_cast<char>(tape[k] >> 56);
+    switch (kind) {
+      case '{':
+      case '[':
+      case '}':
+      case ']': masks[k] = kKind; break;
+      case '"':
+        masks[k] = kKind;
+        if (out.firstText == out.count) out.firstText = k;
+        out.lastText = k;
+        break;
+      case 'l':
+      case 'u':
+      case 'd':
+        masks[k] = ~std::uint64_t{0};
+        masks[++k] = ~std::uint64_t{0};
+        break;
+      default: masks[k] = ~std::uint64_t{0};
     }
-    if (kind == kText) {
-      if (firstText == count) {
-        firstText = k;
-        apart[kText] = wa - wb;
-      }
-      lastText = k;
-    }
-    if (wa - wb != apart[kind]) return false;
   }
-  if (firstText == count) return true;
+  return out;
+}
+
+// Whether the value at `index` of `doc` is the same JSON as the first copy `first` of `firstDoc`, whose
+// masks are `m`.
+bool sameAs(const simdjson::dom::document* firstDoc, std::size_t first, const ValueMasks& m,
+            const std::uint64_t* masks, const simdjson::dom::document* doc, std::size_t index) {
+  if (pastValue(doc->tape.get(), index) - index != m.count) return false;
+  const std::uint64_t* a = firstDoc->tape.get() + first;
+  const std::uint64_t* b = doc->tape.get() + index;
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  __m128i differ = _mm_setzero_si128();
+  for (; k + 2 <= m.count; k += 2) {
+    const __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k)));
+    differ = _mm_or_si128(differ, _mm_and_si128(x, _mm_load_si128(reinterpret_cast<const __m128i*>(masks + k))));
+  }
+  std::uint64_t bad = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(differ, _mm_unpackhi_epi64(differ, differ))));
+#else
+  std::uint64_t bad = 0;
+#endif
+  for (; k < m.count; ++k) bad |= (a[k] ^ b[k]) & masks[k];
+  if (bad != 0) return false;
+  if (m.firstText == m.count) return true;
   constexpr std::uint64_t kPayload = simdjson::internal::JSON_VALUE_MASK;
-  const std::uint8_t* bufA = x.doc->string_buf.get();
-  const std::uint8_t* bufB = y.doc->string_buf.get();
   // From the first text's length to past the last text's closing zero.
   const auto run = [&](const std::uint64_t* tape, const std::uint8_t* buf) {
-    const std::size_t at = tape[lastText] & kPayload;
+    const std::size_t at = tape[m.lastText] & kPayload;
     std::uint32_t length = 0;
     std::memcpy(&length, buf + at, sizeof length);
-    return std::pair(tape[firstText] & kPayload, at + sizeof length + length + 1);
+    return std::pair(tape[m.firstText] & kPayload, at + sizeof length + length + 1);
   };
-  const auto [fromA, endA] = run(tapeA, bufA);
-  const auto [fromB, endB] = run(tapeB, bufB);
+  const std::uint8_t* bufA = firstDoc->string_buf.get();
+  const std::uint8_t* bufB = doc->string_buf.get();
+  const auto [fromA, endA] = run(a, bufA);
+  const auto [fromB, endB] = run(b, bufB);
   return endA - fromA == endB - fromB && std::memcmp(bufA + fromA, bufB + fromB, endA - fromA) == 0;
 }
 
@@ -387,6 +419,8 @@ class SharedTable {
     std::string_view key;
     element json;
     std::shared_ptr<const void> value;
+    bool masked = false;  // masks made (the first copy came)
+    ValueMasks masks;
   };
 
   // The slot of that key: its own, or the empty one where it would go.
@@ -404,7 +438,23 @@ class SharedTable {
     // At most half full, so that a key's run of slots stays short.
     if (++used_ * 2 > slots_.size()) grow();
   }
+  // Whether `e` is the same JSON as the slot's first copy.
+  bool same(Slot& slot, const element& e) {
+    const auto& x = Tape::of(slot.json);
+    const auto& y = Tape::of(e);
+    if (!slot.masked) {
+      slot.masks = masksOf(x.doc, x.json_index, masks_);
+      slot.masked = true;
+    }
+    return sameAs(x.doc, x.json_index, slot.masks, masks_.data() + slot.masks.from, y.doc, y.json_index);
+  }
   void clear() {
+    // A page of megabytes may have made masks for thousands of users: they are not kept for the next.
+    if (masks_.capacity() > (std::size_t{1} << 16)) {
+      std::vector<std::uint64_t>().swap(masks_);
+    } else {
+      masks_.clear();
+    }
     if (used_ == 0) return;
     for (Slot& slot : slots_) slot = Slot{};
     used_ = 0;
@@ -433,6 +483,7 @@ class SharedTable {
 
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
+  std::vector<std::uint64_t> masks_;
 };
 
 SharedTable& pageShared() {
@@ -488,8 +539,9 @@ std::string_view pageSharedKey(const element& e, std::string_view member) {
 }
 
 std::shared_ptr<const void> findPageShared(const void* type, std::string_view key, const element& e) {
-  const SharedTable::Slot& slot = pageShared().slotOf(type, key);
-  if (slot.type == nullptr || !sameValue(slot.json, e)) return nullptr;
+  SharedTable& shared = pageShared();
+  SharedTable::Slot& slot = shared.slotOf(type, key);
+  if (slot.type == nullptr || !shared.same(slot, e)) return nullptr;
   return slot.value;
 }
 
