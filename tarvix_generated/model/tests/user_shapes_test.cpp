@@ -290,7 +290,8 @@ TEST(UserShapes, OnlyACopyEqualInEveryValueSharesTheFirst) {
       R"({"__typename":"User","id":"VXNlcjox","rest_id":"1","core":{"name":"Ada Lovel","screen_name":"ada"},)"
       R"("profile_bio":{"description":"Counting engines since 1843"},"relationship_counts":{"followers":5},)"
       R"("pinned_items":{"tweet_ids_str":["10","20"]},"privacy":{"protected":false},)"
-      R"("affiliates_highlighted_label":{"label":{"badge":5,"big":[2449958197289549825,1e131]}}})";
+      R"("business_account":{"big":[2449958197289549825,1e131]},)"
+      R"("affiliates_highlighted_label":{"label":{"badge":5}}})";
   auto with = [&](std::string_view from, std::string_view to) {
     std::string copy = base;
     const auto at = copy.find(from);
