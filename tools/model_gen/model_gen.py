@@ -847,6 +847,10 @@ def emit_model_codec(o: Out, schema: Schema, m: Model, ns: str, failures: dict) 
             elif f.skip_invalid:
                 stmt = (f"try {{ v_.{f.cpp} = codec::decodeAs<{decl_cpp(f.type, ns)}>(value_); }} "
                         f"catch (const CodecError&) {{ codec::reportSkipped({cstr(f.type.name)}, value_); }}")
+            elif f.type.kind == "plain" and f.type.name == "string":
+                # Written into the member's own buffer: a page has thousands of texts, each a string
+                # made and then moved into its member otherwise.
+                stmt = f"codec::decodeText(value_, v_.{f.cpp});{mark}"
             else:
                 stmt = f"v_.{f.cpp} = codec::decodeAs<{decl_cpp(f.type, ns)}>(value_);{mark}"
             # When a page passes the member over: always (page_skip, page_check) or in some of its parts.

@@ -207,7 +207,11 @@ class NewerUserPlaces::Fold {
       std::string_view text;
       if (now && value->get_string().get(text) == simdjson::SUCCESS && text == *now) return;
     }
-    edit().*member = codec::decodeAs<T>(*value);
+    if constexpr (std::is_same_v<T, std::string>) {
+      codec::decodeText(*value, edit().*member);
+    } else {
+      edit().*member = codec::decodeAs<T>(*value);
+    }
   }
 
   void finish() {

@@ -57,6 +57,12 @@ TEST(DecodeRules, KeysMatchExactlyUnknownOnesAreIgnoredAndTheLaterDuplicateWins)
   // A later null is dropped before the codec sees it, so the earlier value stays.
   EXPECT_EQ(decodeOk<Holder>(R"({"count":1,"count":null,"strict":{"id":"s"}})").count, 1);
   EXPECT_EQ(decodeOk<Holder>(R"({"count":1,"strict":{"id":"a"},"strict":{"id":"b"}})").strict->id, "b");
+  // A text replaces an earlier one whether either fits a string's inline buffer or not.
+  const std::string longer = "an id longer than a string holds inline";
+  EXPECT_EQ(decodeOk<Holder>(R"({"count":1,"strict":{"id":")" + longer + R"(","id":"s"}})").strict->id, "s");
+  EXPECT_EQ(decodeOk<Holder>(R"({"count":1,"strict":{"id":"s","id":")" + longer + R"("}})").strict->id, longer);
+  EXPECT_EQ(decodeOk<Holder>(R"({"count":1,"strict":{"id":")" + longer + R"(","id":")" + longer + R"(!"}})").strict->id,
+            longer + "!");
 }
 
 TEST(DecodeRules, EnumerationsTakeWireValuesAndMemberNames) {

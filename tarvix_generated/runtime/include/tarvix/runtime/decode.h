@@ -232,6 +232,32 @@ void checkAs(const element& e) {
   (void)decodeAs<T>(e);
 }
 
+// Decodes the text `e` into `member` (a text, or an optional one) as `member = decodeAs<std::string>(e)`
+// does, failing alike, but straight from the parser's string buffer into the member's own: a page has
+// some five thousand texts, each made as a string and then moved into its member otherwise.
+template <class Member>
+inline void decodeText(const element& e, Member& member) {
+  const auto& ref = Tape::of(e);
+  if (static_cast<char>(ref.doc->tape[ref.json_index] >> 56) != '"') {
+    member = decodeAs<std::string>(e);
+    return;
+  }
+  const std::string_view text = textAt(ref.doc, ref.json_index);
+  if constexpr (std::is_same_v<Member, std::string>) {
+    // Made anew where it stands (assign takes a general, out-of-line way for a text that does not fit
+    // the inline buffer); an allocation that fails leaves it empty.
+    std::destroy_at(&member);
+    try {
+      std::construct_at(&member, text.data(), text.size());
+    } catch (...) {
+      std::construct_at(&member);
+      throw;
+    }
+  } else {
+    member.emplace(text);
+  }
+}
+
 // Decodes `e` onto the end of `list`, a model being decoded in place: the lists of a page hold thousands
 // of models, each moved once otherwise. Fails as decodeAs<T> does, leaving `list` as it was.
 template <class T>
