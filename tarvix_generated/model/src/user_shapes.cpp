@@ -82,7 +82,7 @@ constexpr std::size_t kNoMember = kPlaceCount;
 
 // Tables made at compile time: for each place, the index of the member it reads (the first place of
 // that member); for the first place of a holder, one past the holder's last place (a holder's places
-// stand together); and the members by name length, so that a name is compared with few candidates.
+// stand together); and the first and last eight bytes of each name.
 // The first eight bytes of a name as one word, as a load of them reads it (zeros past a shorter name).
 constexpr std::uint64_t headOf(std::string_view name) {
   std::uint64_t word = 0;
@@ -94,7 +94,6 @@ constexpr std::uint64_t tailOf(std::string_view name) { return name.size() > 8 ?
 static_assert(std::endian::native == std::endian::little, "names are compared as little-endian words");
 
 constexpr std::size_t kLongest = 32;
-constexpr std::size_t kCandidates = 4;
 struct Tables {
   std::uint64_t memberHead[kPlaceCount];  // the first eight bytes of each place's member name, by place
   std::uint64_t keyHead[kPlaceCount];     // the same of each place's key
@@ -103,8 +102,6 @@ struct Tables {
   std::size_t member[kPlaceCount];
   std::size_t holderEnd[kPlaceCount];
   bool holderPassedOver[kPlaceCount];  // for a holder's first place: every place of the holder is passed over
-  std::size_t byLength[kLongest + 1][kCandidates];
-  std::size_t lengthCount[kLongest + 1];
 };
 constexpr Tables kTables = [] {
   Tables t{};
@@ -127,10 +124,7 @@ constexpr Tables kTables = [] {
     t.member[i] = first;
     t.holderEnd[first] = i + 1;
     t.holderPassedOver[first] = (first == i || t.holderPassedOver[first]) && kPlaces[i].passedOver;
-    if (first != i) continue;
-    if (name.size() > kLongest) throw "a member name longer than the table";
-    if (t.lengthCount[name.size()] == kCandidates) throw "too many member names of one length";
-    t.byLength[name.size()][t.lengthCount[name.size()]++] = i;
+    if (first == i && name.size() > kLongest) throw "a member name longer than a name looked for";
   }
   return t;
 }();
@@ -159,14 +153,56 @@ inline bool sameName(std::string_view name, std::string_view known, std::uint64_
   return true;
 }
 
-std::size_t findMember(std::string_view name) {
-  if (name.empty() || name.size() > kLongest) return kNoMember;
-  for (std::size_t c = 0; c < kTables.lengthCount[name.size()]; ++c) {
-    const std::size_t i = kTables.byLength[name.size()][c];
-    const std::string_view candidate = memberOf(kPlaces[i]);
-    if (sameName(name, candidate, kTables.memberHead[i], kTables.memberTail[i])) return i;
+// The members by a hash of a name's length and first and last eight bytes, into a table made at compile
+// time where no two of them meet: a name is then compared with one candidate at most (names of one length
+// were some three candidates each, and every user of a page has some twenty such members).
+constexpr unsigned kHashBits = 6;
+constexpr std::size_t hashOf(std::uint64_t head, std::uint64_t tail, std::size_t size, std::uint64_t factor) {
+  return static_cast<std::size_t>(((head ^ (tail * 31) ^ size) * factor) >> (64 - kHashBits));
+}
+struct NameHash {
+  std::uint64_t factor = 0;
+  std::size_t place[std::size_t{1} << kHashBits];
+};
+constexpr NameHash kNameHash = [] {
+  for (std::uint64_t factor = 0x9E3779B97F4A7C15ull;; factor += 2) {
+    NameHash h{};
+    h.factor = factor;
+    for (auto& p : h.place) p = kNoMember;
+    bool apart = true;
+    for (std::size_t i = 0; i < kPlaceCount && apart; ++i) {
+      if (kTables.member[i] != i) continue;
+      const std::size_t at = hashOf(kTables.memberHead[i], kTables.memberTail[i], memberOf(kPlaces[i]).size(), factor);
+      apart = h.place[at] == kNoMember;
+      h.place[at] = i;
+    }
+    if (apart) return h;
   }
-  return kNoMember;
+}();
+
+std::size_t findMember(std::string_view name) {
+  const std::size_t size = name.size();
+  if (size == 0 || size > kLongest) return kNoMember;
+  // Read from the parser's string buffer, which has room past every text (bytes past a shorter name
+  // masked off).
+  std::uint64_t head = 0;
+  std::memcpy(&head, name.data(), 8);
+  if (size < 8) head &= (std::uint64_t{1} << (8 * size)) - 1;
+  std::uint64_t tail = 0;
+  if (size > 8) std::memcpy(&tail, name.data() + size - 8, 8);
+  const std::size_t i = kNameHash.place[hashOf(head, tail, size, kNameHash.factor)];
+  if (i == kNoMember || head != kTables.memberHead[i] || tail != kTables.memberTail[i]) return kNoMember;
+  const std::string_view known = memberOf(kPlaces[i]);
+  if (size != known.size()) return kNoMember;
+  // The middle a word at a time (the last word may overlap the tail).
+  for (std::size_t at = 8; at + 8 < size; at += 8) {
+    std::uint64_t word = 0;
+    std::uint64_t expected = 0;
+    std::memcpy(&word, name.data() + at, 8);
+    std::memcpy(&expected, known.data() + at, 8);
+    if (word != expected) return kNoMember;
+  }
+  return i;
 }
 
 consteval std::size_t placeOf(std::string_view holder, std::string_view key) {
