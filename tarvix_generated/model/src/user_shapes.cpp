@@ -231,8 +231,10 @@ class NewerUserPlaces::Fold {
  public:
   Fold(User& user, const NewerUserPlaces& places, bool page) : user_(user), places_(places), page_(page) {}
 
+  // Made part of finish: a call for each of the some thirty places cost as much as most of them take
+  // (a page passes half of them over).
   template <class T, class Member>
-  void take(std::size_t place, Member UserLegacy::*member) {
+  [[gnu::always_inline]] void take(std::size_t place, Member UserLegacy::*member) {
     if (page_ && kPlaces[place].passedOver) return;
     auto value = places_.newerValue(place);
     if (!value) return;
