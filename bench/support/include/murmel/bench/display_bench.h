@@ -4,6 +4,7 @@
 // its visuals; a fresh Xvfb display has not, which would count that probe against the first window).
 // Header-only; link murmel_data and murmel_data_test_support.
 
+#include <gio/gio.h>
 #include <glib.h>
 #include <gtk/gtk.h>
 
@@ -38,13 +39,25 @@ inline std::vector<data::LegacyTweetData> capturedTweets() {
 // Pass kFirstOnDisplay as the first argument of main() to the child: it only starts GTK.
 inline constexpr const char* kFirstOnDisplay = "--first-on-display";
 
-// GTK run once on the display by a child (see the top of the file).
+// A desktop session has a message bus; xvfb-run starts none, and GIO then starts one the first time
+// something asks for it (here the profile pictures' first connection: the proxy settings' reader asks),
+// with dbus-launch forked from the whole process in the middle of a timed frame. After that fork each
+// page of memory the process writes first is copied (some 1,400 in the next frame, 15-55 us each on a
+// virtual machine), a cost no user in a session pays. Joining the bus first gets any start over before
+// the window exists; in a session it only connects.
+inline void joinSessionBus() {
+  static GDBusConnection* const bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  (void)bus;
+}
+
+// GTK run once on the display by a child (see the top of the file); then the session's bus joined.
 inline void startGtkOnDisplayOnce() {
   gchar* argv[] = {const_cast<gchar*>("/proc/self/exe"), const_cast<gchar*>(kFirstOnDisplay), nullptr};
   gint status = 0;
   if (!g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr, &status, nullptr)) {
     std::fprintf(stderr, "could not start GTK on the display first\n");
   }
+  joinSessionBus();
 }
 
 }  // namespace murmel::bench
