@@ -336,38 +336,48 @@ struct ValueMasks {
   std::size_t lastText = 0;
 };
 
-// Appends the masks of the value at `index` to `store` (padded to an even count, so that each value's
-// masks start on a 16-byte boundary).
-ValueMasks masksOf(const simdjson::dom::document* doc, std::size_t index, std::vector<std::uint64_t>& store) {
+// How a word of each kind is compared: by its kind byte alone (containers and texts) or whole, and
+// whether a second word follows (a number's, compared whole).
+struct WordKind {
+  std::uint64_t mask = ~std::uint64_t{0};
+  std::uint8_t second = 0;
+  bool text = false;
+};
+constexpr std::uint64_t kKindByte = 0xFFull << 56;
+constexpr auto kWordKinds = [] {
+  std::array<WordKind, 256> kinds;
+  // Each set in full: with GCC 12, `kinds{}` here left the masks zero despite their initializer.
+  for (WordKind& kind : kinds) kind = {~std::uint64_t{0}, 0, false};
+  for (const char c : {'{', '[', '}', ']'}) kinds[static_cast<unsigned char>(c)].mask = kKindByte;
+  kinds['"'] = {kKindByte, 0, true};
+  for (const char c : {'l', 'u', 'd'}) kinds[static_cast<unsigned char>(c)].second = 1;
+  return kinds;
+}();
+
+// Writes the masks of the value at `index` into `store` from `used` on, and moves `used` past them
+// (padded to an even count, so that each value's masks start on a 16-byte boundary). The store only
+// grows: a page makes masks for some thirty users.
+ValueMasks masksOf(const simdjson::dom::document* doc, std::size_t index, std::vector<std::uint64_t>& store,
+                   std::size_t& used) {
   const std::uint64_t* tape = doc->tape.get() + index;
   ValueMasks out;
-  out.from = store.size();
+  out.from = used;
   out.count = pastValue(doc->tape.get(), index) - index;
   out.firstText = out.count;
   out.lastText = out.count;
-  store.resize(out.from + out.count + (out.count & 1), 0);
+  // One more word than the value: each word also writes the next one's mask, which a number keeps.
+  used += out.count + 2 + (out.count & 1);
+  if (store.size() < used) store.resize(std::max(used, store.size() * 2));
   std::uint64_t* masks = store.data() + out.from;
-  constexpr std::uint64_t kKind = 0xFFull << 56;
   for (std::size_t k = 0; k < out.count; ++k) {
-    const auto kind = static_cast<char>(tape[k] >> 56);
-    switch (kind) {
-      case '{':
-      case '[':
-      case '}':
-      case ']': masks[k] = kKind; break;
-      case '"':
-        masks[k] = kKind;
-        if (out.firstText == out.count) out.firstText = k;
-        out.lastText = k;
-        break;
-      case 'l':
-      case 'u':
-      case 'd':
-        masks[k] = ~std::uint64_t{0};
-        masks[++k] = ~std::uint64_t{0};
-        break;
-      default: masks[k] = ~std::uint64_t{0};
+    const WordKind& kind = kWordKinds[tape[k] >> 56];
+    masks[k] = kind.mask;
+    masks[k + 1] = ~std::uint64_t{0};
+    if (kind.text) {
+      if (out.firstText == out.count) out.firstText = k;
+      out.lastText = k;
     }
+    k += kind.second;
   }
   return out;
 }
@@ -443,18 +453,15 @@ class SharedTable {
     const auto& x = Tape::of(slot.json);
     const auto& y = Tape::of(e);
     if (!slot.masked) {
-      slot.masks = masksOf(x.doc, x.json_index, masks_);
+      slot.masks = masksOf(x.doc, x.json_index, masks_, masksUsed_);
       slot.masked = true;
     }
     return sameAs(x.doc, x.json_index, slot.masks, masks_.data() + slot.masks.from, y.doc, y.json_index);
   }
   void clear() {
     // A page of megabytes may have made masks for thousands of users: they are not kept for the next.
-    if (masks_.capacity() > (std::size_t{1} << 16)) {
-      std::vector<std::uint64_t>().swap(masks_);
-    } else {
-      masks_.clear();
-    }
+    if (masks_.size() > (std::size_t{1} << 16)) std::vector<std::uint64_t>().swap(masks_);
+    masksUsed_ = 0;
     if (used_ == 0) return;
     for (Slot& slot : slots_) slot = Slot{};
     used_ = 0;
@@ -484,6 +491,7 @@ class SharedTable {
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
   std::vector<std::uint64_t> masks_;
+  std::size_t masksUsed_ = 0;
 };
 
 SharedTable& pageShared() {
