@@ -2,11 +2,16 @@
 
 #include <glib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include "json_support.h"
@@ -44,33 +49,43 @@ inline std::size_t utf16Units(std::uint64_t x) {
   return static_cast<std::size_t>((((lead >> 7) + (four >> 7)) * kOnes) >> 56);
 }
 
-// Whether `text` is longer than `limit` UTF-16 code units. It stops as soon as it is: a long post's note
-// can run to thousands of bytes, and only whether it is longer than the cut text matters.
-bool utf16LongerThan(std::string_view text, std::size_t limit) {
+// The UTF-16 code units of `text`, counted until there are more than `stopAbove` (then some number
+// above it): a long post's note can run to thousands of bytes, and only whether it is longer than the
+// cut text matters.
+std::size_t utf16Units(std::string_view text, std::size_t stopAbove) {
   std::size_t n = 0;
   std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
+#if defined(__SSE2__)
+  // Sixteen bytes a step where the processor has them, compared as signed bytes: a continuation byte
+  // (10xxxxxx) is below -64, a four-byte lead (11110xxx) between -17 and -8. Each byte's units are
+  // summed in its lane over 64 bytes (at most 8 a lane), then across the lanes.
+  const __m128i continuation = _mm_set1_epi8(-64);
+  const __m128i fourAbove = _mm_set1_epi8(-17);
+  const __m128i fourBelow = _mm_set1_epi8(-8);
+  while (at + 64 <= text.size() && n <= stopAbove) {
+    __m128i units = _mm_set1_epi8(4);
+    for (int i = 0; i < 4; ++i, at += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      units = _mm_add_epi8(units, _mm_cmplt_epi8(bytes, continuation));  // -1 for a continuation byte
+      units = _mm_sub_epi8(units, _mm_and_si128(_mm_cmpgt_epi8(bytes, fourAbove), _mm_cmplt_epi8(bytes, fourBelow)));
+    }
+    const __m128i sums = _mm_sad_epu8(units, _mm_setzero_si128());
+    n += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+         static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  }
+#endif
+  for (; at + 8 <= text.size() && n <= stopAbove; at += 8) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + at, 8);
     n += utf16Units(word);
-    if (n > limit) return true;
   }
-  for (; at < text.size(); ++at) n += utf16Units(static_cast<unsigned char>(text[at]));
-  return n > limit;
-}
-
-// Eight bytes a step: the cut text of every tweet with a note is measured.
-std::size_t utf16Length(std::string_view text) {
-  std::size_t n = 0;
-  std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
-    n += utf16Units(word);
-  }
-  for (; at < text.size(); ++at) n += utf16Units(static_cast<unsigned char>(text[at]));
+  for (; at < text.size() && n <= stopAbove; ++at) n += utf16Units(static_cast<unsigned char>(text[at]));
   return n;
 }
+
+bool utf16LongerThan(std::string_view text, std::size_t limit) { return utf16Units(text, limit) > limit; }
+
+std::size_t utf16Length(std::string_view text) { return utf16Units(text, std::numeric_limits<std::size_t>::max()); }
 
 // Where `what` (not empty) next stands in `text` from `from` on, npos when nowhere. Every link of a
 // tweet is looked for in its whole text, and all of them begin "https://t.co/": a search that stops at
@@ -139,6 +154,28 @@ std::string_view trimmed(const std::string& text) {
   return std::string_view(text).substr(begin, end - begin);
 }
 
+// Where the run of the characters a plain address's path may hold (printable ASCII but for
+// % \ " < > ^ ` { | } [ ]) from `at` on stops, or a place before it: sixteen bytes a step where the processor
+// has them, the rest for the caller. The expanded link of every link of every page is read here.
+std::size_t plainPathEnd(std::string_view text, std::size_t at) {
+#if defined(__SSE2__)
+  const auto between = [](__m128i b, char low, char high) {
+    return _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(static_cast<char>(low - 1))),
+                         _mm_cmplt_epi8(b, _mm_set1_epi8(static_cast<char>(high + 1))));
+  };
+  const auto is = [](__m128i b, char c) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(c)); };
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    // Bytes above 0x7F are negative and fall outside the printable range; [ \ ] ^ and { | } are runs.
+    const __m128i odd = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(between(b, '[', '^'), between(b, '{', '}')), _mm_or_si128(is(b, '%'), is(b, '"'))),
+        _mm_or_si128(_mm_or_si128(is(b, '<'), is(b, '>')), is(b, '`')));
+    if (_mm_movemask_epi8(_mm_andnot_si128(odd, between(b, '!', '~'))) != 0xFFFF) break;
+  }
+#endif
+  return at;
+}
+
 // The host of a plain web address ("https://example.com/path?q=1"): a scheme, a host of name characters
 // and nothing GLib's relaxed parser would read otherwise (no user, port, escape or space); none for any
 // other text. Every link of every page passes here.
@@ -176,7 +213,7 @@ std::optional<std::string_view> plainHostOf(std::string_view url) {
       host.find("xn--") != std::string_view::npos) {
     return std::nullopt;
   }
-  for (std::size_t at = end; at < url.size(); ++at) {
+  for (std::size_t at = plainPathEnd(url, end); at < url.size(); ++at) {
     if (!is(url[at], kPath)) return std::nullopt;
   }
   return host;
@@ -273,6 +310,18 @@ EntitiesData noteEntitiesOf(const tarvix::Tweet& t, const tarvix::TweetLegacy& l
   return out;
 }
 
+// The entities of the shown text (a long post's note or the cut text), made right where the record
+// keeps them (the conversion's result initialises them) instead of being moved there.
+struct ShownEntities {
+  const tarvix::Tweet& tweet;
+  const tarvix::TweetLegacy& legacy;
+  const tarvix::NoteTweetResult* note;
+  operator EntitiesData() const {  // NOLINT: implicit by design
+    if (note != nullptr) return noteEntitiesOf(tweet, legacy);
+    return legacy.entities ? EntitiesData::fromV3(*legacy.entities) : EntitiesData{};
+  }
+};
+
 // The links of the shown text that can get a preview card (see fromV3).
 std::vector<std::string> previewUrlsOf(const std::vector<UrlData>& links, const std::optional<std::string>& quoteUrl,
                                        const TweetDataSettings& settings) {
@@ -343,10 +392,53 @@ std::string parseSource(const std::optional<std::string>& source) {
   return "";
 }
 
+namespace {
+
+std::size_t slotOf(const tarvix::User* user, std::size_t mask) {
+  // Models are at least eight bytes apart: the low bits say nothing, the multiplication mixes the rest.
+  const auto bits = reinterpret_cast<std::uintptr_t>(user) >> 3;
+  return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+}
+
+}  // namespace
+
 SharedValue<UserData> PageUsers::of(const tarvix::User* user) {
   if (user == nullptr) return {};
-  if (const auto at = users_.find(user); at != users_.end()) return at->second;
-  return users_.emplace(user, SharedValue<UserData>::of(UserOf{*user})).first->second;
+  if (slots_.empty()) {
+    slots_.resize(64);
+    records_.reserve(32);
+  }
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = slotOf(user, mask);; at = (at + 1) & mask) {
+    Slot& slot = slots_[at];
+    if (slot.user == user) return records_[slot.record];
+    if (slot.user != nullptr) continue;
+    slot = {user, records_.size()};
+    records_.push_back(SharedValue<UserData>::of(UserOf{*user}));
+    if (2 * records_.size() > slots_.size()) grow();
+    return records_.back();
+  }
+}
+
+void PageUsers::grow() {
+  std::vector<Slot> old(2 * slots_.size());
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.user == nullptr) continue;
+    std::size_t at = slotOf(slot.user, mask);
+    while (slots_[at].user != nullptr) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
+}
+
+const std::string& PageUsers::sourceOf(const std::optional<std::string>& source) {
+  static const std::string none;
+  if (!source) return none;
+  for (const auto& [anchor, name] : sources_) {
+    if (anchor == *source) return name;
+  }
+  return sources_.emplace_back(*source, parseSource(source)).second;
 }
 
 LegacyTweetData LegacyTweetData::fromV3(const tarvix::Tweet& tweet, const TweetDataSettings& settings) {
@@ -371,7 +463,15 @@ LegacyTweetData convert(const tarvix::Tweet& delivered, PageUsers* users, const 
   if (!t.legacy) throw std::invalid_argument("tweet " + t.restId + " has no legacy part");
   const tarvix::TweetLegacy& l = *t.legacy;
 
-  LegacyTweetData out{.user = userOf(t, users), .originalId = delivered.legacy->idStr};
+  // A long post shows whole: its note text with the note's own links, mentions and hashtags.
+  // The shown text and its entities are made once, right in the record, from whichever text is shown:
+  // two in five posts of a page can be long.
+  const tarvix::NoteTweetResult* note = longNoteOf(t);
+  LegacyTweetData out{.user = userOf(t, users),
+                      .originalId = delivered.legacy->idStr,
+                      .id = l.idStr,
+                      .text = note != nullptr ? note->text : l.fullText,
+                      .entities = ShownEntities{t, l, note}};
   if (retweeted) out.retweeter = Shared<UserData>(userOf(delivered, users).shared());
 
   if (t.quotedStatusResult && t.quotedStatusResult->result) {
@@ -394,15 +494,6 @@ LegacyTweetData convert(const tarvix::Tweet& delivered, PageUsers* users, const 
 
   out.media = mediaOf(l);
 
-  // A long post shows whole: its note text with the note's own links, mentions and hashtags.
-  // The shown text is made once, from whichever text is shown: two in five posts of a page can be long.
-  if (const tarvix::NoteTweetResult* note = longNoteOf(t)) {
-    out.text = note->text;
-    out.entities = noteEntitiesOf(t, l);
-  } else {
-    out.text = l.fullText;
-    if (l.entities) out.entities = EntitiesData::fromV3(*l.entities);
-  }
   out.visibleText = visibleTextOf(out.text, out.quoteUrl, out.entities);
 
   if (out.media.empty()) {
@@ -410,8 +501,11 @@ LegacyTweetData convert(const tarvix::Tweet& delivered, PageUsers* users, const 
     if (!out.previewUrls.empty()) out.previewUrl = out.previewUrls.back();
   }
   out.createdAt = serviceTime(l.createdAt);
-  out.source = parseSource(t.source_);
-  out.id = l.idStr;
+  if (users != nullptr) {
+    out.source = users->sourceOf(t.source_);
+  } else {
+    out.source = parseSource(t.source_);
+  }
   out.retweetCount = l.retweetCount;
   out.favoriteCount = l.favoriteCount;
   out.replyCount = l.replyCount;

@@ -2,6 +2,10 @@
 
 #include <glib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 
@@ -15,6 +19,27 @@
 namespace murmel::data {
 
 namespace {
+
+// Where the run of a path's plain characters (letters, digits, "-._~/") from `at` on stops, or a place
+// before it: sixteen bytes a step where the processor has them, the rest for the caller.
+std::size_t plainPathEnd(std::string_view text, std::size_t at) {
+#if defined(__SSE2__)
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const auto between = [](__m128i b, char low, char high) {
+      return _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(static_cast<char>(low - 1))),
+                           _mm_cmplt_epi8(b, _mm_set1_epi8(static_cast<char>(high + 1))));
+    };
+    // "-./" and the digits are one range; setting bit 5 lowers the capitals and makes no other byte a
+    // lower-case letter (bytes above 0x7F stay negative and fall outside every range).
+    const __m128i plain = _mm_or_si128(
+        _mm_or_si128(between(bytes, '-', '9'), between(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 'z')),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('~'))));
+    if (_mm_movemask_epi8(plain) != 0xFFFF) break;
+  }
+#endif
+  return at;
+}
 
 // An address GLib's relaxed parser accepts. Every author of every page passes here, and their picture
 // addresses are plain ("https://pbs.twimg.com/profile_images/1/a_normal.jpg"): a scheme, a host of name
@@ -43,6 +68,7 @@ bool lenientUri(const std::string& text) {
   std::size_t at = 0;
   while (at < rest.size() && rest[at] != '/' && (kPlain[static_cast<unsigned char>(rest[at])] & 2) != 0) ++at;
   if (at > 0 && (at == rest.size() || rest[at] == '/')) {
+    at = plainPathEnd(rest, at);
     while (at < rest.size() && (kPlain[static_cast<unsigned char>(rest[at])] & 1) != 0) ++at;
     if (at == rest.size()) return true;
   }
@@ -92,6 +118,11 @@ std::optional<Instant> readCreatedAt(const std::optional<std::string>& text, con
     return std::nullopt;
   }
 }
+
+struct DescriptionEntities {
+  const tarvix::Entities& entities;
+  operator EntitiesData() const { return EntitiesData::fromV3UserDescriptionEntity(entities); }  // NOLINT: implicit by design
+};
 
 std::optional<Instant> instantFromJson(const boost::json::object& o, std::string_view key) {
   auto ms = json::optInteger(o, key);
@@ -148,7 +179,8 @@ UserData UserData::fromV3ByUserLegacy(const std::string& id, const tarvix::UserL
   out.screenName = l.screenName.value_or("");
   out.description = l.description;
   if (l.entities) {
-    if (l.entities->description) out.descriptionEntities = EntitiesData::fromV3UserDescriptionEntity(*l.entities->description);
+    // Made right in the record (the conversion's result initialises it) instead of moved there.
+    if (l.entities->description) out.descriptionEntities.emplace(DescriptionEntities{*l.entities->description});
     if (l.entities->url && !l.entities->url->urls.empty()) out.url = UrlData::fromV3(l.entities->url->urls.front());
   }
   if (l.profileImageUrlHttps) out.profileImage = UserProfileImage::fromUrl(*l.profileImageUrlHttps);

@@ -213,6 +213,15 @@ TEST(LegacyTweetDataTest, PreviewHostsAreGLibsHosts) {
       "https://youtu.be/a b", "https://youtu.be/%61", "https://youtu.be/a|b", "https://youtu.be\\abc", "https://you_tu.be/x",
       "https://[::1]/x", "https://[broken", "ftp://youtu.be/x", "https://youtube.com/watch?v=1&t=2#c", "https://example.org/~a/{b}",
       "https://example.org/\xC3\xA9", "https://exa\xC3\xA9mple.org/x", "https://a-b.c0/x/y?z=/#/"};
+  // Long paths are read sixteen bytes at a time: every character a plain path may not hold, and some it
+  // may, at places on either side of sixteen bytes.
+  std::vector<std::string> all = links;
+  for (const std::string odd : {" ", "%", "|", "\\", "[", "]", "{", "}", "^", "`", "<", ">", "\"", "\x7F", "\x01",
+                                "\xC3\xA9", "#", "?", "~", "@", ":", "!", "=", "&", "'", "*", "+", ",", ";"}) {
+    for (const std::size_t at : {0, 14, 15, 16, 31, 33, 47}) {
+      all.push_back("https://youtu.be/" + std::string(at, 'a') + odd + std::string(20, 'b'));
+    }
+  }
   const auto glibPreview = [](const std::string& url) {
     GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr);
     if (uri == nullptr) return false;
@@ -220,7 +229,7 @@ TEST(LegacyTweetDataTest, PreviewHostsAreGLibsHosts) {
     g_uri_unref(uri);
     return host != "youtu.be" && !host.starts_with("youtube.com");
   };
-  for (const auto& link : links) {
+  for (const auto& link : all) {
     auto json = tweetJson("10", "see https://t.co/1");
     json["legacy"].as_object()["entities"].as_object()["urls"] = boost::json::array{
         {{"url", "https://t.co/1"}, {"expanded_url", link}, {"display_url", "shown"}}};
@@ -343,6 +352,26 @@ TEST(LegacyTweetDataTest, NoteIsShownOnlyWhenLongerInUtf16Units) {
     auto json = tweetJson("10", c.text);
     json["note_tweet"] = {{"note_tweet_results", {{"result", {{"id", "n"}, {"text", c.note}}}}}};
     EXPECT_EQ(LegacyTweetData::fromV3(decodeTweet(json)).text, c.shown ? c.note : c.text) << c.text << " / " << c.note;
+  }
+
+  // Texts of every length up to a few hundred bytes (the counter also reads sixteen and sixty-four bytes
+  // at a time) mixing every width, against GLib's count: a note of as many units as the cut text is not
+  // shown, one of a unit more is, whichever of the two is mixed.
+  const std::string widths[] = {"a", eAcute, euro, laugh, "b", euro, eAcute, "c"};
+  std::string mixed;
+  for (int i = 0; i < 160; ++i) {
+    mixed += widths[(i * 5 + i / 7) % 8];
+    glong units = 0;
+    gunichar2* utf16 = g_utf8_to_utf16(mixed.c_str(), -1, nullptr, &units, nullptr);
+    g_free(utf16);
+    const std::string same(static_cast<std::size_t>(units), 'x');
+    for (const Case& c : {Case{same, mixed, false}, Case{same.substr(1), mixed, true}, Case{mixed, same, false},
+                          Case{mixed, same + "x", true}}) {
+      auto json = tweetJson("10", c.text);
+      json["note_tweet"] = {{"note_tweet_results", {{"result", {{"id", "n"}, {"text", c.note}}}}}};
+      EXPECT_EQ(LegacyTweetData::fromV3(decodeTweet(json)).text, c.shown ? c.note : c.text)
+          << mixed.size() << " bytes, " << units << " units";
+    }
   }
 }
 

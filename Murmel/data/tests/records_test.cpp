@@ -72,6 +72,17 @@ TEST(UserDataTest, MissingOrUnreadableCreationDateLeavesItEmpty) {
   EXPECT_FALSE(UserData::fromV3(decodeUser(json)).createdAt);
 }
 
+void expectReadLikeTheWrapper(const std::string& created) {
+  std::optional<Instant> expected;
+  try {
+    expected = std::chrono::time_point_cast<std::chrono::milliseconds>(tarvix::dateFormatFromTwitterFormat(created).instant);
+  } catch (const std::exception&) {
+  }
+  auto json = data_test::userJson("42", "Ada", "ada");
+  json["legacy"].as_object()["created_at"] = created;
+  EXPECT_EQ(UserData::fromV3(decodeUser(json)).createdAt, expected) << created;
+}
+
 // The service's creation times read as the wrapper's date reader reads them: the usual form and every
 // text near it (letter case, offsets either way, days that do not exist, a day of one digit, other forms).
 TEST(UserDataTest, CreationTimesReadLikeTheWrappersDateReader) {
@@ -87,15 +98,34 @@ TEST(UserDataTest, CreationTimesReadLikeTheWrappersDateReader) {
                               // characters next to letters and digits: past "Z", below "0", past "9"
                               "Wed Oc\x7F 10 20:19:24 +0000 2018", "[ed Oct 10 20:19:24 +0000 2018",
                               "Wed O@t 10 20:19:24 +0000 2018", "Wed Oct 10 20:19:24 +0000 2/18",
-                              "Wed Oct 10 20:19:24 +0000 20:8", "Wed Oct 10 2\x10:19:24 +0000 2018"}) {
-    std::optional<Instant> expected;
-    try {
-      expected = std::chrono::time_point_cast<std::chrono::milliseconds>(tarvix::dateFormatFromTwitterFormat(created).instant);
-    } catch (const std::exception&) {
+                              "Wed Oct 10 20:19:24 +0000 20:8", "Wed Oct 10 2\x10:19:24 +0000 2018",
+                              // every month and weekday name, the last day of each month and the day after it,
+                              // leap days of centuries, the year 0, the largest offsets
+                              "Mon Jan 31 00:00:00 +0000 2022", "Tue Feb 28 23:59:59 +0000 2023",
+                              "Wed Mar 31 12:00:00 +0000 2021", "Thu Apr 30 12:00:00 +0000 2020",
+                              "Fri Apr 31 12:00:00 +0000 2020", "Sat May 31 12:00:00 +0000 2025",
+                              "Sun Jun 30 12:00:00 +0000 2024", "Sun Jun 31 12:00:00 +0000 2024",
+                              "Mon Jul 31 12:00:00 +0000 2023", "Tue Aug 31 12:00:00 +0000 2023",
+                              "Wed Sep 30 12:00:00 +0000 2023", "Wed Sep 31 12:00:00 +0000 2023",
+                              "Thu Oct 31 12:00:00 +0000 2023", "Fri Nov 30 12:00:00 +0000 2023",
+                              "Fri Nov 31 12:00:00 +0000 2023", "Sat Dec 31 23:59:59 -2359 9999",
+                              "Tue Feb 29 00:00:00 +0000 2000", "Thu Feb 29 00:00:00 +0000 1900",
+                              "Sat Feb 29 00:00:00 +0000 0000", "Mon Jan 01 00:00:00 +9999 1970",
+                              "Wed Dec 31 23:59:59 -9959 1969", "Mon Jan 01 00:00:00 +0000 1600",
+                              "Mon Jan 32 00:00:00 +0000 2022", "Mon Jun 99 00:00:00 +0000 2022",
+                              "Mon Jux 01 00:00:00 +0000 2022", "Mun Jan 01 00:00:00 +0000 2022",
+                              "MON JAN 01 00:00:00 +0000 2022", "Mon J\xC3\xA1 01 00:00:00 +0000 2022"}) {
+    expectReadLikeTheWrapper(created);
+  }
+  // Every place of the usual form holding each character next to the ones it may hold (the form is read
+  // eight bytes at a time).
+  const std::string usual = "Wed Oct 10 20:19:24 +0000 2018";
+  for (std::size_t at = 0; at < usual.size(); ++at) {
+    for (const char c : std::string(" +-/0159:;@AZ[`az{")) {
+      std::string created = usual;
+      created[at] = c;
+      expectReadLikeTheWrapper(created);
     }
-    auto json = data_test::userJson("42", "Ada", "ada");
-    json["legacy"].as_object()["created_at"] = created;
-    EXPECT_EQ(UserData::fromV3(decodeUser(json)).createdAt, expected) << created;
   }
 }
 
@@ -128,6 +158,19 @@ TEST(UserProfileImageTest, Sizes) {
     EXPECT_EQ(UserProfileImage::fromUrl(url).normal().has_value(),
               g_uri_is_valid(url.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr) != FALSE)
         << url;
+  }
+
+  // Long paths are read sixteen bytes at a time: every character a plain path may not hold, and those it
+  // may, at places on either side of sixteen bytes, against GLib.
+  for (const std::string odd : {" ", "%", "|", "\\", "[", "]", "{", "}", "^", "`", "<", ">", "\"", "\x7F", "\x01",
+                                "\xC3\xA9", "#", "?", "@", ":", "!", "=", "&", "'", "*", "+", ",", ";", "(", "$",
+                                "_", "~", "-", ".", "/", "Z", "z", "0", "9", "@", "[", "`", "{"}) {
+    for (const std::size_t at : {0, 14, 15, 16, 31, 33, 47}) {
+      const std::string url = "https://pbs.twimg.com/profile_images/" + std::string(at, 'a') + odd + "b_normal.jpg";
+      EXPECT_EQ(UserProfileImage::fromUrl(url).normal().has_value(),
+                g_uri_is_valid(url.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr) != FALSE)
+          << url;
+    }
   }
 
   // Every marker is swapped, and a marker formed only by a removal stays.

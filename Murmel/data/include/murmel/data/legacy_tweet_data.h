@@ -15,7 +15,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "murmel/data/entities_data.h"
@@ -107,9 +108,23 @@ class PageUsers {
  public:
   // The record of `user` (none gives an empty user).
   [[nodiscard]] SharedValue<UserData> of(const tarvix::User* user);
+  // The client name of a tweet's source anchor (see parseSource), read once for each distinct anchor:
+  // the tweets of a page come from a few clients. Valid until the next call.
+  [[nodiscard]] const std::string& sourceOf(const std::optional<std::string>& source);
 
  private:
-  std::unordered_map<const tarvix::User*, SharedValue<UserData>> users_;
+  void grow();
+
+  // An open-addressing table of the records' positions, by the models' addresses: a node per user cost
+  // each author of every page a heap block.
+  struct Slot {
+    const tarvix::User* user = nullptr;
+    std::size_t record = 0;
+  };
+  std::vector<Slot> slots_;
+  std::vector<SharedValue<UserData>> records_;
+  // Views of the anchors the page's models hold, with their names.
+  std::vector<std::pair<std::string_view, std::string>> sources_;
 };
 
 struct LegacyTweetData {
