@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -90,17 +91,21 @@ std::size_t utf16Length(std::string_view text) { return utf16Units(text, std::nu
 // Where `what` (not empty) next stands in `text` from `from` on, npos when nowhere. Every link of a
 // tweet is looked for in its whole text, and all of them begin "https://t.co/": a search that stops at
 // each "h" costs several times as much, so it stops at each place of the link's last character (one
-// of its random code) and compares the whole link ending there.
+// of its random code) and compares the link's last eight bytes ending there before the whole link.
 std::size_t findFrom(const std::string& text, std::string_view what, std::size_t from) {
   const std::size_t n = what.size();
   if (from > text.size() || text.size() - from < n) return std::string::npos;
   const char last = what.back();
   const char* end = text.data() + text.size();
+  std::uint64_t tail = 0;
+  if (n >= 8) std::memcpy(&tail, what.data() + n - 8, 8);
   for (const char* p = text.data() + from + n - 1; p < end;) {
     const auto* hit = static_cast<const char*>(std::memchr(p, last, static_cast<std::size_t>(end - p)));
     if (hit == nullptr) return std::string::npos;
     const char* start = hit - (n - 1);
-    if (std::memcmp(start, what.data(), n) == 0) return static_cast<std::size_t>(start - text.data());
+    std::uint64_t here = 0;
+    if (n >= 8) std::memcpy(&here, hit - 7, 8);
+    if (here == tail && std::memcmp(start, what.data(), n) == 0) return static_cast<std::size_t>(start - text.data());
     p = hit + 1;
   }
   return std::string::npos;

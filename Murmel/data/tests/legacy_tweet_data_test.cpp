@@ -282,6 +282,29 @@ TEST(LegacyTweetDataTest, VisibleTextEdgesAndEveryOccurrence) {
     for (const auto& [url, display] : c.links) entities.urls.push_back({display, "https://example.com", url});
     EXPECT_EQ(visibleTextOf(c.text, c.quoteUrl, entities), c.shown) << c.text;
   }
+
+  // Links at every place of texts among near misses that begin and end like them, or share their last
+  // eight bytes, against a plain find-and-replace.
+  const auto replacedAll = [](std::string text, const std::string& what, const std::string& with) {
+    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size()) {
+      text.replace(at, what.size(), with);
+    }
+    return text;
+  };
+  const std::string medium = "https://t.co/hAbh";
+  const std::string link = "https://t.co/hxh";
+  const std::string misses = "hhttps://t.co/hAb https://t.co/hxhttps://t.co/hAhh https://t.co/hxxh ttps://t.co/hAbh";
+  for (std::size_t before = 0; before < 40; ++before) {
+    for (const std::size_t after : {0, 1, 15, 16, 33}) {
+      const std::string text = "[" + misses.substr(0, before) + medium + link + misses.substr(misses.size() - after) +
+                               link + medium.substr(0, 9) + medium + "]";
+      EntitiesData entities;
+      entities.media.push_back({medium, "pic", 1, 1});
+      entities.urls.push_back({"shown/h", "https://example.com", link});
+      EXPECT_EQ(visibleTextOf(text, std::nullopt, entities), replacedAll(replacedAll(text, medium, ""), link, "shown/h"))
+          << text;
+    }
+  }
 }
 
 TEST(LegacyTweetDataTest, SourceNamesTheClient) {

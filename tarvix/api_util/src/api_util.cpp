@@ -48,7 +48,11 @@ std::optional<TweetApiUtils> moduleRecord(const TimelineAddEntry& entry, const T
     tweets.erase(tweets.begin());
     return buildTweetApiUtils(main->tweetResults, main->promotedMetadata, &tweets);
   }
-  murmel::log::Logger::get("api_util").info("TimelineTimelineModule: " + (first ? first->toString() : std::string("null")));
+  // The module's text is long to make: only when the line is written.
+  auto& logger = murmel::log::Logger::get("api_util");
+  if (logger.isLoggable(murmel::log::Level::info)) {
+    logger.info("TimelineTimelineModule: " + (first ? first->toString() : std::string("null")));
+  }
   return std::nullopt;
 }
 
@@ -126,7 +130,7 @@ std::optional<TweetApiUtils> buildTweetApiUtils(const Ref<ItemResult>& result, s
       builder.retweeted = std::make_shared<const TweetApiUtils>(std::move(*retweeted));
     }
   }
-  return builder.build();
+  return std::move(builder).build();
 }
 
 TweetApiUtils buildTweetApiUtils2(std::vector<TimelineTwitterList> lists) {

@@ -61,8 +61,11 @@ TweetApiUtilsBuilder TweetApiUtils::toBuilder() const {
   return TweetApiUtilsBuilder{raw, tweet, user, reply, quoted, retweeted, promotedMetadata, twitterList, userList};
 }
 
-TweetApiUtils TweetApiUtilsBuilder::build() const {
-  TweetApiUtils out{raw, tweet, user, reply, quoted, retweeted, promotedMetadata, twitterList, userList};
+TweetApiUtils TweetApiUtilsBuilder::build() const& { return TweetApiUtilsBuilder(*this).build(); }
+
+TweetApiUtils TweetApiUtilsBuilder::build() && {
+  TweetApiUtils out{std::move(raw), std::move(tweet), std::move(user), std::move(reply), std::move(quoted),
+                    std::move(retweeted), std::move(promotedMetadata), std::move(twitterList), std::move(userList)};
   if (!out.reply) out.reply = std::make_shared<const std::vector<TweetApiUtils>>();
   return out;
 }

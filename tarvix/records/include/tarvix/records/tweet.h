@@ -70,7 +70,10 @@ struct TweetApiUtilsBuilder {
   std::shared_ptr<const std::vector<TimelineUser>> userList;
 
   // An unset `reply` becomes a new empty list.
-  [[nodiscard]] TweetApiUtils build() const;
+  [[nodiscard]] TweetApiUtils build() const&;
+  // The same, taking the builder's members instead of copying them (a shared pointer's copy is an
+  // atomic count up and down again): every tweet of every page is built once.
+  [[nodiscard]] TweetApiUtils build() &&;
 };
 
 struct TweetListApiUtilsResponseBuilder;
