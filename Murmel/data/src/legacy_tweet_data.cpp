@@ -161,22 +161,27 @@ std::string_view trimmed(const std::string& text) {
 
 // Where the run of the characters a plain address's path may hold (printable ASCII but for
 // % \ " < > ^ ` { | } [ ]) from `at` on stops, or a place before it: sixteen bytes a step where the processor
-// has them, the rest for the caller. The expanded link of every link of every page is read here.
+// has them, the rest for the caller. The last step reads the last sixteen bytes, those before `at` again:
+// a failing step only leaves more to the caller. The expanded link of every link of every page is read here.
 std::size_t plainPathEnd(std::string_view text, std::size_t at) {
 #if defined(__SSE2__)
-  const auto between = [](__m128i b, char low, char high) {
-    return _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(static_cast<char>(low - 1))),
-                         _mm_cmplt_epi8(b, _mm_set1_epi8(static_cast<char>(high + 1))));
-  };
-  const auto is = [](__m128i b, char c) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(c)); };
-  for (; at + 16 <= text.size(); at += 16) {
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+  const auto plain = [](const char* from) {
+    const auto between = [](__m128i b, char low, char high) {
+      return _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(static_cast<char>(low - 1))),
+                           _mm_cmplt_epi8(b, _mm_set1_epi8(static_cast<char>(high + 1))));
+    };
+    const auto is = [](__m128i b, char c) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(c)); };
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     // Bytes above 0x7F are negative and fall outside the printable range; [ \ ] ^ and { | } are runs.
     const __m128i odd = _mm_or_si128(
         _mm_or_si128(_mm_or_si128(between(b, '[', '^'), between(b, '{', '}')), _mm_or_si128(is(b, '%'), is(b, '"'))),
         _mm_or_si128(_mm_or_si128(is(b, '<'), is(b, '>')), is(b, '`')));
-    if (_mm_movemask_epi8(_mm_andnot_si128(odd, between(b, '!', '~'))) != 0xFFFF) break;
+    return _mm_movemask_epi8(_mm_andnot_si128(odd, between(b, '!', '~'))) == 0xFFFF;
+  };
+  for (; at + 16 <= text.size(); at += 16) {
+    if (!plain(text.data() + at)) return at;
   }
+  if (at < text.size() && text.size() >= 16 && plain(text.data() + text.size() - 16)) return text.size();
 #endif
   return at;
 }

@@ -21,22 +21,27 @@ namespace murmel::data {
 namespace {
 
 // Where the run of a path's plain characters (letters, digits, "-._~/") from `at` on stops, or a place
-// before it: sixteen bytes a step where the processor has them, the rest for the caller.
+// before it: sixteen bytes a step where the processor has them, the rest for the caller. The last step
+// reads the last sixteen bytes, those before `at` again: a failing step only leaves more to the caller.
 std::size_t plainPathEnd(std::string_view text, std::size_t at) {
 #if defined(__SSE2__)
-  for (; at + 16 <= text.size(); at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+  const auto plain = [](const char* from) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     const auto between = [](__m128i b, char low, char high) {
       return _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(static_cast<char>(low - 1))),
                            _mm_cmplt_epi8(b, _mm_set1_epi8(static_cast<char>(high + 1))));
     };
     // "-./" and the digits are one range; setting bit 5 lowers the capitals and makes no other byte a
     // lower-case letter (bytes above 0x7F stay negative and fall outside every range).
-    const __m128i plain = _mm_or_si128(
+    const __m128i ok = _mm_or_si128(
         _mm_or_si128(between(bytes, '-', '9'), between(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 'z')),
         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('~'))));
-    if (_mm_movemask_epi8(plain) != 0xFFFF) break;
+    return _mm_movemask_epi8(ok) == 0xFFFF;
+  };
+  for (; at + 16 <= text.size(); at += 16) {
+    if (!plain(text.data() + at)) return at;
   }
+  if (at < text.size() && text.size() >= 16 && plain(text.data() + text.size() - 16)) return text.size();
 #endif
   return at;
 }

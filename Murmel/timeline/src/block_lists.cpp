@@ -95,10 +95,15 @@ Lowered asciiLettersLowered(std::string_view text) {
         _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered.data() + at),
                      _mm_or_si128(bytes, _mm_and_si128(capitals, _mm_set1_epi8(0x20))));
-    const auto high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
-    if (high != 0) {
+    if (_mm_movemask_epi8(bytes) != 0) {
       seen |= kHighBits;
-      for (unsigned m = high; m != 0 && !special; m &= m - 1) special = lowersToAscii(text, at + std::countr_zero(m));
+      // Only the lead bytes of the capitals lowersToAscii names are looked at: most texts beyond ASCII
+      // hold other characters (and many of them).
+      if (!special) {
+        const auto is = [&bytes](unsigned char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(c))); };
+        const auto leads = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(is(0xC3), is(0xC4)), is(0xE2))));
+        for (unsigned m = leads; m != 0 && !special; m &= m - 1) special = lowersToAscii(text, at + std::countr_zero(m));
+      }
     }
   }
 #endif

@@ -119,7 +119,10 @@ TEST(HandleTweetsTest, LowerCaseIsGLibsForPlainAndOtherTexts) {
                         Mute{"abcdefg\xC4\xB0STANBUL \xC3\xBC", "istanbul", false},
                         Mute{"\xC3\xBCn\xC3\xAF" "code \xE2\x84\xAA", "e k", true},
                         Mute{"0123456789abcde\xE2\x84\xAA" "ELVIN \xC3\xBC" "ber", "ekelvin", true},
-                        Mute{"0123456789ABCDEFGHIJ \xC3\xBC" "ber ALLES", "defghij", true}}) {
+                        Mute{"0123456789ABCDEFGHIJ \xC3\xBC" "ber ALLES", "defghij", true},
+                        // ... and after other characters beyond ASCII within sixteen bytes.
+                        Mute{"\xE6\x97\xA5\xE6\x9C\xAC" "g\xC4\xB0STANBUL 0123456789", "gi", true},
+                        Mute{"\xE6\x97\xA5\xC3\xBC" "4\xE2\x84\xAA" "ey 0123456789", "4key", true}}) {
     EXPECT_EQ(MuteKeywords({m.keyword}).matches(m.text), m.muted) << m.text << " / " << m.keyword;
   }
 }
