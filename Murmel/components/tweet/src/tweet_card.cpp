@@ -19,6 +19,7 @@
 #include "murmel/services/overlay_host.h"
 #include "murmel/services/picture_loader.h"
 #include "murmel/services/time_ticker.h"
+#include "murmel/tweet/glyph_button.h"
 #include "murmel/tweet/media_delegates.h"
 #include "murmel/tweet/tweet_action_menus.h"
 #include "murmel/tweet/tweet_actions_sheet.h"
@@ -375,138 +376,6 @@ ActionLook actionLook(A action, const LegacyTweetData& t, const std::string& loc
   }
   return {};
 }
-
-// The shape of a symbolic glyph as a mask, one for each name, size, scale and direction in the whole
-// program, painted in the button's colour when drawn: neither a new card nor a new theme loads and
-// renders the icon again (five of them a card).
-Cairo::RefPtr<Cairo::ImageSurface> glyphMask(const std::string& icon, int size, int scale, bool rtl) {
-  using Key = std::tuple<std::string, int, int, bool>;
-  static std::map<Key, Cairo::RefPtr<Cairo::ImageSurface>> masks;
-  static const sigc::connection themeChanges =
-      Gtk::IconTheme::get_default()->signal_changed().connect([] { masks.clear(); });
-  const Key key{icon, size, scale, rtl};
-  if (auto it = masks.find(key); it != masks.end()) return it->second;
-  try {
-    Gtk::IconInfo info = Gtk::IconTheme::get_default()->lookup_icon(
-        icon, size, scale, Gtk::ICON_LOOKUP_FORCE_SIZE | (rtl ? Gtk::ICON_LOOKUP_DIR_RTL : Gtk::ICON_LOOKUP_DIR_LTR));
-    if (!info) return {};
-    const GdkRGBA ink{0, 0, 0, 1};
-    GError* error = nullptr;
-    GdkPixbuf* pixbuf = gtk_icon_info_load_symbolic(info.gobj(), &ink, nullptr, nullptr, nullptr, nullptr, &error);
-    if (error != nullptr) g_error_free(error);
-    if (pixbuf == nullptr) return {};
-    Cairo::RefPtr<Cairo::ImageSurface> mask;
-    if (gdk_pixbuf_get_has_alpha(pixbuf) && gdk_pixbuf_get_n_channels(pixbuf) == 4) {
-      const int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
-      const int rowstride = gdk_pixbuf_get_rowstride(pixbuf);
-      const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
-      mask = Cairo::ImageSurface::create(Cairo::FORMAT_A8, width, height);
-      mask->flush();
-      for (int y = 0; y < height; ++y) {
-        unsigned char* row = mask->get_data() + y * mask->get_stride();
-        for (int x = 0; x < width; ++x) row[x] = pixels[y * rowstride + x * 4 + 3];
-      }
-      mask->mark_dirty();
-      cairo_surface_set_device_scale(mask->cobj(), scale, scale);
-    }
-    g_object_unref(pixbuf);
-    if (mask) masks.emplace(key, mask);
-    return mask;
-  } catch (const Glib::Error&) {
-    return {};  // a missing glyph leaves the count alone, as an image without its icon would
-  }
-}
-
-// A flat button that draws its glyph itself, in its style's colour at draw time, beside its one child, a
-// count that is shown only when there is one: a card has a row of these, and every widget in the window
-// is restyled on a change of theme.
-class GlyphButton : public Gtk::Button {
- public:
-  static constexpr int kSpacing = 6;  // between the glyph and the count
-
-  GlyphButton(std::string_view icon, int iconSize) : iconSize_(iconSize), icon_(icon) {
-    set_relief(Gtk::RELIEF_NONE);
-    // A count is a few characters: never wrapped (a wrapping label makes the row measure it for each height).
-    count_.get_style_context()->add_class("body-small");
-    count_.set_halign(Gtk::ALIGN_CENTER);  // the glyph and the count stand centred together
-    count_.set_size_request(-1, iconSize);  // a line of small text may be lower than the glyph
-    count_.set_margin_start(iconSize + kSpacing);  // the glyph's room
-    count_.set_no_show_all(true);
-  }
-
-  // The count is the button's child only while there is one: a hidden label would still be a widget
-  // that every change of theme restyles.
-  void setCount(const std::string& count) {
-    if (count_.get_text() != count) count_.set_text(count);
-    if (count.empty() && hasCount()) {
-      remove();
-    } else if (!count.empty() && !hasCount()) {
-      add(count_);
-      count_.show();
-    }
-  }
-  // What the button does, as its tooltip and its accessible name (never its count).
-  void setName(const std::string& name) {
-    if (get_tooltip_text() == name) return;
-    set_tooltip_text(name);
-    if (auto accessible = get_accessible()) accessible->set_name(name);
-  }
-  void setIcon(std::string_view icon) {
-    if (icon_ == icon) return;
-    icon_ = icon;
-    queue_draw();
-  }
-  [[nodiscard]] bool hasCount() const { return count_.get_parent() != nullptr; }
-  // The glyph shown now (its icon-theme name).
-  [[nodiscard]] std::string iconShown() const { return icon_; }
-  // Where the glyph is drawn, in the button's coordinates: before the count, or in the middle alone.
-  [[nodiscard]] Gdk::Rectangle iconBox() const {
-    const Gtk::Allocation own = get_allocation();
-    const int y = (own.get_height() - iconSize_) / 2;
-    if (!hasCount()) return {(own.get_width() - iconSize_) / 2, y, iconSize_, iconSize_};
-    const Gtk::Allocation count = count_.get_allocation();
-    const bool rtl = count_.get_direction() == Gtk::TEXT_DIR_RTL;
-    const int x = rtl ? count.get_x() + count.get_width() + kSpacing : count.get_x() - kSpacing - iconSize_;
-    return {x - own.get_x(), y, iconSize_, iconSize_};
-  }
-
- protected:
-  // Without a count the glyph alone needs the room.
-  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
-    Gtk::Button::get_preferred_width_vfunc(minimum, natural);
-    if (!hasCount()) minimum += iconSize_, natural += iconSize_;
-  }
-  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
-    Gtk::Button::get_preferred_height_vfunc(minimum, natural);
-    if (!hasCount()) minimum += iconSize_, natural += iconSize_;
-  }
-  void get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const override {
-    get_preferred_width_vfunc(minimum, natural);
-  }
-  void get_preferred_height_for_width_vfunc(int, int& minimum, int& natural) const override {
-    get_preferred_height_vfunc(minimum, natural);
-  }
-  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
-    const bool drawn = Gtk::Button::on_draw(cr);
-    // Right to left, the mirrored glyph where the icon theme has one (as an image picks it).
-    const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
-    if (const auto mask = glyphMask(icon_, iconSize_, get_scale_factor(), rtl)) {
-      auto style = get_style_context();
-      const Gdk::RGBA color = style->get_color(style->get_state());
-      const Gdk::Rectangle box = iconBox();
-      cr->save();
-      cr->set_source_rgba(color.get_red(), color.get_green(), color.get_blue(), color.get_alpha());
-      cr->mask(mask, box.get_x(), box.get_y());
-      cr->restore();
-    }
-    return drawn;
-  }
-
- private:
-  int iconSize_;
-  std::string icon_;
-  ulo::TextLabel count_;
-};
 
 // A button of the actions row. It keeps its widgets when the tweet changes (so the keyboard focus stays on
 // it), and a press acts on the state it shows. A toggle with an `activeIcon` shows that glyph (filled)

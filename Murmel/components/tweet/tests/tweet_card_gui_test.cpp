@@ -28,6 +28,7 @@
 #include "ulo/image/photo_gallery.h"
 #include "murmel/services/picture_loader.h"
 #include "murmel/services/time_ticker.h"
+#include "murmel/tweet/glyph_button.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet/tweet_list.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
@@ -41,6 +42,11 @@ namespace {
 
 namespace gtk = testing::gtk;
 using data::LegacyTweetData;
+
+// The action button inside `root` that shows `count`, if any.
+GlyphButton* buttonCounting(Gtk::Widget& root, const std::string& count) {
+  return gtk::find<GlyphButton>(root, [&](GlyphButton& b) { return b.count() == count; });
+}
 
 std::vector<LegacyTweetData> capturedTweets() {
   std::vector<LegacyTweetData> out;
@@ -306,7 +312,7 @@ TEST_F(TweetCardSheet, CardsFollowTheLiveCopyAndShareOneTicker) {
   window_.add(*box);
   window_.show_all();
   testing::runUntilIdle();  // the first frame initialises the live copy
-  EXPECT_TRUE(gtk::findLabel(first, "1.2K") != nullptr);
+  EXPECT_TRUE(buttonCounting(first, "1.2K") != nullptr);
   EXPECT_TRUE(gtk::findLabel(first, "@ada · 5m ago") != nullptr || gtk::findLabel(first, "@ada · 5 min. ago") != nullptr);
 
   // A like from the first card shows on the second at once (the request itself fails: no client here).
@@ -873,7 +879,7 @@ TEST_F(TweetCardSheet, SoundnessSpaceOnLikeUpdatesTheCardInPlaceAndKeepsTheFocus
 
   auto* like = gtk::find<Gtk::Button>(*card, [](Gtk::Button& b) { return b.get_tooltip_text() == "Like"; });
   ASSERT_NE(like, nullptr);
-  EXPECT_NE(gtk::findLabel(*like, "41"), nullptr);
+  EXPECT_NE(buttonCounting(*like, "41"), nullptr);
   like->grab_focus();
   ASSERT_TRUE(like->is_focus());
   const auto liked = [&] { return card->shown().favorited; };
@@ -885,7 +891,7 @@ TEST_F(TweetCardSheet, SoundnessSpaceOnLikeUpdatesTheCardInPlaceAndKeepsTheFocus
   EXPECT_EQ(service->asked, std::vector<std::string>{"favorite 4711"});
   EXPECT_EQ(card->get_child(), body) << "the body was kept";
   EXPECT_EQ(like->get_tooltip_text(), "Unlike");
-  EXPECT_NE(gtk::findLabel(*like, "42"), nullptr);
+  EXPECT_NE(buttonCounting(*like, "42"), nullptr);
   EXPECT_TRUE(like->get_style_context()->has_class("favorite")) << "drawn in the theme's like colour";
   EXPECT_TRUE(like->is_focus()) << "the focus stays on the button pressed";
   gtk::screenshot(window, "soundness-card-liked-by-keyboard");
@@ -897,7 +903,7 @@ TEST_F(TweetCardSheet, SoundnessSpaceOnLikeUpdatesTheCardInPlaceAndKeepsTheFocus
   ASSERT_TRUE(testing::runUntil([&] { return !liked(); }));
   testing::runUntilIdle();
   EXPECT_EQ(like->get_tooltip_text(), "Like");
-  EXPECT_NE(gtk::findLabel(*like, "41"), nullptr);
+  EXPECT_NE(buttonCounting(*like, "41"), nullptr);
   EXPECT_FALSE(like->get_style_context()->has_class("favorite"));
   EXPECT_TRUE(like->is_focus());
   EXPECT_EQ(card->get_child(), body);
@@ -906,9 +912,11 @@ TEST_F(TweetCardSheet, SoundnessSpaceOnLikeUpdatesTheCardInPlaceAndKeepsTheFocus
   window.remove();
 }
 
-// A button's count is its child only while there is one (a hidden label is still restyled on every
-// change of theme): the first like gives the button its count, taking it back leaves the glyph alone.
-TEST_F(TweetCardSheet, ACountIsAButtonsChildOnlyWhileThereIsOne) {
+// A button draws its count itself, with no widget for it (every widget shown is restyled on a change of
+// theme): the first like shows the count at once and widens the button to hold it, taking the like back
+// leaves the glyph alone in the button's first width; a screen reader hears the count as the button's
+// description, and what it does while there is none.
+TEST_F(TweetCardSheet, ACountComesAndGoesInPlaceAndTheButtonMeasuresAnew) {
   auto service = std::make_shared<HeldTweetService>();
   useTranslator(std::make_shared<NoTranslator>(), service);
   const BrindleTheme& light = testing::builtInLightTheme();
@@ -922,23 +930,36 @@ TEST_F(TweetCardSheet, ACountIsAButtonsChildOnlyWhileThereIsOne) {
   window.show_all();
   testing::runUntilIdle();
   gtk::waitForPaint(window);
+  const auto width = [](Gtk::Widget& w) {
+    int minimum = 0, natural = 0;
+    w.get_preferred_width(minimum, natural);
+    return natural;
+  };
 
-  auto* like = gtk::find<Gtk::Button>(*card, [](Gtk::Button& b) { return b.get_tooltip_text() == "Like"; });
+  auto* like = dynamic_cast<GlyphButton*>(
+      gtk::find<Gtk::Button>(*card, [](Gtk::Button& b) { return b.get_tooltip_text() == "Like"; }));
   ASSERT_NE(like, nullptr);
-  EXPECT_EQ(like->get_child(), nullptr) << "no likes: the glyph alone";
+  EXPECT_EQ(like->get_child(), nullptr) << "no widget for a count";
+  EXPECT_FALSE(like->hasCount()) << "no likes: the glyph alone";
+  EXPECT_EQ(like->get_accessible()->get_description(), "Like");
+  const int alone = width(*like);
   like->clicked();
   ASSERT_TRUE(testing::runUntil([&] { return card->shown().favorited; }));
   testing::runUntilIdle();
   gtk::waitForPaint(window);
-  auto* count = dynamic_cast<Gtk::Label*>(like->get_child());
-  ASSERT_NE(count, nullptr) << "the first like brings the count";
-  EXPECT_EQ(count->get_text(), "1");
-  EXPECT_TRUE(count->get_mapped()) << "shown at once, not only after the next build";
+  EXPECT_EQ(like->count(), "1") << "the first like brings the count";
+  EXPECT_EQ(like->get_child(), nullptr);
+  EXPECT_GT(width(*like), alone) << "measured anew with its count";
+  EXPECT_GT(like->countBox().get_width(), 0) << "placed at once, not only after the next build";
+  EXPECT_EQ(like->get_accessible()->get_description(), "1");
+  EXPECT_EQ(like->get_accessible()->get_name(), "Unlike");
 
   like->clicked();
   ASSERT_TRUE(testing::runUntil([&] { return !card->shown().favorited; }));
   testing::runUntilIdle();
-  EXPECT_EQ(like->get_child(), nullptr) << "taking the like back leaves the glyph alone again";
+  EXPECT_FALSE(like->hasCount()) << "taking the like back leaves the glyph alone again";
+  EXPECT_EQ(width(*like), alone);
+  EXPECT_EQ(like->get_accessible()->get_description(), "Like");
   service->answerAll();
   testing::runUntilIdle();
   window.remove();
@@ -982,7 +1003,7 @@ TEST_F(TweetCardSheet, SoundnessAnotherTranslationEngineKeepsTheLiveCopiesOfCard
   for (TweetCard* card : {&secondCard, &secondAgain}) {
     EXPECT_TRUE(card->shown().favorited);
     EXPECT_EQ(likeOf(*card)->get_tooltip_text(), "Unlike");
-    EXPECT_NE(gtk::findLabel(*likeOf(*card), "21"), nullptr);
+    EXPECT_NE(buttonCounting(*likeOf(*card), "21"), nullptr);
   }
   service->answerAll();
   testing::runUntilIdle();

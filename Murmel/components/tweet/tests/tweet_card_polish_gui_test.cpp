@@ -25,6 +25,7 @@
 #include "murmel/testing/temp_dir.h"
 #include "murmel/testing/themed_sheet.h"
 #include "murmel/theme/brindle_theme.h"
+#include "murmel/tweet/glyph_button.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet/tweet_list.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
@@ -171,11 +172,13 @@ struct Ink {
 
 Ink inkOf(const Cairo::RefPtr<Cairo::ImageSurface>& drawn, Gtk::Widget& window, Gtk::Button& button, ulo::Color accent) {
   // The button draws its glyph itself, beside its count: its whole box but the count's.
-  auto* count = gtk::find<Gtk::Label>(button, [](Gtk::Label&) { return true; });
-  EXPECT_NE(count, nullptr);
-  if (count == nullptr) return {};
-  const Gdk::Rectangle text = boxIn(*count, window);
+  auto* glyphButton = dynamic_cast<GlyphButton*>(&button);
+  EXPECT_TRUE(glyphButton != nullptr && glyphButton->hasCount());
+  if (glyphButton == nullptr || !glyphButton->hasCount()) return {};
   const Gdk::Rectangle box = boxIn(button, window);
+  Gdk::Rectangle text = glyphButton->countBox();
+  text.set_x(text.get_x() + box.get_x());
+  text.set_y(text.get_y() + box.get_y());
   const ulo::Color card = pixel(drawn, box.get_x() + 1, box.get_y() + 1);
   Ink ink;
   for (int y = box.get_y(); y < box.get_y() + box.get_height(); ++y) {
@@ -522,6 +525,116 @@ TEST_P(TweetCardPolish, RowsOfAListNeverOverlapWhenACardSettingChanges) {
     }
     g_signal_handler_disconnect(clock, painted);
     sheet_.draw(std::string("tweet-polish-list-settings-") + (deferred ? "deferred-" : "") + variant() + ".png");
+  }
+}
+
+// A button with the count as a label of the small body style, as action buttons were made before they
+// drew their counts themselves: after the glyph's room, centred with it, at least as high as the glyph.
+Gtk::Button* labelledButton(const std::string& count, int iconSize, const std::string& activeClass) {
+  auto* button = Gtk::manage(new Gtk::Button());
+  button->set_relief(Gtk::RELIEF_NONE);
+  button->get_style_context()->add_class("tweet-action");
+  if (!activeClass.empty()) button->get_style_context()->add_class(activeClass);
+  auto* label = Gtk::manage(new Gtk::Label(count));
+  label->get_style_context()->add_class("body-small");
+  label->set_halign(Gtk::ALIGN_CENTER);
+  label->set_size_request(-1, iconSize);
+  label->set_margin_start(iconSize + GlyphButton::kSpacing);
+  button->add(*label);
+  return button;
+}
+
+// The count a button draws itself reads as that label did: the button measures as wide and high, and is
+// drawn to the same pixels (no glyph here: a name the icon theme does not have), left to right and right
+// to left, off and in a like's colour, at rest and under the pointer, with room to spare or none, and a
+// count changed in place measures anew.
+TEST_P(TweetCardPolish, AButtonsOwnCountIsMeasuredPlacedAndDrawnAsTheLabelItReplaces) {
+  struct Case {
+    const char* name;
+    std::string count, before;  // `before`: the count shown first, changed to `count` once drawn
+    std::string activeClass;
+    Gtk::TextDirection direction = Gtk::TEXT_DIR_LTR;
+    Gtk::StateFlags state = Gtk::STATE_FLAG_NORMAL;
+    int width = 240;  // the row's, for both buttons; 0: their own widths
+  };
+  const std::vector<Case> cases = {
+      {"one digit", "7", "", ""},
+      {"thousands", "1.2K", "", ""},
+      {"long", "12,345,678", "", "", Gtk::TEXT_DIR_LTR, Gtk::STATE_FLAG_NORMAL, 0},
+      {"liked", "42", "", "favorite"},
+      {"retweeted", "42", "", "retweet"},
+      {"bookmarked", "3", "", "bookmark-active"},
+      {"right to left", "1.2K", "", "", Gtk::TEXT_DIR_RTL},
+      {"right to left, liked", "13", "", "favorite", Gtk::TEXT_DIR_RTL},
+      {"under the pointer", "9", "", "", Gtk::TEXT_DIR_LTR, Gtk::STATE_FLAG_PRELIGHT},
+      {"grown in place", "12,345", "7", ""},
+      {"shrunk in place", "8", "1,024", "favorite"},
+  };
+  constexpr int kIconSize = 18;
+  if (page_ != nullptr) window_.remove();
+  page_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  page_->get_style_context()->add_class("tweet-card");
+  std::vector<std::pair<GlyphButton*, Gtk::Button*>> pairs;
+  for (const Case& c : cases) {
+    auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0));
+    row->set_homogeneous(true);
+    if (c.width > 0) row->set_size_request(c.width, -1);
+    row->set_halign(Gtk::ALIGN_START);
+    auto* own = Gtk::manage(new GlyphButton("murmel-no-such-glyph", kIconSize));
+    own->get_style_context()->add_class("tweet-action");
+    if (!c.activeClass.empty()) own->get_style_context()->add_class(c.activeClass);
+    own->setCount(c.before.empty() ? c.count : c.before);
+    Gtk::Button* labelled = labelledButton(c.count, kIconSize, c.activeClass);
+    row->pack_start(*own, Gtk::PACK_EXPAND_WIDGET);
+    row->pack_start(*labelled, Gtk::PACK_EXPAND_WIDGET);
+    row->set_direction(c.direction);
+    // Clear of the card's rounded corners.
+    row->set_margin_start(24);
+    row->set_margin_end(24);
+    if (pairs.empty()) row->set_margin_top(24);
+    if (pairs.size() + 1 == cases.size()) row->set_margin_bottom(24);
+    page_->pack_start(*row, Gtk::PACK_SHRINK);
+    pairs.emplace_back(own, labelled);
+  }
+  window_.add(*page_);
+  window_.show_all();
+  settle();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    if (!cases[i].before.empty()) pairs[i].first->setCount(cases[i].count);
+    pairs[i].first->set_state_flags(cases[i].state, false);
+    pairs[i].second->set_state_flags(cases[i].state, false);
+  }
+  settle();
+  const auto drawn = gtk::drawToPng(window_, "tweet-polish-own-counts-" + variant() + ".png");
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    auto& [own, labelled] = pairs[i];
+    EXPECT_EQ(own->count(), cases[i].count);
+    int ownMinimum = 0, ownNatural = 0, minimum = 0, natural = 0;
+    own->get_preferred_width(ownMinimum, ownNatural);
+    labelled->get_preferred_width(minimum, natural);
+    EXPECT_EQ(ownMinimum, minimum);
+    EXPECT_EQ(ownNatural, natural);
+    own->get_preferred_height(ownMinimum, ownNatural);
+    labelled->get_preferred_height(minimum, natural);
+    EXPECT_EQ(ownMinimum, minimum);
+    EXPECT_EQ(ownNatural, natural);
+    const Gdk::Rectangle a = boxIn(*own, window_), b = boxIn(*labelled, window_);
+    ASSERT_EQ(a.get_width(), b.get_width());
+    ASSERT_EQ(a.get_height(), b.get_height());
+    int differing = 0, inked = 0;
+    const ulo::Color ground = pixel(drawn, a.get_x(), a.get_y());
+    for (int y = 0; y < a.get_height(); ++y) {
+      for (int x = 0; x < a.get_width(); ++x) {
+        const ulo::Color mine = pixel(drawn, a.get_x() + x, a.get_y() + y);
+        differing += distance(mine, pixel(drawn, b.get_x() + x, b.get_y() + y)) != 0;
+        inked += distance(mine, ground) > 60;
+      }
+    }
+    EXPECT_EQ(differing, 0) << "of " << a.get_width() * a.get_height();
+    EXPECT_GT(inked, 10) << "the count is drawn";
+    // A screen reader hears what the button does from its name, and the count as its description.
+    EXPECT_EQ(own->get_accessible()->get_description(), cases[i].count);
   }
 }
 
