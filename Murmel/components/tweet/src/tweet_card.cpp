@@ -855,7 +855,18 @@ Gtk::Widget* cardContent(const BuildContext& c, const LegacyTweetData& t, const 
   auto* body = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
   const std::string target = c.options.locale.substr(0, c.options.locale.find_first_of("_-.@"));
   const bool translated = t.translation && t.translation->isTranslated();
-  for (const CardSlot& slot : cardSlots(t, config, translated, s.outer, s.inner)) {
+  const std::vector<CardSlot> slots = cardSlots(t, config, translated, s.outer, s.inner);
+  Gtk::Widget* previous = nullptr;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const CardSlot& slot = slots[i];
+    // A link preview draws nothing: between two rows it leaves its gaps under the row above instead of
+    // an empty box (every widget shown is restyled on a change of theme). Last, it stays a box: a
+    // thread's line starts under the body's last row.
+    if (slot.element == E::linkPreview && previous != nullptr && i + 1 < slots.size()) {
+      previous->set_margin_bottom(previous->get_margin_bottom() + static_cast<int>(slot.gapBefore) +
+                                  static_cast<int>(slot.gapAfter));
+      continue;
+    }
     Gtk::Widget* w = slot.element == E::actionsRow ? actionsRow(c, t, d, config.actions, target, s)
                                                    : part(c, slot.element, t, d, s, config);
     if (w == nullptr) continue;
@@ -866,6 +877,7 @@ Gtk::Widget* cardContent(const BuildContext& c, const LegacyTweetData& t, const 
       w->set_margin_bottom(static_cast<int>(slot.gapAfter));
     }
     body->pack_start(*w, Gtk::PACK_SHRINK);
+    previous = w;
   }
   return body;
 }
