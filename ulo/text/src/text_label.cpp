@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "ulo/text/text_sizing.h"
 
 namespace ulo {
@@ -103,13 +105,55 @@ void TextLabel::get_preferred_width_vfunc(int& minimum, int& natural) const {
   sizes(kWidth, -1, minimum, natural, [&] { Gtk::Label::get_preferred_width_vfunc(minimum, natural); });
 }
 
+namespace {
+
+// A label that neither wraps nor ellipsizes is as tall as its unbounded lines. GTK measures a label not
+// yet placed on its layout set to the label's own width in whole pixels, and under letter-spacing Pango
+// breaks a line there (it counts the spacing after the last letter, which the line it lays out drops):
+// "show more" measured two lines, a height GTK kept until the next resize. The pixels that break added
+// to `measured`, when `measured` is the broken text in the label's box (`sides`: margin, border and
+// padding, top, right, bottom, left each).
+int brokenLinesExcess(GtkLabel* label, int measured, const std::array<int, 16>& sides, int minHeight) {
+  if (gtk_label_get_line_wrap(label) || gtk_label_get_ellipsize(label) != PANGO_ELLIPSIZE_NONE) return 0;
+  // A label placed is measured on its unbounded lines.
+  if (gtk_widget_get_allocated_width(GTK_WIDGET(label)) > 1) return 0;
+  PangoLayout* copy = pango_layout_copy(gtk_label_get_layout(label));
+  pango_layout_set_width(copy, -1);
+  PangoRectangle unbounded;
+  pango_layout_get_pixel_extents(copy, nullptr, &unbounded);
+  pango_layout_set_width(copy, unbounded.width * PANGO_SCALE);
+  PangoRectangle broken;
+  pango_layout_get_pixel_extents(copy, nullptr, &broken);
+  g_object_unref(copy);
+  if (broken.height <= unbounded.height) return 0;
+  int xpad = 0, ypad = 0;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_misc_get_padding(GTK_MISC(label), &xpad, &ypad);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  int around = 0;
+  for (int side = 0; side < 12; side += 4) around += sides[side] + sides[side + 2];  // top and bottom
+  if (measured != std::max(minHeight, broken.height + 2 * ypad) + around) return 0;
+  return broken.height - unbounded.height;
+}
+
+}  // namespace
+
 void TextLabel::get_preferred_height_vfunc(int& minimum, int& natural) const {
-  sizes(kHeight, -1, minimum, natural, [&] { Gtk::Label::get_preferred_height_vfunc(minimum, natural); });
+  sizes(kHeight, -1, minimum, natural, [&] {
+    Gtk::Label::get_preferred_height_vfunc(minimum, natural);
+    const int excess = brokenLinesExcess(const_cast<GtkLabel*>(gobj()), natural, box_.sides, box_.minHeight);
+    minimum -= excess;
+    natural -= excess;
+  });
 }
 
 void TextLabel::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
-  sizes(kHeightForWidth, width, minimum, natural,
-        [&] { Gtk::Label::get_preferred_height_for_width_vfunc(width, minimum, natural); });
+  sizes(kHeightForWidth, width, minimum, natural, [&] {
+    Gtk::Label::get_preferred_height_for_width_vfunc(width, minimum, natural);
+    const int excess = brokenLinesExcess(const_cast<GtkLabel*>(gobj()), natural, box_.sides, box_.minHeight);
+    minimum -= excess;
+    natural -= excess;
+  });
 }
 
 void TextLabel::get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const {

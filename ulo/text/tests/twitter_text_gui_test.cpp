@@ -52,6 +52,7 @@ TEST_F(ClippedTextTest, IsCutAgainOnlyWhereTheStyleSizesTheTextOtherwise) {
       {"text colour", "label { font-size: 12px; color: #ff0000; }", false},
       {"font size", "label { font-size: 15px; color: #000000; }", true},
       {"font weight", base + " label { font-weight: bold; }", true},
+      {"letter spacing", base + " label { letter-spacing: 1px; }", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -140,7 +140,7 @@ class TwitterText : public Gtk::Box {
   std::string markup_;
   ParagraphLabel label_;
   std::unique_ptr<LineClip> clip_;  // around the label when there is a line limit
-  Gtk::Label more_;
+  TextLabel more_;
   Gtk::EventBox moreBox_;
   Glib::RefPtr<Gtk::GestureLongPress> longPress_;
   bool longPressed_ = false;  // the release that ends a long press is no click
