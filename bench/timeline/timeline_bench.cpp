@@ -207,14 +207,10 @@ double median(std::vector<double> times) {
 }
 
 template <class F>
-double medianSeconds(int runs, F&& run) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const double begin = threadSeconds();
-    run();
-    times.push_back(threadSeconds() - begin);
-  }
-  return median(std::move(times));
+double timedSeconds(F&& run) {
+  const double begin = threadSeconds();
+  run();
+  return threadSeconds() - begin;
 }
 
 // The pipeline's stages, each timed on its own: where the page's time goes.
@@ -267,8 +263,15 @@ void printRatios() {
     const int runs = json.size() > (1u << 20) ? 40 : 150;
     (void)pipeline(capture);  // once, before the clock runs: the code and the allocator warm up
     (void)parseOnly(parser, json);
-    const double parse = medianSeconds(runs, [&] { (void)parseOnly(parser, json); });
-    const double page = medianSeconds(runs, [&] { (void)pipeline(capture); });
+    // The two are timed in turns: a machine whose speed drifts (a virtual one whose host is busy, a
+    // clock that steps) then moves both alike instead of only the one timed second.
+    std::vector<double> parses, pages;
+    for (int i = 0; i < runs; ++i) {
+      parses.push_back(timedSeconds([&] { (void)parseOnly(parser, json); }));
+      pages.push_back(timedSeconds([&] { (void)pipeline(capture); }));
+    }
+    const double parse = median(std::move(parses));
+    const double page = median(std::move(pages));
     const double ratio = page / parse;
     worst = std::max(worst, ratio);
     std::string name = capture.file;
