@@ -61,6 +61,7 @@ class NoAccentColour : public plugins::DynamicColor {
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == murmel::bench::kFirstOnDisplay) return gtk_init_check(nullptr, nullptr) ? 0 : 1;
   murmel::bench::startGtkOnDisplayOnce();
+  murmel::bench::joinSessionBus();
   const std::size_t count = argc > 1 ? std::stoul(argv[1]) : 200;
   const int switches = argc > 2 ? std::stoi(argv[2]) : 20;
   Gtk::Main::init_gtkmm_internals();

@@ -125,6 +125,7 @@ std::vector<std::pair<std::size_t, bool>> cardsOf(const ulo::LazySliverView& vie
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == murmel::bench::kFirstOnDisplay) return gtk_init_check(nullptr, nullptr) ? 0 : 1;
   murmel::bench::startGtkOnDisplayOnce();
+  murmel::bench::joinSessionBus();
   const bool userPage = argc > 1 && std::string(argv[1]) == "user_page";
   if (userPage) --argc, ++argv;
   const std::size_t count = argc > 1 ? std::stoul(argv[1]) : 1000;

@@ -44,20 +44,20 @@ inline constexpr const char* kFirstOnDisplay = "--first-on-display";
 // with dbus-launch forked from the whole process in the middle of a timed frame. After that fork each
 // page of memory the process writes first is copied (some 1,400 in the next frame, 15-55 us each on a
 // virtual machine), a cost no user in a session pays. Joining the bus first gets any start over before
-// the window exists; in a session it only connects.
+// the window exists; in a session it only connects. (A bench that runs the program without a bus, so that
+// its secrets stay in the data folder, names an address that does not exist instead: nothing starts.)
 inline void joinSessionBus() {
   static GDBusConnection* const bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   (void)bus;
 }
 
-// GTK run once on the display by a child (see the top of the file); then the session's bus joined.
+// GTK run once on the display by a child (see the top of the file).
 inline void startGtkOnDisplayOnce() {
   gchar* argv[] = {const_cast<gchar*>("/proc/self/exe"), const_cast<gchar*>(kFirstOnDisplay), nullptr};
   gint status = 0;
   if (!g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr, &status, nullptr)) {
     std::fprintf(stderr, "could not start GTK on the display first\n");
   }
-  joinSessionBus();
 }
 
 }  // namespace murmel::bench
