@@ -65,8 +65,8 @@ class GlyphButton : public Gtk::Button {
   std::string icon_;
   std::string count_;
   Glib::RefPtr<Pango::Layout> layout_;  // the count's, while there is one
-  CountProbe* probe_ = nullptr;
-  bool described_ = false;  // the accessible description was set here  // the look of a count in a button of this one's style classes
+  CountProbe* probe_ = nullptr;  // the look of a count in a button of this one's style classes
+  bool described_ = false;       // the accessible description was set here
 };
 
 }  // namespace murmel::tweet
