@@ -36,6 +36,7 @@
 #include "murmel/bench/captures.h"
 #include "murmel/bench/display_bench.h"
 #include "murmel/bench/home_reply.h"
+#include "murmel/bench/percentile.h"
 #include "murmel/bench/pictures.h"
 #include "murmel/compose/compose_widgets.h"
 #include "murmel/detail/tweet_detail_page.h"
@@ -554,11 +555,7 @@ std::pair<double, double> openOnce(Program& p, const Screen& screen, int opening
   return {firstFrame, content};
 }
 
-double p95(std::vector<double> values) {
-  if (values.empty()) return -1;
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, values.size() * 95 / 100)];
-}
+double p95(std::vector<double> values) { return murmel::bench::percentile(std::move(values), 95, -1); }
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "murmel/bench/frame_watch.h"
+#include "murmel/bench/percentile.h"
 #include "murmel/bench/process_stats.h"
 #include "ulo/sliver/lazy_sliver_view.h"
 
@@ -114,16 +115,14 @@ int main(int argc, char** argv) {
     frames.push_back(ms(listWork + watch.paintWork()));
     listFrames.push_back(ms(listWork));
   }
+  const double p95 = murmel::bench::percentile(frames, 95);
   std::sort(frames.begin(), frames.end());
-  const double p95 = frames.empty() ? 0 : frames[std::min(frames.size() - 1, frames.size() * 95 / 100)];
   std::printf("rows=%zu frames=%zu\n", rows, frames.size());
   std::printf("first_frame_ms=%.1f\n", firstFrame);
   std::printf("p95_frame_ms=%.2f\n", p95);
   std::printf("max_frame_ms=%.2f\n", frames.empty() ? 0 : frames.back());
-  std::sort(listFrames.begin(), listFrames.end());
-  if (!listFrames.empty()) std::printf("p95_list_layout_ms=%.2f\n", listFrames[listFrames.size() * 95 / 100]);
-  std::sort(cpuFrames.begin(), cpuFrames.end());
-  if (!cpuFrames.empty()) std::printf("p95_frame_cpu_ms=%.2f\n", cpuFrames[cpuFrames.size() * 95 / 100]);
+  if (!listFrames.empty()) std::printf("p95_list_layout_ms=%.2f\n", murmel::bench::percentile(listFrames, 95));
+  if (!cpuFrames.empty()) std::printf("p95_frame_cpu_ms=%.2f\n", murmel::bench::percentile(cpuFrames, 95));
   std::printf("rss_mb=%.1f\n", murmel::bench::residentMb());
   return 0;
 }

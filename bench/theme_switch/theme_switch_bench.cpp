@@ -23,6 +23,7 @@
 
 #include "murmel/bench/display_bench.h"
 #include "murmel/bench/frame_watch.h"
+#include "murmel/bench/percentile.h"
 #include "murmel/data/legacy_tweet_data.h"
 #include "murmel/data_test/captures.h"
 #include "murmel/preferences/preferences_provider.h"
@@ -49,6 +50,20 @@ int widgetsIn(GtkWidget* widget) {
         &n);
   }
   return n;
+}
+
+// The timed switches, apart so that a profiler can take just them
+// (valgrind --tool=callgrind --toggle-collect='*switchRounds*').
+[[gnu::noinline]] std::vector<double> switchRounds(murmel::state::ProviderContainer& container,
+                                                   murmel::bench::FrameWatch& watch, int switches) {
+  std::vector<double> times;
+  for (int i = 0; i < switches; ++i) {
+    const auto t0 = Clock::now();
+    container.read(murmel::themePreferencesProvider.notifier()).setThemeId((i + 1) % 18, std::nullopt);
+    watch.waitFrame();
+    times.push_back(ms(Clock::now() - t0));
+  }
+  return times;
 }
 
 class NoAccentColour : public plugins::DynamicColor {
@@ -122,17 +137,11 @@ int main(int argc, char** argv) {
   // The root view's part: a new theme in use replaces the window's sheet.
   auto following = container.listen(murmel::brindleThemeProvider,
                                     [&css](const murmel::BrindleTheme& theme) { css.apply(theme); });
-  std::vector<double> times;
-  for (int i = 0; i < switches; ++i) {
-    const auto t0 = Clock::now();
-    container.read(murmel::themePreferencesProvider.notifier()).setThemeId((i + 1) % 18, std::nullopt);
-    watch.waitFrame();
-    times.push_back(ms(Clock::now() - t0));
-  }
+  std::vector<double> times = switchRounds(container, watch, switches);
   std::sort(times.begin(), times.end());
   std::printf("cards=%zu switches=%zu\n", count, times.size());
   std::printf("widgets=%d\n", widgetsIn(GTK_WIDGET(window.gobj())));
-  std::printf("switch_frame_ms=%.1f\n", times[std::min(times.size() - 1, times.size() * 95 / 100)]);
+  std::printf("switch_frame_ms=%.1f\n", murmel::bench::percentile(times, 95));
   std::printf("median_ms=%.1f\n", times[times.size() / 2]);
   return 0;
 }

@@ -42,6 +42,7 @@
 
 #include "murmel/bench/display_bench.h"
 #include "murmel/bench/frame_watch.h"
+#include "murmel/bench/percentile.h"
 #include "murmel/bench/pictures.h"
 #include "murmel/bench/process_stats.h"
 #include "murmel/data/legacy_tweet_data.h"
@@ -223,10 +224,7 @@ int main(int argc, char** argv) {
   while (Gtk::Main::events_pending()) Gtk::Main::iteration(false);
   const double growth = murmel::bench::residentMb() - rss;
 
-  const auto p95 = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[std::min(v.size() - 1, v.size() * 95 / 100)];
-  };
+  const auto p95 = [](std::vector<double> v) { return murmel::bench::percentile(std::move(v), 95); };
   std::printf("mode=%s tweets=%zu frames=%zu\n", userPage ? "user_page" : "list", userPage ? view->count() / 2 + 1 : list.size(),
               frames.size());
   std::printf("list_layouts=%d\n", listLayouts);
