@@ -219,6 +219,11 @@ void DeferredStyleBox::forget() {
   held_.reset();
   for (auto& watch : watches_) watch.disconnect();
   watches_.clear();
+  if (styleOwed_) {
+    styleOwed_ = false;
+    // Out of a restyle the toolkit takes everything as changed: the box is measured and drawn anew.
+    Gtk::EventBox::on_style_updated();
+  }
 }
 
 Gtk::SizeRequestMode DeferredStyleBox::get_request_mode_vfunc() const {
@@ -258,6 +263,17 @@ void DeferredStyleBox::on_size_allocate(Gtk::Allocation& allocation) {
   } else {
     checkView();
   }
+}
+
+void DeferredStyleBox::on_style_updated() {
+  // The toolkit's own handling compares the new style with the old value by value to learn whether the
+  // box needs measuring or drawing again: a change of theme paid that for every box out of view. A box
+  // held keeps its size and is not drawn, so that waits until the content comes back.
+  if (held_) {
+    styleOwed_ = true;
+    return;
+  }
+  Gtk::EventBox::on_style_updated();
 }
 
 void DeferredStyleBox::on_map() {

@@ -24,6 +24,7 @@
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
 #include "ulo/sliver/lazy_sliver_view.h"
+#include "ulo/widgets/deferred_style_box.h"
 
 namespace murmel::tweet {
 namespace {
@@ -215,6 +216,33 @@ TEST_P(TweetCardRestyle, CardsOutOfViewSitOutASwitchWithoutMovingAndComeBackInTh
   scrollToEnd();
   const auto atOnce = sheet_.draw("tweet-restyle-" + variant + "-dark-end.png");
   EXPECT_EQ(differingPixels(switched, atOnce), 0) << "a card shown after the switch looks as one styled at once";
+}
+
+TEST_P(TweetCardRestyle, ACardsOwnNewStyleReachesItWhenItComesIntoView) {
+  const std::string variant = GetParam() == Layout::grid ? "grid" : "column";
+  // A sheet that changes the card itself, not only what it holds: a faded card is drawn through its
+  // own opacity, which the toolkit takes from the card's style.
+  auto faded = Gtk::CssProvider::create();
+  faded->load_from_data(".tweet-card { opacity: 0.5; }");
+  struct Added {
+    Glib::RefPtr<Gtk::CssProvider> provider;
+    ~Added() { Gtk::StyleContext::remove_provider_for_screen(Gdk::Screen::get_default(), provider); }
+  };
+  build(testing::builtInLightTheme());
+  ASSERT_TRUE(cards_.back()->contentDeferred());
+  ulo::DeferredStyleBox::sheetChanging();
+  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), faded, GTK_STYLE_PROVIDER_PRIORITY_USER);
+  const Added added{faded};
+  settle();
+  EXPECT_TRUE(cards_.back()->contentDeferred());
+  scrollToEnd();
+  EXPECT_FALSE(cards_.back()->contentDeferred());
+  const auto switched = sheet_.draw("tweet-restyle-" + variant + "-faded-end.png");
+
+  build(testing::builtInLightTheme());
+  scrollToEnd();
+  EXPECT_EQ(differingPixels(switched, sheet_.draw("tweet-restyle-" + variant + "-faded-at-once-end.png")), 0)
+      << "a card shown after the change looks as one styled at once";
 }
 
 TEST_P(TweetCardRestyle, AStillListPutsAwayItsFarCardsBeforeAnyChangeAndShowsThemUnchanged) {

@@ -12,8 +12,9 @@
 // showing content queues a layout of the whole list, which a scroll would then pay for in frames where
 // no row comes or goes. The content comes back, styled and measured in the sheet in place, as soon as
 // any of the box comes into view (its scrolled window scrolls or changes size, the box is given another
-// size or place), when the keyboard focus moves or is put into it, or when showContent() asks. A box
-// holding the keyboard focus, or outside any scrolled window, keeps its content.
+// size or place), when the keyboard focus moves or is put into it, or when showContent() asks; a new style
+// of the box itself is taken in then too. A box holding the keyboard focus, or outside any scrolled
+// window, keeps its content.
 //
 //   class Card : public ulo::DeferredStyleBox { ... add(*content); ... };
 //
@@ -54,6 +55,7 @@ class DeferredStyleBox : public Gtk::EventBox {
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
   void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
   void on_size_allocate(Gtk::Allocation& allocation) override;
+  void on_style_updated() override;
   void on_map() override;
   void on_unmap() override;
   bool on_focus(Gtk::DirectionType direction) override;
@@ -79,9 +81,10 @@ class DeferredStyleBox : public Gtk::EventBox {
   void deferIfOutOfView();
   [[nodiscard]] bool withinView(Gtk::ScrolledWindow& scroller);
   void checkView();
-  void forget();  // the held size and the watches
+  void forget();  // the held size and the watches; takes in a style that came meanwhile
 
   std::optional<Held> held_;
+  bool styleOwed_ = false;  // a new style came while held; the toolkit's handling of it waits
   std::vector<sigc::connection> watches_;  // the scrolled window's adjustments, while deferred
   std::vector<sigc::connection> scrollWatches_;  // the same, while mapped: a settled scroll starts a pass
 };
