@@ -1,6 +1,7 @@
 #include "murmel/tweet/glyph_button.h"
 
 #include <gtkmm.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -150,7 +151,9 @@ void GlyphButton::setCount(const std::string& count) {
   } else if (layout_) {
     layout_->set_text(count);
   } else {
-    layout_ = create_pango_layout(count);
+    if (!text_) text_ = create_pango_context();
+    layout_ = Pango::Layout::create(text_);
+    layout_->set_text(count);
     followStyle();
   }
   queue_resize();  // a count of another width, or none
@@ -206,11 +209,38 @@ CountProbe& GlyphButton::probe() {
   return *probe_;
 }
 
+bool GlyphButton::followContext() {
+  if (!text_) return false;
+  // Kept as the toolkit keeps a widget's own context, from one it makes for the button now.
+  const Glib::RefPtr<Pango::Context> now = create_pango_context();
+  PangoContext* held = text_->gobj();
+  PangoContext* fresh = now->gobj();
+  const guint before = pango_context_get_serial(held);
+  pango_context_set_font_map(held, pango_context_get_font_map(fresh));
+  pango_context_set_font_description(held, pango_context_get_font_description(fresh));
+  pango_context_set_base_dir(held, pango_context_get_base_dir(fresh));
+  pango_context_set_language(held, pango_context_get_language(fresh));
+  pango_cairo_context_set_resolution(held, pango_cairo_context_get_resolution(fresh));
+  pango_cairo_context_set_font_options(held, pango_cairo_context_get_font_options(fresh));
+  return pango_context_get_serial(held) != before;
+}
+
 void GlyphButton::on_style_updated() {
   Gtk::Button::on_style_updated();
   probe_ = nullptr;  // the classes may have changed: a like, a retweet
   // A change of colour alone keeps the count's layout and size; the colour is read when drawn.
-  if (layout_ && followStyle()) queue_resize();
+  const bool contextChanged = followContext();
+  if (layout_ && (followStyle() || contextChanged)) queue_resize();
+}
+
+void GlyphButton::on_direction_changed(Gtk::TextDirection previous) {
+  Gtk::Button::on_direction_changed(previous);
+  followContext();
+}
+
+void GlyphButton::on_screen_changed(const Glib::RefPtr<Gdk::Screen>& previous) {
+  Gtk::Button::on_screen_changed(previous);
+  if (followContext()) queue_resize();
 }
 
 void GlyphButton::countSize(int& width, int& height) const {

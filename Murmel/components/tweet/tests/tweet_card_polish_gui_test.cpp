@@ -638,6 +638,54 @@ TEST_P(TweetCardPolish, AButtonsOwnCountIsMeasuredPlacedAndDrawnAsTheLabelItRepl
   }
 }
 
+// A button keeps the size it measured through a change of colours (GTK measures again any widget whose
+// own text context sees its colour change, and every button of every card in view did on a change of
+// theme), and measures again when its count's font changes.
+TEST_P(TweetCardPolish, AButtonsCountIsMeasuredAgainForANewFontButNotForNewColours) {
+  class Counted : public GlyphButton {
+   public:
+    using GlyphButton::GlyphButton;
+    mutable int measured = 0;
+
+   protected:
+    void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+      ++measured;
+      GlyphButton::get_preferred_width_vfunc(minimum, natural);
+    }
+  };
+  struct Added {
+    Glib::RefPtr<Gtk::CssProvider> provider;
+    ~Added() { Gtk::StyleContext::remove_provider_for_screen(Gdk::Screen::get_default(), provider); }
+  };
+  if (page_ != nullptr) window_.remove();
+  page_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  page_->get_style_context()->add_class("tweet-card");
+  auto* button = Gtk::manage(new Counted("murmel-no-such-glyph", 18));
+  button->get_style_context()->add_class("tweet-action");
+  button->setCount("1.2K");
+  page_->pack_start(*button, Gtk::PACK_SHRINK);
+  window_.add(*page_);
+  window_.show_all();
+  settle();
+  int minimum = 0, before = 0;
+  button->get_preferred_width(minimum, before);
+
+  button->measured = 0;
+  EXPECT_TRUE(sheet_.apply(GetParam() ? testing::builtInLightTheme() : testing::builtInDarkTheme()));
+  settle();
+  EXPECT_EQ(button->measured, 0) << "new colours measure nothing";
+
+  auto larger = Gtk::CssProvider::create();
+  larger->load_from_data(".body-small { font-size: 30px; }");
+  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), larger, GTK_STYLE_PROVIDER_PRIORITY_USER);
+  const Added added{larger};
+  settle();
+  EXPECT_GT(button->measured, 0);
+  int after = 0;
+  button->get_preferred_width(minimum, after);
+  EXPECT_GT(after, before) << "the larger count takes more room";
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, TweetCardPolish, ::testing::Values(false, true),
                          [](const auto& p) { return p.param ? "Dark" : "Light"; });
 

@@ -47,6 +47,8 @@ class GlyphButton : public Gtk::Button {
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
   void on_style_updated() override;
+  void on_direction_changed(Gtk::TextDirection previous) override;
+  void on_screen_changed(const Glib::RefPtr<Gdk::Screen>& previous) override;
 
  private:
   struct Line {
@@ -55,6 +57,9 @@ class GlyphButton : public Gtk::Button {
   };
   // The count's font and attributes as the sheet gives them now; true when they changed its size.
   bool followStyle();
+  // The count's context in step with the button (font, direction, resolution, font options); true when
+  // that changed it.
+  bool followContext();
   void describe();
   CountProbe& probe();
   [[nodiscard]] Line countLine() const;
@@ -64,7 +69,11 @@ class GlyphButton : public Gtk::Button {
   int iconSize_;
   std::string icon_;
   std::string count_;
-  Glib::RefPtr<Pango::Layout> layout_;  // the count's, while there is one
+  // The count's layout, while there is one, on a context of the button's own making: GTK measures a
+  // widget that has its toolkit context again whenever its text colour changes, and a change of theme
+  // would have measured every button for a colour the count takes only when drawn.
+  Glib::RefPtr<Pango::Context> text_;
+  Glib::RefPtr<Pango::Layout> layout_;
   CountProbe* probe_ = nullptr;  // the look of a count in a button of this one's style classes
   bool described_ = false;       // the accessible description was set here
 };
