@@ -675,8 +675,10 @@ TEST_P(TweetCardPolish, AButtonsCountIsMeasuredAgainForANewFontButNotForNewColou
   settle();
   EXPECT_EQ(button->measured, 0) << "new colours measure nothing";
 
+  // A larger text, as the text size preference gives it: to the button and to its count. (GTK tells a
+  // widget of a new style only when its own style changed.)
   auto larger = Gtk::CssProvider::create();
-  larger->load_from_data(".body-small { font-size: 30px; }");
+  larger->load_from_data(".tweet-action, .body-small { font-size: 30px; }");
   Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), larger, GTK_STYLE_PROVIDER_PRIORITY_USER);
   const Added added{larger};
   settle();
