@@ -1,5 +1,8 @@
 #include "murmel/theme/brindle_theme_css.h"
 
+#include <cctype>
+#include <vector>
+
 #include <fmt/format.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
@@ -32,12 +35,8 @@ void tweetCardRules(std::string& out, const ulo::ThemeData& t) {
       fmt::arg("error", ulo::cssColor(t.colorScheme.error)));
 }
 
-}  // namespace
-
-std::string brindleThemeCss(const BrindleTheme& theme) {
-  const BrindleThemeColors& c = theme.colors();
-  std::string out = ulo::themeCss(theme.themeData());
-
+// The page background: one colour, or a gradient of as many stops as the theme has colours.
+void scaffoldRule(std::string& out, const BrindleThemeColors& c) {
   if (c.backgroundColors.size() == 1) {
     fmt::format_to(std::back_inserter(out),
                    ".brindle-scaffold {{ background-color: {}; background-image: none; }}\n",
@@ -50,6 +49,13 @@ std::string brindleThemeCss(const BrindleTheme& theme) {
         ".brindle-scaffold {{ background-color: {}; background-image: linear-gradient(to bottom{}); }}\n",
         ulo::cssColor(c.averageBackgroundColor), stops);
   }
+}
+
+// The theme's rules; with `scaffold` the page background's rule goes there instead.
+std::string themeRules(const BrindleTheme& theme, std::string* scaffold) {
+  const BrindleThemeColors& c = theme.colors();
+  std::string out = ulo::themeCss(theme.themeData());
+  scaffoldRule(scaffold != nullptr ? *scaffold : out, c);
   colorRule(out, "favorite", c.favorite);
   colorRule(out, "retweet", c.retweet);
   colorRule(out, "translate", c.translate);
@@ -67,42 +73,129 @@ std::string brindleThemeCss(const BrindleTheme& theme) {
   return out;
 }
 
+}  // namespace
+
+std::string brindleThemeCss(const BrindleTheme& theme) { return themeRules(theme, nullptr); }
+
+namespace {
+
+bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+}  // namespace
+
+NamedColourSheet nameColours(std::string_view sheet) {
+  NamedColourSheet out;
+  std::size_t n = 0;
+  const auto name = [&](std::string_view colour) {
+    const std::string id = fmt::format("brindle_colour_{}", n++);
+    fmt::format_to(std::back_inserter(out.colours), "@define-color {} {};\n", id, colour);
+    out.rules.append("@").append(id);
+  };
+  char quote = 0;
+  int depth = 0;  // inside a block of declarations when 1
+  for (std::size_t i = 0; i < sheet.size(); ++i) {
+    const char c = sheet[i];
+    if (quote != 0) {
+      out.rules += c;
+      if (c == '\\' && i + 1 < sheet.size()) {
+        out.rules += sheet[++i];
+      } else if (c == quote) {
+        quote = 0;
+      }
+      continue;
+    }
+    if (c == '"' || c == '\'') quote = c;
+    if (c == '{') ++depth;
+    if (c == '}') --depth;
+    if (depth == 1 && c == '#') {
+      std::size_t end = i + 1;
+      while (end < sheet.size() && isHex(sheet[end])) ++end;
+      const std::size_t digits = end - i - 1;
+      if (digits == 3 || digits == 6 || digits == 8) {
+        name(sheet.substr(i, end - i));
+        i = end - 1;
+        continue;
+      }
+    }
+    if (depth == 1 && (sheet.substr(i, 5) == "rgba(" || sheet.substr(i, 4) == "rgb(") &&
+        (i == 0 || !(std::isalnum(static_cast<unsigned char>(sheet[i - 1])) || sheet[i - 1] == '-'))) {
+      const std::size_t close = sheet.find(')', i);
+      if (close != std::string_view::npos) {
+        name(sheet.substr(i, close + 1 - i));
+        i = close;
+        continue;
+      }
+    }
+    out.rules += c;
+  }
+  return out;
+}
+
+NamedColourSheet brindleThemeSheets(const BrindleTheme& theme) {
+  // The page background's rule has as many colours as the theme has background colours: it goes with
+  // the colours. The provider consults that sheet first, so the rule beats every other rule's
+  // background on a page, as it did in the whole sheet (no page is also a card or a button).
+  std::string scaffold;
+  NamedColourSheet sheets = nameColours(themeRules(theme, &scaffold));
+  sheets.colours += scaffold;
+  return sheets;
+}
+
 BrindleThemeCssProvider::BrindleThemeCssProvider() = default;
 
 BrindleThemeCssProvider::~BrindleThemeCssProvider() {
-  if (!provider_) return;
-  if (auto screen = Gdk::Screen::get_default())
-    Gtk::StyleContext::remove_provider_for_screen(screen, provider_);
+  if (!colours_.provider) return;
+  if (auto screen = Gdk::Screen::get_default()) {
+    Gtk::StyleContext::remove_provider_for_screen(screen, rules_.provider);
+    Gtk::StyleContext::remove_provider_for_screen(screen, colours_.provider);
+  }
 }
 
 bool BrindleThemeCssProvider::apply(const BrindleTheme& theme) {
-  std::string sheet = brindleThemeCss(theme);
+  // Themes differ in their colours only: the rules stay loaded and a change of theme parses the list of
+  // colours alone. GTK parses a sheet and builds its selector tree anew on each load, and with the whole
+  // sheet that was most of what a switch cost outside the restyling.
+  NamedColourSheet sheets = brindleThemeSheets(theme);
+  const bool first = !colours_.provider;
   // The same sheet again (the theme not in use changed) would restyle every widget for nothing.
-  if (provider_ && sheet == sheet_) return true;
-  const bool first = !provider_;
-  if (first) provider_ = Gtk::CssProvider::create();
+  if (!first && sheets.rules == rules_.sheet && sheets.colours == colours_.sheet) return true;
+  if (first) {
+    colours_.provider = Gtk::CssProvider::create();
+    rules_.provider = Gtk::CssProvider::create();
+  }
   // Boxes out of view hide their content before GTK marks every style stale: hidden, it is restyled
   // when it comes into view instead of in the next frame.
   ulo::sheetChanging();
-  // The installed provider takes the new sheet in place: one change, so GTK invalidates every widget's
-  // style once (a removal and an addition invalidated them twice). Parsed once: a refused sheet puts the
-  // previous one back, so the running window is never left half-styled.
+  // The installed providers take the new sheets in place: one change each, so GTK invalidates every
+  // widget's style once per sheet that changed (a removal and an addition invalidated them twice). A
+  // refused sheet puts the previous ones back, so the running window is never left half-styled.
+  std::vector<Sheet*> loaded;
   try {
-    provider_->load_from_data(sheet);
+    for (Sheet* sheet : {&colours_, &rules_}) {
+      const std::string& text = sheet == &colours_ ? sheets.colours : sheets.rules;
+      if (!first && text == sheet->sheet) continue;
+      loaded.push_back(sheet);
+      sheet->provider->load_from_data(text);
+    }
   } catch (const Glib::Error& error) {
     log::Logger::get("BrindleThemeCssProvider").severe("unable to load the theme style sheet", error.what().raw());
     if (first) {
-      provider_.reset();
+      colours_.provider.reset();
+      rules_.provider.reset();
     } else {
-      provider_->load_from_data(sheet_);
+      for (Sheet* sheet : loaded) sheet->provider->load_from_data(sheet->sheet);
     }
     return false;
   }
   if (first) {
-    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider_,
-                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    // Added last, the colours are consulted first (also when GTK looks a colour's name up).
+    for (Sheet* sheet : {&rules_, &colours_}) {
+      Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), sheet->provider,
+                                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
   }
-  sheet_ = std::move(sheet);
+  colours_.sheet = std::move(sheets.colours);
+  rules_.sheet = std::move(sheets.rules);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "murmel/theme/brindle_theme_css.h"
+#include "murmel/theme/default_themes.h"
 #include "murmel/theme/font_catalogue.h"
 
 namespace murmel {
@@ -246,6 +247,66 @@ TEST(BrindleThemeCss, PageBackgroundAndActionColours) {
   EXPECT_NE(plain.find(".brindle-scaffold { background-color: #ffffff; background-image: none; }"),
             std::string::npos);
   EXPECT_NE(plain.find("font-family: \"Noto Serif\"; font-size: 64px;"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace murmel
+
+namespace murmel {
+namespace {
+
+TEST(NamedColourSheet, EveryColourOfTheRulesIsNamedInOrder) {
+  struct Case {
+    const char* name;
+    const char* sheet;
+    const char* rules;
+    const char* colours;
+  };
+  const Case cases[] = {
+      {"hex and rgba values, one name each in the order they come",
+       ".a { color: #216eee; background-image: linear-gradient(rgba(0,0,0,0.5), rgba(0,0,0,0.5)); }\n",
+       ".a { color: @brindle_colour_0; background-image: linear-gradient(@brindle_colour_1, @brindle_colour_2); }\n",
+       "@define-color brindle_colour_0 #216eee;\n@define-color brindle_colour_1 rgba(0,0,0,0.5);\n"
+       "@define-color brindle_colour_2 rgba(0,0,0,0.5);\n"},
+      {"colours inside shorthands", ".b { border: 1px solid #000000; box-shadow: inset 0 0 0 2px #fff; }\n",
+       ".b { border: 1px solid @brindle_colour_0; box-shadow: inset 0 0 0 2px @brindle_colour_1; }\n",
+       "@define-color brindle_colour_0 #000000;\n@define-color brindle_colour_1 #fff;\n"},
+      // A family called "#abcdef" or "rgb(1)" is a name, and "{" in it opens no block.
+      {"quoted strings are left alone",
+       "label { font-family: \"#abcdef {rgb(1)\", \"a\\\"#123\"; color: transparent; }\n",
+       "label { font-family: \"#abcdef {rgb(1)\", \"a\\\"#123\"; color: transparent; }\n", ""},
+      {"selectors and words that only look like colours",
+       "#abc, .x-rgb(, .y { margin: 0; font-feature-settings: \"tnum\"; -x-argb(1): #12; }\n",
+       "#abc, .x-rgb(, .y { margin: 0; font-feature-settings: \"tnum\"; -x-argb(1): #12; }\n", ""},
+  };
+  for (const Case& c : cases) {
+    const NamedColourSheet named = nameColours(c.sheet);
+    EXPECT_EQ(named.rules, c.rules) << c.name;
+    EXPECT_EQ(named.colours, c.colours) << c.name;
+  }
+}
+
+// A change between predefined themes reloads the colours only: their rules are the same, the page
+// background's gradient included.
+TEST(NamedColourSheet, PredefinedThemesShareTheirRules) {
+  const FakeFonts fonts;
+  const auto sheets = [&](const BrindleThemeData& data, double textSize) {
+    return brindleThemeSheets(BrindleTheme(data, false, textSize, "Noto Serif", "", fonts));
+  };
+  const std::string first = sheets(predefinedThemeData()[0], 0).rules;
+  bool gradient = false;
+  for (const BrindleThemeData& data : predefinedThemeData()) {
+    const NamedColourSheet named = sheets(data, 0);
+    EXPECT_EQ(named.rules, first) << data.name;
+    EXPECT_EQ(named.rules.find("rgb"), std::string::npos) << data.name;
+    EXPECT_EQ(named.rules.find("brindle-scaffold"), std::string::npos) << data.name;
+    EXPECT_NE(named.colours.find("@define-color brindle_colour_0 "), std::string::npos) << data.name;
+    EXPECT_NE(named.colours.find(".brindle-scaffold { background-color: "), std::string::npos) << data.name;
+    gradient = gradient || named.colours.find("linear-gradient(to bottom, ") != std::string::npos;
+  }
+  EXPECT_TRUE(gradient);
+  // The text size is in the rules: a change of it reloads them.
+  EXPECT_NE(sheets(predefinedThemeData()[0], 2).rules, first);
 }
 
 }  // namespace

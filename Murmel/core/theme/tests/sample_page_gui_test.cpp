@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "murmel/testing/gtk_test.h"
@@ -209,6 +210,42 @@ TEST_F(SamplePage, LightDarkAndCustomThemesRestyleTheRunningWindow) {
   // The page background runs from the first background colour at the top to the last at the bottom.
   expectClose(pixel(customShot, 1, 1), ulo::Color(0xFF355C7D), 6);
   expectClose(pixel(customShot, 1, customShot->get_height() - 2), ulo::Color(0xFFC06C84), 6);
+}
+
+// The window's provider loads the rules with named colours apart from the colours, and a change of
+// theme reloads what changed; drawn through it, the page must be the page drawn with the whole sheet,
+// pixel for pixel. The whole sheet goes above it for the reference: every property the provider sets,
+// the whole sheet sets too.
+TEST_F(SamplePage, TheProviderDrawsAsTheWholeSheet) {
+  window_.set_default_size(520, 820);
+  const std::string serif = installedFonts().find("Noto Serif").value_or("");
+  const BrindleTheme light(freshSkyThemeData(), true, 0, "", "");
+  const BrindleTheme dark(darkOceanThemeData(), true, 0, "", "");  // from light: the colours change only
+  const BrindleTheme custom(BrindleThemeData::fromJsonText(kCustomJson), false, 2, serif, "");  // all changes
+  const std::pair<const char*, const BrindleTheme*> themes[] = {{"light", &light}, {"dark", &dark}, {"custom", &custom}};
+  const auto screen = Gdk::Screen::get_default();
+  BrindleThemeCssProvider provider;
+  for (const auto& [name, theme] : themes) {
+    build(*theme);
+    ASSERT_TRUE(provider.apply(*theme));
+    testing::gtk::waitForPaint(window_);
+    const auto drawn = snapshot(std::string("theme-sample-named-") + name + ".png");
+
+    auto whole = Gtk::CssProvider::create();
+    whole->load_from_data(brindleThemeCss(*theme));
+    Gtk::StyleContext::add_provider_for_screen(screen, whole, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+    testing::gtk::waitForPaint(window_);
+    const auto reference = snapshot(std::string("theme-sample-whole-") + name + ".png");
+    Gtk::StyleContext::remove_provider_for_screen(screen, whole);
+
+    ASSERT_EQ(drawn->get_width(), reference->get_width()) << name;
+    ASSERT_EQ(drawn->get_height(), reference->get_height()) << name;
+    int differing = 0;
+    for (int y = 0; y < drawn->get_height(); ++y) {
+      for (int x = 0; x < drawn->get_width(); ++x) differing += pixel(drawn, x, y) != pixel(reference, x, y);
+    }
+    EXPECT_EQ(differing, 0) << name;
+  }
 }
 
 }  // namespace

@@ -23,6 +23,19 @@ namespace murmel {
 
 [[nodiscard]] std::string brindleThemeCss(const BrindleTheme& theme);
 
+// A sheet as its rules with every colour replaced by a name (in the order they come: "@brindle_colour_0",
+// ...) and the @define-color list of those names. Sheets that differ in their colours only have the same
+// rules. A colour inside a quoted string is left alone.
+struct NamedColourSheet {
+  std::string rules;
+  std::string colours;
+};
+[[nodiscard]] NamedColourSheet nameColours(std::string_view sheet);
+
+// brindleThemeCss() as the window's provider loads it: the rules, the same for themes that differ in
+// their colours only, and the colours with the page background's rule.
+[[nodiscard]] NamedColourSheet brindleThemeSheets(const BrindleTheme& theme);
+
 class BrindleThemeCssProvider {
  public:
   // Nothing is installed until the first apply(). Needs a display.
@@ -37,8 +50,14 @@ class BrindleThemeCssProvider {
   bool apply(const BrindleTheme& theme);
 
  private:
-  Glib::RefPtr<Gtk::CssProvider> provider_;
-  std::string sheet_;  // the sheet installed
+  struct Sheet {
+    Glib::RefPtr<Gtk::CssProvider> provider;
+    std::string sheet;  // the sheet installed
+  };
+  // A change of theme reloads `colours_` only; the rules change with the text size, the fonts or the
+  // number of background colours.
+  Sheet colours_;
+  Sheet rules_;
 };
 
 // A theme's sheet on one part of the window only (a preview drawn in a theme other than the window's):
