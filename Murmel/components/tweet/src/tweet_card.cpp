@@ -12,6 +12,7 @@
 #include <memory>
 #include <numbers>
 
+#include "murmel/tweet/box_layout.h"
 #include "murmel/startup/app_globals.h"
 #include "murmel/media/media_gallery.h"
 #include "murmel/preferences/auth_preferences.h"
@@ -62,10 +63,9 @@ Gtk::Label* label(const std::string& text, const std::string& style, double opac
   return l;
 }
 
-Gtk::Widget* clickable(Gtk::Widget* child, std::function<void()> onTap) {
-  auto* box = Gtk::manage(new Gtk::EventBox());
-  box->set_visible_window(false);
-  box->add(*child);
+// A row that opens something when clicked; its layout is set once its widgets are made.
+LaidOut<Gtk::EventBox>* clickable(std::function<void()> onTap) {
+  auto* box = Gtk::manage(new LaidOut<Gtk::EventBox>());
   if (onTap) {
     box->signal_button_release_event().connect([onTap](GdkEventButton* e) {
       if (e->button != 1) return false;
@@ -504,62 +504,61 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
   const double delta = style(E::name, config).sizeDelta;
   const int avatarRadius = static_cast<int>(20 + delta);
   auto& ref = c.container;
-  auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0));
-  auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
-  column->set_margin_start(static_cast<int>(s.outer));
-  column->set_margin_top(static_cast<int>(s.outer));
-  column->set_margin_bottom(static_cast<int>(s.inner));
+  // The rows and columns of the header are placed by its widgets themselves, not by boxes of their own.
+  auto* row = Gtk::manage(new LaidOut<Gtk::Container>());
+  BoxLayout column(Gtk::ORIENTATION_VERTICAL, 0);
+  const bool more = shouldBuild(E::actionsButton, t, config);
+  column.margins(*row, static_cast<int>(s.outer), more ? 0 : static_cast<int>(s.outer), static_cast<int>(s.outer),
+                 static_cast<int>(s.inner));
   const bool author = shouldBuild(E::avatar, t, config) && shouldBuild(E::name, t, config) && shouldBuild(E::handle, t, config);
   if (shouldBuild(E::pinned, t, config)) {
     const double pinDelta = style(E::pinned, config).sizeDelta;
-    auto* line = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(s.outer)));
+    BoxLayout line(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(s.outer));
     auto* icon = Gtk::manage(new Gtk::Image());
     icon->set_from_icon_name("view-pin-symbolic", Gtk::ICON_SIZE_BUTTON);
     icon->set_pixel_size(static_cast<int>(14 + pinDelta));
     icon->set_size_request(2 * avatarRadius, -1);
     icon->set_opacity(0.8);
-    line->pack_start(*icon, Gtk::PACK_SHRINK);
-    line->pack_start(*label("pinned", "body-medium", 0.8), Gtk::PACK_EXPAND_WIDGET);
-    if (shouldBuild(E::retweeter, t, config) || author) line->set_margin_bottom(static_cast<int>(s.inner));
-    line->set_name("tweet-pinned");
-    column->pack_start(*line, Gtk::PACK_SHRINK);
+    line.add(*icon);
+    line.add(*label("pinned", "body-medium", 0.8), true);
+    if (shouldBuild(E::retweeter, t, config) || author) line.margins(*row, 0, 0, 0, static_cast<int>(s.inner));
+    column.add(std::move(line));
   }
   if (shouldBuild(E::retweeter, t, config)) {
-    auto* line = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(c.theme.iconTheme.size / 2)));
+    auto* retweeter = clickable(d.onShowRetweeter ? std::function<void()>([&ref, f = d.onShowRetweeter] { f(ref); }) : nullptr);
+    BoxLayout line(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(c.theme.iconTheme.size / 2));
     auto* icon = ulo::makeIcon(ulo::UloIcon::retweet, 14);
     icon->set_size_request(2 * avatarRadius, -1);
     icon->set_opacity(0.5);
-    line->pack_start(*icon, Gtk::PACK_SHRINK);
-    line->pack_start(*label(retweeterLine(*t.retweeter, signedInOf(c)), "body-small", 0.7), Gtk::PACK_EXPAND_WIDGET);
-    if (author) line->set_margin_bottom(static_cast<int>(s.inner));
-    column->pack_start(*clickable(line, d.onShowRetweeter ? std::function<void()>([&ref, f = d.onShowRetweeter] { f(ref); }) : nullptr),
-                       Gtk::PACK_SHRINK);
+    line.add(*icon);
+    line.add(*label(retweeterLine(*t.retweeter, signedInOf(c)), "body-small", 0.7), true);
+    // The gap under the line takes the retweeter's clicks too.
+    if (author) line.margins(*retweeter, 0, 0, 0, static_cast<int>(s.inner));
+    retweeter->setLayout(std::move(line));
+    column.add(*retweeter);
   }
-  auto* authorRow = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(s.outer * (delta < 0 ? 0.5 : 0.75))));
+  auto* authorRow = clickable(d.onShowUser ? std::function<void()>([&ref, f = d.onShowUser] { f(ref); }) : nullptr);
+  BoxLayout authorLine(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(s.outer * (delta < 0 ? 0.5 : 0.75)));
   if (shouldBuild(E::avatar, t, config)) {
     const std::string url = t.user->profileImage ? t.user->profileImage->bigger().value_or("") : "";
     auto* avatar = Gtk::manage(new ulo::BrindleCircleAvatar(*c.container.read(pictureLoaderProvider), url, avatarRadius));
     avatar->set_size_request(2 * avatarRadius, 2 * avatarRadius);
     avatar->set_valign(Gtk::ALIGN_CENTER);
     avatar->set_name("tweet-avatar");
-    authorRow->pack_start(*avatar, Gtk::PACK_SHRINK);
+    authorLine.add(*avatar);
   }
-  auto* names = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, static_cast<int>(s.inner / 4)));
-  names->set_valign(Gtk::ALIGN_CENTER);
+  BoxLayout names(Gtk::ORIENTATION_VERTICAL, static_cast<int>(s.inner / 4));
+  names.valign(Gtk::ALIGN_CENTER);
   // A quoted tweet's name is set two points smaller, in the body face (14 px against the card's 16).
   const std::string nameStyle = delta < 0 ? "body-large" : "title-small";
   if (shouldBuild(E::name, t, config) && !t.user->name.empty()) {
     Gtk::Label* name = label(t.user->name, nameStyle);
     if (t.user->isVerified) {
-      auto* nameRow = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 2));
-      nameRow->pack_start(*name, Gtk::PACK_SHRINK);
       auto* seal = ulo::makeIcon(ulo::UloIcon::check, static_cast<int>(14 + delta));
       seal->get_style_context()->add_class("tweet-verified");
-      nameRow->pack_start(*seal, Gtk::PACK_SHRINK);
-      names->pack_start(*nameRow, Gtk::PACK_SHRINK);
+      names.add(std::move(BoxLayout(Gtk::ORIENTATION_HORIZONTAL, 2).add(*name).add(*seal)));
     } else {
-      // No row around a lone name: every widget of the window is restyled on a change of theme.
-      names->pack_start(*name, Gtk::PACK_SHRINK);
+      names.add(*name);
     }
   }
   if (shouldBuild(E::handle, t, config)) {
@@ -572,28 +571,28 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
     handle->set_xalign(0);
     handle->set_ellipsize(Pango::ELLIPSIZE_END);
     handle->set_opacity(0.6);
-    names->pack_start(*handle, Gtk::PACK_SHRINK);
+    names.add(*handle);
   }
-  authorRow->pack_start(*names, Gtk::PACK_EXPAND_WIDGET);
-  column->pack_start(*clickable(authorRow, d.onShowUser ? std::function<void()>([&ref, f = d.onShowUser] { f(ref); }) : nullptr),
-                     Gtk::PACK_SHRINK);
-  row->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
-  if (shouldBuild(E::actionsButton, t, config)) {
-    auto* more = Gtk::manage(new GlyphButton(ulo::iconName(ulo::UloIcon::moreVertical), static_cast<int>(16 + delta)));
-    more->setName("More");
-    more->set_valign(Gtk::ALIGN_START);
-    more->set_margin_top(static_cast<int>(s.outer / 2));
-    more->set_margin_end(static_cast<int>(s.inner / 2));
-    more->set_size_request(40, -1);
-    more->set_opacity(0.6);
-    more->signal_clicked().connect([more, &ref, &theme = c.theme, d, t, user = signedInOf(c)] {
+  authorLine.add(std::move(names), true);
+  authorRow->setLayout(std::move(authorLine));
+  column.add(*authorRow);
+  BoxLayout header(Gtk::ORIENTATION_HORIZONTAL, 0);
+  header.add(std::move(column), true);
+  if (more) {
+    auto* button = Gtk::manage(new GlyphButton(ulo::iconName(ulo::UloIcon::moreVertical), static_cast<int>(16 + delta)));
+    button->setName("More");
+    button->set_valign(Gtk::ALIGN_START);
+    button->set_margin_top(static_cast<int>(s.outer / 2));
+    button->set_margin_end(static_cast<int>(s.inner / 2));
+    button->set_size_request(40, -1);
+    button->set_opacity(0.6);
+    button->signal_clicked().connect([button, &ref, &theme = c.theme, d, t, user = signedInOf(c)] {
       // The sheet offers what holds now (a like or bookmark may have changed since the card was built).
-      if (OverlayHost* host = overlayHostOf(*more)) showTweetActionsBottomSheet(*host, ref, theme, d, currentOf(ref, t), user);
+      if (OverlayHost* host = overlayHostOf(*button)) showTweetActionsBottomSheet(*host, ref, theme, d, currentOf(ref, t), user);
     });
-    row->pack_start(*more, Gtk::PACK_SHRINK);
-  } else {
-    column->set_margin_end(static_cast<int>(s.outer));
+    header.add(*button);
   }
+  row->setLayout(std::move(header));
   return row;
 }
 

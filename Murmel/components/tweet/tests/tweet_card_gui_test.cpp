@@ -1012,5 +1012,86 @@ TEST_F(TweetCardSheet, SoundnessAnotherTranslationEngineKeepsTheLiveCopiesOfCard
   EXPECT_EQ(container_->read(tweetProvider("5002"))->favoriteCount, 21);
 }
 
+// A left click at (x, y) of `root` sent where the window system sends it: to the deepest shown window under
+// that point, input-only ones (a row that takes clicks) included.
+void clickUnder(Gtk::Widget& root, int x, int y) {
+  int wx = 0, wy = 0;
+  ASSERT_TRUE(root.translate_coordinates(*root.get_toplevel(), x, y, wx, wy));
+  GdkWindow* window = root.get_toplevel()->get_window()->gobj();
+  int px = wx, py = wy;
+  for (bool deeper = true; deeper;) {
+    deeper = false;
+    for (GList* l = gdk_window_peek_children(window); l != nullptr; l = l->next) {
+      auto* child = GDK_WINDOW(l->data);
+      int cx = 0, cy = 0;
+      gdk_window_get_position(child, &cx, &cy);
+      if (gdk_window_is_visible(child) && px >= cx && py >= cy && px < cx + gdk_window_get_width(child) &&
+          py < cy + gdk_window_get_height(child)) {
+        window = child, px -= cx, py -= cy, deeper = true;
+        break;
+      }
+    }
+  }
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) gtk::buttonEvent(window, type, px, py);
+}
+
+TEST_F(TweetCardSheet, TheRetweeterTheAuthorAndTheTweetEachOpenFromWhereTheyAreShown) {
+  LegacyTweetData tweet;
+  for (const auto& [name, t] : pick()) {
+    if (name == "retweet") tweet = t;
+  }
+  ASSERT_TRUE(tweet.retweeter.has_value());
+  std::vector<std::string> opened;
+  TweetCardOptions options;
+  options.createDelegates = [&opened](const LegacyTweetData& t) {
+    TweetDelegates d = defaultTweetDelegates(t);
+    d.onShowTweet = [&opened](ViewRef) { opened.push_back("tweet"); };
+    d.onShowUser = [&opened](ViewRef) { opened.push_back("author"); };
+    d.onShowRetweeter = [&opened](ViewRef) { opened.push_back("retweeter"); };
+    return d;
+  };
+  // Kept while the card is clicked: a change of the default direction lays every window out anew.
+  struct LeftToRightAfter {
+    ~LeftToRightAfter() { Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_LTR); }
+  } restore;
+  for (const Gtk::TextDirection direction : {Gtk::TEXT_DIR_LTR, Gtk::TEXT_DIR_RTL}) {
+    SCOPED_TRACE(direction == Gtk::TEXT_DIR_RTL ? "right to left" : "left to right");
+    Gtk::Widget::set_default_direction(direction);
+    OverlayHost* host = cardInHost(testing::builtInLightTheme(), tweet, options, 560, 620);
+    auto* card = gtk::find<TweetCard>(*host, [](TweetCard&) { return true; });
+    ASSERT_NE(card, nullptr);
+    Gtk::Widget* retweeter = gtk::findLabel(*card, retweeterLine(*tweet.retweeter, ""));
+    Gtk::Widget* avatar = gtk::find<Gtk::Widget>(*card, [](Gtk::Widget& w) { return w.get_name() == "tweet-avatar"; });
+    Gtk::Widget* name = gtk::findLabel(*card, tweet.user->name);
+    ASSERT_NE(retweeter, nullptr);
+    ASSERT_NE(avatar, nullptr);
+    ASSERT_NE(name, nullptr);
+    const auto at = [&](Gtk::Widget& w, double fx, double fy) {
+      int x = 0, y = 0;
+      EXPECT_TRUE(w.translate_coordinates(*card, static_cast<int>(w.get_allocated_width() * fx),
+                                          static_cast<int>(w.get_allocated_height() * fy), x, y));
+      return std::pair{x, y};
+    };
+    const auto [lineX, lineY] = at(*retweeter, 0.5, 1.0);
+    const auto [avatarX, avatarY] = at(*avatar, 0.5, 0.5);
+    const auto [nameX, nameY] = at(*name, 0.3, 0.5);
+    const int edge = direction == Gtk::TEXT_DIR_RTL ? card->get_allocated_width() - 3 : 3;
+    const std::vector<std::tuple<std::string, int, int, std::string>> taps = {
+        {"the retweeter's line", lineX, lineY - 4, "retweeter"},
+        {"the gap under it", lineX, lineY + 2, "retweeter"},
+        {"the author's picture", avatarX, avatarY, "author"},
+        {"the author's name", nameX, nameY, "author"},
+        {"the card's edge beside the picture", edge, avatarY, "tweet"},
+    };
+    for (const auto& [where, x, y, expected] : taps) {
+      SCOPED_TRACE(where);
+      opened.clear();
+      clickUnder(*card, x, y);
+      testing::runUntilIdle();
+      EXPECT_EQ(opened, std::vector<std::string>{expected});
+    }
+  }
+}
+
 }  // namespace
 }  // namespace murmel::tweet

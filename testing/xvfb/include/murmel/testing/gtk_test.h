@@ -65,10 +65,10 @@ inline void pressKey(Gtk::Widget& inWindow, guint keyval) {
   gdk_event_free(event);
 }
 
-// A press (or a release) of the first button at (x, y) of the widget's window.
-inline void buttonEvent(Gtk::Widget& widget, GdkEventType type, double x, double y) {
+// A press (or a release) of the first button at (x, y) of `window`.
+inline void buttonEvent(GdkWindow* window, GdkEventType type, double x, double y) {
   GdkEvent* event = gdk_event_new(type);
-  event->button.window = GDK_WINDOW(g_object_ref(widget.get_window()->gobj()));
+  event->button.window = GDK_WINDOW(g_object_ref(window));
   event->button.button = 1;
   event->button.x = x;
   event->button.y = y;
@@ -76,6 +76,11 @@ inline void buttonEvent(Gtk::Widget& widget, GdkEventType type, double x, double
   gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
   gtk_main_do_event(event);
   gdk_event_free(event);
+}
+
+// The same at (x, y) of the widget's window.
+inline void buttonEvent(Gtk::Widget& widget, GdkEventType type, double x, double y) {
+  buttonEvent(widget.get_window()->gobj(), type, x, y);
 }
 
 inline void clickAt(Gtk::Widget& widget, double x, double y) { buttonEvent(widget, GDK_BUTTON_PRESS, x, y); }
