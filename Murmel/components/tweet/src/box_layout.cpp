@@ -15,8 +15,8 @@ void measureWidget(const Gtk::Widget& w, Gtk::Orientation orientation, int forSi
 
 }  // namespace
 
-BoxLayout& BoxLayout::margins(const Gtk::Widget& owner, int start, int end, int top, int bottom) {
-  const bool rtl = owner.get_direction() == Gtk::TEXT_DIR_RTL;
+BoxLayout& BoxLayout::margins(int start, int end, int top, int bottom) {
+  const bool rtl = Gtk::Widget::get_default_direction() == Gtk::TEXT_DIR_RTL;
   left_ = rtl ? end : start;
   right_ = rtl ? start : end;
   top_ = top;
@@ -68,8 +68,9 @@ std::vector<const BoxLayout::Child*> BoxLayout::shown() const {
 
 bool BoxLayout::expands(Gtk::Orientation orientation) const {
   return std::any_of(children_.begin(), children_.end(), [orientation](const Child& c) {
+    // As a container's: its children's own expand flags count, not how they were packed.
     if (c.widget != nullptr) return c.widget->get_visible() && c.widget->compute_expand(orientation);
-    return c.expand || c.box->expands(orientation);
+    return c.box->expands(orientation);
   });
 }
 
@@ -104,11 +105,18 @@ void BoxLayout::measureContent(Gtk::Orientation orientation, int forSize, int& m
     }
   };
   if (orientation == orientation_) {
+    int largestMin = 0, largestNat = 0;
     for (const Child* c : children) {
       int min = 0, nat = 0;
       measureChild(*c, orientation, forSize, min, nat);
       minimum += min;
       natural += nat;
+      largestMin = std::max(largestMin, min);
+      largestNat = std::max(largestNat, nat);
+    }
+    if (homogeneous_) {
+      minimum = largestMin * static_cast<int>(children.size());
+      natural = largestNat * static_cast<int>(children.size());
     }
     const int gaps = static_cast<int>(children.size() - 1) * spacing_;
     minimum += gaps;
@@ -130,8 +138,15 @@ bool BoxLayout::expandsAlong(const Child& c) const {
 
 std::vector<int> BoxLayout::share(int size, int crossSize, bool forAllocation) const {
   const auto children = shown();
-  std::vector<GtkRequestedSize> sizes(children.size());
+  if (children.empty()) return {};
   int room = size - static_cast<int>(children.size() - 1) * spacing_;
+  if (homogeneous_) {
+    const int count = static_cast<int>(children.size());
+    std::vector<int> out(children.size(), room / count);
+    for (int i = 0; i < room % count; ++i) ++out[static_cast<std::size_t>(i)];
+    return out;
+  }
+  std::vector<GtkRequestedSize> sizes(children.size());
   int expanding = 0;
   for (std::size_t i = 0; i < children.size(); ++i) {
     const Child& c = *children[i];

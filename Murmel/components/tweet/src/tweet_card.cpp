@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <variant>
 #include <memory>
 #include <numbers>
 
@@ -429,13 +430,10 @@ ActionButton::Tap plainTap(ViewRef ref, const std::function<void(ViewRef)>& f) {
   return [&ref, f](bool) { f(ref); };
 }
 
-Gtk::Widget* actionsRow(const BuildContext& c, const LegacyTweetData& t, const TweetDelegates& d,
-                        const std::vector<A>& actions, const std::string& target, Spacing s) {
-  auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0));
-  row->set_homogeneous(true);
-  row->set_margin_start(static_cast<int>(s.outer / 2));
-  row->set_margin_end(static_cast<int>(s.outer / 2));
-  row->set_margin_bottom(static_cast<int>(s.inner / 2));
+BoxLayout actionsRow(const BuildContext& c, const LegacyTweetData& t, const TweetDelegates& d,
+                     const std::vector<A>& actions, const std::string& target, Spacing s) {
+  BoxLayout row(Gtk::ORIENTATION_HORIZONTAL, 0);
+  row.homogeneous(true).margins(static_cast<int>(s.outer / 2), static_cast<int>(s.outer / 2), 0, static_cast<int>(s.inner / 2));
   auto& ref = c.container;
   const int iconSize = static_cast<int>(c.theme.iconTheme.size * 0.75);
   for (A a : actions) {
@@ -491,7 +489,7 @@ Gtk::Widget* actionsRow(const BuildContext& c, const LegacyTweetData& t, const T
       });
     }
     if (c.buttons != nullptr) (*c.buttons)[a] = b;
-    row->pack_start(*b, Gtk::PACK_EXPAND_WIDGET);
+    row.add(*b, true);
   }
   return row;
 }
@@ -499,16 +497,14 @@ Gtk::Widget* actionsRow(const BuildContext& c, const LegacyTweetData& t, const T
 Gtk::Widget* cardContent(const BuildContext& c, const LegacyTweetData& t, const TweetDelegates& d, Spacing s,
                          const TweetCardConfig& config);
 
-Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDelegates& d, Spacing s,
-                    const TweetCardConfig& config) {
+BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDelegates& d, Spacing s,
+                 const TweetCardConfig& config) {
   const double delta = style(E::name, config).sizeDelta;
   const int avatarRadius = static_cast<int>(20 + delta);
   auto& ref = c.container;
-  // The rows and columns of the header are placed by its widgets themselves, not by boxes of their own.
-  auto* row = Gtk::manage(new LaidOut<Gtk::Container>());
   BoxLayout column(Gtk::ORIENTATION_VERTICAL, 0);
   const bool more = shouldBuild(E::actionsButton, t, config);
-  column.margins(*row, static_cast<int>(s.outer), more ? 0 : static_cast<int>(s.outer), static_cast<int>(s.outer),
+  column.margins(static_cast<int>(s.outer), more ? 0 : static_cast<int>(s.outer), static_cast<int>(s.outer),
                  static_cast<int>(s.inner));
   const bool author = shouldBuild(E::avatar, t, config) && shouldBuild(E::name, t, config) && shouldBuild(E::handle, t, config);
   if (shouldBuild(E::pinned, t, config)) {
@@ -521,7 +517,7 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
     icon->set_opacity(0.8);
     line.add(*icon);
     line.add(*label("pinned", "body-medium", 0.8), true);
-    if (shouldBuild(E::retweeter, t, config) || author) line.margins(*row, 0, 0, 0, static_cast<int>(s.inner));
+    if (shouldBuild(E::retweeter, t, config) || author) line.marginBottom(static_cast<int>(s.inner));
     column.add(std::move(line));
   }
   if (shouldBuild(E::retweeter, t, config)) {
@@ -533,7 +529,7 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
     line.add(*icon);
     line.add(*label(retweeterLine(*t.retweeter, signedInOf(c)), "body-small", 0.7), true);
     // The gap under the line takes the retweeter's clicks too.
-    if (author) line.margins(*retweeter, 0, 0, 0, static_cast<int>(s.inner));
+    if (author) line.marginBottom(static_cast<int>(s.inner));
     retweeter->setLayout(std::move(line));
     column.add(*retweeter);
   }
@@ -592,8 +588,7 @@ Gtk::Widget* topRow(const BuildContext& c, const LegacyTweetData& t, const Tweet
     });
     header.add(*button);
   }
-  row->setLayout(std::move(header));
-  return row;
+  return header;
 }
 
 // A like, retweet or open button of the gallery's bar, white over the picture, following the live copy.
@@ -779,7 +774,7 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
   auto& ref = c.container;
   const double delta = style(element, config).sizeDelta;
   switch (element) {
-    case E::topRow: return topRow(c, t, d, s, config);
+    case E::topRow: return nullptr;  // a layout of the body's, built by the caller
     case E::text: {
       ulo::TwitterTextOptions o;
       o.text = t.visibleText;
@@ -851,23 +846,41 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
 
 Gtk::Widget* cardContent(const BuildContext& c, const LegacyTweetData& t, const TweetDelegates& d, Spacing s,
                          const TweetCardConfig& config) {
-  auto* body = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
+  // The header and the actions are rows of the body's own layout, with no box of their own: every widget
+  // shown is restyled on a change of theme.
+  auto* body = Gtk::manage(new LaidOut<Gtk::Container>());
+  BoxLayout rows(Gtk::ORIENTATION_VERTICAL, 0);
   const std::string target = c.options.locale.substr(0, c.options.locale.find_first_of("_-.@"));
   const bool translated = t.translation && t.translation->isTranslated();
   const std::vector<CardSlot> slots = cardSlots(t, config, translated, s.outer, s.inner);
-  Gtk::Widget* previous = nullptr;
+  std::variant<std::monostate, Gtk::Widget*, BoxLayout> previous;
+  const auto flush = [&rows, &previous] {
+    if (auto* w = std::get_if<Gtk::Widget*>(&previous)) rows.add(**w);
+    if (auto* layout = std::get_if<BoxLayout>(&previous)) rows.add(std::move(*layout));
+    previous = std::monostate{};
+  };
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const CardSlot& slot = slots[i];
     // A link preview draws nothing: between two rows it leaves its gaps under the row above instead of
-    // an empty box (every widget shown is restyled on a change of theme). Last, it stays a box: a
-    // thread's line starts under the body's last row.
-    if (slot.element == E::linkPreview && previous != nullptr && i + 1 < slots.size()) {
-      previous->set_margin_bottom(previous->get_margin_bottom() + static_cast<int>(slot.gapBefore) +
-                                  static_cast<int>(slot.gapAfter));
+    // an empty box. Last, it stays a box: a thread's line starts under the body's last row.
+    if (slot.element == E::linkPreview && previous.index() != 0 && i + 1 < slots.size()) {
+      const int gaps = static_cast<int>(slot.gapBefore) + static_cast<int>(slot.gapAfter);
+      if (auto* w = std::get_if<Gtk::Widget*>(&previous)) (*w)->set_margin_bottom((*w)->get_margin_bottom() + gaps);
+      if (auto* layout = std::get_if<BoxLayout>(&previous)) layout->marginBottom(layout->marginBottom() + gaps);
       continue;
     }
-    Gtk::Widget* w = slot.element == E::actionsRow ? actionsRow(c, t, d, config.actions, target, s)
-                                                   : part(c, slot.element, t, d, s, config);
+    if (slot.element == E::topRow || slot.element == E::actionsRow) {
+      BoxLayout layout = slot.element == E::topRow ? topRow(c, t, d, s, config)
+                                                   : actionsRow(c, t, d, config.actions, target, s);
+      if (slot.padded) {
+        layout.margins(static_cast<int>(s.outer), static_cast<int>(s.outer), static_cast<int>(slot.gapBefore),
+                       static_cast<int>(slot.gapAfter));
+      }
+      flush();
+      previous = std::move(layout);
+      continue;
+    }
+    Gtk::Widget* w = part(c, slot.element, t, d, s, config);
     if (w == nullptr) continue;
     if (slot.padded) {
       w->set_margin_start(static_cast<int>(s.outer));
@@ -875,9 +888,11 @@ Gtk::Widget* cardContent(const BuildContext& c, const LegacyTweetData& t, const 
       w->set_margin_top(static_cast<int>(slot.gapBefore));
       w->set_margin_bottom(static_cast<int>(slot.gapAfter));
     }
-    body->pack_start(*w, Gtk::PACK_SHRINK);
+    flush();
     previous = w;
   }
+  flush();
+  body->setLayout(std::move(rows));
   return body;
 }
 

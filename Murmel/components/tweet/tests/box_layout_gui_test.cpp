@@ -1,6 +1,6 @@
 // Rows and columns placed without boxes of their own land every widget where nested Gtk::Boxes put it: a
-// card's header built both ways, at widths with room to spare, squeezed below the natural widths and below
-// the least, left to right and right to left.
+// card's header and row of actions built both ways, at widths with room to spare, squeezed below the
+// natural widths and below the least, left to right and right to left.
 
 #include <gtest/gtest.h>
 #include <gtkmm.h>
@@ -17,11 +17,14 @@ namespace {
 
 namespace gtk = testing::gtk;
 
-// The widgets of a header: a retweeter's icon and line, a picture, a name, a handle that wraps (so that
-// heights follow widths), and a button at the top right.
+// The widgets of a card: a retweeter's icon and line, a picture, a name, a handle that wraps (so that
+// heights follow widths), a button at the top right, and actions of unlike sizes in a row that shares its
+// width equally.
 struct Leaves {
-  Gtk::Widget *icon, *retweeter, *avatar, *name, *handle, *more;
-  [[nodiscard]] std::vector<Gtk::Widget*> all() const { return {icon, retweeter, avatar, name, handle, more}; }
+  Gtk::Widget *icon, *retweeter, *avatar, *name, *handle, *more, *reply, *like, *share;
+  [[nodiscard]] std::vector<Gtk::Widget*> all() const {
+    return {icon, retweeter, avatar, name, handle, more, reply, like, share};
+  }
 };
 
 Gtk::Widget* fixed(int width, int height, Gtk::Align valign) {
@@ -43,7 +46,8 @@ Leaves makeLeaves() {
   auto* more = fixed(40, 30, Gtk::ALIGN_START);
   more->set_margin_top(8);
   more->set_margin_end(4);
-  return {fixed(40, 14, Gtk::ALIGN_FILL), retweeter, fixed(40, 40, Gtk::ALIGN_CENTER), name, handle, more};
+  return {fixed(40, 14, Gtk::ALIGN_FILL), retweeter, fixed(40, 40, Gtk::ALIGN_CENTER), name, handle, more,
+          fixed(30, 20, Gtk::ALIGN_FILL), fixed(53, 24, Gtk::ALIGN_FILL), fixed(20, 18, Gtk::ALIGN_CENTER)};
 }
 
 Gtk::Widget* boxes(const Leaves& l) {
@@ -67,14 +71,23 @@ Gtk::Widget* boxes(const Leaves& l) {
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
   row->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
   row->pack_start(*l.more, Gtk::PACK_SHRINK);
-  return row;
+  auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
+  actions->set_homogeneous(true);
+  actions->set_margin_start(8);
+  actions->set_margin_end(8);
+  actions->set_margin_bottom(4);
+  for (Gtk::Widget* a : {l.reply, l.like, l.share}) actions->pack_start(*a, Gtk::PACK_EXPAND_WIDGET);
+  auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  body->pack_start(*row, Gtk::PACK_SHRINK);
+  body->pack_start(*actions, Gtk::PACK_SHRINK);
+  return body;
 }
 
 Gtk::Widget* laidOut(const Leaves& l) {
-  auto* row = Gtk::make_managed<LaidOut<Gtk::Container>>();
+  auto* body = Gtk::make_managed<LaidOut<Gtk::Container>>();
   auto* retweeter = Gtk::make_managed<LaidOut<Gtk::EventBox>>();
   retweeter->setLayout(std::move(BoxLayout(Gtk::ORIENTATION_HORIZONTAL, 8)
-                                     .margins(*retweeter, 0, 0, 0, 8)
+                                     .marginBottom(8)
                                      .add(*l.icon)
                                      .add(*l.retweeter, true)));
   auto* author = Gtk::make_managed<LaidOut<Gtk::EventBox>>();
@@ -82,9 +95,14 @@ Gtk::Widget* laidOut(const Leaves& l) {
   names.valign(Gtk::ALIGN_CENTER).add(*l.name).add(*l.handle);
   author->setLayout(std::move(BoxLayout(Gtk::ORIENTATION_HORIZONTAL, 12).add(*l.avatar).add(std::move(names), true)));
   BoxLayout column(Gtk::ORIENTATION_VERTICAL, 0);
-  column.margins(*row, 16, 0, 16, 8).add(*retweeter).add(*author);
-  row->setLayout(std::move(BoxLayout(Gtk::ORIENTATION_HORIZONTAL, 0).add(std::move(column), true).add(*l.more)));
-  return row;
+  column.margins(16, 0, 16, 8).add(*retweeter).add(*author);
+  BoxLayout row(Gtk::ORIENTATION_HORIZONTAL, 0);
+  row.add(std::move(column), true).add(*l.more);
+  BoxLayout actions(Gtk::ORIENTATION_HORIZONTAL, 0);
+  actions.homogeneous(true).margins(8, 8, 0, 4);
+  for (Gtk::Widget* a : {l.reply, l.like, l.share}) actions.add(*a, true);
+  body->setLayout(std::move(BoxLayout(Gtk::ORIENTATION_VERTICAL, 0).add(std::move(row)).add(std::move(actions))));
+  return body;
 }
 
 class BoxLayoutTest : public ::testing::TestWithParam<Gtk::TextDirection> {

@@ -15,8 +15,18 @@ class BoxLayout {
  public:
   BoxLayout(Gtk::Orientation orientation, int spacing) : orientation_(orientation), spacing_(spacing) {}
 
-  // Start and end as Gtk::Widget::set_margin_start reads them for `owner` now: they stay on that side.
-  BoxLayout& margins(const Gtk::Widget& owner, int start, int end, int top, int bottom);
+  // Start and end as Gtk::Widget::set_margin_start reads them for a widget made now: they stay on that side.
+  BoxLayout& margins(int start, int end, int top, int bottom);
+  [[nodiscard]] int marginBottom() const { return bottom_; }
+  BoxLayout& marginBottom(int bottom) {
+    bottom_ = bottom;
+    return *this;
+  }
+  // Every child as wide (or high) as the largest, as Gtk::Box::set_homogeneous makes them.
+  BoxLayout& homogeneous(bool on) {
+    homogeneous_ = on;
+    return *this;
+  }
   BoxLayout& valign(Gtk::Align align) {
     valign_ = align;
     return *this;
@@ -52,6 +62,7 @@ class BoxLayout {
   int spacing_;
   int left_ = 0, right_ = 0, top_ = 0, bottom_ = 0;
   Gtk::Align valign_ = Gtk::ALIGN_FILL;
+  bool homogeneous_ = false;
   std::vector<Child> children_;
 };
 
