@@ -249,12 +249,6 @@ TEST(BrindleThemeCss, PageBackgroundAndActionColours) {
   EXPECT_NE(plain.find("font-family: \"Noto Serif\"; font-size: 64px;"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace murmel
-
-namespace murmel {
-namespace {
-
 TEST(NamedColourSheet, EveryColourOfTheRulesIsNamedInOrder) {
   struct Case {
     const char* name;
