@@ -177,19 +177,23 @@ std::vector<int> BoxLayout::share(int size, int crossSize, bool forAllocation) c
 
 void BoxLayout::allocate(const Gtk::Allocation& area, Gtk::TextDirection direction) const {
   // As gtk_widget_size_allocate places a widget in its room: margins off, then the vertical alignment.
-  int minimum = 0, naturalHeight = 0;
-  measure(Gtk::ORIENTATION_VERTICAL, area.get_width(), minimum, naturalHeight);
   Gtk::Allocation inner = area;
   inner.set_x(area.get_x() + left_);
   inner.set_width(std::max(0, area.get_width() - left_ - right_));
   inner.set_y(area.get_y() + top_);
   int height = std::max(0, area.get_height() - top_ - bottom_);
-  naturalHeight -= top_ + bottom_;
-  if (valign_ == Gtk::ALIGN_CENTER && height > naturalHeight) {
-    inner.set_y(inner.get_y() + (height - naturalHeight) / 2);
-    height = naturalHeight;
-  } else if (valign_ == Gtk::ALIGN_START) {
-    height = std::min(height, naturalHeight);
+  // A layout that fills its room (most do) needs no measuring of its own here: its rows are measured
+  // when their room is shared out.
+  if (valign_ != Gtk::ALIGN_FILL) {
+    int minimum = 0, naturalHeight = 0;
+    measure(Gtk::ORIENTATION_VERTICAL, area.get_width(), minimum, naturalHeight);
+    naturalHeight -= top_ + bottom_;
+    if (valign_ == Gtk::ALIGN_CENTER && height > naturalHeight) {
+      inner.set_y(inner.get_y() + (height - naturalHeight) / 2);
+      height = naturalHeight;
+    } else if (valign_ == Gtk::ALIGN_START) {
+      height = std::min(height, naturalHeight);
+    }
   }
   inner.set_height(height);
   allocateContent(inner, direction);

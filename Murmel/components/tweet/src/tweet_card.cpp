@@ -13,7 +13,6 @@
 #include <memory>
 #include <numbers>
 
-#include "murmel/tweet/box_layout.h"
 #include "murmel/startup/app_globals.h"
 #include "murmel/media/media_gallery.h"
 #include "murmel/preferences/auth_preferences.h"
@@ -21,6 +20,7 @@
 #include "murmel/services/overlay_host.h"
 #include "murmel/services/picture_loader.h"
 #include "murmel/services/time_ticker.h"
+#include "murmel/tweet/box_layout.h"
 #include "murmel/tweet/glyph_button.h"
 #include "murmel/tweet/media_delegates.h"
 #include "murmel/tweet/tweet_action_menus.h"
