@@ -151,10 +151,11 @@ async::Task<void> TimelineNotifier::loadImpl(bool clearPrevious, bool isDisorder
   log().fine("loading timeline");
   if (const auto* current = state().data(); !clearPrevious && current != nullptr && restoreRefreshPosition()) {
     if (auto minId = current->requestMinId()) {
-      co_await loadAndRestoreImpl(*minId, current->topCursor.value_or(""),
-                                  current->visibleTweetIds ? current->visibleTweetIds
-                                                           : std::make_shared<std::vector<std::string>>(),
-                                  isDisorderedTimeline);
+      // Named before the co_await: GCC 12 destroys a class temporary chosen by ?: inside one twice.
+      std::string topCursor = current->topCursor.value_or("");
+      VisibleTweetIds ids =
+          current->visibleTweetIds ? current->visibleTweetIds : std::make_shared<std::vector<std::string>>();
+      co_await loadAndRestoreImpl(*minId, std::move(topCursor), std::move(ids), isDisorderedTimeline);
       co_return;
     }
   }

@@ -54,7 +54,8 @@ async::Task<std::optional<Response>> RetryInterceptor::onError(RequestError erro
             "/" + std::to_string(policy_.retries) + ", wait " + std::to_string(wait.count()) + " ms, " +
             std::string(kindName(error.kind())) +
             (error.response() ? " " + std::to_string(error.response()->statusCode) : std::string()) + ")");
-  co_await async::delay(wait, clock_ ? *clock_ : client->clock());
+  async::Clock& clock = clock_ ? *clock_ : client->clock();
+  co_await async::delay(wait, clock);
   if (again.cancelToken && again.cancelToken->cancelled()) co_return std::nullopt;
   // The whole chain runs again, so the retry carries fresh cookies and credentials.
   co_return co_await client->fetch(std::move(again));

@@ -130,13 +130,15 @@ TEST(ErrorOnlyReplies, WritesRefusedByTheServiceFailWithTheirCodes) {
       {"CreateBookmark", R"({"errors":[{"message":"Bookmark failed","code":144}]})",
        [](TarvixClient c) -> async::Task<std::string> {
          auto sending = c.getPostApi().createBookMark("5");
-         co_return (co_await std::move(sending)) ? "true" : "false";
+         const bool done = co_await std::move(sending);
+         co_return done ? "true" : "false";
        },
        144},
       {"DeleteBookmark", R"({"data":null,"errors":[{"message":"Not bookmarked","code":144}]})",
        [](TarvixClient c) -> async::Task<std::string> {
          auto sending = c.getPostApi().deleteBookMark("5");
-         co_return (co_await std::move(sending)) ? "true" : "false";
+         const bool done = co_await std::move(sending);
+         co_return done ? "true" : "false";
        },
        144},
   };

@@ -40,7 +40,8 @@ Call sent(std::function<async::Task<TypedResponse<T>>(TarvixClient)> send) {
 Call flag(std::function<async::Task<bool>(TarvixClient)> send) {
   return [send](TarvixClient client) -> async::Task<std::string> {
     auto sending = send(std::move(client));
-    co_return (co_await std::move(sending)) ? "true" : "false";
+    const bool done = co_await std::move(sending);
+    co_return done ? "true" : "false";
   };
 }
 

@@ -12,13 +12,13 @@
 //   async::fireAndForget(refresh());                // an error is logged "silently ignoring error"
 //   async::start(answer(), [](async::Outcome<int> o) { if (o.ok()) use(o.value()); });
 //
-// Compiler pitfall (GCC 12): an aggregate or lambda temporary that owns resources (a struct without
-// constructors holding strings, a lambda capturing a vector...) created in the same statement as a co_await
-// is destroyed twice — this includes `= {}` default arguments of such struct types. Either name it first:
+// Compiler pitfall (GCC 12): some temporaries made in the same statement as a co_await are destroyed twice:
+// an aggregate or lambda that owns resources (a struct without constructors holding strings, a lambda capturing
+// a vector..., `= {}` default arguments of such structs) and any class value chosen by ?:, constructors or not
+// (`ids ? ids : std::make_shared<...>()` released a shared_ptr once too often). Name such a value first:
 //   auto job = [rows] { return convert(rows); };          // not: co_await pool.run([rows] { ... });
 //   auto page = co_await pool.run(std::move(job));
-// or give the struct a constructor (`Options() = default;` is enough) when it is an argument of a function
-// returning Task. Classes with constructors (std::string, std::vector, ...) are not affected.
+// (a struct argument may get a constructor instead). scripts/check-coroutine-temporaries finds ?: there.
 //
 // A lambda coroutine keeps its captures in the closure, not in the frame: the closure must outlive the
 // task (true for provider creators, which the provider keeps; not for a temporary lambda).
