@@ -1,5 +1,6 @@
 #include "murmel/router/router_view.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/gestureswipe.h>
 #include <gtkmm/revealer.h>
@@ -212,7 +213,14 @@ void NavigatorView::dropFromStack(Gtk::Widget& page) {
   // stayed in memory with everything it listens to and draws (its server-side pictures too). Deleting
   // it runs its own destructor while its children are still there, then destroys them.
   stack_.remove(page);
-  delete &page;
+  deleteWhenIdle(&page);
+}
+
+void NavigatorView::deleteWhenIdle(Gtk::Widget* page) {
+  // A page often leaves inside one of its own handlers (a close button pops its route): deleting it there
+  // would free the button and the handler that is still running. It is out of the window already; it goes
+  // on the main loop's next idle turn, once every handler has returned.
+  Glib::signal_idle().connect_once([page] { delete page; });
 }
 
 void NavigatorView::dropLayer(Gtk::Widget& barrier) {
@@ -223,7 +231,7 @@ void NavigatorView::dropLayer(Gtk::Widget& barrier) {
   auto* guard = revealer ? dynamic_cast<Gtk::Bin*>(revealer->get_child()) : nullptr;
   if (Gtk::Widget* page = guard ? guard->get_child() : nullptr) {
     guard->remove();
-    delete page;
+    deleteWhenIdle(page);
   }
   gtk_container_remove(GTK_CONTAINER(gobj()), barrier.gobj());
 }

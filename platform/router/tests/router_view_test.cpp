@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -180,6 +181,54 @@ TEST_F(RouterViewTest, PagesAndLayersThatLeaveAreDestroyed) {
   testing::runUntilIdle();
   EXPECT_EQ(destroyed, 5) << "the layer takes the route's page along";
   EXPECT_EQ(childrenAtDestruction, 1) << "the page's destructor runs before its children go";
+}
+
+// A dialog closed by its own button, as the cookie help's close button closes it: the page and the button
+// live until that click has been handled, and go on the next idle turn.
+bool survivedItsClose = false;
+struct ClosingDialog : Gtk::Box {
+  explicit ClosingDialog(std::function<void()> close) {
+    auto* button = Gtk::make_managed<Gtk::Button>("Close");
+    button->signal_clicked().connect([close = std::move(close)] {
+      const int before = destroyed;
+      close();
+      survivedItsClose = destroyed == before;
+    });
+    pack_start(*button);
+    show_all();
+  }
+  ~ClosingDialog() override { ++destroyed; }
+};
+
+TEST_F(RouterViewTest, APageClosedByItsOwnButtonIsDeletedAfterTheClick) {
+  for (const bool layer : {true, false}) {
+    SCOPED_TRACE(layer ? "a dialog layer" : "a page of the stack");
+    ClosingDialog* dialog = nullptr;
+    const auto build = [&](BuildContext&) -> Gtk::Widget* {
+      dialog = Gtk::make_managed<ClosingDialog>([this] { router_->pop(); });
+      return dialog;
+    };
+    std::shared_ptr<Route> route;
+    if (layer) {
+      route = std::make_shared<ModalRoute>(RouteKind::dialog, build);
+    } else {
+      Page page;
+      page.transition.kind = Transition::Kind::fade;
+      page.build = build;
+      route = std::make_shared<PageRoute>(std::move(page));
+    }
+    (void)(layer ? router_->rootNavigator() : view_->branchView(0)->navigator()).push(route);
+    testing::runUntilIdle();
+    ASSERT_NE(dialog, nullptr);
+    auto* button = dynamic_cast<Gtk::Button*>(dialog->get_children().front());
+    ASSERT_NE(button, nullptr);
+    const int before = destroyed;
+    survivedItsClose = false;
+    button->clicked();
+    EXPECT_TRUE(survivedItsClose) << "the page was deleted inside its own button's handler";
+    testing::runUntilIdle();
+    EXPECT_EQ(destroyed, before + 1) << "the page that left is deleted once the click is handled";
+  }
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ class NavigatorView : public Gtk::Overlay {
   void flushRetired();
   void dropFromStack(Gtk::Widget& page);
   void dropLayer(Gtk::Widget& barrier);
+  static void deleteWhenIdle(Gtk::Widget* page);
   bool onButtonPress(GdkEventButton* event);
   void onSwipe(double velocityX, double velocityY);
   bool swipeBackAllowed() const;
