@@ -11,6 +11,7 @@
 #include "murmel/l10n/s.h"
 #include "murmel/services/formatters.h"
 #include "murmel/services/picture_loader.h"
+#include "murmel/settings/general_preferences.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/controls.h"
@@ -103,10 +104,13 @@ HomeDrawer::HomeDrawer(state::ProviderContainer& container, const ulo::ThemeData
   add(column_);
   show_all();
   user_ = container_.listen(signedInProvider, [this](const SignedIn&) { rebuild(); }, true);
+  // Performance mode is read as the entries move, so a change reaches a drawer already shown.
+  general_ = container_.listen(generalPreferencesProvider, [this](const GeneralPreferences&) { setAnimationValue(value_); });
 }
 
 HomeDrawer::~HomeDrawer() {
   user_.close();
+  general_.close();
 }
 
 void HomeDrawer::open(const std::string& route, const std::string& userId, const std::string& key) {
@@ -191,7 +195,7 @@ void HomeDrawer::rebuild() {
 
 void HomeDrawer::setAnimationValue(double t) {
   value_ = t;
-  const bool still = settings_.performanceMode;
+  const bool still = container_.read(generalPreferencesProvider).performanceMode;
   const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
   // Each entry follows a gap: entry j is child 2j + 1 of the column's entries, which end in three gaps
   // (one in the Trove drawer).

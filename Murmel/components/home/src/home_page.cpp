@@ -1,5 +1,7 @@
 #include "murmel/home/home_page.h"
 
+#include <algorithm>
+
 #include "murmel/app_router/signed_in.h"
 #include "murmel/async/delay.h"
 #include "murmel/changelog/changelog.h"
@@ -9,6 +11,7 @@
 #include "murmel/home/home_tab_configuration_notifier.h"
 #include "murmel/home/home_timeline.h"
 #include "murmel/live_audio/live_audio_player.h"
+#include "murmel/preferences/layout_preferences.h"
 #include "murmel/settings/general_preferences.h"
 #include "murmel/startup/startup_trace.h"
 #include "murmel/startup/theme_providers.h"
@@ -40,6 +43,25 @@ async::Task<void> delayedInit(state::ProviderContainer* container) {
 }
 
 }  // namespace
+
+void switchShowModel(state::ProviderContainer& container, const std::string& id) {
+  // Looked up when pressed: the tab may have been renamed or given another icon since its page was built.
+  const auto& entries = container.read(homeTabConfigurationProvider).entries;
+  const auto entry = std::find_if(entries.begin(), entries.end(), [&](const HomeTabEntry& e) { return e.id == id; });
+  if (entry == entries.end()) return;
+  const HomeTabEntry current = *entry;
+  auto& tabs = container.read(homeTabConfigurationProvider.notifier());
+  auto& layout = container.read(layoutPreferencesProvider.notifier());
+  // list -> two columns -> one column -> list, with "mediaTiled" at its default
+  if (!current.showMediaModel()) {
+    tabs.switchMediaModelByHomeTabEntry(current);
+  } else if (container.read(layoutPreferencesProvider).mediaTiled) {
+    layout.setMediaTiled(false);
+  } else {
+    tabs.switchMediaModelByHomeTabEntry(current);
+    layout.setMediaTiled(true);  // ready for two columns next time
+  }
+}
 
 HomePage::HomePage(state::ProviderContainer& container, bool trove)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
@@ -140,9 +162,7 @@ void HomePage::show(const HomeTabConfiguration& configuration) {
       request.mediaModel = entry.showMediaModel();
       request.topPadding = padding.top;
       request.bottomPadding = padding.bottom;
-      request.onSwitchShowModel = [c = &container_, entry] {
-        c->read(homeTabConfigurationProvider.notifier()).switchMediaModelByHomeTabEntry(entry);
-      };
+      request.onSwitchShowModel = [c = &container_, id = entry.id] { switchShowModel(*c, id); };
       page.build = [this, request] { return makeHomeTimelinePage(container_, theme_, request); };
     }
     pages.push_back(std::move(page));

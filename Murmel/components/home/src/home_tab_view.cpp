@@ -157,7 +157,12 @@ void HomeTabView::setPages(std::vector<HomeTabPage> pages) {
     built_[i] = found->second;
     kept.erase(found);
   }
-  for (auto& [key, widget] : kept) ulo::destroyRemoved(*widget);
+  // Pages that went are destroyed on the next idle turn: a change of tabs often comes from a button of the
+  // page that goes (its list / grid switch), whose handler is still running.
+  for (auto& [key, widget] : kept) {
+    widget->hide();
+    Glib::signal_idle().connect_once([widget = widget] { ulo::destroyRemoved(*widget); });
+  }
 
   positionConnection_ = controller_->signalAnimation().connect([this] { onPosition(); });
   indexConnection_ = controller_->signalIndexChanged().connect([this](int index) {

@@ -30,6 +30,9 @@
 #include "murmel/testing/themed_sheet.h"
 #include "murmel/timeline/local_database_provider.h"
 #include "murmel/timeline/timelines.h"
+#include "murmel/preferences/layout_preferences.h"
+#include "murmel/settings/general_preferences.h"
+#include "murmel/timeline_view/media_timeline_view.h"
 #include "murmel/timeline_view_test/service_screens.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
@@ -291,6 +294,65 @@ TEST_F(HomePagerTest, PagesThatStayKeepTheirTimelineWhenTheTabsChange) {
   EXPECT_DOUBLE_EQ(pager().dragStartThreshold(), 100);
 }
 
+
+// The For You tab's list / grid switch, pressed again and again: list, two columns, one column, list. A tab
+// renamed and given another icon keeps a switch that works.
+TEST_F(HomePagerTest, TheListGridSwitchCyclesThroughBothGridsAndFollowsAChangedTab) {
+  open(testing::builtInLightTheme());
+  auto& tabs = container->read(homeTabConfigurationProvider.notifier());
+  const std::string id = container->read(homeTabConfigurationProvider).entries.at(0).id;
+  tabs.changeName(0, "Mine");
+  tabs.changeIcon(0, "star");
+  testing::runUntilIdle();
+  // What For You shows: 0 for the tweets, else the grid's columns.
+  const auto shown = [&]() -> int {
+    Gtk::Widget* forYou = view().pageWidget(1);
+    if (forYou == nullptr) return -1;
+    if (auto* grid = gtk::find<timeline_view::MediaGrid>(*forYou, [](auto&) { return true; })) return grid->columns();
+    return gtk::find<tweet::TweetCard>(*forYou, [](auto&) { return true; }) != nullptr ? 0 : -1;
+  };
+  const auto press = [&] {
+    Gtk::Widget* forYou = view().pageWidget(1);
+    ASSERT_NE(forYou, nullptr);
+    auto* button = gtk::find<Gtk::Button>(
+        *forYou, [](Gtk::Button& b) { return b.get_tooltip_text() == "Switch between tweets and media"; });
+    ASSERT_NE(button, nullptr);
+    button->clicked();
+    testing::runUntilIdle();
+  };
+  ASSERT_TRUE(testing::runUntil([&] { return shown() == 0; }));
+  for (const int columns : {2, 1, 0, 2}) {
+    SCOPED_TRACE(columns);
+    press();
+    EXPECT_TRUE(testing::runUntil([&] { return shown() == columns; })) << shown();
+    const HomeTabEntry& entry = container->read(homeTabConfigurationProvider).entries.at(0);
+    EXPECT_EQ(entry.id, id);
+    EXPECT_EQ(entry.showMediaModel(), columns != 0);
+    EXPECT_EQ(container->read(layoutPreferencesProvider).mediaTiled, columns != 1);
+  }
+}
+
+// Performance mode changed while the home page shows: the drawer's entries follow at once.
+TEST_F(HomePagerTest, ADrawerAlreadyShownFollowsPerformanceMode) {
+  open(testing::builtInLightTheme());
+  dragTo(400);
+  auto* drawer = dynamic_cast<HomeDrawer*>(view().pageWidget(0));
+  ASSERT_NE(drawer, nullptr);
+  const auto faded = [&] {
+    return gtk::find<Gtk::Widget>(*drawer, [](Gtk::Widget& w) { return w.get_opacity() < 0.99; }) != nullptr;
+  };
+  EXPECT_TRUE(faded()) << "without performance mode the entries fade in with the drawer";
+  container->read(generalPreferencesProvider.notifier()).setPerformanceMode(true);
+  testing::runUntilIdle();
+  EXPECT_FALSE(faded()) << "with it they stand still and opaque";
+  pager().dragUpdate(300, 0);
+  EXPECT_FALSE(faded());
+  container->read(generalPreferencesProvider.notifier()).setPerformanceMode(false);
+  testing::runUntilIdle();
+  EXPECT_TRUE(faded());
+  pager().dragEnd(0);
+  testing::runUntilIdle();
+}
 
 // Scrolled to its end, every page's last row stands above the floating tab bar, whole: the timelines'
 // last card with its counts and actions, and the drawer's last entry.

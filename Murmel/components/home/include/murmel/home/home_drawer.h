@@ -48,6 +48,7 @@ class HomeDrawer : public Gtk::ScrolledWindow {
   std::vector<Gtk::Widget*> animated_;
   double value_ = 0;
   state::Subscription user_;
+  state::Subscription general_;
 };
 
 }  // namespace murmel::home

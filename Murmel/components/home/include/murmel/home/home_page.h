@@ -13,6 +13,10 @@
 
 namespace murmel::home {
 
+// The list / grid switch of the home tab `id`: list, then two columns, then one column, then list again
+// (with "mediaTiled" at its default); the tab is looked up when pressed.
+void switchShowModel(state::ProviderContainer& container, const std::string& id);
+
 class HomeDrawer;
 
 class HomePage : public Gtk::Box {
