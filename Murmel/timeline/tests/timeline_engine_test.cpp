@@ -35,6 +35,8 @@ class ScriptedTimeline : public TimelineNotifier {
   std::deque<Call> calls;
   bool refreshRestore = false;
   bool useHomeFilter = false;
+  // Replies a request went on with; kept apart from the notifier, so that it can be read after it went.
+  std::shared_ptr<int> repliesTaken = std::make_shared<int>(0);
 
   void answer(std::size_t index, TimelinePage page) { calls.at(index).reply.setValue(std::move(page)); }
   void fail(std::size_t index) {
@@ -47,7 +49,10 @@ class ScriptedTimeline : public TimelineNotifier {
   async::Task<TimelinePage> request(std::optional<std::string> cursor, VisibleTweetIds ids) override {
     calls.push_back(Call{cursor, ids, {}});
     auto future = calls.back().reply.future();
-    co_return co_await future;
+    const std::shared_ptr<int> taken = repliesTaken;
+    TimelinePage reply = co_await future;
+    ++*taken;
+    co_return reply;
   }
   bool restoreRefreshPosition() override { return refreshRestore; }
   std::optional<TimelineFilter> currentFilter(const TimelineFilterState& filters) const override {
@@ -276,11 +281,18 @@ TEST_F(TimelineEngineTest, RestoreNearTheTopShowsEverythingAtOnceAndDisorderedNe
 
 TEST_F(TimelineEngineTest, DisposalDropsTheReplyOfARequestUnderWay) {
   begin(timeline().load(false));
-  auto reply = timeline().calls.at(0).reply;
-  container.reset();  // the provider and its notifier go
-  reply.setValue(page({"1"}));
+  const std::shared_ptr<int> taken = timeline().repliesTaken;
+  timeline().answer(0, page({"1"}));
   settle();
-  SUCCEED();
+  ASSERT_EQ(*taken, 1) << "a reply while the notifier lives is taken";
+
+  begin(timeline().load(false));
+  ASSERT_EQ(timeline().calls.size(), 2u);
+  auto reply = timeline().calls.at(1).reply;
+  container.reset();  // the provider and its notifier go
+  reply.setValue(page({"2"}));
+  settle();
+  EXPECT_EQ(*taken, 1) << "the request of a notifier that went on with its reply";
 }
 
 TEST_F(TimelineEngineTest, AFilterChangeReloadsOnlyWhenTheTimelinesFilterChanged) {

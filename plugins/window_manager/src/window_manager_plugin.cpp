@@ -5,6 +5,7 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/plugin_registry.h"
@@ -72,23 +73,39 @@ class GtkWindowManager final : public WindowManager, public std::enable_shared_f
   }
 
  private:
-  // A mapped window reports its old size until the window system confirms a resize, so callers that
-  // have just asked for a size pass it in.
-  void centerFor(WindowSize size) {
-    Gtk::Window& w = window();
+  // The work area of the monitor the window is on (the primary one before it is shown).
+  std::optional<GdkRectangle> workArea() {
     GdkDisplay* display = gdk_display_get_default();
-    if (display == nullptr) return;
+    if (display == nullptr) return std::nullopt;
     GdkMonitor* monitor = nullptr;
-    if (GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(w.gobj()))) {
+    if (GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window().gobj()))) {
       monitor = gdk_display_get_monitor_at_window(display, gdkWindow);
     }
     if (monitor == nullptr) monitor = gdk_display_get_primary_monitor(display);
     if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
-    if (monitor == nullptr) return;
+    if (monitor == nullptr) return std::nullopt;
     GdkRectangle area;
     gdk_monitor_get_workarea(monitor, &area);
-    const WindowPosition origin = centeredOrigin({area.x, area.y}, {area.width, area.height}, size);
-    w.move(origin.x, origin.y);
+    return area;
+  }
+
+  // What the window manager's frame adds around the window (nothing without one, or before it framed it).
+  WindowSize frameSize() {
+    GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window().gobj()));
+    if (gdkWindow == nullptr) return {};
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdkWindow, &frame);
+    return {std::max(0, frame.width - gdk_window_get_width(gdkWindow)),
+            std::max(0, frame.height - gdk_window_get_height(gdkWindow))};
+  }
+
+  // A mapped window reports its old size until the window system confirms a resize, so callers that
+  // have just asked for a size pass it in.
+  void centerFor(WindowSize size) {
+    const std::optional<GdkRectangle> area = workArea();
+    if (!area) return;
+    const WindowPosition origin = centeredOrigin({area->x, area->y}, {area->width, area->height}, size);
+    window().move(origin.x, origin.y);
   }
 
   Gtk::Window& window() {
@@ -100,8 +117,17 @@ class GtkWindowManager final : public WindowManager, public std::enable_shared_f
   void applyOptions(const WindowOptions& options) {
     if (window_() == nullptr) return;  // the window went away meanwhile
     Gtk::Window& w = window();
-    if (options.size) setSize(*options.size);
-    if (options.center) centerFor(options.size ? *options.size : getSize());
+    std::optional<WindowSize> size = options.size;
+    // On a small screen the window asked for would reach past its edge, and what lies at the bottom
+    // (the tab bar, the rail's last button) with it.
+    if (size) {
+      if (const std::optional<GdkRectangle> area = workArea()) {
+        const WindowSize frame = frameSize();
+        size = fittedSize({area->width - frame.width, area->height - frame.height}, *size);
+      }
+      setSize(*size);
+    }
+    if (options.center) centerFor(size ? *size : getSize());
     if (options.title) setTitle(*options.title);
     Gtk::Widget* titleBar = w.get_titlebar();
     const bool showTitleBar = options.titleBarStyle == TitleBarStyle::normal;
@@ -124,6 +150,10 @@ WindowPosition centeredOrigin(WindowPosition areaOrigin, WindowSize areaSize, Wi
   // A window larger than the area keeps its top-left corner (and so its title bar) inside it.
   return {areaOrigin.x + std::max(0, (areaSize.width - size.width) / 2),
           areaOrigin.y + std::max(0, (areaSize.height - size.height) / 2)};
+}
+
+WindowSize fittedSize(WindowSize area, WindowSize size) {
+  return {std::clamp(size.width, 1, std::max(1, area.width)), std::clamp(size.height, 1, std::max(1, area.height))};
 }
 
 std::shared_ptr<WindowManager> createWindowManager(std::function<Gtk::Window*()> window) {

@@ -33,6 +33,26 @@ TEST(CenteredOrigin, CentresInsideTheAreaAndNeverAboveOrLeftOfIt) {
   }
 }
 
+TEST(FittedSize, KeepsWhatFitsAndCutsWhatReachesPastTheArea) {
+  struct Case {
+    WindowSize area;
+    WindowSize window;
+    WindowSize expected;
+  };
+  const std::vector<Case> cases = {
+      {{1920, 1053}, {800, 980}, {800, 980}},  // fits: unchanged
+      {{1366, 768}, {800, 980}, {800, 768}},   // the small laptop screen: only the height is cut
+      {{1366, 731}, {800, 980}, {800, 731}},   // less a panel and a title bar
+      {{640, 480}, {800, 980}, {640, 480}},    // both
+      {{800, 980}, {800, 980}, {800, 980}},    // exactly
+      {{0, 0}, {800, 980}, {1, 1}},            // a degenerate area leaves a window still there
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fittedSize(c.area, c.window), c.expected)
+        << c.window.width << "x" << c.window.height << " in " << c.area.width << "x" << c.area.height;
+  }
+}
+
 class WindowManagerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -97,6 +117,25 @@ TEST_F(WindowManagerTest, ReadyToShowAppliesTheOptionsThenCallsBackFromTheMainLo
   })) << "position "
       << seen.x << "," << seen.y << " expected " << expected.x << "," << expected.y;
   EXPECT_EQ(calls, 1);
+}
+
+TEST_F(WindowManagerTest, ReadyToShowFitsAWindowTallerThanTheScreenIntoItsWorkArea) {
+  window_->show();
+  GdkRectangle area;
+  gdk_monitor_get_workarea(gdk_display_get_monitor(gdk_display_get_default(), 0), &area);
+  bool ready = false;
+  WindowOptions options;
+  options.size = WindowSize{800, area.height + 300};
+  options.center = true;
+  manager_->waitUntilReadyToShow(options, [&] { ready = true; });
+  ASSERT_TRUE(murmel::testing::runUntil([&] { return ready; }));
+  WindowPosition seen;
+  ASSERT_TRUE(murmel::testing::runUntil([&] {
+    window_->get_position(seen.x, seen.y);
+    return manager_->getSize() == WindowSize{800, area.height};
+  })) << "size " << manager_->getSize().width << "x" << manager_->getSize().height << ", work area height "
+      << area.height;
+  EXPECT_EQ(seen, (WindowPosition{area.x + (area.width - 800) / 2, area.y})) << "centred across, top at the area's";
 }
 
 TEST_F(WindowManagerTest, ReadyToShowWaitsForAWindowThatIsNotRealisedYet) {

@@ -50,6 +50,7 @@ Gtk::Widget* connectionCount(long long count, const std::function<Gtk::Widget*(c
 BrindleDismissible::BrindleDismissible(const ThemeData& theme, Gtk::Widget& child, std::function<void()> onDismissed)
     : duration_(std::chrono::duration_cast<std::chrono::milliseconds>(UloAnimationThemeExtension::animation(theme).long_)),
       onDismissed_(std::move(onDismissed)) {
+  spring_.setWidget(this);
   drag_ = detail::dragSurface(*this, child, "dismissible");
   drag_->signal_drag_begin().connect([this](double, double) { dragBegin(); });
   drag_->signal_drag_update().connect([this](double, double dy) { dragUpdate(dy); });

@@ -22,6 +22,7 @@ SwipeToDismiss::SwipeToDismiss(const ThemeData& theme, Gtk::Widget& child, std::
     : theme_(theme),
       duration_(std::chrono::duration_cast<std::chrono::milliseconds>(UloAnimationThemeExtension::animation(theme).short_)),
       onSwiped_(std::move(onSwiped)) {
+  slide_.setWidget(this);
   drag_ = detail::dragSurface(*this, child, "swipe-to-dismiss");
   drag_->signal_drag_begin().connect([this](double, double) { dragBegin(); });
   drag_->signal_drag_update().connect([this](double dx, double dy) {

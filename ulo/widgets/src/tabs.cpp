@@ -54,6 +54,9 @@ BrindleTabBar::BrindleTabBar(const ThemeData& theme, std::vector<Gtk::Widget*> t
                              double padding, bool enabled)
     : theme_(theme), tabs_(std::move(tabs)), controller_(&controller), enabled_(enabled) {
   set_has_window(false);
+  scroll_.setWidget(this);
+  // Pages that move with the controller take it over (BrindleTabView): they are what a glide shows.
+  if (controller.animationWidget() == nullptr) controller.animateOn(*this);
   get_style_context()->add_class("brindle-tab-bar");
   row_.set_border_width(0);
   row_.set_margin_start(px(padding));
@@ -177,6 +180,7 @@ void BrindleTabBar::listen() {
 void BrindleTabBar::setController(TabController& controller) {
   if (&controller == controller_) return;
   controller_ = &controller;
+  if (controller.animationWidget() == nullptr) controller.animateOn(*this);
   listen();
   // The home page's new controllers start on their last tab; the next move corrects this.
   value_ = controller.length() - 1;
@@ -323,6 +327,7 @@ BrindleTabView::BrindleTabView(std::vector<Gtk::Widget*> pages, TabController& c
   strip_->show();
   add(*strip_);
   connection_ = controller_->signalAnimation().connect([this] { strip_->setPosition(controller_->animationValue()); });
+  controller.animateOn(*this);
 
   drag_ = Gtk::GestureDrag::create(*this);
   drag_->set_propagation_phase(Gtk::PHASE_CAPTURE);
@@ -344,6 +349,7 @@ void BrindleTabView::setController(TabController& controller) {
   controller_ = &controller;
   connection_ = controller_->signalAnimation().connect([this] { strip_->setPosition(controller_->animationValue()); });
   strip_->setPosition(controller.animationValue());
+  controller.animateOn(*this);
 }
 
 void BrindleTabView::setTouchOnly(bool touchOnly) {

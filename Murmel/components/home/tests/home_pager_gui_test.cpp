@@ -22,7 +22,6 @@
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/secrets/secret_store.h"
 #include "murmel/startup/theme_providers.h"
-#include "murmel/testing/fake_clock.h"
 #include "murmel/testing/fake_service.h"
 #include "murmel/testing/gtk_test.h"
 #include "murmel/testing/main_loop.h"
@@ -200,15 +199,14 @@ TEST_F(HomePagerTest, ThePagesFollowADragPastATenthOfTheWidthAndSettleOnTheNeare
 TEST_F(HomePagerTest, ReleasedPagesGlideToTheirPlace) {
   open(testing::builtInLightTheme());
   Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
-  testing::InstalledFakeClock clock;
   dragTo(-500);
   pager().dragEnd(0);
   EXPECT_NEAR(view().position(), 1.525, 1e-9) << "no jump on release";
-  clock.advance(std::chrono::milliseconds(96));
-  EXPECT_GT(view().position(), 1.525);
-  EXPECT_LT(view().position(), 2);
   EXPECT_EQ(view().selected(), 2u) << "the page it settles on is selected at once";
-  clock.advance(std::chrono::milliseconds(400));
+  // On the window's frames.
+  ASSERT_TRUE(testing::runUntil([&] { return view().position() > 1.525; }));
+  EXPECT_LT(view().position(), 2);
+  ASSERT_TRUE(testing::runUntil([&] { return view().position() == 2; }));
   EXPECT_DOUBLE_EQ(view().position(), 2);
   Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
 }

@@ -1,6 +1,7 @@
 // Behaviour of the toolkit views that needs a display: the tab bar following its controller and
 // scrolling to the tab where the selection rests, the tab view's swipe threshold and settling.
-// Time is a fake clock; the desktop's animations are off, so every move lands at once.
+// Timers run on a fake clock; the desktop's animations are off, so every move lands at once (where they
+// are on, the glides follow the window's frames).
 
 #include <gtest/gtest.h>
 
@@ -264,13 +265,14 @@ TEST_F(ToolkitViews, DismissibleSpringsBackUpToFivePercentAndClosesBeyond) {
   view.dragEnd();
   EXPECT_EQ(dismissed, 1);
 
-  // With animations on, a view caught while it springs back carries on from where it is.
+  // With animations on, a view caught while it springs back (on the window's frames) carries on from
+  // where it is.
   Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
   view.dragBegin();
   view.dragUpdate(10);
   view.dragEnd();
   ASSERT_TRUE(view.springing());
-  clock_.advance(100ms);
+  ASSERT_TRUE(testing::runUntil([&] { return view.offset() < 10; }));
   const double caught = view.offset();
   EXPECT_GT(caught, 0);
   EXPECT_LT(caught, 10);
@@ -280,7 +282,7 @@ TEST_F(ToolkitViews, DismissibleSpringsBackUpToFivePercentAndClosesBeyond) {
   view.dragUpdate(-4);
   EXPECT_DOUBLE_EQ(view.offset(), caught - 4);
   view.dragEnd();
-  clock_.advance(1s);
+  ASSERT_TRUE(testing::runUntil([&] { return !view.springing(); }));
   EXPECT_EQ(view.offset(), 0);
   EXPECT_EQ(dismissed, 1);
   Gtk::Settings::get_default()->property_gtk_enable_animations() = false;

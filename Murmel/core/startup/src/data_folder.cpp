@@ -1,10 +1,15 @@
 #include "murmel/startup/data_folder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include "murmel/services/data_folder_path.h"
@@ -23,6 +28,32 @@ void restrictDataFolder(const std::filesystem::path& folder) {
     if (::lstat(entry.path().c_str(), &info) != 0 || S_ISLNK(info.st_mode)) continue;
     if ((info.st_mode & 077) != 0) ::chmod(entry.path().c_str(), info.st_mode & 0700);
   }
+}
+
+void lockDataFolder(const std::filesystem::path& folder) {
+  static std::mutex mutex;
+  static std::set<std::filesystem::path> held;
+  std::error_code error;
+  std::filesystem::path key = std::filesystem::weakly_canonical(folder, error);
+  if (error) key = folder;
+  const std::lock_guard lock(mutex);
+  if (held.contains(key)) return;
+  const std::filesystem::path file = folder / kDataFolderLockName;
+  // Closed on exec: a program started from here (a video converter) must not keep the folder taken.
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) throw DataFolderError("cannot open " + file.string() + ": " + std::strerror(errno));
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int why = errno;
+    ::close(fd);
+    if (why == EWOULDBLOCK) {
+      throw DataFolderInUse("Murmel is already running with the data folder " + folder.string() +
+                            ". Use its window: two at once would overwrite each other's settings.");
+    }
+    // A file system without locks: the folder is used as before.
+    return;
+  }
+  // The descriptor stays open, and the lock with it, until the process ends.
+  held.insert(key);
 }
 
 std::filesystem::path getUserApplicationDocumentsDirectory(const Printer& print) {

@@ -64,7 +64,10 @@ void PlatformGlobalSetup::configureHttpClient() {
 async::Task<PackageInfo> PlatformGlobalSetup::packageInfo() { co_return platformPackageInfo(); }
 
 async::Task<std::filesystem::path> PlatformGlobalSetup::dataFolder() {
-  co_return getUserApplicationDocumentsDirectory(print_);
+  std::filesystem::path folder = getUserApplicationDocumentsDirectory(print_);
+  // Before anything in it is opened: the first call takes it, the others find it taken by this process.
+  lockDataFolder(folder);
+  co_return folder;
 }
 
 DatabaseOpening PlatformGlobalSetup::openDatabase(const std::filesystem::path& dataFolder) {

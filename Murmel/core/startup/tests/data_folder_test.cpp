@@ -1,6 +1,9 @@
 #include "murmel/startup/data_folder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -67,6 +70,42 @@ TEST(DataFolder, AFileInTheWayIsAnError) {
   test::EnvGuard env;
   env.set("HOME", dir.path().string());
   EXPECT_THROW((void)getUserApplicationDocumentsDirectory([](const std::string&) {}), DataFolderError);
+}
+
+// A lock on the folder's lock file through a descriptor of its own stands for another process: the
+// system keeps such locks per opened file, not per process.
+class OtherHolder {
+ public:
+  explicit OtherHolder(const std::filesystem::path& folder)
+      : fd_(::open((folder / kDataFolderLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {}
+  ~OtherHolder() { ::close(fd_); }
+  [[nodiscard]] bool take() const { return ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+  void release() const { ::flock(fd_, LOCK_UN); }
+
+ private:
+  int fd_;
+};
+
+TEST(DataFolder, OneProcessAtATimeHoldsAFolderAndItsOwnRepeatedAsksAreFree) {
+  testing::TempDir dir;
+  const auto folder = dir / "a", another = dir / "b";
+  std::filesystem::create_directory(folder);
+  std::filesystem::create_directory(another);
+
+  const OtherHolder other(folder);
+  ASSERT_TRUE(other.take());
+  EXPECT_THROW(lockDataFolder(folder), DataFolderInUse) << "held by another process";
+  lockDataFolder(another);  // another folder is free to take
+
+  other.release();
+  lockDataFolder(folder);
+  lockDataFolder(folder);  // this process holds it already
+  lockDataFolder(dir / "a" / ".." / "a");
+  EXPECT_FALSE(other.take()) << "the folder stays held after the asks";
+  EXPECT_FALSE(OtherHolder(another).take());
+  EXPECT_EQ(std::filesystem::status(another / kDataFolderLockName).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_THROW(lockDataFolder(dir / "missing"), DataFolderError);
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <latch>
+#include <memory>
 
+#include "murmel/async/worker_pool.h"
 #include "murmel/startup/first_frame.h"
 #include "murmel/startup/global_setup.h"
 #include "murmel/testing/main_loop.h"
@@ -18,6 +21,21 @@ namespace {
 // its type is registered by any first use of GIO's extension points.)
 bool tlsBackendLoaded() { return g_type_from_name("GTlsBackendGnutls") != 0; }
 
+// Returns once every job queued on the shared workers before the call has ended: one job for each of
+// its threads, each waiting until all of them run, can only all run once the threads are free of what
+// came before them in the queue.
+void drainSharedWorkers() {
+  constexpr int kThreads = 2;
+  auto started = std::make_shared<std::latch>(kThreads);
+  auto owner = std::make_shared<int>();
+  int ended = 0;
+  for (int i = 0; i < kThreads; ++i) {
+    async::WorkerPool::shared().post(
+        owner, [started] { started->arrive_and_wait(); }, [&ended] { ++ended; });
+  }
+  ASSERT_TRUE(testing::runUntil([&ended] { return ended == kThreads; }));
+}
+
 TEST(NetworkModulesWarmUp, StartsOnlyOnceTheFirstFrameIsDrawn) {
   if (!std::filesystem::exists(std::filesystem::path(MURMEL_GIO_MODULE_DIR) / "libgiognutls.so")) {
     GTEST_SKIP() << "GIO's TLS module is not installed";
@@ -27,10 +45,10 @@ TEST(NetworkModulesWarmUp, StartsOnlyOnceTheFirstFrameIsDrawn) {
   PlatformGlobalSetup setup([](const std::string&) {});
   setup.configureHttpClient();
 
-  // A worker loads the modules in well under this time once it has been asked to.
-  bool waited = false;
-  Glib::signal_timeout().connect_once([&waited] { waited = true; }, 500);
-  ASSERT_TRUE(testing::runUntil([&waited] { return waited || tlsBackendLoaded(); }));
+  // Whatever the set-up has asked of the main loop and of the workers so far is done.
+  testing::runUntilIdle();
+  drainSharedWorkers();
+  testing::runUntilIdle();
   EXPECT_FALSE(tlsBackendLoaded()) << "loaded while the splash was still being built";
 
   openFirstFrameGate();

@@ -56,13 +56,17 @@ class WindowManager {
   // Shows the window, restoring it first when it is minimised.
   virtual void show() = 0;
   virtual void focus() = 0;
-  // Once the window is realised, applies `options` in this order — size, centring, title, title-bar
+  // Once the window is realised, applies `options` in this order — size (no larger than the work area of
+  // the window's monitor less the window manager's frame), centring, title, title-bar
   // style, window buttons, taskbar flag — and then calls `ready`. Never calls `ready` before returning.
   virtual void waitUntilReadyToShow(WindowOptions options, std::function<void()> ready) = 0;
 };
 
 // The origin that centres a window of `size` on the area `areaOrigin` + `areaSize`.
 [[nodiscard]] WindowPosition centeredOrigin(WindowPosition areaOrigin, WindowSize areaSize, WindowSize size);
+
+// `size` made no larger than `area` (and at least 1 × 1).
+[[nodiscard]] WindowSize fittedSize(WindowSize area, WindowSize size);
 
 // A window manager for the window `window()` returns at each call.
 [[nodiscard]] std::shared_ptr<WindowManager> createWindowManager(std::function<Gtk::Window*()> window);

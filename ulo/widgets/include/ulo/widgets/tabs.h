@@ -8,8 +8,9 @@
 //   auto* view = Gtk::make_managed<ulo::BrindleTabView>(pages, tabs, screenWidth);
 //   tabs.signalIndexChanged().connect([](int i) { ... });
 //
-// Timers run on murmel::async::defaultClock(), so tests drive them with a fake clock. With the desktop's
-// animations off every move lands at once.
+// The bar's scroll delay runs on murmel::async::defaultClock(), so tests drive it with a fake clock; the
+// glides step on the frame clock of the view or the bar. With the desktop's animations off every move
+// lands at once.
 
 #include <gtkmm/box.h>
 #include <gtkmm/container.h>
@@ -44,6 +45,10 @@ class TabController {
   void animateTo(int index, bool animate = true);
   // While a swipe drags the view: the value follows the finger, `offset` pages from the index.
   void setOffset(double offset);
+  // The widget whose frame clock steps the glides (the tab view, else the tab bar; the last asked
+  // wins); without one a move lands at once.
+  void animateOn(Gtk::Widget& widget) { animation_.setWidget(&widget); }
+  [[nodiscard]] Gtk::Widget* animationWidget() const { return animation_.widget(); }
 
   // Every change of the animation value.
   sigc::signal<void()>& signalAnimation() { return animationChanged_; }

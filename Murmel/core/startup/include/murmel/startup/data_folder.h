@@ -22,6 +22,21 @@ class DataFolderError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Another process runs on the same data folder.
+class DataFolderInUse : public DataFolderError {
+ public:
+  using DataFolderError::DataFolderError;
+};
+
+// The file in the data folder whose lock marks the folder as taken.
+inline constexpr const char* kDataFolderLockName = "instance.lock";
+
+// Takes the data folder for this process until it ends: two processes on one folder would each write
+// whole files (the preferences, the secrets) over the other's changes. The system lets the lock go when
+// the process ends, however it ends. Taking it again in the same process does nothing. Throws
+// DataFolderInUse when another process holds it, DataFolderError when its lock file cannot be opened.
+void lockDataFolder(const std::filesystem::path& folder);
+
 [[nodiscard]] std::filesystem::path getUserApplicationDocumentsDirectory(const Printer& print = printLine);
 
 // Removes group and other permissions from `folder` and the entries directly in it (links excepted).

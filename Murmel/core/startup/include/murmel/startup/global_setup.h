@@ -47,6 +47,7 @@ class PlatformGlobalSetup : public GlobalSetup {
   // first frame is drawn.
   void configureHttpClient() override;
   async::Task<PackageInfo> packageInfo() override;
+  // The data folder, taken for this process (lockDataFolder): a second process on it stops here.
   async::Task<std::filesystem::path> dataFolder() override;
   // On a thread of its own: creating the tables of a first run waits for the disk.
   DatabaseOpening openDatabase(const std::filesystem::path& dataFolder) override;
