@@ -1,5 +1,6 @@
 #include "murmel/main/brindle_app.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/eventbox.h>
@@ -7,7 +8,10 @@
 #include <gtkmm/textview.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "murmel/app_router/routes.h"
 #include "murmel/l10n/app_localization_delegate.h"
@@ -18,6 +22,7 @@
 #include "murmel/services/platform_brightness.h"
 #include "murmel/services/root_view_handle.h"
 #include "murmel/startup/theme_providers.h"
+#include "murmel/timeline_view/timeline_view.h"
 #include "ulo/widgets/children.h"
 
 namespace murmel {
@@ -36,14 +41,52 @@ bool isTextField(const Gtk::Widget* widget) {
   return dynamic_cast<const Gtk::Entry*>(widget) != nullptr || dynamic_cast<const Gtk::TextView*>(widget) != nullptr;
 }
 
-// Scrolls the scroll view around `focus` by a line or a page; false when there is none.
-bool scroll(Gtk::Widget* focus, Intent intent) {
-  Gtk::ScrolledWindow* view = nullptr;
-  for (Gtk::Widget* at = focus; at != nullptr && view == nullptr; at = at->get_parent()) {
-    view = dynamic_cast<Gtk::ScrolledWindow*>(at);
+bool canScroll(Gtk::ScrolledWindow& view, bool horizontal) {
+  auto adjustment = horizontal ? view.get_hadjustment() : view.get_vadjustment();
+  return adjustment->get_upper() - adjustment->get_lower() > adjustment->get_page_size() + 0.5;
+}
+
+// The mapped widgets of type W below `root` (itself included), the largest on screen first.
+template <typename W>
+std::vector<W*> shownBelow(Gtk::Widget& root) {
+  std::vector<W*> found;
+  std::function<void(Gtk::Widget&)> visit = [&](Gtk::Widget& widget) {
+    if (!widget.get_mapped()) return;
+    if (auto* typed = dynamic_cast<W*>(&widget)) found.push_back(typed);
+    if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+      for (Gtk::Widget* child : container->get_children()) visit(*child);
+    }
+  };
+  visit(root);
+  std::stable_sort(found.begin(), found.end(), [](W* a, W* b) {
+    return a->get_allocated_width() * a->get_allocated_height() > b->get_allocated_width() * b->get_allocated_height();
+  });
+  return found;
+}
+
+// The widget of type W (that `keep` accepts) nearest to `focus`: one around it, else the largest shown in
+// the nearest part of the window around it that has one (the rail's focus finds the page's list), else
+// the largest shown below `root` when nothing has the focus.
+template <typename W>
+W* nearestTo(Gtk::Widget* focus, Gtk::Widget& root, const std::function<bool(W&)>& keep) {
+  for (Gtk::Widget* at = focus; at != nullptr; at = at->get_parent()) {
+    if (auto* typed = dynamic_cast<W*>(at); typed != nullptr && keep(*typed)) return typed;
   }
-  if (view == nullptr) return false;
+  for (Gtk::Widget* at = focus != nullptr ? focus : &root; at != nullptr; at = at->get_parent()) {
+    for (W* candidate : shownBelow<W>(*at)) {
+      if (keep(*candidate)) return candidate;
+    }
+    if (at == &root) break;
+  }
+  return nullptr;
+}
+
+// Scrolls the scroll view of the focused page by a line or a page; false when there is none.
+bool scroll(Gtk::Widget* focus, Gtk::Widget& root, Intent intent) {
   const bool horizontal = intent == Intent::scrollLeftLine || intent == Intent::scrollRightLine;
+  Gtk::ScrolledWindow* view = nearestTo<Gtk::ScrolledWindow>(
+      focus, root, [horizontal](Gtk::ScrolledWindow& v) { return canScroll(v, horizontal); });
+  if (view == nullptr) return false;
   auto adjustment = horizontal ? view->get_hadjustment() : view->get_vadjustment();
   const bool page = intent == Intent::scrollUpPage || intent == Intent::scrollDownPage;
   const bool back = intent == Intent::scrollUpLine || intent == Intent::scrollLeftLine || intent == Intent::scrollUpPage;
@@ -51,6 +94,11 @@ bool scroll(Gtk::Widget* focus, Intent intent) {
   const double target = adjustment->get_value() + (back ? -step : step);
   adjustment->set_value(std::clamp(target, adjustment->get_lower(), adjustment->get_upper() - adjustment->get_page_size()));
   return true;
+}
+
+bool isRefreshKey(const GdkEventKey& event) {
+  const bool control = (event.state & GDK_CONTROL_MASK) != 0;
+  return event.keyval == GDK_KEY_F5 || (control && (event.keyval == GDK_KEY_r || event.keyval == GDK_KEY_R));
 }
 
 }  // namespace
@@ -175,10 +223,18 @@ void BrindleApp::on_realize() {
 }
 
 bool BrindleApp::onKeyPress(GdkEventKey* event) {
-  const auto intent = intentFor(event->keyval, event->state);
-  if (!intent || routerView_ == nullptr) return false;
+  if (routerView_ == nullptr) return false;
   auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
   Gtk::Widget* focus = window != nullptr ? window->get_focus() : nullptr;
+  // The timeline shown refreshes wherever the focus is (the rail, a tab, a card).
+  if (isRefreshKey(*event)) {
+    auto* timeline = nearestTo<timeline_view::TimelineView>(focus, *routerView_, [](auto&) { return true; });
+    if (timeline == nullptr) return false;
+    timeline->startRefresh();
+    return true;
+  }
+  const auto intent = intentFor(event->keyval, event->state);
+  if (!intent) return false;
   switch (*intent) {
     case Intent::dismiss: {
       router::Navigator& root = routerView_->router().rootNavigator();
@@ -190,9 +246,12 @@ bool BrindleApp::onKeyPress(GdkEventKey* event) {
     case Intent::scrollDownLine:
     case Intent::scrollLeftLine:
     case Intent::scrollRightLine:
+      return !isTextField(focus) && scroll(focus, *routerView_, *intent);
     case Intent::scrollUpPage:
     case Intent::scrollDownPage:
-      return !isTextField(focus) && scroll(focus, *intent);
+      // A one-line field has no pages of its own: the page around it scrolls (the search results).
+      if (dynamic_cast<Gtk::TextView*>(focus) != nullptr) return false;
+      return scroll(focus, *routerView_, *intent);
     default:
       // Activation, Tab and the arrows' focus moves are the widgets' and the window's own; text fields
       // keep the arrows.

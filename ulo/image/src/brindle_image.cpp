@@ -1,5 +1,7 @@
 #include "ulo/image/brindle_image.h"
 
+#include <atkmm/object.h>
+
 #include <gdkmm/general.h>
 #include <glib/gstdio.h>
 #include <glibmm/convert.h>
@@ -27,6 +29,8 @@ std::string BrindleImage::fileNameFor(const std::string& url) {
 BrindleImage::BrindleImage(ImageLoader& loader, BrindleImageOptions options)
     : loader_(loader), options_(std::move(options)) {
   get_style_context()->add_class("brindle-image");
+  // A picture to a screen reader; whoever shows it gives it its name.
+  if (auto accessible = get_accessible()) accessible->set_role(Atk::ROLE_IMAGE);
   set_size_request(options_.width, options_.height);
   if (!options_.imageUrl.empty()) state_ = State::loading;
   if (options_.actions && !options_.imageUrl.empty()) {

@@ -1,6 +1,8 @@
 #include "ulo/sliver/lazy_sliver_view.h"
 
+#include <atkmm/object.h>
 #include <glibmm/main.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +30,9 @@ LazySliverView::LazySliverView(Builder builder, double estimatedHeight)
   trailing_.show();
   canvas_.show();
   add(canvas_);
+  // The row with the keyboard focus (the control inside it) is brought into view.
+  canvas_.set_focus_vadjustment(get_vadjustment());
+  if (auto accessible = canvas_.get_accessible()) accessible->set_role(Atk::ROLE_LIST);
   get_vadjustment()->signal_value_changed().connect([this] { relayout(); });
   // Width changes, and items or slivers that change their size, come back as a new allocation.
   canvas_.signal_size_allocate().connect([this](Gtk::Allocation&) { scheduleLayout(); });
@@ -39,6 +44,7 @@ LazySliverView::~LazySliverView() {
   unwatchFrameClock();
   idle_.disconnect();
   for (auto it = built_.begin(); it != built_.end();) freeItem(it++, false);
+  refocus_.disconnect();  // after the rows: freeing the focused one asks for it
   for (Built& item : pool_) {
     canvas_.remove(*item.frame);
     item.frame->remove(*item.widget);
@@ -104,6 +110,7 @@ double LazySliverView::measure(Gtk::Widget& widget, int width) const {
 
 void LazySliverView::freeItem(std::map<std::size_t, Built>::iterator it, bool recycle) {
   if (!it->second.key.empty()) visibility_.forget(it->second.key);
+  if (canvas_.get_focus_child() == it->second.frame.get()) refocusSoon();
   // A reused row stays in the canvas, unmapped; the pool never holds more than a screenful or two.
   if (recycle && recycler_.bind && pool_.size() < 64) {
     it->second.frame->set_child_visible(false);
@@ -204,6 +211,7 @@ LazySliverView::Built LazySliverView::buildItem(std::size_t index, int width) {
   frame->set_size_request(width, -1);
   frame->pack_start(*widget, Gtk::PACK_EXPAND_WIDGET);
   frame->show();
+  if (auto accessible = frame->get_accessible()) accessible->set_role(Atk::ROLE_LIST_ITEM);
   // An item that changes height by itself (a picture or a deferred card arrived) moves what follows it.
   auto lastHeight = std::make_shared<int>(-1);
   frame->signal_size_allocate().connect([this, lastHeight](Gtk::Allocation& a) {
@@ -216,6 +224,26 @@ LazySliverView::Built LazySliverView::buildItem(std::size_t index, int width) {
   });
   canvas_.put(*frame, 0, static_cast<int>(std::lround(layout_.offsetOf(index))));
   return Built{std::move(frame), std::move(widget), layout_.offsetOf(index), key};
+}
+
+void LazySliverView::refocusSoon() {
+  if (refocus_.connected()) return;
+  // After the layout that freed it, once the rows in view are built; only while nobody else took the focus.
+  refocus_ = Glib::signal_idle().connect([this] {
+    auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+    if (window == nullptr || window->get_focus() != nullptr || !get_mapped()) return false;
+    // A row that starts in view, taking the focus where it stands: the view does not move for it.
+    const double top = get_vadjustment()->get_value();
+    const IndexRange range = visibleRange();
+    gtk_container_set_focus_vadjustment(GTK_CONTAINER(canvas_.gobj()), nullptr);
+    for (std::size_t i = range.first; i < range.last; ++i) {
+      auto it = built_.find(i);
+      if (it == built_.end() || layout_.offsetOf(i) + 0.5 < top) continue;
+      if (it->second.frame->child_focus(Gtk::DIR_TAB_FORWARD)) break;
+    }
+    canvas_.set_focus_vadjustment(get_vadjustment());
+    return false;
+  });
 }
 
 void LazySliverView::bindItem(Gtk::Widget& row, std::size_t index) {

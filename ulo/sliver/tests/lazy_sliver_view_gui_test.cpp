@@ -3,6 +3,7 @@
 // the viewport, keyed visibility and load-more follow the scrolling.
 
 #include <gtest/gtest.h>
+#include <atk/atk.h>
 #include <gtkmm.h>
 
 #include <algorithm>
@@ -85,6 +86,65 @@ TEST_F(LazySliverViewTest, BuildsOnlyTheCacheWindowAndReservesMeasuredHeights) {
   EXPECT_LT(view_->builtCount(), 60u);
   const IndexRange visible = view_->visibleRange();
   EXPECT_TRUE(visible.first >= first && visible.last - 1 <= *view_->lastLaidOutIndex());
+}
+
+// The keyboard walks the rows one by one, past the rows built at first (each row given the focus is
+// scrolled into view, which builds the next); a screen reader finds a list of list items; a row with the
+// focus that scrolls far out of reach hands it to the first row that starts in view.
+TEST(LazySliverViewKeyboard, TabWalksTheRowsIntoViewAndAFreedRowHandsOnTheFocus) {
+  gtk::initToolkit();
+  Gtk::Window window;
+  LazySliverView view(
+      [](std::size_t i) -> std::unique_ptr<Gtk::Widget> {
+        auto row = std::make_unique<Gtk::Button>("row " + std::to_string(i));
+        row->set_size_request(-1, rowHeight(i));
+        return row;
+      },
+      50);
+  window.set_default_size(400, 600);
+  window.add(view);
+  window.show_all();
+  // Without a window manager no window is ever active, and GTK moves the focus only in an active one.
+  GdkEvent* focusIn = gdk_event_new(GDK_FOCUS_CHANGE);
+  focusIn->focus_change.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
+  focusIn->focus_change.send_event = TRUE;
+  focusIn->focus_change.in = TRUE;
+  gdk_event_set_device(focusIn, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(focusIn);
+  gdk_event_free(focusIn);
+  view.setCount(300);
+  murmel::testing::runUntilIdle();
+  view.layoutNow();
+  gtk::waitForPaint(window);
+  ASSERT_NE(view.itemWidget(0), nullptr);
+  EXPECT_EQ(atk_object_get_role(gtk_widget_get_accessible(view.get_child()->gobj())), ATK_ROLE_LIST);
+  EXPECT_EQ(atk_object_get_role(gtk_widget_get_accessible(GTK_WIDGET(view.itemWidget(0)->get_parent()->gobj()))), ATK_ROLE_LIST_ITEM);
+
+  const auto focusedRow = [&]() -> std::string {
+    auto* button = dynamic_cast<Gtk::Button*>(window.get_focus());
+    return button != nullptr ? button->get_label() : "";
+  };
+  const std::size_t firstBuilt = *view.lastLaidOutIndex();
+  for (std::size_t i = 0; i < firstBuilt + 20; ++i) {
+    ASSERT_TRUE(window.child_focus(Gtk::DIR_TAB_FORWARD));
+    murmel::testing::runUntilIdle();
+    view.layoutNow();
+    gtk::waitForPaint(window);
+    ASSERT_EQ(focusedRow(), "row " + std::to_string(i));
+    const double top = view.geometry().offsetOf(i) - view.offset();
+    EXPECT_GE(top, -0.5) << i;
+    EXPECT_LE(top + rowHeight(i), view.metrics().viewport + 0.5) << i;
+  }
+  ASSERT_TRUE(window.child_focus(Gtk::DIR_TAB_BACKWARD));
+  EXPECT_EQ(focusedRow(), "row " + std::to_string(firstBuilt + 18));
+
+  view.jumpTo(view.geometry().offsetOf(200) + 3);
+  murmel::testing::runUntilIdle();
+  view.layoutNow();
+  gtk::waitForPaint(window);
+  ASSERT_EQ(focusedRow(), "row 201") << "the first row that starts in view";
+  EXPECT_NEAR(view.offset(), view.geometry().offsetOf(200) + 3, 0.5) << "the view stays where it was put";
+  window.remove();
 }
 
 TEST(LazySliverViewRecycling, RowsAreReusedAndReboundWhenScrolling) {

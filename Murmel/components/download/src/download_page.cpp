@@ -22,6 +22,7 @@
 #include "murmel/startup/theme_providers.h"
 #include "murmel/video_player/media_views.h"
 #include "ulo/icons/icons.h"
+#include "ulo/widgets/focus_row.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/shared_views.h"
 
@@ -237,6 +238,7 @@ DownloadItem::DownloadItem(const ulo::ThemeData& theme, std::shared_ptr<Download
   card_.get_style_context()->add_class("download-item");
   card_.set_visible_window(false);
   card_.set_can_focus(true);
+  card_.signal_focus().connect([this](Gtk::DirectionType direction) { return ulo::focusRow(card_, direction); }, false);
   card_.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::KEY_PRESS_MASK);
   row_.set_border_width(10);
   auto* picture = Gtk::manage(new CoverPicture());

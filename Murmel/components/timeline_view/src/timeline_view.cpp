@@ -52,7 +52,6 @@ TimelineView::TimelineView(state::ProviderContainer& container, const ulo::Theme
       source_(std::move(source)),
       options_(std::move(options)) {
   get_style_context()->add_class("timeline-view");
-  set_can_focus(true);
   const auto& spacing = ulo::UloSpacingThemeExtension::spacing(*theme_);
 
   tweet::TweetListOptions listOptions;

@@ -8,7 +8,9 @@
 #include "murmel/timeline/offline_timelines.h"
 #include "murmel/tweet/tweet_delegates.h"
 #include "ulo/icons/icons.h"
+#include "murmel/l10n/s.h"
 #include "ulo/widgets/children.h"
+#include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/shared_views.h"
 
@@ -45,7 +47,7 @@ class SwitchShowModel : public Gtk::Button {
  public:
   SwitchShowModel(state::ProviderContainer& container, std::function<void()> onSwitch) : container_(container) {
     get_style_context()->add_class("card-button");
-    set_tooltip_text("Switch between tweets and media");
+    ulo::nameControl(*this, S::current().switchTweetsMedia());
     onSwitch_ = onSwitch ? std::move(onSwitch) : [this] {
       auto& layout = container_.read(layoutPreferencesProvider.notifier());
       layout.setMediaTiled(!container_.read(layoutPreferencesProvider).mediaTiled);
@@ -74,7 +76,7 @@ class ListMembersButton : public Gtk::Button {
   ListMembersButton(state::ProviderContainer& container, TimelineSource source, std::string listId, std::string name)
       : container_(container), listId_(std::move(listId)), name_(std::move(name)) {
     get_style_context()->add_class("card-button");
-    set_tooltip_text("List members");
+    ulo::nameControl(*this, S::current().listMembers());
     add(*ulo::makeIcon(ulo::UloIcon::people, 16));
     set_sensitive(!source.state().isLoading());
     subscription_ = source.listen([this](const timeline::TimelineState& s) { set_sensitive(!s.isLoading()); });
@@ -95,7 +97,7 @@ class ListMembersButton : public Gtk::Button {
 Gtk::Button* filterButton(std::function<void()> onChangeFilter) {
   auto* button = Gtk::manage(new Gtk::Button());
   button->get_style_context()->add_class("card-button");
-  button->set_tooltip_text("Timeline filter");
+  ulo::nameControl(*button, S::current().timelineFilter());
   button->set_name("timeline-filter-button");
   button->add(*ulo::makeIcon(ulo::UloIcon::filter, 16));
   button->signal_clicked().connect([onChangeFilter = std::move(onChangeFilter)] { onChangeFilter(); });
@@ -107,7 +109,7 @@ Gtk::Button* filterButton(std::function<void()> onChangeFilter) {
 RefreshButton::RefreshButton(const ulo::ThemeData&, TimelineSource source, bool disorderedTimeline)
     : source_(std::move(source)), disordered_(disorderedTimeline) {
   get_style_context()->add_class("card-button");
-  set_tooltip_text("Refresh");
+  ulo::nameControl(*this, S::current().refresh());
   auto* icon = ulo::makeIcon(ulo::UloIcon::refresh, 16);
   add(*icon);
   icon->show();

@@ -21,6 +21,7 @@
 #include "murmel/services/picture_loader.h"
 #include "murmel/services/time_ticker.h"
 #include "murmel/tweet/box_layout.h"
+#include "catalogue_text.h"
 #include "murmel/tweet/glyph_button.h"
 #include "murmel/tweet/media_delegates.h"
 #include "murmel/tweet/tweet_action_menus.h"
@@ -33,7 +34,10 @@
 #include "ulo/image/image_loader.h"
 #include "ulo/text/twitter_text.h"
 #include "ulo/theme/theme_extensions.h"
+#include "ulo/widgets/activation_keys.h"
+#include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
+#include "ulo/widgets/focus_row.h"
 #include "murmel/video_player/media_views.h"
 #include "murmel/video_player/tweet_video.h"
 #include "murmel/video_player/video_media.h"
@@ -123,6 +127,7 @@ class MediaBlock : public Gtk::Container {
       const data::MediaData& m = tweet.media[i];
       o.imageUrl = m.image() ? m.image()->medium() : m.video()->thumbnail.medium();
       auto* picture = Gtk::manage(new ulo::BrindleImage(loader, o));
+      ulo::nameForScreenReader(*picture, catalogueText(&S::picture, "Picture"));
       picture->set_parent(*this);
       children_.push_back(picture);
     }
@@ -366,14 +371,19 @@ bool translateActive(state::ProviderContainer& ref, const LegacyTweetData& t, co
 ActionLook actionLook(A action, const LegacyTweetData& t, const std::string& locale, state::ProviderContainer& ref,
                       const std::string& target) {
   switch (action) {
-    case A::showReplies: return {compactCount(t.replyCount, locale), false, "Replies"};
-    case A::reply: return {"", false, "Reply"};
-    case A::retweet: return {compactCount(t.retweetCount, locale), t.retweeted, t.retweeted ? "Undo retweet" : "Retweet"};
-    case A::favorite: return {compactCount(t.favoriteCount, locale), t.favorited, t.favorited ? "Unlike" : "Like"};
+    case A::showReplies: return {compactCount(t.replyCount, locale), false, catalogueText(&S::replies, "Replies")};
+    case A::reply: return {"", false, catalogueText(&S::reply, "Reply")};
+    case A::retweet:
+      return {compactCount(t.retweetCount, locale), t.retweeted,
+              t.retweeted ? catalogueText(&S::unretweet, "Undo retweet") : catalogueText(&S::retweet, "Retweet")};
+    case A::favorite:
+      return {compactCount(t.favoriteCount, locale), t.favorited,
+              t.favorited ? catalogueText(&S::unlike, "Unlike") : catalogueText(&S::like, "Like")};
     case A::bookmark:
-      return {compactCount(t.bookMarkCount, locale), t.bookMarked, t.bookMarked ? "Remove bookmark" : "Bookmark"};
-    case A::share: return {"", false, "Share"};
-    case A::translate: return {"", translateActive(ref, t, target), "Translate"};
+      return {compactCount(t.bookMarkCount, locale), t.bookMarked,
+              t.bookMarked ? catalogueText(&S::removeBookmark, "Remove bookmark") : catalogueText(&S::bookmark, "Bookmark")};
+    case A::share: return {"", false, catalogueText(&S::share, "Share")};
+    case A::translate: return {"", translateActive(ref, t, target), catalogueText(&S::translate, "Translate")};
   }
   return {};
 }
@@ -541,6 +551,7 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
     avatar->set_size_request(2 * avatarRadius, 2 * avatarRadius);
     avatar->set_valign(Gtk::ALIGN_CENTER);
     avatar->set_name("tweet-avatar");
+    ulo::nameForScreenReader(*avatar, t.user->name.empty() ? "@" + t.user->screenName : t.user->name);
     authorLine.add(*avatar);
   }
   BoxLayout names(Gtk::ORIENTATION_VERTICAL, static_cast<int>(s.inner / 4));
@@ -576,7 +587,7 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
   header.add(std::move(column), true);
   if (more) {
     auto* button = Gtk::manage(new GlyphButton(ulo::iconName(ulo::UloIcon::moreVertical), static_cast<int>(16 + delta)));
-    button->setName("More");
+    button->setName(catalogueText(&S::moreActions, "More"));
     button->set_valign(Gtk::ALIGN_START);
     button->set_margin_top(static_cast<int>(s.outer / 2));
     button->set_margin_end(static_cast<int>(s.inner / 2));
@@ -934,6 +945,7 @@ TweetCard::TweetCard(state::ProviderContainer& container, LegacyTweetData tweet,
   // A new interface language builds the pages again, and with them their cards.
   if (options_.locale.empty()) options_.locale = l10n::globalLocalizations().defaultLocale();
   get_style_context()->add_class("tweet-card");
+  set_can_focus(true);
   subscription_ = container_.listen(tweetProvider(tweet_.originalId),
                                     [this](const std::optional<LegacyTweetData>& live) { onLive(live); });
   settingsSubscription_ = container_.listen(tweetCardSettingsProvider, [this](const TweetCardSettings&) {
@@ -1024,6 +1036,10 @@ void TweetCard::rebuild() {
   BuildContext context{container_, *options_.theme, options_, settings, &revealed_, &updates_, &actionButtons_};
   body_ = cardContent(context, t, delegates_, {spacing.base, spacing.small}, config);
   shownInBody_ = t;
+  if (auto accessible = get_accessible()) {
+    // What a screen reader says on the card: who wrote it, and what.
+    accessible->set_name(t.user->name.empty() ? t.visibleText : t.user->name + ": " + t.visibleText);
+  }
   add(*body_);
   body_->show_all();
   if (focused) {
@@ -1047,6 +1063,8 @@ void TweetCard::rebuild() {
 
 bool TweetCard::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const bool drawn = ulo::DeferredStyleBox::on_draw(cr);
+  // The focus ring of the theme's sheet (an event box draws none of its own), over the content.
+  if (has_visible_focus()) get_style_context()->render_focus(cr, 0, 0, get_allocated_width(), get_allocated_height());
   const double line = threadLineX(*options_.theme);
   const double gap = 4;  // the line stops short of what it joins
   // Down from the edge to the author's picture; the text runs under the picture, so the line leaves
@@ -1069,6 +1087,19 @@ bool TweetCard::on_button_release_event(GdkEventButton* event) {
   if (event->button != 1 || !delegates_.onShowTweet) return false;
   delegates_.onShowTweet(container_);
   return true;
+}
+
+bool TweetCard::on_focus(Gtk::DirectionType direction) {
+  showContent();
+  return ulo::focusRow(*this, direction);
+}
+
+bool TweetCard::on_key_press_event(GdkEventKey* event) {
+  if (has_focus() && ulo::isActivationKey(event->keyval) && delegates_.onShowTweet) {
+    delegates_.onShowTweet(container_);
+    return true;
+  }
+  return ulo::DeferredStyleBox::on_key_press_event(event);
 }
 
 void TweetCard::on_size_allocate(Gtk::Allocation& allocation) {

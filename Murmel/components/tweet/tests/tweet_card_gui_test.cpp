@@ -516,6 +516,28 @@ TEST_F(TweetCardSheet, PictureOpensTheGalleryOnItPagesAndLikesThroughTheLiveCopy
 namespace murmel::tweet {
 namespace {
 
+// A screen reader hears each picture as a picture, and the author's picture by the author's name.
+TEST_F(TweetCardSheet, PicturesAndTheAuthorAreNamedForAScreenReader) {
+  LegacyTweetData tweet;
+  for (const auto& [name, t] : pick()) {
+    if (name == "four pictures") tweet = t;
+  }
+  ASSERT_EQ(tweet.media.size(), 4u);
+  OverlayHost* host = cardInHost(testing::builtInLightTheme(), tweet, {}, 900, 640);
+  auto* media = gtk::find<Gtk::EventBox>(*host, [](Gtk::EventBox& e) { return e.get_name() == "tweet-media"; });
+  ASSERT_NE(media, nullptr);
+  std::vector<std::string> names;
+  gtk::find<ulo::BrindleImage>(*media, [&](ulo::BrindleImage& picture) {
+    EXPECT_EQ(atk_object_get_role(gtk_widget_get_accessible(picture.Gtk::Widget::gobj())), ATK_ROLE_IMAGE);
+    names.push_back(atk_object_get_name(gtk_widget_get_accessible(picture.Gtk::Widget::gobj())));
+    return false;
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"Picture", "Picture", "Picture", "Picture"}));
+  auto* avatar = gtk::find<Gtk::Widget>(*host, [](Gtk::Widget& w) { return w.get_name() == "tweet-avatar"; });
+  ASSERT_NE(avatar, nullptr);
+  EXPECT_EQ(std::string(atk_object_get_name(gtk_widget_get_accessible(avatar->gobj()))), tweet.user->name);
+}
+
 TEST_F(TweetCardSheet, SettingsDecideLineLimitTimeFormAndButtonsAndThePinnedLineShows) {
   ulo::Preferences plain(store_);
   (void)plain.setInt("list_max_line", 3);

@@ -12,6 +12,7 @@
 #include "ulo/sliver/spaced_items.h"
 #include "ulo/text/twitter_text.h"
 #include "ulo/widgets/controls.h"
+#include "ulo/widgets/focus_row.h"
 
 namespace murmel::user_rows {
 namespace {
@@ -130,6 +131,15 @@ bool LegacyUserCard::on_button_release_event(GdkEventButton* event) {
   if (event->button != 1) return false;
   open();
   return true;
+}
+
+bool LegacyUserCard::on_focus(Gtk::DirectionType direction) { return ulo::focusRow(*this, direction); }
+
+bool LegacyUserCard::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const bool drawn = Gtk::EventBox::on_draw(cr);
+  // The theme's focus ring (an event box draws none of its own), over the content.
+  if (has_visible_focus()) get_style_context()->render_focus(cr, 0, 0, get_allocated_width(), get_allocated_height());
+  return drawn;
 }
 
 bool LegacyUserCard::on_key_press_event(GdkEventKey* event) {

@@ -10,6 +10,11 @@
 //   list->addTrailingSliver(*loadingRow);
 //   list->setCount(tweets.size());
 //   list->insertItems(0, newer.size());   // the rows on screen stay where they are
+//
+// The keyboard moves through the rows in their order (the rows built are the ones near the view, and a
+// row given the focus is scrolled into view, which builds the next ones); a screen reader finds a list
+// of list items. When the row with the focus leaves the built range, the focus goes to the first row
+// in view.
 
 #include <gtkmm/box.h>
 #include <gtkmm/layout.h>
@@ -38,13 +43,17 @@ struct ScrollMetrics {
 // A vertical box that always lays out height-for-width, as a list row does. GTK keeps a container's
 // request mode until its next resize, so a row that was empty when first asked (a card built on a later
 // turn) stays "constant size" after its content arrives, is then measured without a width, and lays
-// every wrapped text out at its narrowest and widest only to throw both away.
+// every wrapped text out at its narrowest and widest only to throw both away. A row put away for reuse
+// (unmapped, but realized) is passed over by the keyboard's focus.
 class RowBox : public Gtk::Box {
  public:
   RowBox() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {}
 
  protected:
   Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+  bool on_focus(Gtk::DirectionType direction) override {
+    return get_child_visible() && Gtk::Box::on_focus(direction);
+  }
 };
 
 class LazySliverView : public Gtk::ScrolledWindow {
@@ -130,6 +139,8 @@ class LazySliverView : public Gtk::ScrolledWindow {
   void watchFrameClock();
   void unwatchFrameClock();
   void relayoutBeforePaint();
+  // The row that had the keyboard focus was freed: the first row in view takes it.
+  void refocusSoon();
   void freeItem(std::map<std::size_t, Built>::iterator it, bool recycle = true);
   Built buildItem(std::size_t index, int width);
   void shiftBuilt(std::size_t at, std::ptrdiff_t by);
@@ -154,6 +165,7 @@ class LazySliverView : public Gtk::ScrolledWindow {
   VisibilityTracker visibility_;
   sigc::signal<void(const ScrollMetrics&)> scrolled_;
   sigc::connection idle_;
+  sigc::connection refocus_;
   GdkFrameClock* clock_ = nullptr;
   gulong clockLayout_ = 0;
   bool inLayout_ = false;

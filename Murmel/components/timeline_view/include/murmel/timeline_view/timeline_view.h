@@ -70,6 +70,8 @@ class TimelineView : public Gtk::Box {
 
   // Loads the newest tweets keeping the shown ones (the pull-to-refresh action); completes when loaded.
   async::Task<void> refresh();
+  // The same, started here unless one runs (F5 and Ctrl+R, wherever the keyboard focus is in the window).
+  void startRefresh();
 
   [[nodiscard]] const TimelineContent& content() const { return content_; }
   [[nodiscard]] tweet::TweetList& list() { return *list_; }
@@ -88,7 +90,6 @@ class TimelineView : public Gtk::Box {
   void showContent(const timeline::TimelineState& state);
   void showLoading();
   void onLayoutFinished(std::size_t firstItem);
-  void startRefresh();
 
   state::ProviderContainer& container_;
   std::shared_ptr<const ulo::ThemeData> theme_;

@@ -73,6 +73,9 @@ class TweetCard : public ulo::DeferredStyleBox {
 
  protected:
   bool on_button_release_event(GdkEventButton* event) override;
+  // The keyboard reaches the card (Enter or Space opens its tweet), then its controls.
+  bool on_focus(Gtk::DirectionType direction) override;
+  bool on_key_press_event(GdkEventKey* event) override;
   void on_size_allocate(Gtk::Allocation& allocation) override;
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
 

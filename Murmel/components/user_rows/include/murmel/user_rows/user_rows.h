@@ -57,6 +57,8 @@ class LegacyUserCard : public Gtk::EventBox {
 
  protected:
   bool on_button_release_event(GdkEventButton* event) override;
+  bool on_focus(Gtk::DirectionType direction) override;  // the card, then its counts
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
   bool on_key_press_event(GdkEventKey* event) override;
 
  private:
