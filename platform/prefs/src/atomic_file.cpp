@@ -73,6 +73,10 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
   if (dir.get() >= 0) ::fsync(dir.get());
 }
 
+int createPrivateFile(const std::filesystem::path& path) noexcept {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
 std::optional<std::string> readFileIfExists(const std::filesystem::path& path) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {

@@ -5,6 +5,10 @@
 
 #include <boost/json.hpp>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "murmel/log/logger.h"
 #include "murmel/prefs/atomic_file.h"
 
@@ -18,6 +22,86 @@ log::Logger& logger() {
 simdjson::dom::parser& parser() {
   thread_local simdjson::dom::parser instance;
   return instance;
+}
+
+// The length of the JSON number at `at`, or 0 when none starts there.
+std::size_t numberLength(std::string_view text, std::size_t at) {
+  const auto digit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+  std::size_t i = at;
+  if (i < text.size() && text[i] == '-') ++i;
+  if (!digit(i)) return 0;
+  if (text[i] == '0') {
+    ++i;
+  } else {
+    while (digit(i)) ++i;
+  }
+  if (i < text.size() && text[i] == '.') {
+    if (!digit(++i)) return 0;
+    while (digit(i)) ++i;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (!digit(i)) return 0;
+    while (digit(i)) ++i;
+  }
+  return i - at;
+}
+
+// The file with every number written as a 0 padded with spaces to the number's length, so that a parser
+// which stops at a number it cannot hold checks all the rest; and where each member's value of the
+// outer object lies in the file, in order.
+struct NumbersAside {
+  std::string text;
+  std::vector<std::pair<std::size_t, std::size_t>> values;  // begin, end
+};
+
+NumbersAside setNumbersAside(std::string_view json) {
+  NumbersAside out{std::string(json), {}};
+  constexpr std::size_t none = std::string_view::npos;
+  int depth = 0;
+  bool inString = false;
+  bool valueNext = false;
+  std::size_t valueBegin = none;
+  std::size_t lastEnd = 0;  // just past the last token
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+        lastEnd = i + 1;
+      }
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+    if (depth == 1 && valueNext) {
+      valueBegin = i;
+      valueNext = false;
+    }
+    const bool closesMember = (c == ',' && depth == 1) || (c == '}' && depth == 1);
+    if (closesMember && valueBegin != none) {
+      out.values.emplace_back(valueBegin, lastEnd);
+      valueBegin = none;
+    }
+    if (c == '"') {
+      inString = true;
+      continue;
+    }
+    if (c == '{' || c == '[') ++depth;
+    if (c == '}' || c == ']') --depth;
+    if (c == ':' && depth == 1) valueNext = true;
+    if (c == '-' || (c >= '0' && c <= '9')) {
+      if (const std::size_t length = numberLength(json, i); length > 0) {
+        out.text[i] = '0';
+        std::fill_n(out.text.begin() + static_cast<std::ptrdiff_t>(i) + 1, length - 1, ' ');
+        i += length - 1;
+      }
+    }
+    lastEnd = i + 1;
+  }
+  return out;
 }
 
 struct WriteJob {
@@ -60,25 +144,18 @@ PreferenceStore::~PreferenceStore() {
 }
 
 void PreferenceStore::parse(std::string_view json) {
-  simdjson::padded_string padded(json);
-  simdjson::dom::object object;
-  if (auto error = parser().parse(padded).get_object().get(object)) {
-    throw std::runtime_error(std::string("not a JSON object: ") + simdjson::error_message(error));
-  }
-  for (auto field : object) {
-    const std::string key(field.key);
-    const simdjson::dom::element value = field.value;
+  const auto keep = [this](std::string key, simdjson::dom::element value) {
     using Type = simdjson::dom::element_type;
     switch (value.type()) {
       case Type::STRING:
-        entries_.insert_or_assign(key, std::string(value.get_string().value()));
-        continue;
+        entries_.insert_or_assign(std::move(key), std::string(value.get_string().value()));
+        return;
       case Type::INT64:
-        entries_.insert_or_assign(key, value.get_int64().value());
-        continue;
+        entries_.insert_or_assign(std::move(key), value.get_int64().value());
+        return;
       case Type::BOOL:
-        entries_.insert_or_assign(key, value.get_bool().value());
-        continue;
+        entries_.insert_or_assign(std::move(key), value.get_bool().value());
+        return;
       case Type::ARRAY: {
         StringList list;
         bool allText = true;
@@ -93,15 +170,51 @@ void PreferenceStore::parse(std::string_view json) {
           list.emplace_back(text);
         }
         if (allText) {
-          entries_.insert_or_assign(key, std::move(list));
-          continue;
+          entries_.insert_or_assign(std::move(key), std::move(list));
+          return;
         }
         break;
       }
       default:
         break;
     }
-    entries_.insert_or_assign(key, RawJson{simdjson::minify(value)});
+    entries_.insert_or_assign(std::move(key), RawJson{simdjson::minify(value)});
+  };
+  simdjson::padded_string padded(json);
+  simdjson::dom::object object;
+  const auto error = parser().parse(padded).get_object().get(object);
+  if (error != simdjson::NUMBER_ERROR) {
+    if (error) throw std::runtime_error(std::string("not a JSON object: ") + simdjson::error_message(error));
+    for (auto field : object) keep(std::string(field.key), field.value);
+    return;
+  }
+  // A number beyond what a 64-bit integer or a double holds (the file is edited by hand): every other
+  // value is read, and a member holding such a number is kept as it stands, its key reading as absent.
+  const NumbersAside aside = setNumbersAside(json);
+  simdjson::padded_string checked(aside.text);
+  if (auto structure = parser().parse(checked).get_object().get(object)) {
+    throw std::runtime_error(std::string("not a JSON object: ") + simdjson::error_message(structure));
+  }
+  simdjson::dom::parser memberParser;
+  std::size_t index = 0;
+  for (auto field : object) {
+    if (index == aside.values.size()) throw std::runtime_error("not a JSON object: members out of step");
+    const auto [begin, end] = aside.values[index++];
+    const std::string_view text = json.substr(begin, end - begin);
+    simdjson::padded_string member(text);
+    simdjson::dom::element value;
+    if (!memberParser.parse(member).get(value)) {
+      keep(std::string(field.key), value);
+      continue;
+    }
+    std::string minified(text.size(), '\0');
+    std::size_t length = 0;
+    if (simdjson::minify(text.data(), text.size(), minified.data(), length)) {
+      minified.assign(text);
+    } else {
+      minified.resize(length);
+    }
+    entries_.insert_or_assign(std::string(field.key), RawJson{std::move(minified)});
   }
 }
 

@@ -1,5 +1,6 @@
 // Preference files the program did not write itself: values of the wrong type, deeply nested values,
-// and an unreadable file in a place where it cannot be moved aside.
+// numbers beyond what an integer or a double holds, and an unreadable file in a place where it cannot be
+// moved aside.
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,54 @@ TEST_F(PreferenceFileTest, ReadAndWriteAcceptTheSameDepth) {
     EXPECT_TRUE(store->flush()) << depth;
     EXPECT_EQ(readFileIfExists(file), R"({"deep":)" + deep + R"(,"mediaTiled":false,"theme":"light"})")
         << depth;
+  }
+}
+
+// A hand edit may hold a number no 64-bit integer or double holds, at any depth: the member holding it
+// reads as absent and goes back to the file as it stands; every other setting (the session among them)
+// is read, and nothing is set aside. A file broken elsewhere still is.
+TEST_F(PreferenceFileTest, ANumberBeyondRangeKeepsItsMemberAsItStandsAndTheRestOfTheFile) {
+  struct Case {
+    const char* value;   // as written by hand
+    const char* stored;  // as written back
+  };
+  const std::vector<Case> beyond = {
+      {"18446744073709551616", "18446744073709551616"},
+      {"1e400", "1e400"},
+      {"-1E+400", "-1E+400"},
+      {"-123456789012345678901234567890", "-123456789012345678901234567890"},
+      {"[ 1, 18446744073709551616 ]", "[1,18446744073709551616]"},
+      {"{ \"a\": { \"b\": [ 1e400, \"x\" ] } }", R"({"a":{"b":[1e400,"x"]}})"},
+      {"[ \"18446744073709551616\", 1e400 ]", R"(["18446744073709551616",1e400])"},
+  };
+  for (const auto& c : beyond) {
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directories(dir.path());
+    writeFileAtomically(file, std::string("{\n  \"session\": \"s1\",\n  \"big\": ") + c.value +
+                                  ",\n  \"count\": 7,\n  \"theme\": \"dark\"\n}\n");
+    auto store = PreferenceStore::load(file);
+    EXPECT_EQ(store->getString("session"), "s1") << c.value;
+    EXPECT_EQ(store->getInt("count"), 7) << c.value;
+    EXPECT_TRUE(store->contains("big")) << c.value;
+    EXPECT_FALSE(store->getInt("big")) << c.value;
+    EXPECT_FALSE(store->getString("big")) << c.value;
+    const auto files = std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator());
+    EXPECT_EQ(files, 1) << c.value << ": set aside";
+    store->setString("theme", "light");
+    ASSERT_TRUE(store->flush()) << c.value;
+    EXPECT_EQ(readFileIfExists(file), std::string(R"({"big":)") + c.stored +
+                                          R"(,"count":7,"session":"s1","theme":"light"})")
+        << c.value;
+  }
+  // Broken beside the number, or a number that is not one: the file is set aside as before.
+  for (const char* broken : {R"({"big":1e400,})", R"({"big":1e400 "x":1})", R"({"big":1e})", R"({"big":-})",
+                             R"({"big":01})", R"([1e400])", R"({"big":1e400)", R"({"big":"1e400})"}) {
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directories(dir.path());
+    writeFileAtomically(file, broken);
+    auto store = PreferenceStore::load(file);
+    EXPECT_TRUE(store->keys().empty()) << broken;
+    EXPECT_FALSE(std::filesystem::exists(file)) << broken << " was not set aside";
   }
 }
 

@@ -2,11 +2,16 @@
 
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <vector>
+
+#include "murmel/prefs/atomic_file.h"
 
 namespace ulo {
 
@@ -81,13 +86,24 @@ void ImageDiskCache::write(const std::string& url, const std::string& bytes) {
   const std::uintmax_t replaced = std::filesystem::is_regular_file(file, error) ? std::filesystem::file_size(file, error) : 0;
   // A whole file or none: a reader never sees half a picture.
   const std::filesystem::path temp = file.string() + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      std::filesystem::remove(temp, error);
-      return;
-    }
+  // Made new, never through a link planted under the name, readable by the user only. What has the name
+  // now (a write cut short by a crash, or such a link) is removed first: unlink removes a link itself.
+  int fd = murmel::prefs::createPrivateFile(temp);
+  if (fd < 0 && (errno == EEXIST || errno == ELOOP) && ::unlink(temp.c_str()) == 0) {
+    fd = murmel::prefs::createPrivateFile(temp);
+  }
+  if (fd < 0) return;
+  bool written = true;
+  for (std::string_view rest = bytes; written && !rest.empty();) {
+    const ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (::close(fd) != 0) written = false;
+  if (!written) {
+    std::filesystem::remove(temp, error);
+    return;
   }
   std::filesystem::rename(temp, file, error);
   if (error) {
@@ -98,6 +114,16 @@ void ImageDiskCache::write(const std::string& url, const std::string& bytes) {
   // walks it, to find the files used least recently.
   *total_ = *total_ - std::min(*total_, replaced) + bytes.size();
   if (*total_ > maxBytes_) evict();
+}
+
+void ImageDiskCache::remove(const std::string& url) {
+  std::lock_guard lock(mutex_);
+  if (folder_.empty()) return;
+  const std::filesystem::path file = fileFor(url);
+  std::error_code error;
+  std::uintmax_t size = std::filesystem::file_size(file, error);
+  if (error) size = 0;
+  if (std::filesystem::remove(file, error) && total_) *total_ -= std::min(*total_, size);
 }
 
 std::uintmax_t ImageDiskCache::scanTotal() const {

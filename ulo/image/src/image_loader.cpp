@@ -46,13 +46,18 @@ void ImageLoader::fail(const std::string& url) {
 }
 
 murmel::async::Task<std::string> ImageLoader::bytes(std::string url) {
+  Fetched got = co_await fetched(std::move(url));
+  co_return std::move(got.bytes);
+}
+
+murmel::async::Task<ImageLoader::Fetched> ImageLoader::fetched(std::string url) {
   if (url.empty()) throw ImageLoadError("no picture address");
   if (recentlyFailed(url)) throw ImageLoadError("failed a moment ago: " + url);
   if (auto it = inFlight_.find(url); it != inFlight_.end()) {
-    murmel::async::Future<std::string> shared = it->second.future();
+    murmel::async::Future<Fetched> shared = it->second.future();
     co_return co_await shared;
   }
-  murmel::async::Promise<std::string> promise;
+  murmel::async::Promise<Fetched> promise;
   inFlight_.emplace(url, promise);
   std::weak_ptr<void> alive = lifetime_.weak();
   std::shared_ptr<ImageDiskCache> disk = disk_;
@@ -60,17 +65,17 @@ murmel::async::Task<std::string> ImageLoader::bytes(std::string url) {
   // after the first wait but through these copies.
   murmel::async::WorkerPool* pool = options_.pool;
   Fetch fetch = options_.fetch;
-  std::optional<std::string> body;
+  Fetched got;
   std::exception_ptr error;
   try {
     auto readJob = [disk, url] { return disk->read(url); };
-    body = co_await pool->run(std::move(readJob));
-    if (!body) {
-      std::string fetched = co_await fetch(url);
-      if (fetched.empty()) throw ImageLoadError("empty reply for " + url);
-      auto writeJob = [disk, url, fetched] { disk->write(url, fetched); };
-      co_await pool->run(std::move(writeJob));
-      body = std::move(fetched);
+    std::optional<std::string> stored = co_await pool->run(std::move(readJob));
+    got.fromDisk = stored.has_value();
+    if (stored) {
+      got.bytes = std::move(*stored);
+    } else {
+      got.bytes = co_await fetch(url);
+      if (got.bytes.empty()) throw ImageLoadError("empty reply for " + url);
     }
   } catch (...) {
     error = std::current_exception();
@@ -90,8 +95,8 @@ murmel::async::Task<std::string> ImageLoader::bytes(std::string url) {
       throw ImageLoadError(e.what());
     }
   }
-  promise.setValue(*body);
-  co_return std::move(*body);
+  promise.setValue(got);
+  co_return std::move(got);
 }
 
 murmel::async::Task<Glib::RefPtr<Gdk::Pixbuf>> ImageLoader::load(std::string url, int width, int height) {
@@ -99,16 +104,32 @@ murmel::async::Task<Glib::RefPtr<Gdk::Pixbuf>> ImageLoader::load(std::string url
   if (Glib::RefPtr<Gdk::Pixbuf> hit = memory_.get(k)) co_return hit;
   std::weak_ptr<void> alive = lifetime_.weak();
   murmel::async::WorkerPool* pool = options_.pool;
-  std::string raw = co_await bytes(url);
+  std::shared_ptr<ImageDiskCache> disk = disk_;
+  Fetched got = co_await fetched(url);
   if (alive.expired()) throw ImageLoadError("the picture layer closed while " + url + " came");
+  auto raw = std::make_shared<const std::string>(std::move(got.bytes));
   Glib::RefPtr<Gdk::Pixbuf> picture;
+  std::exception_ptr refused;
   try {
-    auto decodeJob = [raw = std::move(raw), width, height] { return decodePicture(raw, width, height); };
+    auto decodeJob = [raw, width, height] { return decodePicture(*raw, width, height); };
     picture = co_await pool->run(std::move(decodeJob));
   } catch (const ImageLoadError& e) {
     if (!alive.expired()) fail(url);
     logger().info("cannot decode picture " + url, e.what());
-    throw;
+    refused = std::current_exception();
+  }
+  if (refused) {
+    // Kept by an earlier version, which cached before decoding: fetched whole next time.
+    if (got.fromDisk) {
+      auto removeJob = [disk, url] { disk->remove(url); };
+      co_await pool->run(std::move(removeJob));
+    }
+    std::rethrow_exception(refused);
+  }
+  // Only now, decoded whole, is the picture kept on disk.
+  if (!got.fromDisk) {
+    auto writeJob = [disk, url, raw] { disk->write(url, *raw); };
+    co_await pool->run(std::move(writeJob));
   }
   if (!alive.expired()) memory_.put(k, picture);
   co_return picture;

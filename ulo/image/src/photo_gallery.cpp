@@ -1,11 +1,36 @@
 #include "ulo/image/photo_gallery.h"
 
+#include <gdkmm/display.h>
 #include <gdkmm/general.h>
+#include <gdkmm/monitor.h>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ulo {
+namespace {
+
+// The largest screen's size in pixels: a gallery page is never shown larger, so its picture is decoded
+// to cover that at most (a 7,000 × 7,000 picture held and drawn at its own size costs some 200 MB).
+std::pair<int, int> largestScreen() {
+  int width = 0;
+  int height = 0;
+  if (Glib::RefPtr<Gdk::Display> display = Gdk::Display::get_default()) {
+    for (int i = 0; i < display->get_n_monitors(); ++i) {
+      Glib::RefPtr<Gdk::Monitor> monitor = display->get_monitor(i);
+      if (!monitor) continue;
+      Gdk::Rectangle area;
+      monitor->get_geometry(area);
+      width = std::max(width, area.get_width() * monitor->get_scale_factor());
+      height = std::max(height, area.get_height() * monitor->get_scale_factor());
+    }
+  }
+  if (width <= 0 || height <= 0) return {3840, 2160};
+  return {width, height};
+}
+
+}  // namespace
 
 GalleryScales GalleryScales::forSizes(double viewW, double viewH, double pictureW, double pictureH) {
   if (viewW <= 0 || viewH <= 0 || pictureW <= 0 || pictureH <= 0) return {1, 1, 3};
@@ -62,8 +87,9 @@ ZoomablePicture::ZoomablePicture(ImageLoader& loader, std::string url, bool enab
     });
   }
   std::weak_ptr<void> alive = lifetime_.weak();
-  // The whole picture: the gallery zooms up to three times the covering scale.
-  murmel::async::start(loader_.load(url_, 0, 0), [this, alive](murmel::async::Outcome<Glib::RefPtr<Gdk::Pixbuf>> o) {
+  // Covering the screen at most: zoomed further, the picture is drawn larger from those pixels.
+  const auto [screenWidth, screenHeight] = largestScreen();
+  murmel::async::start(loader_.load(url_, screenWidth, screenHeight), [this, alive](murmel::async::Outcome<Glib::RefPtr<Gdk::Pixbuf>> o) {
     if (alive.expired()) return;
     if (o.ok()) {
       picture_ = o.value();

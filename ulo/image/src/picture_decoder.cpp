@@ -20,18 +20,20 @@ Glib::RefPtr<Gdk::Pixbuf> decodePicture(const std::string& bytes, int width, int
   if (bytes.empty()) throw ImageLoadError("empty picture");
   const std::optional<PictureHeader> header = readPictureHeader(bytes);
   if (!header) throw ImageLoadError("not a picture of a kind the service serves");
-  if (header->kind != PictureKind::svg) {
-    if (!header->width || !header->height) throw ImageLoadError("the picture's header is cut short");
-    if (tooLarge(*header->width, *header->height)) {
-      throw ImageLoadError("the picture claims " + std::to_string(*header->width) + " × " +
-                           std::to_string(*header->height) + " pixels");
-    }
+  // The pixel bound does not bound what an SVG costs: one blur over a 7,000 × 7,000 canvas takes seconds
+  // and gigabytes to draw. The program's own SVG pictures are drawn from its resources, never from here.
+  if (header->kind == PictureKind::svg) throw ImageLoadError("an SVG from outside is not drawn");
+  if (!header->width || !header->height) throw ImageLoadError("the picture's header is cut short");
+  if (tooLarge(*header->width, *header->height)) {
+    throw ImageLoadError("the picture claims " + std::to_string(*header->width) + " × " +
+                         std::to_string(*header->height) + " pixels");
   }
+  if (!reachesItsEnd(header->kind, bytes)) throw ImageLoadError("the picture is cut short");
   try {
     auto loader = Gdk::PixbufLoader::create(loaderName(header->kind));
     bool refused = false;
-    // Decoding straight to the size needed (JPEG and SVG decode scaled) saves time and memory. The size
-    // the decoder found is checked once more: an SVG states its size only here.
+    // Decoding straight to the size needed (JPEG decodes scaled) saves time and memory. The size the
+    // decoder found is checked once more.
     loader->signal_size_prepared().connect([&](int w, int h) {
       if (w <= 0 || h <= 0 || tooLarge(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h))) {
         refused = true;

@@ -25,6 +25,14 @@ PictureHeader gif(std::string_view b) {
   return sized(PictureKind::gif, little16(b, 6), little16(b, 8));
 }
 
+// At a JPEG marker (FF xx): the next one's offset when this is a fill byte or a marker without a length.
+std::optional<std::size_t> pastBareMarker(std::string_view b, std::size_t i) {
+  const std::uint32_t marker = byteAt(b, i + 1);
+  if (marker == 0xFF) return i + 1;
+  if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) return i + 2;
+  return std::nullopt;
+}
+
 PictureHeader jpeg(std::string_view b) {
   // Markers from the start: each is FF xx and, except the stand-alone ones, a two-byte length that counts
   // itself. The first start-of-frame (C0 to CF but C4, C8 and CC) holds height, then width.
@@ -32,12 +40,8 @@ PictureHeader jpeg(std::string_view b) {
   while (i + 4 <= b.size()) {
     if (byteAt(b, i) != 0xFF) return {PictureKind::jpeg, {}, {}};
     const std::uint32_t marker = byteAt(b, i + 1);
-    if (marker == 0xFF) {  // fill byte
-      ++i;
-      continue;
-    }
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-      i += 2;
+    if (const auto next = pastBareMarker(b, i)) {
+      i = *next;
       continue;
     }
     if (marker == 0xD9 || marker == 0xDA) break;  // end of picture or scan data before any frame
@@ -88,6 +92,98 @@ std::optional<PictureHeader> readPictureHeader(std::string_view b) {
   if (b.size() >= 12 && b.starts_with("RIFF") && b.substr(8, 4) == "WEBP") return webp(b);
   if (looksLikeSvg(b)) return PictureHeader{PictureKind::svg, {}, {}};
   return std::nullopt;
+}
+
+namespace {
+
+bool jpegReachesItsEnd(std::string_view b) {
+  std::size_t i = 2;
+  while (i + 2 <= b.size()) {
+    if (byteAt(b, i) != 0xFF) return false;
+    const std::uint32_t marker = byteAt(b, i + 1);
+    if (marker == 0xD9) return true;
+    if (const auto next = pastBareMarker(b, i)) {
+      i = *next;
+      continue;
+    }
+    if (i + 4 > b.size()) return false;
+    const std::uint32_t length = big16(b, i + 2);
+    if (length < 2) return false;
+    i += 2 + length;
+    if (marker != 0xDA) continue;
+    // The scan's coded data runs to the next marker; FF 00 is a coded FF, FF D0 to D7 a restart.
+    while ((i = b.find('\xFF', i)) != std::string_view::npos && i + 1 < b.size()) {
+      const std::uint32_t next = byteAt(b, i + 1);
+      if (next != 0x00 && next != 0xFF && (next < 0xD0 || next > 0xD7)) break;
+      i += next == 0xFF ? 1 : 2;
+    }
+    if (i == std::string_view::npos) return false;
+  }
+  return false;
+}
+
+bool pngReachesItsEnd(std::string_view b) {
+  std::uint64_t i = 8;
+  while (i + 12 <= b.size()) {
+    const std::uint64_t end = i + 12 + big32(b, i);
+    if (end > b.size()) return false;
+    if (b.substr(i + 4, 4) == "IEND") return true;
+    i = end;
+  }
+  return false;
+}
+
+bool gifReachesItsEnd(std::string_view b) {
+  const auto skipColourTable = [&](std::uint64_t& i, std::uint32_t flags) {
+    if (flags & 0x80) i += 3u << ((flags & 7) + 1);
+  };
+  const auto skipSubBlocks = [&](std::uint64_t& i) {
+    while (i < b.size()) {
+      const std::uint32_t size = byteAt(b, i++);
+      if (size == 0) return true;
+      i += size;
+    }
+    return false;
+  };
+  if (b.size() < 13) return false;
+  std::uint64_t i = 13;
+  skipColourTable(i, byteAt(b, 10));
+  while (i < b.size()) {
+    switch (byteAt(b, i)) {
+      case 0x3B: return true;  // the trailer
+      case 0x00: ++i; break;
+      case 0x21:  // an extension: its label, then its data
+        i += 2;
+        if (!skipSubBlocks(i)) return false;
+        break;
+      case 0x2C:  // a frame: its descriptor, its colours, the code size, then its data
+        if (i + 10 > b.size()) return false;
+        {
+          const std::uint32_t flags = byteAt(b, i + 9);
+          i += 10;
+          skipColourTable(i, flags);
+        }
+        ++i;
+        if (!skipSubBlocks(i)) return false;
+        break;
+      default: return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool reachesItsEnd(PictureKind kind, std::string_view bytes) {
+  switch (kind) {
+    case PictureKind::jpeg: return jpegReachesItsEnd(bytes);
+    case PictureKind::png: return pngReachesItsEnd(bytes);
+    case PictureKind::gif: return gifReachesItsEnd(bytes);
+    case PictureKind::webp:
+      return bytes.size() >= 8 && bytes.size() - 8 >= (little16(bytes, 4) | little16(bytes, 6) << 16);
+    case PictureKind::svg: return true;
+  }
+  return false;
 }
 
 const char* loaderName(PictureKind kind) {

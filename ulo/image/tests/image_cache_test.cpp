@@ -89,9 +89,8 @@ TEST(ImageDiskCache, KeepsBytesAndEvictsTheLeastRecentlyUsedFiles) {
 TEST(DecodePicture, ScalesDownToCoverTheBoxInEveryFormat) {
   const auto png = encoded(solid(400, 200), "png");
   const auto webp = encoded(solid(400, 200), "webp");
-  const std::string svg =
-      R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="200"><rect width="400" height="200" fill="#36c"/></svg>)";
-  for (const std::string& bytes : {png, webp, svg}) {
+  const auto jpeg = encoded(solid(400, 200), "jpeg");  // SVG from outside is refused (picture_bounds_test)
+  for (const std::string& bytes : {png, webp, jpeg}) {
     auto cover = decodePicture(bytes, 100, 100);  // cover a square: the short side reaches 100
     EXPECT_EQ(cover->get_width(), 200);
     EXPECT_EQ(cover->get_height(), 100);

@@ -1,11 +1,16 @@
 // Pictures from outside are decoded only when they are of a kind the service serves and of a size
 // nothing real passes: a 65-byte PNG that claims 60,000 × 60,000 pixels, a 1-bit 20,000 × 20,000 PNG
-// served as an avatar and XPM or PNM bytes served as a photo are refused before a decoder allocates
-// for them. A picture cut short on a closing connection never reaches the disk cache.
+// served as an avatar, XPM or PNM bytes served as a photo and SVG (whose drawing the size does not
+// bound) are refused before a decoder allocates for them. A picture cut short, however the connection
+// ended, or refused never reaches the disk cache, and the cache's files are the user's alone.
 
 #include <gtest/gtest.h>
 #include <gtkmm/main.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -127,6 +132,11 @@ TEST(DecodePicture, OnlyTheKindsTheServiceServesAreDecoded) {
       {"TIFF", encoded(4, 4, "tiff")},
       {"ICO", encoded(16, 16, "ico")},
       {"HTML error page", "<html><body>Not found</body></html>"},
+      // 250 bytes that took 7.9 s and 1.33 GB to draw.
+      {"SVG with a large blur",
+       R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="7000" height="7000"><filter id="b">)svg"
+       R"svg(<feGaussianBlur stdDeviation="900"/></filter><rect width="7000" height="7000" filter="url(#b)"/></svg>)svg"},
+      {"SVG", R"(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" width="30" height="20"/>)"},
   };
   for (const auto& [name, bytes] : refused) {
     EXPECT_THROW((void)decodePicture(bytes, 10, 10), ImageLoadError) << name;
@@ -137,13 +147,53 @@ TEST(DecodePicture, OnlyTheKindsTheServiceServesAreDecoded) {
       {"JPEG", encoded(30, 20, "jpeg")},
       {"WebP", encoded(30, 20, "webp")},
       {"GIF", gif1x1},
-      {"SVG", R"(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" width="30" height="20"/>)"},
   };
   for (const auto& [name, bytes] : served) {
     EXPECT_TRUE(decodePicture(bytes, 0, 0)) << name;
   }
   // A photo of the service's largest size passes.
   EXPECT_EQ(decodePicture(encoded(4096, 4096, "jpeg"), 100, 100)->get_width(), 100);
+}
+
+// A picture that ends before its end marker decoded with a grey part; whole ones, with or without bytes
+// after their end, decode.
+TEST(DecodePicture, APictureCutShortIsRefused) {
+  const std::string png = encoded(60, 40, "png");
+  const std::string jpeg = encoded(60, 40, "jpeg");
+  const std::string webp = encoded(60, 40, "webp");
+  const std::string gif("GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0!\xf9\x04\x01\0\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;",
+                        43);
+  const auto cut = [](const std::string& bytes, std::size_t drop) { return bytes.substr(0, bytes.size() - drop); };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool whole;
+  };
+  const std::vector<Case> cases = {
+      {"PNG", png, true},
+      {"PNG with bytes after IEND", png + "trailing", true},
+      {"PNG without IEND", cut(png, 12), false},
+      {"PNG cut in its data", cut(png, png.size() / 2), false},
+      {"JPEG", jpeg, true},
+      {"JPEG with bytes after its end", jpeg + std::string(16, '\0'), true},
+      {"JPEG without its end marker", cut(jpeg, 2), false},
+      {"JPEG cut in its scan", cut(jpeg, jpeg.size() / 3), false},
+      {"GIF", gif, true},
+      {"GIF without its trailer", cut(gif, 1), false},
+      {"GIF cut in its frame", cut(gif, 6), false},
+      {"WebP", webp, true},
+      {"WebP cut short", cut(webp, 10), false},
+  };
+  for (const auto& c : cases) {
+    const auto header = readPictureHeader(c.bytes);
+    ASSERT_TRUE(header) << c.name;
+    EXPECT_EQ(reachesItsEnd(header->kind, c.bytes), c.whole) << c.name;
+    if (c.whole) {
+      EXPECT_NO_THROW((void)decodePicture(c.bytes, 0, 0)) << c.name;
+    } else {
+      EXPECT_THROW((void)decodePicture(c.bytes, 0, 0), ImageLoadError) << c.name;
+    }
+  }
 }
 
 // A photo cut short on a "Connection: close" reply fails its load and is not kept on disk, so the next
@@ -161,6 +211,74 @@ TEST(ImageLoaderBodies, APictureCutShortIsNeitherShownNorCached) {
   const std::string url = server.url("/media/photo.png");
   EXPECT_THROW(murmel::testing::runSync(loader.bytes(url)), ImageLoadError);
   EXPECT_EQ(loader.disk()->read(url), std::nullopt);
+}
+
+// A picture is kept on disk only once it decoded whole: not when a chunked body's connection closed
+// between two chunks, nor an HTTP/1.0 body without a length that ended early, nor a refused picture.
+TEST(ImageLoaderBodies, OnlyAPictureThatDecodedWholeIsCached) {
+  const std::string photo = encoded(200, 120, "jpeg");
+  const std::string half = photo.substr(0, photo.size() / 2);
+  const auto chunk = [](const std::string& bytes) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", bytes.size());
+    return size + bytes + "\r\n";
+  };
+  const std::string xpm = "/* XPM */\nstatic char *x[] = {\"2 2 1 1\", \"a c #ff0000\", \"aa\", \"aa\"};\n";
+  struct Case {
+    const char* name;
+    std::string reply;
+    bool shown;
+  };
+  const std::vector<Case> cases = {
+      {"chunked body closed between chunks",
+       "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" +
+           chunk(half),
+       false},
+      {"HTTP/1.0 body without a length", "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n" + half, false},
+      {"refused picture",
+       "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + std::to_string(xpm.size()) + "\r\n\r\n" + xpm,
+       false},
+      {"whole picture", "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n" + photo, true},
+  };
+  murmel::testing::TempDir dir;
+  ImageLoader::Options options;
+  options.cacheFolder = dir / "pictures";
+  ImageLoader loader(std::move(options));
+  murmel::http::test::RawServer server;
+  int index = 0;
+  for (const auto& c : cases) {
+    server.setScript({c.reply, true});
+    const std::string url = server.url("/media/" + std::to_string(index++) + ".jpg");
+    if (c.shown) {
+      EXPECT_EQ(murmel::testing::runSync(loader.load(url, 0, 0))->get_width(), 200) << c.name;
+      EXPECT_EQ(loader.disk()->read(url), photo) << c.name;
+    } else {
+      EXPECT_THROW((void)murmel::testing::runSync(loader.load(url, 0, 0)), ImageLoadError) << c.name;
+      EXPECT_EQ(loader.disk()->read(url), std::nullopt) << c.name;
+    }
+  }
+}
+
+// The cache's folder may hold a link planted at "<hash>.part": the write makes its own file, the file the
+// link names stays as it was, and the picture's file is the user's alone.
+TEST(ImageDiskCacheFiles, AWriteNeverFollowsALinkAndKeepsItsFileToTheUser) {
+  murmel::testing::TempDir dir;
+  ImageDiskCache cache(dir / "pictures", 1 << 20);
+  std::filesystem::create_directories(dir / "pictures");
+  const std::string url = "https://pbs.example/media/a.jpg";
+  const std::filesystem::path victim = dir / "victim";
+  std::ofstream(victim) << "mine";
+  const std::filesystem::path part = cache.fileFor(url).string() + ".part";
+  std::filesystem::create_symlink(victim, part);
+  cache.write(url, "picture bytes");
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mine");
+  EXPECT_EQ(cache.read(url), "picture bytes");
+  const auto status = std::filesystem::symlink_status(cache.fileFor(url));
+  EXPECT_EQ(status.type(), std::filesystem::file_type::regular);
+  using std::filesystem::perms;
+  EXPECT_EQ(status.permissions() & (perms::group_all | perms::others_all), perms::none);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(part)));
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ async::Task<std::optional<db::ChangelogData>> CurrentChangelogNotifier::getAppVe
   std::string url = *base + "/api/info";
   try {
     http::Options options;  // named: no temporary beside a co_await
+    options.maxReplyBytes = kMaxUpdateReplyBytes;  // a longer reply fails, and the log says it was too large
     http::QueryParameters query;
     http::Response reply = co_await client->get(std::move(url), std::move(options), std::move(query));
     co_return changelogFromReply(reply.statusCode, reply.body);

@@ -10,6 +10,7 @@
 #include "murmel/api/twitter_api_v3.h"
 #include "murmel/changelog/changelog_dialog.h"
 #include "murmel/http/client.h"
+#include "murmel/log/logger.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/prefs/preference_store.h"
 #include "murmel/secrets/secret_store.h"
@@ -222,6 +223,29 @@ TEST_F(ChangelogFetchTest, AFailedOrEmptyReplyChangesNothingStored) {
     EXPECT_EQ(newest()->version, "2.0.0") << reply.body;
     EXPECT_FALSE(container->read(currentChangelogProvider).has_value()) << "the state stays empty: " << reply.body;
   }
+}
+
+// A reply is read up to 1 MB: a record padded past that fails the check, and the log says why; one just
+// under it is kept.
+TEST_F(ChangelogFetchTest, AReplyPastOneMegabyteFailsTheCheck) {
+  const auto record = [](std::size_t size) {
+    const std::string head = R"({"data": {"version": "3.0.0", "linuxVersion": "3.0.0", "updateDesc": ")";
+    const std::string tail = R"("}})";
+    return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+  };
+  log::Capture capture("CurrentChangelogNotifier");
+  service.on("GET", "/api/info", testing::Reply::json(record((1 << 20) + 1)));
+  run();
+  EXPECT_EQ(newest(), std::nullopt);
+  EXPECT_FALSE(container->read(currentChangelogProvider).has_value());
+  ASSERT_EQ(capture.records().size(), 1U);
+  EXPECT_NE(capture.records()[0].error.find("larger than 1048576 bytes"), std::string::npos)
+      << capture.records()[0].message << ": " << capture.records()[0].error;
+
+  service.on("GET", "/api/info", testing::Reply::json(record(1 << 20)));
+  run();
+  ASSERT_TRUE(newest());
+  EXPECT_EQ(newest()->version, "3.0.0");
 }
 
 TEST_F(ChangelogFetchTest, NoCheckRunsWhileTheServiceIsUnsetOrNotHttps) {

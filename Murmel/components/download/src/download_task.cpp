@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "murmel/download/file_names.h"
+#include "murmel/prefs/atomic_file.h"
 
 namespace murmel {
 
@@ -110,7 +111,7 @@ bool runDownload(const DownloadSpec& spec, const std::function<void(std::optiona
     file.fd = ::open(partial.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
   } else {
     if (::unlink(partial.c_str()) != 0 && errno != ENOENT) throw std::runtime_error(errnoText("cannot start the file"));
-    file.fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    file.fd = prefs::createPrivateFile(partial);
   }
   if (file.fd < 0) throw std::runtime_error(errnoText("cannot create the file"));
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "murmel/download/file_names.h"
+#include "murmel/prefs/atomic_file.h"
 
 namespace murmel {
 namespace fs = std::filesystem;
@@ -43,7 +44,7 @@ NewFile createNewFile(const fs::path& folder, const std::string& name) {
   const std::string chosen = uniqueFileName(name, [&](const std::string& candidate) {
     if (++attempts > 10000) throw PrivateFileError("no free name for " + name + " in " + folder.string());
     const fs::path path = folder / candidate;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = prefs::createPrivateFile(path);
     if (fd >= 0) {
       made.fd = fd;
       return false;
@@ -90,7 +91,7 @@ void saveCopy(const fs::path& from, const fs::path& to) {
       throw PrivateFileError("no free name beside " + to.string());
     }
     part = folder / ("." + to.filename().string() + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".part");
-    out = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    out = prefs::createPrivateFile(part);
     if (out < 0 && errno != EEXIST && errno != ELOOP) {
       const int error = errno;
       ::close(in);

@@ -1,7 +1,10 @@
 #include "murmel/filters/black_lists.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "murmel/api/twitter_api_v3.h"
 #include "murmel/async/worker_pool.h"
@@ -61,12 +64,30 @@ async::Task<std::string> readBlockListMembersAsset(std::filesystem::path assets,
   const std::filesystem::path path = assets / "config" / listId;
   // A large list is read off the UI thread.
   auto job = [path] {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw BlockListImportError("the block list " + path.string() + " cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw BlockListImportError("the block list " + path.string() + " cannot be read");
-    return text.str();
+    const BlockListImportError unreadable("the block list " + path.string() + " cannot be read");
+    // Opened without waiting and looked at before anything is read: a folder would read as an empty list,
+    // and a named pipe would hold this worker (one of two that decode every picture) for good.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw unreadable;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(fd);
+      throw BlockListImportError("the block list " + path.string() + " is not a file");
+    }
+    std::string text;
+    char buffer[1 << 16];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        ::close(fd);
+        throw unreadable;
+      }
+      if (n == 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
   };
   async::Task<std::string> reading = async::WorkerPool::shared().run(std::move(job));
   co_return co_await std::move(reading);

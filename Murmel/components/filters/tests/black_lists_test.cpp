@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "filters_fixture.h"
@@ -136,7 +138,12 @@ TEST_F(BlockListTest, ABadOrMissingMembersFileChangesNothing) {
   const std::filesystem::path bad = dir / "config" / "bad";
   std::filesystem::create_directories(bad.parent_path());
   std::ofstream(bad) << "1##ada##Ada\n2##bob\n";
-  for (const auto& file : {bad, dir / "config" / "missing"}) {
+  // A folder read as an empty list and cleared the members; a named pipe held the reading worker for good.
+  const std::filesystem::path folder = dir / "config" / "folder";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path pipe = dir / "config" / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const auto& file : {bad, dir / "config" / "missing", folder, pipe}) {
     restartWith(file, "2.0.0");
     EXPECT_THROW(run(notifier().pinned(kBuiltInBlockListId)), BlockListImportError) << file;
     EXPECT_EQ(stored(), members) << file;

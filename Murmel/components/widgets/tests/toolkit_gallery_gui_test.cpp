@@ -507,6 +507,26 @@ TEST_F(ToolkitGallery, PhotoGalleryZoomsPagesAndCloses) {
   window.remove();
 }
 
+// A picture far larger than the screen is decoded to cover the screen (1920 × 1080 here), not held and
+// drawn at its own size.
+TEST_F(ToolkitGallery, AGalleryPageDecodesItsPictureAtMostAtTheScreensSize) {
+  const std::string url = "https://pbs.example/media/huge.png";
+  const std::string huge = testing::gradientPng(4000, 3000, {0.9, 0.5, 0.2}, {0.2, 0.3, 0.7}, false);
+  auto loader = testing::pictureLoader(dir_ / "huge_cache", [&](const std::string&) { return huge; });
+  Gtk::Window window;
+  window.set_default_size(800, 500);
+  ulo::BrindlePhotoGallery gallery(ulo::BrindlePhotoGallery::pictures(*loader, {url}, true), 1, 0, [](int) {}, [] {});
+  window.add(gallery);
+  window.show_all();
+  auto* page = dynamic_cast<ulo::ZoomablePicture*>(gtk::find<ulo::ZoomablePicture>(gallery, [](auto&) { return true; }));
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(testing::runUntil([&] { return page->hasPicture(); }));
+  // Covering 1920 × 1080: 4000 × 3000 scaled by 0.48.
+  EXPECT_EQ(page->shownPicture()->get_width(), 1920);
+  EXPECT_EQ(page->shownPicture()->get_height(), 1440);
+  window.remove();
+}
+
 TEST_F(ToolkitGallery, APictureFliesFromItsCardIntoTheGalleryAndLands) {
   // The picture covers its box as it flies: a 640 × 360 picture in a square box shows its middle 360 × 360.
   EXPECT_EQ(ulo::coverSource(640, 360, {0, 0, 100, 100}), (ulo::HeroRect{140, 0, 360, 360}));

@@ -33,6 +33,12 @@ void removeStaleTemporaries(const std::filesystem::path& path);
 // moved (a folder that cannot be written): the caller goes on without it, and the file stays as it is.
 [[nodiscard]] std::optional<std::filesystem::path> setAside(const std::filesystem::path& path) noexcept;
 
+// A file made new at `path` to write: exclusively (never an existing file), never through a symbolic link
+// planted under the name (another user's, in a folder others may write), mode 0600. Every file the
+// program makes from outside bytes is made here. The descriptor, or -1 with errno set (EEXIST or ELOOP
+// when something has the name).
+[[nodiscard]] int createPrivateFile(const std::filesystem::path& path) noexcept;
+
 // Removes group and other permissions from an existing file.
 void restrictToOwner(const std::filesystem::path& path);
 

@@ -53,6 +53,7 @@ class ImageDiskCache {
 
   [[nodiscard]] std::optional<std::string> read(const std::string& url);
   void write(const std::string& url, const std::string& bytes);
+  void remove(const std::string& url);
   void clear();
 
   [[nodiscard]] std::uintmax_t bytesOnDisk();

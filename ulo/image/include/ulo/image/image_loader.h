@@ -1,8 +1,9 @@
 #pragma once
 // Pictures from the network, one layer for the whole program: raw bytes fetched once (several views
-// asking for the same URL share one request) and kept in the disk cache, decoded and scaled on the
-// worker pool (decodePicture: only the kinds the service serves, within a size bound), decoded
-// pictures kept in the memory cache.
+// asking for the same URL share one request), decoded and scaled on the worker pool (decodePicture: only
+// the kinds the service serves, within a size bound, whole), then kept in the disk cache (only bytes
+// that decoded, so a picture cut short or refused is fetched again next time), decoded pictures kept in
+// the memory cache.
 // A URL that failed to load or decode fails again at once for `retryAfter`, so a broken picture is
 // not fetched over and over.
 //
@@ -66,6 +67,11 @@ class ImageLoader {
   [[nodiscard]] static Fetch defaultFetch();
 
  private:
+  struct Fetched {
+    std::string bytes;
+    bool fromDisk = false;
+  };
+  [[nodiscard]] murmel::async::Task<Fetched> fetched(std::string url);
   [[nodiscard]] bool recentlyFailed(const std::string& url);
   void fail(const std::string& url);
   static std::string key(const std::string& url, int width, int height);
@@ -73,7 +79,7 @@ class ImageLoader {
   Options options_;
   ImageMemoryCache memory_;
   std::shared_ptr<ImageDiskCache> disk_;
-  std::map<std::string, murmel::async::Promise<std::string>> inFlight_;
+  std::map<std::string, murmel::async::Promise<Fetched>> inFlight_;
   std::map<std::string, std::chrono::steady_clock::time_point> failed_;
   murmel::async::Lifetime lifetime_;
 };

@@ -26,6 +26,11 @@ inline constexpr std::uint64_t kMaxPicturePixels = 50'000'000;
 // The kind and size of `bytes`; none when the bytes are none of the served kinds.
 [[nodiscard]] std::optional<PictureHeader> readPictureHeader(std::string_view bytes);
 
+// Whether `bytes` (of `kind`) reach the picture's end: a JPEG its end-of-image marker, a PNG its IEND
+// chunk, a GIF its trailer, a WebP the length its RIFF head states. A picture cut short (a connection
+// that closed early) decodes with a grey part, and kept so it would show so for good.
+[[nodiscard]] bool reachesItsEnd(PictureKind kind, std::string_view bytes);
+
 // The GdkPixbuf loader that decodes `kind` ("jpeg", "png", "gif", "webp", "svg").
 [[nodiscard]] const char* loaderName(PictureKind kind);
 

@@ -8,6 +8,7 @@
 //   auto& changelog = container.read(currentChangelogProvider.notifier());   // the first read fetches
 //   std::optional<db::Changelog> newest = changelog.getLastChangelogData();
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,9 @@
 namespace murmel::changelog {
 
 inline constexpr const char* kUpdateServiceUrlKey = "update_service_url";
+// The largest reply of the update service that is read: a record is a few kilobytes, and a reply past
+// this fails the check instead of being held in memory.
+inline constexpr std::int64_t kMaxUpdateReplyBytes = 1 << 20;
 
 class ChangelogFormatError : public std::runtime_error {
  public:
