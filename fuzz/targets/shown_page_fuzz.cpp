@@ -3,11 +3,17 @@
 // users shared within the page, the tape read directly) and decoded whole as well. When the whole decode
 // succeeds, the shown page must decode too and give the same records, converted as the program shows
 // them (one record of each user of the page, the text read a word at a time). A difference is a fault;
-// so is a crash or a sanitizer report. The page decode alone may succeed where the whole one fails: it
-// never reads the members it passes over.
+// so is a crash or a sanitizer report.
+//
+// The page decode never reads the members it passes over, so it may keep what the whole decode cannot:
+// it may succeed where the whole one fails, and keep an entry or a quoted or retweeted tweet that the
+// whole decode leaves out (and notes in the log) for a fault in such a member. Records are compared when
+// both decodes left out the same things; the page decode leaving out anything the whole one kept is a
+// fault.
 
 #include <boost/json/serialize.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +25,7 @@
 #include <vector>
 
 #include "murmel/data/legacy_tweet_data.h"
+#include "murmel/log/logger.h"
 #include "tarvix/api_util/api_util.h"
 #include "tarvix/serializers/standard_serializers.h"
 
@@ -83,15 +90,40 @@ std::optional<std::vector<TweetApiUtils>> recordsOf(const Result<Root>& decoded,
   return tweetEntriesConverter(instructionToEntry(timeline->instructions));
 }
 
+// What the decoder left out of a reply, as it notes it in the log.
+std::vector<std::string>& leftOut() {
+  static std::vector<std::string> notes;
+  static const auto sink = murmel::log::Logger::get("tarvix.codec").addSink([](const murmel::log::Record& record) {
+    notes.push_back(record.message);
+  });
+  (void)sink;
+  return notes;
+}
+
+template <class Decode>
+std::vector<std::string> notesOf(Decode&& decode) {
+  leftOut().clear();
+  decode();
+  std::vector<std::string> notes = std::move(leftOut());
+  std::sort(notes.begin(), notes.end());
+  return notes;
+}
+
 template <class Root>
 void differential(std::string_view body, const Timeline* (*pick)(const Root&)) {
   const auto& serializers = standardSerializers();
-  const Result<Root> shownDecode = serializers.decodePage<Root>(body);
-  const Result<Root> wholeDecode = serializers.decode<Root>(body);
-  if (!wholeDecode) return;
-  if (!shownDecode) differ("the shown page does not decode", shownDecode.error().text());
-  const auto whole = recordsOf(wholeDecode, pick);
-  const auto shown = recordsOf(shownDecode, pick);
+  std::optional<Result<Root>> shownDecode;
+  std::optional<Result<Root>> wholeDecode;
+  const auto shownNotes = notesOf([&] { shownDecode.emplace(serializers.decodePage<Root>(body)); });
+  const auto wholeNotes = notesOf([&] { wholeDecode.emplace(serializers.decode<Root>(body)); });
+  if (!*wholeDecode) return;
+  if (!*shownDecode) differ("the shown page does not decode", shownDecode->error().text());
+  if (!std::includes(wholeNotes.begin(), wholeNotes.end(), shownNotes.begin(), shownNotes.end())) {
+    differ("the shown page left out what the whole decode kept");
+  }
+  if (shownNotes != wholeNotes) return;
+  const auto whole = recordsOf(*wholeDecode, pick);
+  const auto shown = recordsOf(*shownDecode, pick);
   if (whole.has_value() != shown.has_value()) differ("the timeline");
   if (!whole) return;
   // One page's users, as the program converts a page.
