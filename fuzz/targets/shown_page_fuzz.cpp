@@ -1,19 +1,17 @@
 // The fast decoder of the pages the program shows against the whole decode: each input is read as every
 // kind of tweet page the program decodes for its records alone (members no record reads passed over,
-// users shared within the page, the tape read directly) and decoded whole as well. When the whole decode
-// succeeds, the shown page must decode too and give the same records, converted as the program shows
-// them (one record of each user of the page, the text read a word at a time). A difference is a fault;
-// so is a crash or a sanitizer report.
+// users shared within the page, the tape read directly) and decoded whole as well, under the
+// sanitizers. The page decode may not fail where the whole one succeeds.
 //
-// The page decode never reads the members it passes over, so it may keep what the whole decode cannot:
-// it may succeed where the whole one fails, and keep an entry or a quoted or retweeted tweet that the
-// whole decode leaves out (and notes in the log) for a fault in such a member. Records are compared when
-// both decodes left out the same things; the page decode leaving out anything the whole one kept is a
-// fault.
+// The page decode never reads the members it passes over, so on a page with a fault in such a member it
+// keeps what the whole decode cannot (fuzzing found retweets with a card that does not decode, lost to
+// the whole decode and kept on the shown page). The records are therefore compared on the page as the
+// whole decode read it, written out again: decoded whole and as a shown page, that must give the same
+// records, converted as the program shows them (one record of each user of the page, the text read a
+// word at a time). A difference is a fault; so is a crash or a sanitizer report.
 
 #include <boost/json/serialize.hpp>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,7 +23,6 @@
 #include <vector>
 
 #include "murmel/data/legacy_tweet_data.h"
-#include "murmel/log/logger.h"
 #include "tarvix/api_util/api_util.h"
 #include "tarvix/serializers/standard_serializers.h"
 
@@ -90,40 +87,25 @@ std::optional<std::vector<TweetApiUtils>> recordsOf(const Result<Root>& decoded,
   return tweetEntriesConverter(instructionToEntry(timeline->instructions));
 }
 
-// What the decoder left out of a reply, as it notes it in the log.
-std::vector<std::string>& leftOut() {
-  static std::vector<std::string> notes;
-  static const auto sink = murmel::log::Logger::get("tarvix.codec").addSink([](const murmel::log::Record& record) {
-    notes.push_back(record.message);
-  });
-  (void)sink;
-  return notes;
-}
-
-template <class Decode>
-std::vector<std::string> notesOf(Decode&& decode) {
-  leftOut().clear();
-  decode();
-  std::vector<std::string> notes = std::move(leftOut());
-  std::sort(notes.begin(), notes.end());
-  return notes;
-}
-
 template <class Root>
 void differential(std::string_view body, const Timeline* (*pick)(const Root&)) {
   const auto& serializers = standardSerializers();
-  std::optional<Result<Root>> shownDecode;
-  std::optional<Result<Root>> wholeDecode;
-  const auto shownNotes = notesOf([&] { shownDecode.emplace(serializers.decodePage<Root>(body)); });
-  const auto wholeNotes = notesOf([&] { wholeDecode.emplace(serializers.decode<Root>(body)); });
-  if (!*wholeDecode) return;
-  if (!*shownDecode) differ("the shown page does not decode", shownDecode->error().text());
-  if (!std::includes(wholeNotes.begin(), wholeNotes.end(), shownNotes.begin(), shownNotes.end())) {
-    differ("the shown page left out what the whole decode kept");
+  const Result<Root> shownDecode = serializers.decodePage<Root>(body);
+  const Result<Root> wholeDecode = serializers.decode<Root>(body);
+  if (!wholeDecode) return;
+  if (!shownDecode) differ("the shown page does not decode", shownDecode.error().text());
+  std::string written;
+  try {
+    written = serializers.encode<Root>(*wholeDecode);
+  } catch (const CodecError&) {
+    return;  // a value that cannot be written out (none the service sends)
   }
-  if (shownNotes != wholeNotes) return;
-  const auto whole = recordsOf(*wholeDecode, pick);
-  const auto shown = recordsOf(*shownDecode, pick);
+  const Result<Root> wholeAgain = serializers.decode<Root>(written);
+  if (!wholeAgain) return;  // a fault of the writer, not of the fast decoder
+  const Result<Root> shownAgain = serializers.decodePage<Root>(written);
+  if (!shownAgain) differ("the whole decode written out does not decode as a shown page", shownAgain.error().text());
+  const auto whole = recordsOf(wholeAgain, pick);
+  const auto shown = recordsOf(shownAgain, pick);
   if (whole.has_value() != shown.has_value()) differ("the timeline");
   if (!whole) return;
   // One page's users, as the program converts a page.
