@@ -105,8 +105,10 @@ std::string session(const std::vector<std::pair<std::string, std::optional<std::
       {"userFeatures", R"({"mediatool_studio_library":false,"other":1})"},
       {"user_id", R"("12")"},
   };
-  for (const auto& [key, value] : changes) {
-    std::erase_if(members, [&](const auto& m) { return m.first == key; });
+  for (const auto& change : changes) {
+    // clang 14 (the sanitizer build) cannot capture a structured binding in a lambda.
+    const auto& [key, value] = change;
+    std::erase_if(members, [&change](const auto& m) { return m.first == change.first; });
     if (value) members.emplace_back(key, *value);
   }
   std::string json = "{";

@@ -204,7 +204,7 @@ TEST(ImageFetch, SendsNoCookiesOrTokens) {
   ImageLoader::Fetch fetch = ImageLoader::defaultFetch();
   const std::string bytes = murmel::testing::runSync(fetch(service.url("/media/a.png")));
   EXPECT_EQ(bytes, picture.body);
-  const murmel::testing::RecordedRequest& request = service.requests().back();
+  const murmel::testing::RecordedRequest request = service.requests().back();
   EXPECT_EQ(request.path, "/media/a.png");
   EXPECT_EQ(request.header("cookie"), std::nullopt);
   EXPECT_EQ(request.header("authorization"), std::nullopt);

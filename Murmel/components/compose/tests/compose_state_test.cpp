@@ -116,13 +116,13 @@ TEST(AttachmentRules, EqualityComparesMediaInOrderAndIgnoresNothingElse) {
 
 TEST(PostButtonAndCounter, BlankTextNeedsMediaAndLongTextStaysPostable) {
   struct Case {
-    const char* text;
+    std::string text;
     bool withPicture;
     bool enabled;
   };
   const std::vector<Case> cases = {
       {"", false, false},           {" \n\t \n", false, false}, {"\u00A0\u3000", false, false},
-      {"", true, true},             {"  hi  ", false, true},    {std::string(300, 'a').c_str(), false, true},
+      {"", true, true},             {"  hi  ", false, true},    {std::string(300, 'a'), false, true},
   };
   for (const auto& c : cases) {
     ComposeState s = c.withPicture ? attached({"a.png"}, MediaType::image) : ComposeState{};
