@@ -264,8 +264,10 @@ TEST_F(PageThemeTest, EveryOpenPageFollowsAChangeOfThemeAsIfOpenedInIt) {
     if (kLeftOut.contains(route.name)) continue;
     SCOPED_TRACE(route.name);
     const std::string name = "theme-follow-" + route.name;
-    brightness->change(ulo::Brightness::light);
+    // Both themes in the same spacing and text size: those a page lays itself out with when it is made.
+    container->read(lightThemeProvider.notifier()).set(testing::builtInLightTheme());
     container->read(darkThemeProvider.notifier()).set(testing::builtInDarkTheme());
+    brightness->change(ulo::Brightness::light);
     open(route);
     settled(name + "-light.png");
 
