@@ -63,7 +63,6 @@ void TweetDetailHeader::setParent(const LegacyTweetData* parent) {
   }
   const auto& spacing = spacingOf(theme_);
   tweet::TweetCardOptions options;
-  options.theme = &theme_;
   auto* card = Gtk::manage(new tweet::TweetCard(container_, *parent, options));
   card->set_margin_start(px(spacing.base));
   card->set_margin_end(px(spacing.base));
@@ -88,7 +87,6 @@ TweetDetailCard::TweetDetailCard(state::ProviderContainer& container, const ulo:
   config_ = getDetailBottomActionButtonConfigBykDefaultTweetCardConfig(
       container.read(generalPreferencesProvider).listBottomActionButton);
   tweet::TweetCardOptions options;
-  options.theme = &theme;
   options.config = &config_;
   options.createDelegates = [](const LegacyTweetData& shown) {
     tweet::TweetDelegates delegates = tweet::defaultTweetDelegates(shown);
@@ -108,7 +106,6 @@ TweetDetailContent::TweetDetailContent(state::ProviderContainer& container, cons
                                        LegacyTweetData tweet)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(theme), tweet_(std::move(tweet)) {
   tweet::TweetListOptions options;
-  options.card.theme = &theme_;
   list_ = Gtk::manage(new tweet::TweetList(container_, {}, options));
   header_ = Gtk::manage(new TweetDetailHeader(container_, theme_, tweet_));
   card_ = Gtk::manage(new TweetDetailCard(container_, theme_, tweet_));

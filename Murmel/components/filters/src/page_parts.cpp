@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <glibmm/markup.h>
 #include <gtkmm/button.h>
-#include <gtkmm/cssprovider.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
@@ -13,32 +12,6 @@
 #include "ulo/widgets/page_frame.h"
 
 namespace murmel::filters {
-
-void installFilterPagesCss(const ulo::ThemeData& t) {
-  static Glib::RefPtr<Gtk::CssProvider> provider;  // one style sheet of the screen, replaced per theme
-  const auto& s = t.colorScheme;
-  const double radius = ulo::UloShapeThemeExtension::shape(t).radius();
-  const std::string sheet = fmt::format(
-      ".filter-outline {{ border: 1px solid {divider}; border-radius: {r}px; }}\n"
-      ".filter-outline.card {{ background-color: transparent; }}\n"
-      ".filter-card {{ background-color: {card}; border: 1px solid transparent; border-radius: {r}px; }}\n"
-      ".filter-card:hover {{ background-image: linear-gradient({hover}, {hover}); }}\n"
-      ".filter-card.selected {{ border-color: {primary}; }}\n"
-      ".filter-card.broken {{ border-color: {error}; }}\n"
-      "label.filter-secondary, .filter-secondary label {{ color: {secondary}; }}\n"
-      "label.filter-error, image.filter-error, .filter-error label, .filter-error image {{ color: {error}; }}\n"
-      "label.filter-error-text {{ color: {error}; font-size: 12px; }}\n"
-      "label.filter-counter {{ font-size: 12px; }}\n"
-      "entry.filter-field {{ border: 1px solid {divider}; border-radius: 4px; }}\n"
-      "entry.filter-field.invalid {{ border-color: {error}; }}\n"
-      "button.filter-sheet-row {{ border-radius: {r}px; }}\n",
-      fmt::arg("divider", ulo::cssColor(t.dividerColor)), fmt::arg("r", radius),
-      fmt::arg("card", ulo::cssColor(t.cardTheme.color)),
-      fmt::arg("hover", ulo::cssColor(s.onBackground.withOpacity(0.04))),
-      fmt::arg("primary", ulo::cssColor(s.primary)), fmt::arg("secondary", ulo::cssColor(s.secondary)),
-      fmt::arg("error", ulo::cssColor(s.error)));
-  ulo::loadScreenStyleSheet(provider, sheet);
-}
 
 std::string secondarySpan(const ulo::ThemeData& theme, const std::string& text) {
   const ulo::Color c = theme.colorScheme.secondary;

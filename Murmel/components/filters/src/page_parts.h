@@ -14,10 +14,6 @@
 
 namespace murmel::filters {
 
-// The pages' own classes: "filter-outline" (a border in the divider colour), "filter-card" (the card
-// colour, a 1 px border, in the primary colour with "selected"), "filter-secondary", "filter-error".
-void installFilterPagesCss(const ulo::ThemeData& theme);
-
 // Markup of `text` in the theme's secondary colour.
 [[nodiscard]] std::string secondarySpan(const ulo::ThemeData& theme, const std::string& text);
 

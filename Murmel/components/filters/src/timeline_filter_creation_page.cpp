@@ -30,7 +30,6 @@ TimelineFilterCreation::TimelineFilterCreation(state::ProviderContainer& contain
       initial_(initialTimelineFilter.value_or(timeline::TimelineFilter::empty())),
       editsExisting_(initialTimelineFilter.has_value()),
       onSaved_(std::move(onSaved)) {
-  installFilterPagesCss(theme_);
   get_style_context()->add_class("timeline-filter-creation");
   const auto& s = ulo::UloSpacingThemeExtension::spacing(theme_);
 

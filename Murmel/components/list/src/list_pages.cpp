@@ -1,6 +1,5 @@
 #include "murmel/list/list_pages.h"
 
-#include <fmt/format.h>
 #include <glibmm/main.h>
 #include <gtkmm/label.h>
 
@@ -10,7 +9,6 @@
 #include "murmel/l10n/s.h"
 #include "murmel/startup/theme_providers.h"
 #include "murmel/tweet/tweet_card.h"
-#include "ulo/color/color.h"
 #include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/sliver/spaced_items.h"
@@ -29,13 +27,6 @@ Gtk::Label* oneLine(const std::string& text, const std::string& style) {
   label->set_ellipsize(Pango::ELLIPSIZE_END);
   label->set_single_line_mode(true);
   return label;
-}
-
-void installListCss(const ulo::ThemeData& t) {
-  static Glib::RefPtr<Gtk::CssProvider> provider;  // one style sheet of the screen, replaced per theme
-  const std::string sheet = fmt::format(".list-pin-on {{ color: {}; }}\n.list-pin-off {{ opacity: 0.35; }}\n",
-                                        ulo::cssColor(t.colorScheme.primary));
-  ulo::loadScreenStyleSheet(provider, sheet);
 }
 
 }  // namespace
@@ -118,7 +109,6 @@ ListShowPage::ListShowPage(state::ProviderContainer& container, const ulo::Theme
       userId_(std::move(userId)),
       onListSelected_(std::move(onListSelected)) {
   get_style_context()->add_class("list-show-page");
-  installListCss(*theme_);
   const double base = ulo::UloSpacingThemeExtension::spacing(*theme_).base;
   list_ = Gtk::manage(new ulo::LazySliverView([this](std::size_t i) { return item(i); }, 96));
   auto* top = Gtk::manage(new Gtk::Box());

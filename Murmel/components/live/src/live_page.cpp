@@ -1,6 +1,5 @@
 #include "murmel/live/live_page.h"
 
-#include <fmt/format.h>
 #include <algorithm>
 #include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
@@ -15,7 +14,6 @@
 #include "murmel/log/logger.h"
 #include "murmel/startup/theme_providers.h"
 #include "murmel/tweet/tweet_card.h"
-#include "ulo/color/color.h"
 #include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/sliver/spaced_items.h"
@@ -32,24 +30,6 @@ int px(double v) { return static_cast<int>(v + 0.5); }
 
 log::Logger& logger() { return log::Logger::get("LiveNotifier"); }
 
-void installLiveCss(const ulo::ThemeData& t) {
-  static Glib::RefPtr<Gtk::CssProvider> provider;  // one style sheet of the screen, replaced per theme
-  const auto& s = t.colorScheme;
-  const std::string sheet = fmt::format(
-      ".live-card {{ padding: 16px; }}\n"
-      ".live-pill {{ background-color: rgba(33,150,243,0.10); border-radius: 20px; padding: 6px 12px; }}\n"
-      ".live-pill label {{ font-weight: 700; }}\n"
-      ".live-title {{ font-size: 16px; font-weight: 500; }}\n"
-      ".live-control, .live-control image {{ color: {primary}; }}\n"
-      ".live-error {{ color: {error}; }}\n"
-      ".video-popup-frame {{ background-color: #000000; }}\n"
-      ".video-popup-status {{ color: #ffffff; background-color: rgba(0,0,0,0.6); border-radius: 12px; padding: 12px 16px; }}\n"
-      ".video-popup-buttons button, .video-popup-buttons image {{ color: #ffffff; }}\n"
-      ".video-popup-buttons button {{ background-color: rgba(0,0,0,0.55); border-radius: 9999px; }}\n",
-      fmt::arg("primary", ulo::cssColor(s.primary)), fmt::arg("error", ulo::cssColor(s.error)));
-  ulo::loadScreenStyleSheet(provider, sheet);
-}
-
 Gtk::Button* iconButton(ulo::UloIcon icon, int size, const std::string& tooltip, std::function<void()> onClick) {
   auto* button = Gtk::manage(new Gtk::Button());
   button->add(*ulo::makeIcon(icon, size));
@@ -61,9 +41,8 @@ Gtk::Button* iconButton(ulo::UloIcon icon, int size, const std::string& tooltip,
 
 }  // namespace
 
-VideoPopup::VideoPopup(state::ProviderContainer& container, const ulo::ThemeData& theme, std::string address)
+VideoPopup::VideoPopup(state::ProviderContainer& container, std::string address)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 10), container_(container), address_(std::move(address)) {
-  installLiveCss(theme);
   set_name("video-popup");
   set_can_focus(true);
   frame_.set_shadow_type(Gtk::SHADOW_NONE);
@@ -158,11 +137,10 @@ VideoPopup::~VideoPopup() {
   if (player_) player_->stop();
 }
 
-VideoPopup* VideoPopup::open(state::ProviderContainer& container, const ulo::ThemeData& theme, Gtk::Widget& from,
-                             const std::string& address) {
+VideoPopup* VideoPopup::open(state::ProviderContainer& container, Gtk::Widget& from, const std::string& address) {
   ulo::UloDialogHost* host = ulo::UloDialogHost::of(from);
   if (host == nullptr) return nullptr;
-  auto* popup = Gtk::manage(new VideoPopup(container, theme, address));
+  auto* popup = Gtk::manage(new VideoPopup(container, address));
   // As wide as the window allows, up to 720, in 16:9.
   const int room = from.get_toplevel()->get_allocated_width() - 96;
   const int width = std::clamp(room, 240, 720);
@@ -318,22 +296,20 @@ void LiveListCard::togglePlay() {
   starting_ = true;
   auto& notifier = container_.read(liveProvider.notifier());
   state::ProviderContainer* container = &container_;
-  const ulo::ThemeData* theme = &theme_;
   const bool broadcast = item_.broadcast;
   std::weak_ptr<int> alive = alive_;
   notifier.tasks().start(notifier.start(item_.id, broadcast),
-                         [this, container, theme, broadcast, alive](async::Outcome<LiveStart> outcome) {
+                         [this, container, broadcast, alive](async::Outcome<LiveStart> outcome) {
                            if (alive.expired()) return;
                            starting_ = false;
                            if (!outcome.ok() || !outcome.value().ok() || !broadcast) return;
-                           VideoPopup::open(*container, *theme, *this, outcome.value().address);
+                           VideoPopup::open(*container, *this, outcome.value().address);
                          });
 }
 
 LivePage::LivePage(state::ProviderContainer& container, const ulo::ThemeData& theme)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(std::make_shared<const ulo::ThemeData>(theme)) {
   get_style_context()->add_class("live-page");
-  installLiveCss(*theme_);
   const double base = ulo::UloSpacingThemeExtension::spacing(*theme_).base;
   list_ = Gtk::manage(new ulo::LazySliverView([this](std::size_t i) { return item(i); }, 140));
   auto* top = Gtk::manage(new Gtk::Box());

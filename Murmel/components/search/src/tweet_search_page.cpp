@@ -32,7 +32,6 @@ TweetSearchPage::TweetSearchPage(state::ProviderContainer& container, const ulo:
   get_style_context()->add_class("tweet-search-page");
   const auto& s = ulo::UloSpacingThemeExtension::spacing(theme_);
   tweet::TweetListOptions o;
-  o.card.theme = &theme_;
   list_ = Gtk::manage(new tweet::TweetList(container_, {}, std::move(o)));
   list_->addTrailingSliver(stateSliver_);
   stateSliver_.show();

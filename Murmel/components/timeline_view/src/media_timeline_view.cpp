@@ -1,6 +1,5 @@
 #include "murmel/timeline_view/media_timeline_view.h"
 
-#include <gtkmm/cssprovider.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/gesturelongpress.h>
 #include <gtkmm/overlay.h>
@@ -16,7 +15,6 @@
 #include "murmel/video_player/media_views.h"
 #include "murmel/video_player/tweet_video.h"
 #include "murmel/video_player/video_media.h"
-#include "ulo/color/color.h"
 #include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/image/hero.h"
@@ -30,20 +28,6 @@ namespace murmel::timeline_view {
 namespace {
 
 int px(double v) { return static_cast<int>(v + 0.5); }
-
-// The tiles' marks: the play sign white on a dark disc, readable over any picture; the sensitive cover
-// opaque in the theme's primary colour, as on the cards.
-void installMediaGridCss(const ulo::ThemeData& t) {
-  static Glib::RefPtr<Gtk::CssProvider> provider;  // one style sheet of the screen, replaced per theme
-  const std::string radius = std::to_string(px(ulo::UloShapeThemeExtension::shape(t).radius()));
-  const std::string sheet =
-      ".media-grid-play { color: #ffffff; background-color: rgba(0, 0, 0, 0.45); border-radius: 9999px; "
-      "padding: 12px; -gtk-icon-shadow: none; }\n"
-      ".media-grid .sensitive-cover { background-color: " + ulo::cssColor(t.colorScheme.primary.withOpacity(0.96)) +
-      "; border-radius: " + radius + "px; }\n"
-      ".media-grid .sensitive-cover label { color: " + ulo::cssColor(t.colorScheme.onPrimary) + "; }\n";
-  ulo::loadScreenStyleSheet(provider, sheet);
-}
 
 // The still picture of a picture tile (not of a covered or playing one).
 ulo::BrindleImage* stillOfTile(Gtk::Widget& tile) {
@@ -148,7 +132,6 @@ MediaTimeline::MediaTimeline(state::ProviderContainer& container, const ulo::The
       source_(std::move(source)) {
   get_style_context()->add_class("media-timeline");
   const auto& spacing = ulo::UloSpacingThemeExtension::spacing(*theme_);
-  installMediaGridCss(*theme_);
   view_ = Gtk::manage(new ulo::LazySliverView([](std::size_t) { return std::unique_ptr<Gtk::Widget>(); }));
   for (Gtk::Widget* sliver : beginSlivers) view_->addLeadingSliver(*sliver);
   grid_ = Gtk::manage(new MediaGrid(*view_, spacing.small, [this](std::size_t i) { return tile(i); }));

@@ -55,7 +55,6 @@ TimelineView::TimelineView(state::ProviderContainer& container, const ulo::Theme
   const auto& spacing = ulo::UloSpacingThemeExtension::spacing(*theme_);
 
   tweet::TweetListOptions listOptions;
-  listOptions.card.theme = theme_.get();
   // Cards are built on a later turn behind placeholders of their last height, unless the user turned it off.
   listOptions.deferredBuild = container_.read(generalPreferencesProvider).timeLinePerformanceMode;
   listOptions.onLayout = [this](std::size_t first, std::size_t) { onLayoutFinished(first); };

@@ -2,6 +2,7 @@
 
 #include <gtkmm/image.h>
 
+#include "murmel/settings/theme_providers.h"
 #include "murmel/app_router/routes.h"
 #include "murmel/async/crash.h"
 #include "murmel/log/logger.h"
@@ -55,12 +56,16 @@ void defaultOnUrlLongPress(ViewRef ref, const ulo::TextEntity& link, const ulo::
   showLinkSheet(ref, theme, linkTarget(link));
 }
 
-void setDefaultTextHandlers(ulo::TwitterTextOptions& options, ViewRef ref, const ulo::ThemeData& theme) {
+// The link sheet opens in the program's theme of the moment, not in the one the text was made in.
+void setDefaultTextHandlers(ulo::TwitterTextOptions& options, ViewRef ref, const ulo::ThemeData& /*theme*/) {
   options.onHashtagTap = [&ref](const ulo::TextEntity& e) { defaultOnHashtagTap(ref, e); };
   options.onCashtagTap = options.onHashtagTap;
   options.onUserMentionTap = [&ref](const ulo::TextEntity& e) { defaultOnUserMentionTap(ref, e); };
   options.onUrlTap = [&ref](const ulo::TextEntity& e) { defaultOnUrlTap(ref, e); };
-  options.onUrlLongPress = [&ref, &theme](const ulo::TextEntity& e) { defaultOnUrlLongPress(ref, e, theme); };
+  // The theme is read when the sheet opens: a change of theme since the text was made replaced it.
+  options.onUrlLongPress = [&ref](const ulo::TextEntity& e) {
+    defaultOnUrlLongPress(ref, e, ref.read(brindleThemeProvider).themeData());
+  };
 }
 
 std::vector<LinkSheetEntry> linkSheetEntries(const std::string& url) {

@@ -20,7 +20,9 @@
 #include "murmel/services/overlay_host.h"
 #include "murmel/services/picture_loader.h"
 #include "murmel/services/time_ticker.h"
+#include "murmel/settings/theme_providers.h"
 #include "murmel/tweet/box_layout.h"
+#include "card_theme.h"
 #include "catalogue_text.h"
 #include "murmel/tweet/glyph_button.h"
 #include "murmel/tweet/media_delegates.h"
@@ -105,13 +107,16 @@ double workAreaHeight(const Gtk::Widget& widget) {
   return area.get_height() > 0 ? area.get_height() : kFallback;
 }
 
+// The card's theme when it is used (a menu opened, a cover drawn), not when the card was built.
+using ThemeRead = std::function<const ulo::ThemeData&()>;
+
 class MediaBlock : public Gtk::Container {
  public:
   // `player`: the video or GIF view that stands in place of its still picture.
-  MediaBlock(ulo::ImageLoader& loader, const LegacyTweetData& tweet, const ulo::ThemeData& theme, bool covered,
+  MediaBlock(ulo::ImageLoader& loader, const LegacyTweetData& tweet, ThemeRead theme, bool covered,
              bool cropImage, Gtk::Widget* player = nullptr)
-      : tweet_(tweet), radius_(ulo::UloShapeThemeExtension::shape(theme).radius()), covered_(covered),
-        cropImage_(cropImage), primary_(theme.colorScheme.primary), onPrimary_(theme.colorScheme.onPrimary) {
+      : tweet_(tweet), radius_(ulo::UloShapeThemeExtension::shape(theme()).radius()), covered_(covered),
+        cropImage_(cropImage), theme_(std::move(theme)) {
     set_has_window(false);
     if (player != nullptr) {
       player->set_parent(*this);
@@ -280,7 +285,8 @@ class MediaBlock : public Gtk::Container {
     }
   }
   void drawCover(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h) {
-    cr->set_source_rgba(primary_.red() / 255.0, primary_.green() / 255.0, primary_.blue() / 255.0, 0.96);
+    const ulo::ColorScheme& scheme = theme_().colorScheme;
+    cr->set_source_rgba(scheme.primary.red() / 255.0, scheme.primary.green() / 255.0, scheme.primary.blue() / 255.0, 0.96);
     cr->paint();
     const auto icons = Gtk::IconTheme::get_default();
     Glib::RefPtr<Gdk::Pixbuf> icon;
@@ -288,7 +294,7 @@ class MediaBlock : public Gtk::Container {
       Gtk::IconInfo info = icons->lookup_icon("view-conceal-symbolic", 48, Gtk::ICON_LOOKUP_FORCE_SIZE);
       bool symbolic = false;
       if (info) {
-        const Gdk::RGBA fg(css(onPrimary_, 1));
+        const Gdk::RGBA fg(css(scheme.onPrimary, 1));
         icon = info.load_symbolic(fg, fg, fg, fg, symbolic);
       }
     } catch (...) {
@@ -304,7 +310,7 @@ class MediaBlock : public Gtk::Container {
   bool covered_;
   bool cropImage_;
   bool playing_ = false;
-  ulo::Color primary_, onPrimary_;
+  ThemeRead theme_;  // the cover takes its colours when drawn
   std::vector<Gtk::Widget*> children_;
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };
@@ -337,7 +343,8 @@ using LiveUpdate = std::function<void(const LegacyTweetData&)>;
 
 struct BuildContext {
   state::ProviderContainer& container;
-  const ulo::ThemeData& theme;
+  const ulo::ThemeData& theme;  // while the body is built
+  ThemeRead readTheme;
   const TweetCardOptions& options;
   const TweetCardSettings& settings;  // with the card's own options applied
   bool* revealed = nullptr;  // the card's sensitive media were uncovered: they stay so through rebuilds
@@ -459,8 +466,8 @@ BoxLayout actionsRow(const BuildContext& c, const LegacyTweetData& t, const Twee
       case A::retweet: {
         // Retweet (or undo) and quote are offered in a menu under the button, for the tweet as it is then.
         auto* button = Gtk::manage(new ActionButton(ulo::UloIcon::retweet, iconSize, "retweet", nullptr));
-        button->setTap([button, &ref, &theme = c.theme, t, d](bool) {
-          showRetweetMenu(*button, ref, theme, currentOf(ref, t), d);
+        button->setTap([button, &ref, theme = c.readTheme, t, d](bool) {
+          showRetweetMenu(*button, ref, theme(), currentOf(ref, t), d);
         });
         b = button;
         break;
@@ -475,8 +482,8 @@ BoxLayout actionsRow(const BuildContext& c, const LegacyTweetData& t, const Twee
         break;
       case A::share: {
         auto* button = Gtk::manage(new ActionButton(ulo::UloIcon::share, iconSize, "", nullptr));
-        button->setTap([button, &ref, &theme = c.theme, t, d](bool) {
-          showShareMenu(*button, ref, theme, currentOf(ref, t), d);
+        button->setTap([button, &ref, theme = c.readTheme, t, d](bool) {
+          showShareMenu(*button, ref, theme(), currentOf(ref, t), d);
         });
         b = button;
         break;
@@ -593,9 +600,9 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
     button->set_margin_end(static_cast<int>(s.inner / 2));
     button->set_size_request(40, -1);
     button->set_opacity(0.6);
-    button->signal_clicked().connect([button, &ref, &theme = c.theme, d, t, user = signedInOf(c)] {
+    button->signal_clicked().connect([button, &ref, theme = c.readTheme, d, t, user = signedInOf(c)] {
       // The sheet offers what holds now (a like or bookmark may have changed since the card was built).
-      if (OverlayHost* host = overlayHostOf(*button)) showTweetActionsBottomSheet(*host, ref, theme, d, currentOf(ref, t), user);
+      if (OverlayHost* host = overlayHostOf(*button)) showTweetActionsBottomSheet(*host, ref, theme(), d, currentOf(ref, t), user);
     });
     header.add(*button);
   }
@@ -718,7 +725,7 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
     player = Gtk::manage(new TweetVideoView(ref, media, std::move(o)));
   }
   const bool revealed = c.revealed != nullptr && *c.revealed;
-  auto* block = Gtk::manage(new MediaBlock(*ref.read(pictureLoaderProvider), t, c.theme,
+  auto* block = Gtk::manage(new MediaBlock(*ref.read(pictureLoaderProvider), t, c.readTheme,
                                            c.settings.hidePossiblySensitive && !revealed, c.settings.cropImage, player));
   events->set_visible_window(false);
   events->set_name("tweet-media");
@@ -909,6 +916,10 @@ Gtk::Widget* cardContent(const BuildContext& c, const LegacyTweetData& t, const 
 
 }  // namespace
 
+const ulo::ThemeData& cardTheme(state::ProviderContainer& container, const TweetCardOptions& options) {
+  return options.theme != nullptr ? *options.theme : container.read(brindleThemeProvider).themeData();
+}
+
 int threadLineX(const ulo::ThemeData& theme) {
   // The card's inner margin, then half the author's picture (its radius is 20 on a list card).
   return static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme).base) + 20;
@@ -1020,7 +1031,8 @@ void TweetCard::rebuild() {
   if (options_.listBottomActionButton) settings.listBottomActionButton = *options_.listBottomActionButton;
   TweetCardConfig config = effectiveCardConfig(base, settings.listBottomActionButton);
   if (options_.contentOnly) config = withoutControls(config);
-  const auto spacing = ulo::UloSpacingThemeExtension::spacing(*options_.theme);
+  const ulo::ThemeData& theme = cardTheme(container_, options_);
+  const auto spacing = ulo::UloSpacingThemeExtension::spacing(theme);
   // The keyboard focus on an action button moves to the same action in the new body.
   std::optional<TweetCardActionElement> focused;
   for (const auto& [action, button] : actionButtons_) {
@@ -1033,7 +1045,8 @@ void TweetCard::rebuild() {
     remove();
     delete old;  // at once: its relative times stop ticking with it
   }
-  BuildContext context{container_, *options_.theme, options_, settings, &revealed_, &updates_, &actionButtons_};
+  BuildContext context{container_, theme, [this]() -> const ulo::ThemeData& { return cardTheme(container_, options_); },
+                       options_, settings, &revealed_, &updates_, &actionButtons_};
   body_ = cardContent(context, t, delegates_, {spacing.base, spacing.small}, config);
   shownInBody_ = t;
   if (auto accessible = get_accessible()) {
@@ -1065,19 +1078,21 @@ bool TweetCard::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const bool drawn = ulo::DeferredStyleBox::on_draw(cr);
   // The focus ring of the theme's sheet (an event box draws none of its own), over the content.
   if (has_visible_focus()) get_style_context()->render_focus(cr, 0, 0, get_allocated_width(), get_allocated_height());
-  const double line = threadLineX(*options_.theme);
+  if (!options_.threadAbove && !options_.threadBelow) return drawn;
+  const ulo::ThemeData& theme = cardTheme(container_, options_);
+  const double line = threadLineX(theme);
   const double gap = 4;  // the line stops short of what it joins
   // Down from the edge to the author's picture; the text runs under the picture, so the line leaves
   // the card above below its last row, never across its text.
   if (options_.threadAbove && avatar_ != nullptr && avatar_->get_mapped()) {
     int x = 0, top = 0;
-    if (avatar_->translate_coordinates(*this, 0, 0, x, top)) drawThreadLine(cr, *options_.theme, line, 0, top - gap);
+    if (avatar_->translate_coordinates(*this, 0, 0, x, top)) drawThreadLine(cr, theme, line, 0, top - gap);
   }
   if (options_.threadBelow && body_ != nullptr) {
     const auto rows = dynamic_cast<Gtk::Container*>(body_)->get_children();
     int x = 0, last = 0;
     if (!rows.empty() && rows.back()->translate_coordinates(*this, 0, rows.back()->get_allocated_height(), x, last)) {
-      drawThreadLine(cr, *options_.theme, line, last + gap / 2, get_allocated_height());
+      drawThreadLine(cr, theme, line, last + gap / 2, get_allocated_height());
     }
   }
   return drawn;

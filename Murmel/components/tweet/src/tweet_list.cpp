@@ -8,6 +8,8 @@
 #include "ulo/sliver/spaced_items.h"
 #include "ulo/theme/theme_extensions.h"
 
+#include "card_theme.h"
+
 namespace murmel::tweet {
 namespace {
 
@@ -42,7 +44,7 @@ TweetList::TweetList(state::ProviderContainer& container, std::vector<data::Lega
       container_(container),
       tweets_(std::move(tweets)),
       options_(std::move(options)) {
-  const double base = ulo::UloSpacingThemeExtension::spacing(*options_.card.theme).base;
+  const double base = ulo::UloSpacingThemeExtension::spacing(cardTheme(container_, options_.card)).base;
   top_.set_size_request(-1, static_cast<int>(base));
   bottom_.set_size_request(-1, static_cast<int>(base));
   for (Gtk::Widget* sliver : options_.beginSlivers) addLeadingSliver(*sliver);
@@ -115,7 +117,7 @@ void TweetList::updateTweets(std::vector<data::LegacyTweetData> tweets) {
 }
 
 std::unique_ptr<Gtk::Widget> TweetList::item(std::size_t index) {
-  const double base = ulo::UloSpacingThemeExtension::spacing(*options_.card.theme).base;
+  const double base = ulo::UloSpacingThemeExtension::spacing(cardTheme(container_, options_.card)).base;
   const auto entry = ulo::entryOfItem(index);
   // Two tweets of one conversation, one after the other, are joined as a thread.
   const auto joined = [this](std::size_t upper) {
@@ -125,8 +127,9 @@ std::unique_ptr<Gtk::Widget> TweetList::item(std::size_t index) {
     auto gap = std::make_unique<Gtk::DrawingArea>();
     gap->set_size_request(-1, static_cast<int>(base));
     if (joined(index / 2)) {
-      gap->signal_draw().connect([gap = gap.get(), theme = options_.card.theme, base](const Cairo::RefPtr<Cairo::Context>& cr) {
-        drawThreadLine(cr, *theme, base + threadLineX(*theme), 0, gap->get_allocated_height());
+      gap->signal_draw().connect([this, gap = gap.get(), base](const Cairo::RefPtr<Cairo::Context>& cr) {
+        const ulo::ThemeData& theme = cardTheme(container_, options_.card);
+        drawThreadLine(cr, theme, base + threadLineX(theme), 0, gap->get_allocated_height());
         return false;
       });
     }

@@ -1,4 +1,3 @@
-#include <fmt/format.h>
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/eventbox.h>
 #include <glibmm/main.h>
@@ -13,7 +12,6 @@
 #include "murmel/tweet/tweet_delegates.h"
 #include "murmel/user/user_page.h"
 #include "murmel/user_rows/user_rows.h"
-#include "ulo/color/color.h"
 #include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/text/twitter_text.h"
@@ -43,22 +41,6 @@ class BannerBox : public Gtk::Box {
     minimum = natural = heightFor(width);
   }
 };
-
-void installUserPageCss(const ulo::ThemeData& t) {
-  static Glib::RefPtr<Gtk::CssProvider> provider;  // one style sheet of the screen, replaced per theme
-  const auto& s = t.colorScheme;
-  const std::string sheet = fmt::format(
-      ".user-page-banner {{ background-color: {tint}; }}\n"
-      ".user-page-avatar {{ background-color: {bg}; border-radius: 9999px; box-shadow: 0 0 0 1px {primary}; }}\n"
-      ".user-page-tone-error, .user-page-tone-error label {{ color: {error}; }}\n"
-      ".user-page-tone-plain, .user-page-tone-plain label, .user-page-tone-plain image {{ color: {onBg}; }}\n"
-      ".user-page-badge {{ color: {primary}; }}\n"
-      ".user-page-link label {{ color: {secondary}; font-weight: 700; }}\n",
-      fmt::arg("tint", ulo::cssColor(s.primary.withOpacity(0.18))), fmt::arg("bg", ulo::cssColor(s.background)),
-      fmt::arg("primary", ulo::cssColor(s.primary)), fmt::arg("error", ulo::cssColor(s.error)),
-      fmt::arg("onBg", ulo::cssColor(s.onBackground)), fmt::arg("secondary", ulo::cssColor(s.secondary)));
-  ulo::loadScreenStyleSheet(provider, sheet);
-}
 
 void setTone(Gtk::Widget& w, LabelTone tone) {
   auto style = w.get_style_context();
@@ -102,7 +84,6 @@ UserPageHeader::UserPageHeader(state::ProviderContainer& container, const ulo::T
                                const UserPageData& page, bool ownPage)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(theme), screenName_(page.user.screenName),
       own_(ownPage) {
-  installUserPageCss(theme_);
   get_style_context()->add_class("user-page-header");
   const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme_);
   const int base = px(spacing.base);

@@ -1,5 +1,6 @@
 #include "murmel/theme/brindle_theme_css.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -73,9 +74,74 @@ std::string themeRules(const BrindleTheme& theme, std::string* scaffold) {
   return out;
 }
 
+// The screens' own classes, above the theme's rules (the window loads them apart, one priority higher):
+// a new theme restyles every open screen with them.
+void screenRules(std::string& out, const ulo::ThemeData& t) {
+  const auto& s = t.colorScheme;
+  const double radius = ulo::UloShapeThemeExtension::shape(t).radius();
+  // The user page: the banner's tint, the page-coloured ring around the picture, the relationship
+  // buttons' tones, the verified badge and the profile's links.
+  fmt::format_to(
+      std::back_inserter(out),
+      ".user-page-banner {{ background-color: {tint}; }}\n"
+      ".user-page-avatar {{ background-color: {bg}; border-radius: 9999px; box-shadow: 0 0 0 1px {primary}; }}\n"
+      ".user-page-tone-error, .user-page-tone-error label {{ color: {error}; }}\n"
+      ".user-page-tone-plain, .user-page-tone-plain label, .user-page-tone-plain image {{ color: {onBg}; }}\n"
+      ".user-page-badge {{ color: {primary}; }}\n"
+      ".user-page-link label {{ color: {secondary}; font-weight: 700; }}\n"
+      // A list's pin.
+      ".list-pin-on {{ color: {primary}; }}\n"
+      ".list-pin-off {{ opacity: 0.35; }}\n"
+      // The live page and its video.
+      ".live-card {{ padding: 16px; }}\n"
+      ".live-pill {{ background-color: rgba(33,150,243,0.10); border-radius: 20px; padding: 6px 12px; }}\n"
+      ".live-pill label {{ font-weight: 700; }}\n"
+      ".live-title {{ font-size: 16px; font-weight: 500; }}\n"
+      ".live-control, .live-control image {{ color: {primary}; }}\n"
+      ".live-error {{ color: {error}; }}\n"
+      ".video-popup-frame {{ background-color: #000000; }}\n"
+      ".video-popup-status {{ color: #ffffff; background-color: rgba(0,0,0,0.6); border-radius: 12px; "
+      "padding: 12px 16px; }}\n"
+      ".video-popup-buttons button, .video-popup-buttons image {{ color: #ffffff; }}\n"
+      ".video-popup-buttons button {{ background-color: rgba(0,0,0,0.55); border-radius: 9999px; }}\n"
+      // The filter pages: "filter-outline" (a border in the divider colour), "filter-card" (the card
+      // colour, a 1 px border, in the primary colour with "selected"), "filter-secondary", "filter-error".
+      ".filter-outline {{ border: 1px solid {divider}; border-radius: {r}px; }}\n"
+      ".filter-outline.card {{ background-color: transparent; }}\n"
+      ".filter-card {{ background-color: {card}; border: 1px solid transparent; border-radius: {r}px; }}\n"
+      ".filter-card:hover {{ background-image: linear-gradient({hover}, {hover}); }}\n"
+      ".filter-card.selected {{ border-color: {primary}; }}\n"
+      ".filter-card.broken {{ border-color: {error}; }}\n"
+      "label.filter-secondary, .filter-secondary label {{ color: {secondary}; }}\n"
+      "label.filter-error, image.filter-error, .filter-error label, .filter-error image {{ color: {error}; }}\n"
+      "label.filter-error-text {{ color: {error}; font-size: 12px; }}\n"
+      "label.filter-counter {{ font-size: 12px; }}\n"
+      "entry.filter-field {{ border: 1px solid {divider}; border-radius: 4px; }}\n"
+      "entry.filter-field.invalid {{ border-color: {error}; }}\n"
+      "button.filter-sheet-row {{ border-radius: {r}px; }}\n"
+      // The media grid's marks: the play sign white on a dark disc, readable over any picture; the
+      // sensitive cover opaque in the primary colour, as on the cards.
+      ".media-grid-play {{ color: #ffffff; background-color: rgba(0, 0, 0, 0.45); border-radius: 9999px; "
+      "padding: 12px; -gtk-icon-shadow: none; }}\n"
+      ".media-grid .sensitive-cover {{ background-color: {cover}; border-radius: {coverRadius}px; }}\n"
+      ".media-grid .sensitive-cover label {{ color: {onPrimary}; }}\n",
+      fmt::arg("tint", ulo::cssColor(s.primary.withOpacity(0.18))), fmt::arg("bg", ulo::cssColor(s.background)),
+      fmt::arg("primary", ulo::cssColor(s.primary)), fmt::arg("error", ulo::cssColor(s.error)),
+      fmt::arg("onBg", ulo::cssColor(s.onBackground)), fmt::arg("secondary", ulo::cssColor(s.secondary)),
+      fmt::arg("divider", ulo::cssColor(t.dividerColor)), fmt::arg("r", radius),
+      fmt::arg("card", ulo::cssColor(t.cardTheme.color)),
+      fmt::arg("hover", ulo::cssColor(s.onBackground.withOpacity(0.04))),
+      fmt::arg("cover", ulo::cssColor(s.primary.withOpacity(0.96))),
+      fmt::arg("coverRadius", static_cast<int>(radius + 0.5)), fmt::arg("onPrimary", ulo::cssColor(s.onPrimary)));
+}
+
 }  // namespace
 
-std::string brindleThemeCss(const BrindleTheme& theme) { return themeRules(theme, nullptr); }
+std::string brindleThemeCss(const BrindleTheme& theme) {
+  std::string out = themeRules(theme, nullptr);
+  screenRules(out, theme.themeData());
+  return out;
+}
 
 namespace {
 
@@ -83,9 +149,9 @@ bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 }  // namespace
 
-NamedColourSheet nameColours(std::string_view sheet) {
+NamedColourSheet nameColours(std::string_view sheet, std::size_t first) {
   NamedColourSheet out;
-  std::size_t n = 0;
+  std::size_t n = first;
   const auto name = [&](std::string_view colour) {
     const std::string id = fmt::format("brindle_colour_{}", n++);
     fmt::format_to(std::back_inserter(out.colours), "@define-color {} {};\n", id, colour);
@@ -131,14 +197,18 @@ NamedColourSheet nameColours(std::string_view sheet) {
   return out;
 }
 
-NamedColourSheet brindleThemeSheets(const BrindleTheme& theme) {
+BrindleThemeSheets brindleThemeSheets(const BrindleTheme& theme) {
   // The page background's rule has as many colours as the theme has background colours: it goes with
   // the colours. The provider consults that sheet first, so the rule beats every other rule's
   // background on a page, as it did in the whole sheet (no page is also a card or a button).
   std::string scaffold;
-  NamedColourSheet sheets = nameColours(themeRules(theme, &scaffold));
-  sheets.colours += scaffold;
-  return sheets;
+  NamedColourSheet named = nameColours(themeRules(theme, &scaffold));
+  std::string screens;
+  screenRules(screens, theme.themeData());
+  // Numbered on from the theme's colours: both lists go into the one sheet of colours.
+  const auto count = static_cast<std::size_t>(std::count(named.colours.begin(), named.colours.end(), '\n'));
+  NamedColourSheet screenNamed = nameColours(screens, count);
+  return {std::move(named.rules), std::move(screenNamed.rules), named.colours + screenNamed.colours + scaffold};
 }
 
 BrindleThemeCssProvider::BrindleThemeCssProvider() = default;
@@ -146,8 +216,8 @@ BrindleThemeCssProvider::BrindleThemeCssProvider() = default;
 BrindleThemeCssProvider::~BrindleThemeCssProvider() {
   if (!colours_.provider) return;
   if (auto screen = Gdk::Screen::get_default()) {
-    Gtk::StyleContext::remove_provider_for_screen(screen, rules_.provider);
-    Gtk::StyleContext::remove_provider_for_screen(screen, colours_.provider);
+    for (Sheet* sheet : {&rules_, &screenRules_, &colours_})
+      Gtk::StyleContext::remove_provider_for_screen(screen, sheet->provider);
   }
 }
 
@@ -155,13 +225,17 @@ bool BrindleThemeCssProvider::apply(const BrindleTheme& theme) {
   // Themes differ in their colours only: the rules stay loaded and a change of theme parses the list of
   // colours alone. GTK parses a sheet and builds its selector tree anew on each load, and with the whole
   // sheet that was most of what a switch cost outside the restyling.
-  NamedColourSheet sheets = brindleThemeSheets(theme);
+  BrindleThemeSheets sheets = brindleThemeSheets(theme);
+  const std::pair<Sheet*, std::string*> parts[] = {
+      {&colours_, &sheets.colours}, {&rules_, &sheets.rules}, {&screenRules_, &sheets.screenRules}};
   const bool first = !colours_.provider;
   // The same sheet again (the theme not in use changed) would restyle every widget for nothing.
-  if (!first && sheets.rules == rules_.sheet && sheets.colours == colours_.sheet) return true;
+  if (!first && std::all_of(std::begin(parts), std::end(parts),
+                            [](const auto& part) { return *part.second == part.first->sheet; })) {
+    return true;
+  }
   if (first) {
-    colours_.provider = Gtk::CssProvider::create();
-    rules_.provider = Gtk::CssProvider::create();
+    for (const auto& [sheet, text] : parts) sheet->provider = Gtk::CssProvider::create();
   }
   // Boxes out of view hide their content before GTK marks every style stale: hidden, it is restyled
   // when it comes into view instead of in the next frame.
@@ -171,31 +245,31 @@ bool BrindleThemeCssProvider::apply(const BrindleTheme& theme) {
   // refused sheet puts the previous ones back, so the running window is never left half-styled.
   std::vector<Sheet*> loaded;
   try {
-    for (Sheet* sheet : {&colours_, &rules_}) {
-      const std::string& text = sheet == &colours_ ? sheets.colours : sheets.rules;
-      if (!first && text == sheet->sheet) continue;
+    for (const auto& [sheet, text] : parts) {
+      if (!first && *text == sheet->sheet) continue;
       loaded.push_back(sheet);
-      sheet->provider->load_from_data(text);
+      sheet->provider->load_from_data(*text);
     }
   } catch (const Glib::Error& error) {
     log::Logger::get("BrindleThemeCssProvider").severe("unable to load the theme style sheet", error.what().raw());
     if (first) {
-      colours_.provider.reset();
-      rules_.provider.reset();
+      for (const auto& [sheet, text] : parts) sheet->provider.reset();
     } else {
       for (Sheet* sheet : loaded) sheet->provider->load_from_data(sheet->sheet);
     }
     return false;
   }
   if (first) {
-    // Added last, the colours are consulted first (also when GTK looks a colour's name up).
-    for (Sheet* sheet : {&rules_, &colours_}) {
-      Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), sheet->provider,
-                                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    }
+    // Added last, the colours are consulted first among the theme's rules (also when GTK looks a
+    // colour's name up). The screens' rules stand one priority above, as the sheets each screen loaded
+    // for itself did: they win over the theme's wherever both style a widget.
+    const auto screen = Gdk::Screen::get_default();
+    Gtk::StyleContext::add_provider_for_screen(screen, rules_.provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    Gtk::StyleContext::add_provider_for_screen(screen, colours_.provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    Gtk::StyleContext::add_provider_for_screen(screen, screenRules_.provider,
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
   }
-  colours_.sheet = std::move(sheets.colours);
-  rules_.sheet = std::move(sheets.rules);
+  for (const auto& [sheet, text] : parts) sheet->sheet = std::move(*text);
   return true;
 }
 

@@ -288,10 +288,26 @@ TEST(NamedColourSheet, PredefinedThemesShareTheirRules) {
     return brindleThemeSheets(BrindleTheme(data, false, textSize, "Noto Serif", "", fonts));
   };
   const std::string first = sheets(predefinedThemeData()[0], 0).rules;
+  const std::string firstScreens = sheets(predefinedThemeData()[0], 0).screenRules;
   bool gradient = false;
   for (const BrindleThemeData& data : predefinedThemeData()) {
-    const NamedColourSheet named = sheets(data, 0);
+    const BrindleThemeSheets named = sheets(data, 0);
     EXPECT_EQ(named.rules, first) << data.name;
+    // The screens' rules too: an open page takes the new colours by their names.
+    EXPECT_EQ(named.screenRules, firstScreens) << data.name;
+    EXPECT_EQ(named.screenRules.find("rgb"), std::string::npos) << data.name;
+    EXPECT_EQ(named.screenRules.find(": #"), std::string::npos) << data.name;
+    // Every name either sheet uses is defined once in the colours.
+    for (const std::string* rules : {&named.rules, &named.screenRules}) {
+      for (std::size_t at = rules->find("@brindle_colour_"); at != std::string::npos;
+           at = rules->find("@brindle_colour_", at + 1)) {
+        const std::size_t end = rules->find_first_not_of("0123456789", at + 16);
+        const std::string define = "@define-color " + rules->substr(at + 1, end - at - 1) + " ";
+        const std::size_t once = named.colours.find(define);
+        EXPECT_NE(once, std::string::npos) << data.name << ": " << define;
+        EXPECT_EQ(named.colours.find(define, once + 1), std::string::npos) << data.name << ": " << define;
+      }
+    }
     EXPECT_EQ(named.rules.find("rgb"), std::string::npos) << data.name;
     EXPECT_EQ(named.rules.find("brindle-scaffold"), std::string::npos) << data.name;
     EXPECT_NE(named.colours.find("@define-color brindle_colour_0 "), std::string::npos) << data.name;

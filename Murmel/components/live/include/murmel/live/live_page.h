@@ -30,12 +30,11 @@ namespace murmel::live {
 // full screen and close. Its player goes with it; closing it clears the live list's record.
 class VideoPopup : public Gtk::Box {
  public:
-  VideoPopup(state::ProviderContainer& container, const ulo::ThemeData& theme, std::string address);
+  VideoPopup(state::ProviderContainer& container, std::string address);
   ~VideoPopup() override;
 
   // Opens a pop-up for `address` on the dialog layer of `from`'s window; null when there is none.
-  static VideoPopup* open(state::ProviderContainer& container, const ulo::ThemeData& theme, Gtk::Widget& from,
-                          const std::string& address);
+  static VideoPopup* open(state::ProviderContainer& container, Gtk::Widget& from, const std::string& address);
 
   void pause();
   void play();

@@ -5,7 +5,10 @@
 // Beyond the toolkit's classes (see ulo/theme/theme_css.h) the sheet offers: ".brindle-scaffold" (the
 // page background, a vertical gradient of the background colours), ".favorite", ".retweet" and
 // ".translate" (action colours), ".error-text", ".alternate-card", ".solid-card-1" and ".solid-card-2", and
-// the tweet cards' own classes (".tweet-card", ".tweet-quote", ".tweet-action" ...).
+// the tweet cards' own classes (".tweet-card", ".tweet-quote", ".tweet-action" ...), and those of the
+// screens that style parts of their own (".user-page-*", ".list-pin-*", ".live-*", ".video-popup-*",
+// ".filter-*", ".media-grid*"): no screen loads a sheet built from the theme, which would keep the
+// colours of the theme it was built in.
 
 #include <glibmm/refptr.h>
 
@@ -30,11 +33,18 @@ struct NamedColourSheet {
   std::string rules;
   std::string colours;
 };
-[[nodiscard]] NamedColourSheet nameColours(std::string_view sheet);
+// The names are numbered from `first`.
+[[nodiscard]] NamedColourSheet nameColours(std::string_view sheet, std::size_t first = 0);
 
-// brindleThemeCss() as the window's provider loads it: the rules, the same for themes that differ in
-// their colours only, and the colours with the page background's rule.
-[[nodiscard]] NamedColourSheet brindleThemeSheets(const BrindleTheme& theme);
+// brindleThemeCss() as the window's provider loads it: the theme's rules and the screens' own (the
+// user, list, live and filter pages, the media grid), both the same for themes that differ in their
+// colours only, and the colours of both with the page background's rule.
+struct BrindleThemeSheets {
+  std::string rules;
+  std::string screenRules;
+  std::string colours;
+};
+[[nodiscard]] BrindleThemeSheets brindleThemeSheets(const BrindleTheme& theme);
 
 class BrindleThemeCssProvider {
  public:
@@ -58,6 +68,7 @@ class BrindleThemeCssProvider {
   // number of background colours.
   Sheet colours_;
   Sheet rules_;
+  Sheet screenRules_;
 };
 
 // A theme's sheet on one part of the window only (a preview drawn in a theme other than the window's):
