@@ -126,7 +126,7 @@ std::unique_ptr<Gtk::Widget> TweetList::item(std::size_t index) {
     gap->set_size_request(-1, static_cast<int>(base));
     if (joined(index / 2)) {
       gap->signal_draw().connect([gap = gap.get(), theme = options_.card.theme, base](const Cairo::RefPtr<Cairo::Context>& cr) {
-        drawThreadLine(cr, *theme, base + threadLineX(*theme), 0, gap->get_allocated_height());
+        drawThreadLine(cr, *theme, threadLineXIn(*gap, *theme, base), 0, gap->get_allocated_height());
         return false;
       });
     }
