@@ -37,57 +37,6 @@ const tarvix::Ref<V>* held(const Union& u) {
   return std::get_if<tarvix::Ref<V>>(&u.oneOf);
 }
 
-// UTF-16 code units, the unit the service measures note texts in: one for each byte that starts a code
-// point, one more for each that starts a four-byte sequence (a surrogate pair).
-std::size_t utf16Units(unsigned char c) { return ((c & 0xC0) != 0x80 ? 1 : 0) + ((c & 0xF8) == 0xF0 ? 1 : 0); }
-
-// The same for eight bytes at once: bit 7 of each byte of `lead` and `four` marks the bytes counted.
-inline std::size_t utf16Units(std::uint64_t x) {
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-  const std::uint64_t lead = ~(x & ~(x << 1)) & kHigh;                                  // not 10xxxxxx
-  const std::uint64_t four = x & (x << 1) & (x << 2) & (x << 3) & ~(x << 4) & kHigh;  // 11110xxx
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  return static_cast<std::size_t>((((lead >> 7) + (four >> 7)) * kOnes) >> 56);
-}
-
-// The UTF-16 code units of `text`, counted until there are more than `stopAbove` (then some number
-// above it): a long post's note can run to thousands of bytes, and only whether it is longer than the
-// cut text matters.
-std::size_t utf16Units(std::string_view text, std::size_t stopAbove) {
-  std::size_t n = 0;
-  std::size_t at = 0;
-#if defined(__SSE2__)
-  // Sixteen bytes a step where the processor has them, compared as signed bytes: a continuation byte
-  // (10xxxxxx) is below -64, a four-byte lead (11110xxx) between -17 and -8. Each byte's units are
-  // summed in its lane over 64 bytes (at most 8 a lane), then across the lanes.
-  const __m128i continuation = _mm_set1_epi8(-64);
-  const __m128i fourAbove = _mm_set1_epi8(-17);
-  const __m128i fourBelow = _mm_set1_epi8(-8);
-  while (at + 64 <= text.size() && n <= stopAbove) {
-    __m128i units = _mm_set1_epi8(4);
-    for (int i = 0; i < 4; ++i, at += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-      units = _mm_add_epi8(units, _mm_cmplt_epi8(bytes, continuation));  // -1 for a continuation byte
-      units = _mm_sub_epi8(units, _mm_and_si128(_mm_cmpgt_epi8(bytes, fourAbove), _mm_cmplt_epi8(bytes, fourBelow)));
-    }
-    const __m128i sums = _mm_sad_epu8(units, _mm_setzero_si128());
-    n += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
-         static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-  }
-#endif
-  for (; at + 8 <= text.size() && n <= stopAbove; at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
-    n += utf16Units(word);
-  }
-  for (; at < text.size() && n <= stopAbove; ++at) n += utf16Units(static_cast<unsigned char>(text[at]));
-  return n;
-}
-
-bool utf16LongerThan(std::string_view text, std::size_t limit) { return utf16Units(text, limit) > limit; }
-
-std::size_t utf16Length(std::string_view text) { return utf16Units(text, std::numeric_limits<std::size_t>::max()); }
-
 // Where `what` (not empty) next stands in `text` from `from` on, npos when nowhere. Every link of a
 // tweet is looked for in its whole text, and all of them begin "https://t.co/": a search that stops at
 // each "h" costs several times as much, so it stops at each place of the link's last character (one
@@ -294,15 +243,13 @@ std::vector<MediaData> mediaOf(const tarvix::TweetLegacy& l) {
   return media;
 }
 
-// The long form of the text, when the tweet has one that is longer than its cut `full_text`.
-const tarvix::NoteTweetResult* longNoteOf(const tarvix::Tweet& t) {
+// The long form of the text, whenever the tweet carries one (an empty note is none). Its length says
+// nothing: a post with a picture has a `full_text` that ends with the picture's short link and can be
+// longer than the note while still cut short of the note's last words.
+const tarvix::NoteTweetResult* noteOf(const tarvix::Tweet& t) {
   if (!t.noteTweet || !t.noteTweet->noteTweetResults || !t.noteTweet->noteTweetResults->result) return nullptr;
   const tarvix::NoteTweetResult* note = t.noteTweet->noteTweetResults->result.get();
-  // A UTF-8 text has at least one UTF-16 unit for every three bytes and at most one for each byte: a
-  // note of more than three times the cut text's bytes is longer without counting (the usual long post).
-  const std::string& cut = t.legacy->fullText;
-  if (note->text.size() > 3 * cut.size()) return note;
-  return utf16LongerThan(note->text, utf16Length(cut)) ? note : nullptr;
+  return note->text.empty() ? nullptr : note;
 }
 
 // The entities of a note's text: its own (the links of the cut text are other short links, and the cut
@@ -476,7 +423,7 @@ LegacyTweetData convert(const tarvix::Tweet& delivered, PageUsers* users, const 
   // A long post shows whole: its note text with the note's own links, mentions and hashtags.
   // The shown text and its entities are made once, right in the record, from whichever text is shown:
   // two in five posts of a page can be long.
-  const tarvix::NoteTweetResult* note = longNoteOf(t);
+  const tarvix::NoteTweetResult* note = noteOf(t);
   LegacyTweetData out{.user = userOf(t, users),
                       .originalId = delivered.legacy->idStr,
                       .id = l.idStr,

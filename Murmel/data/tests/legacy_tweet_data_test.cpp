@@ -4,6 +4,10 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "murmel/data/legacy_tweet_data.h"
 #include "murmel/data_test/tweet_json.h"
 
@@ -130,19 +134,14 @@ TEST(LegacyTweetDataRealTest, LongPostShowsWholeWithTheNotesOwnEntities) {
   EXPECT_TRUE(t.previewUrls.empty());
 }
 
-// A note whose entities are missing keeps the tweet's (better than none for hashtags and mentions); a
-// note that is no longer than the tweet's text changes nothing.
-TEST(LegacyTweetDataTest, NoteWithoutEntitiesKeepsTheTweetsAndAShortNoteIsIgnored) {
+// A note whose entities are missing keeps the tweet's (better than none for hashtags and mentions).
+TEST(LegacyTweetDataTest, NoteWithoutEntitiesKeepsTheTweets) {
   auto json = tweetJson("10", "short #tag");
   json["legacy"].as_object()["entities"].as_object()["hashtags"] = boost::json::array{{{"text", "tag"}}};
   json["note_tweet"] = {{"note_tweet_results", {{"result", {{"id", "n"}, {"text", "short #tag and the rest of it"}}}}}};
   auto t = LegacyTweetData::fromV3(decodeTweet(json));
   EXPECT_EQ(t.visibleText, "short #tag and the rest of it");
   ASSERT_EQ(t.entities.hashtags.size(), 1U);
-
-  json["note_tweet"] = {{"note_tweet_results", {{"result", {{"id", "n"}, {"text", "tiny"}}}}}};
-  t = LegacyTweetData::fromV3(decodeTweet(json));
-  EXPECT_EQ(t.visibleText, "short #tag");
 }
 
 TEST(LegacyTweetDataRealTest, LinkBecomesPreviewAndShowsItsDisplayForm) {
@@ -336,66 +335,59 @@ TEST(LegacyTweetDataTest, QuoteThatFailsIsLeftOutAndTheTweetStays) {
   EXPECT_ANY_THROW((void)LegacyTweetData::fromV3(decodeTweet(broken)));
 }
 
-TEST(LegacyTweetDataTest, NoteOfEqualLengthKeepsFullText) {
-  auto json = tweetJson("10", "abc");
-  json["note_tweet"] = {{"note_tweet_results", {{"result", {{"id", "n"}, {"text", "xyz"}}}}}};
-  EXPECT_EQ(LegacyTweetData::fromV3(decodeTweet(json)).text, "abc");
-  // Length counts UTF-16 units: one emoji outside the basic plane is two.
-  json["note_tweet"] = {{"note_tweet_results", {{"result", {{"id", "n"}, {"text", "ab\xF0\x9F\x98\x82"}}}}}};
-  EXPECT_EQ(LegacyTweetData::fromV3(decodeTweet(json)).text, "ab\xF0\x9F\x98\x82");
-}
-
-// A note is shown only when it is longer in UTF-16 units than the cut text: every width of character,
-// surrogate pairs and lengths on either side of eight bytes (the counter reads eight at a time).
-TEST(LegacyTweetDataTest, NoteIsShownOnlyWhenLongerInUtf16Units) {
-  const std::string euro = "\xE2\x82\xAC";        // one unit in three bytes
-  const std::string eAcute = "\xC3\xA9";           // one unit in two bytes
-  const std::string laugh = "\xF0\x9F\x98\x82";  // two units in four bytes
-  std::string manyEuros;
-  for (int i = 0; i < 2000; ++i) manyEuros += euro;
+// A post that carries a note shows the note, whatever the lengths of the two texts: a cut text ends with
+// the short links of its media and can be as long as the note or longer, and still lack its last words.
+TEST(LegacyTweetDataTest, ANoteIsShownWhateverTheLengthsOfTheTwoTexts) {
+  const std::string laugh = "\xF0\x9F\x98\x82";
   struct Case {
     std::string text;
     std::string note;
-    bool shown;
   };
-  const std::vector<Case> cases = {
-      {"abcdefgh", "abcdefghi", true},
-      {"abcdefgh", "abcdef" + laugh, false},
-      {"abcdefgh", "abcdefg" + laugh, true},
-      {"abcdefghi", euro + euro + euro + euro + euro + euro + euro + euro + euro, false},
-      {"abcdefghi", euro + euro + euro + euro + euro + euro + euro + euro + euro + euro, true},
-      {"abcdefgh", eAcute + eAcute + eAcute + eAcute + eAcute + eAcute + eAcute + eAcute + eAcute, true},
-      {laugh + laugh + laugh + laugh + laugh, "abcdefghij", false},
-      {laugh + laugh + laugh + laugh + laugh, "abcdefghijk", true},
-      {"a short text", manyEuros, true},
-      {manyEuros, manyEuros + "x", true},
-      {manyEuros + "x", manyEuros, false},
-  };
-  for (const auto& c : cases) {
+  for (const Case& c : std::vector<Case>{
+           {"abc", "abc and more"},                // longer
+           {"abc", "xyz"},                         // as long
+           {"abcdefgh", "abcdef" + laugh},         // as long in UTF-16 units
+           {"A cut text… https://t.co/a1", "A whole text"},  // shorter
+       }) {
     auto json = tweetJson("10", c.text);
     json["note_tweet"] = {{"note_tweet_results", {{"result", {{"id", "n"}, {"text", c.note}}}}}};
-    EXPECT_EQ(LegacyTweetData::fromV3(decodeTweet(json)).text, c.shown ? c.note : c.text) << c.text << " / " << c.note;
+    const auto t = LegacyTweetData::fromV3(decodeTweet(json));
+    EXPECT_EQ(t.text, c.note) << c.text << " / " << c.note;
   }
+  // A note without its result, or an empty one, leaves the cut text.
+  auto json = tweetJson("10", "abc");
+  json["note_tweet"] = {{"is_expandable", true}, {"note_tweet_results", boost::json::object{}}};
+  EXPECT_EQ(LegacyTweetData::fromV3(decodeTweet(json)).text, "abc");
+  json["note_tweet"] = {{"note_tweet_results", {{"result", {{"id", "n"}, {"text", ""}}}}}};
+  EXPECT_EQ(LegacyTweetData::fromV3(decodeTweet(json)).text, "abc");
+}
 
-  // Texts of every length up to a few hundred bytes (the counter also reads sixteen and sixty-four bytes
-  // at a time) mixing every width, against GLib's count: a note of as many units as the cut text is not
-  // shown, one of a unit more is, whichever of the two is mixed.
-  const std::string widths[] = {"a", eAcute, euro, laugh, "b", euro, eAcute, "c"};
-  std::string mixed;
-  for (int i = 0; i < 160; ++i) {
-    mixed += widths[(i * 5 + i / 7) % 8];
-    glong units = 0;
-    gunichar2* utf16 = g_utf8_to_utf16(mixed.c_str(), -1, nullptr, &units, nullptr);
-    g_free(utf16);
-    const std::string same(static_cast<std::size_t>(units), 'x');
-    for (const Case& c : {Case{same, mixed, false}, Case{same.substr(1), mixed, true}, Case{mixed, same, false},
-                          Case{mixed, same + "x", true}}) {
-      auto json = tweetJson("10", c.text);
-      json["note_tweet"] = {{"note_tweet_results", {{"result", {{"id", "n"}, {"text", c.note}}}}}};
-      EXPECT_EQ(LegacyTweetData::fromV3(decodeTweet(json)).text, c.shown ? c.note : c.text)
-          << mixed.size() << " bytes, " << units << " units";
-    }
+// A long post with a photo: its `full_text`, cut before the last words and ending with the photo's short
+// link, is longer than its note. The note is shown whole with its own hashtag, the photo stays attached,
+// and a page decoded for its records alone gives the same record as the whole decode.
+TEST(LegacyTweetDataTest, ANotePostWithAPhotoShowsTheWholeNoteInBothDecodings) {
+  std::ifstream in(data_test::fixturesDir().parent_path().parent_path().parent_path() / "Murmel" / "data" / "tests" /
+                   "fixtures" / "note_post_with_photo.json");
+  ASSERT_TRUE(in);
+  const std::string fixture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto& serializers = tarvix::standardSerializers();
+  const auto whole = serializers.decode<tarvix::Tweet>(fixture);
+  const auto page = serializers.decodePage<tarvix::Tweet>(fixture);
+  ASSERT_TRUE(whole.ok()) << whole.error().text();
+  ASSERT_TRUE(page.ok()) << page.error().text();
+  const std::string& note = whole->noteTweet->noteTweetResults->result->text;
+  ASSERT_GT(whole->legacy->fullText.size(), note.size());
+
+  for (const LegacyTweetData& t : {LegacyTweetData::fromV3(*whole), LegacyTweetData::fromV3(*page)}) {
+    EXPECT_EQ(t.text, note);
+    EXPECT_TRUE(t.visibleText.ends_with("See you at the meetup! #ReleaseDay")) << t.visibleText;
+    EXPECT_EQ(t.visibleText.find("t.co"), std::string::npos);
+    ASSERT_EQ(t.entities.hashtags.size(), 1U);
+    EXPECT_EQ(t.entities.hashtags[0].text, "ReleaseDay");
+    ASSERT_EQ(t.media.size(), 1U);
+    EXPECT_TRUE(t.hasSingleImage());
   }
+  EXPECT_EQ(LegacyTweetData::fromV3(*whole), LegacyTweetData::fromV3(*page));
 }
 
 TEST(LegacyTweetDataTest, PlainFieldsAndDates) {

@@ -37,14 +37,22 @@ Gtk::Label* centred(const std::string& text, const std::string& style) {
   label->set_justify(Gtk::JUSTIFY_CENTER);
   // A wrapping label asks GTK for a narrow, tall shape of its own: a centred message of two lines broke
   // after every other word ("Error loading" / "Query is" / "invalid"). Its longest line, up to 40
-  // characters, is the width it keeps.
+  // characters, is the width it keeps: counted in the columns its characters take, as GTK's character
+  // width is a Latin letter's, so that a Chinese or Japanese character counts twice and a combining mark
+  // not at all ("読み込みエラー" broke inside its word with room to spare).
   int longest = 0;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    longest = std::max(longest, static_cast<int>(g_utf8_strlen(text.data() + start, static_cast<gssize>(end - start))));
-    start = end + 1;
+  int columns = 0;
+  const bool valid = g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) != 0;
+  for (const char* at = text.c_str(); valid && *at != '\0'; at = g_utf8_next_char(at)) {
+    const gunichar c = g_utf8_get_char(at);
+    if (c == '\n') {
+      columns = 0;
+      continue;
+    }
+    columns += g_unichar_iszerowidth(c) ? 0 : (g_unichar_iswide(c) ? 2 : 1);
+    longest = std::max(longest, columns);
   }
+  if (!valid) longest = static_cast<int>(text.size());
   label->set_width_chars(std::min(longest, 40));
   return label;
 }

@@ -5,8 +5,6 @@
 #include <gtkmm/buttonbox.h>
 #include <gtkmm/label.h>
 
-#include <charconv>
-
 #include "murmel/changelog/changelog.h"
 #include "murmel/http/url.h"
 #include "murmel/log/logger.h"
@@ -17,18 +15,6 @@
 
 namespace murmel::changelog {
 
-std::int64_t versionNumber(const std::optional<std::string>& text) {
-  if (!text) return 0;
-  std::string digits;
-  for (const char c : *text) {
-    if (c != '.') digits.push_back(c);
-  }
-  std::int64_t number = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) return 0;
-  return number;
-}
-
 std::string changelogText(const db::ChangelogData& record) {
   std::string text;
   for (const auto& part : {record.updateDesc, record.linuxUpdateDesc}) {
@@ -38,10 +24,12 @@ std::string changelogText(const db::ChangelogData& record) {
 }
 
 ChangelogDecision ChangelogDialog::shouldShowChangelogDialog(const DeviceInfo& device, const db::ChangelogData& record) {
-  const std::int64_t app =
-      versionNumber(device.packageInfo ? std::optional<std::string>(device.packageInfo->version) : std::nullopt);
-  const std::int64_t release = versionNumber(record.linuxVersion);
-  return {app < release, record.linuxForceUpgrade.value_or(false)};
+  // Part by part, by the rule that picks the newest stored record, so that the notice and the about page
+  // agree: taken as one number with the dots removed, 2.0.0 (200) would be older than 1.10.0 (1100).
+  const bool announced = record.linuxVersion && !record.linuxVersion->empty();
+  const std::string app = device.packageInfo ? device.packageInfo->version : std::string();
+  const bool newer = announced && db::compareVersions(app, *record.linuxVersion) < 0;
+  return {newer, record.linuxForceUpgrade.value_or(false)};
 }
 
 ChangelogDialog::ChangelogDialog(state::ProviderContainer& container, const db::ChangelogData& record, bool forced)

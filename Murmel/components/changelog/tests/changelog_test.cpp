@@ -129,13 +129,12 @@ TEST(ChangelogNotice, ShowsForANewerLinuxReleaseOnlyAndForcesAsTheRecordSays) {
   for (const Case& c : std::vector<Case>{
            {"1.2.3", "1.2.4", std::nullopt, {true, false}},   // newer
            {"1.2.4", "1.2.4", std::nullopt, {false, false}},  // same
-           {"1.10.0", "1.9.9", true, {false, true}},          // older (1100 > 199)
-           {"2.0.0", "1.10.0", std::nullopt, {true, false}},  // 200 < 1100: digits, not parts
+           {"1.10.0", "1.9.9", true, {false, true}},          // older
            {"1.2.3", "1.2.4", true, {true, true}},            // forced
            {"1.2.3", std::nullopt, std::nullopt, {false, false}},
            {std::nullopt, "0.0.1", std::nullopt, {true, false}},
-           {"1.2.3-beta", "0.0.1", std::nullopt, {true, false}},  // unreadable counts as 0
-           {"1.2.3", "99999999999999999999", std::nullopt, {false, false}},
+           {"1.2.3", "", std::nullopt, {false, false}},
+           {"1.2.3", "99999999999999999999", std::nullopt, {true, false}},
        }) {
     DeviceInfo device;
     if (c.app) device.packageInfo = PackageInfo{"Murmel", "murmel", *c.app, "7"};
@@ -151,6 +150,33 @@ TEST(ChangelogNotice, ShowsForANewerLinuxReleaseOnlyAndForcesAsTheRecordSays) {
   EXPECT_EQ(changelogText(record), "Faster start\nFixes for Wayland");
   record.updateDesc.reset();
   EXPECT_EQ(changelogText(record), "Fixes for Wayland");
+}
+
+// The notice and the newest stored record order versions alike: part by part, never as one number made of
+// the digits (2.0.0 would then be 200, below 1.10.0's 1100).
+TEST(ChangelogNotice, ComparesVersionsPartByPartAsTheNewestStoredRecordIsChosen) {
+  struct Case {
+    const char* app;
+    const char* release;
+    bool show;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"2.0.0", "1.10.0", false},
+           {"1.10.0", "2.0.0", true},
+           {"1.9.9", "1.10.0", true},
+           {"1.2", "1.2.0", false},
+           {"1.2.0", "1.2.1", true},
+           {"1.2.3-beta", "1.2.3", true},
+           {"1.2.3", "1.2.3-beta", false},
+           {"10.0.0", "9.99.99", false},
+       }) {
+    DeviceInfo device;
+    device.packageInfo = PackageInfo{"Murmel", "murmel", c.app, "7"};
+    db::ChangelogData record;
+    record.linuxVersion = c.release;
+    EXPECT_EQ(ChangelogDialog::shouldShowChangelogDialog(device, record).show, c.show) << c.app << " vs " << c.release;
+    EXPECT_EQ(db::compareVersions(c.app, c.release) < 0, c.show) << c.app << " vs " << c.release;
+  }
 }
 
 class ChangelogFetchTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "murmel/home/home_style.h"
 #include "murmel/home/home_tab_configuration_notifier.h"
 #include "murmel/home/home_timeline.h"
+#include "murmel/l10n/s.h"
 #include "murmel/live_audio/live_audio_player.h"
 #include "murmel/preferences/layout_preferences.h"
 #include "murmel/settings/general_preferences.h"
@@ -74,8 +75,10 @@ HomePage::HomePage(state::ProviderContainer& container, bool trove)
   set_name(trove ? "HomePageTrove" : "HomePage");
   view_ = Gtk::make_managed<HomeTabView>(theme_, settings_);
   Gtk::Widget* appBar = nullptr;
-  if (!trove_) appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(theme_, "Home", std::vector<Gtk::Widget*>{},
-                                                                    ulo::AppBarLeading::none, [] {});
+  if (!trove_) {
+    appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(theme_, S::current().homeTab(), std::vector<Gtk::Widget*>{},
+                                                         ulo::AppBarLeading::none, [] {});
+  }
   // The live-audio control floats over the page while a space plays.
   auto* scaffold = Gtk::make_managed<ulo::BrindleScaffold>(*view_, appBar);
   pack_start(*Gtk::make_managed<GlobalPlayerWrapper>(container_, *scaffold), Gtk::PACK_EXPAND_WIDGET);
@@ -151,7 +154,7 @@ void HomePage::show(const HomeTabConfiguration& configuration) {
   const HomePadding padding = homePadding(settings_, base);
   std::vector<HomeTabPage> pages{drawerPage()};
   for (const HomeTabEntry& entry : configuration.visibleEntries()) {
-    HomeTabPage page{userId_ + "/" + pageKey(entry), entry.icon, entry.name, false, {}};
+    HomeTabPage page{userId_ + "/" + pageKey(entry), entry.icon, shownName(entry), false, {}};
     if (entry.type) {
       HomeTimelineRequest request;
       request.kind = *entry.type == HomeTabEntryType::list ? HomeTimelineKind::list

@@ -218,6 +218,24 @@ TEST_F(HomeTabConfigurationTest, TroveHasItsOwnBuiltInTabsAndIgnoresTheMediaFlag
   EXPECT_EQ(written(), "<nothing>") << "the editions keep apart";
 }
 
+// The built-in tabs read in the language loaded now: made first in English, they read German once German
+// is chosen, in the running program and after the configuration was stored in English; a name the user
+// gave a tab stays.
+TEST(HomeTabNames, BuiltInTabsReadInTheLanguageLoadedNowAndNamesGivenStay) {
+  S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
+  const auto english = defaultHomeTabEntries();
+  S::load(l10n::Locale{"de", std::nullopt, "DE"});
+  EXPECT_EQ(defaultHomeTabEntries()[0].name, "Für dich");
+  EXPECT_EQ(shownName(english[0]), "Für dich");
+  EXPECT_EQ(shownName(english[1]), "Folge ich");
+  HomeTabEntry renamed = english[0];
+  renamed.name = "Start";
+  EXPECT_EQ(shownName(renamed), "Start");
+  HomeTabEntry list{"99", HomeTabEntryType::list, "F", "Following", true, false};
+  EXPECT_EQ(shownName(list), "Following") << "a list named like a built-in tab keeps its name";
+  S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
+}
+
 TEST(HomeTabIcons, LettersAreOneCharacterAndTheTableKeepsItsOrder) {
   EXPECT_EQ(kHomeTabIconKeys.front(), "home");
   EXPECT_EQ(kHomeTabIconKeys[4], "search");

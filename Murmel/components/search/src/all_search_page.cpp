@@ -20,8 +20,9 @@ struct TabSpec {
 
 // "Photo" (one picture is enough to be found there), as the tab has always read.
 constexpr TabSpec kTabs[] = {
-    {SearchTab::top, "Top", ulo::UloIcon::feed},          {SearchTab::latest, "Latest", ulo::UloIcon::refresh},
-    {SearchTab::photos, "Photo", ulo::UloIcon::image},    {SearchTab::videos, "Videos", ulo::UloIcon::play},
+    {SearchTab::latest, "Latest", ulo::UloIcon::refresh},
+    {SearchTab::photos, "Photo", ulo::UloIcon::image},
+    {SearchTab::videos, "Videos", ulo::UloIcon::play},
     {SearchTab::people, "People", ulo::UloIcon::people},
 };
 
@@ -122,8 +123,6 @@ void AllSearchPage::ensureBuilt(std::size_t index) {
 
 Gtk::Widget* AllSearchPage::build(SearchTab tab) {
   switch (tab) {
-    case SearchTab::top:
-      return tweetTab(container_, theme_, topTimelineProvider(query_), "top_timeline_" + query_);
     case SearchTab::latest:
       return tweetTab(container_, theme_, latestTimelineProvider(query_), "latest_timeline_" + query_);
     case SearchTab::photos:

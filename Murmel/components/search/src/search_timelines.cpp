@@ -40,8 +40,6 @@ state::Family<state::StateNotifierProvider<SearchTimelineNotifier>, std::string>
 
 }  // namespace
 
-const state::Family<state::StateNotifierProvider<SearchTimelineNotifier>, std::string> topTimelineProvider =
-    searchTimelineFamily("Top", "TopTimelineProvider");
 const state::Family<state::StateNotifierProvider<SearchTimelineNotifier>, std::string> latestTimelineProvider =
     searchTimelineFamily("Latest", "LatestTimelineProvider");
 const state::Family<state::StateNotifierProvider<SearchTimelineNotifier>, std::string> photosTimelineProvider =

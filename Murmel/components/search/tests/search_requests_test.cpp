@@ -102,8 +102,8 @@ TEST_F(SearchRequestsTest, EachTabAsksForItsProductAndPagesWithTheBottomCursor) 
     const state::Family<state::StateNotifierProvider<SearchTimelineNotifier>, std::string>* family;
     const char* product;
   };
-  for (const Tab& tab : {Tab{&topTimelineProvider, "Top"}, Tab{&latestTimelineProvider, "Latest"},
-                         Tab{&photosTimelineProvider, "Photos"}, Tab{&videosTimelineProvider, "Videos"}}) {
+  for (const Tab& tab : {Tab{&latestTimelineProvider, "Latest"}, Tab{&photosTimelineProvider, "Photos"},
+                         Tab{&videosTimelineProvider, "Videos"}}) {
     service.clearRequests();
     const auto provider = (*tab.family)("#gtk");
     keep(provider);  // created: it loads at once

@@ -194,6 +194,22 @@ TEST_F(SearchScreensTest, TrendsTheServiceRefusesShowItsWordsAndARetry) {
   }
 }
 
+// The results page has the four tabs latest, photos, videos and people, in that order, and opens on the
+// latest tweets: the first request asks for them.
+TEST_F(SearchScreensTest, TheResultsHaveFourTabsAndOpenOnTheLatest) {
+  service.clearRequests();
+  auto& results = show(dynamic_cast<AllSearchPage*>(build("AllSearchPage", SearchQueryArgs{"#gtk"})));
+  std::vector<std::string> tabs;
+  gtk::find<Gtk::Widget>(results, [&](Gtk::Widget& w) {
+    if (w.get_name().raw().starts_with("search-tab-")) tabs.push_back(w.get_name().raw().substr(11));
+    return false;
+  });
+  EXPECT_EQ(tabs, (std::vector<std::string>{"Latest", "Photo", "Videos", "People"}));
+  EXPECT_EQ(results.selected(), SearchTab::latest);
+  ASSERT_TRUE(testing::runUntil([&] { return !products().empty(); }));
+  EXPECT_EQ(products(), std::vector<std::string>{"Latest"});
+}
+
 TEST_F(SearchScreensTest, TheResultTabsLoadWhenFirstShown) {
   for (const bool dark : {false, true}) {
     useTheme(dark);
@@ -201,17 +217,16 @@ TEST_F(SearchScreensTest, TheResultTabsLoadWhenFirstShown) {
     const std::string query = dark ? "#linux" : "#gtk";
     auto& results = show(dynamic_cast<AllSearchPage*>(build("AllSearchPage", SearchQueryArgs{query})));
     EXPECT_NE(gtk::findLabel(window, "Search  " + query + "  results"), nullptr);
-    ASSERT_TRUE(testing::runUntil([&] { return container->read(topTimelineProvider(query)).data() != nullptr; }));
+    ASSERT_TRUE(testing::runUntil([&] { return container->read(latestTimelineProvider(query)).data() != nullptr; }));
     testing::runUntilIdle();
-    EXPECT_EQ(products(), std::vector<std::string>{"Top"});  // only the tab on screen asked
+    EXPECT_EQ(products(), std::vector<std::string>{"Latest"});  // only the tab on screen asked
     EXPECT_TRUE(testing::runUntil([&] {
       return gtk::find<tweet::TweetCard>(window, [](tweet::TweetCard&) { return true; }) != nullptr;
     }));
-    shoot("search-results-top" + suffix(dark));
+    shoot("search-results-latest" + suffix(dark));
 
     for (const auto& [tab, provider] :
-         {std::pair{SearchTab::latest, &latestTimelineProvider}, std::pair{SearchTab::photos, &photosTimelineProvider},
-          std::pair{SearchTab::videos, &videosTimelineProvider}}) {
+         {std::pair{SearchTab::photos, &photosTimelineProvider}, std::pair{SearchTab::videos, &videosTimelineProvider}}) {
       results.select(tab);
       ASSERT_TRUE(testing::runUntil([&] { return container->read((*provider)(query)).data() != nullptr; }));
     }
@@ -219,21 +234,21 @@ TEST_F(SearchScreensTest, TheResultTabsLoadWhenFirstShown) {
     results.select(SearchTab::people);
     ASSERT_TRUE(testing::runUntil([&] { return container->read(userSearchProvider).data() != nullptr; }));
     testing::runUntilIdle();
-    EXPECT_EQ(products(), (std::vector<std::string>{"Top", "Latest", "Photos", "Videos", "People"}));
+    EXPECT_EQ(products(), (std::vector<std::string>{"Latest", "Photos", "Videos", "People"}));
     EXPECT_TRUE(testing::runUntil([&] {
       return gtk::find<user_rows::LegacyUserCard>(window, [](auto&) { return true; }) != nullptr;
     }));
     shoot("search-results-people" + suffix(dark));
     // Back on a tab seen before: no new first request.
-    results.select(SearchTab::top);
+    results.select(SearchTab::latest);
     testing::runUntilIdle();
-    EXPECT_EQ(products().size(), 5u);
+    EXPECT_EQ(products().size(), 4u);
   }
 }
 
 TEST_F(SearchScreensTest, TheSameQueryOpenedAgainSoonShowsWhatItFoundWithoutAskingAgain) {
   show(dynamic_cast<AllSearchPage*>(build("AllSearchPage", SearchQueryArgs{"#gtk"})));
-  ASSERT_TRUE(testing::runUntil([&] { return container->read(topTimelineProvider("#gtk")).data() != nullptr; }));
+  ASSERT_TRUE(testing::runUntil([&] { return container->read(latestTimelineProvider("#gtk")).data() != nullptr; }));
   window.remove();
   page.reset();
   testing::runUntilIdle();
@@ -242,7 +257,7 @@ TEST_F(SearchScreensTest, TheSameQueryOpenedAgainSoonShowsWhatItFoundWithoutAski
   EXPECT_TRUE(testing::runUntil([&] {
     return gtk::find<tweet::TweetCard>(window, [](tweet::TweetCard&) { return true; }) != nullptr;
   })) << "the tweets found before are shown";
-  EXPECT_EQ(products(), std::vector<std::string>{"Top"});
+  EXPECT_EQ(products(), std::vector<std::string>{"Latest"});
   // Ctrl+Page Down goes on to the next tab, which asks for its own results.
   GdkEvent* key = gdk_event_new(GDK_KEY_PRESS);
   key->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
@@ -252,8 +267,8 @@ TEST_F(SearchScreensTest, TheSameQueryOpenedAgainSoonShowsWhatItFoundWithoutAski
   again.event(key);
   gdk_event_free(key);
   testing::runUntilIdle();
-  EXPECT_EQ(again.selected(), SearchTab::latest);
-  ASSERT_TRUE(testing::runUntil([&] { return container->read(latestTimelineProvider("#gtk")).data() != nullptr; }));
+  EXPECT_EQ(again.selected(), SearchTab::photos);
+  ASSERT_TRUE(testing::runUntil([&] { return container->read(photosTimelineProvider("#gtk")).data() != nullptr; }));
 }
 
 TEST_F(SearchScreensTest, TheFilterPageFilledInAndAppliedSearchesWithItsQuery) {
@@ -337,14 +352,14 @@ TEST_F(SearchScreensTest, ARefusedSearchShowsTheServicesWordsAndARetry) {
     const std::string query = dark ? "from:" : "from: ";
     service.enqueue("GET", kSearchPath, Reply::errors(47, "Query is invalid"));
     auto& results = show(dynamic_cast<AllSearchPage*>(build("AllSearchPage", SearchQueryArgs{query})));
-    ASSERT_TRUE(testing::runUntil([&] { return container->read(topTimelineProvider(query)).isError(); }));
+    ASSERT_TRUE(testing::runUntil([&] { return container->read(latestTimelineProvider(query)).isError(); }));
     testing::runUntilIdle();
     EXPECT_NE(gtk::findLabel(window, S::current().errorLoading() + "\nQuery is invalid"), nullptr);
     shoot("search-error" + suffix(dark));
-    auto* retry = gtk::findButton(*results.tabContent(SearchTab::top), "retry");
+    auto* retry = gtk::findButton(*results.tabContent(SearchTab::latest), "retry");
     ASSERT_NE(retry, nullptr);
     retry->clicked();
-    ASSERT_TRUE(testing::runUntil([&] { return container->read(topTimelineProvider(query)).data() != nullptr; }));
+    ASSERT_TRUE(testing::runUntil([&] { return container->read(latestTimelineProvider(query)).data() != nullptr; }));
   }
   // The tweet search tries again with the query that failed.
   service.enqueue("GET", kSearchPath, Reply::errors(47, "Query is invalid"));
@@ -389,14 +404,14 @@ TEST_F(SearchScreensTest, AHashtagInACardOpensItsResults) {
                          data_test::captureTimelineJson("twscrape/raw_list_timeline.json") + "}}}}"));
   useTheme(false);
   auto& first = show(dynamic_cast<AllSearchPage*>(build("AllSearchPage", SearchQueryArgs{"gtk"})));
-  ASSERT_TRUE(testing::runUntil([&] { return container->read(topTimelineProvider("gtk")).data() != nullptr; }));
+  ASSERT_TRUE(testing::runUntil([&] { return container->read(latestTimelineProvider("gtk")).data() != nullptr; }));
   // Scrolled to the first tweet with a hashtag.
-  const auto& found = container->read(topTimelineProvider("gtk")).tweets();
+  const auto& found = container->read(latestTimelineProvider("gtk")).tweets();
   const auto withTag = std::find_if(found.begin(), found.end(), [](const data::LegacyTweetData& t) {
     return !t.entities.hashtags.empty();
   });
   ASSERT_NE(withTag, found.end());
-  auto* view = dynamic_cast<timeline_view::TimelineView*>(first.tabContent(SearchTab::top));
+  auto* view = dynamic_cast<timeline_view::TimelineView*>(first.tabContent(SearchTab::latest));
   ASSERT_NE(view, nullptr);
   testing::runUntilIdle();
   view->list().scrollToIndex(2 * static_cast<std::size_t>(withTag - found.begin()));
@@ -425,7 +440,7 @@ TEST_F(SearchScreensTest, AHashtagInACardOpensItsResults) {
   service.clearRequests();
   show(dynamic_cast<AllSearchPage*>(build("AllSearchPage", router->currentPage()->arguments)));
   EXPECT_NE(gtk::findLabel(window, "Search  " + tag + "  results"), nullptr);
-  ASSERT_TRUE(testing::runUntil([&] { return container->read(topTimelineProvider(tag)).data() != nullptr; }));
+  ASSERT_TRUE(testing::runUntil([&] { return container->read(latestTimelineProvider(tag)).data() != nullptr; }));
   const auto requests = service.requests();
   ASSERT_EQ(requests.size(), 1u);
   const auto vars = boost::json::parse(requests[0].queryValue("variables").value()).as_object();

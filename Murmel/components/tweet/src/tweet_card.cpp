@@ -315,15 +315,15 @@ class MediaBlock : public Gtk::Container {
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };
 
-// The handle line's time: absolute when the settings ask, else relative, refreshed by the shared ticker
-// while the tweet is younger than an hour.
+// The handle line: the handle, " · " and the time, absolute when the settings ask, else relative and
+// refreshed by the shared ticker while the tweet is younger than an hour.
 class TimeLabel : public ulo::TextLabel {
  public:
   TimeLabel(TimeTicker& ticker, std::function<std::chrono::system_clock::time_point()> now, const LegacyTweetData& tweet,
-            std::string prefix, std::string locale, std::optional<bool> absolute24Hour)
-      : created_(tweet.createdAt), now_(std::move(now)), prefix_(std::move(prefix)), locale_(std::move(locale)) {
+            std::string handle, std::string locale, std::optional<bool> absolute24Hour)
+      : created_(tweet.createdAt), now_(std::move(now)), handle_(std::move(handle)), locale_(std::move(locale)) {
     if (absolute24Hour) {
-      set_text(prefix_ + absoluteTime(created_, *absolute24Hour, locale_));
+      showTime(absoluteTime(created_, *absolute24Hour, locale_));
       return;
     }
     refresh();
@@ -331,10 +331,20 @@ class TimeLabel : public ulo::TextLabel {
   }
 
  private:
-  void refresh() { set_text(prefix_ + relativeTime(created_, now_(), locale_)); }
+  void refresh() { showTime(relativeTime(created_, now_(), locale_)); }
+  void showTime(const std::string& time) {
+    if (get_direction() != Gtk::TEXT_DIR_RTL) {
+      set_text(handle_ + " · " + time);
+      return;
+    }
+    // A right-to-left paragraph (the mark), so the handle comes first from the right and the time
+    // last on the left; each isolated, so "@ada" still reads left to right and the time in its own
+    // script's direction.
+    set_text("\u200F\u2066" + handle_ + "\u2069 · \u2068" + time + "\u2069");
+  }
   std::chrono::system_clock::time_point created_;
   std::function<std::chrono::system_clock::time_point()> now_;
-  std::string prefix_, locale_;
+  std::string handle_, locale_;
   std::shared_ptr<void> tick_;
 };
 
@@ -579,7 +589,7 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
     auto now = c.container.read(clockProvider);
     std::optional<bool> absolute;
     if (c.settings.absoluteTweetTime) absolute = c.settings.alwaysUse24HourFormat;
-    auto* handle = Gtk::manage(new TimeLabel(*c.container.read(timeTickerProvider), now, t, "@" + t.user->screenName + " · ",
+    auto* handle = Gtk::manage(new TimeLabel(*c.container.read(timeTickerProvider), now, t, "@" + t.user->screenName,
                                              c.options.locale, absolute));
     handle->get_style_context()->add_class(delta < 0 ? "body-small" : "body-large");
     handle->set_xalign(0);
@@ -925,6 +935,11 @@ int threadLineX(const ulo::ThemeData& theme) {
   return static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme).base) + 20;
 }
 
+double threadLineXIn(const Gtk::Widget& area, const ulo::ThemeData& theme, double inset) {
+  const double x = inset + threadLineX(theme);
+  return area.get_direction() == Gtk::TEXT_DIR_RTL ? area.get_allocated_width() - x : x;
+}
+
 void drawThreadLine(const Cairo::RefPtr<Cairo::Context>& cr, const ulo::ThemeData& theme, double x, double y0, double y1) {
   if (y1 <= y0) return;
   // The text colour, faint: it reads on the card and on the page between cards, light or dark.
@@ -1080,7 +1095,7 @@ bool TweetCard::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   if (has_visible_focus()) get_style_context()->render_focus(cr, 0, 0, get_allocated_width(), get_allocated_height());
   if (!options_.threadAbove && !options_.threadBelow) return drawn;
   const ulo::ThemeData& theme = cardTheme(container_, options_);
-  const double line = threadLineX(theme);
+  const double line = threadLineXIn(*this, theme);
   const double gap = 4;  // the line stops short of what it joins
   // Down from the edge to the author's picture; the text runs under the picture, so the line leaves
   // the card above below its last row, never across its text.

@@ -129,7 +129,7 @@ std::unique_ptr<Gtk::Widget> TweetList::item(std::size_t index) {
     if (joined(index / 2)) {
       gap->signal_draw().connect([this, gap = gap.get(), base](const Cairo::RefPtr<Cairo::Context>& cr) {
         const ulo::ThemeData& theme = cardTheme(container_, options_.card);
-        drawThreadLine(cr, theme, base + threadLineX(theme), 0, gap->get_allocated_height());
+        drawThreadLine(cr, theme, threadLineXIn(*gap, theme, base), 0, gap->get_allocated_height());
         return false;
       });
     }

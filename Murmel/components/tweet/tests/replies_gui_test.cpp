@@ -59,6 +59,30 @@ class RepliesSheet : public ::testing::Test {
     gtk::waitForPaint(window_);
   }
 
+  // The captured replies tab of five tweets in two conversations, at five hours after the first.
+  std::vector<LegacyTweetData> conversations() {
+    const auto page = data_test::captureRecords({"cuts/user_replies_conversations.json", data_test::PageKind::user});
+    auto tweets = timeline::filterAndConvert(page, std::nullopt, {}, {}).tweets;
+    if (!tweets.empty()) now_ = std::chrono::system_clock::time_point(tweets.front().createdAt) + std::chrono::hours(5);
+    return tweets;
+  }
+
+  // The tweets as a list in `theme`, every item laid out; drawn to `file`.
+  std::pair<TweetList*, Cairo::RefPtr<Cairo::ImageSurface>> drawnList(const std::vector<LegacyTweetData>& tweets,
+                                                                      const BrindleTheme& theme, const std::string& file) {
+    EXPECT_TRUE(sheet_.apply(theme));
+    TweetListOptions options;
+    options.card.theme = &theme.themeData();
+    auto* list = Gtk::manage(new TweetList(*container_, tweets, options));
+    list->get_style_context()->add_class("brindle-scaffold");
+    window_.set_size_request(560, 2400);
+    show(*list);
+    list->layoutNow();
+    testing::runUntilIdle();
+    EXPECT_NE(list->itemWidget(8), nullptr) << "every tweet laid out";
+    return {list, sheet_.draw(file)};
+  }
+
   // The colour of the drawn window at a point of `widget`.
   static std::uint32_t pixel(const Cairo::RefPtr<Cairo::ImageSurface>& surface, Gtk::Widget& widget, Gtk::Widget& window,
                              int x, int y) {
@@ -80,23 +104,14 @@ class RepliesSheet : public ::testing::Test {
 // A profile's replies tab: the owner's replies under the tweets they answer, each pair joined by the
 // thread's line, across the gap between the cards and from the card's edge to the author's picture.
 TEST_F(RepliesSheet, AConversationStandsAsAThread) {
-  const auto page = data_test::captureRecords({"cuts/user_replies_conversations.json", data_test::PageKind::user});
-  const auto tweets = timeline::filterAndConvert(page, std::nullopt, {}, {}).tweets;
+  const auto tweets = conversations();
   ASSERT_EQ(tweets.size(), 5U);
-  now_ = std::chrono::system_clock::time_point(tweets.front().createdAt) + std::chrono::hours(5);
   for (const BrindleTheme* theme : {&testing::builtInLightTheme(), &testing::builtInDarkTheme()}) {
     const bool light = theme == &testing::builtInLightTheme();
-    ASSERT_TRUE(sheet_.apply(*theme));
-    TweetListOptions options;
-    options.card.theme = &theme->themeData();
-    auto* list = Gtk::manage(new TweetList(*container_, tweets, options));
-    list->get_style_context()->add_class("brindle-scaffold");
-    window_.set_size_request(560, 2400);
-    show(*list);
-    list->layoutNow();
-    testing::runUntilIdle();
-    ASSERT_NE(list->itemWidget(8), nullptr) << "every tweet laid out";
-    const auto surface = sheet_.draw(std::string("replies-thread-") + (light ? "light" : "dark") + ".png");
+    const auto drawn = drawnList(tweets, *theme, std::string("replies-thread-") + (light ? "light" : "dark") + ".png");
+    TweetList* list = drawn.first;
+    const auto& surface = drawn.second;
+    ASSERT_NE(list->itemWidget(8), nullptr);
 
     const int base = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme->themeData()).base);
     const int x = base + threadLineX(theme->themeData());
@@ -119,6 +134,98 @@ TEST_F(RepliesSheet, AConversationStandsAsAThread) {
     };
     EXPECT_NE(cardTop(2, 0), cardTop(2, 12));
     EXPECT_EQ(cardTop(4, 0), cardTop(4, 12));
+  }
+}
+
+// In a right-to-left window the author's picture stands on the right, and a thread's line with it: across
+// the gap between the cards and down from the card's top edge, at the same distance from the right edge
+// as from the left one in a left-to-right window.
+TEST_F(RepliesSheet, RightToLeftTheThreadsLineRunsUnderThePictureOnTheRight) {
+  const auto tweets = conversations();
+  ASSERT_EQ(tweets.size(), 5U);
+  struct LeftToRightAfter {
+    ~LeftToRightAfter() { Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_LTR); }
+  } restore;
+  Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_RTL);
+  for (const BrindleTheme* theme : {&testing::builtInLightTheme(), &testing::builtInDarkTheme()}) {
+    const bool light = theme == &testing::builtInLightTheme();
+    const auto drawn = drawnList(tweets, *theme, std::string("replies-thread-rtl-") + (light ? "light" : "dark") + ".png");
+    TweetList* list = drawn.first;
+    const auto& surface = drawn.second;
+    ASSERT_NE(list->itemWidget(8), nullptr);
+
+    const int base = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme->themeData()).base);
+    const int fromEdge = base + threadLineX(theme->themeData());
+    const auto gapAt = [&](std::size_t item, int dx) {
+      Gtk::Widget& gap = *list->itemWidget(item);
+      return pixel(surface, gap, window_, gap.get_allocated_width() - fromEdge + dx, gap.get_allocated_height() / 2);
+    };
+    EXPECT_NE(gapAt(1, 0), gapAt(1, -12)) << "the line joins the two tweets on the right";
+    EXPECT_NE(gapAt(7, 0), gapAt(7, -12));
+    EXPECT_EQ(gapAt(3, 0), gapAt(3, -12)) << "no line between tweets of different conversations";
+    const auto leftGap = [&](std::size_t item, int dx) {
+      Gtk::Widget& gap = *list->itemWidget(item);
+      return pixel(surface, gap, window_, fromEdge + dx, gap.get_allocated_height() / 2);
+    };
+    EXPECT_EQ(leftGap(1, 0), leftGap(1, 12)) << "nothing where the line stands in a left-to-right window";
+    const auto cardTop = [&](std::size_t item, int dx) {
+      Gtk::Widget& card = *list->itemWidget(item);
+      return pixel(surface, card, window_, card.get_allocated_width() - (fromEdge - base) + dx, 3);
+    };
+    EXPECT_NE(cardTop(2, 0), cardTop(2, -12));
+    EXPECT_EQ(cardTop(4, 0), cardTop(4, -12));
+  }
+}
+
+// The line under the author's name in a right-to-left window: a right-to-left paragraph that reads the
+// handle first (from the right), then " · ", then the time; the handle still reads left to right, so
+// from the left the line shows the time, " · " and "@handle".
+TEST_F(RepliesSheet, RightToLeftTheHandleLineReadsHandleThenTimeFromTheRight) {
+  LegacyTweetData tweet = captured("_issue_56.json", "1682072224013099008");
+  now_ = std::chrono::system_clock::time_point(tweet.createdAt) + std::chrono::minutes(42);
+  struct LeftToRightAfter {
+    ~LeftToRightAfter() { Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_LTR); }
+  } restore;
+  for (const auto& [direction, locale] : {std::pair{Gtk::TEXT_DIR_LTR, "en"}, std::pair{Gtk::TEXT_DIR_RTL, "ar"}}) {
+    const bool rtl = direction == Gtk::TEXT_DIR_RTL;
+    SCOPED_TRACE(locale);
+    Gtk::Widget::set_default_direction(direction);
+    for (const BrindleTheme* theme : {&testing::builtInLightTheme(), &testing::builtInDarkTheme()}) {
+      const bool light = theme == &testing::builtInLightTheme();
+      ASSERT_TRUE(sheet_.apply(*theme));
+      TweetCardOptions o;
+      o.theme = &theme->themeData();
+      o.isFromList = true;
+      o.maxLines = 3;
+      o.locale = locale;
+      auto* card = Gtk::manage(new TweetCard(*container_, tweet, o));
+      card->set_size_request(440, -1);
+      auto* page = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+      page->get_style_context()->add_class("brindle-scaffold");
+      page->set_border_width(16);
+      page->pack_start(*card, Gtk::PACK_SHRINK);
+      window_.set_size_request(-1, -1);
+      show(*page);
+      (void)sheet_.draw(std::string("replies-handle-line-") + locale + "-" + (light ? "light" : "dark") + ".png");
+
+      const std::string handle = "@" + tweet.user->screenName;
+      auto* line = gtk::find<Gtk::Label>(*card, [&](Gtk::Label& l) { return l.get_text().raw().find(handle) != std::string::npos; });
+      ASSERT_NE(line, nullptr);
+      const std::string text = line->get_text();
+      const auto at = text.find(handle);
+      const auto dot = text.find(" \u00B7 ");
+      ASSERT_NE(dot, std::string::npos) << text;
+      const auto x = [&](std::size_t index) {
+        PangoRectangle r;
+        pango_layout_index_to_pos(line->get_layout()->gobj(), static_cast<int>(index), &r);
+        return PANGO_PIXELS(std::min(r.x, r.x + r.width));
+      };
+      const std::size_t time = dot + std::string(" \u00B7 ").size();
+      EXPECT_EQ(rtl, x(at) > x(time)) << "the handle stands on the right only in a right-to-left window: " << text;
+      EXPECT_EQ(rtl, x(dot) > x(time)) << text;
+      EXPECT_LT(x(at), x(at + handle.size() - 1)) << "the handle reads left to right";
+      EXPECT_EQ(pango_layout_get_unknown_glyphs_count(line->get_layout()->gobj()), 0) << "no mark drawn as a box";
+    }
   }
 }
 

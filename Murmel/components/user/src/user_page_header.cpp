@@ -6,6 +6,7 @@
 #include "murmel/app_router/routes.h"
 #include "murmel/services/picture_loader.h"
 #include "murmel/app_router/signed_in.h"
+#include "murmel/l10n/localizations.h"
 #include "murmel/l10n/s.h"
 #include "murmel/tweet/text_handlers.h"
 #include "murmel/tweet/tweet_card.h"
@@ -173,7 +174,7 @@ UserPageHeader::UserPageHeader(state::ProviderContainer& container, const ulo::T
   }
 
   // 5. Location, link and join date, two to a row.
-  metadata_ = metadataEntries(user, "en");
+  metadata_ = metadataEntries(user, l10n::globalLocalizations().defaultLocale());
   if (!metadata_.empty()) {
     auto* grid = Gtk::manage(new Gtk::Grid());
     grid->set_column_homogeneous(true);
@@ -303,8 +304,9 @@ void UserPageHeader::buildRelationshipRow(const UserPageData& page) {
 }
 
 void UserPageHeader::setCounts(const UserPageData& page, bool visible) {
-  const auto following = user_rows::connectionCountText(page.user.followingCount, "following");
-  const auto followers = user_rows::connectionCountText(page.user.followersCount, "followers");
+  const std::string locale = l10n::globalLocalizations().defaultLocale();
+  const auto following = user_rows::connectionCountText(page.user.followingCount, user_rows::Connections::following, locale);
+  const auto followers = user_rows::connectionCountText(page.user.followersCount, user_rows::Connections::followers, locale);
   followingCount_->set_label(following.label);
   followingCount_->set_tooltip_text(following.tooltip);
   followersCount_->set_label(followers.label);

@@ -6,6 +6,8 @@
 #include <boost/json.hpp>
 
 #include "murmel/data_test/captures.h"
+#include "murmel/l10n/locale.h"
+#include "murmel/l10n/s.h"
 #include "murmel/timeline_view/concrete_timelines.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/user/user_page.h"
@@ -137,6 +139,42 @@ TEST_F(UserPageScreens, PublicProtectedSuspendedAndOwnProfilesInBothThemes) {
     waitForTweets(own);
     shoot("user-page-own" + suffix(dark));
     restart(kOperations, kUser);
+  }
+}
+
+// The join date's month and the words and numbers of the counts read in the interface language, as the
+// cards' dates and counts do; a follower row's counts too.
+TEST_F(UserPageScreens, TheJoinDateAndTheCountsReadInTheInterfaceLanguage) {
+  struct Case {
+    l10n::Locale locale;
+    const char* joined;
+    const char* followersWord;  // the catalogue's word for followers, around the number
+  };
+  const std::vector<Case> cases{
+      {{"de", std::nullopt, "DE"}, "Beigetreten Dezember 2013", "Follower"},
+      {{"ja", std::nullopt, "JP"}, "登録日 2013年12月", "フォロワー"},
+      {{"zh", std::nullopt, "TW"}, "加入於 2013年12月", "位追蹤者"},
+  };
+  struct English {
+    ~English() { S::load(l10n::Locale{"en", std::nullopt, std::nullopt}); }
+  } restore;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.joined);
+    S::load(c.locale);
+    for (const bool dark : {false, true}) {
+      useTheme(dark);
+      service.on("GET", kUserPath, Reply::json(profile(false)));
+      UserPage& shown = open("XDevelopers");
+      ASSERT_NE(shown.content(), nullptr);
+      EXPECT_NE(gtk::findLabel(*shown.content(), c.joined), nullptr);
+      const std::string followers = shown.content()->header().followersCount().get_label();
+      EXPECT_NE(followers.find(c.followersWord), std::string::npos) << followers;
+      EXPECT_EQ(followers.find("followers"), std::string::npos) << followers;
+      EXPECT_EQ(followers.find('K'), std::string::npos) << followers;
+      const std::string following = shown.content()->header().followingCount().get_label();
+      EXPECT_EQ(following.find("following"), std::string::npos) << following;
+      shoot("user-page-" + l10n::localeName(c.locale) + suffix(dark));
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 #include <gtkmm/label.h>
 
 #include "murmel/app_router/routes.h"
+#include "murmel/l10n/localizations.h"
+#include "murmel/l10n/s.h"
 #include "murmel/services/formatters.h"
 #include "murmel/services/picture_loader.h"
 #include "murmel/tweet/text_handlers.h"
@@ -35,21 +37,13 @@ Gtk::Label* oneLine(const std::string& text, const std::string& style) {
 
 }  // namespace
 
-std::string fullCount(std::int64_t n) {
-  std::string digits = std::to_string(n < 0 ? -n : n);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return n < 0 ? "-" + out : out;
-}
-
-ConnectionCountText connectionCountText(std::int64_t count, const std::string& what) {
+ConnectionCountText connectionCountText(std::int64_t count, Connections which, const std::string& locale) {
   // The compact form of 0 is empty on the cards' action rows; a count row says 0.
-  const std::string compact = count == 0 ? "0" : compactCount(count);
-  const std::string full = fullCount(count);
-  return {compact + " " + what, compact == full ? std::string() : full};
+  const std::string compact = count == 0 ? fullCount(0, locale) : compactCount(count, locale);
+  const std::string full = fullCount(count, locale);
+  const std::string label =
+      which == Connections::following ? S::current().followingTitle(compact) : S::current().followersTitle(compact);
+  return {label, compact == full ? std::string() : full};
 }
 
 LegacyUserConnectionsCount::LegacyUserConnectionsCount(state::ProviderContainer& container, const ulo::ThemeData& theme,
@@ -63,8 +57,9 @@ LegacyUserConnectionsCount::LegacyUserConnectionsCount(state::ProviderContainer&
   set_max_children_per_line(2);
   get_style_context()->add_class("user-connections-count");
   const std::string id = user.id;
-  auto make = [&](std::int64_t count, const std::string& what, const std::string& route) {
-    const ConnectionCountText text = connectionCountText(count, what);
+  const std::string locale = l10n::globalLocalizations().defaultLocale();
+  auto make = [&](std::int64_t count, Connections which, const std::string& route) {
+    const ConnectionCountText text = connectionCountText(count, which, locale);
     ulo::UloButton* button = ulo::UloButton::card(theme, nullptr, text.label,
                                                   [&container, id, route] { push(container, route, "userId", id); },
                                                   small);
@@ -77,8 +72,8 @@ LegacyUserConnectionsCount::LegacyUserConnectionsCount(state::ProviderContainer&
     add(*child);
     return button;
   };
-  following_ = make(user.followingCount, "following", "following");
-  followers_ = make(user.followersCount, "followers", "followers");
+  following_ = make(user.followingCount, Connections::following, "following");
+  followers_ = make(user.followersCount, Connections::followers, "followers");
   set_halign(Gtk::ALIGN_START);
 }
 

@@ -44,6 +44,17 @@ std::string compactCount(std::int64_t n, const std::string& locale) {
   return U_FAILURE(status) ? std::to_string(n) : utf8(text);
 }
 
+std::string fullCount(std::int64_t n, const std::string& locale) {
+  const auto* format = formatterFor<icu::number::LocalizedNumberFormatter>(locale, [](const icu::Locale& loc) {
+    return std::make_unique<icu::number::LocalizedNumberFormatter>(icu::number::NumberFormatter::withLocale(loc));
+  });
+  UErrorCode status = U_ZERO_ERROR;
+  const auto formatted = format->formatInt(n, status);
+  if (U_FAILURE(status)) return std::to_string(n);
+  auto text = formatted.toString(status);
+  return U_FAILURE(status) ? std::to_string(n) : utf8(text);
+}
+
 std::string relativeTime(std::chrono::system_clock::time_point created, std::chrono::system_clock::time_point now,
                          const std::string& locale) {
   using namespace std::chrono;

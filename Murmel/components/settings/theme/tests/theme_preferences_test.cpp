@@ -25,9 +25,9 @@ class ThemePreferencesTest : public ::testing::Test {
 const BrindleThemeData kMine = freshSkyThemeData().copyWith({.name = "Mine", .primaryColor = 0xFF112233});
 const BrindleThemeData kYours = darkOceanThemeData().copyWith({.name = "Yours"});
 
-TEST_F(ThemePreferencesTest, AFreshAccountFollowsTheDesktopsLightOrDarkStyle) {
-  EXPECT_EQ(record(), (ThemePreferences{0, 1, {}}));
-  EXPECT_EQ(record().toString(), "ThemePreferences(lightThemeId: 0, darkThemeId: 1, customThemes: [])");
+TEST_F(ThemePreferencesTest, AFreshAccountShowsFreshSkyInLightAndDarkAlike) {
+  EXPECT_EQ(record(), (ThemePreferences{0, 0, {}}));
+  EXPECT_EQ(record().toString(), "ThemePreferences(lightThemeId: 0, darkThemeId: 0, customThemes: [])");
   EXPECT_EQ(themePreferencesProvider.name(), "ThemePreferencesProvider");
 }
 
@@ -42,7 +42,7 @@ TEST_F(ThemePreferencesTest, SettingOneSideWritesOnlyThatSide) {
 
 TEST_F(ThemePreferencesTest, ANewCustomThemeIsAppendedAndSelected) {
   notifier().addCustomTheme(kMine, std::nullopt, false, false);
-  EXPECT_EQ(record(), (ThemePreferences{0, 1, {kMine.toJsonText()}}));
+  EXPECT_EQ(record(), (ThemePreferences{0, 0, {kMine.toJsonText()}}));
   written.clear();
   notifier().addCustomTheme(kYours, std::nullopt, true, true);
   EXPECT_EQ(record(), (ThemePreferences{101, 101, {kMine.toJsonText(), kYours.toJsonText()}}));
@@ -63,7 +63,7 @@ TEST_F(ThemePreferencesTest, AnIdThatNamesNoStoredThemeChangesNothing) {
   written.clear();
   log::Capture capture("ThemePreferencesNotifier");
   for (const std::int64_t id : {101, 3, -1}) notifier().addCustomTheme(kYours, id, true, true);
-  EXPECT_EQ(record(), (ThemePreferences{0, 1, {kMine.toJsonText()}}));
+  EXPECT_EQ(record(), (ThemePreferences{0, 0, {kMine.toJsonText()}}));
   EXPECT_TRUE(written.empty());
   const auto records = capture.records();
   ASSERT_EQ(records.size(), 3u);

@@ -91,6 +91,28 @@ TEST_F(ThemePageTest, CustomThemesAreChosenAndDeletedFromTheirCards) {
   EXPECT_EQ(overlay.dialogCount(), 0u);  // the sheet closed before the theme went
 }
 
+// An account that never chose a theme has "Fresh Sky" on both sides: its card carries the sun and the
+// moon, and the window shows it in the dark desktop style as in the light one.
+class NewAccountThemePageTest : public test::ThemePagesTest {
+ protected:
+  NewAccountThemePageTest() { start("{}"); }
+};
+
+TEST_F(NewAccountThemePageTest, FreshSkyCarriesBothMarksInEitherStyle) {
+  ThemeSettingsPage& shown = show(Gtk::make_managed<ThemeSettingsPage>(*container));
+  for (const ulo::Brightness style : {ulo::Brightness::light, ulo::Brightness::dark}) {
+    brightness->change(style);
+    testing::runUntilIdle();
+    EXPECT_TRUE(shown.cards()[0]->selectedLight());
+    EXPECT_TRUE(shown.cards()[0]->selectedDark());
+    for (std::size_t k = 1; k < shown.cards().size(); ++k) {
+      EXPECT_FALSE(shown.cards()[k]->selectedLight() || shown.cards()[k]->selectedDark()) << k;
+    }
+    EXPECT_EQ(container->read(brindleThemeProvider).name(), "Fresh Sky");
+  }
+  draw("theme-page-new-account-dark.png");
+}
+
 TEST(ThemeLabels, PredefinedNamesShowTheirLabels) {
   S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
   EXPECT_EQ(themeLabel("Fresh Sky"), "Light theme");

@@ -25,10 +25,6 @@ struct ChangelogDecision {
   bool operator==(const ChangelogDecision&) const = default;
 };
 
-// A version text as one number: the dots removed, the rest read as a decimal number; 0 when that is
-// not a number (letters, a suffix, too many digits) or there is no text.
-[[nodiscard]] std::int64_t versionNumber(const std::optional<std::string>& text);
-
 // The text the notice shows: the general description, then the Linux one, each on its own line; the
 // parts the record lacks are left out.
 [[nodiscard]] std::string changelogText(const db::ChangelogData& record);
@@ -37,7 +33,9 @@ class ChangelogDialog : public Gtk::Box {
  public:
   ChangelogDialog(state::ProviderContainer& container, const db::ChangelogData& record, bool forced);
 
-  // Show when the running version is lower than the record's Linux version; forced as the record says.
+  // Show when the running version is lower than the record's Linux version, compared part by part as
+  // db::compareVersions() orders them (no package information counts as lower than any release); forced
+  // as the record says.
   [[nodiscard]] static ChangelogDecision shouldShowChangelogDialog(const DeviceInfo& device,
                                                                    const db::ChangelogData& record);
   // Reads the newest stored record; opens the notice when it should show (without waiting for it), and

@@ -71,9 +71,9 @@ class SearchPage : public Gtk::Box {
   TrendsList* trends_ = nullptr;
 };
 
-enum class SearchTab { top, latest, photos, videos, people };
+enum class SearchTab { latest, photos, videos, people };
 
-// The results for one query in five tabs; a tab's content is built (and its search started) the first
+// The results for one query in four tabs (latest, photos, videos, people), the latest first; a tab's content is built (and its search started) the first
 // time it is shown. The people results stay while the page is open, whichever tab is shown.
 class AllSearchPage : public Gtk::Box {
  public:

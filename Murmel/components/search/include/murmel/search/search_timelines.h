@@ -1,5 +1,5 @@
 #pragma once
-// The tweet tabs of the search results: one timeline per query and product ("Top", "Latest", "Photos",
+// The tweet tabs of the search results: one timeline per query and product ("Latest", "Photos",
 // "Videos"), each a TimelineNotifier whose only own work is asking the search for a page. Paging, the
 // block lists and mute keywords, and the data, empty and error states are the timeline engine's.
 //
@@ -32,7 +32,6 @@ class SearchTimelineNotifier : public timeline::TimelineNotifier {
 };
 
 // Keyed by the query; each loads when it is created and stays 300 s from then, afterwards while watched.
-extern const state::Family<state::StateNotifierProvider<SearchTimelineNotifier>, std::string> topTimelineProvider;
 extern const state::Family<state::StateNotifierProvider<SearchTimelineNotifier>, std::string> latestTimelineProvider;
 extern const state::Family<state::StateNotifierProvider<SearchTimelineNotifier>, std::string> photosTimelineProvider;
 extern const state::Family<state::StateNotifierProvider<SearchTimelineNotifier>, std::string> videosTimelineProvider;

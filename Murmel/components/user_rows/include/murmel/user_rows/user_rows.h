@@ -24,16 +24,15 @@
 
 namespace murmel::user_rows {
 
-// "1,234,567": the full number as the tooltip of a compact count.
-[[nodiscard]] std::string fullCount(std::int64_t n);
-// The compact count and the text after it ("1.2K following"), and the tooltip: the full number, or
-// empty when it reads the same as the compact one.
+// The compact count in the interface language's words ("1.2K following"), and the tooltip: the full
+// number, or empty when it reads the same as the compact one. Both in the locale's number forms.
+enum class Connections { following, followers };
 struct ConnectionCountText {
   std::string label;
   std::string tooltip;
   bool operator==(const ConnectionCountText&) const = default;
 };
-[[nodiscard]] ConnectionCountText connectionCountText(std::int64_t count, const std::string& what);
+[[nodiscard]] ConnectionCountText connectionCountText(std::int64_t count, Connections which, const std::string& locale);
 
 // The account's following and follower counts; each opens its list ("following", "followers").
 class LegacyUserConnectionsCount : public Gtk::FlowBox {

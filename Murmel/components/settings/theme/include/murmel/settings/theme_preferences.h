@@ -36,10 +36,9 @@ inline constexpr std::int64_t kDarkFallbackThemeId = 0;
 [[nodiscard]] std::optional<std::size_t> customThemePosition(std::int64_t id);
 
 struct ThemePreferences {
-  // Until the account chooses, a light desktop shows "Fresh Sky" and a dark one "Dark Ocean": the
-  // window follows the desktop's dark style from the first start.
+  // Until the account chooses, both are "Fresh Sky", on a light desktop and on a dark one alike.
   std::int64_t lightThemeId = 0;
-  std::int64_t darkThemeId = 1;
+  std::int64_t darkThemeId = 0;
   std::vector<std::string> customThemes;  // the compact JSON text of each custom theme, in stored order
 
   bool operator==(const ThemePreferences&) const = default;
