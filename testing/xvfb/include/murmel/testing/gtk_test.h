@@ -157,6 +157,8 @@ inline std::optional<std::pair<int, int>> screenPoint(Gtk::Widget& widget, int x
   waitForPaint(widget);  // laid out where it is drawn
   int tx = 0, ty = 0, ox = 0, oy = 0;
   if (!widget.translate_coordinates(*top, x, y, tx, ty)) return std::nullopt;
+  // A point outside its window (a page cut by the window's size) would be clicked on whatever lies there.
+  if (tx < 0 || ty < 0 || tx >= top->get_allocated_width() || ty >= top->get_allocated_height()) return std::nullopt;
   top->get_window()->get_origin(ox, oy);
   return std::pair{ox + tx, oy + ty};
 }
@@ -170,7 +172,7 @@ inline std::optional<std::pair<int, int>> screenPoint(Gtk::Widget& widget, int x
 // the click starts on a later turn of the loop may still be to come).
 inline void pointerClick(Gtk::Widget& widget, int x, int y, unsigned button = 1) {
   const auto at = detail::screenPoint(widget, x, y);
-  ASSERT_TRUE(at) << "the widget to click never showed";
+  ASSERT_TRUE(at) << "the point to click never showed in its window";
   detail::ButtonWatch watch;
   ASSERT_TRUE(xvfb::movePointer(at->first, at->second));
   ASSERT_TRUE(xvfb::pointerButton(button, true));
@@ -187,7 +189,7 @@ inline void pointerClick(Gtk::Widget& widget, unsigned button = 1) {
 // there, through the X server as pointerClick does.
 inline void pointerDrag(Gtk::Widget& widget, int x0, int y0, int x1, int y1) {
   const auto from = detail::screenPoint(widget, x0, y0);
-  ASSERT_TRUE(from) << "the widget to drag on never showed";
+  ASSERT_TRUE(from) << "the point to drag from never showed in its window";
   const int dx = x1 - x0, dy = y1 - y0;
   detail::ButtonWatch watch;
   ASSERT_TRUE(xvfb::movePointer(from->first, from->second));
