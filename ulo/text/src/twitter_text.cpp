@@ -1,5 +1,6 @@
 #include "ulo/text/twitter_text.h"
 
+#include <glibmm/main.h>
 #include <glibmm/markup.h>
 #include <pangomm/layout.h>
 
@@ -70,6 +71,47 @@ TwitterText::TwitterText(TwitterTextOptions options)
         return index && handles(spans_[*index].kind);
       },
       true);
+  // So is its press: a press on a link released on the plain text is no click on the view around.
+  label_.signal_button_press_event().connect(
+      [this](GdkEventButton* event) {
+        const auto index = event->button == 1 ? spanAt(event->x, event->y) : std::nullopt;
+        return index && handles(spans_[*index].kind);
+      },
+      true);
+  if (options_.selectable && options_.onTap) {
+    // The label takes a selectable text's presses for its selection: a click that selects nothing is
+    // told apart here, before the label's own handlers see it.
+    label_.signal_button_press_event().connect(
+        [this](GdkEventButton* event) {
+          press_.reset();
+          if (event->button != 1 || event->type != GDK_BUTTON_PRESS) return false;
+          int start = 0, end = 0;
+          press_ = Press{event->x_root, event->y_root, label_.get_selection_bounds(start, end) && start != end};
+          return false;
+        },
+        false);
+    label_.signal_button_release_event().connect(
+        [this](GdkEventButton* event) {
+          if (event->button != 1 || !press_) return false;
+          const Press press = *press_;
+          press_.reset();
+          const auto index = spanAt(event->x, event->y);
+          if ((index && handles(spans_[*index].kind)) || press.hadSelection ||
+              gtk_drag_check_threshold(GTK_WIDGET(label_.gobj()), static_cast<int>(press.x), static_cast<int>(press.y),
+                                       static_cast<int>(event->x_root), static_cast<int>(event->y_root))) {
+            return false;
+          }
+          // After the label has ended its press: the tap may take this view away.
+          tap_.disconnect();
+          tap_ = Glib::signal_idle().connect([this] {
+            int start = 0, end = 0;
+            if (!(label_.get_selection_bounds(start, end) && start != end)) options_.onTap();
+            return false;
+          });
+          return false;
+        },
+        false);
+  }
   longPress_ = Gtk::GestureLongPress::create(label_);
   longPress_->signal_pressed().connect([this](double x, double y) {
     if (pressLink(x, y)) longPressed_ = true;
@@ -98,6 +140,8 @@ TwitterText::TwitterText(TwitterTextOptions options)
     moreBox_.set_child_visible(false);
     moreBox_.show();
   }
+  // Its press too: the view around never takes a click that began here.
+  moreBox_.signal_button_press_event().connect([](GdkEventButton* event) { return event->button == 1; });
   moreBox_.signal_button_release_event().connect([this](GdkEventButton* event) {
     if (event->button == 1 && options_.onShowTweet) options_.onShowTweet();
     return true;
@@ -107,6 +151,8 @@ TwitterText::TwitterText(TwitterTextOptions options)
   });
   pack_start(moreBox_, Gtk::PACK_SHRINK);
 }
+
+TwitterText::~TwitterText() { tap_.disconnect(); }
 
 std::optional<std::size_t> TwitterText::spanAt(double x, double y) {
   int layoutX = 0, layoutY = 0;

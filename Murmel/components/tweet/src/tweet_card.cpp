@@ -70,16 +70,43 @@ Gtk::Label* label(const std::string& text, const std::string& style, double opac
   return l;
 }
 
+// Whether a pointer event of `widget`'s (sent to its window or one inside it) lies within the widget.
+bool over(Gtk::Widget& widget, GdkEventButton* e) {
+  const Glib::RefPtr<Gdk::Window> own = widget.get_window();
+  if (!own) return false;
+  double x = e->x, y = e->y;
+  GdkWindow* window = e->window;
+  for (; window != nullptr && window != own->gobj(); window = gdk_window_get_parent(window)) {
+    int dx = 0, dy = 0;
+    gdk_window_get_position(window, &dx, &dy);
+    x += dx, y += dy;
+  }
+  if (window == nullptr) return false;
+  const Gtk::Allocation a = widget.get_allocation();
+  if (!widget.get_has_window()) x -= a.get_x(), y -= a.get_y();
+  return x >= 0 && y >= 0 && x < a.get_width() && y < a.get_height();
+}
+
+// `box` takes the left clicks that begin on it: a press there is its own (the card behind never sees
+// it), and `onTap` is called when that press is released over the box, as a button does.
+void takeClicks(Gtk::EventBox& box, std::function<void()> onTap) {
+  auto pressed = std::make_shared<bool>(false);
+  box.signal_button_press_event().connect([pressed](GdkEventButton* e) {
+    if (e->button != 1) return false;
+    *pressed = e->type == GDK_BUTTON_PRESS;
+    return true;
+  });
+  box.signal_button_release_event().connect([&box, pressed, onTap](GdkEventButton* e) {
+    if (e->button != 1) return false;
+    if (std::exchange(*pressed, false) && over(box, e)) onTap();
+    return true;
+  });
+}
+
 // A row that opens something when clicked; its layout is set once its widgets are made.
 LaidOut<Gtk::EventBox>* clickable(std::function<void()> onTap) {
   auto* box = Gtk::manage(new LaidOut<Gtk::EventBox>());
-  if (onTap) {
-    box->signal_button_release_event().connect([onTap](GdkEventButton* e) {
-      if (e->button != 1) return false;
-      onTap();
-      return true;
-    });
-  }
+  if (onTap) takeClicks(*box, std::move(onTap));
   return box;
 }
 
@@ -777,15 +804,15 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
     openPhotoGallery(*host, ref, *ref.read(pictureLoaderProvider), std::move(urls), page, pageDelegates,
                      std::move(hero));
   };
-  events->signal_button_press_event().connect([block, player, openAt](GdkEventButton* e) {
-    if (e->button == 3 && !block->covered()) {
-      openAt(player != nullptr ? 0 : block->pictureAt(e->x, e->y), true);
-      return true;
-    }
-    return false;
+  // Every click on the media is theirs, never the tweet's behind them.
+  auto pressed = std::make_shared<bool>(false);
+  events->signal_button_press_event().connect([block, player, openAt, pressed](GdkEventButton* e) {
+    if (e->button == 1) *pressed = e->type == GDK_BUTTON_PRESS;
+    if (e->button == 3 && !block->covered()) openAt(player != nullptr ? 0 : block->pictureAt(e->x, e->y), true);
+    return true;
   });
-  events->signal_button_release_event().connect([events, block, player, openAt, revealedFlag = c.revealed](GdkEventButton* e) {
-    if (e->button != 1) return true;  // never the tweet behind the media
+  events->signal_button_release_event().connect([events, block, player, openAt, pressed, revealedFlag = c.revealed](GdkEventButton* e) {
+    if (e->button != 1 || !std::exchange(*pressed, false) || !over(*events, e)) return true;
     if (block->uncover()) {
       if (revealedFlag != nullptr) *revealedFlag = true;
       if (player != nullptr) events->set_above_child(false);
@@ -795,6 +822,14 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
     return true;
   });
   return events;
+}
+
+// With "Select to copy tweet text" on, a list card's text is selected by a drag, and a click that selects
+// nothing opens the tweet as a click beside the text does (the text takes its presses for the selection).
+void selectableInList(const BuildContext& c, ulo::TwitterTextOptions& o) {
+  if (!c.options.isFromList || !c.settings.listCopyMode) return;
+  o.selectable = true;
+  o.onTap = o.onShowTweet;
 }
 
 Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, const TweetDelegates& d, Spacing s,
@@ -819,7 +854,10 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
       // A card that opens nothing (the detail page's tweet) lets its text, and its quote's, be selected
       // and copied; a click there selects instead of opening the quote.
       o.selectable = !d.onShowTweet || c.selectableText;
-      if (!o.selectable) o.onShowTweet = [&ref, f = d.onShowTweet] { f(ref); };
+      if (!o.selectable) {
+        o.onShowTweet = [&ref, f = d.onShowTweet] { f(ref); };
+        selectableInList(c, o);
+      }
       auto* text = Gtk::manage(new ulo::TwitterText(o));
       text->label().get_style_context()->add_class(delta < 0 ? "body-large" : "body-medium");
       if (t.isRtlLanguage()) {
@@ -834,6 +872,10 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
       o.entities = textEntities(t.entities);
       setDefaultTextHandlers(o, ref, c.theme);
       o.selectable = !d.onShowTweet || c.selectableText;
+      if (!o.selectable) {
+        o.onShowTweet = [&ref, f = d.onShowTweet] { f(ref); };
+        selectableInList(c, o);
+      }
       auto* view = Gtk::manage(new ulo::TranslatedText(o, t.translation->languageCode.value_or(""), static_cast<int>(s.inner)));
       view->set_margin_start(static_cast<int>(s.outer));
       view->set_margin_end(static_cast<int>(s.outer));
@@ -853,13 +895,7 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
       quoted.selectableText = c.selectableText || !d.onShowTweet;
       frame->add(*cardContent(quoted, shownQuote, qd, {s.inner, s.inner / 2},
                               c.options.contentOnly ? withoutControls(quotedTweetCardConfig()) : quotedTweetCardConfig()));
-      if (qd.onShowTweet) {
-        frame->signal_button_release_event().connect([&ref, f = qd.onShowTweet](GdkEventButton* e) {
-          if (e->button != 1) return false;
-          f(ref);
-          return true;
-        });
-      }
+      if (qd.onShowTweet) takeClicks(*frame, [&ref, f = qd.onShowTweet] { f(ref); });
       return frame;
     }
     case E::linkPreview: {
@@ -972,6 +1008,11 @@ TweetCard::TweetCard(state::ProviderContainer& container, LegacyTweetData tweet,
   if (options_.locale.empty()) options_.locale = l10n::globalLocalizations().defaultLocale();
   get_style_context()->add_class("tweet-card");
   set_can_focus(true);
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+  pressWatch_ = Gtk::GestureMultiPress::create(*this);
+  pressWatch_->set_button(0);
+  pressWatch_->set_propagation_phase(Gtk::PHASE_CAPTURE);
+  pressWatch_->signal_pressed().connect([this](int, double, double) { ownPress_.reset(); });
   subscription_ = container_.listen(tweetProvider(tweet_.originalId),
                                     [this](const std::optional<LegacyTweetData>& live) { onLive(live); });
   settingsSubscription_ = container_.listen(tweetCardSettingsProvider, [this](const TweetCardSettings&) {
@@ -1113,8 +1154,20 @@ bool TweetCard::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   return drawn;
 }
 
+bool TweetCard::on_button_press_event(GdkEventButton* event) {
+  if (event->button == 1 && event->type == GDK_BUTTON_PRESS) ownPress_.emplace(event->x_root, event->y_root);
+  return ulo::DeferredStyleBox::on_button_press_event(event);
+}
+
 bool TweetCard::on_button_release_event(GdkEventButton* event) {
-  if (event->button != 1 || !delegates_.onShowTweet) return false;
+  if (event->button != 1) return false;
+  const auto press = std::exchange(ownPress_, std::nullopt);
+  // A press a control took, or a drag (a scroll, a selection begun beside the text), opens nothing.
+  if (!press || !delegates_.onShowTweet) return false;
+  if (gtk_drag_check_threshold(GTK_WIDGET(gobj()), static_cast<int>(press->first), static_cast<int>(press->second),
+                               static_cast<int>(event->x_root), static_cast<int>(event->y_root))) {
+    return false;
+  }
   delegates_.onShowTweet(container_);
   return true;
 }

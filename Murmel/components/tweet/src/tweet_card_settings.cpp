@@ -17,6 +17,7 @@ TweetCardSettings TweetCardSettings::from(const GeneralPreferences& general, con
   s.autoTranslateTweets = general.autoTransateTweets;
   s.hidePossiblySensitive = media.hidePossiblySensitive;
   s.cropImage = media.cropImage;
+  s.listCopyMode = general.listCopyMode;
   return s;
 }
 

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <algorithm>
 #include <any>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "murmel/services/dialog_service.h"
 #include "murmel/services/overlay_host.h"
 #include "murmel/services/url_launcher.h"
+#include "murmel/settings/general_preferences.h"
 #include "murmel/testing/gtk_test.h"
 #include "murmel/testing/main_loop.h"
 #include "murmel/testing/temp_dir.h"
@@ -29,6 +33,7 @@
 #include "murmel/tweet_test/offline_tweet_service.h"
 #include "murmel/video_player/media_preferences.h"
 #include "murmel/widgets/action_button_config.h"
+#include "ulo/image/photo_gallery.h"
 #include "ulo/text/twitter_text.h"
 #include "ulo/widgets/controls.h"
 
@@ -47,6 +52,25 @@ class CountingTranslator final : public TweetTranslator {
     co_return data::Translation{.original = text, .text = "[" + target + "] " + text, .languageCode = "fr"};
   }
   int asked = 0;
+};
+
+// Records the actions asked of the service, each as "<action> <id>", and grants them.
+class RecordingTweetService final : public TweetService {
+ public:
+  async::Task<void> favorite(std::string id) override { return record("favorite " + id); }
+  async::Task<void> unfavorite(std::string id) override { return record("unfavorite " + id); }
+  async::Task<void> retweet(std::string id) override { return record("retweet " + id); }
+  async::Task<void> unretweet(std::string id) override { return record("unretweet " + id); }
+  async::Task<void> bookmark(std::string id) override { return record("bookmark " + id); }
+  async::Task<void> unbookmark(std::string id) override { return record("unbookmark " + id); }
+  async::Task<void> deleteTweet(std::string id) override { return record("delete " + id); }
+  std::vector<std::string> asked;
+
+ private:
+  async::Task<void> record(std::string what) {
+    asked.push_back(std::move(what));
+    co_return;
+  }
 };
 
 router::PageBuilder named(std::string screen) {
@@ -79,51 +103,23 @@ struct Launch {
   bool operator==(const Launch&) const = default;
 };
 
-// The GDK window a widget receives its pointer events in (a label's own input window).
-GdkWindow* eventWindowOf(Gtk::Widget& widget) {
-  for (GList* l = gdk_window_peek_children(widget.get_window()->gobj()); l != nullptr; l = l->next) {
-    gpointer owner = nullptr;
-    gdk_window_get_user_data(GDK_WINDOW(l->data), &owner);
-    if (owner == widget.gobj()) return GDK_WINDOW(l->data);
-  }
-  return widget.get_window()->gobj();
-}
-
-void pointerEvent(Gtk::Widget& widget, GdkEventType type, double x, double y, guint button) {
-  GdkEvent* event = gdk_event_new(type);
-  GdkWindow* window = eventWindowOf(widget);
-  if (window == widget.get_window()->gobj()) {
-    const Gtk::Allocation a = widget.get_allocation();
-    x += a.get_x(), y += a.get_y();
-  }
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-  if (type == GDK_MOTION_NOTIFY) {
-    event->motion.window = GDK_WINDOW(g_object_ref(window));
-    event->motion.x = x, event->motion.y = y;
-    event->motion.time = GDK_CURRENT_TIME;
-  } else {
-    event->button.window = GDK_WINDOW(g_object_ref(window));
-    event->button.button = button;
-    event->button.x = x, event->button.y = y;
-    event->button.time = GDK_CURRENT_TIME;
-  }
-  gdk_event_set_device(event, pointer);
-  gtk_main_do_event(event);
-  gdk_event_free(event);
-}
-
-// Clicks span `index` of the text with `button`, as a pointer would: over it, pressed, released.
-void clickSpan(ulo::TwitterText& text, std::size_t index, guint button = 1) {
+// A point of the label's own area on span `index` of the text.
+std::pair<double, double> spanPoint(ulo::TwitterText& text, std::size_t index) {
   const std::size_t offset = text.textOffsetOf(index);
   const Pango::Rectangle at = text.label().get_layout()->index_to_pos(static_cast<int>(offset + 1));
   int lx = 0, ly = 0;
   text.label().get_layout_offsets(lx, ly);
   if (!text.label().get_has_window()) lx -= text.label().get_allocation().get_x(), ly -= text.label().get_allocation().get_y();
-  const double x = lx + at.get_x() / double(PANGO_SCALE) + 2, y = ly + (at.get_y() + at.get_height() / 2) / double(PANGO_SCALE);
+  // Inside the span's first character, whichever way the line runs.
+  const double x = lx + (at.get_x() + std::min(at.get_width(), 0) + std::abs(at.get_width()) / 2) / double(PANGO_SCALE);
+  return {x, ly + (at.get_y() + at.get_height() / 2) / double(PANGO_SCALE)};
+}
+
+// Clicks span `index` of the text with `button`, as a pointer would: over it, pressed, released.
+void clickSpan(ulo::TwitterText& text, std::size_t index, guint button = 1) {
+  const auto [x, y] = spanPoint(text, index);
   ASSERT_EQ(text.spanAt(x, y), index) << "the point lies on the span";
-  pointerEvent(text.label(), GDK_MOTION_NOTIFY, x, y, 0);
-  pointerEvent(text.label(), GDK_BUTTON_PRESS, x, y, button);
-  pointerEvent(text.label(), GDK_BUTTON_RELEASE, x, y, button);
+  gtk::pointerClick(text.label(), static_cast<int>(x), static_cast<int>(y), button);
 }
 
 std::size_t spanIndex(ulo::TwitterText& text, const std::string& shown) {
@@ -189,7 +185,7 @@ class TweetReader : public ::testing::Test {
         pictureLoaderProvider.overrideWithValue(testing::pictureLoader(dir_ / "images", [](const std::string&) {
           return testing::gradientPng(96, 96, {0.2, 0.4, 0.8}, {0.9, 0.6, 0.3});
         })),
-        tweetServiceProvider.overrideWithValue(std::make_shared<tweet_test::OfflineTweetService>()),
+        tweetServiceProvider.overrideWithValue(service_),
         tweetTranslatorProvider.overrideWithValue(translator_),
         mediaPlaybackPreferencesProvider.overrideWithValue(MediaPlaybackPreferences{.autoplayGifs = 2, .autoplayVideos = 2}),
         sharedPreferencesProvider.overrideWithValue(prefs::PreferenceStore::load(dir_.path() / "prefs.json")),
@@ -224,6 +220,20 @@ class TweetReader : public ::testing::Test {
     return t;
   }
 
+  // The reader's tweet retweeted by Bo, with a picture, quoting Quinn's tweet.
+  static LegacyTweetData fullTweet() {
+    LegacyTweetData t = tweet();
+    t.retweeter = data::UserData{.id = "8", .name = "Bo Retweeter", .screenName = "bo_rt"};
+    t.media = {data::MediaData(data::ImageMediaData{"https://pbs.twimg.com/media/picture", 16.0 / 9.0})};
+    LegacyTweetData quote;
+    quote.originalId = quote.id = "9002";
+    quote.user = data::UserData{.id = "5", .name = "Quinn Quoted", .screenName = "quinn"};
+    quote.createdAt = t.createdAt;
+    quote.text = quote.visibleText = "A quoted thought, long enough to fill a line of the quote";
+    t.quote = quote;
+    return t;
+  }
+
   // A card on the window's page, in `theme`; `showTweet` false: the card of the detail page.
   TweetCard& show(const LegacyTweetData& t, const BrindleTheme& theme, bool showTweet = true,
                   bool withQuote = true, const TweetCardConfig* config = nullptr) {
@@ -235,8 +245,8 @@ class TweetReader : public ::testing::Test {
     TweetCardOptions options;
     options.theme = &theme.themeData();
     options.config = config;
-    options.listBottomActionButton = std::vector<std::string>{"reply", "showReplies", "retweet", "favorite", "share",
-                                                              "translate"};
+    options.listBottomActionButton = actions_;
+    options.isFromList = inList_;
     options.createDelegates = [showTweet, withQuote](const LegacyTweetData& shown) {
       TweetDelegates d = defaultTweetDelegates(shown);
       if (!showTweet) d.onShowTweet = nullptr;
@@ -269,6 +279,10 @@ class TweetReader : public ::testing::Test {
 
   testing::TempDir dir_{"murmel-tweet-reader"};
   std::shared_ptr<CountingTranslator> translator_ = std::make_shared<CountingTranslator>();
+  std::shared_ptr<RecordingTweetService> service_ = std::make_shared<RecordingTweetService>();
+  // The buttons of the cards show() makes, and whether they stand in a list.
+  std::vector<std::string> actions_{"reply", "showReplies", "retweet", "favorite", "share", "translate"};
+  bool inList_ = false;
   std::shared_ptr<router::Router> router_ = cardRoutes();
   RootViewHandle root_;
   std::unique_ptr<state::ProviderContainer> container_;
@@ -444,7 +458,7 @@ TEST_F(TweetReader, TheRetweetAndShareButtonsOfferTheirMenus) {
     TweetCard& card = show(tweet(), *theme);
     Gtk::Button* retweet = action(card, "Retweet");
     ASSERT_NE(retweet, nullptr);
-    retweet->clicked();
+    gtk::pointerClick(*retweet);
     testing::runUntilIdle();
     EXPECT_FALSE(card.shown().retweeted) << "a press offers the menu and retweets nothing yet";
     ASSERT_NE(menuEntry("Quote Tweet"), nullptr) << "the retweet menu is open";
@@ -461,7 +475,7 @@ TEST_F(TweetReader, TheRetweetAndShareButtonsOfferTheirMenus) {
     testing::runUntilIdle();
 
     TweetCard& shared = show(tweet(), *theme);
-    action(shared, "Share")->clicked();
+    gtk::pointerClick(*action(shared, "Share"));
     testing::runUntilIdle();
     ASSERT_NE(menuEntry("Share as image"), nullptr) << "the share menu is open";
     screenshot(std::string("share-menu-") + variant);
@@ -475,7 +489,7 @@ TEST_F(TweetReader, TheRetweetAndShareButtonsOfferTheirMenus) {
   auto watch = container_->listen(tweetProvider("9001"), [&](const std::optional<LegacyTweetData>& t) {
     if (t) retweeted.push_back(t->retweeted);
   });
-  action(card, "Retweet")->clicked();
+  gtk::pointerClick(*action(card, "Retweet"));
   testing::runUntilIdle();
   EXPECT_EQ(menuEntry("Quote Tweet"), nullptr) << "no quote without its delegate";
   ASSERT_NE(menuEntry("Retweet"), nullptr);
@@ -489,7 +503,7 @@ TEST_F(TweetReader, RepliesOpenTheTweetAndReplyComposes) {
   TweetCard& card = show(tweet(), testing::builtInLightTheme());
   Gtk::Button* replies = action(card, "Replies");
   ASSERT_NE(replies, nullptr);
-  replies->clicked();
+  gtk::pointerClick(*replies);
   testing::runUntilIdle();
   EXPECT_EQ(router_->location(), "/a/user/7/status/9001?transition=slide");
   router_->go("/a");
@@ -498,7 +512,7 @@ TEST_F(TweetReader, RepliesOpenTheTweetAndReplyComposes) {
   TweetCard& again = show(tweet(), testing::builtInLightTheme(), false, true, &detail);
   Gtk::Button* reply = action(again, "Reply");
   ASSERT_NE(reply, nullptr);
-  reply->clicked();
+  gtk::pointerClick(*reply);
   testing::runUntilIdle();
   EXPECT_EQ(router_->location(), "/a/compose");
 }
@@ -508,14 +522,251 @@ TEST_F(TweetReader, TranslateStaysActiveOnceTranslatedAndTranslatesOnce) {
   const auto translate = [&] { return action(card, "Translate"); };
   ASSERT_NE(translate(), nullptr);
   EXPECT_FALSE(translate()->get_style_context()->has_class("translate"));
-  translate()->clicked();
+  gtk::pointerClick(*translate());
   EXPECT_TRUE(translate()->get_style_context()->has_class("translate")) << "while it runs";
   testing::runUntilIdle();
   ASSERT_TRUE(card.shown().translation.has_value());
   EXPECT_TRUE(translate()->get_style_context()->has_class("translate")) << "once translated";
-  translate()->clicked();
+  gtk::pointerClick(*translate());
   testing::runUntilIdle();
   EXPECT_EQ(translator_->asked, 1) << "a translated tweet is not translated again";
+}
+
+
+// A left click with the pointer through the X server, at a point of `widget` given as fractions of its size.
+void clickAt(Gtk::Widget& widget, double fx = 0.5, double fy = 0.5) {
+  gtk::pointerClick(widget, static_cast<int>(widget.get_allocated_width() * fx),
+                    static_cast<int>(widget.get_allocated_height() * fy));
+}
+
+// Kept while cards are clicked in both directions: a change of the default direction lays every window out anew.
+struct LeftToRightAfter {
+  ~LeftToRightAfter() { Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_LTR); }
+};
+
+// Each control of a card, clicked with the pointer as a person clicks, does its own job and nothing more:
+// the request it sends, the page it opens or what it shows. A list card opens its tweet only from a click
+// that no control took; the detail page's card never does.
+TEST_F(TweetReader, OneClickOneActionOnEveryControlOfACard) {
+  window_.set_default_size(560, 1000);  // room for the whole card
+  enum class Shows { nothing, retweetMenu, shareMenu, sheet, gallery };
+  struct Case {
+    std::string control;
+    std::function<void(TweetCard&)> click;
+    std::string listLocation;    // after the click on a list card
+    std::string detailLocation;  // after the click on the detail page's card
+    std::vector<std::string> asked;
+    Shows shows = Shows::nothing;
+    int translations = 0;
+  };
+  const std::string home = "/a", tweetPage = "/a/user/7/status/9001?transition=slide";
+  const std::string quotePage = "/a/user/5/status/9002?transition=slide";
+  const auto button = [this](const std::string& tooltip) {
+    return [this, tooltip](TweetCard& card) {
+      Gtk::Button* b = gtk::find<Gtk::Button>(card, [&](Gtk::Button& w) { return w.get_tooltip_text() == tooltip; });
+      ASSERT_NE(b, nullptr) << tooltip;
+      clickAt(*b);
+    };
+  };
+  const auto span = [this](const std::string& shown) {
+    return [this, shown](TweetCard& card) {
+      ulo::TwitterText& text = textOf(card);
+      const auto [x, y] = spanPoint(text, spanIndex(text, shown));
+      gtk::pointerClick(text.label(), static_cast<int>(x), static_cast<int>(y));
+    };
+  };
+  const auto label = [](const std::string& shown, double fx = 0.3) {
+    return [shown, fx](TweetCard& card) {
+      Gtk::Label* l = gtk::findLabel(card, shown);
+      ASSERT_NE(l, nullptr) << shown;
+      clickAt(*l, fx);
+    };
+  };
+  const auto edge = [](TweetCard& card) {
+    // Beside the author's picture, on the card itself.
+    Gtk::Widget* avatar = gtk::find<Gtk::Widget>(card, [](Gtk::Widget& w) { return w.get_name() == "tweet-avatar"; });
+    ASSERT_NE(avatar, nullptr);
+    int x = 0, y = 0;
+    ASSERT_TRUE(avatar->translate_coordinates(card, 0, avatar->get_allocated_height() / 2, x, y));
+    gtk::pointerClick(card, card.get_direction() == Gtk::TEXT_DIR_RTL ? card.get_allocated_width() - 3 : 3, y);
+  };
+  const std::vector<Case> cases = {
+      {"like", button("Like"), home, home, {"favorite 9001"}},
+      {"bookmark", button("Bookmark"), home, home, {"bookmark 9001"}},
+      {"retweet", button("Retweet"), home, home, {}, Shows::retweetMenu},
+      {"share", button("Share"), home, home, {}, Shows::shareMenu},
+      {"more", button("More"), home, home, {}, Shows::sheet},
+      {"translate", button("Translate"), home, home, {}, Shows::nothing, 1},
+      {"replies", button("Replies"), tweetPage, home, {}},  // the detail page is the tweet's
+      {"mention", span("@bob"), "/a/user/bob", "/a/user/bob", {}},
+      {"hashtag", span("#GTK"), "/a/search/all_search?query=%23GTK", "/a/search/all_search?query=%23GTK", {}},
+      {"picture", [](TweetCard& card) {
+         auto* media = gtk::find<Gtk::EventBox>(card, [](Gtk::EventBox& e) { return e.get_name() == "tweet-media"; });
+         ASSERT_NE(media, nullptr);
+         clickAt(*media);
+       }, home, home, {}, Shows::gallery},
+      {"quoted tweet", [](TweetCard& card) {
+         auto* quote = gtk::find<Gtk::EventBox>(card, [](Gtk::EventBox& e) { return e.get_style_context()->has_class("tweet-quote"); });
+         ASSERT_NE(quote, nullptr);
+         clickAt(*quote, 0.5, 0.97);
+       }, quotePage, quotePage, {}},
+      {"quoted tweet's author", label("Quinn Quoted"), "/a/user/quinn", "/a/user/quinn", {}},
+      {"author", label("Ada Lovelace"), "/a/user/ada", "/a/user/ada", {}},
+      {"retweeter", label("Bo Retweeter Retweeted"), "/a/user/bo_rt", "/a/user/bo_rt", {}},
+      {"card beside the picture", edge, tweetPage, home, {}},
+      {"the text's plain words", span("Read "), tweetPage, home, {}},
+  };
+  LeftToRightAfter restore;
+  actions_ = {"reply", "showReplies", "retweet", "favorite", "bookmark", "share", "translate"};
+  for (const Gtk::TextDirection direction : {Gtk::TEXT_DIR_LTR, Gtk::TEXT_DIR_RTL}) {
+    Gtk::Widget::set_default_direction(direction);
+    for (const bool list : {true, false}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(direction == Gtk::TEXT_DIR_RTL ? "right to left, " : "left to right, ") +
+                     (list ? "list card, " : "detail card, ") + c.control);
+        while (host_->dialogCount() > 0) host_->topDialog()->close();
+        while (auto* menu = findAnywhere<Gtk::Popover>([](Gtk::Popover&) { return true; })) {
+          menu->popdown();
+          menu->hide();
+        }
+        // Each case starts from the tweets as the service gave them.
+        container_->invalidate(tweetProvider("9001"));
+        container_->invalidate(tweetProvider("9002"));
+        router_->go("/a");
+        service_->asked.clear();
+        const int translated = translator_->asked;
+        inList_ = list;
+        TweetCard& card = show(fullTweet(), testing::builtInLightTheme(), list);
+        c.click(card);
+        testing::runUntilIdle();
+        EXPECT_EQ(router_->location(), list ? c.listLocation : c.detailLocation);
+        EXPECT_EQ(service_->asked, c.asked);
+        EXPECT_EQ(translator_->asked - translated, c.translations);
+        if (c.shows == Shows::retweetMenu) {
+          EXPECT_NE(menuEntry("Quote Tweet"), nullptr) << "the retweet menu";
+        }
+        if (c.shows == Shows::shareMenu) {
+          EXPECT_NE(menuEntry("Share as image"), nullptr) << "the share menu";
+        }
+        const bool gallery = gtk::find<ulo::BrindlePhotoGallery>(*host_, [](auto&) { return true; }) != nullptr;
+        EXPECT_EQ(gallery, c.shows == Shows::gallery) << "the gallery";
+        EXPECT_EQ(host_->dialogCount(), c.shows == Shows::sheet || c.shows == Shows::gallery ? 1u : 0u);
+      }
+    }
+  }
+}
+
+// Where a press is taken decides where its release goes: a press on a control released elsewhere on the
+// card, or a drag over the card, opens nothing.
+TEST_F(TweetReader, OneClickOneActionAPressMovedAwayOpensNothing) {
+  window_.set_default_size(560, 1000);  // room for the whole card
+  LeftToRightAfter restore;
+  actions_ = {"reply", "showReplies", "retweet", "favorite", "bookmark", "share", "translate"};
+  inList_ = true;
+  for (const Gtk::TextDirection direction : {Gtk::TEXT_DIR_LTR, Gtk::TEXT_DIR_RTL}) {
+    Gtk::Widget::set_default_direction(direction);
+    struct Case {
+      std::string what;
+      std::function<Gtk::Widget*(TweetCard&)> pressed;  // where the press begins (null: the card's edge)
+    };
+    const std::vector<Case> cases = {
+        {"the like button", [](TweetCard& card) {
+           return gtk::find<Gtk::Widget>(card, [](Gtk::Widget& w) { return w.get_tooltip_text() == "Like"; });
+         }},
+        {"the author", [](TweetCard& card) { return gtk::findLabel(card, "Ada Lovelace"); }},
+        {"the picture", [](TweetCard& card) {
+           return gtk::find<Gtk::Widget>(card, [](Gtk::Widget& w) { return w.get_name() == "tweet-media"; });
+         }},
+        {"the quoted tweet", [](TweetCard& card) { return gtk::findLabel(card, "Quinn Quoted"); }},
+        {"the card's edge (a drag)", nullptr},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(direction == Gtk::TEXT_DIR_RTL ? "right to left, " : "left to right, ") + c.what);
+      while (host_->dialogCount() > 0) host_->topDialog()->close();
+      router_->go("/a");
+      service_->asked.clear();
+      TweetCard& card = show(fullTweet(), testing::builtInLightTheme(), true);
+      const int edgeX = direction == Gtk::TEXT_DIR_RTL ? card.get_allocated_width() - 3 : 3;
+      int x = edgeX, y = card.get_allocated_height() / 2;
+      if (c.pressed) {
+        Gtk::Widget* start = c.pressed(card);
+        ASSERT_NE(start, nullptr);
+        ASSERT_TRUE(start->translate_coordinates(card, start->get_allocated_width() / 2, start->get_allocated_height() / 2, x, y));
+      }
+      // Released on the card's edge, well away from where it was pressed.
+      gtk::pointerDrag(card, x, y, edgeX, std::max(3, y - 40));
+      testing::runUntilIdle();
+      EXPECT_EQ(router_->location(), "/a") << "no page opens";
+      EXPECT_EQ(service_->asked, std::vector<std::string>{}) << "nothing is sent";
+      EXPECT_EQ(host_->dialogCount(), 0u) << "nothing shows";
+    }
+  }
+}
+
+
+// "Select to copy tweet text": a list card's text is selected by a drag and copied; a click that selects
+// nothing still opens the tweet, and one while a selection shows drops the selection. Turned off, the
+// text selects nothing and any click on it opens the tweet.
+TEST_F(TweetReader, SelectToCopyTweetTextInAList) {
+  LeftToRightAfter restore;
+  inList_ = true;
+  const std::string tweetPage = "/a/user/7/status/9001?transition=slide";
+  const auto selection = [](ulo::TwitterText& text) {
+    int start = 0, end = 0;
+    return text.label().get_selection_bounds(start, end) ? text.label().get_text().substr(start, end - start)
+                                                        : Glib::ustring();
+  };
+  for (const Gtk::TextDirection direction : {Gtk::TEXT_DIR_LTR, Gtk::TEXT_DIR_RTL}) {
+    SCOPED_TRACE(direction == Gtk::TEXT_DIR_RTL ? "right to left" : "left to right");
+    Gtk::Widget::set_default_direction(direction);
+    container_->read(generalPreferencesProvider.notifier()).setListCopyMode(true);
+    router_->go("/a");
+    TweetCard& card = show(tweet(), testing::builtInLightTheme());
+    ulo::TwitterText& text = textOf(card);
+    // From the start of "Read" to the end of "and", across the hashtag.
+    const auto [x0, y0] = spanPoint(text, spanIndex(text, "Read "));
+    const auto [x1, y1] = spanPoint(text, spanIndex(text, " and "));
+    gtk::pointerDrag(text.label(), static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1) + 12, static_cast<int>(y1));
+    testing::runUntilIdle();
+    EXPECT_EQ(router_->location(), "/a") << "a drag selects and opens nothing";
+    const Glib::ustring selected = selection(text);
+    EXPECT_NE(selected.raw().find("#GTK"), std::string::npos) << "selected: " << selected;
+    Gtk::Clipboard::get()->set_text("before");
+    gtk::pressKey(text.label(), GDK_KEY_c, GDK_CONTROL_MASK);
+    EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), selected) << "the selection is copied";
+    // A click while the selection shows drops it; the next one opens the tweet.
+    const auto [vx, vy] = spanPoint(text, spanIndex(text, " with "));
+    gtk::pointerClick(text.label(), static_cast<int>(vx), static_cast<int>(vy));
+    testing::runUntilIdle();
+    EXPECT_EQ(router_->location(), "/a");
+    EXPECT_EQ(selection(text), "");
+    const auto [wx, wy] = spanPoint(text, spanIndex(text, " today"));
+    gtk::pointerClick(text.label(), static_cast<int>(wx), static_cast<int>(wy));
+    testing::runUntilIdle();
+    EXPECT_EQ(router_->location(), tweetPage) << "a click that selects nothing opens the tweet";
+
+    container_->read(generalPreferencesProvider.notifier()).setListCopyMode(false);
+    router_->go("/a");
+    TweetCard& plain = show(tweet(), testing::builtInLightTheme());
+    ulo::TwitterText& plainText = textOf(plain);
+    EXPECT_FALSE(plainText.label().get_selectable());
+    const auto [p0, q0] = spanPoint(plainText, spanIndex(plainText, "Read "));
+    const auto [p1, q1] = spanPoint(plainText, spanIndex(plainText, " and "));
+    gtk::pointerDrag(plainText.label(), static_cast<int>(p0), static_cast<int>(q0), static_cast<int>(p1) + 12, static_cast<int>(q1));
+    testing::runUntilIdle();
+    EXPECT_EQ(router_->location(), "/a") << "a drag opens nothing";
+    EXPECT_EQ(selection(plainText), "");
+    gtk::pointerClick(plainText.label(), static_cast<int>(p0), static_cast<int>(q0));
+    testing::runUntilIdle();
+    EXPECT_EQ(router_->location(), tweetPage);
+  }
+  // The detail page's card keeps its text selectable whatever the setting, and a click there opens nothing.
+  router_->go("/a");
+  TweetCard& detail = show(tweet(), testing::builtInLightTheme(), false);
+  EXPECT_TRUE(textOf(detail).label().get_selectable());
+  clickAt(textOf(detail).label());
+  testing::runUntilIdle();
+  EXPECT_EQ(router_->location(), "/a");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Pieces every display test needs: toolkit start-up without animations (a screenshot must not catch a
 // transition half-way), widget look-ups, synthetic input delivered as the window system would (no X input
-// focus needed), and waiting for the paint before a screenshot. Header-only; link gtkmm, GoogleTest,
+// focus needed), the pointer clicking and dragging as a person's (through the X server, onto a shown
+// window), and waiting for the paint before a screenshot. Header-only; link gtkmm, GoogleTest,
 // murmel_testing and murmel_testing_xvfb.
 
 #include <gtest/gtest.h>
@@ -10,9 +11,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "murmel/testing/main_loop.h"
+#include "murmel/testing/pointer.h"
 #include "murmel/testing/xvfb.h"
 
 namespace murmel::testing::gtk {
@@ -46,10 +50,12 @@ inline Gtk::Button* findButton(Gtk::Widget& root, const std::string& label) {
 }
 
 // Input as the window system delivers it to the focused window, without needing X input focus.
-inline void pressKey(Gtk::Widget& inWindow, guint keyval) {
+// `modifiers`: the keys held with it (GDK_CONTROL_MASK ...).
+inline void pressKey(Gtk::Widget& inWindow, guint keyval, guint modifiers = 0) {
   GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
   event->key.window = GDK_WINDOW(g_object_ref(inWindow.get_toplevel()->get_window()->gobj()));
   event->key.keyval = keyval;
+  event->key.state = modifiers;
   // Key bindings (Space or Enter on a button) are looked up by the key's code, not its symbol.
   GdkKeymapKey* keys = nullptr;
   gint count = 0;
@@ -106,6 +112,95 @@ inline void waitForPaint(Gtk::Widget& widget) {
   EXPECT_TRUE(::murmel::testing::runUntil([&] { return painted; }));
   g_signal_handler_disconnect(clock, handler);
   gdk_display_sync(gdk_display_get_default());
+}
+
+namespace detail {
+
+struct ButtonsSeen {
+  int presses = 0;
+  int releases = 0;
+};
+
+// Every event goes to the toolkit as usual; the pointer's buttons are counted once it has handled them.
+inline void countButtons(GdkEvent* event, gpointer data) {
+  gtk_main_do_event(event);
+  auto* seen = static_cast<ButtonsSeen*>(data);
+  if (event->type == GDK_BUTTON_PRESS) ++seen->presses;
+  if (event->type == GDK_BUTTON_RELEASE) ++seen->releases;
+}
+
+// Counts the buttons the toolkit handles while it lives.
+class ButtonWatch {
+ public:
+  ButtonWatch() { gdk_event_handler_set(countButtons, &seen_, nullptr); }
+  // Back to the toolkit's own handler, as gtk_init sets it.
+  ~ButtonWatch() {
+    gdk_event_handler_set(+[](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr, nullptr);
+  }
+  ButtonWatch(const ButtonWatch&) = delete;
+  ButtonWatch& operator=(const ButtonWatch&) = delete;
+  [[nodiscard]] const ButtonsSeen& seen() const { return seen_; }
+
+ private:
+  ButtonsSeen seen_;
+};
+
+// Where (x, y) of `widget` lies on the screen, once the widget is shown, laid out and its window on top;
+// none when it never is.
+inline std::optional<std::pair<int, int>> screenPoint(Gtk::Widget& widget, int x, int y) {
+  Gtk::Widget* top = widget.get_toplevel();
+  const bool shown = ::murmel::testing::runUntil([&] {
+    return widget.get_mapped() && top->get_window() && top->get_window()->is_viewable();
+  });
+  if (!shown) return std::nullopt;
+  top->get_window()->raise();
+  waitForPaint(widget);  // laid out where it is drawn
+  int tx = 0, ty = 0, ox = 0, oy = 0;
+  if (!widget.translate_coordinates(*top, x, y, tx, ty)) return std::nullopt;
+  // A point outside its window (a page cut by the window's size) would be clicked on whatever lies there.
+  if (tx < 0 || ty < 0 || tx >= top->get_allocated_width() || ty >= top->get_allocated_height()) return std::nullopt;
+  top->get_window()->get_origin(ox, oy);
+  return std::pair{ox + tx, oy + ty};
+}
+
+}  // namespace detail
+
+// A click of pointer button `button` at (x, y) of `widget` (its own coordinates) made by the X server, as
+// a person's: the pointer moves there, is pressed and released, and the press and the release go where
+// the window system sends them (to whatever lies on top there, the release to where the press went).
+// Waits until the widget is on screen first, and returns once the toolkit has handled the release (what
+// the click starts on a later turn of the loop may still be to come).
+inline void pointerClick(Gtk::Widget& widget, int x, int y, unsigned button = 1) {
+  const auto at = detail::screenPoint(widget, x, y);
+  ASSERT_TRUE(at) << "the point to click never showed in its window";
+  detail::ButtonWatch watch;
+  ASSERT_TRUE(xvfb::movePointer(at->first, at->second));
+  ASSERT_TRUE(xvfb::pointerButton(button, true));
+  ASSERT_TRUE(xvfb::pointerButton(button, false));
+  EXPECT_TRUE(::murmel::testing::runUntil([&] { return watch.seen().releases > 0; })) << "the click never arrived";
+}
+
+// The same in the middle of `widget`.
+inline void pointerClick(Gtk::Widget& widget, unsigned button = 1) {
+  pointerClick(widget, widget.get_allocated_width() / 2, widget.get_allocated_height() / 2, button);
+}
+
+// The left button pressed at (x0, y0) of `widget`, the pointer moved in steps to (x1, y1) and released
+// there, through the X server as pointerClick does.
+inline void pointerDrag(Gtk::Widget& widget, int x0, int y0, int x1, int y1) {
+  const auto from = detail::screenPoint(widget, x0, y0);
+  ASSERT_TRUE(from) << "the point to drag from never showed in its window";
+  const int dx = x1 - x0, dy = y1 - y0;
+  detail::ButtonWatch watch;
+  ASSERT_TRUE(xvfb::movePointer(from->first, from->second));
+  ASSERT_TRUE(xvfb::pointerButton(1, true));
+  ASSERT_TRUE(::murmel::testing::runUntil([&] { return watch.seen().presses > 0; }));
+  constexpr int kSteps = 8;
+  for (int i = 1; i <= kSteps; ++i) {
+    ASSERT_TRUE(xvfb::movePointer(from->first + dx * i / kSteps, from->second + dy * i / kSteps));
+  }
+  ASSERT_TRUE(xvfb::pointerButton(1, false));
+  EXPECT_TRUE(::murmel::testing::runUntil([&] { return watch.seen().releases > 0; })) << "the drag never ended";
 }
 
 // Draws `window` (only it, not the screen) into test-artifacts/<file> and returns the picture.

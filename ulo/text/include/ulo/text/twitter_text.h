@@ -39,6 +39,9 @@ struct TwitterTextOptions {
   Handler onUrlLongPress;
   Handler onUserMentionTap;
   std::function<void()> onShowTweet;  // "show more"
+  // A selectable text's own click, when it neither selected nor hit an entity that acts: a click while
+  // a selection shows drops the selection instead. Called on the turn after the click.
+  std::function<void()> onTap;
 };
 
 // The paragraph of a text view. It wraps to the width it is given and asks none of its own: the
@@ -104,6 +107,7 @@ class TwitterText : public Gtk::Box {
  public:
   // The spans are computed once, here; the view shows the same text for its whole life.
   explicit TwitterText(TwitterTextOptions options);
+  ~TwitterText() override;
 
   [[nodiscard]] const std::vector<TextSpan>& spans() const { return spans_; }
   [[nodiscard]] Gtk::Label& label() { return label_; }
@@ -144,6 +148,13 @@ class TwitterText : public Gtk::Box {
   Gtk::EventBox moreBox_;
   Glib::RefPtr<Gtk::GestureLongPress> longPress_;
   bool longPressed_ = false;  // the release that ends a long press is no click
+  // A press on a selectable text with onTap: where it was, and whether a selection showed then.
+  struct Press {
+    double x = 0, y = 0;
+    bool hadSelection = false;
+  };
+  std::optional<Press> press_;
+  sigc::connection tap_;
 };
 
 // The separator line above a translation: dashes of `dash` pixels with `gap` between them.

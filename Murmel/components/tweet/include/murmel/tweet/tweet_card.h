@@ -75,6 +75,7 @@ class TweetCard : public ulo::DeferredStyleBox {
   [[nodiscard]] const TweetDelegates& delegates() const { return delegates_; }
 
  protected:
+  bool on_button_press_event(GdkEventButton* event) override;
   bool on_button_release_event(GdkEventButton* event) override;
   // The keyboard reaches the card (Enter or Space opens its tweet), then its controls.
   bool on_focus(Gtk::DirectionType direction) override;
@@ -106,6 +107,10 @@ class TweetCard : public ulo::DeferredStyleBox {
   bool revealed_ = false;       // sensitive media uncovered in this card
   sigc::connection idle_;
   sigc::connection rebuild_;
+  // A click opens the tweet only when no control inside took its press: every press inside is seen
+  // here first, and the card's own handler marks those that reach the card itself.
+  Glib::RefPtr<Gtk::GestureMultiPress> pressWatch_;
+  std::optional<std::pair<double, double>> ownPress_;  // where, on the screen
 };
 
 }  // namespace murmel::tweet

@@ -27,6 +27,7 @@ struct TweetCardSettings {
   bool autoTranslateTweets = false;
   bool hidePossiblySensitive = true;
   bool cropImage = false;
+  bool listCopyMode = true;  // a list card's text can be selected and copied
 
   [[nodiscard]] static TweetCardSettings from(const GeneralPreferences& general, const DisplayPreferences& display,
                                               const MediaPreferences& media, std::int64_t listMaxLine);
