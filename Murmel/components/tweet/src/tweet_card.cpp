@@ -367,7 +367,7 @@ ActionLook actionLook(A action, const LegacyTweetData& t, const std::string& loc
                       const std::string& target) {
   switch (action) {
     case A::showReplies: return {compactCount(t.replyCount, locale), false, "Replies"};
-    case A::reply: return {"", false, "Reply"};
+    case A::reply: return {compactCount(t.replyCount, locale), false, "Reply"};
     case A::retweet: return {compactCount(t.retweetCount, locale), t.retweeted, t.retweeted ? "Undo retweet" : "Retweet"};
     case A::favorite: return {compactCount(t.favoriteCount, locale), t.favorited, t.favorited ? "Unlike" : "Like"};
     case A::bookmark:
@@ -441,7 +441,7 @@ BoxLayout actionsRow(const BuildContext& c, const LegacyTweetData& t, const Twee
     switch (a) {
       case A::showReplies:
         // The replies are on the tweet's page.
-        b = Gtk::manage(new ActionButton(ulo::UloIcon::reply, iconSize, "", plainTap(ref, d.onShowTweet)));
+        b = Gtk::manage(new ActionButton(ulo::UloIcon::comment, iconSize, "", plainTap(ref, d.onShowTweet)));
         break;
       case A::reply:
         b = Gtk::manage(new ActionButton(ulo::UloIcon::reply, iconSize, "", plainTap(ref, d.onComposeReply)));
