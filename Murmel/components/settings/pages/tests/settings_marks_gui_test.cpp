@@ -100,7 +100,9 @@ TEST_F(SettingsPagesGuiTest, RadiosAreRingsAndTheChosenOneShowsTheAccentInBothTh
       SCOPED_TRACE(std::string(screen.name) + (dark ? ", dark" : ", light"));
       screen.open();
       std::vector<Gtk::RadioButton*> radios;
-      gtk::find<Gtk::RadioButton>(*app, [&](Gtk::RadioButton& r) {
+      // A dialog's own radios; the page's lie under its barrier.
+      Gtk::Widget* shownDialog = named("choice-dialog");
+      gtk::find<Gtk::RadioButton>(shownDialog != nullptr ? *shownDialog : *app, [&](Gtk::RadioButton& r) {
         if (r.get_is_drawable() && shownWhole(r, window)) radios.push_back(&r);
         return false;
       });
