@@ -254,8 +254,14 @@ std::string themeCss(const ThemeData& t) {
   }
 
   const ToggleThemeData& toggles = t.toggleTheme;
-  rule(out, "radio:checked, check:checked",
-       fill(toggles.radioSelectedFill) + fmt::format(" color: {};", cssColor(s.onPrimary)));
+  rule(out, "check:checked", fill(toggles.radioSelectedFill) + fmt::format(" color: {};", cssColor(s.onPrimary)));
+  // A radio is a ring while off and the accent's ring round the accent's dot while on, on the page's own
+  // colour: the desktop theme's white disc would read as the chosen one on a dark page.
+  rule(out, "radio",
+       fmt::format("background-image: none; background-color: transparent; border: 2px solid {}; box-shadow: none; "
+                   "-gtk-icon-shadow: none;",
+                   cssColor(s.onBackground.withOpacity(0.6))));
+  rule(out, "radio:checked", fmt::format("border-color: {0}; color: {0};", cssColor(toggles.radioSelectedFill)));
   const SwitchOffColors off = switchOffColors(t);
   rule(out, "switch", fill(off.track) + " box-shadow: none;");
   rule(out, "switch slider", fill(off.thumb) +

@@ -477,6 +477,39 @@ Gtk::Widget* bottomSheetHeader(const ThemeData& theme, const std::string& text) 
   return label;
 }
 
+namespace {
+
+// A scroller as high as its content at the width it is given, up to the room there is. A scroller
+// measures its content once for all widths: a wrapping label (a long link in the sheet's header) counts
+// as one line, takes several once placed, and pushes the rows below it out of sight.
+class FittingScroller : public Gtk::ScrolledWindow {
+ public:
+  explicit FittingScroller(Gtk::Widget& content) {
+    set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    set_propagate_natural_height(true);
+    add(content);
+  }
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    Gtk::ScrolledWindow::get_preferred_height_vfunc(minimum, natural);
+    const Gtk::Widget* content = get_child();  // the content, in the viewport the scroller made for it
+    if (content == nullptr || !content->get_visible()) return;
+    auto style = get_style_context();
+    const Gtk::StateFlags state = style->get_state();
+    const Gtk::Border border = style->get_border(state), padding = style->get_padding(state);
+    const int sides = border.get_left() + border.get_right() + padding.get_left() + padding.get_right();
+    const int ends = border.get_top() + border.get_bottom() + padding.get_top() + padding.get_bottom();
+    int least = 0, fitting = 0;
+    content->get_preferred_height_for_width(std::max(width - sides, 1), least, fitting);
+    natural = std::max(minimum, fitting + ends);
+  }
+};
+
+}  // namespace
+
 Gtk::Widget* bottomSheet(const ThemeData& theme, const std::vector<Gtk::Widget*>& children) {
   auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   column->pack_start(*bottomSheetHandle(theme), Gtk::PACK_SHRINK);
@@ -485,10 +518,7 @@ Gtk::Widget* bottomSheet(const ThemeData& theme, const std::vector<Gtk::Widget*>
     column->pack_start(*child, Gtk::PACK_SHRINK);
   }
   column->show();
-  auto* scroller = Gtk::manage(new Gtk::ScrolledWindow());
-  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  scroller->set_propagate_natural_height(true);
-  scroller->add(*column);
+  auto* scroller = Gtk::manage(new FittingScroller(*column));
   scroller->get_style_context()->add_class("bottom-sheet");
   scroller->show();
   return scroller;

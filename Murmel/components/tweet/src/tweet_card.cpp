@@ -416,7 +416,7 @@ ActionLook actionLook(A action, const LegacyTweetData& t, const std::string& loc
                       const std::string& target) {
   switch (action) {
     case A::showReplies: return {compactCount(t.replyCount, locale), false, catalogueText(&S::replies, "Replies")};
-    case A::reply: return {"", false, catalogueText(&S::reply, "Reply")};
+    case A::reply: return {compactCount(t.replyCount, locale), false, catalogueText(&S::reply, "Reply")};
     case A::retweet:
       return {compactCount(t.retweetCount, locale), t.retweeted,
               t.retweeted ? catalogueText(&S::unretweet, "Undo retweet") : catalogueText(&S::retweet, "Retweet")};
@@ -495,7 +495,7 @@ BoxLayout actionsRow(const BuildContext& c, const LegacyTweetData& t, const Twee
     switch (a) {
       case A::showReplies:
         // The replies are on the tweet's page.
-        b = Gtk::manage(new ActionButton(ulo::UloIcon::reply, iconSize, "", plainTap(ref, d.onShowTweet)));
+        b = Gtk::manage(new ActionButton(ulo::UloIcon::comment, iconSize, "", plainTap(ref, d.onShowTweet)));
         break;
       case A::reply:
         b = Gtk::manage(new ActionButton(ulo::UloIcon::reply, iconSize, "", plainTap(ref, d.onComposeReply)));

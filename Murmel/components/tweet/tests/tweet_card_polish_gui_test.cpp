@@ -688,6 +688,72 @@ TEST_P(TweetCardPolish, AButtonsCountIsMeasuredAgainForANewFontButNotForNewColou
   EXPECT_GT(after, before) << "the larger count takes more room";
 }
 
+// The pixels of `button`'s box that differ from the card, in `part` of it (button coordinates).
+std::vector<bool> inkIn(const Cairo::RefPtr<Cairo::ImageSurface>& drawn, Gtk::Widget& window, Gtk::Button& button,
+                        const Gdk::Rectangle& part) {
+  const Gdk::Rectangle box = boxIn(button, window);
+  const ulo::Color card = pixel(drawn, box.get_x() + 1, box.get_y() + 1);
+  std::vector<bool> ink;
+  for (int y = part.get_y(); y < part.get_y() + part.get_height(); ++y) {
+    for (int x = part.get_x(); x < part.get_x() + part.get_width(); ++x) {
+      ink.push_back(distance(pixel(drawn, box.get_x() + x, box.get_y() + y), card) >= 60);
+    }
+  }
+  return ink;
+}
+
+TEST_P(TweetCardPolish, RepliesAndReplyDrawTheirOwnGlyphsBothCountAndADoneCountIsBold) {
+  LegacyTweetData off = makeTweet("9001", "Not liked.");
+  LegacyTweetData on = makeTweet("9002", "Liked.");
+  for (LegacyTweetData* t : {&off, &on}) t->replyCount = t->favoriteCount = t->retweetCount = 888;
+  on.favorited = on.retweeted = true;
+  // Both reply buttons in one row (a list's cards offer the replies, the detail page's the reply).
+  using A = TweetCardActionElement;
+  const TweetCardConfig& base = kDefaultTweetCardConfig();
+  const TweetCardConfig config = base.copyWith(base.elements, std::vector<A>{A::showReplies, A::reply, A::favorite, A::retweet});
+  TweetCardOptions options;
+  options.config = &config;
+  const std::vector<TweetCard*> cards = show({off, on}, options);
+  const auto drawn = sheet_.draw("tweet-polish-action-glyphs-" + variant() + ".png");
+
+  // A speech bubble and a reply arrow: the two glyphs differ in a good part of their pixels.
+  auto* replies = dynamic_cast<GlyphButton*>(actionButton(*cards[0], "Replies"));
+  auto* reply = dynamic_cast<GlyphButton*>(actionButton(*cards[0], "Reply"));
+  ASSERT_TRUE(replies != nullptr && reply != nullptr);
+  const std::vector<bool> bubble = inkIn(drawn, window_, *replies, replies->iconBox());
+  const std::vector<bool> arrow = inkIn(drawn, window_, *reply, reply->iconBox());
+  ASSERT_EQ(bubble.size(), arrow.size());
+  int inked = 0, apart = 0;
+  for (std::size_t i = 0; i < bubble.size(); ++i) {
+    inked += bubble[i] || arrow[i];
+    apart += bubble[i] != arrow[i];
+  }
+  EXPECT_GT(inked, 10) << "no glyph drawn";
+  EXPECT_GT(apart, inked / 3) << "replies and reply draw the same glyph (" << apart << " of " << inked << " apart)";
+
+  // Both reply buttons count the replies.
+  for (GlyphButton* button : {replies, reply}) {
+    SCOPED_TRACE(button->get_tooltip_text());
+    EXPECT_EQ(button->count(), "888");
+    const std::vector<bool> count = inkIn(drawn, window_, *button, button->countBox());
+    EXPECT_GT(std::count(count.begin(), count.end(), true), 10) << "the count is not drawn";
+  }
+
+  // The same count drawn bold while done (liked, retweeted): clearly more ink than while not.
+  for (const auto& [offTooltip, onTooltip] : {std::pair{"Like", "Unlike"}, std::pair{"Retweet", "Undo retweet"}}) {
+    SCOPED_TRACE(offTooltip);
+    auto* normal = dynamic_cast<GlyphButton*>(actionButton(*cards[0], offTooltip));
+    auto* done = dynamic_cast<GlyphButton*>(actionButton(*cards[1], onTooltip));
+    ASSERT_TRUE(normal != nullptr && done != nullptr);
+    const std::vector<bool> normalInk = inkIn(drawn, window_, *normal, normal->countBox());
+    const std::vector<bool> doneInk = inkIn(drawn, window_, *done, done->countBox());
+    const auto normalPixels = std::count(normalInk.begin(), normalInk.end(), true);
+    const auto donePixels = std::count(doneInk.begin(), doneInk.end(), true);
+    EXPECT_GT(normalPixels, 10);
+    EXPECT_GT(donePixels * 10, normalPixels * 12) << "done " << donePixels << ", not done " << normalPixels;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, TweetCardPolish, ::testing::Values(false, true),
                          [](const auto& p) { return p.param ? "Dark" : "Light"; });
 

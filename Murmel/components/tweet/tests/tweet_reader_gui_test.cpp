@@ -330,6 +330,38 @@ TEST_F(TweetReader, AClickOnAnEntityOpensWhatItNamesAndNotTheTweet) {
   EXPECT_EQ(router_->location(), "/a/user/BOB");
 }
 
+TEST_F(TweetReader, ALongLinksSheetOpensHighEnoughForItsRows) {
+  // The header names the whole target, over several lines; the three rows below it show without scrolling.
+  std::string target = "https://www.gtk.org/docs/";
+  for (int i = 0; i < 5; ++i) target += "a-long-path-segment-" + std::to_string(i) + "/";
+  for (const auto& [theme, variant] : {std::pair{&testing::builtInLightTheme(), "light"}, {&testing::builtInDarkTheme(), "dark"}}) {
+    SCOPED_TRACE(variant);
+    LegacyTweetData t = tweet();
+    t.entities.urls = {data::UrlData{"gtk.org/docs", target, "https://t.co/abc"}};
+    TweetCard& card = show(t, *theme);
+    ulo::TwitterText& text = textOf(card);
+    clickSpan(text, spanIndex(text, "gtk.org/docs"), 3);
+    auto* sheet = gtk::find<Gtk::ScrolledWindow>(*host_, [](Gtk::ScrolledWindow& w) { return w.get_name() == "link-sheet"; });
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(testing::runUntil([&] { return sheet->get_mapped() && sheet->get_allocated_height() > 1; }));
+    gtk::waitForPaint(window_);
+    ASSERT_NE(gtk::findLabel(*sheet, target), nullptr);
+    EXPECT_LT(sheet->get_allocated_height(), window_.get_allocated_height()) << "the sheet has room to spare";
+    for (const char* row : {"open url externally", "copy url", "share url"}) {
+      SCOPED_TRACE(row);
+      auto* tile = gtk::find<ulo::UloListTile>(*sheet, [&](Gtk::Widget& w) { return w.get_name() == row; });
+      ASSERT_NE(tile, nullptr);
+      int x = 0, y = 0;
+      ASSERT_TRUE(tile->translate_coordinates(*sheet, 0, 0, x, y));
+      EXPECT_GE(y, 0);
+      EXPECT_LE(y + tile->get_allocated_height(), sheet->get_allocated_height()) << "the row is hidden below the sheet";
+    }
+    screenshot(std::string("long-link-sheet-") + variant);
+    gtk::pressKey(window_, GDK_KEY_Escape);
+    ASSERT_TRUE(testing::runUntil([&] { return host_->dialogCount() == 0; }));
+  }
+}
+
 TEST_F(TweetReader, ARightClickOnALinkOpensTheLinkSheetWhoseRowsActOnTheTarget) {
   for (const auto& [theme, variant] : {std::pair{&testing::builtInLightTheme(), "light"}, {&testing::builtInDarkTheme(), "dark"}}) {
     launches_.clear();

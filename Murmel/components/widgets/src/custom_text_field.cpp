@@ -57,8 +57,26 @@ CustomTextField::CustomTextField(const std::string& initialText, const std::stri
   hint_.set_halign(Gtk::ALIGN_START);
   hint_.set_valign(Gtk::ALIGN_START);
   hint_.set_margin_start(kHorizontalPadding);
-  hint_.set_ellipsize(Pango::ELLIPSIZE_END);
   hint_.set_no_show_all(true);
+  if (lines == 1) {
+    hint_.set_ellipsize(Pango::ELLIPSIZE_END);
+  } else {
+    // A hint of several lines (the cookie form's steps) wraps within the field as its text would. The
+    // overlay would give it the height it has at its natural width, one line a paragraph: it gets the
+    // field's whole room instead, and wraps to its width.
+    hint_.set_line_wrap(true);
+    hint_.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    hint_.set_xalign(0);
+    hint_.set_halign(Gtk::ALIGN_FILL);
+    hint_.set_margin_end(kHorizontalPadding);
+    signal_get_child_position().connect(
+        [this](Gtk::Widget* child, Gdk::Rectangle& room) {
+          if (child != &hint_) return false;
+          room = Gdk::Rectangle(0, 0, scroller_.get_allocated_width(), scroller_.get_allocated_height());
+          return true;
+        },
+        false);
+  }
   add_overlay(hint_);
   set_overlay_pass_through(hint_, true);  // clicks on the hint go to the text
 

@@ -12,6 +12,7 @@
 namespace murmel {
 namespace {
 
+namespace gtk = ::murmel::testing::gtk;
 using ::murmel::testing::gtk::pressKey;
 
 class CustomTextFieldTest : public ::testing::Test {
@@ -74,6 +75,34 @@ TEST_F(CustomTextFieldTest, StartsWithItsInitialTextAndGrowsToItsLines) {
   })) << four->get_allocated_height()
       << " for lines of " << oneLine();  // four wrapped lines of long text
   EXPECT_LE(four->get_allocated_height(), 4 * oneLine() + 4);
+}
+
+TEST_F(CustomTextFieldTest, AHintOfSeveralLinesIsShownWholeWrappedToTheField) {
+  // The cookie form's hint: steps longer than the field is wide, under a blank first line.
+  const std::string hint =
+      "\nCookie Login:\n"
+      "1. Open a browser (Edge, Chrome or Firefox) and sign in on the service's web site.\n"
+      "2. Open the page inspector (F12) and select its Network tab.\n"
+      "3. Reload the page and pick the page's own request (\"home\").";
+  Gtk::Window window;
+  window.set_default_size(400, -1);
+  auto* field = Gtk::manage(new CustomTextField("", hint, {}, 14));
+  field->set_size_request(-1, 14 * 20);  // room for its lines, as the cookie form gives it
+  window.add(*field);
+  window.show_all();
+  auto* label = gtk::find<Gtk::Label>(*field, [](Gtk::Label& l) { return l.get_visible(); });
+  ASSERT_NE(label, nullptr);
+  ASSERT_TRUE(testing::runUntil([&] { return label->get_allocated_width() > 1; }));
+  gtk::waitForPaint(window);
+  Glib::RefPtr<Pango::Layout> layout = label->get_layout();
+  EXPECT_FALSE(layout->is_ellipsized()) << "the hint is cut";
+  int width = 0, height = 0;
+  layout->get_pixel_size(width, height);
+  EXPECT_LE(width, label->get_allocated_width()) << "the hint runs past the field";
+  EXPECT_LE(height, label->get_allocated_height()) << "the hint is cut below";
+  EXPECT_GT(layout->get_line_count(), 6) << "the long steps wrap";
+  EXPECT_LE(label->get_allocated_height(), field->get_allocated_height());
+  ::murmel::testing::gtk::screenshot(window, "custom_text_field_long_hint");
 }
 
 }  // namespace

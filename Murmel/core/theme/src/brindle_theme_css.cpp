@@ -28,6 +28,9 @@ void tweetCardRules(std::string& out, const ulo::ThemeData& t) {
       ".tweet-card {{ background-color: {card}; border-radius: {r}px; }}\n"
       ".tweet-quote {{ border: 1px solid {divider}; border-radius: {r}px; }}\n"
       ".tweet-action {{ padding: 4px 6px; min-height: 0; }}\n"
+      // A count in its done state (liked, retweeted, bookmarked, translated) is bold as well as coloured.
+      ".tweet-action.favorite label, .tweet-action.retweet label, .tweet-action.bookmark-active label, "
+      ".tweet-action.translate label {{ font-weight: 700; }}\n"
       ".tweet-card frame, .tweet-card frame > border {{ margin: 0; padding: 0; border-width: 0; }}\n"
       ".tweet-sheet-destructive {{ color: {error}; font-weight: 700; }}\n"
       ".tweet-verified {{ color: {primary}; }}\n",

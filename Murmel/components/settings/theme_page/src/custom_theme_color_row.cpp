@@ -11,8 +11,10 @@
 namespace murmel {
 
 ulo::Color colorRowForeground(ulo::Color color, ulo::Color averageBackground) {
-  const ulo::Color seen = ulo::blend(averageBackground, color, color.opacity());
-  return ulo::estimateBrightness(ulo::relativeLuminance(seen)) == ulo::Brightness::light ? ulo::kBlack : ulo::kWhite;
+  // Black or white, whichever stands out more from the row as drawn (over the page's colour): a guess
+  // at the colour's brightness gives white text on bright greens.
+  const double seen = ulo::relativeLuminance(ulo::blend(averageBackground, color, color.opacity()));
+  return ulo::contrastRatio(seen, 0) >= ulo::contrastRatio(seen, 1) ? ulo::kBlack : ulo::kWhite;
 }
 
 CustomThemeColorRow::CustomThemeColorRow(const ulo::ThemeData& theme, Options options)

@@ -9,6 +9,7 @@
 #include "murmel/settings/custom_theme_notifier.h"
 #include "murmel/theme/default_themes.h"
 #include "theme_page_fixture.h"
+#include "ulo/color/color.h"
 #include "ulo/widgets/color_picker.h"
 
 namespace murmel {
@@ -261,6 +262,55 @@ TEST_F(CustomThemePageTest, ADarkThemeIsDrawnInItsOwnColours) {
   EXPECT_EQ(page.backgroundColors().rows().size(), 2u);
   EXPECT_EQ(page.colorRow(Property::primary).foreground(), ulo::kBlack);  // lime green reads dark text
   draw("custom-theme-editor-dark.png");
+}
+
+// The colour of the drawn pixel at (x, y) of `surface` (ARGB32, opaque window).
+ulo::Color pixel(const Cairo::RefPtr<Cairo::ImageSurface>& surface, int x, int y) {
+  const unsigned char* p = surface->get_data() + y * surface->get_stride() + x * 4;  // B G R A
+  return ulo::Color::fromArgb(255, p[2], p[1], p[0]);
+}
+
+// The best contrast between the row's colour and the pixels drawn in `label`'s box: the text's own ink.
+double textContrast(const Cairo::RefPtr<Cairo::ImageSurface>& shot, Gtk::Widget& window, Gtk::Widget& row,
+                    Gtk::Widget& label) {
+  int rowX = 0, rowY = 0, x0 = 0, y0 = 0;
+  EXPECT_TRUE(row.translate_coordinates(window, 0, 0, rowX, rowY));
+  EXPECT_TRUE(label.translate_coordinates(window, 0, 0, x0, y0));
+  const double behind = ulo::relativeLuminance(pixel(shot, rowX + 4, rowY + row.get_allocated_height() / 2));
+  double best = 1;
+  for (int y = y0; y < y0 + label.get_allocated_height(); ++y) {
+    for (int x = x0; x < x0 + label.get_allocated_width(); ++x) {
+      best = std::max(best, ulo::contrastRatio(ulo::relativeLuminance(pixel(shot, x, y)), behind));
+    }
+  }
+  return best;
+}
+
+// A colour row's texts are drawn in black or white, whichever reads better on the row's colour as drawn.
+TEST_F(CustomThemePageTest, AColourRowsTextsReadOnTheRowsColour) {
+  for (const bool dark : {false, true}) {
+    brightness->change(dark ? ulo::Brightness::dark : ulo::Brightness::light);
+    const BrindleThemeData forest = predefinedThemeData()[4].copyWith({.name = std::string("Forest")});
+    CustomThemePage& page = open("{\"lightThemeId\": 0, \"darkThemeId\": 2, \"customThemes\": [\"" + json(forest) + "\"]}",
+                                 customThemeId(0));
+    for (const std::uint32_t colour : {0xFF00FF7Fu, 0xFF3A9A3Au, 0xFFFFD700u, 0xFF216EEEu, 0xFF102030u}) {
+      SCOPED_TRACE(ulo::cssColor(ulo::Color(colour)) + (dark ? " on the dark desktop" : " on the light desktop"));
+      container->read(customThemeProvider(customThemeId(0)).notifier()).changeSecondaryColor(ulo::Color(colour));
+      testing::runUntilIdle();
+      CustomThemeColorRow& row = page.colorRow(Property::secondary);
+      testing::ThemedSheet sheet(window);
+      ASSERT_TRUE(sheet.apply(container->read(brindleThemeProvider)));
+      const auto shot = sheet.draw("custom-theme-row-text.png");
+      // The colour's text under the title is drawn a little faded.
+      for (const auto& [label, least] : {std::pair{testing::gtk::findLabel(row, "secondary"), 4.5},
+                                         std::pair{testing::gtk::findLabel(row, row.subtitle()), 3.0}}) {
+        ASSERT_NE(label, nullptr);
+        EXPECT_GE(textContrast(shot, window, row, *label), least) << label->get_text();
+      }
+    }
+    overlay.remove();
+    testing::runUntilIdle();
+  }
 }
 
 }  // namespace

@@ -42,7 +42,9 @@ class SettingsPage : public SettingsPageFrame {
 class MLSettingsPage : public SettingsPageFrame {
  public:
   explicit MLSettingsPage(state::ProviderContainer& container)
-      : SettingsPageFrame(container, "Machine Learning", "MLSettingsPage") {}
+      : SettingsPageFrame(container, "Machine Learning", "MLSettingsPage") {
+    show_all();  // the frame shows nothing of itself: each page shows what it built
+  }
 };
 
 }  // namespace murmel

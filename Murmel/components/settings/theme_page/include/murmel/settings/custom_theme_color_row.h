@@ -18,8 +18,8 @@
 
 namespace murmel {
 
-// The colour card's text colour: black when the colour, blended over the page's average background by
-// its own opacity, looks light; else white.
+// The colour card's text colour: black or white, whichever contrasts more with the colour blended over
+// the page's average background by its own opacity.
 [[nodiscard]] ulo::Color colorRowForeground(ulo::Color color, ulo::Color averageBackground);
 
 class CustomThemeColorRow : public Gtk::EventBox {
