@@ -89,16 +89,6 @@ class GtkWindowManager final : public WindowManager, public std::enable_shared_f
     return area;
   }
 
-  // What the window manager's frame adds around the window (nothing without one, or before it framed it).
-  WindowSize frameSize() {
-    GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window().gobj()));
-    if (gdkWindow == nullptr) return {};
-    GdkRectangle frame;
-    gdk_window_get_frame_extents(gdkWindow, &frame);
-    return {std::max(0, frame.width - gdk_window_get_width(gdkWindow)),
-            std::max(0, frame.height - gdk_window_get_height(gdkWindow))};
-  }
-
   // A mapped window reports its old size until the window system confirms a resize, so callers that
   // have just asked for a size pass it in.
   void centerFor(WindowSize size) {
@@ -121,10 +111,9 @@ class GtkWindowManager final : public WindowManager, public std::enable_shared_f
     // On a small screen the window asked for would reach past its edge, and what lies at the bottom
     // (the tab bar, the rail's last button) with it.
     if (size) {
-      if (const std::optional<GdkRectangle> area = workArea()) {
-        const WindowSize frame = frameSize();
-        size = fittedSize({area->width - frame.width, area->height - frame.height}, *size);
-      }
+      // The frame's extents are not known before the window manager framed the window (they read as the
+      // difference from whatever size the window had when realized), so the work area bounds the window alone.
+      if (const std::optional<GdkRectangle> area = workArea()) size = fittedSize({area->width, area->height}, *size);
       setSize(*size);
     }
     if (options.center) centerFor(size ? *size : getSize());
