@@ -70,10 +70,11 @@ Gtk::Label* label(const std::string& text, const std::string& style, double opac
   return l;
 }
 
-// Whether a pointer event of `widget`'s (sent to its window or one inside it) lies within the widget.
-bool over(Gtk::Widget& widget, GdkEventButton* e) {
+// Where a pointer event of `widget`'s (sent to its window or one inside it) lies, in the widget's own
+// coordinates; none when the event's window is not within the widget's.
+std::optional<std::pair<double, double>> pointIn(Gtk::Widget& widget, GdkEventButton* e) {
   const Glib::RefPtr<Gdk::Window> own = widget.get_window();
-  if (!own) return false;
+  if (!own) return std::nullopt;
   double x = e->x, y = e->y;
   GdkWindow* window = e->window;
   for (; window != nullptr && window != own->gobj(); window = gdk_window_get_parent(window)) {
@@ -81,10 +82,17 @@ bool over(Gtk::Widget& widget, GdkEventButton* e) {
     gdk_window_get_position(window, &dx, &dy);
     x += dx, y += dy;
   }
-  if (window == nullptr) return false;
+  if (window == nullptr) return std::nullopt;
   const Gtk::Allocation a = widget.get_allocation();
   if (!widget.get_has_window()) x -= a.get_x(), y -= a.get_y();
-  return x >= 0 && y >= 0 && x < a.get_width() && y < a.get_height();
+  return std::pair{x, y};
+}
+
+// Whether a pointer event of `widget`'s lies within the widget.
+bool over(Gtk::Widget& widget, GdkEventButton* e) {
+  const auto at = pointIn(widget, e);
+  return at && at->first >= 0 && at->second >= 0 && at->first < widget.get_allocated_width() &&
+         at->second < widget.get_allocated_height();
 }
 
 // `box` takes the left clicks that begin on it: a press there is its own (the card behind never sees
@@ -806,9 +814,12 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
   };
   // Every click on the media is theirs, never the tweet's behind them.
   auto pressed = std::make_shared<bool>(false);
-  events->signal_button_press_event().connect([block, player, openAt, pressed](GdkEventButton* e) {
+  events->signal_button_press_event().connect([events, block, player, openAt, pressed](GdkEventButton* e) {
     if (e->button == 1) *pressed = e->type == GDK_BUTTON_PRESS;
-    if (e->button == 3 && !block->covered()) openAt(player != nullptr ? 0 : block->pictureAt(e->x, e->y), true);
+    if (e->button == 3 && !block->covered()) {
+      const auto at = pointIn(*events, e).value_or(std::pair{e->x, e->y});
+      openAt(player != nullptr ? 0 : block->pictureAt(at.first, at.second), true);
+    }
     return true;
   });
   events->signal_button_release_event().connect([events, block, player, openAt, pressed, revealedFlag = c.revealed](GdkEventButton* e) {
@@ -818,7 +829,8 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
       if (player != nullptr) events->set_above_child(false);
       return true;
     }
-    if (player == nullptr) openAt(block->pictureAt(e->x, e->y), false);
+    const auto at = pointIn(*events, e).value_or(std::pair{e->x, e->y});
+    if (player == nullptr) openAt(block->pictureAt(at.first, at.second), false);
     return true;
   });
   return events;

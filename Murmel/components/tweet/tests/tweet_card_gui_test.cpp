@@ -452,6 +452,12 @@ namespace {
 
 // A left click as the window system would deliver it to `widget` at (x, y) of its own area.
 void click(Gtk::Widget& widget, double x, double y) {
+  // An event's place is in its window's coordinates: a widget without a window of its own stands at its
+  // allocation in its parent's.
+  if (!widget.get_has_window()) {
+    x += widget.get_allocation().get_x();
+    y += widget.get_allocation().get_y();
+  }
   for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
     GdkEvent* event = gdk_event_new(type);
     event->button.window = GDK_WINDOW(g_object_ref(widget.get_window()->gobj()));
