@@ -171,7 +171,7 @@ TEST_F(BrindleAppTest, TheThemeFollowsThePlatformBrightness) {
   brightness->change(ulo::Brightness::dark);
   testing::runUntilIdle();
   EXPECT_EQ(app->themeMode(), ulo::Brightness::dark);
-  EXPECT_EQ(app->themeName(), "Dark Ocean");
+  EXPECT_EQ(app->themeName(), "Fresh Sky") << "an account that never chose a theme has Fresh Sky in the dark too";
   package.setValue(PackageInfo{"Murmel", "murmel", "1.0.0", "1"});
   ASSERT_TRUE(testing::runUntil([&] { return router().location() == "/a/desktop_login?transition=fade"; }));
   settle();

@@ -287,9 +287,9 @@ TEST_P(TweetCardRestyle, TheKeyboardFocusKeepsACardAndShowsTheOneItMovesInto) {
   EXPECT_FALSE(cards_.back()->contentDeferred()) << "a card holding the focus is never deferred";
   TweetCard& next = *cards_[cards_.size() - 2];
   ASSERT_TRUE(next.contentDeferred());
-  EXPECT_TRUE(next.child_focus(Gtk::DIR_TAB_FORWARD)) << "the focus finds the hidden content's buttons";
+  EXPECT_TRUE(next.child_focus(Gtk::DIR_TAB_FORWARD)) << "the focus finds the card, then its hidden content's buttons";
   EXPECT_FALSE(next.contentDeferred());
-  EXPECT_TRUE(window_.get_focus() != nullptr && window_.get_focus()->is_ancestor(next));
+  EXPECT_TRUE(window_.get_focus() == &next || (window_.get_focus() != nullptr && window_.get_focus()->is_ancestor(next)));
 }
 
 TEST_P(TweetCardRestyle, ANewWidthShowsTheContentMeasuredForIt) {

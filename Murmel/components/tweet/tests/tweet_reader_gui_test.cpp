@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "murmel/settings/theme_providers.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/router/router.h"
 #include "murmel/app_router/routes.h"
@@ -192,6 +193,8 @@ class TweetReader : public ::testing::Test {
         routerProvider().overrideWithValue(router_),
         launcherProvider.overrideWithValue(LinkLauncher(environment)),
         dialogServiceProvider.overrideWithValue(std::make_shared<DialogService>(root_)),
+        // The link sheet opens in the program's theme of the moment.
+        brindleThemeProvider.overrideWithValue(testing::builtInLightTheme()),
     });
     window_.set_default_size(560, 480);
     window_.move(0, 0);

@@ -330,6 +330,7 @@ TEST(TweetCardSettings, ListenersHearEveryChangeOfACardSettingAndNothingElse) {
       {"automatic translation", [&] { general.setAutoTransateTweets(true); }, [](auto& s) { return s.autoTranslateTweets; }},
       {"sensitive media", [&] { media.setHidePossiblySensitive(false); }, [](auto& s) { return !s.hidePossiblySensitive; }},
       {"image framing", [&] { media.setCropImage(true); }, [](auto& s) { return s.cropImage; }},
+      {"select to copy", [&] { general.setListCopyMode(false); }, [](auto& s) { return !s.listCopyMode; }},
   };
   for (const Change& change : changes) {
     const std::size_t before = heard.size();
@@ -344,7 +345,7 @@ TEST(TweetCardSettings, ListenersHearEveryChangeOfACardSettingAndNothingElse) {
   (void)ulo::Preferences(store, "42").setInt("list_max_line", 9);
   (void)plain.setInt("list_max_line", 3);
   display.setFontSizeDeltaId(1);
-  general.setListCopyMode(false);
+  general.setListCopyMode(false);  // already off
   settle();
   EXPECT_EQ(heard.size(), changes.size());
   // A removed key falls back to its default.
