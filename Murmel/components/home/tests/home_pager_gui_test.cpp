@@ -315,7 +315,7 @@ TEST_F(HomePagerTest, TheListGridSwitchCyclesThroughBothGridsAndFollowsAChangedT
     auto* button = gtk::find<Gtk::Button>(
         *forYou, [](Gtk::Button& b) { return b.get_tooltip_text() == "Switch between tweets and media"; });
     ASSERT_NE(button, nullptr);
-    button->clicked();
+    gtk::pointerClick(*button);
     testing::runUntilIdle();
   };
   ASSERT_TRUE(testing::runUntil([&] { return shown() == 0; }));
