@@ -12,7 +12,7 @@ namespace murmel {
 [[nodiscard]] std::string compactCount(std::int64_t n, const std::string& locale = "en");
 
 // Whole counts of the UI locale with its grouping and digits: 1234567 → "1,234,567" ("1.234.567" in German).
-[[nodiscard]] std::string fullCount(std::int64_t n, const std::string& locale = "en");
+[[nodiscard]] std::string fullCount(std::int64_t n, const std::string& locale);
 
 // "now", "5m", "3h", "2d" style relative times of the locale, then a short date after a week.
 [[nodiscard]] std::string relativeTime(std::chrono::system_clock::time_point created,
