@@ -50,6 +50,8 @@ TEST_F(ClientStartTest, WithoutAStoredSessionTheClientGoesFromTheSplashToTheSign
             0u)
       << printed;
   EXPECT_TRUE(std::filesystem::is_directory(home_ / ".murmel" / "downloads"));
+  // The toolkit's own warnings go to standard error too (its log file here).
+  EXPECT_EQ(client.log().find("CRITICAL"), std::string::npos) << client.log();
 }
 
 }  // namespace

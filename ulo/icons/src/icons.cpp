@@ -105,14 +105,14 @@ namespace {
 // Where the bundle keeps the program's glyphs, in the layout an icon theme searches.
 constexpr const char* kResourcePath = "/org/murmel/ulo/icons";
 
-void addToDefaultTheme() {
+}  // namespace
+
+void installUloIcons() {
   static bool added = false;
   if (added || !Gdk::Screen::get_default()) return;  // no display yet: asked again with the next icon
   added = true;
   addUloIcons(Gtk::IconTheme::get_default());
 }
-
-}  // namespace
 
 void addUloIcons(const Glib::RefPtr<Gtk::IconTheme>& theme) {
   // Asked for by name so the linker keeps the bundle, which registers itself when loaded.
@@ -120,9 +120,11 @@ void addUloIcons(const Glib::RefPtr<Gtk::IconTheme>& theme) {
   if (theme) theme->add_resource_path(kResourcePath);
 }
 
+std::string_view iconTableName(UloIcon icon) { return kUloIconNames.at(static_cast<std::size_t>(icon)).name; }
+
 std::string_view iconName(UloIcon icon) {
-  addToDefaultTheme();
-  return kUloIconNames.at(static_cast<std::size_t>(icon)).name;
+  installUloIcons();
+  return iconTableName(icon);
 }
 
 Gtk::Image* makeIcon(UloIcon icon, int pixelSize) {

@@ -49,6 +49,7 @@ button.media-gallery-arrow:hover { background-color: rgba(0, 0, 0, 0.7); }
 }  // namespace
 
 void installMediaStyles() {
+  ulo::installUloIcons();  // the media icons are table names (media_views.h)
   static bool installed = false;
   if (installed) return;
   installed = true;

@@ -118,6 +118,15 @@ extern const std::array<UloIconName, 89> kUloIconNames;
 // The name to ask the icon theme for; the program's own glyphs are added to the default theme first.
 [[nodiscard]] std::string_view iconName(UloIcon icon);
 
+// The name alone, touching no toolkit object: for names kept in constants, which are made while a library
+// loads, off the main thread and before the toolkit's C++ layer is set up. Whoever shows such a name calls
+// `installUloIcons` first.
+[[nodiscard]] std::string_view iconTableName(UloIcon icon);
+
+// Adds the program's own glyphs to the default screen's icon theme, once (nothing while there is no
+// display yet). Main thread only.
+void installUloIcons();
+
 // Adds the program's own glyphs to `theme` (the default theme gets them on the first icon asked for).
 void addUloIcons(const Glib::RefPtr<Gtk::IconTheme>& theme);
 

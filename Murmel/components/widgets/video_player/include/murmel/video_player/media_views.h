@@ -23,10 +23,12 @@
 namespace murmel {
 
 // The icons of the media views: names from the toolkit's one icon table, whose test checks each against
-// the installed theme.
+// the installed theme. Read from the table alone: these constants are made while the library loads, on
+// the loading thread, and asking the toolkit for its screen there is unsafe (and, before its C++ layer is
+// set up, logged as critical). The views that show them install the program's glyphs first.
 namespace media_icons {
 namespace detail {
-inline const char* name(ulo::UloIcon icon) { return ulo::iconName(icon).data(); }  // the table's literals
+inline const char* name(ulo::UloIcon icon) { return ulo::iconTableName(icon).data(); }  // the table's literals
 }  // namespace detail
 inline const char* const play = detail::name(ulo::UloIcon::play);
 inline const char* const pause = detail::name(ulo::UloIcon::pause);
