@@ -33,15 +33,16 @@ std::optional<xvfb::WindowGeometry> geometryWhen(const std::string& window,
   return geometry;
 }
 
-// Disabled: it passes alone but read a window 1280 pixels wide once in a full parallel run; the fitting itself
-// is held by window_manager_fit_tests until the wait here settles on the program's own final size.
-TEST(ClientDesktop, DISABLED_OnAScreenLowerThanTheWindowTheWindowTakesTheScreensHeightCentredAcross) {
+TEST(ClientDesktop, OnAScreenLowerThanTheWindowTheWindowTakesTheScreensHeightCentredAcross) {
   murmel::testing::TempDir home{"murmel-home"};
   ClientProcess client({.home = home.path()});
   ASSERT_TRUE(client.waitForLine(kSignInPage)) << client.log();
   const auto window = xvfb::waitForWindow("^Murmel$");
   ASSERT_TRUE(window.has_value()) << "no window named Murmel";
-  const auto geometry = geometryWhen(*window, [](const auto& g) { return g.height != 720; });
+  // The window is made at the toolkit's default size first and then sized and placed by the program, in
+  // steps that reach the X server one frame apart under load: wait for the final place, or report the last.
+  const auto geometry = geometryWhen(
+      *window, [](const auto& g) { return g.width == 800 && g.height == 768 && g.x == 283 && g.y == 0; });
   ASSERT_TRUE(geometry.has_value());
   // No window manager under Xvfb: the work area is the whole 1366 × 768 screen.
   EXPECT_EQ(geometry->width, 800);
