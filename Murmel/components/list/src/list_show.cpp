@@ -64,8 +64,11 @@ async::Task<void> ListShowNotifier::run() {
     failure = std::current_exception();
   }
   if (failure) {
-    if (!async::isCancelled(failure)) twitterErrorHandler(container_, failure);
-    setState(ListShowState::Error{tarvix::api::serviceMessage(failure)});
+    // One reason for the failure: the service's own words on the page when it gave some, else the
+    // handler's reason in the message bar.
+    std::string said = tarvix::api::serviceMessage(failure);
+    if (said.empty() && !async::isCancelled(failure)) twitterErrorHandler(container_, failure);
+    setState(ListShowState::Error{std::move(said)});
     co_return;
   }
   std::vector<data::TwitterListData> lists;

@@ -131,5 +131,32 @@ TEST_F(ListScreens, AListsPageTheServiceRefusesOffersARetry) {
   ASSERT_TRUE(testing::runUntil([&] { return page.shown().size() == 3; }));
 }
 
+TEST_F(ListScreens, AFailedListsPageGivesOneReason) {
+  // The reason is the service's own words on the page when it gave some, else the message bar's; never both.
+  struct Case {
+    const char* what;
+    const char* userId;  // each case its own lists, as the lists state is kept per user
+    Reply reply;
+    const char* page;  // the page's message
+    bool bar;          // a message bar gives the reason
+  };
+  const std::vector<Case> cases{
+      {"the service's words", "1500000000000000001", Reply::errors(88, "Rate limit exceeded"), "error requesting lists\nRate limit exceeded",
+       false},
+      {"a refused status without words", "1500000000000000002", Reply::code(503), "error requesting lists", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (auto bar = host.currentMessageBar()) bar->close();
+    testing::runUntilIdle();
+    service.enqueue("GET", "/i/api/graphql/qLists/ListsManagementPageTimeline", c.reply);
+    auto& page = show(dynamic_cast<ListShowPage*>(build("ListShowPage", UserListPageArgs{c.userId, {}})));
+    ASSERT_TRUE(testing::runUntil([&] { return gtk::findLabel(page, c.page) != nullptr; }));
+    testing::runUntilIdle();
+    EXPECT_EQ(host.currentMessageBar() != nullptr, c.bar);
+    shoot(std::string("lists-error-reason-") + (c.bar ? "bar" : "page") + "-light.png");
+  }
+}
+
 }  // namespace
 }  // namespace murmel::list
