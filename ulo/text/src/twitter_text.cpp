@@ -4,6 +4,8 @@
 #include <glibmm/markup.h>
 #include <pangomm/layout.h>
 
+#include "ulo/theme/theme_css.h"
+
 #include <algorithm>
 #include <array>
 
@@ -53,6 +55,20 @@ TwitterText::TwitterText(TwitterTextOptions options)
     label_.set_ellipsize(Pango::ELLIPSIZE_END);
   }
   label_.signal_activate_link().connect(sigc::mem_fun(*this, &TwitterText::onLink), false);
+  // GTK colours a label's links when it lays the text out, and again only when the label's own style
+  // changes: a new sheet that changes the links' colour and not the text's left them in the old one. The
+  // first drawing after a sheet changed (the new styles are worked out by then) colours them anew.
+  sheet_ = sheetGeneration();
+  label_.signal_draw().connect(
+      [this](const Cairo::RefPtr<Cairo::Context>&) {
+        if (sheet_ != sheetGeneration()) {
+          sheet_ = sheetGeneration();
+          if (std::any_of(spans_.begin(), spans_.end(), [](const TextSpan& s) { return s.kind.has_value(); }))
+            g_signal_emit_by_name(label_.gobj(), "style-updated");
+        }
+        return false;
+      },
+      false);
   // GTK's own menu of a link would open or copy the span's inner name: a right click on a link opens the
   // link's sheet instead; elsewhere (selectable text) GTK's copy menu stays.
   label_.signal_button_press_event().connect(

@@ -155,6 +155,7 @@ class TwitterText : public Gtk::Box {
   };
   std::optional<Press> press_;
   sigc::connection tap_;
+  unsigned sheet_ = 0;  // the sheets' generation the links' colours were taken in
 };
 
 // The separator line above a translation: dashes of `dash` pixels with `gap` between them.
