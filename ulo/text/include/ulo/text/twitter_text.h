@@ -127,6 +127,8 @@ class TwitterText : public Gtk::Box {
 
  private:
   bool onLink(const Glib::ustring& uri);
+  // Gives the links the colour the sheets give them now, where GTK kept another.
+  void recolourLinks();
   // Whether a click on a span of `kind` has a handler.
   [[nodiscard]] bool handles(std::optional<TextEntityKind> kind) const;
   // The long-press handler for the link at (x, y); false when no link is there.
