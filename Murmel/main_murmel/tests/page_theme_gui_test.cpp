@@ -92,10 +92,10 @@ const std::set<std::string> kLeftOut{
     "splash",                // goes on to the page its redirect names
     "webview", "mlogin",     // a web view draws them
 };
-// Opened like the others (a later page relies on what they start), but not compared yet: they still keep a
-// colour of the theme they were made in, a card's links in the text (user, mytweets_list) and the sign-in
-// page's error bar (login_cookies).
-const std::set<std::string> kNotComparedYet{"user", "mytweets_list", "login_cookies"};
+// Opened like the others (a later page relies on what they start), but not compared yet: after a change of
+// theme they lay out shorter than the same page made in the new theme (the sign-in page's bar, the filter
+// page's "includes" card), a difference of size and not of colour that GTK's restyle leaves.
+const std::set<std::string> kNotComparedYet{"login_cookies", "timeline_filter_creation"};
 
 struct NamedRoute {
   std::string name;
@@ -225,12 +225,15 @@ class PageThemeTest : public ::testing::Test, protected timeline_view_test::Serv
   }
 
   // Draws the window once nothing on it changes any more: every request answered and read, every picture
-  // in, two drawings in a row alike.
+  // in, two drawings in a row alike. Without the window's notices: a failed request raises one or not as
+  // the providers' state before it stands (a second opening finds the error already known), which is no
+  // colour of the page's.
   Cairo::RefPtr<Cairo::ImageSurface> settled(const std::string& file) {
     Cairo::RefPtr<Cairo::ImageSurface> last;
     std::size_t requests = 0;
     for (int round = 0; round < 40; ++round) {
       testing::runUntilIdle();
+      host.pageChanged();
       EXPECT_TRUE(testing::waitForPictures(window)) << file;
       window.unset_focus();
       gtk::waitForPaint(window);
@@ -263,10 +266,7 @@ class PageThemeTest : public ::testing::Test, protected timeline_view_test::Serv
   std::unique_ptr<Gtk::Widget> page;
 };
 
-// Disabled until every page draws the same when opened twice in one theme: besides the three pages not
-// compared yet, the filter creation and tweet search pages (and others after them) differ between two
-// openings in one run, so a difference here does not yet tell a colour kept from the theme before.
-TEST_F(PageThemeTest, DISABLED_EveryOpenPageFollowsAChangeOfThemeAsIfOpenedInIt) {
+TEST_F(PageThemeTest, EveryOpenPageFollowsAChangeOfThemeAsIfOpenedInIt) {
   const std::vector<NamedRoute> routes =
       namedRoutes(murmelRouterConfig(*container, murmelRoutes(*container, true), true));
   ASSERT_GT(routes.size(), 40u);

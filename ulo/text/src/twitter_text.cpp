@@ -4,6 +4,8 @@
 #include <glibmm/markup.h>
 #include <pangomm/layout.h>
 
+#include "ulo/theme/theme_css.h"
+
 #include <algorithm>
 #include <array>
 
@@ -53,6 +55,21 @@ TwitterText::TwitterText(TwitterTextOptions options)
     label_.set_ellipsize(Pango::ELLIPSIZE_END);
   }
   label_.signal_activate_link().connect(sigc::mem_fun(*this, &TwitterText::onLink), false);
+  // GTK colours a label's links when it lays the text out, and again only when the label's own style
+  // changes: a new sheet that changes the links' colour and not the text's left them in the old one. The
+  // first drawing after a sheet changed (the new styles are worked out by then) colours them anew.
+  sheet_ = sheetGeneration();
+  if (std::any_of(spans_.begin(), spans_.end(), [](const TextSpan& s) { return s.kind.has_value(); })) {
+    label_.signal_draw().connect(
+        [this](const Cairo::RefPtr<Cairo::Context>&) {
+          if (sheet_ != sheetGeneration()) {
+            sheet_ = sheetGeneration();
+            recolourLinks();
+          }
+          return false;
+        },
+        false);
+  }
   // GTK's own menu of a link would open or copy the span's inner name: a right click on a link opens the
   // link's sheet instead; elsewhere (selectable text) GTK's copy menu stays.
   label_.signal_button_press_event().connect(
@@ -153,6 +170,44 @@ TwitterText::TwitterText(TwitterTextOptions options)
 }
 
 TwitterText::~TwitterText() { tap_.disconnect(); }
+
+void TwitterText::recolourLinks() {
+  // The links' colour as the sheets give it now: a style of a "link" node under the label, as GTK's own.
+  GtkStyleContext* label = label_.get_style_context()->gobj();
+  GtkWidgetPath* path = gtk_widget_path_copy(gtk_style_context_get_path(label));
+  gtk_widget_path_append_type(path, G_TYPE_NONE);
+  gtk_widget_path_iter_set_object_name(path, -1, "link");
+  GtkStyleContext* probe = gtk_style_context_new();
+  gtk_style_context_set_path(probe, path);
+  gtk_style_context_set_parent(probe, label);
+  gtk_style_context_set_state(probe, GTK_STATE_FLAG_LINK);
+  GdkRGBA colour;
+  gtk_style_context_get_color(probe, GTK_STATE_FLAG_LINK, &colour);
+  g_object_unref(probe);
+  gtk_widget_path_unref(path);
+  // The links are the only coloured runs of the text (the rest takes the label's colour when drawn).
+  PangoLayout* layout = gtk_label_get_layout(label_.gobj());
+  PangoAttrList* attributes = pango_layout_get_attributes(layout);
+  if (attributes == nullptr) return;
+  const auto channel = [](double v) { return static_cast<guint16>(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5); };
+  const PangoColor wanted{channel(colour.red), channel(colour.green), channel(colour.blue)};
+  bool changed = false;
+  GSList* all = pango_attr_list_get_attributes(attributes);  // copies
+  PangoAttrList* rebuilt = pango_attr_list_new();
+  for (GSList* item = all; item != nullptr; item = item->next) {
+    auto* attribute = static_cast<PangoAttribute*>(item->data);
+    if (attribute->klass->type == PANGO_ATTR_FOREGROUND) {
+      auto* foreground = reinterpret_cast<PangoAttrColor*>(attribute);
+      const PangoColor was = foreground->color;
+      changed = changed || was.red != wanted.red || was.green != wanted.green || was.blue != wanted.blue;
+      foreground->color = wanted;
+    }
+    pango_attr_list_insert(rebuilt, attribute);  // the list takes it
+  }
+  g_slist_free(all);
+  if (changed) pango_layout_set_attributes(layout, rebuilt);
+  pango_attr_list_unref(rebuilt);
+}
 
 std::optional<std::size_t> TwitterText::spanAt(double x, double y) {
   int layoutX = 0, layoutY = 0;

@@ -1,15 +1,18 @@
 // A text cut to a number of lines is cut again where a new style sizes it otherwise (font, size, spacing),
-// just where a text made in that style is cut, and keeps its cut through a change of colours.
+// just where a text made in that style is cut, and keeps its cut through a change of colours. Its links
+// take a new sheet's link colour, even when the text around them keeps its colour.
 
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "murmel/testing/gtk_test.h"
 #include "styled_window.h"
 #include "ulo/text/twitter_text.h"
+#include "ulo/theme/theme_css.h"
 
 namespace ulo {
 namespace {
@@ -68,6 +71,69 @@ TEST_F(ClippedTextTest, IsCutAgainOnlyWhereTheStyleSizesTheTextOtherwise) {
     EXPECT_EQ(heightOf(*shown), heightOf(*fresh));
     box_.remove(*shown);
     box_.remove(*fresh);
+  }
+}
+
+// The text drawn alone, as the window shows it.
+Cairo::RefPtr<Cairo::ImageSurface> drawnText(Gtk::Widget& text) {
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, text.get_allocated_width(), text.get_allocated_height());
+  auto cr = Cairo::Context::create(surface);
+  gtk_widget_draw(GTK_WIDGET(text.gobj()), cr->cobj());
+  surface->flush();
+  return surface;
+}
+
+// Pixels nearer `red` than any other primary.
+int reddish(const Cairo::RefPtr<Cairo::ImageSurface>& s, int channel) {
+  int n = 0;
+  for (int y = 0; y < s->get_height(); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(s->get_data() + y * s->get_stride());
+    for (int x = 0; x < s->get_width(); ++x) {
+      const int c[3] = {static_cast<int>((row[x] >> 16) & 0xff), static_cast<int>((row[x] >> 8) & 0xff),
+                        static_cast<int>(row[x] & 0xff)};
+      if (c[channel] > 150 && c[(channel + 1) % 3] < 80 && c[(channel + 2) % 3] < 80) ++n;
+    }
+  }
+  return n;
+}
+
+class LinkColourTest : public ::testing::Test, protected testing::StyledWindow {
+ protected:
+  static void SetUpTestSuite() { gtk::initToolkit(); }
+};
+
+// GTK bakes a label's link colours into its layout: a sheet that changes only the links' colour left a
+// text made before it in the old one.
+TEST_F(LinkColourTest, LinksTakeANewSheetsColourAsATextMadeInIt) {
+  const auto sheet = [](const char* link) {
+    return std::string("label { color: #000000; } .twitter-text label link:link { color: ") + link + "; }";
+  };
+  TwitterTextOptions options;
+  options.text = "#gtk and @murmel";
+  options.entities = {{.kind = TextEntityKind::hashtag, .text = "gtk", .indices = std::pair<std::size_t, std::size_t>{0, 4}},
+                      {.kind = TextEntityKind::mention, .text = "murmel", .indices = std::pair<std::size_t, std::size_t>{9, 16}}};
+  css_->load_from_data(sheet("#ff0000"));
+  TwitterText shown(options);
+  box_.pack_start(shown, Gtk::PACK_SHRINK);
+  window_.show_all();
+  settle();
+  ASSERT_GT(reddish(drawnText(shown), 0), 0) << "the links are drawn in the first sheet's colour";
+
+  // Green links, the text around them as black as before; then blue ones, and the text turns grey.
+  for (const auto& [link, text, channel] : {std::tuple{"#00ff00", "#000000", 1}, std::tuple{"#0000ff", "#444444", 2}}) {
+    SCOPED_TRACE(link);
+    sheetChanging();  // as whoever replaces a sheet of the screen does first
+    css_->load_from_data(std::string("label { color: ") + text + "; } .twitter-text label link:link { color: " + link + "; }");
+    settle();
+    TwitterText fresh(options);
+    box_.pack_start(fresh, Gtk::PACK_SHRINK);
+    fresh.show_all();
+    settle();
+    const auto now = drawnText(shown);
+    EXPECT_GT(reddish(now, channel), 0) << "the links took the new colour";
+    EXPECT_EQ(reddish(now, channel), reddish(drawnText(fresh), channel)) << "as in a text made in the new sheet";
+    EXPECT_EQ(reddish(now, 0), 0) << "no link keeps the old colour";
+    box_.remove(fresh);
   }
 }
 

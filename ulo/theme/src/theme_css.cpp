@@ -8,11 +8,15 @@ namespace ulo {
 
 namespace {
 void (*sheetChangingHook)() = nullptr;
+unsigned generation = 0;
 }  // namespace
 
 void setSheetChangingHook(void (*hook)()) { sheetChangingHook = hook; }
 
+unsigned sheetGeneration() { return generation; }
+
 void sheetChanging() {
+  ++generation;
   if (sheetChangingHook != nullptr) sheetChangingHook();
 }
 

@@ -401,7 +401,7 @@ void UloDialogActionBar::on_size_allocate(Gtk::Allocation& allocation) {
 
 ExpansionCard::ExpansionCard(const ThemeData& theme, const std::string& title, std::vector<Gtk::Widget*> children,
                              bool initiallyCollapsed)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), collapsed_(initiallyCollapsed), theme_(theme) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), collapsed_(initiallyCollapsed) {
   const UloSpacingTheme& spacing = spacingOf(theme);
   get_style_context()->add_class("card");
   get_style_context()->add_class("expansion-card");

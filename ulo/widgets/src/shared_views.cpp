@@ -368,7 +368,7 @@ Gtk::Widget* loadingShimmer(const ThemeData& theme, PlaceholderKind kind, int co
 }
 
 BrindleTab::BrindleTab(const ThemeData& theme, Gtk::Widget* icon, const std::string& text, bool enabled)
-    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL), theme_(theme), icon_(icon) {
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL), icon_(icon) {
   get_style_context()->add_class("card");
   get_style_context()->add_class("brindle-tab");
   const int base = px(spacingOf(theme).base);

@@ -18,9 +18,9 @@ constexpr int kIconSize = 24;
 
 }  // namespace
 
-SwipeToDismiss::SwipeToDismiss(const ThemeData& theme, Gtk::Widget& child, std::function<void()> onSwiped)
-    : theme_(theme),
-      duration_(std::chrono::duration_cast<std::chrono::milliseconds>(UloAnimationThemeExtension::animation(theme).short_)),
+SwipeToDismiss::SwipeToDismiss(ThemeSource theme, Gtk::Widget& child, std::function<void()> onSwiped)
+    : theme_(std::move(theme)),
+      duration_(std::chrono::duration_cast<std::chrono::milliseconds>(UloAnimationThemeExtension::animation(theme_()).short_)),
       onSwiped_(std::move(onSwiped)) {
   slide_.setWidget(this);
   drag_ = detail::dragSurface(*this, child, "swipe-to-dismiss");
@@ -82,7 +82,8 @@ void SwipeToDismiss::restore() {
 bool SwipeToDismiss::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   if (offset_ != 0) {
     // The delete icon waits at the end side, uncovered as the row moves towards the start.
-    const Color primary = theme_.colorScheme.primary;
+    const ThemeData& theme = theme_();
+    const Color primary = theme.colorScheme.primary;
     Gdk::RGBA colour;
     colour.set_rgba(primary.red() / 255.0, primary.green() / 255.0, primary.blue() / 255.0, primary.opacity());
     const int scale = get_scale_factor();
@@ -91,7 +92,7 @@ bool SwipeToDismiss::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
     if (info) {
       bool symbolic = false;
       auto pixbuf = info.load_symbolic(colour, Gdk::RGBA(), Gdk::RGBA(), Gdk::RGBA(), symbolic);
-      const double margin = detail::spacingOf(theme_).base;
+      const double margin = detail::spacingOf(theme).base;
       const double x = rtl() ? margin : get_allocated_width() - margin - kIconSize;
       const double y = (get_allocated_height() - kIconSize) / 2.0;
       cr->save();

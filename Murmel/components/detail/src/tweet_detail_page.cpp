@@ -41,7 +41,7 @@ void popPage(state::ProviderContainer& container) { (void)container.read(routerP
 
 TweetDetailHeader::TweetDetailHeader(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                      LegacyTweetData tweet)
-    : container_(container), theme_(theme), tweet_(std::move(tweet)) {
+    : container_(container), theme_(container, theme), tweet_(std::move(tweet)) {
   set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_DOWN);
   set_transition_duration(static_cast<unsigned>(
       std::chrono::duration_cast<std::chrono::milliseconds>(ulo::UloAnimationThemeExtension::animation(theme).long_)
@@ -104,7 +104,7 @@ TweetDetailCard::TweetDetailCard(state::ProviderContainer& container, const ulo:
 
 TweetDetailContent::TweetDetailContent(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                        LegacyTweetData tweet)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(theme), tweet_(std::move(tweet)) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(container, theme), tweet_(std::move(tweet)) {
   tweet::TweetListOptions options;
   list_ = Gtk::manage(new tweet::TweetList(container_, {}, options));
   header_ = Gtk::manage(new TweetDetailHeader(container_, theme_, tweet_));

@@ -233,8 +233,8 @@ void DownloadItemState::storeStatus(db::DownloadStatus status, std::int64_t size
 
 // ---- DownloadItem
 
-DownloadItem::DownloadItem(const ulo::ThemeData& theme, std::shared_ptr<DownloadItemState> state)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), theme_(theme), state_(std::move(state)) {
+DownloadItem::DownloadItem(ThemeSource theme, std::shared_ptr<DownloadItemState> state)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), theme_(std::move(theme)), state_(std::move(state)) {
   card_.get_style_context()->add_class("download-item");
   card_.set_visible_window(false);
   card_.set_can_focus(true);
@@ -433,15 +433,15 @@ void DownloadItem::askDelete() {
 Gtk::Popover* DownloadItem::openContextMenu() {
   std::vector<ulo::UloMenuEntry> entries;
   entries.push_back({std::string(ulo::iconName(ulo::UloIcon::delete_)), "Delete", "delete", true});
-  return ulo::showUloMenu(theme_, card_, entries, [this](const std::string& value) {
+  return ulo::showUloMenu(theme_(), card_, entries, [this](const std::string& value) {
     if (value == "delete") askDelete();
   });
 }
 
 // ---- DownloadPage
 
-DownloadPage::DownloadPage(const ulo::ThemeData& theme, DownloadPageServices services)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), theme_(theme), services_(std::move(services)) {
+DownloadPage::DownloadPage(DownloadItem::ThemeSource theme, DownloadPageServices services)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), theme_(std::move(theme)), services_(std::move(services)) {
   auto* body = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   banner_.get_style_context()->add_class("error-banner");
   banner_.set_border_width(8);
@@ -487,7 +487,7 @@ DownloadPage::DownloadPage(const ulo::ThemeData& theme, DownloadPageServices ser
   list_->addTrailingSliver(bottom_, true);
   body->pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
 
-  auto* bar = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, S::current().downloadManager(), {},
+  auto* bar = Gtk::manage(new ulo::BrindleSliverAppBar(theme_(), S::current().downloadManager(), {},
                                                       ulo::AppBarLeading::none, {}));
   pack_start(*Gtk::manage(new ulo::BrindleScaffold(*body, bar)), Gtk::PACK_EXPAND_WIDGET);
   show_all();
@@ -570,7 +570,9 @@ void DownloadPage::on_map() {
 void registerDownloadScreen() {
   registerScreen("DownloadPage", [](const ScreenRequest& request, router::BuildContext&) -> Gtk::Widget* {
     return Gtk::manage(
-        new DownloadPage(request.container->read(brindleThemeProvider).themeData(), applicationDownloadServices()));
+        new DownloadPage([container = request.container]() -> const ulo::ThemeData& {
+          return container->read(brindleThemeProvider).themeData();
+        }, applicationDownloadServices()));
   });
 }
 

@@ -98,7 +98,8 @@ class DownloadPageGui : public ::testing::Test {
       co_return dir / "chosen" / suggested;
     };
     services.print = [this](const std::string& line) { printed.push_back(line); };
-    page = std::make_unique<DownloadPage>(light.themeData(), services);
+    // The theme in use when the page reads it: `shown` may change while the page is open.
+    page = std::make_unique<DownloadPage>([this]() -> const ulo::ThemeData& { return shown->themeData(); }, services);
     host->add(*page);
     window.show_all();
     return *page;
@@ -122,6 +123,7 @@ class DownloadPageGui : public ::testing::Test {
   db::LocalDatabase database = db::openLocalDatabase(dir.path());
   async::WorkerPool workers{3};
   BrindleTheme light{freshSkyThemeData(), true, 0, "", ""};
+  const BrindleTheme* shown = &light;
   BrindleThemeCssProvider css;
   Gtk::Window window;
   OverlayHost* host = nullptr;
@@ -232,6 +234,56 @@ TEST_F(DownloadPageGui, ASwipeTowardsTheStartAsksBeforeDeleting) {
   ASSERT_NE(downloadPage.item("b.mp4"), nullptr);
   EXPECT_EQ(downloadPage.item("b.mp4")->state(), DownloadRowState::downloaded);
   EXPECT_TRUE(stored("b.mp4"));
+}
+
+// Pixels of `drawn` right of `left` within 40 of `colour` in each channel.
+int pixelsNear(const Cairo::RefPtr<Cairo::ImageSurface>& drawn, int left, ulo::Color colour) {
+  int n = 0;
+  for (int y = 0; y < drawn->get_height(); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(drawn->get_data() + y * drawn->get_stride());
+    for (int x = left; x < drawn->get_width(); ++x) {
+      const int r = static_cast<int>((row[x] >> 16) & 0xff), g = static_cast<int>((row[x] >> 8) & 0xff),
+                b = static_cast<int>(row[x] & 0xff);
+      n += std::abs(r - colour.red()) < 40 && std::abs(g - colour.green()) < 40 && std::abs(b - colour.blue()) < 40;
+    }
+  }
+  return n;
+}
+
+// The delete icon a swipe uncovers is drawn in the primary colour of the theme in use, also after a change
+// of theme while the row is open.
+TEST_F(DownloadPageGui, TheSwipesIconTakesThePrimaryColourOfTheThemeInUse) {
+  add({"a.mp4"}, Reply::media("abc"));
+  DownloadPage& downloadPage = open();
+  ASSERT_TRUE(waitFor([&] { return rowIs("a.mp4", DownloadRowState::downloaded); }));
+  ulo::SwipeToDismiss& swipe = downloadPage.item("a.mp4")->swipe();
+  ASSERT_TRUE(waitFor([&] { return swipe.get_allocated_width() > 100; }));
+  swipe.dragBegin();
+  swipe.dragUpdate(-0.3 * swipe.get_allocated_width(), 0);
+  // Where the row moved away from: the icon alone (the row's own controls keep the window's sheet).
+  const int uncovered = static_cast<int>(0.7 * swipe.get_allocated_width()) + 1;
+  const auto drawn = [&] {
+    murmel::testing::gtk::waitForPaint(window);
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, swipe.get_allocated_width(), swipe.get_allocated_height());
+    auto cr = Cairo::Context::create(surface);
+    cr->set_source_rgb(1, 1, 1);
+    cr->paint();
+    gtk_widget_draw(GTK_WIDGET(swipe.gobj()), cr->cobj());
+    surface->flush();
+    return surface;
+  };
+  const ulo::Color before = light.themeData().colorScheme.primary;
+  ASSERT_GT(pixelsNear(drawn(), uncovered, before), 20) << "the icon in the light theme's primary colour";
+
+  const BrindleTheme ember(freshSkyThemeData().copyWith({.name = std::string("Ember"), .primaryColor = 0xFFE0400A}),
+                           false, 0, "", "");
+  shown = &ember;
+  const auto now = drawn();
+  EXPECT_GT(pixelsNear(now, uncovered, ember.themeData().colorScheme.primary), 20) << "the new primary colour";
+  EXPECT_EQ(pixelsNear(now, uncovered, before), 0) << "none of the old one";
+  swipe.dragEnd();
+  ASSERT_TRUE(waitFor([&] { return host->dialogCount() == 0u && swipe.offset() == 0; }));
+  shown = &light;
 }
 
 TEST_F(DownloadPageGui, DeleteKeyAndTheContextMenuAskToo) {

@@ -66,7 +66,7 @@ Gtk::Widget* blackListCard(const ulo::ThemeData& theme, const data::TwitterListD
 
 BlackListShowPage::BlackListShowPage(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                      std::string userId)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(theme), userId_(std::move(userId)) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(container, theme), userId_(std::move(userId)) {
   get_style_context()->add_class("black-list-page");
   const auto& s = ulo::UloSpacingThemeExtension::spacing(theme_);
   const bool pushed = container_.read(routerProvider())->canPop();

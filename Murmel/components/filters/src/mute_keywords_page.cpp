@@ -19,7 +19,7 @@ int px(double v) { return static_cast<int>(v + 0.5); }
 }  // namespace
 
 MutesListShowPage::MutesListShowPage(state::ProviderContainer& container, const ulo::ThemeData& theme)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(theme) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(container, theme) {
   get_style_context()->add_class("mute-keywords-page");
   const auto& s = ulo::UloSpacingThemeExtension::spacing(theme_);
   const bool pushed = container_.read(routerProvider())->canPop();

@@ -25,7 +25,7 @@ TimelineFilterCreation::TimelineFilterCreation(state::ProviderContainer& contain
                                                OnTimelineFilterSaved onSaved)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       container_(container),
-      theme_(theme),
+      theme_(container, theme),
       // A new filter keeps one uuid from the first frame until it is saved.
       initial_(initialTimelineFilter.value_or(timeline::TimelineFilter::empty())),
       editsExisting_(initialTimelineFilter.has_value()),

@@ -88,7 +88,7 @@ bool TimelineFilterCard::on_button_release_event(GdkEventButton* event) {
 
 TimelineFilterSelection::TimelineFilterSelection(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                                  SelectionProvider provider)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(theme), provider_(std::move(provider)) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(container, theme), provider_(std::move(provider)) {
   get_style_context()->add_class("timeline-filter-selection");
   const auto& s = ulo::UloSpacingThemeExtension::spacing(theme_);
   auto* appBar = Gtk::manage(

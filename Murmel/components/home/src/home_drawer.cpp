@@ -93,7 +93,7 @@ const std::vector<DrawerEntry>& troveDrawerEntries() {
 
 HomeDrawer::HomeDrawer(state::ProviderContainer& container, const ulo::ThemeData& theme, bool trove,
                        HomeSettings settings)
-    : container_(container), theme_(theme), trove_(trove), settings_(settings) {
+    : container_(container), theme_(container, theme), trove_(trove), settings_(settings) {
   set_name("home-drawer");
   set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   const double base = ulo::UloSpacingThemeExtension::spacing(theme_).base;

@@ -67,7 +67,7 @@ void switchShowModel(state::ProviderContainer& container, const std::string& id)
 HomePage::HomePage(state::ProviderContainer& container, bool trove)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       container_(container),
-      theme_(container.read(brindleThemeProvider).themeData()),
+      theme_(container, container.read(brindleThemeProvider).themeData()),
       trove_(trove),
       userId_(container.read(signedInProvider).user() != nullptr ? container.read(signedInProvider).user()->id : ""),
       settings_(HomeSettings::from(container.read(generalPreferencesProvider))) {

@@ -50,7 +50,7 @@ Gtk::Widget* primary(Gtk::Widget* icon) {
 HomeTabCustomization::HomeTabCustomization(state::ProviderContainer& container)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       container_(container),
-      theme_(container.read(brindleThemeProvider).themeData()) {
+      theme_(container, container.read(brindleThemeProvider).themeData()) {
   installHomeStyle(container_);
   set_name("HomeTabCustomization");
   const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme_);

@@ -199,7 +199,7 @@ bool VideoPopup::on_key_press_event(GdkEventKey* event) {
 }
 
 LiveListCard::LiveListCard(state::ProviderContainer& container, const ulo::ThemeData& theme, LiveListItem item)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), container_(container), theme_(theme), item_(std::move(item)) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), container_(container), theme_(container, theme), item_(std::move(item)) {
   get_style_context()->add_class("tweet-card");
   get_style_context()->add_class("live-card");
   set_margin_bottom(16);
@@ -308,9 +308,9 @@ void LiveListCard::togglePlay() {
 }
 
 LivePage::LivePage(state::ProviderContainer& container, const ulo::ThemeData& theme)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(std::make_shared<const ulo::ThemeData>(theme)) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(container, theme) {
   get_style_context()->add_class("live-page");
-  const double base = ulo::UloSpacingThemeExtension::spacing(*theme_).base;
+  const double base = ulo::UloSpacingThemeExtension::spacing(theme_).base;
   list_ = Gtk::manage(new ulo::LazySliverView([this](std::size_t i) { return item(i); }, 140));
   auto* top = Gtk::manage(new Gtk::Box());
   top->set_size_request(-1, px(base));
@@ -319,7 +319,7 @@ LivePage::LivePage(state::ProviderContainer& container, const ulo::ThemeData& th
   list_->addTrailingSliver(stateSliver_, true);
   direction_ = std::make_unique<ulo::ScrollDirectionListener>(*list_);
   scrollToTop_ = std::make_unique<ulo::ScrollToTop>(*list_, direction_.get(), px(base), 16);
-  auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(*theme_, S::current().live(), {}, ulo::AppBarLeading::none, {}));
+  auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, S::current().live(), {}, ulo::AppBarLeading::none, {}));
   appBar->show_all();
   floating_ = std::make_unique<ulo::FloatingAppBar>(*list_, *appBar, scrollToTop_.get());
   auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(*floating_));
@@ -341,8 +341,8 @@ LiveListCard* LivePage::card(std::size_t i) const {
 std::unique_ptr<Gtk::Widget> LivePage::item(std::size_t index) {
   const auto entry = ulo::entryOfItem(index);
   if (!entry) return ulo::gapItem(0);  // the card keeps its own space below it
-  const double base = ulo::UloSpacingThemeExtension::spacing(*theme_).base;
-  return ulo::insetItem(*Gtk::manage(new LiveListCard(container_, *theme_, items_.at(*entry))), px(base));
+  const double base = ulo::UloSpacingThemeExtension::spacing(theme_).base;
+  return ulo::insetItem(*Gtk::manage(new LiveListCard(container_, theme_, items_.at(*entry))), px(base));
 }
 
 void LivePage::onState(const LiveState& state) {
@@ -361,16 +361,16 @@ void LivePage::onState(const LiveState& state) {
   ulo::destroyChildren(stateSliver_);
   Gtk::Widget* shown = nullptr;
   if (state.as<LiveState::Loading>()) {
-    shown = ulo::loadingIndicator(*theme_);
+    shown = ulo::loadingIndicator(theme_);
   } else if (const auto* failed = state.as<LiveState::Error>()) {
     const std::string message =
         failed->message.empty() ? "error requesting live" : "error requesting live\n" + failed->message;
-    shown = Gtk::manage(new ulo::LoadingError(*theme_, message, [this] {
+    shown = Gtk::manage(new ulo::LoadingError(theme_, message, [this] {
       direction_->set(ulo::ScrollDirection::idle);
       container_.read(liveProvider.notifier()).load();
     }));
   } else if (state.as<LiveState::NoData>()) {
-    shown = Gtk::manage(new ulo::InfoMessage(*theme_, "", "nothing is live right now"));
+    shown = Gtk::manage(new ulo::InfoMessage(theme_, "", "nothing is live right now"));
   }
   if (shown != nullptr) {
     stateSliver_.pack_start(*shown, Gtk::PACK_EXPAND_WIDGET);

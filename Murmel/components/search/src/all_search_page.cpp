@@ -44,7 +44,7 @@ Gtk::Widget* tweetTab(state::ProviderContainer& container, const ulo::ThemeData&
 }  // namespace
 
 AllSearchPage::AllSearchPage(state::ProviderContainer& container, const ulo::ThemeData& theme, std::string query)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(theme), query_(std::move(query)) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(container, theme), query_(std::move(query)) {
   get_style_context()->add_class("all-search-page");
   people_ = container_.listen(userSearchProvider, [](const timeline::PaginatedUsersState&) {});
   const auto& s = ulo::UloSpacingThemeExtension::spacing(theme_);

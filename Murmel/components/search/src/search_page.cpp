@@ -24,7 +24,7 @@ void openSearchResults(state::ProviderContainer& container, const std::string& q
 }
 
 TrendsList::TrendsList(state::ProviderContainer& container, const ulo::ThemeData& theme)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(theme) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(container, theme) {
   get_style_context()->add_class("trends-list");
   const auto& s = spacing(theme_);
   set_margin_start(px(s.base));

@@ -23,7 +23,7 @@ TweetSearchFilterPage::TweetSearchFilterPage(state::ProviderContainer& container
                                              std::optional<TweetSearchFilterData> initialFilter, OnFilterSaved onSaved)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       container_(container),
-      theme_(theme),
+      theme_(container, theme),
       initial_(std::move(initialFilter)),
       onSaved_(std::move(onSaved)) {
   get_style_context()->add_class("tweet-search-filter");

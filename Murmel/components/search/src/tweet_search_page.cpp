@@ -28,7 +28,7 @@ const char* kindOf(const TweetSearchState& state) {
 
 TweetSearchPage::TweetSearchPage(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                  std::optional<std::string> query)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(theme) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(container, theme) {
   get_style_context()->add_class("tweet-search-page");
   const auto& s = ulo::UloSpacingThemeExtension::spacing(theme_);
   tweet::TweetListOptions o;

@@ -15,7 +15,7 @@
 namespace murmel::user {
 
 UserPage::UserPage(state::ProviderContainer& container, const ulo::ThemeData& theme, std::string screenName)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(theme), screenName_(std::move(screenName)) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(container, theme), screenName_(std::move(screenName)) {
   get_style_context()->add_class("user-page");
   stack_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_CROSSFADE);
   stack_.set_transition_duration(250);

@@ -70,7 +70,7 @@ Gtk::Widget* protectedPlaceholder(const ulo::ThemeData& theme, const std::string
 UserPageContent::UserPageContent(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                  const UserPageData& page, bool ownPage)
     : container_(container),
-      theme_(theme),
+      theme_(container, theme),
       page_(page),
       own_(ownPage),
       timelinesVisible_(timelinesVisible(page, ownPage)),

@@ -83,7 +83,7 @@ void confirm(Gtk::Widget& from, const ulo::ThemeData& theme, const std::string& 
 
 UserPageHeader::UserPageHeader(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                const UserPageData& page, bool ownPage)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(theme), screenName_(page.user.screenName),
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(container, theme), screenName_(page.user.screenName),
       own_(ownPage) {
   get_style_context()->add_class("user-page-header");
   const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme_);

@@ -135,6 +135,29 @@ TEST(ThemeResolution, TheThemeInUseFollowsBrightnessChoiceAndTextSize) {
   EXPECT_EQ(brindleThemeProvider.name(), "BrindleThemeProvider");
 }
 
+// A widget made with the program's theme reads the theme in use each time: a change of theme replaces the
+// value it was given. A theme of the caller's own (a preview's) stays the one it reads.
+TEST(ThemeResolution, AReaderOfTheProgramsThemeFollowsEveryChangeAndKeepsACallersOwn) {
+  auto brightness = std::make_shared<test::SwitchableBrightness>();
+  test::SettingsFixture f(R"({"darkThemeId": 2})",
+                          {dynamicColorProvider.overrideWithValue(std::make_shared<test::FakeDynamicColor>(std::nullopt)),
+                           brightnessSourceProvider.overrideWithValue(brightness)});
+  const BrindleTheme preview(darkOceanThemeData(), false, 0, "", "");
+  const ThemeReader program(*f.container, f.container->read(brindleThemeProvider).themeData());
+  const ThemeReader own(*f.container, preview.themeData());
+  const auto primary = [](const ulo::ThemeData& theme) { return theme.colorScheme.primary; };
+  const auto inUse = [&] { return primary(f.container->read(brindleThemeProvider).themeData()); };
+  const ulo::Color first = inUse();
+  EXPECT_EQ(primary(program), first);
+  brightness->change(ulo::Brightness::dark);
+  testing::runUntilIdle();
+  f.container->read(themePreferencesProvider.notifier()).setThemeId(std::nullopt, 4);
+  ASSERT_NE(inUse(), first);
+  EXPECT_EQ(primary(program), inUse()) << "the theme in use now";
+  EXPECT_EQ(&program.get(), &f.container->read(brindleThemeProvider).themeData());
+  EXPECT_EQ(&own.get(), &preview.themeData()) << "the caller's own theme";
+}
+
 TEST(ThemeResolution, AnotherAccountBringsItsOwnChoice) {
   test::SettingsFixture f(R"({"lightThemeId": 5, "42.lightThemeId": 7, "userId": "42"})",
                           {dynamicColorProvider.overrideWithValue(std::make_shared<test::FakeDynamicColor>(std::nullopt))});

@@ -127,6 +127,8 @@ class TwitterText : public Gtk::Box {
 
  private:
   bool onLink(const Glib::ustring& uri);
+  // Gives the links the colour the sheets give them now, where GTK kept another.
+  void recolourLinks();
   // Whether a click on a span of `kind` has a handler.
   [[nodiscard]] bool handles(std::optional<TextEntityKind> kind) const;
   // The long-press handler for the link at (x, y); false when no link is there.
@@ -155,6 +157,7 @@ class TwitterText : public Gtk::Box {
   };
   std::optional<Press> press_;
   sigc::connection tap_;
+  unsigned sheet_ = 0;  // the sheets' generation the links' colours were taken in
 };
 
 // The separator line above a translation: dashes of `dash` pixels with `gap` between them.

@@ -17,6 +17,9 @@ namespace ulo {
 // is kept here so that a sheet's loader needs no widget library.
 void setSheetChangingHook(void (*hook)());
 void sheetChanging();
+// How many times sheetChanging() has been called: a widget that keeps something GTK worked out from the
+// sheets, and GTK does not work out again, tells by it that the sheets changed since.
+[[nodiscard]] unsigned sheetGeneration();
 
 // A quoted CSS string; quotes, backslashes and line breaks in `family` cannot end it early.
 [[nodiscard]] std::string cssString(std::string_view family);

@@ -195,7 +195,6 @@ class ExpansionCard : public Gtk::Box {
   bool collapsed_;
   Gtk::Revealer body_;
   Gtk::Widget* chevron_ = nullptr;
-  const ThemeData& theme_;
 };
 
 // The bar at the top of a bottom sheet, and a sheet's centred header in the primary colour.

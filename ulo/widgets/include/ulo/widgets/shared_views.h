@@ -58,7 +58,6 @@ class BrindleTab : public Gtk::Box, public BrindleTabScope {
   [[nodiscard]] double selectionValue() const { return value_; }
 
  private:
-  const ThemeData& theme_;
   Gtk::Label* label_ = nullptr;
   Gtk::Widget* fold_ = nullptr;  // holds the label, cut to the unselected share
   Gtk::Widget* icon_;

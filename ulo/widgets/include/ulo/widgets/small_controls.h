@@ -76,7 +76,7 @@ class BrindleRadioDialogTileBase : public UloListTile {
   void choose(int index);
 
  private:
-  const ThemeData& theme_;
+  const ThemeData theme_;  // a copy: the theme it was given may be replaced while it lives
   std::string dialogTitle_;
   std::vector<std::string> labels_;
   int selected_;

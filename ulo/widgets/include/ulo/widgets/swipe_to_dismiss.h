@@ -18,7 +18,9 @@ namespace ulo {
 
 class SwipeToDismiss : public Gtk::EventBox {
  public:
-  SwipeToDismiss(const ThemeData& theme, Gtk::Widget& child, std::function<void()> onSwiped);
+  // The theme of the moment: the icon uncovered behind the row is drawn in its primary colour.
+  using ThemeSource = std::function<const ThemeData&()>;
+  SwipeToDismiss(ThemeSource theme, Gtk::Widget& child, std::function<void()> onSwiped);
 
   // The child's horizontal offset now, in pixels (negative: moved left).
   [[nodiscard]] double offset() const { return offset_; }
@@ -41,7 +43,7 @@ class SwipeToDismiss : public Gtk::EventBox {
   void setOffset(double offset);
   void slideTo(double target, std::function<void()> done = {});
 
-  const ThemeData& theme_;
+  ThemeSource theme_;
   std::chrono::milliseconds duration_;
   std::function<void()> onSwiped_;
   double offset_ = 0;

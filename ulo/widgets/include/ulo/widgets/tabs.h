@@ -123,7 +123,7 @@ class BrindleTabBar : public Gtk::Container {
   [[nodiscard]] Gtk::Widget* child() const;
   void scrollRow();
 
-  const ThemeData& theme_;
+  const ThemeData theme_;  // a copy: the theme it was given may be replaced while it lives
   std::vector<Gtk::Widget*> tabs_;
   TabController* controller_;
   sigc::connection connection_;

@@ -19,6 +19,7 @@
 #include "murmel/timeline/replies.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet/tweet_list.h"
+#include "murmel/settings/theme_providers.h"
 #include "ulo/sliver/load_more.h"
 #include "ulo/theme/theme_data.h"
 
@@ -34,7 +35,7 @@ class TweetDetailHeader : public Gtk::Revealer {
   void setParent(const data::LegacyTweetData* parent);
 
   state::ProviderContainer& container_;
-  const ulo::ThemeData& theme_;
+  ThemeReader theme_;  // the theme of the moment
   data::LegacyTweetData tweet_;
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Widget* parent_ = nullptr;
@@ -71,7 +72,7 @@ class TweetDetailContent : public Gtk::Box {
   void composeReply();
 
   state::ProviderContainer& container_;
-  const ulo::ThemeData& theme_;
+  ThemeReader theme_;  // the theme of the moment
   data::LegacyTweetData tweet_;
   tweet::TweetList* list_ = nullptr;
   TweetDetailHeader* header_ = nullptr;

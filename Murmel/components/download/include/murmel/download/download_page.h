@@ -104,7 +104,9 @@ class DownloadItemState {
 // (right click, the Menu key or Shift+F10) ask the same.
 class DownloadItem : public Gtk::Box {
  public:
-  DownloadItem(const ulo::ThemeData& theme, std::shared_ptr<DownloadItemState> state);
+  // The theme of the moment, read each time the row uses one (its menu, the swipe's icon).
+  using ThemeSource = ulo::SwipeToDismiss::ThemeSource;
+  DownloadItem(ThemeSource theme, std::shared_ptr<DownloadItemState> state);
   ~DownloadItem() override;
 
   [[nodiscard]] DownloadRowState state() const noexcept { return state_->state(); }
@@ -124,7 +126,7 @@ class DownloadItem : public Gtk::Box {
   void render();
   void openOrSave();
 
-  const ulo::ThemeData& theme_;
+  ThemeSource theme_;
   std::shared_ptr<DownloadItemState> state_;
   Gtk::EventBox card_;
   ulo::SwipeToDismiss* swipe_ = nullptr;
@@ -139,7 +141,7 @@ class DownloadItem : public Gtk::Box {
 
 class DownloadPage : public Gtk::Box {
  public:
-  DownloadPage(const ulo::ThemeData& theme, DownloadPageServices services);
+  DownloadPage(DownloadItem::ThemeSource theme, DownloadPageServices services);
   ~DownloadPage() override;
   // The row of the record, while it is built (the list builds the rows in and near the view).
   [[nodiscard]] DownloadItem* item(const std::string& id) const;
@@ -154,7 +156,7 @@ class DownloadPage : public Gtk::Box {
   void showRecords(const std::vector<db::Download>& records);
   void showBanner(const std::string& text);
 
-  const ulo::ThemeData& theme_;
+  DownloadItem::ThemeSource theme_;
   DownloadPageServices services_;
   Gtk::Box banner_{Gtk::ORIENTATION_HORIZONTAL, 8};
   Gtk::Label bannerText_;

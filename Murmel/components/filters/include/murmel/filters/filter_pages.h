@@ -21,6 +21,7 @@
 #include "murmel/state/container.h"
 #include "murmel/timeline/timeline_filter_creation.h"
 #include "murmel/timeline/timeline_filter_selection.h"
+#include "murmel/settings/theme_providers.h"
 #include "ulo/theme/theme_data.h"
 #include "ulo/widgets/controls.h"
 
@@ -67,7 +68,7 @@ class TimelineFilterSelection : public Gtk::Box {
   void rebuild();
   void close();
   state::ProviderContainer& container_;
-  const ulo::ThemeData& theme_;
+  ThemeReader theme_;  // the theme of the moment
   SelectionProvider provider_;
   Gtk::Box content_{Gtk::ORIENTATION_VERTICAL};
   state::Subscription selection_, store_;
@@ -94,7 +95,7 @@ class TimelineFilterCreation : public Gtk::Box {
   void onState(const timeline::TimelineFilter& filter);
   void rebuildGroups();
   state::ProviderContainer& container_;
-  const ulo::ThemeData& theme_;
+  ThemeReader theme_;  // the theme of the moment
   timeline::TimelineFilter initial_;
   bool editsExisting_;
   OnTimelineFilterSaved onSaved_;
@@ -121,7 +122,7 @@ class BlackListShowPage : public Gtk::Box {
  private:
   void show(const BlackListShowState& state);
   state::ProviderContainer& container_;
-  const ulo::ThemeData& theme_;
+  ThemeReader theme_;  // the theme of the moment
   std::string userId_;
   Gtk::Box content_{Gtk::ORIENTATION_VERTICAL};
   state::Subscription subscription_;
@@ -143,7 +144,7 @@ class MutesListShowPage : public Gtk::Box {
  private:
   void showChips(const std::vector<std::string>& keywords);
   state::ProviderContainer& container_;
-  const ulo::ThemeData& theme_;
+  ThemeReader theme_;  // the theme of the moment
   Gtk::Entry field_;
   Gtk::Box chips_{Gtk::ORIENTATION_VERTICAL};
   state::Subscription subscription_;

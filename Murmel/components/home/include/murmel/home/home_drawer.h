@@ -12,6 +12,7 @@
 
 #include "murmel/home/home_layout.h"
 #include "murmel/state/container.h"
+#include "murmel/settings/theme_providers.h"
 #include "ulo/icons/icons.h"
 #include "ulo/theme/theme_data.h"
 
@@ -41,7 +42,7 @@ class HomeDrawer : public Gtk::ScrolledWindow {
   void open(const std::string& route, const std::string& userId, const std::string& key = "userId");
 
   state::ProviderContainer& container_;
-  const ulo::ThemeData& theme_;
+  ThemeReader theme_;  // the theme of the moment
   bool trove_;
   HomeSettings settings_;
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};

@@ -10,6 +10,7 @@
 #include "murmel/home/home_tab_view.h"
 #include "murmel/async/task.h"
 #include "murmel/state/container.h"
+#include "murmel/settings/theme_providers.h"
 
 namespace murmel::home {
 
@@ -33,7 +34,7 @@ class HomePage : public Gtk::Box {
   void traceFirstTimelineFrame();
 
   state::ProviderContainer& container_;
-  const ulo::ThemeData& theme_;
+  ThemeReader theme_;  // the theme of the moment
   bool trove_;
   std::string userId_;  // whose timelines the pages show
   HomeSettings settings_;

@@ -13,6 +13,7 @@
 
 #include "murmel/home/home_tab_configuration.h"
 #include "murmel/state/container.h"
+#include "murmel/settings/theme_providers.h"
 #include "ulo/theme/theme_data.h"
 #include "ulo/widgets/dialog_host.h"
 
@@ -35,7 +36,7 @@ class HomeTabCustomization : public Gtk::Box {
   Gtk::Box* makeCard(std::size_t index, const HomeTabEntry& entry);
 
   state::ProviderContainer& container_;
-  const ulo::ThemeData& theme_;
+  ThemeReader theme_;  // the theme of the moment
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
   std::vector<Gtk::Box*> cards_;
   std::vector<Gtk::Entry*> names_;

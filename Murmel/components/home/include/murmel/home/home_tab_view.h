@@ -80,7 +80,7 @@ class HomeTabView : public Gtk::Overlay {
   void ensureBuilt(std::size_t index);
   void onPosition();
 
-  const ulo::ThemeData& theme_;
+  const ulo::ThemeData theme_;  // a copy: the theme it was given may be replaced while it lives
   HomeSettings settings_;
   std::unique_ptr<ulo::TabController> controller_;
   ulo::BrindleTabView* pager_ = nullptr;

@@ -18,6 +18,7 @@
 
 #include "murmel/live/live_notifier.h"
 #include "murmel/state/container.h"
+#include "murmel/settings/theme_providers.h"
 #include "plugins/player.h"
 #include "ulo/sliver/lazy_sliver_view.h"
 #include "ulo/sliver/scroll_helpers.h"
@@ -90,7 +91,7 @@ class LiveListCard : public Gtk::Box {
   void onState(const LiveState& state);
 
   state::ProviderContainer& container_;
-  const ulo::ThemeData& theme_;
+  ThemeReader theme_;  // the theme of the moment
   LiveListItem item_;
   Gtk::Button* control_ = nullptr;
   Gtk::Label* error_ = nullptr;
@@ -115,7 +116,7 @@ class LivePage : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> item(std::size_t index);
 
   state::ProviderContainer& container_;
-  std::shared_ptr<const ulo::ThemeData> theme_;
+  ThemeReader theme_;  // the theme of the moment
   std::vector<LiveListItem> items_;
   ulo::LazySliverView* list_ = nullptr;
   Gtk::Box stateSliver_{Gtk::ORIENTATION_VERTICAL};

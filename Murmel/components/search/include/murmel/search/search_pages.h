@@ -24,6 +24,7 @@
 #include "murmel/state/container.h"
 #include "murmel/tweet/tweet_list.h"
 #include "murmel/user_rows/paginated_users_page.h"
+#include "murmel/settings/theme_providers.h"
 #include "ulo/sliver/lazy_sliver_view.h"
 #include "ulo/sliver/load_more.h"
 #include "ulo/sliver/scroll_helpers.h"
@@ -46,7 +47,7 @@ class TrendsList : public Gtk::Box {
  private:
   void onState(const state::AsyncValue<Trends>& trends);
   state::ProviderContainer& container_;
-  const ulo::ThemeData& theme_;
+  ThemeReader theme_;  // the theme of the moment
   std::vector<std::string> shown_;
   std::string shownKind_;
   state::Subscription subscription_;
@@ -96,7 +97,7 @@ class AllSearchPage : public Gtk::Box {
   Gtk::Widget* build(SearchTab tab);
 
   state::ProviderContainer& container_;
-  const ulo::ThemeData& theme_;
+  ThemeReader theme_;  // the theme of the moment
   std::string query_;
   std::unique_ptr<ulo::TabController> controller_;
   std::vector<Gtk::Box*> holders_;
@@ -129,7 +130,7 @@ class TweetSearchPage : public Gtk::Box {
  private:
   void onState(const TweetSearchState& state);
   state::ProviderContainer& container_;
-  const ulo::ThemeData& theme_;
+  ThemeReader theme_;  // the theme of the moment
   tweet::TweetList* list_ = nullptr;
   Gtk::Box stateSliver_{Gtk::ORIENTATION_VERTICAL};
   std::string shownKind_;
@@ -162,7 +163,7 @@ class TweetSearchFilterPage : public Gtk::Box {
   void rebuildRows();
 
   state::ProviderContainer& container_;
-  const ulo::ThemeData& theme_;
+  ThemeReader theme_;  // the theme of the moment
   std::optional<TweetSearchFilterData> initial_;
   OnFilterSaved onSaved_;
   Gtk::Button* searchButton_ = nullptr;

@@ -21,6 +21,7 @@
 #include "murmel/state/container.h"
 #include "murmel/user/user_page_notifier.h"
 #include "murmel/user/user_page_rules.h"
+#include "murmel/settings/theme_providers.h"
 #include "ulo/sliver/lazy_sliver_view.h"
 #include "ulo/sliver/scroll_helpers.h"
 #include "ulo/theme/theme_data.h"
@@ -61,7 +62,7 @@ class UserPageHeader : public Gtk::Box {
   UserPageNotifier& notifier();
 
   state::ProviderContainer& container_;
-  const ulo::ThemeData& theme_;
+  ThemeReader theme_;  // the theme of the moment
   std::string screenName_;
   bool own_;
   std::optional<UserPageData> shown_;
@@ -121,7 +122,7 @@ class UserPageContent : public Gtk::Overlay {
   bool forwardScroll(GdkEventScroll* event);
 
   state::ProviderContainer& container_;
-  const ulo::ThemeData& theme_;
+  ThemeReader theme_;  // the theme of the moment
   UserPageData page_;
   bool own_;
   bool timelinesVisible_;
@@ -164,7 +165,7 @@ class UserPage : public Gtk::Box {
   Gtk::Widget* frame(Gtk::Widget* body);
 
   state::ProviderContainer& container_;
-  const ulo::ThemeData& theme_;
+  ThemeReader theme_;  // the theme of the moment
   std::string screenName_;
   Gtk::Stack stack_;
   UserPageContent* content_ = nullptr;

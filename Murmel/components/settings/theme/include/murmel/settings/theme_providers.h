@@ -14,6 +14,7 @@
 
 #include "murmel/settings/display_preferences.h"
 #include "murmel/settings/theme_resolution.h"
+#include "murmel/state/container.h"
 #include "murmel/state/providers.h"
 #include "murmel/theme/brindle_theme.h"
 #include "plugins/dynamic_color.h"
@@ -43,6 +44,28 @@ extern const state::StateProvider<BrindleTheme> darkThemeProvider;
 // "BrindleThemeProvider": the light theme under light platform brightness, else the dark one. The custom
 // theme editor overrides it in its own scope with the theme being edited.
 extern const state::Provider<BrindleTheme> brindleThemeProvider;
+
+// The theme a widget uses, read when it is used. Made from the theme the widget was given: the program's
+// theme (brindleThemeProvider's value in `container`) is looked up anew each time, since a change of
+// theme replaces that value and a reference to it would be left dangling; any other theme (a preview's,
+// a test's) belongs to the caller, who keeps it alive.
+//
+//   ThemeReader theme_{container, theme};
+//   ulo::UloButton::text(theme_, ...);   // the theme of the moment
+class ThemeReader {
+ public:
+  ThemeReader(state::ProviderContainer& container, const ulo::ThemeData& given)
+      : container_(&container), own_(&given == &programTheme() ? nullptr : &given) {}
+
+  [[nodiscard]] const ulo::ThemeData& get() const { return own_ != nullptr ? *own_ : programTheme(); }
+  operator const ulo::ThemeData&() const { return get(); }  // NOLINT: stands where a theme is wanted
+
+ private:
+  [[nodiscard]] const ulo::ThemeData& programTheme() const { return container_->read(brindleThemeProvider).themeData(); }
+
+  state::ProviderContainer* container_;
+  const ulo::ThemeData* own_;  // null: the program's
+};
 
 // "PredefinedThemesProvider": the 18 predefined themes built in the user's display settings, for the
 // theme page; disposed when nothing watches it.

@@ -44,7 +44,7 @@ class CustomThemeBackgroundColors : public Gtk::Box {
   void rebuildRows(std::size_t count, bool canRemove);
   Gtk::Widget* handleFor(std::size_t index, bool canDrag);
 
-  const ulo::ThemeData& theme_;
+  const ulo::ThemeData theme_;  // a copy: the theme it was given may be replaced while it lives
   Actions actions_;
   Gtk::Box list_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Revealer addRevealer_;

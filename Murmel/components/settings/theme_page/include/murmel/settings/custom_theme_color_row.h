@@ -49,7 +49,7 @@ class CustomThemeColorRow : public Gtk::EventBox {
   bool on_key_press_event(GdkEventKey* event) override;
 
  private:
-  const ulo::ThemeData& theme_;
+  const ulo::ThemeData theme_;  // a copy: the theme it was given may be replaced while it lives
   Options options_;
   Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Label title_, subtitle_;
