@@ -2,7 +2,8 @@
 // text that bypasses the catalogue (a literal, a list made once in English) reads English in 18 languages.
 // The whole program runs signed in against the fake service serving captured pages, in German, Arabic,
 // Japanese and Traditional Chinese, and opens every named route of its table; each page's labels, text
-// fields and tooltips (the rail's among them) are read once the page stops changing.
+// fields and tooltips (the rail's among them) are read once the page stops changing. The loading error's
+// message is laid out in those scripts too: it keeps to one line where it has room.
 
 #include <gtest/gtest.h>
 #include <gtkmm.h>
@@ -34,6 +35,7 @@
 #include "murmel/test_support/fake_platform.h"
 #include "murmel/testing/themed_sheet.h"
 #include "murmel/timeline_view_test/service_screens.h"
+#include "ulo/widgets/shared_views.h"
 
 #include "every_page.h"
 
@@ -233,6 +235,48 @@ INSTANTIATE_TEST_SUITE_P(Languages, InterfaceLanguageTest,
                          ::testing::Values(Language{"de", "DE"}, Language{"ar", "SA"}, Language{"ja", "JP"},
                                            Language{"zh_TW", "TW"}),
                          [](const ::testing::TestParamInfo<Language>& param) { return param.param.catalogue; });
+
+// The loading error's message keeps the width it needs: in Japanese and Chinese, whose characters are twice
+// as wide as a Latin letter, "Error loading" broke inside its word with room to spare. One line in every
+// script, also above a second line from the service; light and dark.
+TEST(LoadingErrorMessage, TakesOneLineInEveryScript) {
+  gtk::initToolkit();
+  struct Case {
+    l10n::Locale locale;
+    std::string second;  // the service's words under the message
+  };
+  const std::vector<Case> cases{
+      {{"ja", std::nullopt, "JP"}, ""},     {{"zh", std::nullopt, "TW"}, ""}, {{"de", std::nullopt, "DE"}, ""},
+      {{"ar", std::nullopt, "SA"}, ""},     {{"th", std::nullopt, "TH"}, ""}, {{"ka", std::nullopt, "GE"}, ""},
+      {{"ja", std::nullopt, "JP"}, "Rate limit exceeded"},
+  };
+  struct English {
+    ~English() { S::load(l10n::Locale{"en", std::nullopt, std::nullopt}); }
+  } restore;
+  for (const Case& c : cases) {
+    S::load(c.locale);
+    const std::string message = S::current().errorLoading() + (c.second.empty() ? "" : "\n" + c.second);
+    SCOPED_TRACE(message);
+    for (const BrindleTheme* theme : {&testing::builtInLightTheme(), &testing::builtInDarkTheme()}) {
+      Gtk::OffscreenWindow window;
+      testing::ThemedSheet sheet(window);
+      ASSERT_TRUE(sheet.apply(*theme));
+      auto* page = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+      page->get_style_context()->add_class("brindle-scaffold");
+      page->set_size_request(560, 320);
+      page->pack_start(*Gtk::make_managed<ulo::LoadingError>(theme->themeData(), message, [] {}), Gtk::PACK_EXPAND_WIDGET);
+      window.add(*page);
+      window.show_all();
+      testing::runUntilIdle();
+      gtk::waitForPaint(window);
+      auto* label = gtk::find<Gtk::Label>(*page, [&](Gtk::Label& l) { return l.get_text() == message; });
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(pango_layout_get_line_count(label->get_layout()->gobj()), c.second.empty() ? 1 : 2);
+      (void)sheet.draw("loading-error-" + l10n::localeName(c.locale) + (c.second.empty() ? "" : "-two-lines") + "-" +
+                       (theme == &testing::builtInLightTheme() ? "light" : "dark") + ".png");
+    }
+  }
+}
 
 }  // namespace
 }  // namespace murmel
