@@ -29,6 +29,7 @@
 #include "murmel/services/connectivity.h"
 #include "murmel/services/device_info.h"
 #include "murmel/services/platform_brightness.h"
+#include "murmel/settings/theme_providers.h"
 #include "murmel/settings/locale_preferences.h"
 #include "murmel/startup/app_globals.h"
 #include "murmel/startup/download_setup.h"
@@ -151,6 +152,8 @@ class InterfaceLanguageTest : public ::testing::TestWithParam<Language>,
     }));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     container->read(localePreferencesProvider.notifier()).setLocaleLanguage(country);
+    // An account that never chose a theme has Fresh Sky in the dark too; the pictures want the dark one.
+    container->read(darkThemeProvider.notifier()).set(testing::builtInDarkTheme());
     window.set_default_size(1100, 900);
     app = Gtk::make_managed<BrindleApp>(*container);
     window.add(*app);
