@@ -9,6 +9,7 @@
 #include <gtkmm.h>
 
 #include <any>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -46,13 +47,20 @@ namespace {
 namespace gtk = testing::gtk;
 using testing::Reply;
 
+std::string lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 // An English catalogue text: a constant one, or the two fixed parts around a parameterised one's value.
+// Letter case aside: a title written "search" in the code is the catalogue's "Search" all the same.
 struct EnglishText {
   std::string key;
   std::string before, after;
   bool parameterised = false;
 
-  [[nodiscard]] bool matches(const std::string& shown) const {
+  [[nodiscard]] bool matches(const std::string& shownText) const {
+    const std::string shown = lowered(shownText);
     if (!parameterised) return shown == before;
     return shown.size() > before.size() + after.size() && shown.starts_with(before) && shown.ends_with(after);
   }
@@ -72,7 +80,8 @@ std::vector<EnglishText> englishTextsAbsentFrom(const std::string& language) {
     const l10n::MessageEntry* translated = other->entry(entry.key);
     if (translated == nullptr) continue;
     if (translated->before == entry.before && translated->after == entry.after) continue;
-    out.push_back({std::string(entry.key), std::string(entry.before), std::string(entry.after), entry.parameterised});
+    out.push_back({std::string(entry.key), lowered(std::string(entry.before)), lowered(std::string(entry.after)),
+                   entry.parameterised});
   }
   return out;
 }

@@ -65,7 +65,7 @@ TweetSearchFilterPage::TweetSearchFilterPage(state::ProviderContainer& container
       [](const std::string&) {}, [this] { editor().setTweetAuthor(""); }));
   author_->set_name("filter-author");
   replyingTo_ = Gtk::manage(new ulo::ClearableTextField(
-      theme_, start.replyingTo, "replying to", [this](const std::string& text) { editor().setReplyingTo(text); },
+      theme_, start.replyingTo, S::current().replyingTo(), [this](const std::string& text) { editor().setReplyingTo(text); },
       [](const std::string&) {}, [this] { editor().setReplyingTo(""); }));
   replyingTo_->set_name("filter-replying-to");
   resultType_ = Gtk::manage(new Gtk::ComboBoxText());
