@@ -182,12 +182,17 @@ class InterfaceLanguageTest : public ::testing::TestWithParam<Language>,
   // The texts shown once the page stops changing: no list loading, every request answered, the same texts
   // on three paints in a row (and every picture in, for a page to be drawn).
   std::vector<std::string> settledTexts(const std::string& where, bool pictures = false) {
-    EXPECT_TRUE(testing::runUntil([&] { return !loadingShown(); })) << where << ": still loading";
     std::vector<std::string> last;
     std::size_t requests = 0;
     int alike = 0;
     for (int round = 0; round < 60; ++round) {
       testing::runUntilIdle();
+      // A list may start loading only after its first frame.
+      if (loadingShown()) {
+        EXPECT_TRUE(testing::runUntil([&] { return !loadingShown(); })) << where << ": still loading";
+        alike = 0;
+        continue;
+      }
       if (pictures) {
         EXPECT_TRUE(testing::waitForPictures(window)) << where;
       }
