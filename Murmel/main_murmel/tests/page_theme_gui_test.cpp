@@ -35,6 +35,8 @@
 #include "murmel/timeline_view_test/service_screens.h"
 #include "ulo/image/brindle_image.h"
 
+#include "every_page.h"
+
 namespace murmel {
 namespace {
 
@@ -43,49 +45,6 @@ using testing::FakeService;
 using testing::Reply;
 
 const UserData kUser{"1500000000000000042", "Ada Murmel", "ada_murmel", std::nullopt};
-
-// The operations the pages ask for, each answered from a captured page where there is one; the others
-// are answered "not found", and their pages show their error.
-const std::vector<std::pair<std::string, std::string>> kCaptured{
-    {"UserByScreenName", "twscrape/raw_user_by_login.json"},
-    {"UserTweets", "twscrape/raw_user_tweets.json"},
-    {"UserTweetsAndReplies", "twscrape/raw_user_tweets_and_replies.json"},
-    {"UserMedia", "twscrape/raw_user_media.json"},
-    {"Likes", "twscrape/raw_likes.json"},
-    {"Followers", "twscrape/raw_followers.json"},
-    {"Following", "twscrape/raw_following.json"},
-    {"TweetDetail", "twscrape/raw_tweet_details.json"},
-    {"ListLatestTweetsTimeline", "twscrape/raw_list_timeline.json"},
-    {"ListMembers", "twscrape/raw_list_members.json"},
-    {"SearchTimeline", "twscrape/raw_search.json"},
-};
-
-std::string operations() {
-  boost::json::object table;
-  for (const auto& [name, capture] : kCaptured) table[name] = {{"queryId", "q" + name}};
-  table["ListsManagementPageTimeline"] = {{"queryId", "qListsManagementPageTimeline"}};
-  return boost::json::serialize(table);
-}
-
-// The lists page with one pinned list, whose pin is drawn in the theme's primary colour.
-std::string listsPage() {
-  boost::json::object list{{"id_str", "1600000000000000001"}, {"name", "GTK folks"}, {"description", "Toolkit people."},
-                           {"mode", "Public"}, {"pinning", true}, {"member_count", 20}};
-  boost::json::object item{
-      {"entryId", "list-1600000000000000001"},
-      {"item", {{"itemContent", {{"itemType", "TimelineTwitterList"}, {"__typename", "TimelineTwitterList"}, {"list", list}}}}}};
-  boost::json::object module{{"entryId", "owned-subscribed-list-module-0"}, {"sortIndex", "1"},
-                             {"content", {{"entryType", "TimelineTimelineModule"}, {"__typename", "TimelineTimelineModule"},
-                                          {"displayType", "Vertical"}, {"items", {item}}}}};
-  boost::json::object timeline{{"instructions", {{{"type", "TimelineAddEntries"}, {"entries", {module}}}}}};
-  return boost::json::serialize(
-      boost::json::object{{"data", {{"viewer", {{"list_management_timeline", {{"timeline", timeline}}}}}}}});
-}
-
-// The value of each path parameter: the captured account, its tweet and the list above.
-const std::map<std::string, std::string> kPathValues{
-    {"screenName", "XDevelopers"}, {"userId", "2244994945"}, {"id", "1649191520250245121"},
-    {"listId", "1600000000000000001"}};
 
 // Routes whose pages are not drawn by the toolkit, or that leave on their own: left out.
 const std::set<std::string> kLeftOut{
@@ -97,39 +56,9 @@ const std::set<std::string> kLeftOut{
 // page's "includes" card), a difference of size and not of colour that GTK's restyle leaves.
 const std::set<std::string> kNotComparedYet{"login_cookies", "timeline_filter_creation"};
 
-struct NamedRoute {
-  std::string name;
-  std::vector<std::string> parameters;  // of its whole path
-};
-
-// Every named route below `routes`, with the parameters of its path from the root.
-void collect(const std::vector<router::GoRoute>& routes, std::vector<std::string> parameters,
-             std::vector<NamedRoute>& out) {
-  for (const router::GoRoute& route : routes) {
-    std::vector<std::string> mine = parameters;
-    std::size_t at = 0;
-    while ((at = route.path.find(':', at)) != std::string::npos) {
-      const std::size_t end = route.path.find('/', at);
-      mine.push_back(route.path.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1));
-      at = end == std::string::npos ? route.path.size() : end;
-    }
-    if (!route.name.empty()) out.push_back({route.name, mine});
-    collect(route.routes, mine, out);
-  }
-}
-
-std::vector<NamedRoute> namedRoutes(const router::RouterConfig& config) {
-  std::vector<NamedRoute> out;
-  for (const router::RouteNode& node : config.routes) {
-    if (const auto* route = std::get_if<router::GoRoute>(&node)) {
-      collect({*route}, {}, out);
-    } else {
-      for (const router::ShellBranch& branch : std::get<router::StatefulShellRoute>(node).branches)
-        collect(branch.routes, {}, out);
-    }
-  }
-  return out;
-}
+using test::kPathValues;
+using test::NamedRoute;
+using test::namedRoutes;
 
 Cairo::RefPtr<Cairo::ImageSurface> drawn(Gtk::Widget& window) {
   auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, window.get_allocated_width(),
@@ -173,10 +102,8 @@ class PageThemeTest : public ::testing::Test, protected timeline_view_test::Serv
 
   PageThemeTest() {
     service.on("GET", "/", Reply::html(FakeService::fixture("web_root.html")));
-    for (const auto& [name, capture] : kCaptured)
-      service.on("GET", "/i/api/graphql/q" + name + "/" + name, Reply::json(data_test::readCapture(capture)));
-    service.on("GET", "/i/api/graphql/qListsManagementPageTimeline/ListsManagementPageTimeline", Reply::json(listsPage()));
-    auto overrides = timeline_view_test::serviceScreenOverrides(service.url(), operations(), store, secrets, database,
+    test::serveCapturedPages(service);
+    auto overrides = timeline_view_test::serviceScreenOverrides(service.url(), test::capturedOperations(), store, secrets, database,
                                                                dir / "images");
     overrides.push_back(brightnessSourceProvider.overrideWithValue(brightness));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));

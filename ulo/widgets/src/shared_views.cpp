@@ -31,29 +31,37 @@ Gtk::Box* row(int spacing = 0) {
   return box;
 }
 
+// Keeps the label as wide as its longest line, up to 40 Latin letters: measured in its own font and
+// attributes, as GTK counts width_chars in a Latin letter's width, and a Chinese, Japanese or Georgian
+// letter is wider ("読み込みエラー" broke inside its word with room to spare).
+void keepLongestLineWidth(Gtk::Label& label) {
+  PangoLayout* own = label.get_layout()->gobj();
+  PangoLayout* whole = pango_layout_copy(own);
+  pango_layout_set_width(whole, -1);
+  PangoRectangle logical{};
+  pango_layout_get_extents(whole, nullptr, &logical);
+  g_object_unref(whole);
+  PangoContext* context = pango_layout_get_context(own);
+  PangoFontMetrics* metrics = pango_context_get_metrics(context, pango_context_get_font_description(context), nullptr);
+  // GTK's own character width for width_chars.
+  const int letter = std::max(pango_font_metrics_get_approximate_char_width(metrics),
+                              pango_font_metrics_get_approximate_digit_width(metrics));
+  pango_font_metrics_unref(metrics);
+  if (letter <= 0) return;
+  // One letter more than the text's width: a line exactly as wide as the count was still broken.
+  const int letters = logical.width / letter + 1;
+  label.set_width_chars(std::min(letters, 40));
+}
+
 Gtk::Label* centred(const std::string& text, const std::string& style) {
   Gtk::Label* label = styledLabel(text, style);
   label->set_xalign(0.5);
   label->set_justify(Gtk::JUSTIFY_CENTER);
   // A wrapping label asks GTK for a narrow, tall shape of its own: a centred message of two lines broke
-  // after every other word ("Error loading" / "Query is" / "invalid"). Its longest line, up to 40
-  // characters, is the width it keeps: counted in the columns its characters take, as GTK's character
-  // width is a Latin letter's, so that a Chinese or Japanese character counts twice and a combining mark
-  // not at all ("読み込みエラー" broke inside its word with room to spare).
-  int longest = 0;
-  int columns = 0;
-  const bool valid = g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) != 0;
-  for (const char* at = text.c_str(); valid && *at != '\0'; at = g_utf8_next_char(at)) {
-    const gunichar c = g_utf8_get_char(at);
-    if (c == '\n') {
-      columns = 0;
-      continue;
-    }
-    columns += g_unichar_iszerowidth(c) ? 0 : (g_unichar_iswide(c) ? 2 : 1);
-    longest = std::max(longest, columns);
-  }
-  if (!valid) longest = static_cast<int>(text.size());
-  label->set_width_chars(std::min(longest, 40));
+  // after every other word ("Error loading" / "Query is" / "invalid"). Its longest line is the width it
+  // keeps, measured again whenever its font may have changed.
+  keepLongestLineWidth(*label);
+  label->signal_style_updated().connect([label] { keepLongestLineWidth(*label); });
   return label;
 }
 

@@ -7,6 +7,7 @@
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/screens.h"
 #include "murmel/filters/filter_pages.h"
+#include "murmel/l10n/s.h"
 #include "page_parts.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/children.h"
@@ -92,7 +93,7 @@ TimelineFilterSelection::TimelineFilterSelection(state::ProviderContainer& conta
   get_style_context()->add_class("timeline-filter-selection");
   const auto& s = ulo::UloSpacingThemeExtension::spacing(theme_);
   auto* appBar = Gtk::manage(
-      new ulo::BrindleSliverAppBar(theme_, "timeline filter", {}, ulo::AppBarLeading::close, [this] { close(); }));
+      new ulo::BrindleSliverAppBar(theme_, S::current().timelineFilter(), {}, ulo::AppBarLeading::close, [this] { close(); }));
   content_.set_spacing(px(s.base));
   content_.set_margin_start(px(s.base));
   content_.set_margin_end(px(s.base));

@@ -1,5 +1,7 @@
 #include "murmel/home/navigation_rail.h"
 
+#include "murmel/l10n/s.h"
+
 namespace murmel::home {
 
 std::vector<RailItem> murmelRailItems(bool withDownloads) {
@@ -25,22 +27,25 @@ std::optional<std::size_t> railIndexOfBranch(const std::vector<RailItem>& items,
   return std::nullopt;
 }
 
-std::string_view railLabel(RailDestination destination) {
+std::string railLabel(RailDestination destination) {
+  // In the interface language where the catalogue has the word; "My Tweets", "Mute keyWord" and
+  // "Profile" have no key and stay as the drawer shows them.
+  const S& s = S::current();
   switch (destination) {
-    case RailDestination::home: return "Home";
-    case RailDestination::search: return "Search";
-    case RailDestination::compose: return "Tweet";
-    case RailDestination::live: return "Live";
-    case RailDestination::mentions: return "Mentions";
+    case RailDestination::home: return s.homeTab();
+    case RailDestination::search: return s.search();
+    case RailDestination::compose: return s.tweet();
+    case RailDestination::live: return s.live();
+    case RailDestination::mentions: return s.mentions();
     case RailDestination::myTweets: return "My Tweets";
-    case RailDestination::bookmarks: return "Bookmarks";
-    case RailDestination::likes: return "Likes";
-    case RailDestination::lists: return "Lists";
-    case RailDestination::downloads: return "Download Center";
-    case RailDestination::blockLists: return "Blacklist";
+    case RailDestination::bookmarks: return s.bookmarks();
+    case RailDestination::likes: return s.likes();
+    case RailDestination::lists: return s.lists();
+    case RailDestination::downloads: return s.downloadCenter();
+    case RailDestination::blockLists: return s.blacklist();
     case RailDestination::mutes: return "Mute keyWord";
     case RailDestination::user: return "Profile";
-    case RailDestination::settings: return "Settings";
+    case RailDestination::settings: return s.settings();
   }
   return "";
 }

@@ -44,7 +44,7 @@ ScaffoldWithNestedNavigation::ScaffoldWithNestedNavigation(state::ProviderContai
     button->get_style_context()->add_class("rail-destination");
     button->set_relief(Gtk::RELIEF_NONE);
     button->set_name("branch-" + std::to_string(item.branch));
-    ulo::nameControl(*button, std::string(railLabel(item.destination)));
+    ulo::nameControl(*button, railLabel(item.destination));
     button->set_halign(Gtk::ALIGN_CENTER);
     button->add(*ulo::makeIcon(railIcon(item.destination), 20));
     const int branch = item.branch;

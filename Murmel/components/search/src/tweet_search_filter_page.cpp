@@ -1,6 +1,7 @@
 #include <glibmm/main.h>
 
 #include "murmel/app_router/routes.h"
+#include "murmel/l10n/s.h"
 #include "murmel/search/search_pages.h"
 #include "scrolled_scaffold.h"
 #include "ulo/icons/icons.h"
@@ -31,7 +32,7 @@ TweetSearchFilterPage::TweetSearchFilterPage(state::ProviderContainer& container
   const TweetSearchFilterData start = container_.read(tweetSearchFilterProvider(initial_));
 
   auto* search = ulo::UloButton::transparent(theme_, ulo::makeIcon(ulo::UloIcon::search, 18), "", [this] { save(); });
-  search->set_tooltip_text("Search");
+  search->set_tooltip_text(S::current().search());
   search->set_name("filter-search");
   searchButton_ = search;
   auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, "advanced query", {search}, ulo::AppBarLeading::close,
@@ -64,7 +65,7 @@ TweetSearchFilterPage::TweetSearchFilterPage(state::ProviderContainer& container
       [](const std::string&) {}, [this] { editor().setTweetAuthor(""); }));
   author_->set_name("filter-author");
   replyingTo_ = Gtk::manage(new ulo::ClearableTextField(
-      theme_, start.replyingTo, "replying to", [this](const std::string& text) { editor().setReplyingTo(text); },
+      theme_, start.replyingTo, S::current().replyingTo(), [this](const std::string& text) { editor().setReplyingTo(text); },
       [](const std::string&) {}, [this] { editor().setReplyingTo(""); }));
   replyingTo_->set_name("filter-replying-to");
   resultType_ = Gtk::manage(new Gtk::ComboBoxText());

@@ -103,7 +103,7 @@ UserPageContent::UserPageContent(state::ProviderContainer& container, const ulo:
   if (!own_) {
     more_ = ulo::UloButton::card(theme_, ulo::makeIcon(ulo::UloIcon::moreVertical, 18), "", [this] { openMoreMenu(); });
     more_->set_name("user-page-more");
-    more_->set_tooltip_text("More");
+    more_->set_tooltip_text(S::current().moreActions());
     buttons_.pack_end(*more_, Gtk::PACK_SHRINK);
   }
   buttons_.set_margin_start(px(spacing.base));

@@ -243,12 +243,17 @@ UserPageHeader::UserPageHeader(state::ProviderContainer& container, const ulo::T
     overlay->add_overlay(*ring);
     avatar_ = ring;
     overlay->signal_get_child_position().connect(
-        [this, bannerBox, ring, base](Gtk::Widget* child, Gdk::Rectangle& where) {
+        [this, overlay, bannerBox, ring, base](Gtk::Widget* child, Gdk::Rectangle& where) {
           if (child != ring) return false;
           const int size = 2 * (kAvatarRadius + kAvatarRing);
           const int bannerHeight = bannerBox->get_allocated_height();
+          // At the start of the line, where the relationship buttons at its end leave room: the right
+          // edge when the text runs right to left.
+          const int start = overlay->get_direction() == Gtk::TEXT_DIR_RTL
+                                ? overlay->get_allocated_width() - 2 * base - size
+                                : 2 * base;
           // Its bottom stands 48 below the banner's: the avatar hangs over the edge by half.
-          where = Gdk::Rectangle(2 * base, bannerHeight + kAvatarRadius - size, size, size);
+          where = Gdk::Rectangle(start, bannerHeight + kAvatarRadius - size, size, size);
           return true;
         },
         false);

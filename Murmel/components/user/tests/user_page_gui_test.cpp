@@ -178,6 +178,51 @@ TEST_F(UserPageScreens, TheJoinDateAndTheCountsReadInTheInterfaceLanguage) {
   }
 }
 
+// The avatar hangs over the banner's edge at the start of the line and the relationship buttons stand at
+// its end: right to left they change sides, and the avatar covers none of them.
+TEST_F(UserPageScreens, TheAvatarHangsAtTheStartOfTheLineInEitherDirection) {
+  struct LeftToRightAfter {
+    ~LeftToRightAfter() {
+      Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_LTR);
+      S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
+    }
+  } restore;
+  for (const auto& [direction, language] : {std::pair{Gtk::TEXT_DIR_LTR, "en"}, std::pair{Gtk::TEXT_DIR_RTL, "ar"}}) {
+    SCOPED_TRACE(language);
+    Gtk::Widget::set_default_direction(direction);
+    S::load(l10n::Locale{language, std::nullopt, std::nullopt});
+    useTheme(false);
+    service.on("GET", kUserPath, Reply::json(profile(false)));
+    UserPage& shown = open("XDevelopers");
+    ASSERT_NE(shown.content(), nullptr);
+    ASSERT_TRUE(waitForPictures());
+    gtk::waitForPaint(window);
+    UserPageHeader& header = shown.content()->header();
+    ASSERT_NE(header.avatar(), nullptr);
+    const auto place = [&](Gtk::Widget& w) {
+      int x = 0, y = 0;
+      EXPECT_TRUE(w.translate_coordinates(header, 0, 0, x, y));
+      return Gdk::Rectangle(x, y, w.get_allocated_width(), w.get_allocated_height());
+    };
+    const Gdk::Rectangle avatar = place(*header.avatar());
+    const int middle = header.get_allocated_width() / 2;
+    if (direction == Gtk::TEXT_DIR_RTL) {
+      EXPECT_GT(avatar.get_x(), middle) << "on the right";
+    } else {
+      EXPECT_LT(avatar.get_x() + avatar.get_width(), middle) << "on the left";
+    }
+    int buttons = 0;
+    gtk::find<Gtk::Button>(header, [&](Gtk::Button& button) {
+      if (!button.get_mapped() || button.is_ancestor(*header.avatar())) return false;
+      ++buttons;
+      EXPECT_FALSE(avatar.intersects(place(button))) << "the avatar covers " << button.get_name();
+      return false;
+    });
+    EXPECT_GT(buttons, 0);
+    shoot(std::string("user-page-avatar-") + language + ".png");
+  }
+}
+
 TEST_F(UserPageScreens, FollowingAndBlockingFromTheHeaderSayWhatHappened) {
   useTheme(false);
   service.on("GET", kUserPath, Reply::json(profile(false)));

@@ -7,6 +7,7 @@
 
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/screens.h"
+#include "murmel/l10n/s.h"
 #include "murmel/router/router.h"
 #include "murmel/settings/theme_providers.h"
 #include "ulo/theme/theme_extensions.h"
@@ -77,7 +78,7 @@ FontSelectionPage::FontSelectionPage(state::ProviderContainer& container, std::s
   list_->addLeadingSliver(*hint);
   builtIn_.set_margin_top(gap);  // its cards carry their own side margins
   list_->addLeadingSliver(builtIn_);
-  filter_.set_placeholder_text("search");
+  filter_.set_placeholder_text(S::current().search());
   filter_.set_name("font-filter");
   filter_.set_margin_start(gap);
   filter_.set_margin_end(gap);

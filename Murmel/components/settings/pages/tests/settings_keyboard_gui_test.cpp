@@ -107,13 +107,13 @@ TEST_F(SettingsKeyboardGuiTest, TabEnterAndEscapeReachEverySettingsPageTheSwitch
     std::string row, title;
   };
   bool pictured = false;
-  for (const Entry& entry : std::vector<Entry>{{"theme_settings", "theme"},
-                                               {"media_settings", "media"},
+  for (const Entry& entry : std::vector<Entry>{{"theme_settings", "Theme"},
+                                               {"media_settings", "Media"},
                                                {"display_settings", "display"},
                                                {"general_settings", "Timeline"},
                                                {"custom_home_tab_settings", "Customize home tab"},
                                                {"custom_buttom_button_settings", "Customize bottom action buttons"},
-                                               {"translate_settings", "translate"},
+                                               {"translate_settings", "Translate"},
                                                {"locale_settings", "App language"},
                                                {"clear", "Clear cache"},
                                                {"about", "About"}}) {

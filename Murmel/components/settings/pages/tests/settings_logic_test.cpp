@@ -86,7 +86,7 @@ TEST(ActionButtonOrder, StartsFromTheStoredListKeepsUnknownNamesAndIgnoresDropsO
   S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
   EXPECT_EQ(bottomButtonItem("zap").label, "Unknown");
   EXPECT_EQ(bottomButtonItem("reply").label, "Replying to");
-  EXPECT_EQ(bottomButtonItem("retweet").label, "retweet");
+  EXPECT_EQ(bottomButtonItem("retweet").label, "Retweet") << "the catalogue's word, as the others";
   EXPECT_EQ(bottomButtonItem("favorite").label, "Likes");
 }
 

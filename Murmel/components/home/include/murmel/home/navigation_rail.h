@@ -7,6 +7,7 @@
 //   for (const RailItem& item : murmelRailItems(withDownloads)) shell.goBranch(item.branch);
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,8 +44,8 @@ struct RailItem {
 // The rail entry that shows `branch`, or none (the Trove live branch).
 [[nodiscard]] std::optional<std::size_t> railIndexOfBranch(const std::vector<RailItem>& items, int branch);
 
-// The destination's tooltip and its accessible name.
-[[nodiscard]] std::string_view railLabel(RailDestination destination);
+// The destination's tooltip and its accessible name, in the language loaded now.
+[[nodiscard]] std::string railLabel(RailDestination destination);
 // Its icon (the user destination shows the avatar when there is one).
 [[nodiscard]] ulo::UloIcon railIcon(RailDestination destination);
 
