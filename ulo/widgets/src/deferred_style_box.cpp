@@ -8,6 +8,9 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <chrono>
+
+#include "murmel/async/clock.h"
 
 namespace ulo {
 namespace {
@@ -27,10 +30,21 @@ std::vector<DeferredStyleBox*>& boxes() {
 // shown again while the reader drags past them.
 constexpr gint64 kScrollSettleUs = 250'000;
 
-// When a watched view last moved, and the timer that runs a pass once it has settled.
+// Now on the default clock, which a test may drive by hand.
+gint64 nowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(murmel::async::defaultClock().now().time_since_epoch())
+      .count();
+}
+
+// When a watched view last moved, and the timer that runs a pass once it has settled (on `clock`).
 struct Settling {
   gint64 lastMove = G_MININT64 / 2;
-  sigc::connection timer;
+  murmel::async::Timer timer;
+  const murmel::async::Clock* clock = nullptr;
+  sigc::connection idle;
+  [[nodiscard]] bool waiting() const {
+    return idle.connected() || (timer.pending() && clock == &murmel::async::defaultClock());
+  }
 };
 
 Settling& settling() {
@@ -65,7 +79,8 @@ AfterPaint& afterPaint() {
 }
 
 void cancelPasses() {
-  settling().timer.disconnect();
+  settling().timer.cancel();
+  settling().idle.disconnect();
   auto& pending = afterPaint();
   // The clock is gone with its window when the weak pointer is cleared.
   if (pending.clock != nullptr) {
@@ -137,24 +152,28 @@ void DeferredStyleBox::passAfterFrame() {
 
 void DeferredStyleBox::viewMoved(Gtk::ScrolledWindow& scroller) {
   auto& state = settling();
-  state.lastMove = lastMoveOf(scroller) = g_get_monotonic_time();
+  state.lastMove = lastMoveOf(scroller) = nowUs();
   // One timer for every box watching: a scroll event reaches each of them.
-  if (!state.timer.connected()) passWhenSettled(kScrollSettleUs);
+  if (!state.waiting()) passWhenSettled(kScrollSettleUs);
 }
 
 void DeferredStyleBox::passWhenSettled(gint64 afterUs) {
-  settling().timer = Glib::signal_timeout().connect(
-      [] {
-        settling().timer.disconnect();
-        const gint64 still = g_get_monotonic_time() - settling().lastMove;
-        if (still < kScrollSettleUs) {
-          passWhenSettled(kScrollSettleUs - still);
-        } else if (afterPaint().clock == nullptr) {
-          runPass();
-        }
-        return false;
-      },
-      static_cast<unsigned>((afterUs + 999) / 1000), Glib::PRIORITY_LOW);
+  auto& state = settling();
+  state.clock = &murmel::async::defaultClock();
+  state.timer = murmel::async::defaultClock().schedule(std::chrono::microseconds(afterUs), [] {
+    // At low priority, behind the frames and input that are waiting.
+    settling().idle = Glib::signal_idle().connect(
+        [] {
+          const gint64 still = nowUs() - settling().lastMove;
+          if (still < kScrollSettleUs) {
+            passWhenSettled(kScrollSettleUs - still);
+          } else if (afterPaint().clock == nullptr) {
+            runPass();
+          }
+          return false;
+        },
+        Glib::PRIORITY_LOW);
+  });
 }
 
 void DeferredStyleBox::deferIfOutOfView() {
@@ -289,7 +308,7 @@ void DeferredStyleBox::on_map() {
   // A box that has just come on screen (a list opened or grown) is put away after the frame that shows
   // it; while the view moves, once it has settled. Not on every new size, which a window being resized
   // brings every frame.
-  if (g_get_monotonic_time() - lastMoveOf(*scroller) < kScrollSettleUs) {
+  if (nowUs() - lastMoveOf(*scroller) < kScrollSettleUs) {
     viewMoved(*scroller);
   } else {
     passAfterFrame();

@@ -76,7 +76,7 @@ TEST(HomeViews, TheCustomisationShowsEveryTabAsACardInBothThemes) {
   auto* choice = testing::gtk::find<Gtk::Button>(*icons, [](Gtk::Button& b) { return b.get_tooltip_text() != "T"; });
   ASSERT_NE(choice, nullptr);
   const std::string chosen = choice->get_tooltip_text();
-  choice->clicked();
+  testing::gtk::pointerClick(*choice);
   testing::runUntilIdle();
   EXPECT_EQ(host->dialogCount(), 0u);
   EXPECT_EQ(container->read(homeTabConfigurationProvider).entries[2].icon, chosen);

@@ -285,7 +285,7 @@ TEST_F(MediaGridReaderTest, AGifPlaysInItsTile) {
     played = played || (data != nullptr && data->isPlaying && data->position > std::chrono::milliseconds(600));
   });
   // The thumbnail starts the player on the press (and gives way to the picture).
-  gtk::clickAt(*player->thumbnail(), 20, 20);
+  gtk::pointerClick(*player->thumbnail(), 20, 20);
   ASSERT_TRUE(testing::runUntil([&] { return played; })) << ::testing::PrintToString(seen);
   EXPECT_EQ(player->thumbnail(), nullptr) << "the still gave way to the picture";
   EXPECT_EQ(player->get_child()->get_allocated_width(), tile->get_allocated_width()) << "the GIF fills its tile";
@@ -316,7 +316,7 @@ TEST_F(MediaGridReaderTest, TheGalleryActsOnTheTweetOfThePageShownAndALongPressO
     }));
   }
 
-  gtk::tap(*grid.grid().builtTile(first));
+  gtk::pointerClick(*grid.grid().builtTile(first));
   ASSERT_EQ(host->dialogCount(), 1u) << "a tap on a picture opens the gallery";
   auto* gallery = gtk::find<ulo::BrindlePhotoGallery>(*host, [](auto&) { return true; });
   ASSERT_NE(gallery, nullptr);
@@ -328,14 +328,14 @@ TEST_F(MediaGridReaderTest, TheGalleryActsOnTheTweetOfThePageShownAndALongPressO
   gallery->showPage(static_cast<int>(first + 1));
   testing::runUntilIdle();
   ASSERT_NE(barButton("Like"), nullptr);
-  barButton("Like")->clicked();
+  gtk::pointerClick(*barButton("Like"));
   ASSERT_FALSE(liked[nextTweet].empty());
   EXPECT_TRUE(liked[nextTweet].front()) << "liked at once, before the (failing) request";
   EXPECT_TRUE(std::none_of(liked[firstTweet].begin(), liked[firstTweet].end(), [](bool b) { return b; }));
   testing::runUntilIdle();
 
   // Its more button opens the media sheet; so does a right click on a tile.
-  barButton("More")->clicked();
+  gtk::pointerClick(*barButton("More"));
   ASSERT_EQ(host->dialogCount(), 2u);
   EXPECT_NE(gtk::findLabel(*host, "Open in browser"), nullptr);
   host->topDialog()->close();
@@ -344,13 +344,7 @@ TEST_F(MediaGridReaderTest, TheGalleryActsOnTheTweetOfThePageShownAndALongPressO
   ASSERT_EQ(host->dialogCount(), 0u);
   Gtk::Widget* tile = grid.grid().builtTile(first);
   ASSERT_NE(tile, nullptr);
-  GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
-  event->button.window = GDK_WINDOW(g_object_ref(tile->get_window()->gobj()));
-  event->button.button = 3;
-  event->button.x = event->button.y = 10;
-  gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
-  gtk_main_do_event(event);
-  gdk_event_free(event);
+  gtk::pointerClick(*tile, 10, 10, 3);
   ASSERT_EQ(host->dialogCount(), 1u) << "a right click opens the media sheet";
   EXPECT_NE(gtk::findLabel(*host, "Open in browser"), nullptr);
 }
@@ -367,7 +361,7 @@ TEST_F(MediaGridReaderTest, APictureTileFliesIntoTheGalleryAndBack) {
   const auto flight = [&] { return gtk::find<ulo::HeroFlight>(*host, [](auto&) { return true; }); };
   auto settings = Gtk::Settings::get_default();
   settings->property_gtk_enable_animations() = true;
-  gtk::tap(*tile);
+  gtk::pointerClick(*tile);
   ulo::HeroFlight* in = nullptr;
   EXPECT_TRUE(testing::runUntil([&] {
     gtk::waitForPaint(*host);

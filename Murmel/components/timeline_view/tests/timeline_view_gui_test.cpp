@@ -289,7 +289,7 @@ TEST_F(TimelineViewTest, ErrorOffersRetryAndAnEmptyTimelineOffersNoFilterItDoesN
   EXPECT_NE(gtk::findLabel(*view, "Error loading"), nullptr);
   Gtk::Button* retry = buttonReading(*view, "retry");
   ASSERT_NE(retry, nullptr);
-  retry->clicked();
+  gtk::pointerClick(*retry);
   settle();
   EXPECT_EQ(requests(), 2u) << "retry loads afresh";
   EXPECT_EQ(view->content().body, TimelineBody::loading);

@@ -603,6 +603,10 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
     avatar->set_size_request(2 * avatarRadius, 2 * avatarRadius);
     avatar->set_valign(Gtk::ALIGN_CENTER);
     avatar->set_name("tweet-avatar");
+    // It draws in a window of its own, below the row's input window: a click on it that its window does not
+    // ask for goes to the card's window, past the author's row, and opens the tweet. Asked for here, the
+    // click reaches the picture and goes up to the row.
+    avatar->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
     ulo::nameForScreenReader(*avatar, t.user->name.empty() ? "@" + t.user->screenName : t.user->name);
     authorLine.add(*avatar);
   }

@@ -114,11 +114,35 @@ class HeldTweetService final : public TweetService {
   std::vector<async::Promise<void>> pending_;
 };
 
+// A window on screen, where the pointer clicks it through the display server, that is always as large as
+// its content needs at the least, as an offscreen window is: the cards' widths are the columns' own.
+class LeastWindow : public Gtk::Window {
+ public:
+  LeastWindow() { set_resizable(false); }  // follows its content's size, smaller too
+
+ protected:
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    Gtk::Window::get_preferred_width_vfunc(minimum, natural);
+    natural = minimum;
+  }
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    Gtk::Window::get_preferred_height_for_width_vfunc(width, minimum, natural);
+    natural = minimum;
+  }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    Gtk::Window::get_preferred_height_vfunc(minimum, natural);
+    natural = minimum;
+  }
+};
+
 class TweetCardSheet : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { gtk::initToolkit(); }
 
-  void SetUp() override { useTranslator(std::make_shared<NoTranslator>()); }
+  void SetUp() override {
+    useTranslator(std::make_shared<NoTranslator>());
+    window_.move(0, 0);  // on screen, where the pointer clicks it
+  }
 
   // `translator` null: the translator of the engine chosen in the settings, made anew when it changes.
   void useTranslator(std::shared_ptr<TweetTranslator> translator,
@@ -229,7 +253,7 @@ class TweetCardSheet : public ::testing::Test {
   std::unique_ptr<state::ProviderContainer> container_;
   std::chrono::system_clock::time_point now_ = std::chrono::system_clock::now();
   std::string signedIn_;
-  Gtk::OffscreenWindow window_;
+  LeastWindow window_;
   testing::ThemedSheet sheet_{window_};
   std::unique_ptr<Gtk::Box> page_;
 };
@@ -417,7 +441,7 @@ TEST_F(TweetCardSheet, MoreButtonOpensTheActionsSheetWhoseEntriesActAndClose) {
     OverlayHost* host = cardInHost(theme, tweet, options, 560, 620);
     auto* more = gtk::find<Gtk::Button>(*host, [](Gtk::Button& b) { return b.get_tooltip_text() == "More"; });
     EXPECT_NE(more, nullptr);
-    if (more != nullptr) more->clicked();
+    if (more != nullptr) gtk::pointerClick(*more);
     return host;
   };
   const auto tile = [](OverlayHost& host, const std::string& name) {
@@ -430,7 +454,7 @@ TEST_F(TweetCardSheet, MoreButtonOpensTheActionsSheetWhoseEntriesActAndClose) {
   gtk::find<ulo::UloListTile>(*host, [&](ulo::UloListTile&) { return ++tiles, false; });
   EXPECT_EQ(tiles, 8) << "the user's own tweet: delete first, then the seven others";
   sheet_.draw("tweet-actions-sheet-light.png");
-  tile(*host, "Copy")->activate();
+  gtk::pointerClick(*tile(*host, "Copy"));
   testing::runUntilIdle();
   EXPECT_EQ(called, std::vector<std::string>{"copy"});
   EXPECT_EQ(host->dialogCount(), 0u) << "the sheet closes after its action";
@@ -438,7 +462,7 @@ TEST_F(TweetCardSheet, MoreButtonOpensTheActionsSheetWhoseEntriesActAndClose) {
   host = open(testing::builtInDarkTheme());
   ASSERT_EQ(host->dialogCount(), 1u);
   sheet_.draw("tweet-actions-sheet-dark.png");
-  tile(*host, "Mute @ada")->activate();
+  gtk::pointerClick(*tile(*host, "Mute @ada"));
   testing::runUntilIdle();
   EXPECT_EQ(host->dialogCount(), 0u);
   EXPECT_EQ(called, std::vector<std::string>{"copy"});
@@ -449,26 +473,6 @@ TEST_F(TweetCardSheet, MoreButtonOpensTheActionsSheetWhoseEntriesActAndClose) {
 
 namespace murmel::tweet {
 namespace {
-
-// A left click as the window system would deliver it to `widget` at (x, y) of its own area.
-void click(Gtk::Widget& widget, double x, double y) {
-  // An event's place is in its window's coordinates: a widget without a window of its own stands at its
-  // allocation in its parent's.
-  if (!widget.get_has_window()) {
-    x += widget.get_allocation().get_x();
-    y += widget.get_allocation().get_y();
-  }
-  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->button.window = GDK_WINDOW(g_object_ref(widget.get_window()->gobj()));
-    event->button.button = 1;
-    event->button.x = x;
-    event->button.y = y;
-    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
-    gtk_widget_event(GTK_WIDGET(widget.gobj()), event);
-    gdk_event_free(event);
-  }
-}
 
 TEST_F(TweetCardSheet, PictureOpensTheGalleryOnItPagesAndLikesThroughTheLiveCopy) {
   LegacyTweetData tweet;
@@ -483,7 +487,7 @@ TEST_F(TweetCardSheet, PictureOpensTheGalleryOnItPagesAndLikesThroughTheLiveCopy
   ASSERT_NE(media, nullptr);
   // Four pictures in a 2 × 2 grid: the third is bottom left.
   const int w = media->get_allocated_width(), h = media->get_allocated_height();
-  click(*media, w * 0.25, h * 0.75);
+  gtk::pointerClick(*media, static_cast<int>(w * 0.25), static_cast<int>(h * 0.75));
   ASSERT_EQ(host->dialogCount(), 1u) << "a click on a picture opens the gallery";
   auto* gallery = gtk::find<ulo::BrindlePhotoGallery>(*host, [](auto&) { return true; });
   ASSERT_NE(gallery, nullptr);
@@ -495,13 +499,19 @@ TEST_F(TweetCardSheet, PictureOpensTheGalleryOnItPagesAndLikesThroughTheLiveCopy
   sheet_.draw("tweet-gallery-light.png");
 
   // The bar's like button acts on the tweet's live copy, which every card of the tweet shows.
-  auto* like = gtk::find<Gtk::Button>(*host, [](Gtk::Button& b) { return b.get_tooltip_text() == "Like"; });
+  // The bar's, over the page: not the card's, which the gallery covers.
+  Gtk::Button* like = nullptr;
+  gtk::find<Gtk::Button>(*host, [&](Gtk::Button& b) {
+    if (b.get_tooltip_text() == "Like") like = &b;
+    return false;
+  });
   ASSERT_NE(like, nullptr);
+  for (Gtk::Widget* up = like; up != nullptr; up = up->get_parent()) ASSERT_EQ(dynamic_cast<TweetCard*>(up), nullptr);
   std::vector<bool> liked;
   auto watch = container_->listen(tweetProvider(tweet.originalId), [&](const std::optional<LegacyTweetData>& t) {
     if (t) liked.push_back(t->favorited);
   });
-  like->clicked();
+  gtk::pointerClick(*like);
   ASSERT_FALSE(liked.empty());
   EXPECT_TRUE(liked.front()) << "liked at once, before the (failing) request returns";
   testing::runUntilIdle();
@@ -509,7 +519,8 @@ TEST_F(TweetCardSheet, PictureOpensTheGalleryOnItPagesAndLikesThroughTheLiveCopy
 
   host = open(testing::builtInDarkTheme());
   media = gtk::find<Gtk::EventBox>(*host, [](Gtk::EventBox& e) { return e.get_name() == "tweet-media"; });
-  click(*media, media->get_allocated_width() * 0.75, media->get_allocated_height() * 0.25);
+  gtk::pointerClick(*media, static_cast<int>(media->get_allocated_width() * 0.75),
+                    static_cast<int>(media->get_allocated_height() * 0.25));
   gallery = gtk::find<ulo::BrindlePhotoGallery>(*host, [](auto&) { return true; });
   ASSERT_NE(gallery, nullptr);
   EXPECT_EQ(gallery->index(), 1);
@@ -700,7 +711,7 @@ TEST_F(TweetCardSheet, SettingsChangedWhileAListIsShownReachItsCardsAndTheirKept
   auto drawn = sheet_.draw("tweet-list-settings-before-light.png");
   EXPECT_TRUE(coverShown(drawn, window_, *media(0), primary));
   EXPECT_TRUE(coverShown(drawn, window_, *media(1), primary));
-  click(*media(0), 20, 20);
+  gtk::pointerClick(*media(0), 20, 20);
   drawn = sheet_.draw("tweet-list-settings-before-light.png");
   EXPECT_FALSE(coverShown(drawn, window_, *media(0), primary));
 
@@ -840,7 +851,8 @@ TEST_F(TweetCardSheet, APictureFliesIntoTheGalleryAndBackIntoItsCard) {
 
   auto settings = Gtk::Settings::get_default();
   settings->property_gtk_enable_animations() = true;
-  click(*media, media->get_allocated_width() * 0.25, media->get_allocated_height() * 0.75);
+  gtk::pointerClick(*media, static_cast<int>(media->get_allocated_width() * 0.25),
+                    static_cast<int>(media->get_allocated_height() * 0.75));
   ASSERT_EQ(host->dialogCount(), 1u);
   ulo::HeroFlight* flight = nullptr;
   ASSERT_TRUE(testing::runUntil([&] {
@@ -971,7 +983,7 @@ TEST_F(TweetCardSheet, ACountComesAndGoesInPlaceAndTheButtonMeasuresAnew) {
   EXPECT_FALSE(like->hasCount()) << "no likes: the glyph alone";
   EXPECT_EQ(like->get_accessible()->get_description(), "Like");
   const int alone = width(*like);
-  like->clicked();
+  gtk::pointerClick(*like);
   ASSERT_TRUE(testing::runUntil([&] { return card->shown().favorited; }));
   testing::runUntilIdle();
   gtk::waitForPaint(window);
@@ -982,7 +994,7 @@ TEST_F(TweetCardSheet, ACountComesAndGoesInPlaceAndTheButtonMeasuresAnew) {
   EXPECT_EQ(like->get_accessible()->get_description(), "1");
   EXPECT_EQ(like->get_accessible()->get_name(), "Unlike");
 
-  like->clicked();
+  gtk::pointerClick(*like);
   ASSERT_TRUE(testing::runUntil([&] { return !card->shown().favorited; }));
   testing::runUntilIdle();
   EXPECT_FALSE(like->hasCount()) << "taking the like back leaves the glyph alone again";
@@ -1018,14 +1030,14 @@ TEST_F(TweetCardSheet, SoundnessAnotherTranslationEngineKeepsTheLiveCopiesOfCard
     });
   };
 
-  likeOf(firstCard)->clicked();  // under way while the engine changes
+  gtk::pointerClick(*likeOf(firstCard));  // under way while the engine changes
   ASSERT_TRUE(firstCard.shown().favorited);
   container_->read(api::translateServiceProvider.notifier()).setTranslateType("deepl");
   testing::runUntilIdle();
   EXPECT_TRUE(firstCard.shown().favorited) << "the like under way is still shown";
   EXPECT_EQ(firstCard.shown().favoriteCount, 11);
 
-  likeOf(secondCard)->clicked();
+  gtk::pointerClick(*likeOf(secondCard));
   testing::runUntilIdle();
   EXPECT_EQ(service->asked, (std::vector<std::string>{"favorite 5001", "favorite 5002"}));
   for (TweetCard* card : {&secondCard, &secondAgain}) {
@@ -1038,29 +1050,6 @@ TEST_F(TweetCardSheet, SoundnessAnotherTranslationEngineKeepsTheLiveCopiesOfCard
   EXPECT_TRUE(container_->read(tweetProvider("5001"))->favorited);
   EXPECT_TRUE(container_->read(tweetProvider("5002"))->favorited);
   EXPECT_EQ(container_->read(tweetProvider("5002"))->favoriteCount, 21);
-}
-
-// A left click at (x, y) of `root` sent where the window system sends it: to the deepest shown window under
-// that point, input-only ones (a row that takes clicks) included.
-void clickUnder(Gtk::Widget& root, int x, int y) {
-  int wx = 0, wy = 0;
-  ASSERT_TRUE(root.translate_coordinates(*root.get_toplevel(), x, y, wx, wy));
-  GdkWindow* window = root.get_toplevel()->get_window()->gobj();
-  int px = wx, py = wy;
-  for (bool deeper = true; deeper;) {
-    deeper = false;
-    for (GList* l = gdk_window_peek_children(window); l != nullptr; l = l->next) {
-      auto* child = GDK_WINDOW(l->data);
-      int cx = 0, cy = 0;
-      gdk_window_get_position(child, &cx, &cy);
-      if (gdk_window_is_visible(child) && px >= cx && py >= cy && px < cx + gdk_window_get_width(child) &&
-          py < cy + gdk_window_get_height(child)) {
-        window = child, px -= cx, py -= cy, deeper = true;
-        break;
-      }
-    }
-  }
-  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) gtk::buttonEvent(window, type, px, py);
 }
 
 TEST_F(TweetCardSheet, TheRetweeterTheAuthorAndTheTweetEachOpenFromWhereTheyAreShown) {
@@ -1114,7 +1103,7 @@ TEST_F(TweetCardSheet, TheRetweeterTheAuthorAndTheTweetEachOpenFromWhereTheyAreS
     for (const auto& [where, x, y, expected] : taps) {
       SCOPED_TRACE(where);
       opened.clear();
-      clickUnder(*card, x, y);
+      gtk::pointerClick(*card, x, y);
       testing::runUntilIdle();
       EXPECT_EQ(opened, std::vector<std::string>{expected});
     }

@@ -17,6 +17,7 @@
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/services/picture_loader.h"
 #include "murmel/testing/gtk_test.h"
+#include "murmel/testing/fake_clock.h"
 #include "murmel/testing/main_loop.h"
 #include "murmel/testing/temp_dir.h"
 #include "murmel/testing/themed_sheet.h"
@@ -83,13 +84,6 @@ std::unique_ptr<state::ProviderContainer> offlineContainer(const testing::TempDi
       tweetTranslatorProvider.overrideWithValue(std::make_shared<tweet_test::OfflineTranslator>()),
       sharedPreferencesProvider.overrideWithValue(prefs::PreferenceStore::load(dir.path() / "prefs.json")),
   });
-}
-
-// Runs the main loop for `ms` milliseconds.
-void runFor(unsigned ms) {
-  bool done = false;
-  Glib::signal_timeout().connect_once([&done] { done = true; }, ms);
-  EXPECT_TRUE(testing::runUntil([&done] { return done; }));
 }
 
 enum class Layout { column, grid };
@@ -362,6 +356,15 @@ class TweetCardRestyleLazyList : public ::testing::Test {
     return {far, deferred};
   }
 
+  // Past the time a scroll takes to settle, on the clock the boxes wait on: what a settled scroll would
+  // put away is put away now.
+  void pastSettling() {
+    clock_.advance(std::chrono::seconds(1));
+    settle();
+  }
+
+  // Installed first: the boxes' wait for a settled scroll runs on it.
+  testing::InstalledFakeClock clock_{std::chrono::system_clock::now()};
   testing::TempDir dir_;
   std::unique_ptr<state::ProviderContainer> container_;
   Gtk::OffscreenWindow window_;
@@ -371,19 +374,44 @@ class TweetCardRestyleLazyList : public ::testing::Test {
 };
 
 TEST_F(TweetCardRestyleLazyList, KeepsItsFarCardsWhileScrollingAndPutsThemAwayOnAChangeOfTheme) {
+  // Beside it, a list that builds every card: the first of them, scrolled out of view, is put away once
+  // the scroll has settled, which shows that the wait for a settled scroll has run its course.
+  Gtk::OffscreenWindow plainWindow;
+  Gtk::ScrolledWindow plain;
+  plain.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  plain.set_size_request(kViewWidth, kViewHeight);
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  TweetCardOptions options;
+  options.theme = &testing::builtInLightTheme().themeData();
+  options.isFromList = true;
+  for (int i = 0; i < 8; ++i) column->add(*Gtk::make_managed<TweetCard>(*container_, makeTweet(i), options));
+  auto* first = dynamic_cast<TweetCard*>(column->get_children().front());
+  plain.add(*column);
+  plainWindow.add(plain);
+  plainWindow.show_all();
+  plainWindow.unset_focus();  // a card holding the focus is kept whatever its place
+  gtk::waitForPaint(plainWindow);
+  settle();
+  ASSERT_FALSE(first->contentDeferred()) << "in view";
+
   ASSERT_GT(farAndDeferred().first, 0) << "the list builds cards past the view and its margin";
-  // Past the time a scroll takes to settle: painted and still, the list keeps every card's content.
-  runFor(400);
+  // Painted and still, the list keeps every card's content.
+  pastSettling();
   EXPECT_EQ(farAndDeferred().second, 0);
   EXPECT_EQ(layouts_, 0) << "nothing was put away and laid out again";
 
-  // Scrolled a step at a time, as a reader does, then still.
+  // Both scrolled a step at a time, as a reader does, then still.
   for (int step = 1; step <= 4; ++step) {
     view_->jumpTo(step * 150.0);
+    plain.get_vadjustment()->set_value(step * 150.0);
     settle();
+    gtk::waitForPaint(plainWindow);
   }
-  runFor(400);
-  EXPECT_EQ(farAndDeferred().second, 0) << "a settled scroll puts nothing away";
+  ASSERT_LT(first->get_allocation().get_y() + first->get_allocated_height(), plain.get_vadjustment()->get_value());
+  EXPECT_FALSE(first->contentDeferred()) << "kept while the scroll may still go on";
+  pastSettling();
+  EXPECT_TRUE(first->contentDeferred()) << "put away once the scroll has settled";
+  EXPECT_EQ(farAndDeferred().second, 0) << "a settled scroll puts nothing of the lazy list away";
 
   const auto before = built();
   EXPECT_TRUE(sheet_.apply(testing::builtInDarkTheme()));

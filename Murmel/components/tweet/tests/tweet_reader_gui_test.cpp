@@ -381,7 +381,7 @@ TEST_F(TweetReader, ARightClickOnALinkOpensTheLinkSheetWhoseRowsActOnTheTarget) 
     ASSERT_NE(open, nullptr);
     EXPECT_NE(gtk::find<ulo::UloListTile>(*host_, [](Gtk::Widget& w) { return w.get_name() == "copy url"; }), nullptr);
     EXPECT_NE(gtk::find<ulo::UloListTile>(*host_, [](Gtk::Widget& w) { return w.get_name() == "share url"; }), nullptr);
-    open->activate();
+    gtk::pointerClick(*open);
     testing::runUntilIdle();
     EXPECT_EQ(launches_, (std::vector<Launch>{{"https://www.gtk.org/docs/", true}})) << "always in the browser";
     EXPECT_EQ(host_->dialogCount(), 0u) << "the sheet closes after its action";
@@ -392,7 +392,7 @@ TEST_F(TweetReader, ARightClickOnALinkOpensTheLinkSheetWhoseRowsActOnTheTarget) 
   testing::runUntilIdle();
   auto* copy = gtk::find<ulo::UloListTile>(*host_, [](Gtk::Widget& w) { return w.get_name() == "copy url"; });
   ASSERT_NE(copy, nullptr);
-  copy->activate();
+  gtk::pointerClick(*copy);
   EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), "https://www.gtk.org/docs/");
 }
 
@@ -499,7 +499,7 @@ TEST_F(TweetReader, TheRetweetAndShareButtonsOfferTheirMenus) {
     ASSERT_NE(menuEntry("Quote Tweet"), nullptr) << "the retweet menu is open";
     ASSERT_NE(menuEntry("Retweet"), nullptr);
     screenshot(std::string("retweet-menu-") + variant);
-    menuEntry("Quote Tweet")->activate();
+    gtk::pointerClick(*menuEntry("Quote Tweet"));
     testing::runUntilIdle();
     EXPECT_EQ(router_->location(), "/a/compose");
     const auto& state = std::any_cast<const router::RouteState&>(router_->currentPage()->arguments);
@@ -514,7 +514,7 @@ TEST_F(TweetReader, TheRetweetAndShareButtonsOfferTheirMenus) {
     testing::runUntilIdle();
     ASSERT_NE(menuEntry("Share as image"), nullptr) << "the share menu is open";
     screenshot(std::string("share-menu-") + variant);
-    menuEntry("Share")->activate();
+    gtk::pointerClick(*menuEntry("Share"));
     testing::runUntilIdle();
     EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), "https://x.com/ada/status/9001");
   }
@@ -528,7 +528,7 @@ TEST_F(TweetReader, TheRetweetAndShareButtonsOfferTheirMenus) {
   testing::runUntilIdle();
   EXPECT_EQ(menuEntry("Quote Tweet"), nullptr) << "no quote without its delegate";
   ASSERT_NE(menuEntry("Retweet"), nullptr);
-  menuEntry("Retweet")->activate();
+  gtk::pointerClick(*menuEntry("Retweet"));
   testing::runUntilIdle();
   ASSERT_FALSE(retweeted.empty());
   EXPECT_TRUE(retweeted.front());
@@ -617,6 +617,18 @@ TEST_F(TweetReader, OneClickOneActionOnEveryControlOfACard) {
       clickAt(*l, fx);
     };
   };
+  // The author's picture (the first), or the quoted tweet's author's (the second).
+  const auto authorPicture = [](std::size_t which) {
+    return [which](TweetCard& card) {
+      std::vector<Gtk::Widget*> avatars;
+      gtk::find<Gtk::Widget>(card, [&](Gtk::Widget& w) {
+        if (w.get_name() == "tweet-avatar") avatars.push_back(&w);
+        return false;
+      });
+      ASSERT_GT(avatars.size(), which);
+      clickAt(*avatars[which]);
+    };
+  };
   const auto edge = [](TweetCard& card) {
     // Beside the author's picture, on the card itself.
     Gtk::Widget* avatar = gtk::find<Gtk::Widget>(card, [](Gtk::Widget& w) { return w.get_name() == "tweet-avatar"; });
@@ -647,6 +659,8 @@ TEST_F(TweetReader, OneClickOneActionOnEveryControlOfACard) {
        }, quotePage, quotePage, {}},
       {"quoted tweet's author", label("Quinn Quoted"), "/a/user/quinn", "/a/user/quinn", {}},
       {"author", label("Ada Lovelace"), "/a/user/ada", "/a/user/ada", {}},
+      {"author's picture", authorPicture(0), "/a/user/ada", "/a/user/ada", {}},
+      {"quoted tweet's author's picture", authorPicture(1), "/a/user/quinn", "/a/user/quinn", {}},
       {"retweeter", label("Bo Retweeter Retweeted"), "/a/user/bo_rt", "/a/user/bo_rt", {}},
       {"card beside the picture", edge, tweetPage, home, {}},
       {"the text's plain words", span("Read "), tweetPage, home, {}},

@@ -94,7 +94,7 @@ TEST_F(ListScreens, TheListsAsCardsAndAListsMembersInBothThemes) {
 TEST_F(ListScreens, ACardOpensItsListOrHandsItToThePicker) {
   useTheme(false);
   ListShowPage& page = lists(UserListPageArgs{kUser.id, {}});
-  page.card(2)->tile().activate();
+  gtk::pointerClick(page.card(2)->tile());
   testing::runUntilIdle();
   ASSERT_EQ(screen(), "ListTimelinePage");
   EXPECT_EQ(arguments<ListPageArgs>().listId, "1600000000000000003");
@@ -106,11 +106,11 @@ TEST_F(ListScreens, ACardOpensItsListOrHandsItToThePicker) {
   show(build("CustomHomeTabPage", {}));
   auto* add = gtk::find<ulo::UloListTile>(window, [](ulo::UloListTile& t) { return t.get_name() == "home-add-list"; });
   ASSERT_NE(add, nullptr);
-  add->activate();
+  gtk::pointerClick(*add);
   testing::runUntilIdle();
   ASSERT_EQ(screen(), "ListShowPage");
   ListShowPage& picker = lists(router->currentPage()->arguments);
-  picker.card(0)->tile().activate();
+  gtk::pointerClick(picker.card(0)->tile());
   ASSERT_TRUE(testing::runUntil([&] { return screen() != "ListShowPage"; }));
   EXPECT_NE(screen(), "ListTimelinePage");
   const auto& tabs = container->read(home::homeTabConfigurationProvider).entries;
@@ -127,7 +127,7 @@ TEST_F(ListScreens, AListsPageTheServiceRefusesOffersARetry) {
   shoot("lists-error-dark.png");
   auto* retry = gtk::findButton(page, "retry");
   ASSERT_NE(retry, nullptr);
-  retry->clicked();
+  gtk::pointerClick(*retry);
   ASSERT_TRUE(testing::runUntil([&] { return page.shown().size() == 3; }));
 }
 

@@ -229,7 +229,7 @@ TEST_F(UserPageScreens, FollowingAndBlockingFromTheHeaderSayWhatHappened) {
   UserPage& shown = open("XDevelopers");
   ASSERT_NE(shown.content(), nullptr);
   UserPageHeader& header = shown.content()->header();
-  header.relationshipButton()->clicked();
+  gtk::pointerClick(*header.relationshipButton());
   ASSERT_TRUE(testing::runUntil([&] {
     return header.relationshipButton() != nullptr && gtk::findLabel(*header.relationshipButton(), "Following") != nullptr;
   }));
@@ -267,7 +267,7 @@ TEST_F(UserPageScreens, FollowingAndBlockingFromTheHeaderSayWhatHappened) {
     return false;
   });
   ASSERT_NE(confirm, nullptr);
-  confirm->clicked();
+  gtk::pointerClick(*confirm);
   testing::runUntilIdle();
   EXPECT_NE(gtk::findLabel(*header.relationshipButton(), "Follow"), nullptr);
 }
@@ -292,7 +292,7 @@ TEST_F(UserPageScreens, AnAuthorAMentionAndAFollowerRowEachOpenTheirProfile) {
   const std::string author = card->shown().user->screenName;
   Gtk::Widget* avatar = gtk::find<Gtk::Widget>(*card, [](Gtk::Widget& w) { return w.get_name() == "tweet-avatar"; });
   ASSERT_NE(avatar, nullptr);
-  gtk::tap(*avatar);
+  gtk::pointerClick(*avatar);
   testing::runUntilIdle();
   ASSERT_EQ(screen(), "UserPage");
   EXPECT_EQ(arguments<UserPageArgs>().screenName, author);
@@ -316,7 +316,7 @@ TEST_F(UserPageScreens, AnAuthorAMentionAndAFollowerRowEachOpenTheirProfile) {
   // A follower row: the followers count opens the list, a row opens its account.
   (void)router->pop();
   testing::runUntilIdle();
-  shown.content()->header().followersCount().clicked();
+  gtk::pointerClick(shown.content()->header().followersCount());
   testing::runUntilIdle();
   ASSERT_EQ(screen(), "FollowersPage");
   EXPECT_EQ(arguments<UserIdPageArgs>().userId, "2244994945");
@@ -327,7 +327,7 @@ TEST_F(UserPageScreens, AnAuthorAMentionAndAFollowerRowEachOpenTheirProfile) {
     return row != nullptr;
   }));
   const std::string follower = followers.list().users().front().screenName;
-  gtk::tap(*gtk::find<user_rows::LegacyUserCard>(followers, [](auto&) { return true; }));
+  gtk::pointerClick(*gtk::find<user_rows::LegacyUserCard>(followers, [](auto&) { return true; }));
   testing::runUntilIdle();
   ASSERT_EQ(screen(), "UserPage");
   EXPECT_EQ(arguments<UserPageArgs>().screenName, follower);
