@@ -222,8 +222,12 @@ TEST_F(HomeClientTest, APersonSignsInByCookieReadsTheHomeTabsAndOpensTheirOwnPag
   const std::string cursor = bottomCursor("raw_list_timeline.json");
   ASSERT_FALSE(cursor.empty());
   int pages = 0;
-  for (; pages < 60 && !requested(service, "/HomeTimeline", cursor); pages += 3) press("Page_Down", 3);
-  EXPECT_TRUE(requested(service, "/HomeTimeline", cursor)) << "no request carried the bottom cursor " << cursor;
+  const auto older = [&] { return requested(service, "/HomeTimeline", cursor); };
+  for (; pages < 60 && !older(); pages += 3) {
+    press("Page_Down", 3);
+    (void)waitUntil(older, std::chrono::milliseconds(500));
+  }
+  EXPECT_TRUE(older()) << "no request carried the bottom cursor " << cursor;
   picture("for-you-older");
   // And back to the top, as many pages up (and one for the wheel's turn).
   press("Page_Up", pages + 1);
@@ -245,7 +249,7 @@ TEST_F(HomeClientTest, APersonSignsInByCookieReadsTheHomeTabsAndOpensTheirOwnPag
   click(*window, kRailHome);
   parkPointer(*window);
   picture("drawer");
-  for (int i = 0; i < 13; ++i) keys({"shift+Tab"});
+  press("shift+Tab", 13);
   keys({"Return"});
   ASSERT_TRUE(waitUntil([&] { return requested(service, operationPath("Followers")); })) << "the followers page asks for them";
   picture("followers");
