@@ -123,6 +123,8 @@ class KeyboardTest : public ::testing::Test {
   void start(const std::string& country = "") {
     testing::runSync(secrets->store(kCookieKey, "auth_token=a; ct0=b"));
     prefs->setString(kUserIdKey, "42");
+    // The account's dark theme is a dark one (Dark Ocean), so the pictures of the walk in the dark show it.
+    prefs->setInt("42.darkThemeId", 1);
     container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
         sharedPreferencesProvider.overrideWithValue(prefs), secretStoreProvider.overrideWithValue(secrets),
         connectivitySourceProvider.overrideWithValue(std::make_shared<test::FixedConnectivity>()),
@@ -328,11 +330,22 @@ Gtk::Widget* buttonNamed(Gtk::Widget& root, const std::string& name) {
   return nullptr;
 }
 
+// A scroll view holding a control passes the focus on to it and is never a stop of its own: a container.
+// One that holds none takes the focus itself, and is a control that needs a name.
+bool passesTheFocusOn(Gtk::Widget& w) {
+  auto* view = dynamic_cast<Gtk::ScrolledWindow*>(&w);
+  if (view == nullptr || view->get_child() == nullptr) return false;
+  for (auto* inner : shown<Gtk::Widget>(*view->get_child())) {
+    if (inner->get_can_focus() && inner->is_sensitive()) return true;
+  }
+  return false;
+}
+
 // Every control on screen below `root` that the keyboard reaches has a name; the ones without are listed.
 std::vector<std::string> unnamedControls(Gtk::Widget& root) {
   std::vector<std::string> unnamed;
   for (auto* w : shown<Gtk::Widget>(root)) {
-    if (!w->get_can_focus() || !w->is_sensitive()) continue;
+    if (!w->get_can_focus() || !w->is_sensitive() || passesTheFocusOn(*w)) continue;
     if (dynamic_cast<Gtk::Label*>(w) != nullptr && !dynamic_cast<Gtk::Label*>(w)->get_text().empty()) continue;
     if (accessibleName(*w).empty()) {
       unnamed.push_back(std::string(G_OBJECT_TYPE_NAME(w->gobj())) + " '" + w->get_name() + "' tooltip '" +
@@ -344,9 +357,7 @@ std::vector<std::string> unnamedControls(Gtk::Widget& root) {
 
 class AccessibleNames : public KeyboardTest, public ::testing::WithParamInterface<const char*> {};
 
-// Disabled until the last controls are named: the home drawer's tab button, the pages' scroll views, the
-// user page's back and more buttons and the media settings' switch rows and slider have no name yet.
-TEST_P(AccessibleNames, DISABLED_EveryControlHasANameInTheInterfaceLanguageAndListsHaveTheirRoles) {
+TEST_P(AccessibleNames, EveryControlHasANameInTheInterfaceLanguageAndListsHaveTheirRoles) {
   start(GetParam());
   const std::vector<Expected> home{
       {"a rail destination", [](Gtk::Widget& w) { return named(w, "branch-0"); }, [] { return "Home"; },

@@ -6,6 +6,7 @@
 #include <gdkmm/frameclock.h>
 #include <glibmm/main.h>
 #include <gdk/gdkkeysyms.h>
+#include <atkmm/object.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/image.h>
 #include <gtkmm/settings.h>
@@ -189,6 +190,17 @@ UloListTile::UloListTile(const ThemeData& theme, UloListTileOptions options) : o
   }
   row_.show();
   add(row_);
+  // The row is the control the keyboard reaches: a screen reader names it by its title (which may change
+  // later) and describes it by its subtitle.
+  if (auto accessible = get_accessible()) {
+    if (titleLabel_ != nullptr) {
+      accessible->set_name(titleLabel_->get_text());
+      titleLabel_->property_label().signal_changed().connect([this] {
+        if (auto a = get_accessible()) a->set_name(titleLabel_->get_text());
+      });
+    }
+    if (subtitleLabel_ != nullptr) accessible->set_description(subtitleLabel_->get_text());
+  }
 }
 
 void UloListTile::activate() {

@@ -1,6 +1,7 @@
 #include "ulo/widgets/page_frame.h"
 
 #include "support.h"
+#include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 
 namespace ulo {
@@ -14,7 +15,7 @@ double BrindleSliverAppBar::heightFor(const ThemeData& theme) {
 
 BrindleSliverAppBar::BrindleSliverAppBar(const ThemeData& theme, const std::string& title,
                                          std::vector<Gtk::Widget*> actions, AppBarLeading leading,
-                                         std::function<void()> onLeading)
+                                         std::function<void()> onLeading, const std::string& leadingName)
     : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL) {
   const UloSpacingTheme& spacing = spacingOf(theme);
   get_style_context()->add_class("app-bar");
@@ -25,6 +26,7 @@ BrindleSliverAppBar::BrindleSliverAppBar(const ThemeData& theme, const std::stri
     UloButton* button = UloButton::transparent(theme, icon, "", std::move(onLeading), spacing.small);
     button->set_margin_start(px(spacing.base));
     button->set_valign(Gtk::ALIGN_CENTER);
+    if (!leadingName.empty()) nameControl(*button, leadingName);
     pack_start(*button, Gtk::PACK_SHRINK);
   }
   title_.set_text(title);

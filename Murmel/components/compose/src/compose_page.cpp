@@ -235,7 +235,7 @@ void ComposePage::build() {
   scroller->set_vexpand(true);
 
   auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(
-      t, s.tweet(), {}, options_.goBack ? ulo::AppBarLeading::back : ulo::AppBarLeading::none, options_.goBack));
+      t, s.tweet(), {}, options_.goBack ? ulo::AppBarLeading::back : ulo::AppBarLeading::none, options_.goBack, S::current().back()));
   pack_start(*Gtk::manage(new ulo::BrindleScaffold(*Gtk::manage(new ulo::FloatingAppBar(*scroller, *appBar)))),
              Gtk::PACK_EXPAND_WIDGET);
   updateCounter();

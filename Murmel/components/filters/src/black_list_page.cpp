@@ -72,7 +72,7 @@ BlackListShowPage::BlackListShowPage(state::ProviderContainer& container, const 
   const bool pushed = container_.read(routerProvider())->canPop();
   auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(
       theme_, S::current().blockEd(), {}, pushed ? ulo::AppBarLeading::back : ulo::AppBarLeading::none,
-      [this] { (void)container_.read(routerProvider())->pop(); }));
+      [this] { (void)container_.read(routerProvider())->pop(); }, S::current().back()));
   content_.set_spacing(px(s.base));
   content_.set_border_width(static_cast<guint>(px(s.base)));
   pack_start(*scrollingPage(content_, appBar), Gtk::PACK_EXPAND_WIDGET);

@@ -4,6 +4,7 @@
 
 #include "murmel/app_router/routes.h"
 #include "murmel/filters/filter_pages.h"
+#include "murmel/l10n/s.h"
 #include "murmel/services/toast_utils.h"
 #include "page_parts.h"
 #include "ulo/icons/icons.h"
@@ -25,7 +26,7 @@ MutesListShowPage::MutesListShowPage(state::ProviderContainer& container, const 
   const bool pushed = container_.read(routerProvider())->canPop();
   auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, "Mute KeyWords", {},
                                                           pushed ? ulo::AppBarLeading::back : ulo::AppBarLeading::none,
-                                                          [this] { (void)container_.read(routerProvider())->pop(); }));
+                                                          [this] { (void)container_.read(routerProvider())->pop(); }, S::current().back()));
   auto* content = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, px(s.small)));
   content->set_border_width(16);
 

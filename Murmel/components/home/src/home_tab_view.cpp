@@ -8,8 +8,10 @@
 #include <map>
 
 #include "murmel/home/home_tab_configuration.h"
+#include "murmel/l10n/s.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/children.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel::home {
 namespace {
@@ -188,7 +190,7 @@ void HomeTabView::rebuildTabs() {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
     if (page.drawer) {
       row->pack_start(*ulo::makeIcon(ulo::UloIcon::menu, iconSize), Gtk::PACK_SHRINK);
-      button->set_tooltip_text("Menu");
+      ulo::nameControl(*button, S::current().menu());
     } else {
       row->pack_start(*homeTabEntryIcon(page.icon, iconSize), Gtk::PACK_SHRINK);
       if (!page.name.empty()) {

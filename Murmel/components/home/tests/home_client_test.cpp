@@ -121,6 +121,26 @@ void wheel(const std::string& window, const char* button, int clicks) {
   EXPECT_TRUE(xvfb::waitForStillScreen()) << "the page kept moving after the wheel";
 }
 
+// A place in the window: the middle of the rail's first destination (the rail is 72 pixels wide, Home
+// at its top).
+struct Place {
+  int x, y;
+};
+constexpr Place kRailHome{36, 28};
+
+// A click of the pointer's first button there, as a person clicks.
+void click(const std::string& window, Place at) {
+  testing::runProgram({"xdotool", "mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y)});
+  testing::runProgram({"xdotool", "click", "1"});
+  EXPECT_TRUE(xvfb::waitForStillScreen());
+}
+
+// A key pressed `times` times as quick as a held key repeats; returns once the page stands still.
+void press(const char* key, int times) {
+  testing::runProgram({"xdotool", "key", "--repeat", std::to_string(times), "--delay", "60", key});
+  EXPECT_TRUE(xvfb::waitForStillScreen()) << "the page kept moving after " << key;
+}
+
 // The pointer out of the way (a tooltip would show in the pictures); the window keeps the keyboard.
 void parkPointer(const std::string& window) {
   const auto geometry = xvfb::windowGeometry(window);
@@ -173,9 +193,7 @@ class HomeClientTest : public ::testing::Test {
   testing::TempDir home;
 };
 
-// Disabled while its key sequence is rewritten: the focus now enters the timeline's cards, and a card in
-// view takes it back after a scroll frees the focused one, so Shift+Tab no longer wraps to the tab bar.
-TEST_F(HomeClientTest, DISABLED_APersonSignsInByCookieReadsTheHomeTabsAndOpensTheirOwnPages) {
+TEST_F(HomeClientTest, APersonSignsInByCookieReadsTheHomeTabsAndOpensTheirOwnPages) {
   ClientProcess client({.home = home.path(), .serviceUrl = service.url()});
   ASSERT_TRUE(client.waitForLine("Router: location /a/desktop_login?transition=fade")) << client.log();
   const auto window = xvfb::focusWindow("^Murmel");
@@ -198,32 +216,48 @@ TEST_F(HomeClientTest, DISABLED_APersonSignsInByCookieReadsTheHomeTabsAndOpensTh
   EXPECT_EQ(client.log().find("home-e2e-token"), std::string::npos) << "the cookie string reached the log";
   picture("for-you");
 
-  // Scrolling to the end asks for the page after the first one's bottom cursor.
+  // A turn of the wheel scrolls the timeline; Page Down goes on a page at a time, wherever the focus is,
+  // until its end asks for the page after the first one's bottom cursor.
+  wheel(*window, "5", 5);
   const std::string cursor = bottomCursor("raw_list_timeline.json");
   ASSERT_FALSE(cursor.empty());
-  for (int i = 0; i < 40 && !requested(service, "/HomeTimeline", cursor); ++i) wheel(*window, "5", 15);
-  EXPECT_TRUE(requested(service, "/HomeTimeline", cursor)) << "no request carried the bottom cursor " << cursor;
+  int pages = 0;
+  const auto older = [&] { return requested(service, "/HomeTimeline", cursor); };
+  for (; pages < 60 && !older(); pages += 3) {
+    press("Page_Down", 3);
+    (void)waitUntil(older, std::chrono::milliseconds(500));
+  }
+  EXPECT_TRUE(older()) << "no request carried the bottom cursor " << cursor;
   picture("for-you-older");
-  // And back to the top.
-  wheel(*window, "4", 400);
+  // And back to the top, as many pages up (and one for the wheel's turn).
+  press("Page_Up", pages + 1);
   picture("for-you-top");
 
+  // A click on the rail's first destination, Home, puts the focus there; Shift+Tab goes round to the
+  // window's last control, which is on the home page, where Ctrl+Page Down shows the next tab, Following.
+  click(*window, kRailHome);
   parkPointer(*window);
-  // The tab bar's tabs are the window's last controls; the last of them is Following.
-  keys({"shift+Tab", "Return"});
+  keys({"shift+Tab", "ctrl+Page_Down"});
   ASSERT_TRUE(waitUntil([&] { return requested(service, "/HomeLatestTimeline"); })) << "the Following tab loads its own";
   picture("following");
 
-  // Two tabs before it, the drawer's tab; after the tabs come the drawer's user, following and followers.
-  keys({"shift+Tab", "shift+Tab", "Return"});
+  // A tilt of the wheel pages back past For You to the drawer. Shift+Tab from the rail's first
+  // destination goes round to the drawer's last entry, Settings; the followers come before its twelve
+  // entries.
+  wheel(*window, "6", 1);
+  wheel(*window, "6", 1);
+  click(*window, kRailHome);
+  parkPointer(*window);
   picture("drawer");
-  keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Return"});
+  press("shift+Tab", 13);
+  keys({"Return"});
   ASSERT_TRUE(waitUntil([&] { return requested(service, operationPath("Followers")); })) << "the followers page asks for them";
   picture("followers");
 
-  // The page over the drawer took the focus from it: Tab starts again at the rail's first destination,
-  // Home; My Tweets is five places after it, Bookmarks and Likes follow.
-  keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Return"});
+  click(*window, kRailHome);
+  parkPointer(*window);
+  // My Tweets is five places after the rail's first destination, Bookmarks and Likes follow.
+  keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Return"});
   ASSERT_TRUE(waitUntil([&] { return requested(service, operationPath("UserTweets")); })) << "my tweets";
   picture("my-tweets");
   keys({"Tab", "Return"});

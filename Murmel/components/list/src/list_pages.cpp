@@ -123,7 +123,7 @@ ListShowPage::ListShowPage(state::ProviderContainer& container, const ulo::Theme
   scrollToTop_ = std::make_unique<ulo::ScrollToTop>(*list_, direction_.get(), px(base), 16);
   auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(*theme_, S::current().lists(), {}, ulo::AppBarLeading::back, [this] {
     (void)container_.read(routerProvider())->pop();
-  }));
+  }, S::current().back()));
   appBar->show_all();
   floating_ = std::make_unique<ulo::FloatingAppBar>(*list_, *appBar, scrollToTop_.get());
   auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(*floating_));

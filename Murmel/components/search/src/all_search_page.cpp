@@ -1,6 +1,7 @@
 #include <gdk/gdkkeysyms.h>
 
 #include "murmel/app_router/routes.h"
+#include "murmel/l10n/s.h"
 #include "murmel/search/search_pages.h"
 #include "murmel/search/user_search.h"
 #include "murmel/timeline_view/timeline_view.h"
@@ -52,7 +53,7 @@ AllSearchPage::AllSearchPage(state::ProviderContainer& container, const ulo::The
   auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, "Search  " + query_ + "  results", {},
                                                           ulo::AppBarLeading::back, [this] {
                                                             (void)container_.read(routerProvider())->pop();
-                                                          }));
+                                                          }, S::current().back()));
   title_ = &appBar->title();
   title_->set_ellipsize(Pango::ELLIPSIZE_END);
 

@@ -87,7 +87,7 @@ SearchPage::SearchPage(state::ProviderContainer& container, const ulo::ThemeData
   const auto& s = spacing(theme);
   auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(
       theme, S::current().search(), {}, canGoBack ? ulo::AppBarLeading::back : ulo::AppBarLeading::none,
-      [&container] { (void)container.read(routerProvider())->pop(); }));
+      [&container] { (void)container.read(routerProvider())->pop(); }, S::current().back()));
 
   auto* content = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   // The field stands where an app bar's title would: the text is submitted as typed, even when empty.

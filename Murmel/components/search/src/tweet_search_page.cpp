@@ -2,6 +2,7 @@
 
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/screens.h"
+#include "murmel/l10n/s.h"
 #include "murmel/search/search_pages.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet/tweet_delegates.h"
@@ -46,7 +47,7 @@ TweetSearchPage::TweetSearchPage(state::ProviderContainer& container, const ulo:
 
   auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(
       theme_, query && !query->empty() ? *query : "search tweets", {}, ulo::AppBarLeading::back,
-      [this] { (void)container_.read(routerProvider())->pop(); }));
+      [this] { (void)container_.read(routerProvider())->pop(); }, S::current().back()));
   appBar->title().set_ellipsize(Pango::ELLIPSIZE_END);
   auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(*scrollToTop_, appBar));
   pack_start(*scaffold, Gtk::PACK_EXPAND_WIDGET);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "murmel/l10n/s.h"
 #include "murmel/preferences/layout_preferences.h"
 #include "murmel/tweet/media_delegates.h"
 #include "murmel/services/picture_loader.h"
@@ -21,6 +22,7 @@
 #include "ulo/image/photo_gallery.h"
 #include "ulo/sliver/sliver_layout.h"
 #include "ulo/widgets/children.h"
+#include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/shared_views.h"
 
@@ -244,11 +246,15 @@ Gtk::Widget* MediaTimeline::tile(std::size_t index) {
   const double radius = ulo::UloShapeThemeExtension::shape(*theme_).radius();
   auto& loader = *container_.read(pictureLoaderProvider);
   const data::MediaData& media = entry.media;
-  const auto picture = [&loader, radius](const std::string& url) {
+  // A picture is heard by the description its author gave it, else as a picture.
+  const std::string& altText = media.video() ? media.video()->thumbnail.altText : media.image()->altText;
+  const auto picture = [&loader, radius, name = altText.empty() ? S::current().picture() : altText](const std::string& url) {
     ulo::BrindleImageOptions options;
     options.imageUrl = url;
     options.radius = radius;
-    return Gtk::manage(new ulo::BrindleImage(loader, options));
+    auto* image = Gtk::manage(new ulo::BrindleImage(loader, options));
+    ulo::nameForScreenReader(*image, name);
+    return image;
   };
   auto* overlay = Gtk::manage(new Gtk::Overlay());
   const data::VideoMediaData* video = media.video();

@@ -5,6 +5,7 @@
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/screens.h"
 #include "murmel/app_router/signed_in.h"
+#include "murmel/l10n/s.h"
 #include "murmel/startup/theme_providers.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/children.h"
@@ -56,7 +57,7 @@ Gtk::Widget* UserPage::frame(Gtk::Widget* body) {
   auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   auto* bar = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, "", {}, ulo::AppBarLeading::back, [this] {
     (void)container_.read(routerProvider())->pop();
-  }));
+  }, S::current().back()));
   column->pack_start(*bar, Gtk::PACK_SHRINK);
   column->pack_start(*body, Gtk::PACK_EXPAND_WIDGET);
   return column;

@@ -11,6 +11,7 @@
 #include "murmel/user/user_page.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/children.h"
+#include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/popup_menu.h"
 #include "ulo/widgets/shared_views.h"
@@ -98,12 +99,13 @@ UserPageContent::UserPageContent(state::ProviderContainer& container, const ulo:
     (void)container_.read(routerProvider())->pop();
   });
   back_->set_name("user-page-back");
-  back_->set_tooltip_text("Back");
+  ulo::nameControl(*back_, S::current().back());
   buttons_.pack_start(*back_, Gtk::PACK_SHRINK);
   if (!own_) {
     more_ = ulo::UloButton::card(theme_, ulo::makeIcon(ulo::UloIcon::moreVertical, 18), "", [this] { openMoreMenu(); });
     more_->set_name("user-page-more");
     more_->set_tooltip_text(S::current().moreActions());
+    ulo::nameControl(*more_, S::current().moreActions());
     buttons_.pack_end(*more_, Gtk::PACK_SHRINK);
   }
   buttons_.set_margin_start(px(spacing.base));

@@ -47,7 +47,7 @@ PaginatedUsersPage::PaginatedUsersPage(state::ProviderContainer& container, cons
   if (!title.empty()) {
     auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(*theme_, title, {}, ulo::AppBarLeading::back, [this] {
       (void)container_.read(routerProvider())->pop();
-    }));
+    }, S::current().back()));
     appBar->show_all();
     // The bar floats over the accounts: it scrolls away with them and comes back on scrolling up.
     floating_ = std::make_unique<ulo::FloatingAppBar>(*list_, *appBar, scrollToTop_.get());

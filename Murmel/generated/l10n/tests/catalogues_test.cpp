@@ -39,7 +39,7 @@ TEST(Catalogues, EveryLocaleShipsInTheLoadersOrder) {
 
 TEST(Catalogues, EveryCatalogueHoldsEnglishsKeysInOrderWithNonEmptyTexts) {
   const auto english = catalogue("en").entries();
-  ASSERT_EQ(english.size(), 144u);
+  ASSERT_EQ(english.size(), 146u);
   for (const auto& locale : kLocales) {
     SCOPED_TRACE(locale);
     const auto entries = catalogue(locale).entries();
@@ -107,8 +107,8 @@ TEST(Catalogues, ParameterisedMessagesPlaceTheirArgumentAsTheLanguageNeeds) {
 TEST(Catalogues, TextsEqualEnglishOnlyWhereTheLanguageUsesTheEnglishWord) {
   const std::map<std::string, std::set<std::string>> same{
       {"de", {"follower", "live", "timeline", "tweets"}}, {"es", {"tweets"}},
-      {"fi", {"live", "media"}},  {"fr", {"mentions", "transStable", "tweets"}},
-      {"id", {"media", "retweet", "tweet"}},  {"ms", {"media", "retweet", "tweet"}},
+      {"fi", {"live", "media"}},  {"fr", {"menu", "mentions", "transStable", "tweets"}},
+      {"id", {"media", "menu", "retweet", "tweet"}},  {"ms", {"media", "menu", "retweet", "tweet"}},
       {"no", {"media", "retweet", "tweet", "tweets"}}, {"sv", {"live", "media", "tweets"}}, {"tr", {"retweet"}}};
   for (const auto& locale : kLocales) {
     if (locale == "en") continue;
@@ -120,6 +120,32 @@ TEST(Catalogues, TextsEqualEnglishOnlyWhereTheLanguageUsesTheEnglishWord) {
   }
 }
 
+// A card's buttons are heard by their names one after another: in every language each is told from the
+// others it stands beside, and none is heard as the first words of another ("Add" before "Add bookmark").
+TEST(Catalogues, TheButtonsOfACardAreToldApartByTheirNames) {
+  const std::vector<std::vector<const char*>> choices{{"reply", "replies"}, {"retweet", "unretweet"},
+                                                      {"like", "unlike"},   {"bookmark", "removeBookmark"},
+                                                      {"share"},            {"translate"},
+                                                      {"moreActions"}};
+  const auto startsWith = [](const std::string& whole, const std::string& start) {
+    return whole.size() > start.size() && whole.compare(0, start.size(), start) == 0 && whole[start.size()] == ' ';
+  };
+  for (const auto& locale : kLocales) {
+    for (std::size_t a = 0; a < choices.size(); ++a) {
+      for (std::size_t b = 0; b < choices.size(); ++b) {
+        if (a == b) continue;
+        for (const char* one : choices[a]) {
+          for (const char* other : choices[b]) {
+            const std::string x = text(locale, one), y = text(locale, other);
+            EXPECT_NE(x, y) << locale << " " << one << " and " << other;
+            EXPECT_FALSE(startsWith(y, x)) << locale << " " << one << " '" << x << "' begins " << other << " '" << y << "'";
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(Catalogues, NeighbouringCataloguesShareAndSplitWhatTheirLanguagesDo) {
   const auto count = [](const std::string& a, const std::string& b, bool same) {
     int n = 0;
@@ -127,7 +153,7 @@ TEST(Catalogues, NeighbouringCataloguesShareAndSplitWhatTheirLanguagesDo) {
     return n;
   };
   EXPECT_EQ(count("zh_HK", "zh_TW", false), 29);
-  EXPECT_EQ(count("id", "ms", true), 42);
+  EXPECT_EQ(count("id", "ms", true), 44);
   EXPECT_EQ(text("zh_HK", "uploadingImg"), "正在上載圖片");
   EXPECT_EQ(text("zh_TW", "uploadingImg"), "正在上傳圖片");
   EXPECT_EQ(text("zh_HK", "follow"), "關注");

@@ -4,6 +4,7 @@
 #include "murmel/app_router/screens.h"
 #include "murmel/l10n/s.h"
 #include "murmel/router/router.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel {
 
@@ -30,6 +31,7 @@ DisplaySettingsPage::DisplaySettingsPage(state::ProviderContainer& container)
     c->read(displayPreferencesProvider.notifier()).setFontSizeDeltaId(step);
   });
   fontSize_->set_name("fontSizeDeltaId");
+  ulo::nameForScreenReader(*fontSize_, S::current().fontSize());
   append(*Gtk::make_managed<ulo::ExpansionCard>(theme(), S::current().fontSize(), std::vector<Gtk::Widget*>{fontSize_},
                                                 false));
   absoluteTime_ = &appendSwitch("showAbsoluteTime", ulo::UloIcon::timeline, "Show absolute time", "",

@@ -93,7 +93,7 @@ FontSelectionPage::FontSelectionPage(state::ProviderContainer& container, std::s
   list_->set_vexpand(true);
 
   auto* appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(theme_, title, std::vector<Gtk::Widget*>{},
-                                                             ulo::AppBarLeading::back, [this] { leave(); });
+                                                             ulo::AppBarLeading::back, [this] { leave(); }, S::current().back());
   pack_start(*Gtk::make_managed<ulo::BrindleScaffold>(*list_, appBar), Gtk::PACK_EXPAND_WIDGET);
   refresh();
   show_all();

@@ -4,6 +4,7 @@
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/services/alert_dialog.h"
 #include "murmel/settings/general_preferences.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel {
 
@@ -33,6 +34,7 @@ GeneralSettingsPage::GeneralSettingsPage(state::ProviderContainer& container)
       plain.getInt(kScrollSpeedKey, 0), -20, 140, 10, [](std::int64_t v) { return std::to_string(v); },
       [plain](std::int64_t v) { (void)plain.setInt(kScrollSpeedKey, v); });
   scrollSpeed_->set_name(kScrollSpeedKey);
+  ulo::nameForScreenReader(*scrollSpeed_, S::current().listScrollSpeed());
   append(*Gtk::make_managed<ulo::ExpansionCard>(theme(), S::current().listScrollSpeed(),
                                                 std::vector<Gtk::Widget*>{scrollSpeed_}, false));
   maxLines_ = Gtk::make_managed<StepSlider>(
@@ -40,6 +42,7 @@ GeneralSettingsPage::GeneralSettingsPage(state::ProviderContainer& container)
       [](std::int64_t v) { return v == 0 ? std::string("normal") : std::to_string(v); },
       [plain](std::int64_t v) { (void)plain.setInt(kListMaxLineKey, v); });
   maxLines_->set_name(kListMaxLineKey);
+  ulo::nameForScreenReader(*maxLines_, S::current().listTweetMaxLines());
   append(*Gtk::make_managed<ulo::ExpansionCard>(theme(), S::current().listTweetMaxLines(),
                                                 std::vector<Gtk::Widget*>{maxLines_}, false));
 

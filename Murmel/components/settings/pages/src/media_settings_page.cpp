@@ -3,6 +3,7 @@
 #include "murmel/l10n/s.h"
 #include "murmel/startup/app_globals.h"
 #include "ulo/widgets/children.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel {
 
@@ -93,6 +94,7 @@ void MediaSettingsPage::showPlayback(const MediaPreferences& record, bool modeCh
         [](std::int64_t v) { return v == 0 ? std::string("normal") : std::to_string(v) + " minutes"; },
         [c](std::int64_t v) { c->read(mediaPreferencesProvider.notifier()).setPlayM3u8Minutes(v); });
     minutes_->set_name("playM3u8Minutes");
+    ulo::nameForScreenReader(*minutes_, S::current().playVideoModel());
     sliderSlot_.pack_start(*minutes_, Gtk::PACK_SHRINK);
   }
   sliderSlot_.show_all();

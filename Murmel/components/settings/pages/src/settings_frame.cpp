@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "murmel/app_router/routes.h"
+#include "murmel/l10n/s.h"
 #include "murmel/settings/theme_providers.h"
 #include "ulo/theme/theme_extensions.h"
 #include "ulo/widgets/page_frame.h"
@@ -31,7 +32,7 @@ SettingsPageFrame::SettingsPageFrame(state::ProviderContainer& container, const 
   const bool pushed = container.read(routerProvider())->canPop();
   auto* appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(
       theme_, title, std::vector<Gtk::Widget*>{}, pushed ? ulo::AppBarLeading::back : ulo::AppBarLeading::none,
-      [this] { leave(); });
+      [this] { leave(); }, S::current().back());
   appBar->set_name("settings-app-bar");
   pack_start(*Gtk::make_managed<ulo::BrindleScaffold>(scroller_, appBar), Gtk::PACK_EXPAND_WIDGET);
 }
