@@ -360,7 +360,7 @@ class AccessibleNames : public KeyboardTest, public ::testing::WithParamInterfac
 TEST_P(AccessibleNames, EveryControlHasANameInTheInterfaceLanguageAndListsHaveTheirRoles) {
   start(GetParam());
   const std::vector<Expected> home{
-      {"a rail destination", [](Gtk::Widget& w) { return named(w, "branch-0"); }, [] { return "Home"; },
+      {"a rail destination", [](Gtk::Widget& w) { return named(w, "branch-0"); }, [] { return S::current().homeTab(); },
        ATK_ROLE_PUSH_BUTTON},
       {"refresh", [](Gtk::Widget& w) { return buttonNamed(w, S::current().refresh()); },
        [] { return S::current().refresh(); }, ATK_ROLE_PUSH_BUTTON},
