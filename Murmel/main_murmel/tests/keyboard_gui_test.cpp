@@ -43,6 +43,7 @@
 #include "murmel/tweet/tweet_card.h"
 #include "ulo/misc/is_test.h"
 #include "ulo/sliver/lazy_sliver_view.h"
+#include "signed_in_services.h"
 
 namespace murmel {
 namespace {
@@ -125,24 +126,17 @@ class KeyboardTest : public ::testing::Test {
     prefs->setString(kUserIdKey, "42");
     // The account's dark theme is a dark one (Dark Ocean), so the pictures of the walk in the dark show it.
     prefs->setInt("42.darkThemeId", 1);
-    container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
-        sharedPreferencesProvider.overrideWithValue(prefs), secretStoreProvider.overrideWithValue(secrets),
-        connectivitySourceProvider.overrideWithValue(std::make_shared<test::FixedConnectivity>()),
-        brightnessSourceProvider.overrideWithValue(brightness),
-        packageInfoReaderProvider.overrideWithValue([]() -> async::Task<PackageInfo> {
-          co_return PackageInfo{"Murmel", "murmel", "1.0.0", "1"};
-        }),
-        userLoaderProvider.overrideWithValue([](AuthPreferences) -> async::Task<std::optional<UserData>> {
-          co_return UserData{"42", "Ann", "ann", std::nullopt};
-        }),
-        api::serviceSettingsProvider.overrideWithValue(tarvix::ServiceSettings::pointedAt(service.url())),
-        api::operationTableProvider.overrideWithValue(operations),
-        api::sharedHttpClientProvider.overrideWithValue(http::HttpClient::create()),
-        timeline::localDatabaseProvider.overrideWithValue(database),
-        pictureLoaderProvider.overrideWithValue(testing::pictureLoader(dir / "images", [](const std::string& url) {
+    std::vector<state::Override> overrides = test::signedInServices(
+        prefs, secrets, service.url(), operations, database,
+        testing::pictureLoader(dir / "images", [](const std::string& url) {
           const bool avatar = url.find("profile_images") != std::string::npos;
           return testing::gradientPng(avatar ? 96 : 480, avatar ? 96 : 300, {0.25, 0.45, 0.6}, {0.6, 0.75, 0.9}, avatar);
-        }))});
+        }));
+    overrides.push_back(brightnessSourceProvider.overrideWithValue(brightness));
+    overrides.push_back(packageInfoReaderProvider.overrideWithValue([]() -> async::Task<PackageInfo> {
+      co_return PackageInfo{"Murmel", "murmel", "1.0.0", "1"};
+    }));
+    container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     if (!country.empty()) container->read(localePreferencesProvider.notifier()).setLocaleLanguage(country);
     window.set_default_size(800, 980);
     app = Gtk::make_managed<BrindleApp>(*container);

@@ -40,6 +40,7 @@
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/video_player/tweet_video.h"
 #include "murmel/video_player/video_player_notifier.h"
+#include "signed_in_services.h"
 #include "ulo/misc/is_test.h"
 
 namespace murmel {
@@ -125,20 +126,13 @@ class PointerTest : public ::testing::TestWithParam<Gtk::TextDirection> {
     Gtk::Widget::set_default_direction(GetParam());
     testing::runSync(secrets->store(kCookieKey, "auth_token=a; ct0=b"));
     prefs->setString(kUserIdKey, "42");
-    container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
-        sharedPreferencesProvider.overrideWithValue(prefs), secretStoreProvider.overrideWithValue(secrets),
-        connectivitySourceProvider.overrideWithValue(std::make_shared<test::FixedConnectivity>()),
-        packageInfoReaderProvider.overrideWithValue([]() -> async::Task<PackageInfo> {
-          co_return PackageInfo{"Murmel", fullEdition() ? "murmel" : "murmelmarks", "1.0.0", "1"};
-        }),
-        userLoaderProvider.overrideWithValue([](AuthPreferences) -> async::Task<std::optional<UserData>> {
-          co_return UserData{"42", "Ann", "ann", std::nullopt};
-        }),
-        api::serviceSettingsProvider.overrideWithValue(tarvix::ServiceSettings::pointedAt(service.url())),
-        api::operationTableProvider.overrideWithValue(operations),
-        api::sharedHttpClientProvider.overrideWithValue(http::HttpClient::create()),
-        timeline::localDatabaseProvider.overrideWithValue(database),
-        pictureLoaderProvider.overrideWithValue(testing::pictureLoader(dir / "images", testing::addressPicturePng))});
+    std::vector<state::Override> overrides =
+        test::signedInServices(prefs, secrets, service.url(), operations, database,
+                               testing::pictureLoader(dir / "images", testing::addressPicturePng));
+    overrides.push_back(packageInfoReaderProvider.overrideWithValue([]() -> async::Task<PackageInfo> {
+      co_return PackageInfo{"Murmel", fullEdition() ? "murmel" : "murmelmarks", "1.0.0", "1"};
+    }));
+    container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     window.set_default_size(800, 1000);
     window.move(0, 0);
     app = Gtk::make_managed<BrindleApp>(*container);
