@@ -82,20 +82,7 @@ struct Program {
   murmel::router::Router& router() const { return app->routerView()->router(); }
 };
 
-// Widgets of type W below `root` that are on screen, in tree order.
-template <typename W>
-std::vector<W*> shown(Gtk::Widget& root) {
-  std::vector<W*> out;
-  std::function<void(Gtk::Widget&)> visit = [&](Gtk::Widget& w) {
-    if (!w.get_mapped()) return;
-    if (auto* typed = dynamic_cast<W*>(&w)) out.push_back(typed);
-    if (auto* container = dynamic_cast<Gtk::Container*>(&w)) {
-      for (Gtk::Widget* child : container->get_children()) visit(*child);
-    }
-  };
-  visit(root);
-  return out;
-}
+using murmel::testing::gtk::shown;
 
 Gtk::Widget* named(Gtk::Widget& root, const std::string& name) {
   return murmel::testing::gtk::find<Gtk::Widget>(root, [&](Gtk::Widget& w) { return w.get_name() == name; });

@@ -59,20 +59,7 @@ std::string readSource(const std::string& relative) {
   return testing::readFile(std::filesystem::path(dir != nullptr ? dir : ".") / relative);
 }
 
-// Widgets of type W that are on screen below `root`, in tree order.
-template <typename W>
-std::vector<W*> shown(Gtk::Widget& root) {
-  std::vector<W*> out;
-  std::function<void(Gtk::Widget&)> visit = [&](Gtk::Widget& w) {
-    if (!w.get_mapped()) return;
-    if (auto* typed = dynamic_cast<W*>(&w)) out.push_back(typed);
-    if (auto* container = dynamic_cast<Gtk::Container*>(&w)) {
-      for (Gtk::Widget* child : container->get_children()) visit(*child);
-    }
-  };
-  visit(root);
-  return out;
-}
+using testing::gtk::shown;
 
 std::string accessibleName(Gtk::Widget& widget) {
   const char* name = atk_object_get_name(gtk_widget_get_accessible(widget.gobj()));

@@ -11,9 +11,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <string>
+#include <vector>
 
 #include "murmel/testing/main_loop.h"
 #include "murmel/testing/pointer.h"
@@ -37,6 +39,21 @@ W* find(Gtk::Widget& root, F match) {
     }
   }
   return nullptr;
+}
+
+// Widgets of type W that are on screen below `root` (itself included), in tree order.
+template <typename W>
+std::vector<W*> shown(Gtk::Widget& root) {
+  std::vector<W*> out;
+  std::function<void(Gtk::Widget&)> visit = [&](Gtk::Widget& w) {
+    if (!w.get_mapped()) return;
+    if (auto* typed = dynamic_cast<W*>(&w)) out.push_back(typed);
+    if (auto* container = dynamic_cast<Gtk::Container*>(&w)) {
+      for (Gtk::Widget* child : container->get_children()) visit(*child);
+    }
+  };
+  visit(root);
+  return out;
 }
 
 inline Gtk::Label* findLabel(Gtk::Widget& root, const std::string& text) {
