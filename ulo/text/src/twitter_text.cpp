@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <unordered_map>
 
 namespace ulo {
 
@@ -171,9 +173,15 @@ TwitterText::TwitterText(TwitterTextOptions options)
 
 TwitterText::~TwitterText() { tap_.disconnect(); }
 
-void TwitterText::recolourLinks() {
-  // The links' colour as the sheets give it now: a style of a "link" node under the label, as GTK's own.
-  GtkStyleContext* label = label_.get_style_context()->gobj();
+namespace {
+
+PangoColor pangoColour(const GdkRGBA& colour) {
+  const auto channel = [](double v) { return static_cast<guint16>(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5); };
+  return PangoColor{channel(colour.red), channel(colour.green), channel(colour.blue)};
+}
+
+// The links' colour as the sheets give it now: a style of a "link" node under the label, as GTK's own.
+PangoColor probedLinkColour(GtkStyleContext* label) {
   GtkWidgetPath* path = gtk_widget_path_copy(gtk_style_context_get_path(label));
   gtk_widget_path_append_type(path, G_TYPE_NONE);
   gtk_widget_path_iter_set_object_name(path, -1, "link");
@@ -185,28 +193,70 @@ void TwitterText::recolourLinks() {
   gtk_style_context_get_color(probe, GTK_STATE_FLAG_LINK, &colour);
   g_object_unref(probe);
   gtk_widget_path_unref(path);
-  // The links are the only coloured runs of the text (the rest takes the label's colour when drawn).
+  return pangoColour(colour);
+}
+
+// Working a style out from a path matches it against every rule of the sheets: after a change of sheet
+// it is done once for each place texts stand in (the label's path, and its colour, which a link
+// without a colour of its own inherits), not once for each text.
+PangoColor linkColour(GtkStyleContext* label) {
+  static unsigned generation = 0;
+  static std::unordered_map<std::string, PangoColor> known;
+  if (generation != sheetGeneration()) {
+    generation = sheetGeneration();
+    known.clear();
+  }
+  GdkRGBA text;
+  gtk_style_context_get_color(label, gtk_style_context_get_state(label), &text);
+  char* place = gtk_widget_path_to_string(gtk_style_context_get_path(label));
+  char* colour = gdk_rgba_to_string(&text);
+  std::string key = std::string(place) + '|' + colour;
+  g_free(place);
+  g_free(colour);
+  auto found = known.find(key);
+  if (found == known.end()) found = known.emplace(std::move(key), probedLinkColour(label)).first;
+  return found->second;
+}
+
+// Gives a coloured run (the links are the only ones: the rest takes the label's colour when drawn) the
+// colour wanted; true when it had another.
+bool recolour(PangoAttribute* attribute, const PangoColor& wanted) {
+  if (attribute->klass->type != PANGO_ATTR_FOREGROUND) return false;
+  PangoColor& colour = reinterpret_cast<PangoAttrColor*>(attribute)->color;
+  if (colour.red == wanted.red && colour.green == wanted.green && colour.blue == wanted.blue) return false;
+  colour = wanted;
+  return true;
+}
+
+}  // namespace
+
+void TwitterText::recolourLinks() {
   PangoLayout* layout = gtk_label_get_layout(label_.gobj());
   PangoAttrList* attributes = pango_layout_get_attributes(layout);
   if (attributes == nullptr) return;
-  const auto channel = [](double v) { return static_cast<guint16>(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5); };
-  const PangoColor wanted{channel(colour.red), channel(colour.green), channel(colour.blue)};
-  bool changed = false;
-  GSList* all = pango_attr_list_get_attributes(attributes);  // copies
-  PangoAttrList* rebuilt = pango_attr_list_new();
-  for (GSList* item = all; item != nullptr; item = item->next) {
-    auto* attribute = static_cast<PangoAttribute*>(item->data);
-    if (attribute->klass->type == PANGO_ATTR_FOREGROUND) {
-      auto* foreground = reinterpret_cast<PangoAttrColor*>(attribute);
-      const PangoColor was = foreground->color;
-      changed = changed || was.red != wanted.red || was.green != wanted.green || was.blue != wanted.blue;
-      foreground->color = wanted;
+  const PangoColor wanted = linkColour(label_.get_style_context()->gobj());
+  // Only the colour changes, in place: in the layout's list, for when the text is laid out again, and in
+  // the text as laid out (each run keeps its own copy of its attributes). Giving the layout a new list
+  // laid the whole text out and shaped it anew on the next drawing.
+  struct Change {
+    PangoColor wanted;
+    bool changed = false;
+  } change{wanted};
+  pango_attr_list_filter(
+      attributes,
+      [](PangoAttribute* attribute, gpointer data) {
+        auto* c = static_cast<Change*>(data);
+        c->changed = recolour(attribute, c->wanted) || c->changed;
+        return FALSE;  // kept
+      },
+      &change);
+  if (!change.changed) return;
+  for (GSList* line = pango_layout_get_lines_readonly(layout); line != nullptr; line = line->next) {
+    for (GSList* run = static_cast<PangoLayoutLine*>(line->data)->runs; run != nullptr; run = run->next) {
+      for (GSList* a = static_cast<PangoGlyphItem*>(run->data)->item->analysis.extra_attrs; a != nullptr; a = a->next)
+        recolour(static_cast<PangoAttribute*>(a->data), wanted);
     }
-    pango_attr_list_insert(rebuilt, attribute);  // the list takes it
   }
-  g_slist_free(all);
-  if (changed) pango_layout_set_attributes(layout, rebuilt);
-  pango_attr_list_unref(rebuilt);
 }
 
 std::optional<std::size_t> TwitterText::spanAt(double x, double y) {

@@ -137,5 +137,31 @@ TEST_F(LinkColourTest, LinksTakeANewSheetsColourAsATextMadeInIt) {
   }
 }
 
+// A new link colour changes only colours: the text, as laid out and shaped, is kept. A tweet text laid out
+// anew on each change of theme made every switch slower by the cards in view.
+TEST_F(LinkColourTest, ANewLinkColourKeepsTheTextAsLaidOut) {
+  TwitterTextOptions options;
+  options.text = "#gtk and @murmel and a few words more, long enough to wrap in the column";
+  options.entities = {{.kind = TextEntityKind::hashtag, .text = "gtk", .indices = std::pair<std::size_t, std::size_t>{0, 4}},
+                      {.kind = TextEntityKind::mention, .text = "murmel", .indices = std::pair<std::size_t, std::size_t>{9, 16}}};
+  css_->load_from_data("label { color: #000000; } .twitter-text label link:link { color: #ff0000; }");
+  TwitterText shown(options);
+  box_.pack_start(shown, Gtk::PACK_SHRINK);
+  window_.show_all();
+  settle();
+  auto* label = dynamic_cast<Gtk::Label*>(shown.get_children().front());
+  ASSERT_NE(label, nullptr);
+  PangoLayout* layout = label->get_layout()->gobj();
+  const guint laidOut = pango_layout_get_serial(layout);
+
+  sheetChanging();
+  css_->load_from_data("label { color: #000000; } .twitter-text label link:link { color: #00ff00; }");
+  settle();
+  EXPECT_GT(reddish(drawnText(shown), 1), 0) << "the links took the new colour";
+  EXPECT_EQ(reddish(drawnText(shown), 0), 0) << "no link keeps the old colour";
+  EXPECT_EQ(label->get_layout()->gobj(), layout);
+  EXPECT_EQ(pango_layout_get_serial(layout), laidOut) << "the text was not laid out again";
+}
+
 }  // namespace
 }  // namespace ulo
