@@ -51,10 +51,6 @@ const std::set<std::string> kLeftOut{
     "splash",                // goes on to the page its redirect names
     "webview", "mlogin",     // a web view draws them
 };
-// Opened like the others (a later page relies on what they start), but not compared yet: after a change of
-// theme they lay out shorter than the same page made in the new theme (the sign-in page's bar, the filter
-// page's "includes" card), a difference of size and not of colour that GTK's restyle leaves.
-const std::set<std::string> kNotComparedYet{"login_cookies", "timeline_filter_creation"};
 
 using test::kPathValues;
 using test::NamedRoute;
@@ -214,12 +210,11 @@ TEST_F(PageThemeTest, EveryOpenPageFollowsAChangeOfThemeAsIfOpenedInIt) {
     const auto custom = settled(name + "-switched-custom.png");
 
     open(route);
-    const bool compared = !kNotComparedYet.contains(route.name);
-    EXPECT_TRUE(!compared || differingPixels(custom, settled(name + "-custom.png")) == 0)
+    EXPECT_EQ(differingPixels(custom, settled(name + "-custom.png")), 0)
         << "the custom theme reached every part";
     container->read(darkThemeProvider.notifier()).set(testing::builtInDarkTheme());
     open(route);
-    EXPECT_TRUE(!compared || differingPixels(dark, settled(name + "-dark.png")) == 0)
+    EXPECT_EQ(differingPixels(dark, settled(name + "-dark.png")), 0)
         << "the dark theme reached every part";
   }
 }

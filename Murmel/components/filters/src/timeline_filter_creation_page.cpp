@@ -77,6 +77,10 @@ TimelineFilterCreation::TimelineFilterCreation(state::ProviderContainer& contain
   subscription_ = container_.listen(
       timeline::timelineFilterCreationProvider(initial_), [this](const timeline::TimelineFilter& f) { onState(f); },
       true);
+  // The rows are there before the page is first measured: GTK 3 kept the way the cards' bodies measure
+  // from when they were empty, and rows added after that were given the height they take at their
+  // narrowest, the cards standing taller than their rows until something restyled them.
+  rebuildGroups();
 }
 
 TimelineFilterCreation::~TimelineFilterCreation() {

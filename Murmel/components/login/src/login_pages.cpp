@@ -301,7 +301,13 @@ LoginCookie::LoginCookie(state::ProviderContainer& container)
   bar->pack_start(*backButton, Gtk::PACK_SHRINK);
   auto* title = Gtk::make_managed<Gtk::Label>("Login Twitter By Cookies");
   title->get_style_context()->add_class("title-large");
-  bar->pack_start(*title, Gtk::PACK_SHRINK);
+  // Wrapping, in the rest of the bar: GTK measures a label that keeps to one line at exactly its text's
+  // width before it is first placed, and Pango, counting the spacing after the last letter that GTK's
+  // width leaves out, breaks the spaced-out title there into two lines. The bar stood twice as high as
+  // the title until something restyled it. A wrapping label is measured at the width the bar gives it.
+  title->set_line_wrap(true);
+  title->set_xalign(0);
+  bar->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
 
   auto* form = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   form->set_halign(Gtk::ALIGN_CENTER);
