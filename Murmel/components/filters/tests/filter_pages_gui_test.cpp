@@ -155,12 +155,13 @@ TEST_F(FilterPagesTest, SelectionPageWithSeveralFiltersAndABrokenOne) {
     page.openFilterSheet(made[2]);
     ASSERT_TRUE(testing::runUntil([&] { return named("sheet-duplicate") != nullptr; }));
     if (!dark) shoot("sheet", dark);
-    static_cast<Gtk::Button*>(named("sheet-duplicate"))->clicked();
+    gtk::pointerClick(*named("sheet-duplicate"));
     ASSERT_TRUE(testing::runUntil([&] { return named("sheet-duplicate") == nullptr; }));
     EXPECT_EQ(scope->read(timeline::timelineFilterProvider).timelineFilters.size(), 4U);
 
-    // The broken one can be deleted; the others stay.
-    static_cast<Gtk::Button*>(named("delete-broken-filter"))->clicked();
+    // The broken one can be deleted; the others stay (its button is the one of the list rebuilt for the copy).
+    testing::runUntilIdle();
+    gtk::pointerClick(*named("delete-broken-filter"));
     EXPECT_TRUE(testing::runUntil([&] { return named("broken-filter") == nullptr; }));
     EXPECT_EQ(scope->read(timeline::timelineFilterProvider).timelineFilters.size(), 4U);
   }
@@ -203,7 +204,7 @@ TEST_F(FilterPagesTest, CreationMidEditAsksBeforeLeavingAndSavesForTheTimeline) 
     editor.leave();
     ASSERT_TRUE(testing::runUntil([&] { return named("discard-question") != nullptr; }));
     shoot("creation-discard", dark);
-    static_cast<Gtk::Button*>(named("discard-cancel"))->clicked();
+    gtk::pointerClick(*named("discard-cancel"));
     EXPECT_TRUE(testing::runUntil([&] { return named("discard-question") == nullptr; }));
     EXPECT_EQ(shown<TimelineFilterCreation>(), &editor) << "cancel keeps the page and its edits";
     EXPECT_EQ(editor.editor().state().excludes.phrases, std::vector<std::string>{"trump"});
@@ -212,7 +213,7 @@ TEST_F(FilterPagesTest, CreationMidEditAsksBeforeLeavingAndSavesForTheTimeline) 
       // Discarding leaves the store as it was.
       editor.leave();
       ASSERT_TRUE(testing::runUntil([&] { return named("discard-confirm") != nullptr; }));
-      static_cast<Gtk::Button*>(named("discard-confirm"))->clicked();
+      gtk::pointerClick(*named("discard-confirm"));
       EXPECT_TRUE(testing::runUntil([&] { return shown<TimelineFilterCreation>() == nullptr; }));
       EXPECT_TRUE(scope->read(timeline::timelineFilterProvider).timelineFilters.empty());
       continue;
@@ -267,7 +268,7 @@ TEST_F(FilterPagesTest, MuteKeywordsWithAPresetDialog) {
     page.showPreset(muteListItems().at(2));
     ASSERT_TRUE(testing::runUntil([&] { return named("preset-dialog") != nullptr; }));
     shoot("mute-keywords", dark);
-    static_cast<Gtk::Button*>(named("preset-ok"))->clicked();
+    gtk::pointerClick(*named("preset-ok"));
     EXPECT_TRUE(testing::runUntil([&] { return named("preset-dialog") == nullptr; }));
   }
 }
@@ -286,13 +287,13 @@ TEST_F(FilterPagesTest, AFilterChosenFromTheTopActionChangesTheTimeline) {
 
   auto* button = static_cast<Gtk::Button*>(named("timeline-filter-button"));
   ASSERT_NE(button, nullptr);
-  button->clicked();
+  gtk::pointerClick(*button);
   auto& page = waitFor<TimelineFilterSelection>();
   testing::runUntilIdle();
   auto* card = gtk::find<TimelineFilterCard>(
       page, [](TimelineFilterCard& c) { return c.entry().timelineFilter.name == "Quiet home"; });
   ASSERT_NE(card, nullptr);
-  card->tap();
+  gtk::pointerClick(*card);
   EXPECT_TRUE(testing::runUntil([&] { return shown<TimelineFilterSelection>() == nullptr; })) << "choosing closes";
   EXPECT_EQ(timeline::homeFilterOf(scope->read(timeline::timelineFilterProvider)), quiet);
   ASSERT_TRUE(testing::runUntil([&] {
