@@ -130,16 +130,19 @@ TEST_F(CustomThemePageTest, BackgroundColoursKeepTheirLimitsAndMove) {
   EXPECT_LT(background.handles()[0]->get_opacity(), 1.0);
   for (int i = 0; i < 4; ++i) {
     EXPECT_TRUE(background.addShown());
-    background.addTile().activate();
+    testing::gtk::scrollIntoView(background.addTile());
+    testing::gtk::pointerClick(background.addTile());
   }
   EXPECT_EQ(background.rows().size(), 5u);
   EXPECT_FALSE(background.addShown());
   EXPECT_TRUE(background.removeButtons()[0]->get_sensitive());
 
   // Three colours A, B, C.
-  background.removeButtons()[4]->clicked();
-  background.removeButtons()[3]->clicked();
-  testing::runUntilIdle();
+  for (const std::size_t last : {4u, 3u}) {
+    testing::gtk::scrollIntoView(*background.removeButtons()[last]);
+    testing::gtk::pointerClick(*background.removeButtons()[last]);
+    ASSERT_TRUE(testing::runUntil([&] { return background.rows().size() == last; }));
+  }
   ASSERT_EQ(background.rows().size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
     background.rows()[i]->openPicker();
@@ -234,7 +237,7 @@ TEST_F(CustomThemePageTest, LeavingWithChangesAsksFirst) {
   draw("custom-theme-editor-leave-question.png");
   Gtk::Button* cancel = testing::gtk::findButton(overlay, "cancel");
   ASSERT_NE(cancel, nullptr);
-  cancel->clicked();
+  testing::gtk::pointerClick(*cancel);
   testing::runUntilIdle();
   EXPECT_EQ(closed, 2);
   EXPECT_EQ(overlay.dialogCount(), 0u);
@@ -243,7 +246,7 @@ TEST_F(CustomThemePageTest, LeavingWithChangesAsksFirst) {
   testing::runUntilIdle();
   Gtk::Button* discard = testing::gtk::findButton(overlay, "discard");
   ASSERT_NE(discard, nullptr);
-  discard->clicked();
+  testing::gtk::pointerClick(*discard);
   testing::runUntilIdle();
   EXPECT_EQ(closed, 3);
   EXPECT_TRUE(container->read(themePreferencesProvider).customThemes.empty());
