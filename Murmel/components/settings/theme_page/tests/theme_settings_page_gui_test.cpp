@@ -81,7 +81,7 @@ TEST_F(ThemePageTest, CustomThemesAreChosenAndDeletedFromTheirCards) {
   scroll->get_vadjustment()->set_value(scroll->get_vadjustment()->get_upper());
   draw("theme-page-custom-themes.png");
 
-  shown.openSelectionSheet(id);
+  testing::gtk::pointerClick(*shown.customCards().front().second, 3);  // the right button opens its sheet
   testing::runUntilIdle();
   auto* remove = testing::gtk::find<ulo::UloListTile>(overlay, [](Gtk::Widget& w) { return w.get_name() == "delete-theme"; });
   ASSERT_NE(remove, nullptr);
