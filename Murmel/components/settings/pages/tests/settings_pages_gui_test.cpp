@@ -50,7 +50,7 @@ TEST_F(SettingsPagesGuiTest, EveryPageAndDialogInTheLightAndTheDarkTheme) {
 
   router().go("/a/settings/language");
   settle();
-  (void)dynamic_cast<TranslateSettingsPage*>(named("TranslateSettingsPage"))->openLanguageDialog();
+  gtk::pointerClick(dynamic_cast<TranslateSettingsPage*>(named("TranslateSettingsPage"))->languageRow());
   settle();
   ASSERT_NE(named("choice-dialog"), nullptr);
   drawBoth("translate-dialog");
@@ -58,7 +58,7 @@ TEST_F(SettingsPagesGuiTest, EveryPageAndDialogInTheLightAndTheDarkTheme) {
 
   router().go("/a/settings/locale");
   settle();
-  (void)dynamic_cast<LocaleSettingsPage*>(named("LocaleSettingsPage"))->openLanguageDialog();
+  gtk::pointerClick(dynamic_cast<LocaleSettingsPage*>(named("LocaleSettingsPage"))->languageRow());
   settle();
   drawBoth("locale-dialog");
   gtk::pressKey(window, GDK_KEY_Escape);
@@ -109,8 +109,9 @@ TEST_F(SettingsPagesGuiTest, TheAboutPageShowsTheLinksThatAreSetAndTheOtherPlatf
   ulo::ExpansionCard* platforms = page->otherPlatforms();
   ASSERT_NE(platforms, nullptr) << "a stored release shows the other platforms";
   EXPECT_TRUE(platforms->collapsed());
-  platforms->toggle();
+  gtk::pointerClick(*platforms->get_children().front());  // its title row
   settle();
+  EXPECT_FALSE(platforms->collapsed());
   std::vector<std::string> cells;
   gtk::find<Gtk::Widget>(*platforms, [&](Gtk::Widget& w) {
     if (w.get_name().rfind("platform:", 0) == 0) cells.push_back(w.get_name().substr(9));
@@ -159,9 +160,11 @@ TEST_F(SettingsPagesGuiTest, ControlsStoreAtOnce) {
   EXPECT_EQ(prefs->getInt("playM3u8Minutes"), 0);
   gtk::pointerClick(media->switchRow("imageDownload"));  // an information row changes nothing
   EXPECT_TRUE(media->switchRow("imageDownload").toggle().get_active());
-  (void)media->playMode().openDialog();
+  gtk::pointerClick(media->playMode());
   settle();
-  media->playMode().choose(1);
+  const auto modes = gtk::shown<ulo::UloRadioTile>(*app);
+  ASSERT_EQ(modes.size(), 3u);
+  gtk::pointerClick(*modes[1]);
   settle();
   EXPECT_EQ(prefs->getInt("playSource"), 1);
   EXPECT_EQ(media->minutes(), nullptr) << "the fast mode has no minute slider";
@@ -185,7 +188,7 @@ TEST_F(SettingsPagesGuiTest, ControlsStoreAtOnce) {
   gtk::pointerClick(translate->engineRow("deepl"));
   settle();
   EXPECT_EQ(prefs->getString("translate_type"), "deepl");
-  (void)translate->openLanguageDialog();
+  gtk::pointerClick(translate->languageRow());
   settle();
   auto* search = named<Gtk::Entry>("choice-search");
   ASSERT_NE(search, nullptr);
