@@ -216,6 +216,12 @@ TEST_F(SearchScreensTest, TheResultTabsLoadWhenFirstShown) {
     service.clearRequests();
     const std::string query = dark ? "#linux" : "#gtk";
     auto& results = show(dynamic_cast<AllSearchPage*>(build("AllSearchPage", SearchQueryArgs{query})));
+    // A tab is chosen with a click on it.
+    const auto pressTab = [&](const std::string& name) {
+      auto* tab = gtk::find<Gtk::Widget>(results, [&](Gtk::Widget& w) { return w.get_name() == "search-tab-" + name; });
+      ASSERT_NE(tab, nullptr) << name;
+      gtk::pointerClick(*tab);
+    };
     EXPECT_NE(gtk::findLabel(window, "Search  " + query + "  results"), nullptr);
     ASSERT_TRUE(testing::runUntil([&] { return container->read(latestTimelineProvider(query)).data() != nullptr; }));
     testing::runUntilIdle();
@@ -226,12 +232,13 @@ TEST_F(SearchScreensTest, TheResultTabsLoadWhenFirstShown) {
     shoot("search-results-latest" + suffix(dark));
 
     for (const auto& [tab, provider] :
-         {std::pair{SearchTab::photos, &photosTimelineProvider}, std::pair{SearchTab::videos, &videosTimelineProvider}}) {
-      results.select(tab);
+         {std::pair{"Photo", &photosTimelineProvider}, std::pair{"Videos", &videosTimelineProvider}}) {
+      pressTab(tab);
       ASSERT_TRUE(testing::runUntil([&] { return container->read((*provider)(query)).data() != nullptr; }));
     }
     shoot("search-results-videos" + suffix(dark));
-    results.select(SearchTab::people);
+    pressTab("People");
+    EXPECT_EQ(results.selected(), SearchTab::people);
     ASSERT_TRUE(testing::runUntil([&] { return container->read(userSearchProvider).data() != nullptr; }));
     testing::runUntilIdle();
     EXPECT_EQ(products(), (std::vector<std::string>{"Latest", "Photos", "Videos", "People"}));
@@ -240,7 +247,8 @@ TEST_F(SearchScreensTest, TheResultTabsLoadWhenFirstShown) {
     }));
     shoot("search-results-people" + suffix(dark));
     // Back on a tab seen before: no new first request.
-    results.select(SearchTab::latest);
+    pressTab("Latest");
+    EXPECT_EQ(results.selected(), SearchTab::latest);
     testing::runUntilIdle();
     EXPECT_EQ(products().size(), 4u);
   }
