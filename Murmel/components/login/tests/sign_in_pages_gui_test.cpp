@@ -140,7 +140,8 @@ TEST_F(SignInPagesTest, CookieSignInSwitchAndSignOut) {
   gtk::pointerClick(*button(" How To Get Cookies ?"));
   ASSERT_TRUE(waitFor([&] { return byName(window, "cookie-help") != nullptr; }));
   gtk::screenshot(window, "signin-cookie-help");
-  router().rootNavigator().pop();
+  ASSERT_NE(byName(window, "cookie-help-close"), nullptr);
+  gtk::pointerClick(*byName(window, "cookie-help-close"));
   ASSERT_TRUE(waitFor([&] { return byName(window, "cookie-help") == nullptr; }));
 
   // Nine characters are refused before anything is sent.
@@ -251,7 +252,7 @@ TEST_F(SignInPagesTest, PolishControlsSitOnTheirOwnSurface) {
   EXPECT_LE(cx + close->get_allocated_width(), card->get_allocated_width());
   EXPECT_LE(cy + close->get_allocated_height(), card->get_allocated_height());
   pictures("cookie-help");
-  router().rootNavigator().pop();
+  gtk::pointerClick(*close);
   ASSERT_TRUE(waitFor([&] { return byName(window, "cookie-help") == nullptr; }));
 
   // A failed sign-in's notice does not follow the user to the page after sign-out.
@@ -272,13 +273,15 @@ TEST_F(SignInPagesTest, ClosingTheSignInWindowLetsThePageStartAgain) {
   // Whether a web view can open is asked once the page has been drawn (the question loads WebKit).
   ASSERT_TRUE(waitFor([&] { return page->webviewAvailable().has_value(); }));
   EXPECT_EQ(page->webviewAvailable(), std::optional<bool>(true));
-  page->startLogin();
+  auto* start = gtk::find<LoginButton>(*page, [](LoginButton&) { return true; });
+  ASSERT_NE(start, nullptr);
+  gtk::pointerClick(start->button());
   EXPECT_TRUE(page->started());
   ASSERT_TRUE(waitFor([&] { return webview->last != nullptr; }));
   EXPECT_EQ(webview->last->launched, std::vector<std::string>{service.url() + "/login"});
   webview->last->closeByUser();
   ASSERT_TRUE(waitFor([&] { return !page->started(); }));
-  page->startLogin();
+  gtk::pointerClick(start->button());
   ASSERT_TRUE(waitFor([&] { return webview->created.size() == 2; }));
   // With the session's cookies on the page the next check signs in and goes home.
   webview->last->cookies = {{"ct0", "c0ffee01", "127.0.0.1"},
