@@ -277,6 +277,7 @@ TEST_F(SettingsPagesGuiTest, AChangedSettingShowsOnCardsAlreadyOnScreen) {
   settle();
   EXPECT_GT(lookOf(*cards().front()).textSize, before.textSize) << "text size";
 
+  // Not pointer clicks: the pages sit in the hidden branch while the cards stay on screen.
   display->absoluteTime().activate();
   settle();
   EXPECT_NE(lookOf(*cards().front()).time, before.time) << "absolute time";
