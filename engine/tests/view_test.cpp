@@ -154,7 +154,7 @@ TEST_F(ViewTest, TabReachesTheApplicationsControls) {
 TEST_F(ViewTest, ExceptionsEscapingSignalHandlersReachTheCrashHook) {
   Gtk::Button button;
   button.signal_clicked().connect([] { throw std::logic_error("handler failed"); });
-  button.clicked();
+  button.clicked();  // not a pointer click: what is tested is the handler's exception, on a button never shown
   EXPECT_EQ(crashes_, (std::vector<std::string>{"handler failed"}));
 }
 

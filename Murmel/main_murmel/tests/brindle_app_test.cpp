@@ -23,6 +23,7 @@
 #include "murmel/l10n/s.h"
 #include "murmel/settings/locale_preferences.h"
 #include "murmel/startup/app_globals.h"
+#include "murmel/testing/gtk_test.h"
 #include "murmel/testing/main_loop.h"
 #include "murmel/testing/temp_dir.h"
 #include "murmel/test_support/fake_platform.h"
@@ -146,19 +147,20 @@ TEST_F(BrindleAppTest, SwitchingBranchesKeepsEachBranchsOwnStack) {
   EXPECT_EQ(shownScreen(0), "(a page of its own)") << "the user page, no longer a page naming its screen";
 
   ASSERT_NE(railButton(1), nullptr);
-  railButton(1)->clicked();
+  testing::gtk::pointerClick(*railButton(1));
   settle();
   EXPECT_EQ(router().location(), "/mysearch");
   EXPECT_EQ(shownScreen(1), "(a page of its own)") << "the search page, no longer a page naming its screen";
   EXPECT_TRUE(testing::xvfb::screenshot("core-nav-search-branch").has_value());
 
-  railButton(0)->clicked();
+  ASSERT_NE(railButton(0), nullptr);
+  testing::gtk::pointerClick(*railButton(0));
   settle();
   EXPECT_EQ(router().location(), "/a/user/bob");
   EXPECT_EQ(home->widgetFor(*home->visibleRoute()), userPage) << "the branch came back with its own page";
   EXPECT_EQ(router().branchPages(0).size(), 2u);
 
-  railButton(0)->clicked();  // the branch already shown: back to its first page
+  testing::gtk::pointerClick(*railButton(0));  // the branch already shown: back to its first page
   settle();
   EXPECT_EQ(router().location(), "/a");
   EXPECT_EQ(router().branchPages(1).size(), 1u) << "the other branch kept its page";

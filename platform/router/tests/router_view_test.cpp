@@ -8,6 +8,7 @@
 #include <string>
 
 #include "murmel/router/router_view.h"
+#include "murmel/testing/gtk_test.h"
 #include "murmel/testing/main_loop.h"
 
 namespace murmel::router {
@@ -224,7 +225,7 @@ TEST_F(RouterViewTest, APageClosedByItsOwnButtonIsDeletedAfterTheClick) {
     ASSERT_NE(button, nullptr);
     const int before = destroyed;
     survivedItsClose = false;
-    button->clicked();
+    testing::gtk::pointerClick(*button);
     EXPECT_TRUE(survivedItsClose) << "the page was deleted inside its own button's handler";
     testing::runUntilIdle();
     EXPECT_EQ(destroyed, before + 1) << "the page that left is deleted once the click is handled";

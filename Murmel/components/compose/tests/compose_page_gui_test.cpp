@@ -193,7 +193,7 @@ TEST_F(ComposePageTest, ATweetWithTwoGeneratedPicturesIsPosted) {
   EXPECT_FALSE(p.postButton().get_sensitive()) << "nothing to post yet";
   EXPECT_EQ(p.textField().hint(), "What's happening?");
   p.textField().setText("Morning light over the harbour and the meadow #murmel @ada");
-  p.pictureButton().clicked();
+  gtk::pointerClick(p.pictureButton());
   ASSERT_TRUE(testing::runUntil([&] { return p.media() != nullptr && p.media()->ready(); }));
   EXPECT_EQ(p.scope().read(composeProvider).media->size(), 2u);
   EXPECT_EQ(p.counter().get_text(), "58 / 280");
@@ -204,7 +204,7 @@ TEST_F(ComposePageTest, ATweetWithTwoGeneratedPicturesIsPosted) {
   service.on("POST", kCreate,
              Reply::json(boost::json::serialize(boost::json::object{
                  {"data", {{"create_tweet", {{"tweet_results", {{"result", data_test::tweetJson("9001", "posted")}}}}}}}})));
-  p.postButton().clicked();
+  gtk::pointerClick(p.postButton());
   ASSERT_NE(dialog(), nullptr);
   ASSERT_TRUE(postEnded());
   EXPECT_EQ(dialog()->shownMessage(), "Tweet sent successfully!");
@@ -222,7 +222,7 @@ TEST_F(ComposePageTest, ATweetWithTwoGeneratedPicturesIsPosted) {
   EXPECT_EQ(std::string(variables.at("tweet_text").as_string()),
             "Morning light over the harbour and the meadow #murmel @ada");
 
-  dialog()->okButton().clicked();
+  gtk::pointerClick(dialog()->okButton());
   settle();
   EXPECT_EQ(overlay.dialogCount(), 0u);
   EXPECT_EQ(closed, 1) << "the page goes after a post";
@@ -232,7 +232,7 @@ TEST_F(ComposePageTest, ATweetWithTwoGeneratedPicturesIsPosted) {
   // The next post's dialog never shows the last one's outcome, not even for a frame.
   p.textField().setText("and one more");
   service.on("POST", kCreate, Reply::errors(187, "Status is a duplicate.", 403));
-  p.postButton().clicked();
+  gtk::pointerClick(p.postButton());
   ASSERT_NE(dialog(), nullptr);
   EXPECT_EQ(dialog()->shownMessage(), "Posting...");
   EXPECT_FALSE(dialog()->okButton().get_sensitive());
@@ -242,12 +242,12 @@ TEST_F(ComposePageTest, ATweetWithTwoGeneratedPicturesIsPosted) {
 TEST_F(ComposePageTest, ARefusedPostKeepsTheDraftAndNeverGoesTwice) {
   ComposePage& p = open();
   p.textField().setText("Status is a duplicate");
-  p.pictureButton().clicked();
+  gtk::pointerClick(p.pictureButton());
   ASSERT_TRUE(testing::runUntil([&] { return p.media() != nullptr && p.media()->ready(); }));
   scriptUploads();
   service.on("POST", kCreate, Reply::errors(187, "Status is a duplicate.", 403));
-  p.postButton().clicked();
-  p.postButton().clicked();  // a second press while the dialog is up starts nothing
+  gtk::pointerClick(p.postButton());
+  gtk::pointerClick(p.postButton());  // a second press while the dialog is up starts nothing
   ASSERT_TRUE(postEnded());
   EXPECT_EQ(dialog()->shownMessage(), "error sending tweet");
   EXPECT_NE(gtk::findLabel(*dialog(), "error while tweeting"), nullptr);
@@ -267,7 +267,7 @@ TEST_F(ComposePageTest, TheDarkThemeAndAReplyWithItsContext) {
   useDark();
   ComposePage& p = open();
   p.textField().setText("Morning light over the harbour and the meadow #murmel @ada");
-  p.pictureButton().clicked();
+  gtk::pointerClick(p.pictureButton());
   ASSERT_TRUE(testing::runUntil([&] { return p.media() != nullptr && p.media()->ready(); }));
   shoot("compose-page-dark.png");
 
@@ -299,7 +299,7 @@ TEST_F(ComposePageTest, TextFieldCounterAndPostButton) {
   p.scope().read(composeProvider.notifier()).addFiles({PickedFile::of(first.string())});
   testing::runUntilIdle();
   EXPECT_TRUE(p.postButton().get_sensitive()) << "one picture is enough";
-  p.media()->removeButton().clicked();
+  gtk::pointerClick(p.media()->removeButton());
   testing::runUntilIdle();
   EXPECT_FALSE(p.postButton().get_sensitive());
   EXPECT_EQ(p.media(), nullptr);
@@ -380,8 +380,13 @@ TEST_F(ComposePageTest, ARepliesFromTweetsOpenTheirOwnFreshComposePages) {
   ASSERT_NE(appBar, nullptr);
   auto* back = gtk::find<Gtk::Button>(*appBar, [](Gtk::Button&) { return true; });
   ASSERT_NE(back, nullptr) << "a reply or a quote always has a way back";
-  back->clicked();
+  Gtk::Window shown;
+  shown.set_default_size(900, 860);
+  shown.add(*quote);
+  shown.show_all();
+  gtk::pointerClick(*back);
   testing::runUntilIdle();
+  shown.remove();
   EXPECT_EQ(router->shell()->currentIndex(), 0);
   const auto composeStack = router->branchPages(2);
   ASSERT_EQ(composeStack.size(), 1u);
@@ -407,11 +412,11 @@ TEST_F(ComposePageTest, APastedPictureIsAttached) {
 TEST_F(ComposePageTest, TheDialogShowsEachUploadWithItsProgress) {
   ComposePage& p = open();
   p.textField().setText("Two pictures");
-  p.pictureButton().clicked();
+  gtk::pointerClick(p.pictureButton());
   ASSERT_TRUE(testing::runUntil([&] { return p.media() != nullptr && p.media()->ready(); }));
   service.enqueue("POST", kUpload, Reply::json(uploaded("7001")));
   service.enqueue("POST", kUpload, Reply::held(Reply::empty(204)));
-  p.postButton().clicked();
+  gtk::pointerClick(p.postButton());
   ASSERT_TRUE(testing::runUntil([&] { return service.heldCount() == 1; }));
   settle();
   ASSERT_NE(dialog(), nullptr);
@@ -425,7 +430,7 @@ TEST_F(ComposePageTest, TheDialogShowsEachUploadWithItsProgress) {
   service.releaseHeld();
   ASSERT_TRUE(postEnded());
   EXPECT_EQ(dialog()->shownMessage(), "Error uploading");
-  dialog()->okButton().clicked();
+  gtk::pointerClick(dialog()->okButton());
   settle();
   EXPECT_TRUE(sent(kCreate).empty());
   EXPECT_EQ(p.scope().read(composeProvider).media->size(), 2u);

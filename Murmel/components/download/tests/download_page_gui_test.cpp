@@ -214,7 +214,7 @@ TEST_F(DownloadPageGui, ASwipeTowardsTheStartAsksBeforeDeleting) {
   ASSERT_TRUE(waitFor([&] { return host->dialogCount() == 1u; }));
   EXPECT_TRUE(swipe.swipedOut());
   ASSERT_NE(buttonNamed(*host, "Cancel"), nullptr);
-  buttonNamed(*host, "Cancel")->clicked();
+  pointerClick(*buttonNamed(*host, "Cancel"));
   ASSERT_TRUE(waitFor([&] { return host->dialogCount() == 0u && swipe.offset() == 0; }));
   murmel::testing::runUntilIdle();
   EXPECT_FALSE(swipe.swipedOut());
@@ -226,7 +226,8 @@ TEST_F(DownloadPageGui, ASwipeTowardsTheStartAsksBeforeDeleting) {
   swipe.dragEnd();
   ASSERT_TRUE(waitFor([&] { return host->dialogCount() == 1u; }));
   const fs::path file = a->target();
-  buttonNamed(*host, "Delete")->clicked();
+  ASSERT_NE(buttonNamed(*host, "Delete"), nullptr);
+  pointerClick(*buttonNamed(*host, "Delete"));
   ASSERT_TRUE(waitFor([&] { return downloadPage.itemCount() == 1; }));
   EXPECT_FALSE(stored("a.mp4"));
   EXPECT_FALSE(fs::exists(file));
@@ -295,7 +296,8 @@ TEST_F(DownloadPageGui, DeleteKeyAndTheContextMenuAskToo) {
   b->card().grab_focus();
   pressKey(window, GDK_KEY_Delete);
   ASSERT_TRUE(waitFor([&] { return host->dialogCount() == 1u; }));
-  buttonNamed(*host, "Cancel")->clicked();
+  ASSERT_NE(buttonNamed(*host, "Cancel"), nullptr);
+  pointerClick(*buttonNamed(*host, "Cancel"));
   ASSERT_TRUE(waitFor([&] { return host->dialogCount() == 0u; }));
   EXPECT_TRUE(stored("b.mp4"));
 
@@ -305,9 +307,10 @@ TEST_F(DownloadPageGui, DeleteKeyAndTheContextMenuAskToo) {
   ASSERT_NE(menu, nullptr) << "no menu opened";
   auto* entry = find<ulo::UloListTile>(*menu, [](ulo::UloListTile& tile) { return findLabel(tile, "Delete") != nullptr; });
   ASSERT_NE(entry, nullptr);
-  entry->activate();
+  pointerClick(*entry);
   ASSERT_TRUE(waitFor([&] { return host->dialogCount() == 1u; }));
-  buttonNamed(*host, "Delete")->clicked();
+  ASSERT_NE(buttonNamed(*host, "Delete"), nullptr);
+  pointerClick(*buttonNamed(*host, "Delete"));
   ASSERT_TRUE(waitFor([&] { return downloadPage.itemCount() == 1; }));
   EXPECT_FALSE(stored("b.mp4"));
   EXPECT_TRUE(stored("a.mp4"));
@@ -348,7 +351,7 @@ TEST_F(DownloadPageGui, ASaveCopiesOnTheWorkersWhileTheWindowGoesOn) {
 
   downloadPage.item("long.mp4")->act();
   ASSERT_TRUE(waitFor([&] { return buttonNamed(*host, "Save") != nullptr; }));
-  buttonNamed(*host, "Save")->clicked();
+  pointerClick(*buttonNamed(*host, "Save"));
   bool turned = false;
   Glib::signal_idle().connect_once([&turned] { turned = true; });
   murmel::testing::runUntilIdle();

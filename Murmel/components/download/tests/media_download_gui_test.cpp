@@ -92,7 +92,7 @@ class MediaDownloadGui : public ::testing::Test {
     Gtk::Button* row = find<Gtk::Button>(*host, [](Gtk::Button& b) { return findLabel(b, "Download") != nullptr; });
     EXPECT_NE(row, nullptr);
     if (row == nullptr) return {};
-    row->clicked();
+    pointerClick(*row);
     std::vector<std::string> shown;
     // Over when it printed its end, or said something after "Start downloading" (queued, failed).
     EXPECT_TRUE(murmel::testing::runUntil([&] {

@@ -63,6 +63,7 @@ TimelineFilterCard::TimelineFilterCard(const ulo::ThemeData& theme, const timeli
   more->set_tooltip_text("filter actions");
   more->set_valign(Gtk::ALIGN_CENTER);
   row->pack_end(*more, Gtk::PACK_SHRINK);
+  more_ = more;
   add(*row);
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
   // A long press opens the actions, as on touch screens; the release that ends it is no tap.
@@ -75,6 +76,9 @@ TimelineFilterCard::TimelineFilterCard(const ulo::ThemeData& theme, const timeli
 }
 
 bool TimelineFilterCard::on_button_release_event(GdkEventButton* event) {
+  // The actions button acts on its own: its release, which comes on to the card, is no tap.
+  GtkWidget* target = gtk_get_event_widget(reinterpret_cast<GdkEvent*>(event));
+  if (target != nullptr && (target == more_->gobj() || gtk_widget_is_ancestor(target, more_->gobj()))) return false;
   if (event->button == 1) {
     if (std::exchange(longPressed_, false)) return true;
     onTap_();

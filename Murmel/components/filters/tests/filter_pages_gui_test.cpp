@@ -103,6 +103,12 @@ class FilterPagesTest : public HomeOverCapture {
   Gtk::Widget* named(const std::string& name) {
     return gtk::find<Gtk::Widget>(*host, [&](Gtk::Widget& w) { return w.get_name() == name && w.get_mapped(); });
   }
+  // Clicks the shown widget named `name` with the pointer.
+  void press(const std::string& name) {
+    Gtk::Widget* widget = named(name);
+    ASSERT_NE(widget, nullptr) << name;
+    gtk::pointerClick(*widget);
+  }
   void shoot(const std::string& name, bool dark) {
     testing::runUntilIdle();
     gtk::waitForPaint(window);
@@ -152,15 +158,24 @@ TEST_F(FilterPagesTest, SelectionPageWithSeveralFiltersAndABrokenOne) {
     shoot("selection", dark);
 
     // A filter's sheet duplicates it; the copy is used nowhere.
-    page.openFilterSheet(made[2]);
+    auto* cats = named("filter-card-Cats and dogs");
+    ASSERT_NE(cats, nullptr);
+    auto* actions = gtk::find<Gtk::Button>(*cats, [](Gtk::Button& b) { return b.get_tooltip_text() == "filter actions"; });
+    ASSERT_NE(actions, nullptr);
+    gtk::pointerClick(*actions);
     ASSERT_TRUE(testing::runUntil([&] { return named("sheet-duplicate") != nullptr; }));
+    testing::runUntilIdle();
+    // The button opened the sheet alone: the card under it chose nothing and the page stays.
+    EXPECT_NE(shown<TimelineFilterSelection>(), nullptr);
+    EXPECT_EQ(timeline::homeFilterOf(scope->read(timeline::timelineFilterProvider)), made[1]);
     if (!dark) shoot("sheet", dark);
-    static_cast<Gtk::Button*>(named("sheet-duplicate"))->clicked();
+    press("sheet-duplicate");
     ASSERT_TRUE(testing::runUntil([&] { return named("sheet-duplicate") == nullptr; }));
     EXPECT_EQ(scope->read(timeline::timelineFilterProvider).timelineFilters.size(), 4U);
 
-    // The broken one can be deleted; the others stay.
-    static_cast<Gtk::Button*>(named("delete-broken-filter"))->clicked();
+    // The broken one can be deleted; the others stay (its button is the one of the list rebuilt for the copy).
+    testing::runUntilIdle();
+    press("delete-broken-filter");
     EXPECT_TRUE(testing::runUntil([&] { return named("broken-filter") == nullptr; }));
     EXPECT_EQ(scope->read(timeline::timelineFilterProvider).timelineFilters.size(), 4U);
   }
@@ -179,9 +194,9 @@ TEST_F(FilterPagesTest, CreationMidEditAsksBeforeLeavingAndSavesForTheTimeline) 
   for (bool dark : {false, true}) {
     open(dark);
     (void)router->pushNamed("home_timeline_filter");
-    auto& selection = waitFor<TimelineFilterSelection>();
+    (void)waitFor<TimelineFilterSelection>();
     ASSERT_NE(named("add-new-filter"), nullptr) << "no filters yet: only the add button";
-    selection.addNewFilter();
+    press("add-new-filter");
     auto& editor = waitFor<TimelineFilterCreation>();
     EXPECT_EQ(editor.nameField().get_text(), "New filter");
     EXPECT_TRUE(editor.saveButton().get_sensitive());
@@ -203,7 +218,7 @@ TEST_F(FilterPagesTest, CreationMidEditAsksBeforeLeavingAndSavesForTheTimeline) 
     editor.leave();
     ASSERT_TRUE(testing::runUntil([&] { return named("discard-question") != nullptr; }));
     shoot("creation-discard", dark);
-    static_cast<Gtk::Button*>(named("discard-cancel"))->clicked();
+    press("discard-cancel");
     EXPECT_TRUE(testing::runUntil([&] { return named("discard-question") == nullptr; }));
     EXPECT_EQ(shown<TimelineFilterCreation>(), &editor) << "cancel keeps the page and its edits";
     EXPECT_EQ(editor.editor().state().excludes.phrases, std::vector<std::string>{"trump"});
@@ -212,13 +227,13 @@ TEST_F(FilterPagesTest, CreationMidEditAsksBeforeLeavingAndSavesForTheTimeline) 
       // Discarding leaves the store as it was.
       editor.leave();
       ASSERT_TRUE(testing::runUntil([&] { return named("discard-confirm") != nullptr; }));
-      static_cast<Gtk::Button*>(named("discard-confirm"))->clicked();
+      press("discard-confirm");
       EXPECT_TRUE(testing::runUntil([&] { return shown<TimelineFilterCreation>() == nullptr; }));
       EXPECT_TRUE(scope->read(timeline::timelineFilterProvider).timelineFilters.empty());
       continue;
     }
     // Saving adds the filter and chooses it for the timeline the page was opened for.
-    editor.save();
+    gtk::pointerClick(editor.saveButton());
     EXPECT_TRUE(testing::runUntil([&] { return shown<TimelineFilterCreation>() == nullptr; }));
     const auto& state = scope->read(timeline::timelineFilterProvider);
     ASSERT_EQ(state.timelineFilters.size(), 1U);
@@ -231,10 +246,10 @@ TEST_F(FilterPagesTest, BlockListsWithTheBuiltInListOn) {
   for (bool dark : {false, true}) {
     open(dark);
     (void)router->pushNamed("black_list_show", {{"userId", "1500000000000000042"}});
-    auto& page = waitFor<BlackListShowPage>();
+    (void)waitFor<BlackListShowPage>();
     ASSERT_TRUE(testing::runUntil([&] { return named("block-list-switch") != nullptr; }));
     // The shipped members file is empty: switching on imports nobody and opens the list.
-    page.setBuiltInSwitch(true);
+    press("block-list-switch");
     ASSERT_TRUE(testing::runUntil([&] {
       auto* toggle = static_cast<Gtk::Switch*>(named("block-list-switch"));
       return toggle != nullptr && toggle->get_active();
@@ -242,7 +257,7 @@ TEST_F(FilterPagesTest, BlockListsWithTheBuiltInListOn) {
     EXPECT_NE(named("block-list-own"), nullptr);
     EXPECT_TRUE(testing::runUntil([&] { return !host->loadingText(); })) << "the overlays close";
     shoot("block-lists", dark);
-    page.setBuiltInSwitch(false);
+    press("block-list-switch");
     ASSERT_TRUE(testing::runUntil([&] {
       auto* toggle = static_cast<Gtk::Switch*>(named("block-list-switch"));
       return toggle != nullptr && !toggle->get_active();
@@ -267,7 +282,7 @@ TEST_F(FilterPagesTest, MuteKeywordsWithAPresetDialog) {
     page.showPreset(muteListItems().at(2));
     ASSERT_TRUE(testing::runUntil([&] { return named("preset-dialog") != nullptr; }));
     shoot("mute-keywords", dark);
-    static_cast<Gtk::Button*>(named("preset-ok"))->clicked();
+    press("preset-ok");
     EXPECT_TRUE(testing::runUntil([&] { return named("preset-dialog") == nullptr; }));
   }
 }
@@ -286,13 +301,13 @@ TEST_F(FilterPagesTest, AFilterChosenFromTheTopActionChangesTheTimeline) {
 
   auto* button = static_cast<Gtk::Button*>(named("timeline-filter-button"));
   ASSERT_NE(button, nullptr);
-  button->clicked();
+  gtk::pointerClick(*button);
   auto& page = waitFor<TimelineFilterSelection>();
   testing::runUntilIdle();
   auto* card = gtk::find<TimelineFilterCard>(
       page, [](TimelineFilterCard& c) { return c.entry().timelineFilter.name == "Quiet home"; });
   ASSERT_NE(card, nullptr);
-  card->tap();
+  gtk::pointerClick(*card);
   EXPECT_TRUE(testing::runUntil([&] { return shown<TimelineFilterSelection>() == nullptr; })) << "choosing closes";
   EXPECT_EQ(timeline::homeFilterOf(scope->read(timeline::timelineFilterProvider)), quiet);
   ASSERT_TRUE(testing::runUntil([&] {

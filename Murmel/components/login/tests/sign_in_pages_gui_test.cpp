@@ -128,26 +128,27 @@ TEST_F(SignInPagesTest, CookieSignInSwitchAndSignOut) {
   });
   EXPECT_EQ(drawn, 2);
   ASSERT_EQ(button("Twitter Cookies Login"), nullptr);
-  cookieIcon->clicked();
+  gtk::pointerClick(*cookieIcon);
   testing::runUntilIdle();
   ASSERT_NE(button("Twitter Cookies Login"), nullptr);
   gtk::screenshot(window, "signin-desktop-login-cookie-entry");
-  button("Twitter Cookies Login")->clicked();
+  gtk::pointerClick(*button("Twitter Cookies Login"));
   ASSERT_TRUE(waitFor([&] { return router().location() == "/a/login_cookies?transition=fade"; }));
   testing::runUntilIdle();
   pictures("cookie-page");
 
-  button(" How To Get Cookies ?")->clicked();
+  gtk::pointerClick(*button(" How To Get Cookies ?"));
   ASSERT_TRUE(waitFor([&] { return byName(window, "cookie-help") != nullptr; }));
   gtk::screenshot(window, "signin-cookie-help");
-  router().rootNavigator().pop();
+  ASSERT_NE(byName(window, "cookie-help-close"), nullptr);
+  gtk::pointerClick(*byName(window, "cookie-help-close"));
   ASSERT_TRUE(waitFor([&] { return byName(window, "cookie-help") == nullptr; }));
 
   // Nine characters are refused before anything is sent.
   auto* field = gtk::find<CustomTextField>(window, [](CustomTextField&) { return true; });
   ASSERT_NE(field, nullptr);
   field->setText("auth_toke");
-  button(S().loginWithTwitter())->clicked();
+  gtk::pointerClick(*button(S().loginWithTwitter()));
   ASSERT_TRUE(waitFor([&] { return app->overlay().currentMessageBar() != nullptr; }));
   EXPECT_EQ(app->overlay().currentMessageBar()->bar().text, "invalid Value");
   gtk::screenshot(window, "signin-cookie-invalid-value");
@@ -157,11 +158,11 @@ TEST_F(SignInPagesTest, CookieSignInSwitchAndSignOut) {
   // The service refuses the session: the retry question, then "logout" ends signed out.
   service.enqueue("GET", "/home", Reply::code(401));
   field->setText(kAnnCookie);
-  button(S().loginWithTwitter())->clicked();
+  gtk::pointerClick(*button(S().loginWithTwitter()));
   ASSERT_TRUE(waitFor([&] { return app->overlay().dialogCount() == 1; }));
   testing::runUntilIdle();
   pictures("retry-dialog");
-  button("logout")->clicked();
+  gtk::pointerClick(*button("logout"));
   ASSERT_TRUE(waitFor([&] { return app->overlay().toastText() == std::optional<std::string>("Login error, Please try again "); }));
   // One notice at a time: the failure's bar waits behind the toast and shows when it has gone.
   EXPECT_EQ(app->overlay().currentMessageBar(), nullptr);
@@ -170,7 +171,7 @@ TEST_F(SignInPagesTest, CookieSignInSwitchAndSignOut) {
   gtk::screenshot(window, "signin-cookie-login-failed");
 
   // Now it signs in and opens home.
-  button(S().loginWithTwitter())->clicked();
+  gtk::pointerClick(*button(S().loginWithTwitter()));
   ASSERT_TRUE(waitFor([&] { return router().location() == "/a?transition=fade"; }));
   ASSERT_TRUE(authState().isAuthenticated());
   EXPECT_EQ(authState().user()->screenName, "murmel_user");
@@ -186,13 +187,13 @@ TEST_F(SignInPagesTest, CookieSignInSwitchAndSignOut) {
   pictures("switch-dialog");
   auto* bobRow = byName(window, "account-1500000000000000002");
   ASSERT_NE(bobRow, nullptr);
-  gtk::releaseAt(*bobRow, 0, 0);
+  gtk::pointerClick(*bobRow);
   ASSERT_TRUE(waitFor([&] { return app->overlay().dialogCount() == 2; }));
   testing::runUntilIdle();
   gtk::screenshot(window, "signin-switch-confirm");
   service.clearRequests();
   service.on("GET", "/home", Reply::html(bobsHomePage()));
-  button(S().confirm())->clicked();
+  gtk::pointerClick(*button(S().confirm()));
   EXPECT_EQ(app->overlay().dialogCount(), 0u);
   ASSERT_TRUE(waitFor([&] { return authState().isAuthenticated() && authState().user()->screenName == "bob_builds"; }));
   // The service saw Bob's cookies, and nothing of Ann's after the switch.
@@ -235,7 +236,7 @@ TEST_F(SignInPagesTest, PolishControlsSitOnTheirOwnSurface) {
   router().goNamed("login_cookies", {}, {{"transition", "fade"}});
   ASSERT_TRUE(waitFor([&] { return router().location() == "/a/login_cookies?transition=fade"; }));
   testing::runUntilIdle();
-  button(" How To Get Cookies ?")->clicked();
+  gtk::pointerClick(*button(" How To Get Cookies ?"));
   ASSERT_TRUE(waitFor([&] { return byName(window, "cookie-help-close") != nullptr; }));
   gtk::waitForPaint(window);
   Gtk::Widget* close = byName(window, "cookie-help-close");
@@ -251,7 +252,7 @@ TEST_F(SignInPagesTest, PolishControlsSitOnTheirOwnSurface) {
   EXPECT_LE(cx + close->get_allocated_width(), card->get_allocated_width());
   EXPECT_LE(cy + close->get_allocated_height(), card->get_allocated_height());
   pictures("cookie-help");
-  router().rootNavigator().pop();
+  gtk::pointerClick(*close);
   ASSERT_TRUE(waitFor([&] { return byName(window, "cookie-help") == nullptr; }));
 
   // A failed sign-in's notice does not follow the user to the page after sign-out.
@@ -272,13 +273,15 @@ TEST_F(SignInPagesTest, ClosingTheSignInWindowLetsThePageStartAgain) {
   // Whether a web view can open is asked once the page has been drawn (the question loads WebKit).
   ASSERT_TRUE(waitFor([&] { return page->webviewAvailable().has_value(); }));
   EXPECT_EQ(page->webviewAvailable(), std::optional<bool>(true));
-  page->startLogin();
+  auto* start = gtk::find<LoginButton>(*page, [](LoginButton&) { return true; });
+  ASSERT_NE(start, nullptr);
+  gtk::pointerClick(start->button());
   EXPECT_TRUE(page->started());
   ASSERT_TRUE(waitFor([&] { return webview->last != nullptr; }));
   EXPECT_EQ(webview->last->launched, std::vector<std::string>{service.url() + "/login"});
   webview->last->closeByUser();
   ASSERT_TRUE(waitFor([&] { return !page->started(); }));
-  page->startLogin();
+  gtk::pointerClick(start->button());
   ASSERT_TRUE(waitFor([&] { return webview->created.size() == 2; }));
   // With the session's cookies on the page the next check signs in and goes home.
   webview->last->cookies = {{"ct0", "c0ffee01", "127.0.0.1"},

@@ -369,7 +369,7 @@ TEST_F(MediaPlaybackGui, EveryRowOfTheMediaSheetActsAndClosesIt) {
     ASSERT_EQ(host->dialogCount(), 1u);
     Gtk::Button* row = buttonNamed(*host, c.row);
     ASSERT_NE(row, nullptr);
-    row->clicked();
+    pointerClick(*row);
     murmel::testing::runUntilIdle();
     EXPECT_EQ(done, c.expected);
     EXPECT_EQ(host->dialogCount(), 0u) << "the row closes the sheet";

@@ -168,7 +168,7 @@ TEST_F(SearchScreensTest, TheSearchPageListsTheTrendsAndOpensTheirResults) {
     return t.titleLabel() != nullptr && t.titleLabel()->get_text().find("Kevin Keegan") != std::string::npos;
   });
   ASSERT_NE(trend, nullptr);
-  trend->activate();
+  gtk::pointerClick(*trend);
   testing::runUntilIdle();
   EXPECT_EQ(std::any_cast<const SearchQueryArgs&>(router->currentPage()->arguments).query,
             "Football Legend Kevin Keegan Dies at 75 After Cancer Battle");
@@ -188,7 +188,7 @@ TEST_F(SearchScreensTest, TrendsTheServiceRefusesShowItsWordsAndARetry) {
       shoot("search-trends-error-light.png");
       auto* retry = gtk::findButton(search.trends(), "retry");
       ASSERT_NE(retry, nullptr);
-      retry->clicked();  // the next answer holds no trend at all
+      gtk::pointerClick(*retry);  // the next answer holds no trend at all
     }
     ASSERT_TRUE(testing::runUntil([&] { return gtk::findLabel(window, dark ? "Spain Wins 2026 World Cup with Extra-Time Goal Over Argentina" : "no trends") != nullptr; }));
   }
@@ -216,6 +216,12 @@ TEST_F(SearchScreensTest, TheResultTabsLoadWhenFirstShown) {
     service.clearRequests();
     const std::string query = dark ? "#linux" : "#gtk";
     auto& results = show(dynamic_cast<AllSearchPage*>(build("AllSearchPage", SearchQueryArgs{query})));
+    // A tab is chosen with a click on it.
+    const auto pressTab = [&](const std::string& name) {
+      auto* tab = gtk::find<Gtk::Widget>(results, [&](Gtk::Widget& w) { return w.get_name() == "search-tab-" + name; });
+      ASSERT_NE(tab, nullptr) << name;
+      gtk::pointerClick(*tab);
+    };
     EXPECT_NE(gtk::findLabel(window, "Search  " + query + "  results"), nullptr);
     ASSERT_TRUE(testing::runUntil([&] { return container->read(latestTimelineProvider(query)).data() != nullptr; }));
     testing::runUntilIdle();
@@ -226,12 +232,13 @@ TEST_F(SearchScreensTest, TheResultTabsLoadWhenFirstShown) {
     shoot("search-results-latest" + suffix(dark));
 
     for (const auto& [tab, provider] :
-         {std::pair{SearchTab::photos, &photosTimelineProvider}, std::pair{SearchTab::videos, &videosTimelineProvider}}) {
-      results.select(tab);
+         {std::pair{"Photo", &photosTimelineProvider}, std::pair{"Videos", &videosTimelineProvider}}) {
+      pressTab(tab);
       ASSERT_TRUE(testing::runUntil([&] { return container->read((*provider)(query)).data() != nullptr; }));
     }
     shoot("search-results-videos" + suffix(dark));
-    results.select(SearchTab::people);
+    pressTab("People");
+    EXPECT_EQ(results.selected(), SearchTab::people);
     ASSERT_TRUE(testing::runUntil([&] { return container->read(userSearchProvider).data() != nullptr; }));
     testing::runUntilIdle();
     EXPECT_EQ(products(), (std::vector<std::string>{"Latest", "Photos", "Videos", "People"}));
@@ -240,7 +247,8 @@ TEST_F(SearchScreensTest, TheResultTabsLoadWhenFirstShown) {
     }));
     shoot("search-results-people" + suffix(dark));
     // Back on a tab seen before: no new first request.
-    results.select(SearchTab::latest);
+    pressTab("Latest");
+    EXPECT_EQ(results.selected(), SearchTab::latest);
     testing::runUntilIdle();
     EXPECT_EQ(products().size(), 4u);
   }
@@ -280,7 +288,7 @@ TEST_F(SearchScreensTest, TheFilterPageFilledInAndAppliedSearchesWithItsQuery) {
     auto* advanced = gtk::findButton(window, "advanced query");
     ASSERT_NE(advanced, nullptr) << "a page without a query offers the filter";
     EXPECT_TRUE(products().empty());
-    advanced->clicked();
+    gtk::pointerClick(*advanced);
     testing::runUntilIdle();
     ASSERT_EQ(router->currentPage()->screen, "TweetSearchFilter");
     auto* filterPage = dynamic_cast<TweetSearchFilterPage*>(build("TweetSearchFilter", router->currentPage()->arguments));
@@ -296,14 +304,16 @@ TEST_F(SearchScreensTest, TheFilterPageFilledInAndAppliedSearchesWithItsQuery) {
     // Pictures alone are no query: the hint shows and the search stays off.
     auto* images = gtk::find<ulo::FilterSwitchTile>(dialog, [](Gtk::Widget& w) { return w.get_name() == "filter-include-images"; });
     ASSERT_NE(images, nullptr);
-    images->activate();
+    gtk::scrollIntoView(*images);
+    gtk::pointerClick(*images);
     testing::runUntilIdle();
     EXPECT_TRUE(filterPage->hintShown());
     EXPECT_FALSE(filterPage->searchButton().get_sensitive());
     auto* excludedImages = gtk::find<ulo::FilterSwitchTile>(dialog, [](Gtk::Widget& w) { return w.get_name() == "filter-exclude-images"; });
     ASSERT_NE(excludedImages, nullptr);
     EXPECT_FALSE(excludedImages->toggle().get_sensitive());
-    excludedImages->activate();  // pictures cannot be wanted and left out at once
+    gtk::scrollIntoView(*excludedImages);
+    gtk::pointerClick(*excludedImages);  // pictures cannot be wanted and left out at once
     testing::runUntilIdle();
     EXPECT_FALSE(filterPage->filter().excludesImages);
 
@@ -329,7 +339,7 @@ TEST_F(SearchScreensTest, TheFilterPageFilledInAndAppliedSearchesWithItsQuery) {
     gtk::waitForPaint(dialog);
     gtk::drawToPng(dialog, "search-filter" + suffix(dark));
 
-    filterPage->searchButton().clicked();
+    gtk::pointerClick(filterPage->searchButton());
     ASSERT_TRUE(testing::runUntil([&] { return container->read(tweetSearchProvider).as<TweetSearchData>() != nullptr; }));
     EXPECT_NE(router->currentPage()->screen, "TweetSearchFilter") << "the filter page closed itself";
     const auto* found = container->read(tweetSearchProvider).as<TweetSearchData>();
@@ -358,7 +368,7 @@ TEST_F(SearchScreensTest, ARefusedSearchShowsTheServicesWordsAndARetry) {
     shoot("search-error" + suffix(dark));
     auto* retry = gtk::findButton(*results.tabContent(SearchTab::latest), "retry");
     ASSERT_NE(retry, nullptr);
-    retry->clicked();
+    gtk::pointerClick(*retry);
     ASSERT_TRUE(testing::runUntil([&] { return container->read(latestTimelineProvider(query)).data() != nullptr; }));
   }
   // The tweet search tries again with the query that failed.
@@ -367,7 +377,7 @@ TEST_F(SearchScreensTest, ARefusedSearchShowsTheServicesWordsAndARetry) {
   ASSERT_TRUE(testing::runUntil([&] { return gtk::findLabel(window, "error searching tweets\nQuery is invalid") != nullptr; }));
   auto* retry = gtk::findButton(tweets, "retry");
   ASSERT_NE(retry, nullptr);
-  retry->clicked();
+  gtk::pointerClick(*retry);
   ASSERT_TRUE(testing::runUntil([&] { return container->read(tweetSearchProvider).as<TweetSearchData>() != nullptr; }));
   EXPECT_EQ(container->read(tweetSearchProvider).as<TweetSearchData>()->query, "from: gtk");
 }

@@ -232,7 +232,8 @@ TEST_P(TweetCardPolish, LikeAndBookmarkShowTheirOnStateFilledInTheThemesColourAn
     EXPECT_GE(contrast(c.accent, pixel(drawn, box.get_x() + 1, box.get_y() + 1)), 2.5);
   }
 
-  // A press turns the like on in place: the same button now shows the filled heart in colour.
+  // A press turns the like on in place: the same button now shows the filled heart in colour. Pressed
+  // without the pointer: a pointer resting on it would draw its hover look into the pixels measured.
   actionButton(*cards[0], "Like")->clicked();
   gtk::waitForPaint(window_);
   Gtk::Button* liked = actionButton(*cards[0], "Unlike");

@@ -359,16 +359,25 @@ TEST_F(ToolkitGallery, TilesSwitchesLinksAndTheDialogBound) {
   enabled.onTap = [&] { ++taps; };
   ulo::UloListTileOptions disabled = enabled;
   disabled.enabled = false;
+  // On screen, so that the pointer presses them as a person does.
+  Gtk::Box shown(Gtk::ORIENTATION_VERTICAL);
+  window_.add(shown);
   ulo::UloListTile on(t, enabled);
   ulo::UloListTile off(t, disabled);
-  on.activate();
-  off.activate();
+  shown.pack_start(on, Gtk::PACK_SHRINK);
+  shown.pack_start(off, Gtk::PACK_SHRINK);
+  window_.show_all();
+  gtk::pointerClick(on);
+  gtk::pointerClick(off);
   EXPECT_EQ(taps, 1) << "a disabled tile calls nothing";
   EXPECT_NEAR(off.titleLabel()->get_opacity(), 0.5, 0.01);
 
   std::vector<bool> changes;
   ulo::UloSwitchTile toggle(t, true, "Muted", "", [&](bool v) { changes.push_back(v); });
-  toggle.activate();
+  shown.pack_start(toggle, Gtk::PACK_SHRINK);
+  toggle.show_all();
+  gtk::waitForPaint(toggle);  // laid out, so that its title's place is known
+  gtk::pointerClick(toggle, toggle.get_allocated_width() / 4, toggle.get_allocated_height() / 2);  // its title
   toggle.toggle().set_active(false);  // flicking the switch
   testing::runUntilIdle();
   EXPECT_EQ(changes, (std::vector<bool>{false, false}));
@@ -395,7 +404,9 @@ TEST_F(ToolkitGallery, TilesSwitchesLinksAndTheDialogBound) {
   field.entry().set_position(2);
   field.setText("murmel");  // the outside catches up with what was typed: the cursor stays
   EXPECT_EQ(field.entry().get_position(), 2);
-  field.clearButton().clicked();
+  shown.pack_start(field, Gtk::PACK_SHRINK);
+  field.show_all();
+  gtk::pointerClick(field.clearButton());
   EXPECT_EQ(field.entry().get_text(), "");
   EXPECT_EQ(cleared, 1);
   EXPECT_FALSE(field.clearButton().get_sensitive());

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <gtkmm.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <initializer_list>
@@ -346,10 +347,15 @@ TEST_F(ToolkitViews, RadioDialogTileReportsOnlyANewChoice) {
   ASSERT_NE(tile.subtitleLabel(), nullptr);
   EXPECT_EQ(tile.subtitleLabel()->get_text(), "DeepLX") << "the row names the current choice";
 
-  const std::size_t windows = Gtk::Window::list_toplevels().size();
-  tile.activate();
+  // Windows on screen (the pointer's passing makes GTK's own hidden tooltip window).
+  const auto shownWindows = [] {
+    const auto all = Gtk::Window::list_toplevels();
+    return std::count_if(all.begin(), all.end(), [](Gtk::Window* w) { return w->get_visible(); });
+  };
+  const auto windows = shownWindows();
+  gtk::pointerClick(tile);
   ASSERT_EQ(host.dialogCount(), 1u) << "a tap opens the dialog on the window's dialog stack";
-  EXPECT_EQ(Gtk::Window::list_toplevels().size(), windows) << "no window of its own";
+  EXPECT_EQ(shownWindows(), windows) << "no window of its own";
   auto* dialog = gtk::find<ulo::UloDialog>(host, [](auto&) { return true; });
   ASSERT_NE(dialog, nullptr);
   EXPECT_NE(gtk::findLabel(*dialog, "Translate with"), nullptr);
@@ -497,7 +503,8 @@ TEST_F(ToolkitViews, ColorPickerDialogDiscardsSelectsOrYieldsNothing) {
   dialog()->picker().pickInArea(0.2, 0.9);
   dialog()->picker().pickOnSlider(0, 0.8);
   EXPECT_EQ(discarded.changes.size(), 2u) << "every change is reported for a preview";
-  gtk::findButton(*dialog(), "discard")->clicked();
+  ASSERT_NE(gtk::findButton(*dialog(), "discard"), nullptr);
+  gtk::pointerClick(*gtk::findButton(*dialog(), "discard"));
   EXPECT_EQ(discarded.closed, (std::vector<std::optional<ulo::Color>>{start}));
   EXPECT_FALSE(shown->isOpen());
   testing::runUntilIdle();
@@ -505,7 +512,8 @@ TEST_F(ToolkitViews, ColorPickerDialogDiscardsSelectsOrYieldsNothing) {
   Run selected;
   shown = open(selected);
   dialog()->picker().hexField().set_text("#ff8800");
-  gtk::findButton(*dialog(), "select")->clicked();
+  ASSERT_NE(gtk::findButton(*dialog(), "select"), nullptr);
+  gtk::pointerClick(*gtk::findButton(*dialog(), "select"));
   EXPECT_EQ(selected.closed, (std::vector<std::optional<ulo::Color>>{ulo::Color(0xFFFF8800)}));
   testing::runUntilIdle();
 
@@ -695,10 +703,10 @@ TEST_F(ToolkitViews, PopupMenuOpensOverItsAnchorOnTheNearerSide) {
   bar->set_margin_top(80);
   show(*bar, 800, 600);
   const auto menu = [&] { return ulo::openUloMenu(window_); };
-  button->clicked();
+  gtk::pointerClick(*button);
   EXPECT_EQ(menu(), nullptr) << "no entries: nothing opens";
 
-  button->clicked();
+  gtk::pointerClick(*button);
   ASSERT_NE(menu(), nullptr);
   EXPECT_TRUE(dynamic_cast<Gtk::Window*>(menu()->get_toplevel()) == &window_) << "no window of its own";
   gtk::waitForPaint(window_);
@@ -728,11 +736,11 @@ TEST_F(ToolkitViews, PopupMenuOpensOverItsAnchorOnTheNearerSide) {
 
   auto* open = gtk::find<ulo::UloListTile>(*menu(), [](ulo::UloListTile& t) { return t.titleLabel()->get_text() == "Open in browser"; });
   ASSERT_NE(open, nullptr);
-  open->activate();
+  gtk::pointerClick(*open);
   EXPECT_EQ(chosen, std::vector<std::string>{"open"});
   EXPECT_EQ(menu(), nullptr) << "a choice closes the menu";
 
-  button->clicked();
+  gtk::pointerClick(*button);
   ASSERT_NE(menu(), nullptr);
   gtk::pressKey(window_, GDK_KEY_Escape);
   EXPECT_EQ(menu(), nullptr);
@@ -747,11 +755,12 @@ TEST_F(ToolkitViews, PopupMenuOpensOverItsAnchorOnTheNearerSide) {
   gtk::pressKey(window_, GDK_KEY_Escape);
   ASSERT_TRUE(sheet_.apply(testing::builtInLightTheme()));
 
-  button->clicked();
+  gtk::pointerClick(*button);
   Gtk::Popover* shown = menu();
   ASSERT_NE(shown, nullptr);
   button->hide();  // the button leaves the screen while its menu is open
   EXPECT_EQ(menu(), nullptr) << "the menu goes with its anchor";
+  // Not a pointer click: the menu left the screen with its anchor; its entry is pressed from its code.
   gtk::find<ulo::UloListTile>(*shown, [](auto&) { return true; })->activate();
   EXPECT_EQ(chosen.size(), 1u) << "a choice after the button left calls nothing";
   testing::runUntilIdle();

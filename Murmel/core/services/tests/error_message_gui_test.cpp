@@ -33,20 +33,22 @@ TEST_F(ErrorMessageTest, ARateLimitWithoutResetOffersItsExplanation) {
   ASSERT_NE(info, nullptr);
   testgui::screenshot(*host, "rate_limit_bar");
 
-  info->clicked();
+  testgui::pointerClick(*info);
   EXPECT_EQ(host->dialogCount(), 1u);
   EXPECT_EQ(host->currentMessageBar(), nullptr) << "the action closes the bar";
   ASSERT_NE(findLabel(*host, "rate limit reached"), nullptr);
   testgui::screenshot(*host, "rate_limit_dialog");
 
-  findButton(*host, "ok")->clicked();
+  ASSERT_NE(findButton(*host, "ok"), nullptr);
+  testgui::pointerClick(*findButton(*host, "ok"));
   EXPECT_EQ(host->dialogCount(), 0u);
 }
 
 // The explanation names this program.
 TEST_F(ErrorMessageTest, TheRateLimitExplanationNamesMurmel) {
   twitterErrorHandler(container, tooManyRequests({}));
-  findButton(*host, "info")->clicked();
+  ASSERT_NE(findButton(*host, "info"), nullptr);
+  testgui::pointerClick(*findButton(*host, "info"));
   ASSERT_EQ(host->dialogCount(), 1u);
   EXPECT_NE(findLabel(*host,
                       "Due to limitations from Twitter, Murmel runs into rate limits (e.g. when liking a Tweet).\n\n"

@@ -52,7 +52,7 @@ TEST_F(OverlayHostTest, AMessageBarActionRunsAndClosesTheBar) {
       MessageBar("Tweet deleted", MessageBarAction{"undo", [&] { ++pressed; }}));
   Gtk::Button* undo = findButton(*host, "undo");
   ASSERT_NE(undo, nullptr);
-  undo->clicked();
+  testgui::pointerClick(*undo);
   EXPECT_EQ(pressed, 1);
   EXPECT_EQ(bar->closedReason(), MessageBarClosedReason::action);
   testing::runUntilIdle();
@@ -81,7 +81,8 @@ TEST_F(OverlayHostTest, ADialogOpensAboveThePageAndClosesWithItsAnswer) {
   EXPECT_FALSE(entry.is_focus()) << "the dialog takes the keyboard";
   testgui::screenshot(*host, "dialog");
 
-  findButton(*host, "Delete")->clicked();
+  ASSERT_NE(findButton(*host, "Delete"), nullptr);
+  testgui::pointerClick(*findButton(*host, "Delete"));
   EXPECT_EQ(testing::runSync(std::move(answer)), std::optional<bool>(true));
   EXPECT_EQ(host->dialogCount(), 0u);
   EXPECT_TRUE(entry.is_focus()) << "the focus goes back where it was";
@@ -126,6 +127,7 @@ TEST_F(OverlayHostTest, DialogsStackAndAWrongAnswerTypeFails) {
   EXPECT_EQ(DialogRoute::of(*findLabel(*host, "upper")), host->topDialog());
 
   Gtk::Widget* lowerContent = findLabel(*host, "lower")->get_parent();
+  // Not a pointer click: the upper dialog covers the lower one, whose button only its own code presses.
   findButton(*lowerContent, "Delete")->clicked();
   EXPECT_FALSE(lower->isOpen());
   EXPECT_EQ(host->dialogCount(), 1u);

@@ -82,7 +82,7 @@ TEST_F(SettingsPagesGuiTest, EachInterfaceLanguageShowsHomeCardsSettingsAndADial
       EXPECT_TRUE(check.overlapping.empty()) << "overlapping: " << joined(check.overlapping);
       drawBoth("l10n-" + screen.file + "-" + name);
     }
-    named<ulo::UloListCard>("switch-account")->tile().activate();
+    gtk::pointerClick(named<ulo::UloListCard>("switch-account")->tile());
     settle();
     Gtk::Widget* dialog = named("SwitchDialog");
     ASSERT_NE(dialog, nullptr);

@@ -39,7 +39,7 @@ TEST_F(SettingsPagesGuiTest, EveryPageAndDialogInTheLightAndTheDarkTheme) {
 
   router().go("/a/settings");
   settle();
-  named<ulo::UloListCard>("switch-account")->tile().activate();
+  gtk::pointerClick(named<ulo::UloListCard>("switch-account")->tile());
   settle();
   ASSERT_NE(named("SwitchDialog"), nullptr);
   EXPECT_NE(named("account-picture"), nullptr) << "a stored account shows its picture";
@@ -50,7 +50,7 @@ TEST_F(SettingsPagesGuiTest, EveryPageAndDialogInTheLightAndTheDarkTheme) {
 
   router().go("/a/settings/language");
   settle();
-  (void)dynamic_cast<TranslateSettingsPage*>(named("TranslateSettingsPage"))->openLanguageDialog();
+  gtk::pointerClick(dynamic_cast<TranslateSettingsPage*>(named("TranslateSettingsPage"))->languageRow());
   settle();
   ASSERT_NE(named("choice-dialog"), nullptr);
   drawBoth("translate-dialog");
@@ -58,7 +58,7 @@ TEST_F(SettingsPagesGuiTest, EveryPageAndDialogInTheLightAndTheDarkTheme) {
 
   router().go("/a/settings/locale");
   settle();
-  (void)dynamic_cast<LocaleSettingsPage*>(named("LocaleSettingsPage"))->openLanguageDialog();
+  gtk::pointerClick(dynamic_cast<LocaleSettingsPage*>(named("LocaleSettingsPage"))->languageRow());
   settle();
   drawBoth("locale-dialog");
   gtk::pressKey(window, GDK_KEY_Escape);
@@ -109,8 +109,9 @@ TEST_F(SettingsPagesGuiTest, TheAboutPageShowsTheLinksThatAreSetAndTheOtherPlatf
   ulo::ExpansionCard* platforms = page->otherPlatforms();
   ASSERT_NE(platforms, nullptr) << "a stored release shows the other platforms";
   EXPECT_TRUE(platforms->collapsed());
-  platforms->toggle();
+  gtk::pointerClick(*platforms->get_children().front());  // its title row
   settle();
+  EXPECT_FALSE(platforms->collapsed());
   std::vector<std::string> cells;
   gtk::find<Gtk::Widget>(*platforms, [&](Gtk::Widget& w) {
     if (w.get_name().rfind("platform:", 0) == 0) cells.push_back(w.get_name().substr(9));
@@ -119,8 +120,8 @@ TEST_F(SettingsPagesGuiTest, TheAboutPageShowsTheLinksThatAreSetAndTheOtherPlatf
   EXPECT_EQ(cells, (std::vector<std::string>{"Android", "Android APK", "MacOS", "iOS", "Windows", "Linux"}));
   drawBoth("about-links");
 
-  page->row("english-group")->activate();
-  gtk::findButton(*named("platform:Linux"), "")->clicked();
+  gtk::pointerClick(*page->row("english-group"));
+  gtk::pointerClick(*gtk::findButton(*named("platform:Linux"), ""));
   EXPECT_EQ(urls->opened, (std::vector<std::string>{"https://t.me/murmel_en", "https://murmel.example.org"}));
 }
 
@@ -134,18 +135,18 @@ TEST_F(SettingsPagesGuiTest, ControlsStoreAtOnce) {
   general->maxLines().moveTo(3.2);  // within the same stop: nothing new
   general->maxLines().moveTo(0);
   EXPECT_EQ(prefs->getInt(kListMaxLineKey), 0);
-  general->switchRow("performanceMode").activate();
+  gtk::pointerClick(general->switchRow("performanceMode"));
   EXPECT_EQ(prefs->getBool("performanceMode"), false);
   // Automatic translation asks first, both ways; Cancel keeps the switch.
-  general->switchRow("autoTransateTweets").activate();
+  gtk::pointerClick(general->switchRow("autoTransateTweets"));
   settle();
   ASSERT_NE(named("alert-dialog"), nullptr);
-  gtk::findButton(*named("alert-dialog"), "Cancel")->clicked();
+  gtk::pointerClick(*gtk::findButton(*named("alert-dialog"), "Cancel"));
   settle();
   EXPECT_FALSE(container->read(generalPreferencesProvider).autoTransateTweets);
-  general->switchRow("autoTransateTweets").activate();
+  gtk::pointerClick(general->switchRow("autoTransateTweets"));
   settle();
-  gtk::findButton(*named("alert-dialog"), "Confirm")->clicked();
+  gtk::pointerClick(*gtk::findButton(*named("alert-dialog"), "Confirm"));
   settle();
   EXPECT_TRUE(container->read(generalPreferencesProvider).autoTransateTweets);
   EXPECT_TRUE(general->switchRow("autoTransateTweets").toggle().get_active());
@@ -157,11 +158,13 @@ TEST_F(SettingsPagesGuiTest, ControlsStoreAtOnce) {
   ASSERT_NE(media->minutes(), nullptr) << "the automatic mode shows its minute slider";
   media->minutes()->moveTo(0);
   EXPECT_EQ(prefs->getInt("playM3u8Minutes"), 0);
-  media->switchRow("imageDownload").activate();  // an information row changes nothing
+  gtk::pointerClick(media->switchRow("imageDownload"));  // an information row changes nothing
   EXPECT_TRUE(media->switchRow("imageDownload").toggle().get_active());
-  (void)media->playMode().openDialog();
+  gtk::pointerClick(media->playMode());
   settle();
-  media->playMode().choose(1);
+  const auto modes = gtk::shown<ulo::UloRadioTile>(*app);
+  ASSERT_EQ(modes.size(), 3u);
+  gtk::pointerClick(*modes[1]);
   settle();
   EXPECT_EQ(prefs->getInt("playSource"), 1);
   EXPECT_EQ(media->minutes(), nullptr) << "the fast mode has no minute slider";
@@ -171,9 +174,9 @@ TEST_F(SettingsPagesGuiTest, ControlsStoreAtOnce) {
   auto* clear = dynamic_cast<ClearPage*>(named("ClearPage"));
   ASSERT_NE(clear, nullptr);
   EXPECT_EQ(clear->row().subtitleLabel()->get_text(), "Bookmark count: 0");
-  clear->row().activate();  // the row itself does nothing; only its button clears
+  gtk::pointerClick(clear->row());  // the row itself does nothing; only its button clears
   ASSERT_NE(named<Gtk::Button>("clear-button"), nullptr);
-  named<Gtk::Button>("clear-button")->clicked();
+  gtk::pointerClick(*named<Gtk::Button>("clear-button"));
   settle();
   EXPECT_EQ(clear->row().subtitleLabel()->get_text(), "Bookmark count: 0");
 
@@ -182,10 +185,10 @@ TEST_F(SettingsPagesGuiTest, ControlsStoreAtOnce) {
   auto* translate = dynamic_cast<TranslateSettingsPage*>(named("TranslateSettingsPage"));
   ASSERT_NE(translate, nullptr);
   EXPECT_EQ(translate->languageRow().subtitleLabel()->get_text(), "English");
-  translate->engineRow("deepl").activate();
+  gtk::pointerClick(translate->engineRow("deepl"));
   settle();
   EXPECT_EQ(prefs->getString("translate_type"), "deepl");
-  (void)translate->openLanguageDialog();
+  gtk::pointerClick(translate->languageRow());
   settle();
   auto* search = named<Gtk::Entry>("choice-search");
   ASSERT_NE(search, nullptr);
@@ -193,7 +196,7 @@ TEST_F(SettingsPagesGuiTest, ControlsStoreAtOnce) {
   settle();
   ASSERT_NE(named<ulo::UloRadioTile>("choice:de"), nullptr);
   EXPECT_EQ(named<ulo::UloRadioTile>("choice:fr"), nullptr);
-  named<ulo::UloRadioTile>("choice:de")->activate();
+  gtk::pointerClick(*named<ulo::UloRadioTile>("choice:de"));
   settle();
   EXPECT_EQ(prefs->getString("translateLanguage"), "de");
   EXPECT_EQ(translate->languageRow().subtitleLabel()->get_text(), "Deutsch");
@@ -274,6 +277,7 @@ TEST_F(SettingsPagesGuiTest, AChangedSettingShowsOnCardsAlreadyOnScreen) {
   settle();
   EXPECT_GT(lookOf(*cards().front()).textSize, before.textSize) << "text size";
 
+  // Not pointer clicks: the pages sit in the hidden branch while the cards stay on screen.
   display->absoluteTime().activate();
   settle();
   EXPECT_NE(lookOf(*cards().front()).time, before.time) << "absolute time";
@@ -300,7 +304,7 @@ TEST_F(SettingsPagesGuiTest, AChangedSettingShowsOnCardsAlreadyOnScreen) {
   ASSERT_NE(language->openLanguageDialog(), nullptr);
   settle();
   ASSERT_NE(named<ulo::UloRadioTile>("choice:DE"), nullptr);
-  named<ulo::UloRadioTile>("choice:DE")->activate();
+  gtk::pointerClick(*named<ulo::UloRadioTile>("choice:DE"));
   settle();
   EXPECT_TRUE(oldCardGone) << "the pages shown in English were kept";
   if (!oldCardGone) g_object_weak_unref(oldCard, gone, &oldCardGone);

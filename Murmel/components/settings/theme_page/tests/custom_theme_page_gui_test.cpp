@@ -37,6 +37,19 @@ class CustomThemePageTest : public test::ThemePagesTest {
     return *dialog;
   }
 
+  // Scrolls to `control` and clicks it with the pointer.
+  static void press(Gtk::Widget& control) {
+    testing::gtk::scrollIntoView(control);
+    testing::gtk::pointerClick(control);
+  }
+
+  // The open picker's "discard" or "select", clicked.
+  void pressInPicker(const std::string& label) {
+    Gtk::Button* button = testing::gtk::findButton(picker(), label);
+    ASSERT_NE(button, nullptr) << label;
+    press(*button);
+  }
+
   // Alt+Up or Alt+Down on a background row.
   static void moveKey(Gtk::Widget& row, guint keyval) {
     GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
@@ -74,7 +87,7 @@ TEST_F(CustomThemePageTest, ANewThemeFollowsThePickerAndIsDrawnInItsColours) {
   EXPECT_EQ(page.colorRow(Property::card).foreground(), ulo::kBlack);  // nearly clear over white
   draw("custom-theme-editor-light.png");
 
-  page.colorRow(Property::primary).openPicker();
+  press(page.colorRow(Property::primary));
   ulo::ColorPickerDialog& dialog = picker();
   EXPECT_EQ(dialog.picker().sliderCount(), 1);  // primary offers no opacity
   dialog.picker().pickInArea(1, 0.4);  // a dark shade of the hue
@@ -83,18 +96,18 @@ TEST_F(CustomThemePageTest, ANewThemeFollowsThePickerAndIsDrawnInItsColours) {
   EXPECT_EQ(notifier().state().primaryColor, picked.value);
   EXPECT_EQ(page.preview().colors().primary, picked);  // the page follows every move
   EXPECT_TRUE(page.saveButton().get_sensitive());
-  dialog.discard();
+  pressInPicker("discard");
   testing::runUntilIdle();
   EXPECT_EQ(notifier().state().primaryColor, 0xFF216EEE);
   EXPECT_FALSE(notifier().modified());
   EXPECT_FALSE(page.saveButton().get_sensitive());
 
-  page.colorRow(Property::card).openPicker();
+  press(page.colorRow(Property::card));
   ulo::ColorPickerDialog& card = picker();
   EXPECT_EQ(card.picker().sliderCount(), 2);  // with opacity
   card.picker().hexField().set_text("4D102030");
   card.picker().hexField().activate();
-  card.select();
+  pressInPicker("select");
   testing::runUntilIdle();
   EXPECT_EQ(notifier().state().cardColor, 0x4D102030);
   EXPECT_EQ(page.colorRow(Property::card).subtitle(), "#102030 · 30%");
@@ -102,9 +115,9 @@ TEST_F(CustomThemePageTest, ANewThemeFollowsThePickerAndIsDrawnInItsColours) {
 
 TEST_F(CustomThemePageTest, AnInvalidNameKeepsSavingOff) {
   CustomThemePage& page = open("{}");
-  page.colorRow(Property::secondary).openPicker();
+  press(page.colorRow(Property::secondary));
   picker().picker().pickInArea(0.5, 0.5);
-  picker().select();
+  pressInPicker("select");
   testing::runUntilIdle();
   ASSERT_TRUE(page.saveButton().get_sensitive());
   struct Case {
@@ -130,22 +143,23 @@ TEST_F(CustomThemePageTest, BackgroundColoursKeepTheirLimitsAndMove) {
   EXPECT_LT(background.handles()[0]->get_opacity(), 1.0);
   for (int i = 0; i < 4; ++i) {
     EXPECT_TRUE(background.addShown());
-    background.addTile().activate();
+    press(background.addTile());
   }
   EXPECT_EQ(background.rows().size(), 5u);
   EXPECT_FALSE(background.addShown());
   EXPECT_TRUE(background.removeButtons()[0]->get_sensitive());
 
   // Three colours A, B, C.
-  background.removeButtons()[4]->clicked();
-  background.removeButtons()[3]->clicked();
-  testing::runUntilIdle();
+  for (const std::size_t last : {4u, 3u}) {
+    press(*background.removeButtons()[last]);
+    ASSERT_TRUE(testing::runUntil([&] { return background.rows().size() == last; }));
+  }
   ASSERT_EQ(background.rows().size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
-    background.rows()[i]->openPicker();
+    press(*background.rows()[i]);
     picker().picker().hexField().set_text(i == 0 ? "AA0000" : i == 1 ? "00BB00" : "0000CC");
     picker().picker().hexField().activate();
-    picker().select();
+    pressInPicker("select");
     testing::runUntilIdle();
   }
   const std::int64_t a = 0xFFAA0000, b = 0xFF00BB00, c = 0xFF0000CC;
@@ -177,7 +191,7 @@ TEST_F(CustomThemePageTest, SavingStoresAndChoosesTheTheme) {
     CustomThemePage& page = open("{\"lightThemeId\": " + std::to_string(c.light) + ", \"darkThemeId\": " +
                                  std::to_string(c.dark) + "}");
     page.nameField().set_text("Mine");
-    page.save();
+    press(page.saveButton());
     EXPECT_EQ(closed, 1);
     const ThemePreferences& chosen = container->read(themePreferencesProvider);
     ASSERT_EQ(chosen.customThemes.size(), 1u);
@@ -196,7 +210,7 @@ TEST_F(CustomThemePageTest, AnExistingThemeIsEditedInPlace) {
   EXPECT_EQ(page.nameField().get_text(), "Second");
   EXPECT_EQ(page.backgroundColors().rows().size(), 1u);
   page.nameField().set_text("Second again");
-  page.save();
+  press(page.saveButton());
   const auto& themes = container->read(customBrindleThemesProvider);
   ASSERT_EQ(themes.size(), 2u);
   EXPECT_EQ(themes[0].data, first);
@@ -207,7 +221,7 @@ TEST_F(CustomThemePageTest, AnIdThatNamesNoThemeIsSavedAsANewTheme) {
   CustomThemePage& page = open("{}", customThemeId(7));
   EXPECT_EQ(page.nameField().get_text(), "new theme");
   page.nameField().set_text("Kept");
-  page.save();
+  press(page.saveButton());
   ASSERT_EQ(container->read(customBrindleThemesProvider).size(), 1u);
   EXPECT_EQ(container->read(customBrindleThemesProvider)[0].data.name, "Kept");
 }
@@ -234,7 +248,7 @@ TEST_F(CustomThemePageTest, LeavingWithChangesAsksFirst) {
   draw("custom-theme-editor-leave-question.png");
   Gtk::Button* cancel = testing::gtk::findButton(overlay, "cancel");
   ASSERT_NE(cancel, nullptr);
-  cancel->clicked();
+  testing::gtk::pointerClick(*cancel);
   testing::runUntilIdle();
   EXPECT_EQ(closed, 2);
   EXPECT_EQ(overlay.dialogCount(), 0u);
@@ -243,7 +257,7 @@ TEST_F(CustomThemePageTest, LeavingWithChangesAsksFirst) {
   testing::runUntilIdle();
   Gtk::Button* discard = testing::gtk::findButton(overlay, "discard");
   ASSERT_NE(discard, nullptr);
-  discard->clicked();
+  testing::gtk::pointerClick(*discard);
   testing::runUntilIdle();
   EXPECT_EQ(closed, 3);
   EXPECT_TRUE(container->read(themePreferencesProvider).customThemes.empty());

@@ -36,7 +36,8 @@ TEST_F(ThemePageTest, AClickChoosesForTheCurrentStyleAndTheSheetForEitherSide) {
   ThemeSettingsPage& shown = open();
   brightness->change(ulo::Brightness::dark);
   testing::runUntilIdle();
-  shown.cards()[3]->tap();  // "Sunset Glow" while the desktop is dark
+  testing::gtk::scrollIntoView(*shown.cards()[3]);
+  testing::gtk::pointerClick(*shown.cards()[3]);  // "Sunset Glow" while the desktop is dark
   EXPECT_EQ(container->read(themePreferencesProvider).darkThemeId, 3);
   EXPECT_EQ(container->read(themePreferencesProvider).lightThemeId, 0);
   EXPECT_EQ(store->getInt("darkThemeId"), 3);
@@ -47,7 +48,8 @@ TEST_F(ThemePageTest, AClickChoosesForTheCurrentStyleAndTheSheetForEitherSide) {
 
   brightness->change(ulo::Brightness::light);
   testing::runUntilIdle();
-  shown.cards()[6]->tap();
+  testing::gtk::scrollIntoView(*shown.cards()[6]);
+  testing::gtk::pointerClick(*shown.cards()[6]);
   EXPECT_EQ(container->read(themePreferencesProvider).lightThemeId, 6);
   EXPECT_EQ(container->read(themePreferencesProvider).darkThemeId, 3);
   EXPECT_EQ(container->read(brindleThemeProvider).name(), "Arctic Frost");
@@ -65,7 +67,8 @@ TEST_F(ThemePageTest, CustomThemesAreChosenAndDeletedFromTheirCards) {
   EXPECT_EQ(id, customThemeId(0));
   EXPECT_EQ(card->theme().name(), "Moss");
 
-  card->tap();  // the desktop is light
+  testing::gtk::scrollIntoView(*card);
+  testing::gtk::pointerClick(*card);  // the desktop is light
   EXPECT_EQ(container->read(themePreferencesProvider).lightThemeId, id);
   EXPECT_TRUE(shown.customCards().front().second->selectedLight());
   EXPECT_EQ(container->read(brindleThemeProvider).name(), "Moss");
@@ -78,11 +81,11 @@ TEST_F(ThemePageTest, CustomThemesAreChosenAndDeletedFromTheirCards) {
   scroll->get_vadjustment()->set_value(scroll->get_vadjustment()->get_upper());
   draw("theme-page-custom-themes.png");
 
-  shown.openSelectionSheet(id);
+  testing::gtk::pointerClick(*shown.customCards().front().second, 3);  // the right button opens its sheet
   testing::runUntilIdle();
   auto* remove = testing::gtk::find<ulo::UloListTile>(overlay, [](Gtk::Widget& w) { return w.get_name() == "delete-theme"; });
   ASSERT_NE(remove, nullptr);
-  remove->activate();
+  testing::gtk::pointerClick(*remove);
   testing::runUntilIdle();
   EXPECT_EQ(container->read(themePreferencesProvider).lightThemeId, kLightFallbackThemeId);
   EXPECT_EQ(container->read(brindleThemeProvider).name(), "Dark Ocean");

@@ -9,6 +9,7 @@
 #include <gtkmm.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -162,16 +163,45 @@ class ButtonWatch {
   ButtonsSeen seen_;
 };
 
+// Notes a widget's destruction (a page that rebuilds its rows while a test waits on one), holding its
+// object meanwhile so that it can still be asked whether it went.
+class DestroyWatch {
+ public:
+  explicit DestroyWatch(Gtk::Widget& widget) : widget_(GTK_WIDGET(g_object_ref(widget.gobj()))) {
+    handler_ = g_signal_connect_swapped(widget_, "destroy", G_CALLBACK(+[](bool* gone) { *gone = true; }), &gone_);
+  }
+  ~DestroyWatch() {
+    // A destroyed widget has already dropped its handlers.
+    if (g_signal_handler_is_connected(widget_, handler_)) g_signal_handler_disconnect(widget_, handler_);
+    g_object_unref(widget_);
+  }
+  DestroyWatch(const DestroyWatch&) = delete;
+  DestroyWatch& operator=(const DestroyWatch&) = delete;
+  [[nodiscard]] bool gone() const { return gone_; }
+
+ private:
+  GtkWidget* widget_;
+  gulong handler_ = 0;
+  bool gone_ = false;
+};
+
 // Where (x, y) of `widget` lies on the screen, once the widget is shown, laid out and its window on top;
-// none when it never is.
+// none when it never is, or when it is destroyed meanwhile (its wrapper may be gone: it is not touched
+// again then).
 inline std::optional<std::pair<int, int>> screenPoint(Gtk::Widget& widget, int x, int y) {
-  Gtk::Widget* top = widget.get_toplevel();
+  const DestroyWatch watch(widget);
   const bool shown = ::murmel::testing::runUntil([&] {
+    if (watch.gone()) return true;
+    Gtk::Widget* top = widget.get_toplevel();
     return widget.get_mapped() && top->get_window() && top->get_window()->is_viewable();
   });
-  if (!shown) return std::nullopt;
+  EXPECT_FALSE(watch.gone()) << "the widget to click was destroyed before it could be";
+  if (!shown || watch.gone()) return std::nullopt;
+  Gtk::Widget* top = widget.get_toplevel();
   top->get_window()->raise();
-  waitForPaint(widget);  // laid out where it is drawn
+  waitForPaint(*top);  // laid out where it is drawn
+  EXPECT_FALSE(watch.gone()) << "the widget to click was destroyed before it could be";
+  if (watch.gone()) return std::nullopt;
   int tx = 0, ty = 0, ox = 0, oy = 0;
   if (!widget.translate_coordinates(*top, x, y, tx, ty)) return std::nullopt;
   // A point outside its window (a page cut by the window's size) would be clicked on whatever lies there.
@@ -200,6 +230,32 @@ inline void pointerClick(Gtk::Widget& widget, int x, int y, unsigned button = 1)
 // The same in the middle of `widget`.
 inline void pointerClick(Gtk::Widget& widget, unsigned button = 1) {
   pointerClick(widget, widget.get_allocated_width() / 2, widget.get_allocated_height() / 2, button);
+}
+
+// Scrolls the scrolled windows around `widget`, innermost first, until it shows whole in each (or its
+// start does, when it is taller or wider than the view), as a person scrolls to a control before
+// clicking it.
+inline void scrollIntoView(Gtk::Widget& widget) {
+  const detail::DestroyWatch watch(widget);
+  waitForPaint(widget);  // laid out, so that its place is known
+  ASSERT_FALSE(watch.gone()) << "the widget to scroll to was destroyed meanwhile";
+  for (Gtk::Widget* up = widget.get_parent(); up != nullptr; up = up->get_parent()) {
+    auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(up);
+    if (scroller == nullptr) continue;
+    int x = 0, y = 0;
+    if (!widget.translate_coordinates(*scroller, 0, 0, x, y)) continue;
+    const auto bring = [](const Glib::RefPtr<Gtk::Adjustment>& along, int at, int size) {
+      const double page = along->get_page_size();
+      double shift = 0;
+      if (at < 0) shift = at;
+      else if (at + size > page) shift = std::min<double>(at, at + size - page);
+      if (shift != 0) along->set_value(along->get_value() + shift);
+    };
+    bring(scroller->get_vadjustment(), y, widget.get_allocated_height());
+    bring(scroller->get_hadjustment(), x, widget.get_allocated_width());
+    waitForPaint(widget);
+    ASSERT_FALSE(watch.gone()) << "the widget to scroll to was destroyed meanwhile";
+  }
 }
 
 // The left button pressed at (x0, y0) of `widget`, the pointer moved in steps to (x1, y1) and released

@@ -46,6 +46,7 @@ class TimelineFilterCard : public Gtk::EventBox {
  private:
   timeline::SortedTimelineFilter entry_;
   Gtk::Label* applied_ = nullptr;
+  Gtk::Widget* more_ = nullptr;
   std::function<void()> onTap_, onMenu_;
   Glib::RefPtr<Gtk::GestureLongPress> longPress_;
   bool longPressed_ = false;
