@@ -6,6 +6,7 @@
 #include "scrolled_scaffold.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/children.h"
+#include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
 
@@ -32,11 +33,12 @@ TweetSearchFilterPage::TweetSearchFilterPage(state::ProviderContainer& container
   const TweetSearchFilterData start = container_.read(tweetSearchFilterProvider(initial_));
 
   auto* search = ulo::UloButton::transparent(theme_, ulo::makeIcon(ulo::UloIcon::search, 18), "", [this] { save(); });
-  search->set_tooltip_text(S::current().search());
+  ulo::nameControl(*search, S::current().search());
   search->set_name("filter-search");
   searchButton_ = search;
   auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, "advanced query", {search}, ulo::AppBarLeading::close,
-                                                          [this] { (void)container_.read(routerProvider())->pop(); }));
+                                                          [this] { (void)container_.read(routerProvider())->pop(); },
+                                                          S::current().close()));
 
   auto* content = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   content->set_border_width(static_cast<guint>(px(s.base)));
