@@ -3,14 +3,16 @@
 // tweet's controls and Enter presses them, Page Down and Ctrl+Down scroll the page shown (home, a user's
 // page, search results) wherever the focus is, F5 and Ctrl+R refresh the shown timeline from the rail.
 // The names and roles are read from the widgets' accessibles, in English and in German, on home, a card, the
-// user page, a settings page and the pages with a close or back button. Pictures of the keyboard walk
-// (focus ring at each step, light and dark) go to test-artifacts/keyboard-*.png.
+// user page, a settings page and the pages with a close or back button; every page of the route table is
+// opened for a button without a name. Pictures of the keyboard walk (focus ring at each step, light and
+// dark) go to test-artifacts/keyboard-*.png.
 
 #include <atk/atk.h>
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <any>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -326,10 +328,12 @@ bool passesTheFocusOn(Gtk::Widget& w) {
   return false;
 }
 
-// Every control on screen below `root` that the keyboard reaches has a name; the ones without are listed.
+// Every control (of type W) on screen below `root` that the keyboard reaches has a name; the ones without
+// are listed.
+template <typename W = Gtk::Widget>
 std::vector<std::string> unnamedControls(Gtk::Widget& root) {
   std::vector<std::string> unnamed;
-  for (auto* w : shown<Gtk::Widget>(root)) {
+  for (Gtk::Widget* w : shown<W>(root)) {
     if (!w->get_can_focus() || !w->is_sensitive() || passesTheFocusOn(*w)) continue;
     // A web view is a document: a screen reader reads the page it shows, not a name of the view.
     if (std::string(G_OBJECT_TYPE_NAME(w->gobj())) == "WebKitWebView") continue;
@@ -446,6 +450,39 @@ TEST_P(AccessibleNames, ThePagesWithAnAppBarNameItsLeadingButtonAndEveryControl)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AccessibleNames, ::testing::Values("", "DE"));
+
+// Every page of the route table, opened in turn once its lists have loaded: no button the keyboard reaches
+// on it is left without a name.
+TEST_F(KeyboardTest, EveryPageOfTheRouteTableNamesEveryButtonTheKeyboardReaches) {
+  start();
+  const std::vector<test::NamedRoute> routes = test::namedRoutes(router().config());
+  ASSERT_GT(routes.size(), 40u);
+  const router::QueryParameters query{
+      {"query", "murmel"}, {"name", "GTK folks"}, {"initialUrl", service.url() + "/"}};
+  const auto loading = [&] {
+    return testing::gtk::find<Gtk::Widget>(window, [](Gtk::Widget& w) {
+             return w.get_mapped() && w.get_style_context()->has_class("loading-shimmer");
+           }) != nullptr;
+  };
+  std::vector<std::string> unnamed;
+  for (const test::NamedRoute& route : routes) {
+    if (route.name == "splash") continue;  // it leaves on its own
+    SCOPED_TRACE(route.name);
+    router::PathParameters path;
+    for (const std::string& parameter : route.parameters) path[parameter] = test::kPathValues.at(parameter);
+    std::any extra;
+    if (route.name == "user_timeline_filter") extra = UserData{"42", "Ann", "ann", std::nullopt};
+    router().goNamed(route.name, path, query, extra);
+    ASSERT_TRUE(testing::runUntil([&] { return !loading(); }));
+    ASSERT_TRUE(xvfb::waitForStillScreen());
+    for (const std::string& control : unnamedControls<Gtk::Button>(window)) {
+      unnamed.push_back(route.name + ": " + control);
+    }
+  }
+  std::string list;
+  for (const std::string& control : unnamed) list += "\n  " + control;
+  EXPECT_TRUE(unnamed.empty()) << list;
+}
 
 }  // namespace
 }  // namespace murmel

@@ -215,9 +215,9 @@ ThemeSettingsPage::ThemeSettingsPage(state::ProviderContainer& container)
   scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroll->add(*list);
   scroll->set_vexpand(true);
-  auto* appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(theme, S::current().theme(), std::vector<Gtk::Widget*>{},
-                                                             ulo::AppBarLeading::back,
-                                                             [this] { (void)container_.read(routerProvider())->pop(); });
+  auto* appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(
+      theme, S::current().theme(), std::vector<Gtk::Widget*>{}, ulo::AppBarLeading::back,
+      [this] { (void)container_.read(routerProvider())->pop(); }, S::current().back());
   pack_start(*Gtk::make_managed<ulo::BrindleScaffold>(*scroll, appBar), Gtk::PACK_EXPAND_WIDGET);
   show_all();
 
