@@ -426,8 +426,8 @@ TEST_P(AccessibleNames, ThePagesWithAnAppBarNameItsLeadingButtonAndEveryControl)
   for (const Page& page : pages) {
     SCOPED_TRACE(page.route);
     router().goNamed(page.route, page.path, page.query);
-    ASSERT_TRUE(testing::runUntil([&] { return router().location().find(page.shownAt) != std::string::npos; }))
-        << router().location();
+    const auto opened = [&] { return router().location().find(page.shownAt) != std::string::npos; };
+    ASSERT_TRUE(testing::runUntil(opened)) << router().location();
     ASSERT_TRUE(xvfb::waitForStillScreen());
     const std::string name = page.leading();
     Gtk::Widget* leading = nullptr;
@@ -442,7 +442,8 @@ TEST_P(AccessibleNames, ThePagesWithAnAppBarNameItsLeadingButtonAndEveryControl)
     const auto unnamed = unnamedControls(window);
     EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
     router().go("/a");
-    ASSERT_TRUE(testing::runUntil([&] { return router().location().starts_with("/a"); })) << router().location();
+    ASSERT_TRUE(testing::runUntil([&] { return router().location().starts_with("/a"); }))
+        << router().location();
   }
   if (std::string(GetParam()) == "DE") {
     EXPECT_EQ(S::current().close(), "Schließen") << "the German catalogue";
