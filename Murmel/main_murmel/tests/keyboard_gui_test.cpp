@@ -476,7 +476,7 @@ TEST_F(KeyboardTest, EveryPageOfTheRouteTableNamesEveryButtonTheKeyboardReaches)
     router().goNamed(route.name, path, query, extra);
     ASSERT_TRUE(testing::runUntil([&] { return !loading(); }));
     ASSERT_TRUE(xvfb::waitForStillScreen());
-    for (const std::string& control : unnamedControls<Gtk::Button>(window)) {
+    for (const std::string& control : unnamedControls(window)) {
       unnamed.push_back(route.name + ": " + control);
     }
   }

@@ -69,6 +69,7 @@ CustomThemePage::CustomThemePage(state::ProviderContainer& container, std::optio
   name_.set_max_length(kMaxNameLength);
   name_.set_placeholder_text("name");
   name_.set_name("theme-name");
+  ulo::nameForScreenReader(name_, name_.get_placeholder_text());
   name_.set_text(container_.read(customThemeProvider(themeId_)).name);
   name_.signal_changed().connect([this] {
     naming_ = true;

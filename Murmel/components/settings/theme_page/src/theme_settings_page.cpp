@@ -22,6 +22,7 @@
 #include "ulo/theme/theme_extensions.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel {
 namespace {
@@ -66,6 +67,7 @@ ThemeCard::ThemeCard(const BrindleTheme& theme, Actions actions)
   set_app_paintable(true);
   set_can_focus(true);
   set_name(theme.name());
+  ulo::nameForScreenReader(*this, theme.name());
   get_style_context()->add_class("theme-card");
   css_.apply(theme_);
 
