@@ -452,9 +452,10 @@ TEST_P(AccessibleNames, ThePagesWithAnAppBarNameItsLeadingButtonAndEveryControl)
 
 INSTANTIATE_TEST_SUITE_P(Languages, AccessibleNames, ::testing::Values("", "DE"));
 
-// Every page of the route table, opened in turn once its lists have loaded: no button the keyboard reaches
-// on it is left without a name.
-TEST_F(KeyboardTest, EveryPageOfTheRouteTableNamesEveryButtonTheKeyboardReaches) {
+// Every page of the route table, opened in turn once its lists have loaded: no control the keyboard reaches
+// on it (a button, field, text area, switch, swatch, row or a scroll view that takes the focus while empty)
+// is left without a name.
+TEST_F(KeyboardTest, EveryPageOfTheRouteTableNamesEveryControlTheKeyboardReaches) {
   start();
   const std::vector<test::NamedRoute> routes = test::namedRoutes(router().config());
   ASSERT_GT(routes.size(), 40u);
