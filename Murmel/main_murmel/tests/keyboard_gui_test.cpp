@@ -47,6 +47,7 @@
 #include "ulo/misc/is_test.h"
 #include "ulo/sliver/lazy_sliver_view.h"
 #include "ulo/widgets/page_frame.h"
+#include "ulo/widgets/shared_views.h"
 #include "every_page.h"
 #include "signed_in_services.h"
 
@@ -441,12 +442,18 @@ TEST_P(AccessibleNames, ThePagesWithAnAppBarNameItsLeadingButtonAndEveryControl)
     }
     const auto unnamed = unnamedControls(window);
     EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
+    // A clear button is disabled while its field is empty, so the check above passes it by; it has its name
+    // all the same.
+    for (auto* field : shown<ulo::ClearableTextField>(window)) {
+      EXPECT_EQ(accessibleName(field->clearButton()), S::current().clear()) << "a field's clear button";
+    }
     router().go("/a");
     ASSERT_TRUE(testing::runUntil([&] { return router().location().starts_with("/a"); }))
         << router().location();
   }
   if (std::string(GetParam()) == "DE") {
     EXPECT_EQ(S::current().close(), "Schließen") << "the German catalogue";
+    EXPECT_EQ(S::current().clear(), "Leeren") << "the German catalogue";
   }
 }
 

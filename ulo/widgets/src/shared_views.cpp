@@ -491,6 +491,7 @@ void FilterListEntry::submit() {
 }
 
 ClearableTextField::ClearableTextField(const ThemeData& theme, const std::string& text, const std::string& hint,
+                                       const std::string& clearName,
                                        std::function<void(const std::string&)> onChanged,
                                        std::function<void(const std::string&)> onSubmitted,
                                        std::function<void()> onClear)
@@ -513,6 +514,7 @@ ClearableTextField::ClearableTextField(const ThemeData& theme, const std::string
                                   spacingOf(theme).small);
   clear_->set_sensitive(!text.empty());
   clear_->set_valign(Gtk::ALIGN_CENTER);
+  nameControl(*clear_, clearName);
   pack_start(*clear_, Gtk::PACK_SHRINK);
   entry_.signal_changed().connect([this, onChanged] {
     const std::string now = entry_.get_text();

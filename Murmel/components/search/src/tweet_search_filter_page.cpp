@@ -63,11 +63,12 @@ TweetSearchFilterPage::TweetSearchFilterPage(state::ProviderContainer& container
   content->pack_start(*hint_, Gtk::PACK_SHRINK);
 
   author_ = Gtk::manage(new ulo::ClearableTextField(
-      theme_, start.tweetAuthor, "tweet author", [this](const std::string& text) { editor().setTweetAuthor(text); },
+      theme_, start.tweetAuthor, "tweet author", S::current().clear(), [this](const std::string& text) { editor().setTweetAuthor(text); },
       [](const std::string&) {}, [this] { editor().setTweetAuthor(""); }));
   author_->set_name("filter-author");
   replyingTo_ = Gtk::manage(new ulo::ClearableTextField(
-      theme_, start.replyingTo, S::current().replyingTo(), [this](const std::string& text) { editor().setReplyingTo(text); },
+      theme_, start.replyingTo, S::current().replyingTo(), S::current().clear(),
+      [this](const std::string& text) { editor().setReplyingTo(text); },
       [](const std::string&) {}, [this] { editor().setReplyingTo(""); }));
   replyingTo_->set_name("filter-replying-to");
   resultType_ = Gtk::manage(new Gtk::ComboBoxText());
