@@ -2,14 +2,17 @@
 // a screen reader sees it. Keys go through the display server (xdotool) into the window: Tab reaches a
 // tweet's controls and Enter presses them, Page Down and Ctrl+Down scroll the page shown (home, a user's
 // page, search results) wherever the focus is, F5 and Ctrl+R refresh the shown timeline from the rail.
-// The names and roles are read from the widgets' accessibles, in English and in German. Pictures of the
-// keyboard walk (focus ring at each step, light and dark) go to test-artifacts/keyboard-*.png.
+// The names and roles are read from the widgets' accessibles, in English and in German, on home, a card, the
+// user page, a settings page and the pages with a close or back button; every page of the route table is
+// opened for a button without a name. Pictures of the keyboard walk (focus ring at each step, light and
+// dark) go to test-artifacts/keyboard-*.png.
 
 #include <atk/atk.h>
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <any>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -43,6 +46,9 @@
 #include "murmel/tweet/tweet_card.h"
 #include "ulo/misc/is_test.h"
 #include "ulo/sliver/lazy_sliver_view.h"
+#include "ulo/widgets/page_frame.h"
+#include "ulo/widgets/shared_views.h"
+#include "every_page.h"
 #include "signed_in_services.h"
 
 namespace murmel {
@@ -88,9 +94,10 @@ class KeyboardTest : public ::testing::Test {
     };
     for (const char* method : {"GET", "POST"}) {
       service.on(method, path("HomeTimeline"), Reply::json(data_test::homeTimelineReply("twscrape/raw_list_timeline.json")));
-      service.on(method, path("UserByScreenName"), Reply::json(data_test::readCapture("twscrape/raw_user_by_login.json")));
-      service.on(method, path("UserTweets"), Reply::json(data_test::readCapture("twscrape/raw_user_tweets.json")));
-      service.on(method, path("SearchTimeline"), Reply::json(data_test::readCapture("twscrape/raw_search.json")));
+      for (const auto& [operation, capture] : test::kCaptured) {
+        service.on(method, path(operation.c_str()), Reply::json(data_test::readCapture(capture)));
+      }
+      service.on(method, path("ListsManagementPageTimeline"), Reply::json(test::listsPage()));
       service.on(method, path("FavoriteTweet"), Reply::json(R"({"data":{"favorite_tweet":"Done"}})"));
     }
     service.setFallback(Reply::json(R"({"data":{}})"));
@@ -322,11 +329,15 @@ bool passesTheFocusOn(Gtk::Widget& w) {
   return false;
 }
 
-// Every control on screen below `root` that the keyboard reaches has a name; the ones without are listed.
+// Every control (of type W) on screen below `root` that the keyboard reaches has a name; the ones without
+// are listed.
+template <typename W = Gtk::Widget>
 std::vector<std::string> unnamedControls(Gtk::Widget& root) {
   std::vector<std::string> unnamed;
-  for (auto* w : shown<Gtk::Widget>(root)) {
+  for (Gtk::Widget* w : shown<W>(root)) {
     if (!w->get_can_focus() || !w->is_sensitive() || passesTheFocusOn(*w)) continue;
+    // A web view is a document: a screen reader reads the page it shows, not a name of the view.
+    if (std::string(G_OBJECT_TYPE_NAME(w->gobj())) == "WebKitWebView") continue;
     if (dynamic_cast<Gtk::Label*>(w) != nullptr && !dynamic_cast<Gtk::Label*>(w)->get_text().empty()) continue;
     if (accessibleName(*w).empty()) {
       unnamed.push_back(std::string(G_OBJECT_TYPE_NAME(w->gobj())) + " '" + w->get_name() + "' tooltip '" +
@@ -393,7 +404,94 @@ TEST_P(AccessibleNames, EveryControlHasANameInTheInterfaceLanguageAndListsHaveTh
   EXPECT_TRUE(unnamed.empty()) << "settings page: " << ::testing::PrintToString(unnamed);
 }
 
+// The pages over the whole window (advanced search, the timeline filters, a web page) are closed by their
+// app bar's leading button and the tweet page is left by it: each names it in the interface language, and
+// names every other control it shows.
+TEST_P(AccessibleNames, ThePagesWithAnAppBarNameItsLeadingButtonAndEveryControl) {
+  start(GetParam());
+  struct Page {
+    const char* route;
+    router::PathParameters path;
+    router::QueryParameters query;
+    const char* shownAt;  // a piece of the location once it is open
+    std::function<std::string()> leading;
+  };
+  const std::vector<Page> pages{
+      {"tweet_search_filter", {}, {{"query", "murmel"}}, "/filter", [] { return S::current().close(); }},
+      {"home_timeline_filter", {}, {}, "home_timeline_filter", [] { return S::current().close(); }},
+      {"timeline_filter_creation", {}, {}, "/create", [] { return S::current().close(); }},
+      {"webview", {}, {{"initialUrl", service.url() + "/"}}, "webview", [] { return S::current().close(); }},
+      {"detail", {{"userId", "2244994945"}, {"id", "1649191520250245121"}}, {}, "/status/",
+       [] { return S::current().back(); }},
+  };
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.route);
+    router().goNamed(page.route, page.path, page.query);
+    const auto opened = [&] { return router().location().find(page.shownAt) != std::string::npos; };
+    ASSERT_TRUE(testing::runUntil(opened)) << router().location();
+    ASSERT_TRUE(xvfb::waitForStillScreen());
+    const std::string name = page.leading();
+    Gtk::Widget* leading = nullptr;
+    for (auto* bar : shown<ulo::BrindleSliverAppBar>(window)) {
+      if (auto* button = buttonNamed(*bar, name)) leading = button;
+    }
+    if (leading == nullptr) {
+      ADD_FAILURE() << "no button named '" << name << "' in an app bar";
+    } else {
+      EXPECT_EQ(accessibleRole(*leading), ATK_ROLE_PUSH_BUTTON);
+    }
+    const auto unnamed = unnamedControls(window);
+    EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
+    // A clear button is disabled while its field is empty, so the check above passes it by; it has its name
+    // all the same.
+    for (auto* field : shown<ulo::ClearableTextField>(window)) {
+      EXPECT_EQ(accessibleName(field->clearButton()), S::current().clear()) << "a field's clear button";
+    }
+    router().go("/a");
+    ASSERT_TRUE(testing::runUntil([&] { return router().location().starts_with("/a"); }))
+        << router().location();
+  }
+  if (std::string(GetParam()) == "DE") {
+    EXPECT_EQ(S::current().close(), "Schließen") << "the German catalogue";
+    EXPECT_EQ(S::current().clear(), "Leeren") << "the German catalogue";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, AccessibleNames, ::testing::Values("", "DE"));
+
+// Every page of the route table, opened in turn once its lists have loaded: no control the keyboard reaches
+// on it (a button, field, text area, switch, swatch, row or a scroll view that takes the focus while empty)
+// is left without a name.
+TEST_F(KeyboardTest, EveryPageOfTheRouteTableNamesEveryControlTheKeyboardReaches) {
+  start();
+  const std::vector<test::NamedRoute> routes = test::namedRoutes(router().config());
+  ASSERT_GT(routes.size(), 40u);
+  const router::QueryParameters query{
+      {"query", "murmel"}, {"name", "GTK folks"}, {"initialUrl", service.url() + "/"}};
+  const auto loading = [&] {
+    return testing::gtk::find<Gtk::Widget>(window, [](Gtk::Widget& w) {
+             return w.get_mapped() && w.get_style_context()->has_class("loading-shimmer");
+           }) != nullptr;
+  };
+  std::vector<std::string> unnamed;
+  for (const test::NamedRoute& route : routes) {
+    if (route.name == "splash") continue;  // it leaves on its own
+    SCOPED_TRACE(route.name);
+    router::PathParameters path;
+    for (const std::string& parameter : route.parameters) path[parameter] = test::kPathValues.at(parameter);
+    std::any extra;
+    if (route.name == "user_timeline_filter") extra = UserData{"42", "Ann", "ann", std::nullopt};
+    router().goNamed(route.name, path, query, extra);
+    ASSERT_TRUE(testing::runUntil([&] { return !loading(); }));
+    ASSERT_TRUE(xvfb::waitForStillScreen());
+    for (const std::string& control : unnamedControls(window)) {
+      unnamed.push_back(route.name + ": " + control);
+    }
+  }
+  std::string list;
+  for (const std::string& control : unnamed) list += "\n  " + control;
+  EXPECT_TRUE(unnamed.empty()) << list;
+}
 
 }  // namespace
 }  // namespace murmel

@@ -17,6 +17,7 @@
 #include "ulo/icons/icons.h"
 #include "ulo/text/text_label.h"
 #include "ulo/widgets/activation_keys.h"
+#include "ulo/widgets/control_name.h"
 #include "ulo/widgets/layout_rules.h"
 #include "support.h"
 
@@ -424,6 +425,9 @@ ExpansionCard::ExpansionCard(const ThemeData& theme, const std::string& title, s
   row->pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
   chevron_ = UloIconDataThemeExtension::iconData(theme).expand(theme);
   UloButton* button = UloButton::transparent(theme, chevron_, "", [this] { toggle(); }, std::nullopt);
+  // It opens and closes the section: a screen reader names it after the section's title.
+  nameForScreenReader(*button, title);
+  toggleButton_ = button;
   button->set_margin_start(px(spacing.base * 1.5 - spacing.base));
   button->set_margin_end(px(spacing.base * 1.5 - spacing.base));
   button->set_valign(Gtk::ALIGN_CENTER);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ulo/icons/icons.h"
+#include "ulo/widgets/control_name.h"
 #include "ulo/widgets/layout_rules.h"
 #include "ulo/widgets/value_animation.h"
 #include "support.h"
@@ -446,6 +447,8 @@ FilterListEntry::FilterListEntry(const ThemeData& theme, const std::string& labe
   set_margin_end(base);
   Gtk::Box* field = row(small);
   entry_.set_placeholder_text(labelText);
+  // The hint is all that labels the field; a screen reader does not read a hint.
+  nameForScreenReader(entry_, labelText);
   entry_.signal_activate().connect([this] { submit(); });
   field->pack_start(entry_, Gtk::PACK_EXPAND_WIDGET);
   add_ = UloButton::transparent(theme, makeIcon(UloIcon::add, px(theme.iconTheme.size)), "", [this] { submit(); }, small);
@@ -488,6 +491,7 @@ void FilterListEntry::submit() {
 }
 
 ClearableTextField::ClearableTextField(const ThemeData& theme, const std::string& text, const std::string& hint,
+                                       const std::string& clearName,
                                        std::function<void(const std::string&)> onChanged,
                                        std::function<void(const std::string&)> onSubmitted,
                                        std::function<void()> onClear)
@@ -504,11 +508,13 @@ ClearableTextField::ClearableTextField(const ThemeData& theme, const std::string
   });
   entry_.set_text(text);
   entry_.set_placeholder_text(hint);
+  nameForScreenReader(entry_, hint);
   pack_start(entry_, Gtk::PACK_EXPAND_WIDGET);
   clear_ = UloButton::transparent(theme, makeIcon(UloIcon::clear, px(theme.iconTheme.size)), "", [this] { clear(); },
                                   spacingOf(theme).small);
   clear_->set_sensitive(!text.empty());
   clear_->set_valign(Gtk::ALIGN_CENTER);
+  nameControl(*clear_, clearName);
   pack_start(*clear_, Gtk::PACK_SHRINK);
   entry_.signal_changed().connect([this, onChanged] {
     const std::string now = entry_.get_text();

@@ -16,6 +16,7 @@
 #include "ulo/color/color.h"
 #include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
+#include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/sliver/scroll_helpers.h"
 #include "ulo/widgets/page_frame.h"
@@ -55,7 +56,7 @@ Gtk::Widget* authorRow(state::ProviderContainer& container, const ulo::ThemeData
 Gtk::Button* actionButton(const ulo::ThemeData& theme, Gtk::Widget* icon, const std::string& label,
                           const std::string& tooltip, std::function<void()> onTap) {
   auto* button = ulo::UloButton::transparent(theme, icon, label, std::move(onTap), 8.0);
-  button->set_tooltip_text(tooltip);
+  ulo::nameControl(*button, tooltip);
   button->get_style_context()->add_class("compose-action");
   return button;
 }

@@ -12,6 +12,7 @@
 #include "murmel/compose/compose_widgets.h"
 #include "murmel/misc/patterns.h"
 #include "ulo/color/color.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel::compose {
 
@@ -113,6 +114,7 @@ void ComposeTextField::setText(const std::string& text) {
 
 void ComposeTextField::setHint(const std::string& hint) {
   hint_.set_text(hint);
+  ulo::nameForScreenReader(view_, hint);
   hint_.set_visible(view_.get_buffer()->size() == 0);
 }
 

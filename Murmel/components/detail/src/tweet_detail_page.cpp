@@ -7,6 +7,7 @@
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/screens.h"
 #include "murmel/detail/tweet_detail.h"
+#include "murmel/l10n/s.h"
 #include "murmel/preferences/auth_preferences.h"
 #include "murmel/settings/general_preferences.h"
 #include "murmel/router/router.h"
@@ -195,7 +196,8 @@ TweetDetailPage::TweetDetailPage(state::ProviderContainer& container, std::strin
       tweet_(std::move(tweet)),
       theme_(container.read(brindleThemeProvider).themeData()) {
   auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, "Detail", {}, ulo::AppBarLeading::back,
-                                                          [this] { popPage(container_); }));
+                                                          [this] { popPage(container_); },
+                                                          S::current().back()));
   body_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_CROSSFADE);
   body_.set_transition_duration(static_cast<unsigned>(
       std::chrono::duration_cast<std::chrono::milliseconds>(ulo::UloAnimationThemeExtension::animation(theme_).short_)

@@ -9,6 +9,7 @@
 #include "conversation_service.h"
 #include "murmel/detail/tweet_detail.h"
 #include "murmel/detail/tweet_detail_page.h"
+#include "murmel/l10n/s.h"
 #include "murmel/startup/theme_providers.h"
 #include "murmel/testing/gtk_test.h"
 #include "murmel/testing/themed_sheet.h"
@@ -25,7 +26,10 @@ using testing::Reply;
 
 class DetailPageTest : public ::testing::TestWithParam<bool> {
  protected:
-  static void SetUpTestSuite() { gtk::initToolkit(); }
+  static void SetUpTestSuite() {
+    gtk::initToolkit();
+    S::load(l10n::Locale{"en", std::nullopt, std::nullopt});  // the page names its back button
+  }
 
   DetailPageTest()
       : theme_(GetParam() ? testing::builtInDarkTheme() : testing::builtInLightTheme()),

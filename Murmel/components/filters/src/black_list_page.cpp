@@ -11,6 +11,7 @@
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/shared_views.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel::filters {
 
@@ -48,6 +49,7 @@ Gtk::Widget* blackListCard(const ulo::ThemeData& theme, const data::TwitterListD
     toggle->set_active(list.blackUserChecked);
     toggle->set_valign(Gtk::ALIGN_CENTER);
     toggle->set_name("block-list-switch");
+    ulo::nameForScreenReader(*toggle, list.name);
     // The switch shows the stored state until the change is done; the page then shows the new one.
     toggle->signal_state_set().connect(
         [onSwitch = std::move(onSwitch)](bool on) {

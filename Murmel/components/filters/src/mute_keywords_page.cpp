@@ -10,6 +10,7 @@
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/page_frame.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel::filters {
 
@@ -53,6 +54,7 @@ MutesListShowPage::MutesListShowPage(state::ProviderContainer& container, const 
   content->pack_start(*label, Gtk::PACK_SHRINK);
   field_.set_placeholder_text("add mute Keyword, filter timeline tweet");
   field_.set_name("mute-keyword-field");
+  ulo::nameForScreenReader(field_, label->get_text());
   field_.get_style_context()->add_class("filter-field");
   field_.signal_activate().connect([this] { add(); });
   field_.signal_changed().connect([this] { field_.get_style_context()->remove_class("invalid"); });

@@ -6,6 +6,7 @@
 #include "page_parts.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/children.h"
+#include "ulo/widgets/control_name.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/shared_views.h"
 
@@ -35,11 +36,12 @@ TimelineFilterCreation::TimelineFilterCreation(state::ProviderContainer& contain
   const auto& s = ulo::UloSpacingThemeExtension::spacing(theme_);
 
   auto* saveButton = ulo::UloButton::transparent(theme_, ulo::makeIcon(ulo::UloIcon::check, 18), "", [this] { save(); });
-  saveButton->set_tooltip_text("save");
+  ulo::nameControl(*saveButton, "save");
   saveButton->set_name("save-filter");
   save_ = saveButton;
   auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, "timeline filter creation", {saveButton},
-                                                          ulo::AppBarLeading::close, [this] { leave(); }));
+                                                          ulo::AppBarLeading::close, [this] { leave(); },
+                                                          S::current().close()));
 
   auto* content = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, px(s.base)));
   content->set_border_width(static_cast<guint>(px(s.base)));
@@ -51,6 +53,7 @@ TimelineFilterCreation::TimelineFilterCreation(state::ProviderContainer& contain
   name_.set_max_length(kNameLimit);
   name_.set_text(initial_.name);
   name_.set_name("filter-name");
+  ulo::nameForScreenReader(name_, nameLabel->get_text());
   name_.get_style_context()->add_class("filter-field");
   name_.signal_changed().connect([this] { editor().updateName(name_.get_text()); });
   auto* under = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL));

@@ -96,8 +96,9 @@ TimelineFilterSelection::TimelineFilterSelection(state::ProviderContainer& conta
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(container, theme), provider_(std::move(provider)) {
   get_style_context()->add_class("timeline-filter-selection");
   const auto& s = ulo::UloSpacingThemeExtension::spacing(theme_);
-  auto* appBar = Gtk::manage(
-      new ulo::BrindleSliverAppBar(theme_, S::current().timelineFilter(), {}, ulo::AppBarLeading::close, [this] { close(); }));
+  auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, S::current().timelineFilter(), {},
+                                                          ulo::AppBarLeading::close, [this] { close(); },
+                                                          S::current().close()));
   content_.set_spacing(px(s.base));
   content_.set_margin_start(px(s.base));
   content_.set_margin_end(px(s.base));

@@ -14,6 +14,7 @@
 #include "murmel/startup/theme_providers.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/children.h"
+#include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/sliver/scroll_helpers.h"
 #include "ulo/widgets/page_frame.h"
@@ -33,7 +34,7 @@ Gtk::Button* iconButton(Gtk::Widget* icon, const std::string& tooltip, std::func
   button->get_style_context()->add_class("transparent");
   button->get_style_context()->add_class("compact");
   button->set_relief(Gtk::RELIEF_NONE);
-  button->set_tooltip_text(tooltip);
+  ulo::nameControl(*button, tooltip);
   button->add(*icon);
   button->set_valign(Gtk::ALIGN_CENTER);
   button->signal_clicked().connect(std::move(onTap));
@@ -136,6 +137,7 @@ Gtk::Box* HomeTabCustomization::makeCard(std::size_t index, const HomeTabEntry& 
   name->set_text(entry.name);
   name->set_has_frame(false);
   name->set_placeholder_text("No name");
+  ulo::nameForScreenReader(*name, entry.name.empty() ? name->get_placeholder_text() : Glib::ustring(entry.name));
   name->get_style_context()->add_class("title-medium");
   name->signal_changed().connect([&tabs, index, name] { tabs.changeName(index, name->get_text()); });
   card->pack_start(*name, Gtk::PACK_EXPAND_WIDGET);
@@ -222,9 +224,9 @@ Gtk::Widget* makeCustomHomeTabPage(state::ProviderContainer& container) {
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller->add(*Gtk::make_managed<HomeTabCustomization>(container));
   auto* c = &container;
-  auto* appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(theme, S::current().customHomeTab(),
-                                                              std::vector<Gtk::Widget*>{}, ulo::AppBarLeading::back,
-                                                              [c] { (void)c->read(routerProvider())->pop(); });
+  auto* appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(
+      theme, S::current().customHomeTab(), std::vector<Gtk::Widget*>{}, ulo::AppBarLeading::back,
+      [c] { (void)c->read(routerProvider())->pop(); }, S::current().back());
   auto* page = Gtk::make_managed<ulo::BrindleScaffold>(*Gtk::make_managed<ulo::FloatingAppBar>(*scroller, *appBar));
   page->set_name("CustomHomeTabPage");
   page->show_all();

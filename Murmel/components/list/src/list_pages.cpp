@@ -15,6 +15,7 @@
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/shared_views.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel::list {
 namespace {
@@ -111,6 +112,8 @@ ListShowPage::ListShowPage(state::ProviderContainer& container, const ulo::Theme
   get_style_context()->add_class("list-show-page");
   const double base = ulo::UloSpacingThemeExtension::spacing(*theme_).base;
   list_ = Gtk::manage(new ulo::LazySliverView([this](std::size_t i) { return item(i); }, 96));
+  // A scroll view with no control in it takes the focus itself (to scroll by keys): the page's title names it.
+  ulo::nameForScreenReader(*list_, S::current().lists());
   auto* top = Gtk::manage(new Gtk::Box());
   top->set_size_request(-1, px(base));
   list_->addLeadingSliver(*top);

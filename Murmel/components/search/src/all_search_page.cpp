@@ -7,6 +7,7 @@
 #include "murmel/timeline_view/timeline_view.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/page_frame.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel::search {
 namespace {
@@ -141,6 +142,8 @@ UserSearchPage::UserSearchPage(state::ProviderContainer& container, const ulo::T
                                     "no users found", "error searching users") {
   auto& notifier = container.read(userSearchProvider.notifier());
   searching_.fireAndForget(notifier.search(std::move(query)));
+  // The page has no title of its own: its tab's text names the list, which takes the focus while empty.
+  ulo::nameForScreenReader(list(), kTabs[static_cast<std::size_t>(SearchTab::people)].label);
 }
 
 }  // namespace murmel::search

@@ -92,7 +92,7 @@ SearchPage::SearchPage(state::ProviderContainer& container, const ulo::ThemeData
   auto* content = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   // The field stands where an app bar's title would: the text is submitted as typed, even when empty.
   field_ = Gtk::manage(new ulo::ClearableTextField(
-      theme, "", S::current().search(), [](const std::string&) {},
+      theme, "", S::current().search(), S::current().clear(), [](const std::string&) {},
       [&container](const std::string& text) { openSearchResults(container, text); }, [] {}));
   field_->get_style_context()->add_class("search-app-bar");
   field_->set_margin_start(px(s.base));

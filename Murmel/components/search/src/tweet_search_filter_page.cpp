@@ -6,6 +6,7 @@
 #include "scrolled_scaffold.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/children.h"
+#include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
 
@@ -32,11 +33,12 @@ TweetSearchFilterPage::TweetSearchFilterPage(state::ProviderContainer& container
   const TweetSearchFilterData start = container_.read(tweetSearchFilterProvider(initial_));
 
   auto* search = ulo::UloButton::transparent(theme_, ulo::makeIcon(ulo::UloIcon::search, 18), "", [this] { save(); });
-  search->set_tooltip_text(S::current().search());
+  ulo::nameControl(*search, S::current().search());
   search->set_name("filter-search");
   searchButton_ = search;
   auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, "advanced query", {search}, ulo::AppBarLeading::close,
-                                                          [this] { (void)container_.read(routerProvider())->pop(); }));
+                                                          [this] { (void)container_.read(routerProvider())->pop(); },
+                                                          S::current().close()));
 
   auto* content = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   content->set_border_width(static_cast<guint>(px(s.base)));
@@ -61,11 +63,12 @@ TweetSearchFilterPage::TweetSearchFilterPage(state::ProviderContainer& container
   content->pack_start(*hint_, Gtk::PACK_SHRINK);
 
   author_ = Gtk::manage(new ulo::ClearableTextField(
-      theme_, start.tweetAuthor, "tweet author", [this](const std::string& text) { editor().setTweetAuthor(text); },
+      theme_, start.tweetAuthor, "tweet author", S::current().clear(), [this](const std::string& text) { editor().setTweetAuthor(text); },
       [](const std::string&) {}, [this] { editor().setTweetAuthor(""); }));
   author_->set_name("filter-author");
   replyingTo_ = Gtk::manage(new ulo::ClearableTextField(
-      theme_, start.replyingTo, S::current().replyingTo(), [this](const std::string& text) { editor().setReplyingTo(text); },
+      theme_, start.replyingTo, S::current().replyingTo(), S::current().clear(),
+      [this](const std::string& text) { editor().setReplyingTo(text); },
       [](const std::string&) {}, [this] { editor().setReplyingTo(""); }));
   replyingTo_->set_name("filter-replying-to");
   resultType_ = Gtk::manage(new Gtk::ComboBoxText());

@@ -10,6 +10,7 @@
 #include "murmel/timeline_view/concrete_timelines.h"
 #include "ulo/icons/icons.h"
 #include "ulo/sliver/scroll_helpers.h"
+#include "ulo/widgets/control_name.h"
 #include "ulo/widgets/page_frame.h"
 
 namespace murmel::timeline_view {
@@ -47,7 +48,7 @@ MyTimelinePage::MyTimelinePage(const ulo::ThemeData& theme, const std::string& t
   auto* download = Gtk::manage(new Gtk::Button());
   download->add(*ulo::makeIcon(ulo::UloIcon::download, 16));
   download->get_style_context()->add_class("flat");
-  download->set_tooltip_text("Download all for the search");
+  ulo::nameControl(*download, "Download all for the search");
   download->signal_clicked().connect([this] { downloadAll(); });
   auto* bar = Gtk::manage(new ulo::BrindleSliverAppBar(theme, title, {download}, ulo::AppBarLeading::none, {}));
   // The bar floats over the tweets: it scrolls away with them and comes back on scrolling up.

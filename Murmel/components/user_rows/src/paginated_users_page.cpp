@@ -10,6 +10,7 @@
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/shared_views.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel::user_rows {
 namespace {
@@ -44,6 +45,8 @@ PaginatedUsersPage::PaginatedUsersPage(state::ProviderContainer& container, cons
   scrollToTop_ = std::make_unique<ulo::ScrollToTop>(*list_, direction_.get(),
                                                     px(ulo::UloSpacingThemeExtension::spacing(*theme_).base), 16);
   Gtk::Widget* body = scrollToTop_.get();
+  // A scroll view with no control in it takes the focus itself (to scroll by keys): the page's title names it.
+  if (!title.empty()) ulo::nameForScreenReader(*list_, title);
   if (!title.empty()) {
     auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(*theme_, title, {}, ulo::AppBarLeading::back, [this] {
       (void)container_.read(routerProvider())->pop();

@@ -15,6 +15,7 @@
 #include "ulo/text/twitter_text.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/focus_row.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel::user_rows {
 namespace {
@@ -84,6 +85,7 @@ LegacyUserCard::LegacyUserCard(state::ProviderContainer& container, const ulo::T
   get_style_context()->add_class("user-card");
   set_can_focus(true);
   set_tooltip_text("@" + user_.screenName);
+  ulo::nameForScreenReader(*this, user_.name + " @" + user_.screenName);
   add_events(Gdk::BUTTON_RELEASE_MASK | Gdk::KEY_PRESS_MASK);
 
   auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, px(spacing.base)));

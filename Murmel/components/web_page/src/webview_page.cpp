@@ -5,11 +5,13 @@
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/screens.h"
 #include "murmel/authentication/authentication.h"
+#include "murmel/l10n/s.h"
 #include "murmel/router/router.h"
 #include "murmel/services/message_service.h"
 #include "murmel/services/url_launcher.h"
 #include "murmel/startup/theme_providers.h"
 #include "ulo/icons/icons.h"
+#include "ulo/widgets/control_name.h"
 #include "ulo/widgets/page_frame.h"
 
 namespace murmel::web_page {
@@ -45,8 +47,10 @@ WebviewPage::WebviewPage(state::ProviderContainer& container, std::string initia
   auto* menu = ulo::uloPopupMenuButton(
       theme_, [this] { return webViewActions(state()); }, [this](const std::string& action) { choose(action); });
   menu->set_name("webview_actions");
+  ulo::nameControl(*menu, S::current().menu());
   appBar_ = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, hostOf(initialUrl_), {menu}, ulo::AppBarLeading::close,
-                                                     [this] { (void)container_.read(routerProvider())->pop(); }));
+                                                     [this] { (void)container_.read(routerProvider())->pop(); },
+                                                     S::current().close()));
   auto* body = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   progress_.get_style_context()->add_class("osd");
   progress_.set_no_show_all(true);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include "murmel/l10n/s.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/startup/theme_providers.h"
 #include "murmel/testing/fake_service.h"
@@ -32,7 +33,10 @@ std::string page(const std::string& title, const std::string& body) {
 
 class WebPageTest : public ::testing::TestWithParam<bool> {
  protected:
-  static void SetUpTestSuite() { testing::gtk::initToolkit(); }
+  static void SetUpTestSuite() {
+    testing::gtk::initToolkit();
+    S::load(l10n::Locale{"en", std::nullopt, std::nullopt});  // the page names its buttons
+  }
 
   WebPageTest() : theme_(GetParam() ? testing::builtInDarkTheme() : testing::builtInLightTheme()) {
     EXPECT_TRUE(css_.apply(theme_));

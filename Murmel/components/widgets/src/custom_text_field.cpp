@@ -54,6 +54,8 @@ CustomTextField::CustomTextField(const std::string& initialText, const std::stri
   add(scroller_);
 
   hint_.set_text(hintText);
+  // The hint hides once text is typed; the name a screen reader reads stays.
+  if (auto accessible = view_.get_accessible()) accessible->set_name(hintText);
   hint_.set_halign(Gtk::ALIGN_START);
   hint_.set_valign(Gtk::ALIGN_START);
   hint_.set_margin_start(kHorizontalPadding);

@@ -75,7 +75,7 @@ TEST_F(ControlsPolishTest, PartsStayInsideTheirControlAndTextStandsAtItsOwnEdge)
       column.remove(*child);
       delete child;
     }
-    field = new ulo::ClearableTextField(theme.themeData(), "murmel", "Search downloaded tweets", {}, {}, {});
+    field = new ulo::ClearableTextField(theme.themeData(), "murmel", "Search downloaded tweets", "Clear", {}, {}, {});
     column.pack_start(*field, Gtk::PACK_SHRINK);
     const auto text = [&](const std::string& content, ulo::TextEntityKind kind, const std::string& entity) {
       ulo::TwitterTextOptions options;

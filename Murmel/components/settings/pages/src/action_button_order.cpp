@@ -8,6 +8,7 @@
 #include "murmel/settings/general_preferences.h"
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/small_controls.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel {
 
@@ -84,6 +85,7 @@ void CustomBottomActionButtonPage::show(const std::vector<std::string>& names) {
     auto* focusable = Gtk::make_managed<Gtk::EventBox>();
     focusable->set_can_focus(true);
     focusable->set_name(names[i]);
+    ulo::nameForScreenReader(*focusable, item.label);
     focusable->set_tooltip_text("Drag the handle, or Ctrl+Up and Ctrl+Down, to move");
     focusable->add(*row);
     focusable->signal_key_press_event().connect(

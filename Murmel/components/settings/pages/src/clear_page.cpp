@@ -3,6 +3,7 @@
 #include "murmel/l10n/s.h"
 #include "murmel/services/toast_utils.h"
 #include "murmel/timeline/local_database_provider.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel {
 
@@ -27,7 +28,7 @@ ClearPage::ClearPage(state::ProviderContainer& container)
   options.leading = settingsIcon(ulo::UloIcon::database);
   auto* bin = ulo::UloButton::card(theme(), settingsIcon(ulo::UloIcon::delete_), "", [this] { clear(); });
   bin->set_name("clear-button");
-  bin->set_tooltip_text(S::current().clearCache());
+  ulo::nameControl(*bin, S::current().clearCache());
   options.trailing = bin;
   auto* card = Gtk::make_managed<ulo::UloListCard>(theme(), std::move(options));
   row_ = &card->tile();

@@ -12,6 +12,7 @@
 #include "murmel/settings/theme_providers.h"
 #include "ulo/theme/theme_extensions.h"
 #include "ulo/widgets/page_frame.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel {
 namespace {
@@ -80,6 +81,7 @@ FontSelectionPage::FontSelectionPage(state::ProviderContainer& container, std::s
   list_->addLeadingSliver(builtIn_);
   filter_.set_placeholder_text(S::current().search());
   filter_.set_name("font-filter");
+  ulo::nameForScreenReader(filter_, S::current().search());
   filter_.set_margin_start(gap);
   filter_.set_margin_end(gap);
   filter_.set_margin_top(gap);

@@ -10,6 +10,7 @@
 #include "murmel/settings/theme_providers.h"
 #include "ulo/theme/theme_extensions.h"
 #include "ulo/widgets/page_frame.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel {
 
@@ -28,6 +29,8 @@ SettingsPageFrame::SettingsPageFrame(state::ProviderContainer& container, const 
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller_.add(column_);
   scroller_.set_vexpand(true);
+  // A scroll view with no control in it takes the focus itself (to scroll by keys): the page's title names it.
+  ulo::nameForScreenReader(scroller_, title);
   // The settings branch's own page has nothing to go back to: no back button there.
   const bool pushed = container.read(routerProvider())->canPop();
   auto* appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(

@@ -4,6 +4,7 @@
 #include "murmel/l10n/s.h"
 #include "murmel/login/switch_dialog.h"
 #include "murmel/router/router.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel {
 
@@ -57,6 +58,7 @@ SettingsPage::SettingsPage(state::ProviderContainer& container)
   children.push_back(accountCard);
 
   card_ = Gtk::make_managed<ulo::ExpansionCard>(theme(), "", std::move(children), false);
+  ulo::nameForScreenReader(card_->toggleButton(), S::current().settings());
   append(*card_);
   show_all();
 }

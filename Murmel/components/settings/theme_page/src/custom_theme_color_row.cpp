@@ -7,6 +7,7 @@
 #include "ulo/image/brindle_image.h"
 #include "ulo/theme/theme_extensions.h"
 #include "ulo/widgets/color_picker.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel {
 
@@ -58,8 +59,11 @@ void CustomThemeColorRow::update(ulo::Color color, ulo::Color averageBackground,
   color_ = color;
   divider_ = divider;
   foreground_ = colorRowForeground(color, averageBackground);
+  // The colour's value names the row (after its title, where it has one): a background colour has no other.
+  const std::string hex = colorValueToDisplayHex(color.value, options_.alpha);
+  ulo::nameForScreenReader(*this, options_.title.empty() ? hex : options_.title + " " + hex);
   if (!options_.title.empty()) {
-    subtitle_.set_text(colorValueToDisplayHex(color.value, options_.alpha));
+    subtitle_.set_text(hex);
     tint(title_, foreground_);
     tint(subtitle_, foreground_);
   }

@@ -5,6 +5,7 @@
 
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/screens.h"
+#include "murmel/l10n/s.h"
 #include "murmel/router/router.h"
 #include "murmel/services/platform_brightness.h"
 #include "murmel/settings/custom_theme_notifier.h"
@@ -13,6 +14,7 @@
 #include "murmel/settings/theme_resolution.h"
 #include "ulo/icons/icons.h"
 #include "ulo/theme/theme_css.h"
+#include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
 
@@ -49,10 +51,12 @@ CustomThemePage::CustomThemePage(state::ProviderContainer& container, std::optio
                                             },
                                             spacing.small);
   saveButton_->set_name("save-theme");
-  saveButton_->set_tooltip_text("save");
+  ulo::nameControl(*saveButton_, "save");
   auto* appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(layout_, "custom theme",
                                                              std::vector<Gtk::Widget*>{saveButton_},
-                                                             ulo::AppBarLeading::back, [this] { requestLeave(); });
+                                                             ulo::AppBarLeading::back,
+                                                             [this] { requestLeave(); },
+                                                             S::current().back());
 
   auto* list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, px(spacing.base));
   list->set_margin_start(px(spacing.base));
@@ -65,6 +69,7 @@ CustomThemePage::CustomThemePage(state::ProviderContainer& container, std::optio
   name_.set_max_length(kMaxNameLength);
   name_.set_placeholder_text("name");
   name_.set_name("theme-name");
+  ulo::nameForScreenReader(name_, name_.get_placeholder_text());
   name_.set_text(container_.read(customThemeProvider(themeId_)).name);
   name_.signal_changed().connect([this] {
     naming_ = true;

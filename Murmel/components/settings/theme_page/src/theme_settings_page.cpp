@@ -22,6 +22,7 @@
 #include "ulo/theme/theme_extensions.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel {
 namespace {
@@ -66,6 +67,7 @@ ThemeCard::ThemeCard(const BrindleTheme& theme, Actions actions)
   set_app_paintable(true);
   set_can_focus(true);
   set_name(theme.name());
+  ulo::nameForScreenReader(*this, theme.name());
   get_style_context()->add_class("theme-card");
   css_.apply(theme_);
 
@@ -215,9 +217,9 @@ ThemeSettingsPage::ThemeSettingsPage(state::ProviderContainer& container)
   scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroll->add(*list);
   scroll->set_vexpand(true);
-  auto* appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(theme, S::current().theme(), std::vector<Gtk::Widget*>{},
-                                                             ulo::AppBarLeading::back,
-                                                             [this] { (void)container_.read(routerProvider())->pop(); });
+  auto* appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(
+      theme, S::current().theme(), std::vector<Gtk::Widget*>{}, ulo::AppBarLeading::back,
+      [this] { (void)container_.read(routerProvider())->pop(); }, S::current().back());
   pack_start(*Gtk::make_managed<ulo::BrindleScaffold>(*scroll, appBar), Gtk::PACK_EXPAND_WIDGET);
   show_all();
 

@@ -190,11 +190,14 @@ class ExpansionCard : public Gtk::Box {
                 bool initiallyCollapsed);
   void toggle();
   [[nodiscard]] bool collapsed() const { return collapsed_; }
+  // The button that opens and closes it, named after the title (a card without one names it itself).
+  [[nodiscard]] Gtk::Button& toggleButton() { return *toggleButton_; }
 
  private:
   bool collapsed_;
   Gtk::Revealer body_;
   Gtk::Widget* chevron_ = nullptr;
+  Gtk::Button* toggleButton_ = nullptr;
 };
 
 // The bar at the top of a bottom sheet, and a sheet's centred header in the primary colour.

@@ -87,10 +87,11 @@ class FilterListEntry : public Gtk::Box {
 };
 
 // A one-line field with a clear button (enabled only while there is text). setText from outside leaves
-// the field alone when it already holds that text, so the cursor stays where the user put it.
+// the field alone when it already holds that text, so the cursor stays where the user put it. `clearName`
+// names the clear button, in the interface language of the caller.
 class ClearableTextField : public Gtk::Box {
  public:
-  ClearableTextField(const ThemeData& theme, const std::string& text, const std::string& hint,
+  ClearableTextField(const ThemeData& theme, const std::string& text, const std::string& hint, const std::string& clearName,
                      std::function<void(const std::string&)> onChanged, std::function<void(const std::string&)> onSubmitted,
                      std::function<void()> onClear);
   void setText(const std::string& text);
