@@ -244,11 +244,9 @@ function(murmel_test name)
     # Each test program carries its own copy of the modules it links; their line tables made up most of a
     # build folder. Symbols stay, so a crash still names its functions.
     target_link_options(${name} PRIVATE LINKER:--strip-debug)
-    # Under the sanitizers (scripts/fuzz) the tests' own objects are made without line tables at all: they
-    # would be stripped anyway, and CI's time is short.
-    if(MURMEL_FUZZ)
-      target_compile_options(${name} PRIVATE -g0)
-    endif()
+    # The tests' own objects are made without line tables at all: they would be stripped anyway, and CI's
+    # time is short.
+    target_compile_options(${name} PRIVATE -g0)
   endif()
   murmel_warnings(${name})
   set(labels ${ARG_LABELS})
