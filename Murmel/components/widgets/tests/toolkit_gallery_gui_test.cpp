@@ -396,7 +396,7 @@ TEST_F(ToolkitGallery, TilesSwitchesLinksAndTheDialogBound) {
 
   std::vector<std::string> typed;
   int cleared = 0;
-  ulo::ClearableTextField field(t, "", "Search", [&](const std::string& v) { typed.push_back(v); }, {},
+  ulo::ClearableTextField field(t, "", "Search", "Clear", [&](const std::string& v) { typed.push_back(v); }, {},
                                 [&] { ++cleared; });
   EXPECT_FALSE(field.clearButton().get_sensitive()) << "nothing to clear";
   field.entry().set_text("murmel");
