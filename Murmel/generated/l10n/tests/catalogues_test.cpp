@@ -39,7 +39,7 @@ TEST(Catalogues, EveryLocaleShipsInTheLoadersOrder) {
 
 TEST(Catalogues, EveryCatalogueHoldsEnglishsKeysInOrderWithNonEmptyTexts) {
   const auto english = catalogue("en").entries();
-  ASSERT_EQ(english.size(), 147u);
+  ASSERT_EQ(english.size(), 148u);
   for (const auto& locale : kLocales) {
     SCOPED_TRACE(locale);
     const auto entries = catalogue(locale).entries();
