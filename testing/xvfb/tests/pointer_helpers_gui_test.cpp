@@ -1,5 +1,6 @@
 // The display tests' pointer: a control below a scroller's fold is scrolled to and clicked (and only it),
-// and a control destroyed while the click waits for it fails the test with a reason instead of crashing it.
+// a control destroyed or taken off while the click waits for it fails the test with a reason instead of
+// crashing it, and a control sliding in is clicked where it stops.
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -58,23 +59,67 @@ TEST_F(PointerHelpers, AControlBelowTheFoldIsScrolledToAndClickedAlone) {
   }
 }
 
-TEST_F(PointerHelpers, AControlDestroyedWhileTheClickWaitsFailsTheTestWithAReason) {
+TEST_F(PointerHelpers, AControlLostWhileTheClickWaitsFailsTheTestWithAReason) {
   column(3);
-  // Shown, and gone on the next turn of the loop: as a row of a list rebuilt after a change.
-  auto* doomed = Gtk::make_managed<Gtk::Button>("doomed");
-  box.pack_start(*doomed, Gtk::PACK_SHRINK);
-  doomed->show();
-  Glib::signal_idle().connect_once([doomed] { delete doomed; }, Glib::PRIORITY_HIGH);
-  ::testing::TestPartResultArray failures;
-  {
-    const ::testing::ScopedFakeTestPartResultReporter reporter(
-        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-    gtk::pointerClick(*doomed);
+  // Shown, and gone on the next turn of the loop: as a row of a list rebuilt after a change, either
+  // destroyed or only taken out while the test still holds it.
+  struct Case {
+    const char* name;
+    bool held;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"destroyed", false, "destroyed"}, Case{"taken off", true, "taken off its window"}}) {
+    SCOPED_TRACE(c.name);
+    auto* doomed = Gtk::make_managed<Gtk::Button>("doomed");
+    box.pack_start(*doomed, Gtk::PACK_SHRINK);
+    doomed->show();
+    if (c.held) doomed->reference();
+    Glib::signal_idle().connect_once(
+        [this, doomed, held = c.held] {
+          if (held) box.remove(*doomed);
+          else delete doomed;
+        },
+        Glib::PRIORITY_HIGH);
+    ::testing::TestPartResultArray failures;
+    {
+      const ::testing::ScopedFakeTestPartResultReporter reporter(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+      gtk::pointerClick(*doomed);
+    }
+    ASSERT_GT(failures.size(), 0);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find(c.reason), std::string::npos)
+        << failures.GetTestPartResult(0).message();
+    EXPECT_EQ(clicks, (std::vector<int>{0, 0, 0})) << "nothing else was clicked in its place";
+    if (c.held) doomed->unreference();
   }
-  ASSERT_GT(failures.size(), 0);
-  EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("destroyed"), std::string::npos)
-      << failures.GetTestPartResult(0).message();
-  EXPECT_EQ(clicks, (std::vector<int>{0, 0, 0})) << "nothing else was clicked in its place";
+}
+
+TEST_F(PointerHelpers, AControlSlidingInIsClickedWhereItStops) {
+  // A page that slides in over another, as the router's pages do: the click waits for the slide to end
+  // and lands on the new page's button, not on what lay there while it moved.
+  // The display tests turn animations off; this one needs the slide.
+  auto settings = Gtk::Settings::get_default();
+  settings->property_gtk_enable_animations() = true;
+  window.set_default_size(400, 200);
+  Gtk::Stack stack;
+  int before = 0, after = 0;
+  Gtk::Button first("first"), second("second");
+  first.signal_clicked().connect([&] { ++before; });
+  second.signal_clicked().connect([&] { ++after; });
+  second.set_halign(Gtk::ALIGN_START);
+  stack.add(first, "first");
+  stack.add(second, "second");
+  window.add(stack);
+  window.show_all();
+  gtk::waitForPaint(window);
+  stack.set_transition_type(Gtk::STACK_TRANSITION_TYPE_SLIDE_LEFT);
+  stack.set_transition_duration(400);
+  stack.set_visible_child(second);
+  gtk::pointerClick(second);
+  EXPECT_EQ(after, 1);
+  EXPECT_EQ(before, 0);
+  window.remove();
+  settings->property_gtk_enable_animations() = false;
 }
 
 }  // namespace

@@ -248,11 +248,13 @@ TEST_F(FilterPagesTest, BlockListsWithTheBuiltInListOn) {
     (void)router->pushNamed("black_list_show", {{"userId", "1500000000000000042"}});
     (void)waitFor<BlackListShowPage>();
     ASSERT_TRUE(testing::runUntil([&] { return named("block-list-switch") != nullptr; }));
-    // The shipped members file is empty: switching on imports nobody and opens the list.
+    // The shipped members file is empty: switching on imports nobody and opens the list. A pressed switch
+    // moves at once but keeps its state; the page rebuilt after the import shows the stored state, so that is
+    // what is waited for (the pressed switch is destroyed by that rebuild).
     press("block-list-switch");
     ASSERT_TRUE(testing::runUntil([&] {
       auto* toggle = static_cast<Gtk::Switch*>(named("block-list-switch"));
-      return toggle != nullptr && toggle->get_active();
+      return toggle != nullptr && toggle->get_state();
     }));
     EXPECT_NE(named("block-list-own"), nullptr);
     EXPECT_TRUE(testing::runUntil([&] { return !host->loadingText(); })) << "the overlays close";
@@ -260,7 +262,7 @@ TEST_F(FilterPagesTest, BlockListsWithTheBuiltInListOn) {
     press("block-list-switch");
     ASSERT_TRUE(testing::runUntil([&] {
       auto* toggle = static_cast<Gtk::Switch*>(named("block-list-switch"));
-      return toggle != nullptr && !toggle->get_active();
+      return toggle != nullptr && !toggle->get_state();
     }));
   }
 }

@@ -158,6 +158,7 @@ TEST_F(SettingsPagesGuiTest, ControlsStoreAtOnce) {
   ASSERT_NE(media->minutes(), nullptr) << "the automatic mode shows its minute slider";
   media->minutes()->moveTo(0);
   EXPECT_EQ(prefs->getInt("playM3u8Minutes"), 0);
+  settle();  // the mode row, which names the minutes, is made anew on the next idle turn
   gtk::pointerClick(media->switchRow("imageDownload"));  // an information row changes nothing
   EXPECT_TRUE(media->switchRow("imageDownload").toggle().get_active());
   gtk::pointerClick(media->playMode());

@@ -185,29 +185,72 @@ class DestroyWatch {
   bool gone_ = false;
 };
 
-// Where (x, y) of `widget` lies on the screen, once the widget is shown, laid out and its window on top;
-// none when it never is, or when it is destroyed meanwhile (its wrapper may be gone: it is not touched
-// again then).
-inline std::optional<std::pair<int, int>> screenPoint(Gtk::Widget& widget, int x, int y) {
-  const DestroyWatch watch(widget);
-  const bool shown = ::murmel::testing::runUntil([&] {
-    if (watch.gone()) return true;
-    Gtk::Widget* top = widget.get_toplevel();
-    return widget.get_mapped() && top->get_window() && top->get_window()->is_viewable();
-  });
-  EXPECT_FALSE(watch.gone()) << "the widget to click was destroyed before it could be";
-  if (!shown || watch.gone()) return std::nullopt;
+// Whether a stack or revealer around `widget` is still moving it (a page sliding in, a row opening).
+inline bool inTransition(Gtk::Widget& widget) {
+  for (Gtk::Widget* up = widget.get_parent(); up != nullptr; up = up->get_parent()) {
+    if (auto* stack = dynamic_cast<Gtk::Stack*>(up); stack && stack->get_transition_running()) return true;
+    if (auto* revealer = dynamic_cast<Gtk::Revealer*>(up);
+        revealer && revealer->get_child_revealed() != revealer->get_reveal_child()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Where (x, y) of `widget` lies in its toplevel, when it lies inside it.
+inline std::optional<std::pair<int, int>> pointInToplevel(Gtk::Widget& widget, int x, int y) {
   Gtk::Widget* top = widget.get_toplevel();
-  top->get_window()->raise();
-  waitForPaint(*top);  // laid out where it is drawn
-  EXPECT_FALSE(watch.gone()) << "the widget to click was destroyed before it could be";
-  if (watch.gone()) return std::nullopt;
-  int tx = 0, ty = 0, ox = 0, oy = 0;
+  int tx = 0, ty = 0;
   if (!widget.translate_coordinates(*top, x, y, tx, ty)) return std::nullopt;
   // A point outside its window (a page cut by the window's size) would be clicked on whatever lies there.
   if (tx < 0 || ty < 0 || tx >= top->get_allocated_width() || ty >= top->get_allocated_height()) return std::nullopt;
+  return std::pair{tx, ty};
+}
+
+// Where (x, y) of `widget` lies on the screen, once the widget is shown, laid out, its window on top and
+// its place settled (no transition moves it, and it stays put from one painted frame to the next, as a
+// person waits for a page to stop sliding before clicking on it); none when it never is, or when it is
+// destroyed or taken off its window meanwhile (a destroyed one's wrapper may be gone: it is not touched
+// again then).
+inline std::optional<std::pair<int, int>> screenPoint(Gtk::Widget& widget, int x, int y) {
+  const DestroyWatch watch(widget);
+  const auto lost = [&] {
+    if (watch.gone()) {
+      ADD_FAILURE() << "the widget to click was destroyed before it could be";
+      return true;
+    }
+    // A row a page replaced but that something still holds: alive, and on no window any more.
+    if (!widget.get_toplevel()->get_is_toplevel()) {
+      ADD_FAILURE() << "the widget to click was taken off its window before it could be";
+      return true;
+    }
+    return false;
+  };
+  bool gone = false;
+  const bool shown = ::murmel::testing::runUntil([&] {
+    if ((gone = lost())) return true;
+    Gtk::Widget* top = widget.get_toplevel();
+    return widget.get_mapped() && top->get_window() && top->get_window()->is_viewable() && !inTransition(widget);
+  });
+  if (!shown || gone) return std::nullopt;
+  Gtk::Widget* top = widget.get_toplevel();
+  top->get_window()->raise();
+  // Plain values, not optionals, are compared: GCC 12 warns wrongly on comparing two optional pairs.
+  bool inside = false;
+  std::pair<int, int> at{-1, -1};
+  for (int frame = 0; frame < 100; ++frame) {
+    waitForPaint(*top);  // laid out where it is drawn
+    if (lost()) return std::nullopt;
+    const auto now = pointInToplevel(widget, x, y);
+    const bool settled = now && inside && *now == at && !inTransition(widget);
+    inside = now.has_value();
+    if (now) at = *now;
+    if (settled) break;
+  }
+  if (!inside) return std::nullopt;
+  int ox = 0, oy = 0;
   top->get_window()->get_origin(ox, oy);
-  return std::pair{ox + tx, oy + ty};
+  return std::pair{ox + at.first, oy + at.second};
 }
 
 }  // namespace detail
