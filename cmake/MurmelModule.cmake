@@ -218,7 +218,8 @@ endfunction()
 
 # murmel_test(name SOURCES ... LIBS ... LABELS ... [GUI] [SCREEN WxHxDEPTH])
 # A GoogleTest program registered with ctest. GUI tests get the label "gui" and run under xvfb-run, on a
-# 1920x1080x24 screen unless SCREEN names another.
+# 1920x1080x24 screen unless SCREEN names another. Its files are built as one (MURMEL_UNITY_TESTS), so
+# helpers of two files in one program need names of their own.
 function(murmel_test name)
   if(NOT MURMEL_TESTS)
     return()
@@ -247,6 +248,11 @@ function(murmel_test name)
     # The tests' own objects are made without line tables at all: they would be stripped anyway, and CI's
     # time is short.
     target_compile_options(${name} PRIVATE -g0)
+  endif()
+  # A test program's own files are built as one: they share most of their headers (GTK, the fixtures), which
+  # took most of their time, parsed once per file.
+  if(MURMEL_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   endif()
   murmel_warnings(${name})
   set(labels ${ARG_LABELS})

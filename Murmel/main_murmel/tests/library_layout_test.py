@@ -47,6 +47,12 @@ def symbols(path, *options):
     return found
 
 
+def exports(path):
+    """Names of the symbols `path` exports: global ones of its dynamic table. (The gold linker also lists
+    some local ones there, such as hidden thread-local variables; they cannot be bound from outside.)"""
+    return {name for kind, name in symbols(path, "-D") if kind.isupper()}
+
+
 class LibraryLayoutTest(unittest.TestCase):
     def test_the_launcher_and_the_application_library_need_only_the_runtime_of_ours(self):
         for path in (LAUNCHER, APP_LIBRARY):
@@ -70,15 +76,15 @@ class LibraryLayoutTest(unittest.TestCase):
         self.assertEqual(backends, sorted(factories))
         for name in backends:
             with self.subTest(library=name):
-                exported = {symbol for kind, symbol in symbols(os.path.join(OUR_LIBRARIES, name), "-D")}
+                exported = exports(os.path.join(OUR_LIBRARIES, name))
                 self.assertEqual(exported - LINKER_SYMBOLS, factories[name])
 
     def test_the_application_library_exports_only_its_entry_point(self):
-        exported = {name for kind, name in symbols(APP_LIBRARY, "-D")} - LINKER_SYMBOLS
+        exported = exports(APP_LIBRARY) - LINKER_SYMBOLS
         self.assertEqual(exported, {"murmel_app_entry"})
 
     def test_the_runtime_exports_only_our_namespaces(self):
-        exported = {name for kind, name in symbols(RUNTIME, "-D")} - LINKER_SYMBOLS
+        exported = exports(RUNTIME) - LINKER_SYMBOLS
         foreign = sorted(name for name in exported if not OUR_NAMESPACES.match(name))
         self.assertEqual(foreign, [])
         # The registries themselves are among the exports.

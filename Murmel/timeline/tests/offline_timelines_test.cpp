@@ -39,7 +39,7 @@ const state::Family<state::StateNotifierProvider<ScriptedLikes>, std::string> sc
     [](state::Ref& ref, const std::string& userId) { return std::make_unique<ScriptedLikes>(ref, userId); },
     {.name = "ScriptedLikes"});
 
-TimelinePage page(std::vector<std::string> ids, std::string bottom = "b") {
+TimelinePage likedPage(std::vector<std::string> ids, std::string bottom = "b") {
   TimelinePage p;
   for (const auto& id : ids) p.tweets.push_back(data_test::entryOf(data_test::tweetJson(id, "liked tweet " + id)));
   p.topCursor = "t";
@@ -73,7 +73,7 @@ class OfflineTimelinesTest : public ::testing::Test {
 };
 
 TEST_F(OfflineTimelinesTest, OnlyTheAccountsOwnLikesAreKeptOnceAndFound) {
-  likes("42").pages = {page({"1", "2"}), page({"2", "3"})};
+  likes("42").pages = {likedPage({"1", "2"}), likedPage({"2", "3"})};
   run(likes("42").load(false));
   run(likes("42").load(false));
   EXPECT_EQ(database.myLikes().count(), 3U);  // "2" once
@@ -84,7 +84,7 @@ TEST_F(OfflineTimelinesTest, OnlyTheAccountsOwnLikesAreKeptOnceAndFound) {
   EXPECT_EQ(stored->name, "Ada");
   EXPECT_EQ(stored->createdTime, 1539202764000);
 
-  likes("7").pages = {page({"70"})};
+  likes("7").pages = {likedPage({"70"})};
   run(likes("7").load(false));
   EXPECT_EQ(likes("7").state().tweets().size(), 1U);  // shown
   EXPECT_EQ(database.myLikes().count(), 3U);          // but not kept as the account's own
@@ -112,7 +112,7 @@ TEST_F(OfflineTimelinesTest, OnlyTheAccountsOwnLikesAreKeptOnceAndFound) {
 
 TEST_F(OfflineTimelinesTest, GetAllStopsWhenTheCursorRepeatsAndWaitsBetweenPages) {
   auto& own = likes("42");
-  own.pages = {page({"1"}, "c1"), page({"2"}, "c1")};
+  own.pages = {likedPage({"1"}, "c1"), likedPage({"2"}, "c1")};
   bool done = false;
   own.tasks().start(own.GetAll(), [&](async::Outcome<void>) { done = true; });
   testing::runUntilIdle();

@@ -33,6 +33,9 @@ std::string decodeFailure(std::string_view json) {
   return result ? std::string() : result.error().text();
 }
 
+// The JSON the client writes for `value`.
+std::string encode(const auto& value) { return standardSerializers().encode(value); }
+
 // All entries of a timeline (those of add-entries and replace-entry instructions, in order).
 [[nodiscard]] std::vector<TimelineAddEntry> entriesOf(const Timeline& timeline);
 

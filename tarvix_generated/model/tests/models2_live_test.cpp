@@ -10,8 +10,6 @@
 namespace tarvix::test {
 namespace {
 
-std::string encode(const auto& value) { return standardSerializers().encode(value); }
-
 // The media key the live list plays a space with: an absent level or an empty key is no key.
 std::string mediaKeyOf(const AudioSpaceResponse& reply) {
   if (!reply.data || !reply.data->audioSpace || !reply.data->audioSpace->metadata) return "";

@@ -7,8 +7,6 @@
 namespace tarvix::test {
 namespace {
 
-std::string encode(const auto& value) { return standardSerializers().encode(value); }
-
 std::string legacyTweet(const std::string& id, const std::string& user) {
   return R"({"id_str":")" + id + R"(","user_id_str":")" + user + R"(","full_text":"@me hi","created_at":"Wed Oct 10 20:19:24 +0000 2018",)"
          R"("conversation_id_str":")" + id + R"(","display_text_range":[0,6],"entities":{},"favorite_count":0,"favorited":false,)"

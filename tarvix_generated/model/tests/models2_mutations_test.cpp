@@ -9,8 +9,6 @@
 namespace tarvix::test {
 namespace {
 
-std::string encode(const auto& value) { return standardSerializers().encode(value); }
-
 constexpr const char* kRetweet = R"({"rest_id":"2","legacy":{"full_text":"RT @a: hi","lang":"en"},"other":1})";
 
 // What the client makes of one reply body of one operation.

@@ -15,8 +15,6 @@ std::string golden(const std::string& name) {
   return text;
 }
 
-std::string encode(const auto& value) { return standardSerializers().encode(value); }
-
 constexpr const char* kTweet = "1790000000000000042";
 
 // The failure text of building `builder` ("" when it builds).

@@ -8,8 +8,6 @@
 namespace tarvix::test {
 namespace {
 
-std::string encode(const auto& value) { return standardSerializers().encode(value); }
-
 constexpr const char* kUser = R"({"__typename":"User","id":"VXNlcjox","rest_id":"1","legacy":{"name":"Ann","screen_name":"ann"}})";
 
 TEST(UserReplies, AUserByScreenNameDecodesDownToTheUser) {

@@ -8,8 +8,6 @@
 namespace tarvix::test {
 namespace {
 
-std::string encode(const auto& value) { return standardSerializers().encode(value); }
-
 TEST(TimelineModels, APageKeepsEveryInstructionEntryAndItemKindInOrder) {
   const Timeline page = decodeOk<Timeline>(readFile(fixtureDir() / "timeline_page.json"));
   ASSERT_EQ(page.instructions.size(), 7u);

@@ -7,8 +7,6 @@
 namespace tarvix::test {
 namespace {
 
-std::string encode(const auto& value) { return standardSerializers().encode(value); }
-
 TEST(UserModels, AUserWithOnlyItsRequiredTextsWritesItsDefaults) {
   const User user = decodeOk<User>(R"({"__typename":"User","id":"i","rest_id":"r"})");
   const std::string text = encode(user);

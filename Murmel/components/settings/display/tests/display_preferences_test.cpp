@@ -9,30 +9,30 @@ namespace {
 
 using test::SettingsFixture;
 
-DisplayPreferences read(std::string_view json) {
+DisplayPreferences readDisplay(std::string_view json) {
   SettingsFixture f(json);
   return f.container->read(displayPreferencesProvider);
 }
 
 TEST(DisplayPreferences, StoredFormReadsIntoTheRecord) {
-  const DisplayPreferences defaults = read("{}");
+  const DisplayPreferences defaults = readDisplay("{}");
   EXPECT_TRUE(defaults.compactMode);
   EXPECT_EQ(defaults.displayFont, "");
   EXPECT_EQ(defaults.bodyFont, "");
   EXPECT_EQ(defaults.fontSizeDeltaId, 0);
   EXPECT_FALSE(defaults.absoluteTweetTime);
 
-  const DisplayPreferences stored = read(R"({"compactMode": false, "displayFontFamily": "Noto Serif",
+  const DisplayPreferences stored = readDisplay(R"({"compactMode": false, "displayFontFamily": "Noto Serif",
       "bodyFontFamily": "Noto Sans", "fontSizeDeltaId": 2, "showAbsoluteTime": true, "absoluteTweetTime": false})");
   EXPECT_EQ(stored, (DisplayPreferences{false, "Noto Serif", "Noto Sans", 2, true}));
-  EXPECT_EQ(read(R"({"compactMode": 1, "displayFontFamily": 3, "fontSizeDeltaId": "2", "showAbsoluteTime": "true"})"),
+  EXPECT_EQ(readDisplay(R"({"compactMode": 1, "displayFontFamily": 3, "fontSizeDeltaId": "2", "showAbsoluteTime": "true"})"),
             DisplayPreferences{});
 }
 
 TEST(DisplayPreferences, TextSizeStepsGiveTwoPixelsEachWithinTheirRange) {
   for (const auto& [id, delta] : std::vector<std::pair<std::int64_t, double>>{
            {-2, -4.0}, {-1, -2.0}, {0, 0.0}, {1, 2.0}, {2, 4.0}, {3, 0.0}, {-5, 0.0}}) {
-    const DisplayPreferences p = read(R"({"fontSizeDeltaId": )" + std::to_string(id) + "}");
+    const DisplayPreferences p = readDisplay(R"({"fontSizeDeltaId": )" + std::to_string(id) + "}");
     EXPECT_EQ(p.fontSizeDeltaId, id);
     EXPECT_DOUBLE_EQ(p.fontSizeDelta(), delta) << id;
   }

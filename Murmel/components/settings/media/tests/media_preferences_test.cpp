@@ -9,13 +9,13 @@ namespace {
 
 using test::SettingsFixture;
 
-MediaPreferences read(std::string_view json) {
+MediaPreferences readMedia(std::string_view json) {
   SettingsFixture f(json);
   return f.container->read(mediaPreferencesProvider);
 }
 
 TEST(MediaPreferences, StoredFormReadsIntoTheRecord) {
-  const MediaPreferences defaults = read("{}");
+  const MediaPreferences defaults = readMedia("{}");
   EXPECT_EQ(defaults, MediaPreferences{});
   EXPECT_EQ(defaults.bestMediaQuality, 0);
   EXPECT_FALSE(defaults.cropImage);
@@ -29,7 +29,7 @@ TEST(MediaPreferences, StoredFormReadsIntoTheRecord) {
   EXPECT_FALSE(defaults.showDownloadDialog);
   EXPECT_EQ(defaults.downloadPathData, "");
 
-  const MediaPreferences stored = read(R"({
+  const MediaPreferences stored = readMedia(R"({
     "bestMediaQuality": 1, "cropImage": true, "autoplayMedia": 5, "autoplayGifs": 0, "autoplayVideos": 0,
     "playSource": 2, "playM3u8Minutes": 10, "startVideoPlaybackMuted": true, "hidePossiblySensitive": false,
     "openLinksExternally": false, "showDownloadDialog": true, "downloadPathData": "/tmp/x"})");
@@ -45,7 +45,7 @@ TEST(MediaPreferences, StoredFormReadsIntoTheRecord) {
   EXPECT_TRUE(stored.showDownloadDialog);
   EXPECT_EQ(stored.downloadPathData, "/tmp/x");
 
-  EXPECT_EQ(read(R"({"cropImage": "yes", "playSource": 1.5, "playM3u8Minutes": "3", "downloadPathData": 7,
+  EXPECT_EQ(readMedia(R"({"cropImage": "yes", "playSource": 1.5, "playM3u8Minutes": "3", "downloadPathData": 7,
                      "openLinksExternally": [true]})"),
             MediaPreferences{});
 }

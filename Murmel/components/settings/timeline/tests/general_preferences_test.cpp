@@ -10,20 +10,20 @@ namespace {
 
 using test::SettingsFixture;
 
-GeneralPreferences read(std::string_view json) {
+GeneralPreferences readGeneral(std::string_view json) {
   SettingsFixture f(json);
   return f.container->read(generalPreferencesProvider);
 }
 
 TEST(GeneralPreferences, StoredFormReadsIntoTheRecord) {
   const GeneralPreferences defaults;
-  EXPECT_EQ(read("{}"), defaults);
+  EXPECT_EQ(readGeneral("{}"), defaults);
   EXPECT_EQ(defaults.listBottomActionButton,
             (std::vector<std::string>{"reply", "showReplies", "retweet", "favorite", "bookmark", "share", "translate"}));
   EXPECT_FALSE(defaults.keepLastHomeTimelinePosition());
   EXPECT_FALSE(defaults.keepLastFollowingTimelinePosition());
 
-  const GeneralPreferences stored = read(R"({
+  const GeneralPreferences stored = readGeneral(R"({
     "showChangelogDialog": true, "lastShownVersion": 57, "performanceMode": false,
     "timeLinePerformanceMode": false, "listCopyMode": false, "mlApple": true, "disabledVibration": true,
     "crashReports": true, "homeTimelinePositionBehavior": 0, "followingTimelinePositionBehavior": 5,
@@ -48,7 +48,7 @@ TEST(GeneralPreferences, StoredFormReadsIntoTheRecord) {
 
 TEST(GeneralPreferences, WronglyTypedValuesReadAsTheirDefaultsAndAreLoggedByKey) {
   log::Capture capture("PreferenceStore");
-  const GeneralPreferences stored = read(R"({
+  const GeneralPreferences stored = readGeneral(R"({
     "performanceMode": "no", "lastShownVersion": "57", "homeTimelinePositionBehavior": true,
     "listBottomActionButton": "share", "bottomAppBar": 0, "listCopyMode": null})");
   EXPECT_EQ(stored, GeneralPreferences{});
@@ -61,7 +61,7 @@ TEST(GeneralPreferences, WronglyTypedValuesReadAsTheirDefaultsAndAreLoggedByKey)
 }
 
 TEST(GeneralPreferences, AnEmptyStoredButtonListStaysEmpty) {
-  EXPECT_TRUE(read(R"({"listBottomActionButton": []})").listBottomActionButton.empty());
+  EXPECT_TRUE(readGeneral(R"({"listBottomActionButton": []})").listBottomActionButton.empty());
 }
 
 TEST(GeneralPreferences, OnlyPositionBehaviourTwoTurnsKeepingOff) {
@@ -133,8 +133,8 @@ TEST(GeneralPreferences, TheLastShownVersionIsTheBuildNumberWhenItIsAWholeNumber
 }
 
 TEST(GeneralPreferences, EqualRecordsHashAlikeAndPrintTheirFields) {
-  const GeneralPreferences a = read(R"({"performanceMode": false})");
-  const GeneralPreferences b = read(R"({"performanceMode": false})");
+  const GeneralPreferences a = readGeneral(R"({"performanceMode": false})");
+  const GeneralPreferences b = readGeneral(R"({"performanceMode": false})");
   EXPECT_EQ(std::hash<GeneralPreferences>{}(a), std::hash<GeneralPreferences>{}(b));
   EXPECT_EQ(generalPreferencesProvider.name(), "GeneralPreferencesProvider");
   EXPECT_EQ(GeneralPreferences{}.toString().rfind("GeneralPreferences(showChangelogDialog: false, lastShownVersion: 0, "
