@@ -253,6 +253,9 @@ function(murmel_test name)
   # took most of their time, parsed once per file.
   if(MURMEL_UNITY_TESTS)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    # GCC takes a file included into the unit for a header, and a test's types in an anonymous namespace
+    # used by a template from a real header for a fault of that header.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   murmel_warnings(${name})
   set(labels ${ARG_LABELS})
