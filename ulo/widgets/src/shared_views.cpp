@@ -567,6 +567,9 @@ void AnimatedNumber::setNumber(long long number) {
   const bool decreased = number < number_;
   prefixText_ = unchangedPrefix(shown_, next);
   prefix_.set_text(prefixText_);
+  // The outgoing face still holds the remainder of an older prefix: it rolls out the old text past the
+  // new prefix, so that prefix and face read the old number while it leaves.
+  faces_[front_].set_text(shown_.substr(prefixText_.size()));
   front_ = 1 - front_;
   faces_[front_].set_text(next.substr(prefixText_.size()));
   rest_.set_visible_child(front_ == 0 ? "0" : "1",

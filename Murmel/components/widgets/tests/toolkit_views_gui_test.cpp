@@ -145,6 +145,65 @@ TEST_F(ToolkitViews, TabLabelFoldsWithTheSelectionValue) {
   }
 }
 
+// What a rolling number shows: the prefix that stands still, the face rolling in and the one rolling out.
+struct Faces {
+  std::string prefix, incoming, outgoing;
+  bool operator==(const Faces&) const = default;
+  friend void PrintTo(const Faces& f, std::ostream* os) {
+    *os << '"' << f.prefix << "\" in \"" << f.incoming << "\" out \"" << f.outgoing << '"';
+  }
+};
+
+// Both faces of a rolling number: the incoming one shows the new text past the unchanged prefix and the
+// outgoing one the old text past that same prefix, so the number reads whole on both sides of the roll.
+// Every pair is reached fresh and after a step from a neighbour, which leaves older remainders behind.
+TEST_F(ToolkitViews, AnimatedNumberRollsTheOldTextOutAndTheNewTextInPastTheKeptPrefix) {
+  const auto compact = [](long long n) {
+    if (n < 1000) return std::to_string(n);
+    return std::to_string(n / 1000) + "." + std::to_string((n % 1000) / 100) + "K";
+  };
+  const auto faces = [](ulo::AnimatedNumber& number) {
+    auto* rest = dynamic_cast<Gtk::Stack*>(number.get_children().back());
+    Faces shown{number.prefix(), "", ""};
+    if (rest == nullptr) return shown;
+    for (Gtk::Widget* child : rest->get_children()) {
+      auto* face = dynamic_cast<Gtk::Label*>(child);
+      if (face == nullptr) continue;
+      (child == rest->get_visible_child() ? shown.incoming : shown.outgoing) = face->get_text();
+    }
+    return shown;
+  };
+  struct Case {
+    long long from, to;
+    Faces expected;
+  };
+  const Case cases[] = {
+      {12, 13, {"1", "3", "2"}},
+      {19, 20, {"", "20", "19"}},
+      {9, 10, {"", "10", "9"}},
+      {99, 100, {"", "100", "99"}},
+      {100, 99, {"", "99", "100"}},
+      {120, 130, {"1", "30", "20"}},
+      {1200, 1500, {"1.", "5K", "2K"}},
+      {1500, 1200, {"1.", "2K", "5K"}},
+      {999, 1000, {"", "1.0K", "999"}},
+      {1200, 1250, {"", "1.2K", "1.2K"}},  // the same text: the whole text rolls
+  };
+  for (const Case& c : cases) {
+    for (const long long before : {c.from, c.from - 1}) {
+      SCOPED_TRACE(std::to_string(before) + " → " + std::to_string(c.from) + " → " + std::to_string(c.to));
+      ulo::AnimatedNumber number(theme(), before, compact);
+      number.setNumber(c.from);
+      number.setNumber(c.to);
+      EXPECT_EQ(faces(number), c.expected);
+      EXPECT_EQ(number.text(), compact(c.to));
+      // The same number again changes nothing: the roll under way goes on.
+      number.setNumber(c.to);
+      EXPECT_EQ(faces(number), c.expected);
+    }
+  }
+}
+
 TEST_F(ToolkitViews, TabBarTapsSelectOnlyWhenEnabled) {
   ulo::TabController controller(3);
   ulo::BrindleTabBar bar(theme(), homeTabs(3), controller, 8, false);
