@@ -8,7 +8,7 @@ extern "C" GResource* ulo_icons_get_resource(void);
 
 namespace ulo {
 
-const std::array<UloIconName, 89> kUloIconNames = {{
+const std::array<UloIconName, 90> kUloIconNames = {{
     {UloIcon::close, "window-close-symbolic"},
     {UloIcon::back, "go-previous-symbolic"},
     {UloIcon::expand, "pan-down-symbolic"},
@@ -98,6 +98,7 @@ const std::array<UloIconName, 89> kUloIconNames = {{
     {UloIcon::bookmarkOutline, "user-bookmarks-symbolic"},
     {UloIcon::bookmarkFilled, "murmel-bookmark-symbolic"},
     {UloIcon::comment, "murmel-comment-symbolic"},
+    {UloIcon::pinOutline, "murmel-pin-outline-symbolic"},
 }};
 
 namespace {

@@ -88,9 +88,10 @@ TwitterListCard::TwitterListCard(state::ProviderContainer& container, const ulo:
     owner_ = true;
   }
   o.title = column;
-  auto* pin = ulo::makeIcon(ulo::UloIcon::pin, 18);
+  // The glyph's shape tells the states apart, not its colour alone: a filled pin or its outline.
+  auto* pin = ulo::makeIcon(list.pinned ? ulo::UloIcon::pin : ulo::UloIcon::pinOutline, 18);
   pin->get_style_context()->add_class(list.pinned ? "list-pin-on" : "list-pin-off");
-  pin->set_tooltip_text(list.pinned ? "Pinned" : "Not pinned");
+  pin->set_name("list-pin");
   o.trailing = pin;
   o.rounded = true;
   o.crossAxisAlignment = Gtk::ALIGN_START;

@@ -10,6 +10,7 @@
 #include "murmel/home/home_tab_configuration_notifier.h"
 #include "murmel/home/home_tab_customization.h"
 #include "murmel/list/list_pages.h"
+#include "ulo/icons/icons.h"
 #include "ulo/widgets/controls.h"
 #include "users_screens.h"
 
@@ -80,6 +81,15 @@ TEST_F(ListScreens, TheListsAsCardsAndAListsMembersInBothThemes) {
     EXPECT_FALSE(page.card(1)->showsLock());
     EXPECT_FALSE(page.card(1)->showsPicture());
     EXPECT_TRUE(page.card(2)->showsOwner());
+    // The pin tells a pinned list by its shape, filled, from the outline of the others.
+    const auto pin = [&](std::size_t i) {
+      auto* image = gtk::find<Gtk::Image>(*page.card(i), [](Gtk::Image& g) { return g.get_name() == "list-pin"; });
+      return image != nullptr ? image->get_icon_name().raw() : std::string("(none)");
+    };
+    EXPECT_EQ(pin(0), ulo::iconName(ulo::UloIcon::pin)) << "pinned";
+    EXPECT_EQ(pin(1), ulo::iconName(ulo::UloIcon::pinOutline)) << "not pinned";
+    EXPECT_EQ(pin(2), ulo::iconName(ulo::UloIcon::pinOutline)) << "not pinned";
+    EXPECT_NE(pin(0), pin(1));
     EXPECT_NE(gtk::findLabel(page, "Lists"), nullptr);
     shoot("lists-page" + suffix(dark));
 

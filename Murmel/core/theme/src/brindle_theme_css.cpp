@@ -94,7 +94,7 @@ void screenRules(std::string& out, const ulo::ThemeData& t) {
       ".user-page-link label {{ color: {secondary}; font-weight: 700; }}\n"
       // A list's pin.
       ".list-pin-on {{ color: {primary}; }}\n"
-      ".list-pin-off {{ opacity: 0.35; }}\n"
+      ".list-pin-off {{ opacity: 0.6; }}\n"
       // The live page and its video.
       ".live-card {{ padding: 16px; }}\n"
       ".live-pill {{ background-color: rgba(33,150,243,0.10); border-radius: 20px; padding: 6px 12px; }}\n"

@@ -105,6 +105,7 @@ enum class UloIcon {
   bookmarkOutline,  // a bookmark's outline (not bookmarked)
   bookmarkFilled,   // a filled bookmark (bookmarked)
   comment,          // a speech bubble's outline (a tweet's replies), drawn for this program
+  pinOutline,       // a pin's outline (a list not pinned; `pin` is the pinned one), drawn for this program
 };
 
 struct UloIconName {
@@ -113,7 +114,7 @@ struct UloIconName {
 };
 
 // Every icon with its theme name, in enumeration order.
-extern const std::array<UloIconName, 89> kUloIconNames;
+extern const std::array<UloIconName, 90> kUloIconNames;
 
 // The name to ask the icon theme for; the program's own glyphs are added to the default theme first.
 [[nodiscard]] std::string_view iconName(UloIcon icon);
