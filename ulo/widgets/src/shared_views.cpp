@@ -405,6 +405,8 @@ BrindleTab::BrindleTab(const ThemeData& theme, Gtk::Widget* icon, const std::str
   show();
 }
 
+double BrindleTab::height(const ThemeData& theme) { return 2 * spacingOf(theme).base + theme.iconTheme.size; }
+
 void BrindleTab::setSelectionValue(double value) {
   value = std::clamp(value, 0.0, 1.0);
   if (value == value_) return;

@@ -120,17 +120,18 @@ Gtk::SizeRequestMode BrindleTabBar::get_request_mode_vfunc() const {
   return widget != nullptr ? widget->get_request_mode() : Gtk::SIZE_REQUEST_CONSTANT_SIZE;
 }
 
-// As a scrolled window that scrolls sideways only: no width of its own when it scrolls, the row's height.
+// As a scrolled window that scrolls sideways only: no width of its own when it scrolls (it asks for its
+// tabs' width, so a bar placed at its natural width shows them all while they fit), the row's height.
 void BrindleTabBar::get_preferred_width_vfunc(int& minimum, int& natural) const {
   minimum = natural = 0;
-  if (scrollable_ && scroller_ == nullptr) return;
   if (const Gtk::Widget* widget = child()) widget->get_preferred_width(minimum, natural);
+  if (scrollable_) minimum = 0;
 }
 
 void BrindleTabBar::get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const {
   minimum = natural = 0;
-  if (scrollable_ && scroller_ == nullptr) return;
   if (const Gtk::Widget* widget = child()) widget->get_preferred_width_for_height(height, minimum, natural);
+  if (scrollable_) minimum = 0;
 }
 
 void BrindleTabBar::get_preferred_height_vfunc(int& minimum, int& natural) const {
@@ -164,6 +165,7 @@ void BrindleTabBar::scrollRow() {
   auto* scroller = Gtk::manage(new Gtk::ScrolledWindow());
   scroller->set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_NEVER);
   scroller->set_propagate_natural_height(true);
+  scroller->set_propagate_natural_width(true);
   scroller->set_overlay_scrolling(true);
   gtk_container_remove(gobj(), GTK_WIDGET(row_.gobj()));
   scroller->add(row_);

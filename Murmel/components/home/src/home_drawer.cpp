@@ -8,6 +8,7 @@
 
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/signed_in.h"
+#include "murmel/home/home_tab_view.h"
 #include "murmel/l10n/s.h"
 #include "murmel/services/formatters.h"
 #include "murmel/services/picture_loader.h"
@@ -123,7 +124,7 @@ void HomeDrawer::rebuild() {
   ulo::destroyChildren(column_);
   animated_.clear();
   const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme_);
-  const HomePadding padding = homePadding(settings_, spacing.base);
+  const HomePadding padding = homePadding(settings_, appBarHeight(theme_));
   column_.pack_start(*gap(padding.top), Gtk::PACK_SHRINK);
   column_.pack_start(*gap(spacing.base), Gtk::PACK_SHRINK);
   const data::UserData* user = container_.read(signedInProvider).user();

@@ -150,8 +150,7 @@ HomeTabPage HomePage::drawerPage() {
 }
 
 void HomePage::show(const HomeTabConfiguration& configuration) {
-  const double base = ulo::UloSpacingThemeExtension::spacing(theme_).base;
-  const HomePadding padding = homePadding(settings_, base);
+  const HomePadding padding = homePadding(settings_, appBarHeight(theme_));
   std::vector<HomeTabPage> pages{drawerPage()};
   for (const HomeTabEntry& entry : configuration.visibleEntries()) {
     HomeTabPage page{userId_ + "/" + pageKey(entry), entry.icon, shownName(entry), false, {}};
@@ -174,8 +173,7 @@ void HomePage::show(const HomeTabConfiguration& configuration) {
 }
 
 void HomePage::showTrove(const HomeTabConfigurationTrv& configuration) {
-  const double base = ulo::UloSpacingThemeExtension::spacing(theme_).base;
-  const HomePadding padding = homePadding(settings_, base);
+  const HomePadding padding = homePadding(settings_, appBarHeight(theme_));
   const data::UserData* user = container_.read(signedInProvider).user();
   std::vector<HomeTabPage> pages{drawerPage()};
   for (const HomeTabEntryTrv& entry : configuration.visibleEntries()) {

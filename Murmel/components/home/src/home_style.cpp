@@ -29,14 +29,19 @@ std::string homeCss(const BrindleTheme& theme) {
 .navigation-rail button.rail-destination.current image {{ color: {onSecondary}; }}
 .navigation-rail button.rail-destination:focus {{ box-shadow: 0 0 0 2px {focus}; }}
 .home-tab-bar {{ background-color: {page}; background-image: linear-gradient({alternate}, {alternate});
-  border-radius: 10px; padding: {small}px;
+  border-radius: 10px; padding: 0 {small}px;
   box-shadow: 0 2px 10px alpha(black, 0.18), 0 0 0 1px {divider}; }}
 .home-tab-bar button.home-tab {{ border: none; box-shadow: none; background-image: none; background-color: transparent;
-  padding: 6px 12px; border-radius: {radius}px; color: {fg}; min-height: 27px; }}
-.home-tab-bar button.home-tab:hover {{ background-color: {hover}; }}
-.home-tab-bar button.home-tab.selected {{ background-color: {primary}; color: {onPrimary}; }}
-.home-tab-bar button.home-tab.selected label, .home-tab-bar button.home-tab.selected image {{ color: {onPrimary}; }}
+  padding: 0; margin: 0; min-height: 0; min-width: 0; border-radius: {radius}px; }}
+.home-tab-bar button.home-tab .brindle-tab {{ background-color: transparent; color: {fg}; }}
+.home-tab-bar button.home-tab .brindle-tab label, .home-tab-bar button.home-tab .brindle-tab image {{ color: {fg}; }}
+.home-tab-bar button.home-drawer-tab .brindle-tab {{ background-color: {alternate}; }}
+.home-tab-bar button.home-tab:hover .brindle-tab {{ background-color: {hover}; }}
+.home-tab-bar button.home-tab .brindle-tab.selected {{ background-color: {primary}; }}
+.home-tab-bar button.home-tab .brindle-tab.selected label,
+.home-tab-bar button.home-tab .brindle-tab.selected image {{ color: {onPrimary}; }}
 .home-tab-bar button.home-tab:focus {{ box-shadow: 0 0 0 2px {focus}; }}
+.home-tab-bar button.home-tab .brindle-tab label {{ font-size: 15px; }}
 label.home-tab-glyph {{ font-size: 15px; }}
 .home-drawer-card {{ background-color: {alternate}; border-radius: {radius}px; }}
 .home-customization-card {{ background-color: {alternate}; border-radius: {radius}px; padding: 4px 8px; }}

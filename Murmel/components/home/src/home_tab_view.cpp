@@ -12,6 +12,7 @@
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/control_name.h"
+#include "ulo/widgets/shared_views.h"
 
 namespace murmel::home {
 namespace {
@@ -46,6 +47,23 @@ const std::map<std::string_view, IconGlyph>& iconGlyphs() {
   return glyphs;
 }
 
+// A home tab: a button (a focus stop with a name, pressed by the pointer, Enter or Space) around the
+// folding tab, which follows the selection value the bar hands it: its label folds away while it is not
+// selected.
+class HomeTab : public Gtk::Button, public ulo::BrindleTabScope {
+ public:
+  HomeTab(const ulo::ThemeData& theme, Gtk::Widget* icon, const std::string& text)
+      : tab_(Gtk::make_managed<ulo::BrindleTab>(theme, icon, text)) {
+    get_style_context()->add_class("home-tab");
+    set_relief(Gtk::RELIEF_NONE);
+    add(*tab_);
+  }
+  void setSelectionValue(double value) override { tab_->setSelectionValue(value); }
+
+ private:
+  ulo::BrindleTab* tab_;
+};
+
 Gtk::Widget* glyphLabel(const std::string& text, int size) {
   auto* label = Gtk::make_managed<Gtk::Label>();
   // U+FE0E asks for the text (monochrome) form, so the glyph takes the tab's colour.
@@ -66,15 +84,25 @@ Gtk::Widget* homeTabEntryIcon(const std::optional<std::string>& icon, int size) 
   return glyphLabel(found->second.text, size);
 }
 
+double appBarHeight(const ulo::ThemeData& theme) {
+  return homeAppBarHeight(ulo::UloSpacingThemeExtension::spacing(theme).base, theme.iconTheme.size);
+}
+
 HomeTabView::HomeTabView(const ulo::ThemeData& theme, HomeSettings settings) : theme_(theme), settings_(settings) {
   get_style_context()->add_class("home-tab-view");
   set_can_focus(false);
 
-  const double base = ulo::UloSpacingThemeExtension::spacing(theme_).base;
+  // The bar is a tab high, half the base spacing from its edge: the room the pages keep for it.
+  const int base = static_cast<int>(std::lround(ulo::UloSpacingThemeExtension::spacing(theme_).base));
   bar_.get_style_context()->add_class("home-tab-bar");
-  bar_.set_size_request(-1, static_cast<int>(kHomeTabBarHeight));
-  bar_.set_spacing(4);
-  barFrame_.set_border_width(static_cast<unsigned>(base));
+  bar_.set_size_request(-1, static_cast<int>(std::lround(ulo::BrindleTab::height(theme_))));
+  barFrame_.set_margin_start(base);
+  barFrame_.set_margin_end(base);
+  if (settings_.bottomAppBar) {
+    barFrame_.set_margin_bottom(base / 2);
+  } else {
+    barFrame_.set_margin_top(base / 2);
+  }
   barFrame_.pack_start(bar_, Gtk::PACK_SHRINK);
   barFrame_.set_halign(Gtk::ALIGN_CENTER);
   barFrame_.set_valign(settings_.bottomAppBar ? Gtk::ALIGN_END : Gtk::ALIGN_START);
@@ -127,7 +155,11 @@ void HomeTabView::setPages(std::vector<HomeTabPage> pages) {
   const std::size_t next =
       oldCount == 0 ? (pages_.size() > 1 ? 1 : 0) : pageAfterTabsChanged(oldSelected, oldCount, pages_.size());
 
-  // A new controller and pager for the new pages; the old pager goes with its holders.
+  // A new controller and pager for the new pages; the old pager goes with its holders, the old tabs with
+  // the bar that listens to the old controller.
+  if (tabBar_ != nullptr) ulo::destroyChild(bar_, *tabBar_);
+  tabBar_ = nullptr;
+  tabs_.clear();
   scrollQuiet_.disconnect();
   scrolling_ = false;
   positionConnection_.disconnect();
@@ -179,34 +211,30 @@ void HomeTabView::setPages(std::vector<HomeTabPage> pages) {
 }
 
 void HomeTabView::rebuildTabs() {
-  for (Gtk::Button* tab : tabs_) ulo::destroyChild(bar_, *tab);
+  if (tabBar_ != nullptr) ulo::destroyChild(bar_, *tabBar_);
   tabs_.clear();
-  const int iconSize = 18;
+  const int iconSize = static_cast<int>(std::lround(theme_.iconTheme.size));
+  std::vector<Gtk::Widget*> tabs;
   for (std::size_t i = 0; i < pages_.size(); ++i) {
     const HomeTabPage& page = pages_[i];
-    auto* button = Gtk::make_managed<Gtk::Button>();
-    button->get_style_context()->add_class("home-tab");
-    button->set_name("home-tab-" + std::to_string(i));
-    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+    HomeTab* tab = nullptr;
     if (page.drawer) {
-      row->pack_start(*ulo::makeIcon(ulo::UloIcon::menu, iconSize), Gtk::PACK_SHRINK);
-      ulo::nameControl(*button, S::current().menu());
+      tab = Gtk::make_managed<HomeTab>(theme_, ulo::makeIcon(ulo::UloIcon::menu, iconSize), "");
+      tab->get_style_context()->add_class("home-drawer-tab");
+      ulo::nameControl(*tab, S::current().menu());
     } else {
-      row->pack_start(*homeTabEntryIcon(page.icon, iconSize), Gtk::PACK_SHRINK);
-      if (!page.name.empty()) {
-        auto* label = Gtk::make_managed<Gtk::Label>(page.name);
-        label->get_style_context()->add_class("home-tab-label");
-        row->pack_start(*label, Gtk::PACK_SHRINK);
-      } else {
-        button->set_tooltip_text(page.icon.value_or(""));
-      }
+      tab = Gtk::make_managed<HomeTab>(theme_, homeTabEntryIcon(page.icon, iconSize), page.name);
+      // Folded away, the name is no longer on screen: the pointer and the screen reader still find it.
+      ulo::nameControl(*tab, page.name.empty() ? page.icon.value_or("") : page.name);
     }
-    button->add(*row);
-    button->signal_clicked().connect([this, i] { select(i); });
-    bar_.pack_start(*button, Gtk::PACK_SHRINK);
-    tabs_.push_back(button);
+    tab->set_name("home-tab-" + std::to_string(i));
+    tab->signal_clicked().connect([this, i] { select(i); });
+    tabs.push_back(tab);
+    tabs_.push_back(tab);
   }
-  bar_.show_all();
+  tabBar_ = Gtk::make_managed<ulo::BrindleTabBar>(theme_, tabs, *controller_, 0);
+  bar_.pack_start(*tabBar_, Gtk::PACK_EXPAND_WIDGET);
+  tabBar_->show();
 }
 
 void HomeTabView::ensureBuilt(std::size_t index) {

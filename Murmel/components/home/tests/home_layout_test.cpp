@@ -26,13 +26,20 @@ TEST(HomeLayout, AChangedNumberOfTabsSelectsTheLastPageOtherwiseTheSelectionStay
   EXPECT_EQ(pageAfterTabsChanged(1, 3, 1), 0u) << "every tab hidden: the drawer";
 }
 
-TEST(HomeLayout, TheBarsRoomIsKeptWhereTheBarStands) {
-  EXPECT_EQ(homeAppBarHeight(16), 87);
-  const HomePadding bottom = homePadding(HomeSettings{.bottomAppBar = true}, 16);
+TEST(HomeLayout, TheBarsRoomIsATabsHeightTheInsetAndHalfTheBaseSpacingKeptWhereTheBarStands) {
+  struct Case {
+    double base, iconSize, inset, height;
+  };
+  for (const Case& c : std::vector<Case>{{16, 24, 0, 64}, {16, 20, 0, 60}, {8, 24, 0, 44}, {16, 24, 30, 94}}) {
+    EXPECT_EQ(homeAppBarHeight(c.base, c.iconSize, c.inset), c.height)
+        << "base " << c.base << ", icon " << c.iconSize << ", inset " << c.inset;
+  }
+  const double room = homeAppBarHeight(16, 24);
+  const HomePadding bottom = homePadding(HomeSettings{.bottomAppBar = true}, room);
   EXPECT_EQ(bottom.top, 0);
-  EXPECT_EQ(bottom.bottom, 87);
-  const HomePadding top = homePadding(HomeSettings{.bottomAppBar = false}, 16);
-  EXPECT_EQ(top.top, 87);
+  EXPECT_EQ(bottom.bottom, 64);
+  const HomePadding top = homePadding(HomeSettings{.bottomAppBar = false}, room);
+  EXPECT_EQ(top.top, 64);
   EXPECT_EQ(top.bottom, 0);
 }
 

@@ -36,6 +36,7 @@
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
 #include "ulo/sliver/lazy_sliver_view.h"
+#include "ulo/theme/theme_data.h"
 #include "ulo/widgets/children.h"
 
 namespace murmel::home {
@@ -193,6 +194,73 @@ TEST_F(HomePagerTest, ThePagesFollowADragPastATenthOfTheWidthAndSettleOnTheNeare
     view().select(2);
     testing::runUntilIdle();
     EXPECT_DOUBLE_EQ(drawer->animationValue(), 0);
+  }
+}
+
+// The tab bar floats a tab high, half the base spacing above the window's edge. A tab not selected shows its
+// icon alone; while the pages move, the labels of the two tabs between which they stand fold in and out
+// with them. The tabs stay focus stops with their names, and the pointer and the keyboard still select.
+// Pictures: home-tabs-at-rest-*.png and home-tabs-mid-swipe-*.png.
+TEST_F(HomePagerTest, TabsNotSelectedShowTheirIconAloneAndTheLabelsFoldWhileThePagesMove) {
+  for (const bool dark : {false, true}) {
+    const BrindleTheme& theme = dark ? testing::builtInDarkTheme() : testing::builtInLightTheme();
+    const std::string suffix = dark ? "-dark.png" : "-light.png";
+    open(theme);
+    const double base = ulo::UloSpacingThemeExtension::spacing(theme.themeData()).base;
+    const int tabHeight = static_cast<int>(std::lround(2 * base + theme.themeData().iconTheme.size));
+    ASSERT_EQ(view().pageCount(), 3u);
+    const auto width = [&](std::size_t i) { return view().tabButton(i)->get_allocated_width(); };
+    // The label of a tab, and the share of its width it shows (0 folded away).
+    const auto label = [&](std::size_t i, const std::string& text) {
+      return gtk::find<Gtk::Label>(*view().tabButton(i), [&](Gtk::Label& l) { return l.get_text() == text; });
+    };
+    const auto shown = [&](std::size_t i, const std::string& text) -> double {
+      Gtk::Label* l = label(i, text);
+      if (l == nullptr || !l->get_mapped()) return 0;
+      int minimum = 0, natural = 0;
+      l->get_preferred_width(minimum, natural);
+      return static_cast<double>(l->get_parent()->get_allocated_width()) / natural;
+    };
+
+    // The bar: a tab high, half the base spacing above the bottom edge.
+    Gtk::Box& bar = view().tabBar();
+    int x = 0, barTop = 0;
+    ASSERT_TRUE(bar.translate_coordinates(view(), 0, 0, x, barTop));
+    EXPECT_EQ(bar.get_allocated_height(), tabHeight);
+    EXPECT_EQ(view().get_allocated_height() - (barTop + bar.get_allocated_height()), static_cast<int>(base / 2));
+
+    // At rest on For You: its label shows whole, Following shows its icon alone, as wide as the drawer's tab.
+    EXPECT_DOUBLE_EQ(shown(1, "For You"), 1);
+    EXPECT_EQ(shown(2, "Following"), 0);
+    EXPECT_EQ(width(2), width(0));
+    EXPECT_GT(width(1), width(0));
+    sheet.draw("home-tabs-at-rest" + suffix);
+
+    // Half-way to Following both labels are half wide and fully transparent.
+    dragTo(-480);
+    ASSERT_NEAR(view().position(), 1.5, 1e-9);
+    EXPECT_NEAR(shown(1, "For You"), 0.5, 0.05);
+    EXPECT_NEAR(shown(2, "Following"), 0.5, 0.05);
+    ASSERT_NE(label(1, "For You"), nullptr);
+    EXPECT_EQ(label(1, "For You")->get_opacity(), 0);
+    sheet.draw("home-tabs-mid-swipe" + suffix);
+    pager().dragEnd(0);
+    testing::runUntilIdle();
+    gtk::waitForPaint(window);
+    EXPECT_EQ(view().selected(), 2u);
+    EXPECT_DOUBLE_EQ(shown(2, "Following"), 1);
+    EXPECT_EQ(shown(1, "For You"), 0);
+    EXPECT_EQ(width(1), width(0)) << "For You folded to its icon";
+
+    // Focus stops with their names; a click through the display server and Enter select.
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(view().tabButton(i)->get_can_focus()) << i;
+    EXPECT_EQ(view().tabButton(1)->get_accessible()->get_name(), "For You");
+    EXPECT_EQ(view().tabButton(0)->get_accessible()->get_name(), S::current().menu());
+    gtk::pointerClick(*view().tabButton(1));
+    EXPECT_TRUE(testing::runUntil([&] { return view().selected() == 1u && view().position() == 1; }));
+    view().tabButton(0)->grab_focus();
+    gtk::pressKey(window, GDK_KEY_Return);
+    EXPECT_TRUE(testing::runUntil([&] { return view().selected() == 0u; })) << "Enter on the drawer's tab";
   }
 }
 

@@ -56,6 +56,8 @@ class BrindleTab : public Gtk::Box, public BrindleTabScope {
   BrindleTab(const ThemeData& theme, Gtk::Widget* icon, const std::string& text, bool enabled = true);
   void setSelectionValue(double value) override;
   [[nodiscard]] double selectionValue() const { return value_; }
+  // A tab's height: the tab padding (the base spacing) above and below an icon of the theme's size.
+  [[nodiscard]] static double height(const ThemeData& theme);
 
  private:
   Gtk::Label* label_ = nullptr;

@@ -22,17 +22,20 @@ struct HomeSettings {
   bool operator==(const HomeSettings&) const = default;
 };
 
-// The home app bar: the 55 px tab bar in `base` padding on every side.
-inline constexpr double kHomeTabBarHeight = 55;
-[[nodiscard]] constexpr double homeAppBarHeight(double base) { return kHomeTabBarHeight + 2 * base; }
+// The room the home screens keep for the home app bar: the bar's height, which is a tab's (the base spacing
+// above and below an icon of `iconSize`, ulo::BrindleTab::height), the system inset on the bar's side, and
+// half the base spacing between the bar and that edge.
+[[nodiscard]] constexpr double homeAppBarHeight(double base, double iconSize, double inset = 0) {
+  return 2 * base + iconSize + inset + base / 2;
+}
 
 // Room kept free above and below home pages for the bar (the system insets are 0 on the desktop).
 struct HomePadding {
   double top = 0;
   double bottom = 0;
 };
-[[nodiscard]] constexpr HomePadding homePadding(const HomeSettings& settings, double base) {
-  return settings.bottomAppBar ? HomePadding{0, homeAppBarHeight(base)} : HomePadding{homeAppBarHeight(base), 0};
+[[nodiscard]] constexpr HomePadding homePadding(const HomeSettings& settings, double appBarHeight) {
+  return settings.bottomAppBar ? HomePadding{0, appBarHeight} : HomePadding{appBarHeight, 0};
 }
 
 // A horizontal drag starts moving the pages once it has gone 10 % of the view's width.

@@ -30,6 +30,9 @@ namespace murmel::home {
 // anything else (or none) as the circle.
 [[nodiscard]] Gtk::Widget* homeTabEntryIcon(const std::optional<std::string>& icon, int size);
 
+// The room the home screens keep for the home app bar in `theme` (no system insets on the desktop).
+[[nodiscard]] double appBarHeight(const ulo::ThemeData& theme);
+
 // One page of the view and its tab.
 struct HomeTabPage {
   std::string key;  // identifies the page across rebuilds (entry type and id)
@@ -56,6 +59,8 @@ class HomeTabView : public Gtk::Overlay {
   [[nodiscard]] Gtk::Widget* pageWidget(std::size_t index) const;
   [[nodiscard]] Gtk::Button* tabButton(std::size_t index) const;
   [[nodiscard]] Gtk::Box& tabBar() { return bar_; }
+  // The tabs inside the bar; null before the first pages.
+  [[nodiscard]] ulo::BrindleTabBar* tabRow() const { return tabBar_; }
   // The pages (tests drive its drag as the gesture would); null before the first pages.
   [[nodiscard]] ulo::BrindleTabView* pager() const { return pager_; }
 
@@ -85,6 +90,7 @@ class HomeTabView : public Gtk::Overlay {
   std::unique_ptr<ulo::TabController> controller_;
   ulo::BrindleTabView* pager_ = nullptr;
   Gtk::Box bar_{Gtk::ORIENTATION_HORIZONTAL};
+  ulo::BrindleTabBar* tabBar_ = nullptr;  // managed, in bar_
   Gtk::Box barFrame_{Gtk::ORIENTATION_HORIZONTAL};
   std::vector<HomeTabPage> pages_;
   std::vector<Gtk::Box*> holders_;  // one per page, in the pager; a built page sits in its holder
