@@ -376,6 +376,18 @@ Gtk::Widget* loadingShimmer(const ThemeData& theme, PlaceholderKind kind, int co
   return list;
 }
 
+Gtk::Widget* tweetListLoadingSliver(const ThemeData& theme) {
+  return loadingShimmer(theme, PlaceholderKind::tweet, kTweetListPlaceholders);
+}
+
+Gtk::Widget* userListLoadingSliver(const ThemeData& theme) {
+  return loadingShimmer(theme, PlaceholderKind::user, kUserListPlaceholders);
+}
+
+Gtk::Widget* trendsListLoadingSliver(const ThemeData& theme) {
+  return loadingShimmer(theme, PlaceholderKind::trends, kTrendsListPlaceholders);
+}
+
 BrindleTab::BrindleTab(const ThemeData& theme, Gtk::Widget* icon, const std::string& text, bool enabled)
     : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL), icon_(icon) {
   get_style_context()->add_class("card");

@@ -47,7 +47,7 @@ void TrendsList::onState(const state::AsyncValue<Trends>& trends) {
   ulo::destroyChildren(*this);
   Gtk::Widget* shown = nullptr;
   if (trends.isLoading()) {
-    shown = ulo::loadingShimmer(theme_, ulo::PlaceholderKind::trends, 8);
+    shown = ulo::trendsListLoadingSliver(theme_);
   } else if (trends.hasError()) {
     const std::string said = tarvix::api::serviceMessage(trends.error());
     shown = Gtk::manage(new ulo::LoadingError(

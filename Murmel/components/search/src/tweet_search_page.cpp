@@ -96,7 +96,7 @@ void TweetSearchPage::onState(const TweetSearchState& state) {
   } else if (kind == "loading") {
     auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
     box->pack_start(*ulo::verticalSpacer(theme_), Gtk::PACK_SHRINK);
-    box->pack_start(*ulo::loadingShimmer(theme_, ulo::PlaceholderKind::tweet, 6), Gtk::PACK_SHRINK);
+    box->pack_start(*ulo::tweetListLoadingSliver(theme_), Gtk::PACK_SHRINK);
     shown = box;
     fill = false;
   } else if (kind == "loadingMore") {

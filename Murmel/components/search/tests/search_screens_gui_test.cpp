@@ -407,6 +407,53 @@ TEST_F(SearchScreensTest, TheTweetSearchKeepsItsTweetsOnScreenWhileTheNextPageCo
   EXPECT_FALSE(spinning()) << "the spinner goes with the page it stood for";
 }
 
+// While a list loads for the first time its placeholders stand for a screenful and more: 25 trends on the
+// search page, 15 tweets on a result tab and on the tweet search, 25 accounts on the people tab. Pictures:
+// search-trends-loading-light.png and search-people-loading-light.png.
+TEST_F(SearchScreensTest, ListsLoadingForTheFirstTimeShowTheirPlaceholders) {
+  useTheme(false);
+  // The rows of the loading shimmer on screen.
+  const auto placeholders = [&]() -> std::size_t {
+    auto* shimmer = gtk::find<Gtk::Box>(window, [](Gtk::Box& b) {
+      return b.get_mapped() && b.get_style_context()->has_class("loading-shimmer");
+    });
+    return shimmer != nullptr ? shimmer->get_children().size() : 0;
+  };
+  const auto held = [&](std::size_t count) { return testing::runUntil([&] { return service.heldCount() == count; }); };
+
+  service.enqueue("GET", kTrendsPath, Reply::held(Reply::json(data_test::readCapture("twscrape/raw_trends.json"))));
+  show(dynamic_cast<SearchPage*>(build("SearchPage", {})));
+  ASSERT_TRUE(held(1));
+  EXPECT_EQ(placeholders(), 25u) << "trends";
+  gtk::waitForPaint(window);
+  gtk::drawToPng(window, "search-trends-loading-light.png");
+  service.releaseHeld();
+
+  service.enqueue("GET", kSearchPath, Reply::held(Reply::json(searchReply())));
+  service.enqueue("GET", kSearchPath, Reply::held(Reply::json(searchReply())));
+  auto& results = show(dynamic_cast<AllSearchPage*>(build("AllSearchPage", SearchQueryArgs{"#gtk"})));
+  ASSERT_TRUE(held(1));
+  testing::runUntilIdle();
+  EXPECT_EQ(placeholders(), 15u) << "the latest tweets";
+  auto* people = gtk::find<Gtk::Widget>(results, [](Gtk::Widget& w) { return w.get_name() == "search-tab-People"; });
+  ASSERT_NE(people, nullptr);
+  gtk::pointerClick(*people);
+  ASSERT_TRUE(held(2));
+  // The latest tweets' placeholders stand until the pages have moved.
+  EXPECT_TRUE(testing::runUntil([&] { return placeholders() == 25u; })) << "the people found: " << placeholders();
+  gtk::waitForPaint(window);
+  gtk::drawToPng(window, "search-people-loading-light.png");
+  service.releaseHeld();
+
+  service.enqueue("GET", kSearchPath, Reply::held(Reply::json(searchReply())));
+  show(dynamic_cast<TweetSearchPage*>(build("TweetSearchPage", SearchQueryArgs{"from:ada"})));
+  ASSERT_TRUE(held(1));
+  testing::runUntilIdle();
+  EXPECT_EQ(placeholders(), 15u) << "the tweet search";
+  service.releaseHeld();
+  testing::runUntilIdle();
+}
+
 TEST_F(SearchScreensTest, AHashtagInACardOpensItsResults) {
   // A captured page whose tweets carry hashtags, as the results of a first search.
   service.on("GET", kSearchPath,

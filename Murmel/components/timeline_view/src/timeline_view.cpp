@@ -224,7 +224,7 @@ void TimelineView::showLoading() {
   if (!stateSliver_.get_children().empty()) return;
   auto* box = new Gtk::Box(Gtk::ORIENTATION_VERTICAL);  // not managed: the state sliver deletes what it shows
   box->pack_start(*ulo::verticalSpacer(*theme_), Gtk::PACK_SHRINK);
-  box->pack_start(*ulo::loadingShimmer(*theme_, ulo::PlaceholderKind::tweet, 6), Gtk::PACK_SHRINK);
+  box->pack_start(*ulo::tweetListLoadingSliver(*theme_), Gtk::PACK_SHRINK);
   stateSliver_.pack_start(*box, Gtk::PACK_EXPAND_WIDGET);
   box->show_all();
 }

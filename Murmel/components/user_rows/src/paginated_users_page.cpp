@@ -97,7 +97,7 @@ void PaginatedUsersPage::onState(const timeline::PaginatedUsersState& state) {
     case UsersPageEnd::none:
       break;
     case UsersPageEnd::loading:
-      shown = ulo::loadingShimmer(*theme_, ulo::PlaceholderKind::user, 8);
+      shown = ulo::userListLoadingSliver(*theme_);
       fill = false;
       break;
     case UsersPageEnd::loadingMore: {

@@ -46,6 +46,13 @@ enum class PlaceholderKind { tweet, user, trends, infoRow };
 // `count` placeholders of a kind, padded as the loading lists lay them out, under the shimmer: a gradient of
 // the card colour at 30 % whose secondary-colour highlight sweeps left to right every 1500 ms.
 [[nodiscard]] Gtk::Widget* loadingShimmer(const ThemeData& theme, PlaceholderKind kind, int count);
+// The lists that load for the first time: 15 tweets, 25 users, 25 trends.
+inline constexpr int kTweetListPlaceholders = 15;
+inline constexpr int kUserListPlaceholders = 25;
+inline constexpr int kTrendsListPlaceholders = 25;
+[[nodiscard]] Gtk::Widget* tweetListLoadingSliver(const ThemeData& theme);
+[[nodiscard]] Gtk::Widget* userListLoadingSliver(const ThemeData& theme);
+[[nodiscard]] Gtk::Widget* trendsListLoadingSliver(const ThemeData& theme);
 // Where the sweep is at `time` (0 … 1, repeating every 1500 ms).
 [[nodiscard]] double shimmerPhase(std::chrono::microseconds time);
 
