@@ -328,8 +328,10 @@ def _field(schema: Schema, model: str, raw: dict) -> Field:
     if raw.get("skip_invalid", False):
         listed = t.kind == "list" and t.element.kind in ("model", "union")
         single = t.kind in ("model", "union") and f.optional
-        if not (listed or single):
-            raise DescriptionError(f"{where}: skip_invalid is for lists of models or unions, and optional ones")
+        scalar = t.kind == "plain" and t.name in ("string", "int64", "number", "bool") and f.optional
+        if not (listed or single or scalar):
+            raise DescriptionError(f"{where}: skip_invalid is for lists of models or unions, and optional ones "
+                                   "(optional texts, numbers and booleans too)")
         f.skip_invalid = True
     if raw.get("page_skip", False):
         if f.alt_keys:
@@ -844,6 +846,10 @@ def emit_model_codec(o: Out, schema: Schema, m: Model, ns: str, failures: dict) 
                 mark += f" has_{f.cpp}_ = true;"
             if f.skip_invalid and f.type.kind == "list":
                 stmt = f"v_.{f.cpp} = codec::decodeListSkipping<{element_cpp(f.type.element, ns)}>(value_);{mark}"
+            elif f.skip_invalid and f.type.kind == "plain":
+                # A value of another kind is as if absent; the member's own value tells nothing more.
+                stmt = (f"try {{ v_.{f.cpp} = codec::decodeAs<{decl_cpp(f.type, ns)}>(value_); }} "
+                        f"catch (const CodecError&) {{ v_.{f.cpp}.reset(); }}")
             elif f.skip_invalid:
                 stmt = (f"try {{ v_.{f.cpp} = codec::decodeAs<{decl_cpp(f.type, ns)}>(value_); }} "
                         f"catch (const CodecError&) {{ codec::reportSkipped({cstr(f.type.name)}, value_); }}")

@@ -213,6 +213,15 @@ class ValidationTest(unittest.TestCase):
         """)
         group = model_gen.emit_group(optional, "group", "tarvix", "tarvix/model")
         self.assertIn('catch (const CodecError&) { codec::reportSkipped("Entry", value_); }', group)
+        lenient = load("""
+            [[model]]
+            name = "Error"
+            fields = [{ key = "code", type = "int64", optional = true, skip_invalid = true },
+                      { key = "message", type = "string", optional = true, skip_invalid = true }]
+        """)
+        group = model_gen.emit_group(lenient, "group", "tarvix", "tarvix/model")
+        self.assertIn("v_.code = codec::decodeAs<std::int64_t>(value_); } catch (const CodecError&) { v_.code.reset(); }", group)
+        self.assertIn("catch (const CodecError&) { v_.message.reset(); }", group)
         for bad in ('"string"', '"list<string>"', '"Entry"'):
             self.assertRejected(f"""
                 [[model]]

@@ -30,10 +30,14 @@ const state::Provider<std::string> operationTableProvider(
 const state::Provider<std::shared_ptr<http::HttpClient>> sharedHttpClientProvider(
     [](state::Ref&) { return http::sharedClient(); }, {.name = "SharedHttpClientProvider"});
 
+const state::Provider<std::string> sessionCookieProvider(
+    [](state::Ref& ref) { return ref.watch(authPreferencesProvider).cookie; }, {.name = "SessionCookieProvider"});
+
 const state::FutureProvider<tarvix::TarvixClient> twitterApiV3ProviderSync(
     [](state::Ref& ref) -> async::Task<tarvix::TarvixClient> {
-      // Everything watched before the first suspension.
-      const std::string cookie = ref.watch(authPreferencesProvider).cookie;
+      // Everything watched before the first suspension. Only the cookie string: a sign-in that stores
+      // the session again with its user's id and name keeps the client (and the cookies it collected).
+      const std::string cookie = ref.watch(sessionCookieProvider);
       const tarvix::ServiceSettings settings = ref.watch(serviceSettingsProvider);
       const std::string table = ref.watch(operationTableProvider);
       std::shared_ptr<http::HttpClient> http = ref.watch(sharedHttpClientProvider);

@@ -16,8 +16,11 @@ async::Task<AudioSpaceResponse> audioSpace(std::shared_ptr<const OperationTable>
                        &SpaceApi::audioSpaceById);
   TypedResponse<AudioSpaceResponse> reply = co_await std::move(sending);
   const AudioSpaceResponse& body = requireBody(reply);
-  // Without its space the reply is the service's refusal when it says why, or no answer at all.
-  if (!body.data || !body.data->audioSpace) requireData(reply.response);
+  // Without its space the reply is the service's refusal when it says why; without a word it is a space
+  // with nothing to play, which the caller reads as an empty media key.
+  if ((!body.data || !body.data->audioSpace) && hasServiceErrors(reply.response)) {
+    throw replyFailure(reply.response, "the service sent errors and no space");
+  }
   co_return body;
 }
 

@@ -150,6 +150,56 @@ TEST(ReplyRoots, ErrorsBesideAFullPageLeaveThePageIntact) {
   EXPECT_EQ(d.errors[0].code, 214);
 }
 
+// The service's error entries come in shapes nobody declared: a code as text, a message as a number, an
+// entry that is no object. None of them may cost the page beside it; a member of another kind is as if
+// absent and an entry that is no object is left out. The whole decode and the page decode agree.
+TEST(ReplyRoots, OddlyShapedErrorsBesideAPageLeaveItWhole) {
+  struct Case {
+    const char* entry;
+    std::size_t kept;  // entries that remain (0 or 1)
+    std::optional<std::int64_t> code;
+    std::optional<std::string> message;
+  };
+  const std::vector<Case> cases = {
+      {R"({"code":"88","message":"Rate limit exceeded"})", 1, std::nullopt, "Rate limit exceeded"},
+      {R"({"message":5,"code":88})", 1, 88, std::nullopt},
+      {R"({"code":1.5,"message":["a"]})", 1, std::nullopt, std::nullopt},
+      {R"({"code":8.8e1,"message":"big"})", 1, std::nullopt, "big"},
+      {R"({"code":true,"message":null,"kind":7,"name":{"a":1},"source":false})", 1, std::nullopt, std::nullopt},
+      {R"({"code":214,"path":"x","locations":3,"extensions":null,"tracing":[]})", 1, 214, std::nullopt},
+      {R"({})", 1, std::nullopt, std::nullopt},
+      {R"("Rate limit exceeded")", 0, std::nullopt, std::nullopt},
+      {R"(88)", 0, std::nullopt, std::nullopt},
+      {R"(null)", 0, std::nullopt, std::nullopt},
+  };
+  const std::string page = readFile(fixtureDir() / "timeline_page.json");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    const std::string errors = std::string(R"({"errors":[)") + c.entry + "],";
+    for (const auto& root : roots()) {
+      SCOPED_TRACE(root.name);
+      const Decoded d = root.decode(errors + root.before.substr(1) + page + root.after);
+      ASSERT_TRUE(d.ok) << d.failure;
+      ASSERT_TRUE(d.timeline);
+      EXPECT_EQ(entriesOf(*d.timeline).size(), 7u);
+      ASSERT_EQ(d.errors.size(), c.kept);
+      if (c.kept == 0) continue;
+      EXPECT_EQ(d.errors[0].code, c.code);
+      EXPECT_EQ(d.errors[0].message, c.message);
+    }
+    // The page decode of the timelines reads the same list.
+    const auto all = roots();
+    const auto shown = standardSerializers().decodePage<TimelineResponse>(errors + all[0].before.substr(1) + page + all[0].after);
+    ASSERT_TRUE(shown) << shown.error().text();
+    EXPECT_EQ(entriesOf(*shown->data->home->homeTimelineUrt).size(), 7u);
+    EXPECT_EQ(shown->errors ? shown->errors->size() : 0u, c.kept);
+    // A reply of errors alone keeps what can be kept.
+    const auto alone = standardSerializers().decode<ReplyErrors>(std::string(R"({"errors":[)") + c.entry + "]}");
+    ASSERT_TRUE(alone) << alone.error().text();
+    EXPECT_EQ(alone->errors ? alone->errors->size() : 0u, c.kept);
+  }
+}
+
 TEST(ReplyRoots, MissingNullAndEmptyDataAllGiveTheChainBuiltEmpty) {
   for (const auto& root : roots()) {
     SCOPED_TRACE(root.name);

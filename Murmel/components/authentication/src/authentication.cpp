@@ -1,10 +1,10 @@
 #include "murmel/authentication/authentication.h"
 
 #include "engine/plugin_registry.h"
+#include "murmel/api/twitter_api_v3.h"
 #include "murmel/app_router/signed_in.h"
 #include "murmel/authentication/login_users.h"
 #include "murmel/authentication/retry_authentication_dialog.h"
-#include "murmel/http/shared_client.h"
 #include "murmel/services/dialog_service.h"
 #include "murmel/services/root_view_handle.h"
 #include "murmel/startup/startup_trace.h"
@@ -13,10 +13,10 @@
 namespace murmel {
 namespace {
 
-async::Task<std::optional<UserData>> loadUserFromHomePage(AuthPreferences session) {
-  // No operation is needed to read the home page, so the client gets an empty operation table.
-  auto making = tarvix::Tarvix::getClient2(http::sharedClient(), std::move(session.cookie), "{}");
-  const tarvix::TarvixClient client = co_await std::move(making);
+async::Task<std::optional<UserData>> loadUserFromHomePage(state::ProviderContainer& container) {
+  // The session's own client: its cookie requests are the only ones of the start, and what the home page
+  // renews (a new ct0) is sent with every later request.
+  const tarvix::TarvixClient client = co_await api::twitterApiV3(container);
   std::optional<tarvix::InitialStateApiUtilsResponse> reply;
   try {
     auto reading = client.getInitialStateApi().getHome();
@@ -57,8 +57,12 @@ namespace {
 }();
 }  // namespace
 
-const state::Provider<UserLoader> userLoaderProvider([](state::Ref&) -> UserLoader { return loadUserFromHomePage; },
-                                                     {.name = "UserLoaderProvider"});
+const state::Provider<UserLoader> userLoaderProvider(
+    [](state::Ref& ref) -> UserLoader {
+      // The session passed is the stored one, whose client the container holds.
+      return [&container = ref.container()](AuthPreferences) { return loadUserFromHomePage(container); };
+    },
+    {.name = "UserLoaderProvider"});
 
 const state::Provider<RetryPrompt> retryAuthenticationPromptProvider(
     [](state::Ref& ref) -> RetryPrompt {

@@ -38,6 +38,16 @@ Gtk::Widget* gap(double height) {
 
 void popPage(state::ProviderContainer& container) { (void)container.read(routerProvider())->pop(); }
 
+// The views before a tweet is at hand (loading, failed) name what the page waits for in a bar of their own
+// under the page's.
+Gtk::Widget* underTweetBar(const ulo::ThemeData& theme, Gtk::Widget& view) {
+  auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  column->pack_start(*Gtk::manage(new ulo::BrindleSliverAppBar(theme, "tweet", {}, ulo::AppBarLeading::none, {})),
+                     Gtk::PACK_SHRINK);
+  column->pack_start(view, Gtk::PACK_EXPAND_WIDGET);
+  return column;
+}
+
 }  // namespace
 
 TweetDetailHeader::TweetDetailHeader(state::ProviderContainer& container, const ulo::ThemeData& theme,
@@ -202,8 +212,8 @@ TweetDetailPage::TweetDetailPage(state::ProviderContainer& container, std::strin
   body_.set_transition_duration(static_cast<unsigned>(
       std::chrono::duration_cast<std::chrono::milliseconds>(ulo::UloAnimationThemeExtension::animation(theme_).short_)
           .count()));
-  body_.add(*ulo::loadingIndicator(theme_), "loading");
-  body_.add(*Gtk::manage(new ulo::LoadingError(theme_, "error loading tweet")), "error");
+  body_.add(*underTweetBar(theme_, *ulo::loadingIndicator(theme_)), "loading");
+  body_.add(*underTweetBar(theme_, *Gtk::manage(new ulo::LoadingError(theme_, "error loading tweet"))), "error");
   auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(body_, appBar));
   pack_start(*scaffold, Gtk::PACK_EXPAND_WIDGET);
   show_all();

@@ -15,6 +15,7 @@
 #include "murmel/testing/themed_sheet.h"
 #include "murmel/services/picture_loader.h"
 #include "murmel/tweet/tweet_card.h"
+#include "ulo/widgets/page_frame.h"
 
 namespace murmel::detail {
 namespace {
@@ -131,6 +132,38 @@ TEST_P(DetailPageTest, ATweetThatCannotBeLoadedShowsTheError) {
   ASSERT_TRUE(testing::runUntil([&] { return page->shown() == "error"; }));
   EXPECT_EQ(page->content(), nullptr);
   EXPECT_NE(gtk::findLabel(*page, "error loading tweet"), nullptr);
+}
+
+// The view the page shows now, and whether a bar titled `title` heads it.
+bool headedBy(TweetDetailPage& page, const std::string& title) {
+  auto* stack = gtk::find<Gtk::Stack>(page, [](Gtk::Stack&) { return true; });
+  if (stack == nullptr || stack->get_visible_child() == nullptr) return false;
+  return gtk::find<ulo::BrindleSliverAppBar>(*stack->get_visible_child(), [&](ulo::BrindleSliverAppBar& bar) {
+           return bar.title().get_text() == title;
+         }) != nullptr;
+}
+
+// Opened by id: while the tweet loads and when it failed, a "tweet" bar heads the view under the page's
+// "Detail" bar.
+TEST_P(DetailPageTest, LoadingAndErrorViewsCarryTheTweetBar) {
+  // Before the queued conversation pages: the session's tweet request waits, then fails.
+  session_.service.onCookie("GET", kDetailPath, "auth_token=secret", Reply::held(Reply::code(500)));
+  Gtk::OffscreenWindow window;
+  window.set_size_request(600, 500);
+  auto* page = Gtk::manage(new TweetDetailPage(*session_.container, "123", std::nullopt));
+  window.add(*page);
+  window.show_all();
+  ASSERT_TRUE(testing::runUntil([&] { return session_.service.heldCount() == 1; }));
+  EXPECT_EQ(page->shown(), "loading");
+  EXPECT_NE(gtk::findLabel(*page, "Detail"), nullptr);
+  EXPECT_TRUE(headedBy(*page, "tweet"));
+  shoot(window, "detail-loading");
+
+  session_.service.releaseHeld();
+  ASSERT_TRUE(testing::runUntil([&] { return page->shown() == "error"; }));
+  EXPECT_TRUE(headedBy(*page, "tweet"));
+  EXPECT_NE(gtk::findLabel(*page, "error loading tweet"), nullptr);
+  shoot(window, "detail-error");
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, DetailPageTest, ::testing::Values(false, true),

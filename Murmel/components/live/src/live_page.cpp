@@ -370,7 +370,7 @@ void LivePage::onState(const LiveState& state) {
       container_.read(liveProvider.notifier()).load();
     }));
   } else if (state.as<LiveState::NoData>()) {
-    shown = Gtk::manage(new ulo::InfoMessage(theme_, "", "nothing is live right now"));
+    shown = Gtk::manage(new ulo::InfoMessage(theme_, "", "no lists exist"));
   }
   if (shown != nullptr) {
     stateSliver_.pack_start(*shown, Gtk::PACK_EXPAND_WIDGET);

@@ -171,6 +171,8 @@ TEST_F(LiveNotifierTest, AnItemWithoutASecureStreamAddressPlaysNothingAndSaysWhy
       {"no source", [&] { service.on("GET", kStatusPath + "28_space", Reply::json("{}")); }, kMissing},
       {"an empty address", [&] { streamAt("28_space", ""); }, kMissing},
       {"no media key", [&] { service.on("GET", kSpacePath, Reply::json(R"({"data":{"audioSpace":{}}})")); }, kMissing},
+      {"an empty space reply", [&] { service.on("GET", kSpacePath, Reply::json("{}")); }, kMissing},
+      {"a space reply without data", [&] { service.on("GET", kSpacePath, Reply::json(R"({"data":null})")); }, kMissing},
       {"plain http", [&] { streamAt("28_space", "http://prod-fastly.pscp.tv/space.m3u8"); }, kInsecure},
       {"another scheme", [&] { streamAt("28_space", "rtmp://prod-fastly.pscp.tv/space"); }, kInsecure},
       {"a host of nobody", [&] { streamAt("28_space", "https://evil.example/space.m3u8"); }, kInsecure},

@@ -30,7 +30,6 @@ button.login-button { padding: 9px 28px; min-width: 180px; font-weight: 600; }
 .cookie-field { border: 1px solid alpha(currentColor, 0.25); border-radius: 12px; padding: 14px 0; }
 .cookie-field textview, .cookie-field textview text, .cookie-field scrolledwindow {
   background-color: transparent; background-image: none; }
-.cookie-field .custom-text-field-hint { color: alpha(currentColor, 0.55); }
 .photo-gallery { background-color: transparent; }
 .photo-gallery button.osd { padding: 6px; }
 .account-row { border-radius: 10px; }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "murmel/api/twitter_api_v3.h"
 #include "murmel/login/login.h"
 #include "murmel/testing/fake_service.h"
 #include "recorded_cookies.h"
@@ -39,7 +40,8 @@ std::string homePage(bool second) {
 class AccountSwitchTest : public test::SignInFixture {
  protected:
   std::vector<state::Override> extraOverrides() override {
-    return {retryAuthenticationPromptProvider.overrideWithValue([]() -> async::Task<bool> { co_return false; })};
+    return {retryAuthenticationPromptProvider.overrideWithValue([]() -> async::Task<bool> { co_return false; }),
+            api::operationTableProvider.overrideWithValue(FakeService::fixture("operations.json"))};
   }
   void SetUp() override {
     service.on("GET", "/", Reply::html(FakeService::fixture("web_root.html")));
@@ -120,6 +122,70 @@ TEST_F(AccountSwitchTest, FailingRepliesDuringSignInEndSignedOut) {
     EXPECT_TRUE(container->read(loginUsersProvider).empty());
   }
   expectNeverLogged("first-secret");
+}
+
+// One session client per cookie string, and the user loads through it: a sign-in (which stores the
+// session twice, before and after its user is known) and a start with the stored session each ask the
+// service's web root twice, and the ct0 the home page renews is what the first timeline request sends.
+class SessionClientTest : public AccountSwitchTest {
+ protected:
+  void SetUp() override {
+    AccountSwitchTest::SetUp();
+    service.setFallback(Reply::json(R"({"data":{}})"));
+  }
+  // The home page renews the csrf cookie, as the service does now and then.
+  void renewCt0On(const std::string& value) {
+    const std::string domain = container->read(api::serviceSettingsProvider).cookieDomain;
+    service.enqueue("GET", "/home",
+                    Reply::html(homePage(false)).withCookie("ct0=" + value + "; Domain=" + domain + "; Path=/; Secure"));
+  }
+  std::size_t webRootRequests() {
+    return static_cast<std::size_t>(std::ranges::count_if(service.requests(), [](const auto& r) { return r.path == "/"; }));
+  }
+  // The first home timeline request of the session client, once the user is signed in.
+  testing::RecordedRequest firstTimelineRequest() {
+    const tarvix::TarvixClient client = testing::runSync(api::twitterApiV3(*container), 1'000'000);
+    try {
+      (void)testing::runSync(client.getPostApi().postHomeTimeline("", {}), 1'000'000);
+    } catch (const std::exception&) {
+      // An empty page fails; the request is what counts here.
+    }
+    for (const auto& request : service.requests())
+      if (request.path.ends_with("/HomeTimeline")) return request;
+    ADD_FAILURE() << "no timeline request";
+    return {};
+  }
+};
+
+TEST_F(SessionClientTest, ASignInAsksForTheWebRootTwiceAndSendsTheRenewedCt0) {
+  renewCt0On("renewed0ct0");
+  ASSERT_TRUE(testing::runSync(container->read(loginProvider)->login3(kFirstCookie), 1'000'000));
+  ASSERT_EQ(session().userId, "1500000000000000001");
+  const testing::RecordedRequest timeline = firstTimelineRequest();
+  EXPECT_EQ(webRootRequests(), 2u);
+  const std::string cookies = timeline.header("cookie").value_or("");
+  EXPECT_NE(cookies.find("ct0=renewed0ct0"), std::string::npos) << cookies;
+  EXPECT_EQ(cookies.find("aaa111"), std::string::npos) << cookies;
+  EXPECT_EQ(timeline.header("x-csrf-token"), "renewed0ct0");
+  EXPECT_NE(cookies.find("auth_token=first-secret"), std::string::npos) << cookies;
+}
+
+TEST_F(SessionClientTest, AStartWithAStoredSessionAsksForTheWebRootTwiceAndSendsTheRenewedCt0) {
+  testing::runSync(secrets->store(kCookieKey, kFirstCookie));
+  prefs->setString(kUserIdKey, "1500000000000000001");
+  router.reset();
+  container.reset();
+  makeContainer(extraOverrides());
+  renewCt0On("renewed1ct0");
+  // As the start-up does: the session client is asked for while the user loads.
+  (void)container->read(api::twitterApiV3ProviderSync);
+  testing::runSync(container->read(authenticationProvider)->restoreSession(), 1'000'000);
+  ASSERT_TRUE(authState().isAuthenticated());
+  const testing::RecordedRequest timeline = firstTimelineRequest();
+  EXPECT_EQ(webRootRequests(), 2u);
+  EXPECT_NE(timeline.header("cookie").value_or("").find("ct0=renewed1ct0"), std::string::npos)
+      << timeline.header("cookie").value_or("");
+  EXPECT_EQ(timeline.header("x-csrf-token"), "renewed1ct0");
 }
 
 }  // namespace

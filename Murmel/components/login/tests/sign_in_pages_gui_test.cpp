@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include "murmel/api/twitter_api_v3.h"
 #include "murmel/app_router/routes.h"
 #include "murmel/authentication/authentication.h"
 #include "murmel/authentication/login_users.h"
@@ -21,6 +22,8 @@
 #include "murmel/services/platform_brightness.h"
 #include "murmel/services/message_service.h"
 #include "murmel/services/root_view_handle.h"
+#include "murmel/testing/themed_sheet.h"
+#include "murmel/theme/brindle_theme_css.h"
 #include "murmel/startup/app_globals.h"
 #include "murmel/test_support/fake_platform.h"
 #include "murmel/testing/fake_service.h"
@@ -75,6 +78,7 @@ class SignInPagesTest : public ::testing::Test {
         webviewWindowProvider.overrideWithValue(std::static_pointer_cast<plugins::WebviewWindow>(webview)),
         connectivitySourceProvider.overrideWithValue(std::make_shared<test::FixedConnectivity>()),
         brightnessSourceProvider.overrideWithValue(brightness),
+        api::operationTableProvider.overrideWithValue(FakeService::fixture("operations.json")),
         packageInfoReaderProvider.overrideWithValue(
             []() -> async::Task<PackageInfo> { co_return PackageInfo{"Murmel", "murmel", "1.0.0", "1"}; })});
     window.set_default_size(800, 980);
@@ -232,6 +236,33 @@ bool inside(Gtk::Widget& inner, Gtk::Widget& outer, Gtk::Widget& window) {
 
 // Controls that must stay where the user looks for them: the help picture's close button on its card,
 // not out on the dimmed page, and the page after sign-out with no failure notice over its button.
+// The cookie field's hint is grey 400 on the cookie page, in both themes: no style of the page tints it.
+TEST_F(SignInPagesTest, CookieHintIsGrey400InBothThemes) {
+  router().goNamed("login_cookies", {}, {{"transition", "fade"}});
+  ASSERT_TRUE(waitFor([&] { return router().location() == "/a/login_cookies?transition=fade"; }));
+  Gtk::Label* hint = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    hint = gtk::find<Gtk::Label>(window, [](Gtk::Label& label) {
+      return label.is_visible() && label.get_style_context()->has_class("custom-text-field-hint");
+    });
+    return hint != nullptr;
+  }));
+  // The program's sheet of each theme, as the window has it.
+  BrindleThemeCssProvider sheet;
+  for (const ulo::Brightness theme : {ulo::Brightness::light, ulo::Brightness::dark}) {
+    const std::string name = theme == ulo::Brightness::dark ? "dark" : "light";
+    brightness->change(theme);
+    ASSERT_TRUE(sheet.apply(theme == ulo::Brightness::dark ? testing::builtInDarkTheme() : testing::builtInLightTheme()));
+    testing::runUntilIdle();
+    gtk::waitForPaint(window);
+    const Gdk::RGBA color = hint->get_style_context()->get_color(hint->get_state_flags());
+    EXPECT_EQ(color.to_string(), "rgb(189,189,189)") << name;
+    gtk::screenshot(window, "signin-cookie-hint-" + name);
+  }
+  brightness->change(ulo::Brightness::light);
+  testing::runUntilIdle();
+}
+
 TEST_F(SignInPagesTest, PolishControlsSitOnTheirOwnSurface) {
   router().goNamed("login_cookies", {}, {{"transition", "fade"}});
   ASSERT_TRUE(waitFor([&] { return router().location() == "/a/login_cookies?transition=fade"; }));

@@ -118,6 +118,19 @@ TEST_F(LiveScreens, TheCardsOfTheFleetLineAndASpacePlayingInBothThemes) {
   }
 }
 
+// A fleet line without threads: the list says so in the words the page has for it.
+TEST_F(LiveScreens, AnEmptyFleetLineSaysNoListsExistInBothThemes) {
+  service.on("GET", "/i/api/fleets/v1/fleetline", Reply::json(R"({"threads": []})"));
+  for (const bool dark : {false, true}) {
+    useTheme(dark);
+    auto& page = show(dynamic_cast<LivePage*>(build("LivePage", {})));
+    ASSERT_TRUE(testing::runUntil([&] { return gtk::findLabel(page, "no lists exist") != nullptr; }));
+    EXPECT_TRUE(page.items().empty());
+    shoot("live-empty" + suffix(dark));
+    restart(kOperations, kUser, {liveAudioEngineProvider.overrideWithValue(plugins::createMpvMediaEngine())});
+  }
+}
+
 TEST_F(LiveScreens, ABroadcastOpensThePopupAndAnInsecureStreamSaysWhy) {
   useTheme(false);
   LivePage& page = open();

@@ -7,7 +7,7 @@
 //   tarvix::TarvixClient client = co_await twitterApiV3(ref.container());
 //   auto page = co_await client.getTweetApi().getBookmarks(cursor);
 //
-// A sign-in, account switch or logout changes the stored session and so discards the client; the next
+// A sign-in, account switch or logout changes the stored cookie string and so discards the client; the next
 // reader gets a new one. A failure (a cookie string without "auth_token" or "ct0", a missing asset) is
 // the value until the session changes, and every reader's request fails with it.
 
@@ -31,6 +31,9 @@ extern const state::Provider<tarvix::ServiceSettings> serviceSettingsProvider;
 extern const state::Provider<std::string> operationTableProvider;
 // "SharedHttpClientProvider": the application's shared HTTP client.
 extern const state::Provider<std::shared_ptr<http::HttpClient>> sharedHttpClientProvider;
+
+// "SessionCookieProvider": the stored session's cookie string; changes only when the string does.
+extern const state::Provider<std::string> sessionCookieProvider;
 
 // "twitterApiV3Provider": lives as long as its container.
 extern const state::FutureProvider<tarvix::TarvixClient> twitterApiV3ProviderSync;

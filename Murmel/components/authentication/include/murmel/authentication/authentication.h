@@ -2,8 +2,8 @@
 // Who is signed in, for the whole application: the authentication state, and the object that restores a
 // stored session at start-up, completes a sign-in by loading the signed-in user and ends a session.
 //
-// Loading the user is one attempt of `userLoaderProvider` (the service's home page, read through a session
-// client made from the cookie string); when it finds no user, the person is asked whether to try again
+// Loading the user is one attempt of `userLoaderProvider` (the service's home page, read through the
+// session client of the stored cookie string, api::twitterApiV3ProviderSync); when it finds no user, the person is asked whether to try again
 // (`retryAuthenticationPromptProvider`, the "login" dialog). Only one such question is on screen at a
 // time: sign-ins that fail while it is open wait for the same answer. Tests override both providers.
 
@@ -79,7 +79,8 @@ extern const state::StateProvider<AuthenticationState> authenticationStateProvid
 // facts (or did not answer); asking the person may help. Throws when no client can be made for the
 // session (a cookie string without "ct0" or "auth_token"): asking again would not help.
 using UserLoader = std::function<async::Task<std::optional<UserData>>(AuthPreferences session)>;
-// "UserLoaderProvider": reads the service's home page with a session client made from the cookie string.
+// "UserLoaderProvider": reads the service's home page with the session client of the stored cookie string
+// (the session passed is the stored one), so that the cookies the page renews serve every later request.
 extern const state::Provider<UserLoader> userLoaderProvider;
 
 // Asks whether to try loading the user again: true for "retry", false for "logout" (and for a dialog
