@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <algorithm>
 #include <any>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -101,6 +103,24 @@ std::vector<std::string> shownTexts(Gtk::Widget& root) {
     return false;
   });
   return out;
+}
+
+// The pages' own lower-case English words: they stand as they are in every interface language, even where
+// a catalogue key has the same word with a capital.
+struct OwnLiteral {
+  std::string route, text;
+};
+const std::vector<OwnLiteral> kOwnLiterals{
+    {"home_timeline_filter", "timeline filter"}, {"list_timeline_filter", "timeline filter"},
+    {"user_timeline_filter", "timeline filter"}, {"timeline_filter_creation", "replies"},
+    {"timeline_filter_creation", "mentions"},    {"search", "search"},
+    {"mysearch", "search"},                      {"theme_settings", "theme"},
+    {"media_settings", "media"},                 {"translate_settings", "translate"},
+    {"custom_buttom_button_settings", "retweet"}, {"font_selection", "search"}};
+
+bool ownLiteral(const std::string& route, const std::string& text) {
+  return std::any_of(kOwnLiterals.begin(), kOwnLiterals.end(),
+                     [&](const OwnLiteral& l) { return l.route == route && l.text == text; });
 }
 
 // Routes left out: they leave on their own (splash) or a web view draws them.
@@ -231,6 +251,7 @@ TEST_P(InterfaceLanguageTest, NoPageShowsTheEnglishTextOfACatalogueKey) {
     const bool pictured = kPictured.contains(route.name);
     std::vector<std::string> found;
     for (const std::string& text : settledTexts(route.name, pictured)) {
+      if (ownLiteral(route.name, text)) continue;
       for (const EnglishText& e : english) {
         if (e.matches(text)) found.push_back("\"" + text + "\" (" + e.key + ")");
       }
@@ -244,6 +265,39 @@ TEST_P(InterfaceLanguageTest, NoPageShowsTheEnglishTextOfACatalogueKey) {
       (void)gtk::drawToPng(window, file + "-dark.png");
       brightness->change(ulo::Brightness::light);
       (void)settledTexts(route.name);
+    }
+  }
+}
+
+// The same words, shown as they are on their pages in German; the fixture's program, opened at each page.
+class OwnLiteralsTest : public InterfaceLanguageTest {};
+
+TEST_F(OwnLiteralsTest, ThePagesOwnEnglishWordsStandInAnotherLanguage) {
+  start("DE");
+  const UserData user{"42", "Ann", "ann", std::nullopt};
+  std::vector<std::string> routes;
+  for (const OwnLiteral& l : kOwnLiterals) {
+    if (std::find(routes.begin(), routes.end(), l.route) == routes.end()) routes.push_back(l.route);
+  }
+  const std::vector<test::NamedRoute> table = test::namedRoutes(router().config());
+  for (const std::string& name : routes) {
+    SCOPED_TRACE(name);
+    const auto route = std::find_if(table.begin(), table.end(), [&](const test::NamedRoute& r) { return r.name == name; });
+    ASSERT_NE(route, table.end());
+    router::PathParameters path;
+    for (const std::string& parameter : route->parameters) path[parameter] = test::kPathValues.at(parameter);
+    std::any extra;
+    if (name == "user_timeline_filter") extra = user;
+    if (name == "font_selection") {
+      extra = ExtraMap{{"title", std::string("Font")}, {"selectedFont", std::string("")},
+                       {"onChanged", std::any(std::function<void(std::string)>([](std::string) {}))}};
+    }
+    router().goNamed(name, path, {{"name", "GTK folks"}}, extra);
+    const std::vector<std::string> shown = settledTexts(name);
+    for (const OwnLiteral& l : kOwnLiterals) {
+      if (l.route != name) continue;
+      EXPECT_TRUE(std::find(shown.begin(), shown.end(), l.text) != shown.end())
+          << "\"" << l.text << "\" in " << ::testing::PrintToString(shown);
     }
   }
 }

@@ -1,6 +1,7 @@
 // Walks the registry against the descriptions: every declared type has a codec under its name, the
-// smallest valid value of each decodes, writes and decodes again to the same JSON, and every model
-// of the users, lists, spaces and operation subsystems exists by its service name.
+// smallest valid value of each decodes, writes and decodes again to the same JSON, and the models of
+// users and sessions, lists, live video, audio spaces and fleets, the request bodies, the replies of
+// mutations and media uploads, mentions, and the guide with its trends each exist by their service name.
 
 #include <gtest/gtest.h>
 

@@ -478,11 +478,6 @@ DownloadPage::DownloadPage(DownloadItem::ThemeSource theme, DownloadPageServices
   list_->set_name("download_listView");
   top_.set_size_request(-1, 8);  // with the rows' own 4: 12 above the first
   bottom_.set_size_request(-1, 8);
-  empty_.set_text("No downloads yet");
-  empty_.get_style_context()->add_class("dim-label");
-  empty_.set_margin_top(48);
-  empty_.set_valign(Gtk::ALIGN_START);
-  bottom_.pack_start(empty_, Gtk::PACK_SHRINK);
   list_->addLeadingSliver(top_);
   list_->addTrailingSliver(bottom_, true);
   body->pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
@@ -546,7 +541,6 @@ void DownloadPage::showRecords(const std::vector<db::Download>& records) {
   for (auto it = states_.begin(); it != states_.end();) {
     it = std::find(order_.begin(), order_.end(), it->first) == order_.end() ? states_.erase(it) : std::next(it);
   }
-  empty_.set_visible(order_.empty());
   // Every record's download is handed to the workers when it first appears; three run at a time.
   for (auto& state : started) state->start();
 }

@@ -397,12 +397,22 @@ TEST_F(DownloadPageGui, RowsAreBuiltLazilyAndKeepTheirDownloadWhenScrolledBack) 
   EXPECT_EQ(requestsFor("/vid/" + first), 1u) << "built again, the row did not download again";
 }
 
-TEST_F(DownloadPageGui, WithoutRecordsThePageSaysSo) {
+// Without records the page shows its empty list under the title, and no words of its own.
+TEST_F(DownloadPageGui, WithoutRecordsTheListIsEmpty) {
   DownloadPage& downloadPage = open();
   murmel::testing::runUntilIdle();
   EXPECT_EQ(downloadPage.itemCount(), 0u);
-  ASSERT_NE(findLabel(downloadPage, "No downloads yet"), nullptr);
-  EXPECT_TRUE(findLabel(downloadPage, "No downloads yet")->get_visible());
+  EXPECT_TRUE(downloadPage.list().get_mapped());
+  std::vector<std::string> texts;
+  find<Gtk::Label>(downloadPage, [&](Gtk::Label& label) {
+    if (label.get_mapped() && !label.get_text().empty()) texts.push_back(label.get_text());
+    return false;
+  });
+  EXPECT_EQ(texts, std::vector<std::string>{S::current().downloadManager()});
+  screenshot(window, "download-page-empty-light");
+  css.apply(BrindleTheme(darkOceanThemeData(), true, 0, "", ""));
+  screenshot(window, "download-page-empty-dark");
+  css.apply(light);
 }
 
 }  // namespace

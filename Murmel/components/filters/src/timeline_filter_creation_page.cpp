@@ -127,18 +127,17 @@ void TimelineFilterCreation::rebuildGroups() {
   using Add = void (Editor::*)(const std::string&);
   using Remove = void (Editor::*)(std::size_t);
   using Set = void (Editor::*)(bool);
-  // `label` names the row; `shown`, when given, is its text in the interface language.
-  auto list = [this](Gtk::Box& into, const char* label, const std::vector<std::string>& entries, Add add, Remove remove,
-                     const std::string& shown = {}) {
+  // The rows' titles are the page's own lower-case English words in every interface language.
+  auto list = [this](Gtk::Box& into, const char* label, const std::vector<std::string>& entries, Add add, Remove remove) {
     auto* row = Gtk::manage(new ulo::FilterListEntry(
-        theme_, shown.empty() ? label : shown, entries, [this, add](const std::string& text) { (editor().*add)(text); },
+        theme_, label, entries, [this, add](const std::string& text) { (editor().*add)(text); },
         [this, remove](std::size_t index) { (editor().*remove)(index); }));
     row->set_name(std::string(&into == &includes_ ? "include-" : "exclude-") + label);
     into.pack_start(*row, Gtk::PACK_SHRINK);
   };
-  auto flag = [this](Gtk::Box& into, const char* label, bool value, Set set, const std::string& shown = {}) {
+  auto flag = [this](Gtk::Box& into, const char* label, bool value, Set set) {
     auto* row = Gtk::manage(
-        new ulo::FilterSwitchTile(theme_, shown.empty() ? label : shown, value, [this, set](bool next) { (editor().*set)(next); }, true));
+        new ulo::FilterSwitchTile(theme_, label, value, [this, set](bool next) { (editor().*set)(next); }, true));
     row->set_name(std::string(&into == &includes_ ? "include-" : "exclude-") + label);
     into.pack_start(*row, Gtk::PACK_SHRINK);
   };
@@ -147,14 +146,12 @@ void TimelineFilterCreation::rebuildGroups() {
   flag(includes_, "video", f.includes.video, &Editor::updateIncludeVideo);
   list(includes_, "keyword / phrase", f.includes.phrases, &Editor::addIncludingPhrase, &Editor::removeIncludingPhrase);
   list(includes_, "hashtags", f.includes.hashtags, &Editor::addIncludingHashtags, &Editor::removeIncludingHashtags);
-  list(includes_, "mentions", f.includes.mentions, &Editor::addIncludingMentions, &Editor::removeIncludingMentions,
-       S::current().mentions());
-  flag(excludes_, "replies", f.excludes.replies, &Editor::updateExcludeReplies, S::current().replies());
+  list(includes_, "mentions", f.includes.mentions, &Editor::addIncludingMentions, &Editor::removeIncludingMentions);
+  flag(excludes_, "replies", f.excludes.replies, &Editor::updateExcludeReplies);
   flag(excludes_, "retweets", f.excludes.retweets, &Editor::updateExcludeRetweets);
   list(excludes_, "keyword / phrase", f.excludes.phrases, &Editor::addExcludingPhrase, &Editor::removeExcludingPhrase);
   list(excludes_, "hashtags", f.excludes.hashtags, &Editor::addExcludingHashtags, &Editor::removeExcludingHashtags);
-  list(excludes_, "mentions", f.excludes.mentions, &Editor::addExcludingMentions, &Editor::removeExcludingMentions,
-       S::current().mentions());
+  list(excludes_, "mentions", f.excludes.mentions, &Editor::addExcludingMentions, &Editor::removeExcludingMentions);
   includes_.show_all();
   excludes_.show_all();
 }

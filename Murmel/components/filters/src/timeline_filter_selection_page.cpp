@@ -96,7 +96,7 @@ TimelineFilterSelection::TimelineFilterSelection(state::ProviderContainer& conta
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(container, theme), provider_(std::move(provider)) {
   get_style_context()->add_class("timeline-filter-selection");
   const auto& s = ulo::UloSpacingThemeExtension::spacing(theme_);
-  auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, S::current().timelineFilter(), {},
+  auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, "timeline filter", {},
                                                           ulo::AppBarLeading::close, [this] { close(); },
                                                           S::current().close()));
   content_.set_spacing(px(s.base));

@@ -143,7 +143,6 @@ TEST_F(HomeSettingsTest, CardsOnScreenFollowTheSettings) {
   ASSERT_NE(card, nullptr);
   ASSERT_NE(timeOf(*card), nullptr);
   ASSERT_NE(textOf(*card), nullptr);
-  const std::string relative = timeOf(*card)->get_text();
   const std::vector<std::string> order = actions(*card);
   ASSERT_GE(order.size(), 4u);
   const double textSize = fontSizeOf(textOf(*card)->label());
@@ -158,13 +157,6 @@ TEST_F(HomeSettingsTest, CardsOnScreenFollowTheSettings) {
       {"text size",
        [&] { display.setFontSizeDeltaId(2); },
        [&](tweet::TweetCard& c) { EXPECT_NEAR(fontSizeOf(textOf(c)->label()), textSize + 4, 0.01); }},
-      {"absolute time",
-       [&] { display.setAbsoluteTweetTime(true); },
-       [&](tweet::TweetCard& c) {
-         const std::string now = timeOf(c)->get_text();
-         EXPECT_NE(now, relative);
-         EXPECT_NE(now.find('/'), std::string::npos) << now;  // a date
-       }},
       {"line limit",
        [&] { (void)store->setInt(kListMaxLineKey, 1); },
        [&](tweet::TweetCard& c) {

@@ -86,7 +86,7 @@ SearchPage::SearchPage(state::ProviderContainer& container, const ulo::ThemeData
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
   const auto& s = spacing(theme);
   auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(
-      theme, S::current().search(), {}, canGoBack ? ulo::AppBarLeading::back : ulo::AppBarLeading::none,
+      theme, "search", {}, canGoBack ? ulo::AppBarLeading::back : ulo::AppBarLeading::none,
       [&container] { (void)container.read(routerProvider())->pop(); }, S::current().back()));
 
   auto* content = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));

@@ -576,7 +576,9 @@ TEST_F(TweetCardSheet, PicturesAndTheAuthorAreNamedForAScreenReader) {
 TEST_F(TweetCardSheet, SettingsDecideLineLimitTimeFormAndButtonsAndThePinnedLineShows) {
   ulo::Preferences plain(store_);
   (void)plain.setInt("list_max_line", 3);
-  container_->read(displayPreferencesProvider.notifier()).setAbsoluteTweetTime(true);
+  // Stored before the program starts: nothing in the program writes it.
+  (void)plain.setBool("showAbsoluteTime", true);
+  useTranslator(std::make_shared<NoTranslator>());
   (void)plain.setBool("alwaysUse24HourFormat", true);
   (void)plain.setStringList("listBottomActionButton", {"share", "favorite"});
   ASSERT_TRUE(sheet_.apply(testing::builtInLightTheme()));
@@ -733,11 +735,10 @@ TEST_F(TweetCardSheet, SettingsChangedWhileAListIsShownReachItsCardsAndTheirKept
   drawn = sheet_.draw("tweet-list-settings-before-light.png");
   EXPECT_FALSE(coverShown(drawn, window_, *media(0), primary));
 
-  // The settings change while the list is shown: the same cards show the new line limit, buttons and time.
+  // The settings change while the list is shown: the same cards show the new line limit and buttons.
   ulo::Preferences plain(store_);
   (void)plain.setInt("list_max_line", 3);
   (void)plain.setStringList("listBottomActionButton", {"share", "favorite"});
-  container_->read(displayPreferencesProvider.notifier()).setAbsoluteTweetTime(true);
   testing::runUntilIdle();
   drawn = sheet_.draw("tweet-list-settings-after-light.png");
   ASSERT_EQ(card(2), longCard) << "the card on screen is updated, not replaced";
@@ -746,7 +747,7 @@ TEST_F(TweetCardSheet, SettingsChangedWhileAListIsShownReachItsCardsAndTheirKept
   EXPECT_EQ(text->label().get_lines(), 3);
   EXPECT_TRUE(text->showsMore());
   EXPECT_EQ(actions(*longCard), (std::vector<std::string>{"Share", "Like"}));
-  EXPECT_EQ(handleLine(*longCard).find("ago"), std::string::npos) << handleLine(*longCard);
+  EXPECT_NE(handleLine(*longCard).find("ago"), std::string::npos) << handleLine(*longCard);
   // Heights: the card on screen is measured again (shorter now) and what follows it moved up; the
   // height kept for a card off screen is gone, so it reserves the default until it is measured anew.
   EXPECT_LT(longCard->get_allocated_height(), longHeight);
@@ -826,7 +827,7 @@ TEST_F(TweetCardSheet, AutomaticTranslationTurnedOnReachesTheCardsShownOnceEach)
 
   // Other settings changing, or this one going off and on again, ask for nothing more; a card built
   // now translates its own tweet, and one of a tweet already translated shows the live copy's.
-  container_->read(displayPreferencesProvider.notifier()).setAbsoluteTweetTime(true);
+  container_->read(displayPreferencesProvider.notifier()).setFontSizeDeltaId(1);
   container_->read(generalPreferencesProvider.notifier()).setAutoTransateTweets(false);
   container_->read(generalPreferencesProvider.notifier()).setAutoTransateTweets(true);
   testing::runUntilIdle();

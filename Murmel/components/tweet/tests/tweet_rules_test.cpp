@@ -305,7 +305,8 @@ TEST(TweetCardSettings, TakenFromTheRecordsOfTheStore) {
 }
 
 // Each setting changes as the settings pages change it: through its record's setter, or the store key
-// that its own editor writes (the action order, the line limit).
+// that its own editor writes (the action order, the line limit). Absolute times have no writer: they are
+// read as stored when the program starts (above).
 TEST(TweetCardSettings, ListenersHearEveryChangeOfACardSettingAndNothingElse) {
   testing::TempDir dir;
   auto store = prefs::PreferenceStore::load(dir.path() / "prefs.json");
@@ -326,7 +327,6 @@ TEST(TweetCardSettings, ListenersHearEveryChangeOfACardSettingAndNothingElse) {
       {"line limit", [&] { (void)plain.setInt("list_max_line", 3); }, [](auto& s) { return s.listMaxLine == 3; }},
       {"action order", [&] { (void)plain.setStringList("listBottomActionButton", {"share"}); },
        [](auto& s) { return s.listBottomActionButton == std::vector<std::string>{"share"}; }},
-      {"absolute time", [&] { display.setAbsoluteTweetTime(true); }, [](auto& s) { return s.absoluteTweetTime; }},
       {"automatic translation", [&] { general.setAutoTransateTweets(true); }, [](auto& s) { return s.autoTranslateTweets; }},
       {"sensitive media", [&] { media.setHidePossiblySensitive(false); }, [](auto& s) { return !s.hidePossiblySensitive; }},
       {"image framing", [&] { media.setCropImage(true); }, [](auto& s) { return s.cropImage; }},

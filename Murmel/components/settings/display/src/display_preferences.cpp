@@ -36,27 +36,6 @@ void DisplayPreferencesNotifier::setFontSizeDeltaId(std::int64_t id) {
   (void)preferences_.setInt("fontSizeDeltaId", id);
 }
 
-void DisplayPreferencesNotifier::setAbsoluteTweetTime(bool value) {
-  DisplayPreferences next = state();
-  next.absoluteTweetTime = value;
-  setState(std::move(next));
-  (void)preferences_.setBool("showAbsoluteTime", value);
-}
-
-void DisplayPreferencesNotifier::setDisplayFont(std::string family) {
-  DisplayPreferences next = state();
-  next.displayFont = family;
-  setState(std::move(next));
-  (void)preferences_.setString("displayFontFamily", family);
-}
-
-void DisplayPreferencesNotifier::setBodyFont(std::string family) {
-  DisplayPreferences next = state();
-  next.bodyFont = family;
-  setState(std::move(next));
-  (void)preferences_.setString("bodyFontFamily", family);
-}
-
 const state::StateNotifierProvider<DisplayPreferencesNotifier> displayPreferencesProvider(
     [](state::Ref& ref) {
       return std::make_unique<DisplayPreferencesNotifier>(ref.watch(preferencesProvider(std::nullopt)));

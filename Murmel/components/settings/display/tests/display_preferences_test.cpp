@@ -52,19 +52,21 @@ TEST(DisplayPreferences, TheStepSetterPublishesAndStores) {
   EXPECT_EQ(displayPreferencesProvider.name(), "DisplayPreferencesProvider");
 }
 
-TEST(DisplayPreferences, TimeAndFontSettersPublishAndStoreUnderTheirOwnKeys) {
-  SettingsFixture f;
-  auto& notifier = f.container->read(displayPreferencesProvider.notifier());
-  notifier.setAbsoluteTweetTime(true);
-  notifier.setDisplayFont("Noto Serif");
-  notifier.setBodyFont("DejaVu Sans");
-  EXPECT_EQ(f.container->read(displayPreferencesProvider),
-            (DisplayPreferences{true, "Noto Serif", "DejaVu Sans", 0, true}));
+// Absolute times and the two font families have no writer: stored values are read (above), and nothing of
+// the record but the text size step can be changed or written.
+template <typename Notifier>
+constexpr bool writesTimeOrFonts = requires(Notifier& n) { n.setAbsoluteTweetTime(true); } ||
+                                   requires(Notifier& n) { n.setDisplayFont(std::string()); } ||
+                                   requires(Notifier& n) { n.setBodyFont(std::string()); };
+
+TEST(DisplayPreferences, OnlyTheStepHasAWriter) {
+  EXPECT_FALSE(writesTimeOrFonts<DisplayPreferencesNotifier>);
+  SettingsFixture f(R"({"showAbsoluteTime": true, "displayFontFamily": "Noto Serif", "bodyFontFamily": "Noto Sans"})");
+  f.container->read(displayPreferencesProvider.notifier()).setFontSizeDeltaId(1);
+  EXPECT_EQ(f.container->read(displayPreferencesProvider), (DisplayPreferences{true, "Noto Serif", "Noto Sans", 1, true}));
   EXPECT_EQ(f.store->getBool("showAbsoluteTime"), true);
   EXPECT_EQ(f.store->getString("displayFontFamily"), "Noto Serif");
-  EXPECT_EQ(f.store->getString("bodyFontFamily"), "DejaVu Sans");
-  notifier.setDisplayFont("");  // back to the platform's default font
-  EXPECT_EQ(f.store->getString("displayFontFamily"), "");
+  EXPECT_EQ(f.store->getString("bodyFontFamily"), "Noto Sans");
 }
 
 }  // namespace

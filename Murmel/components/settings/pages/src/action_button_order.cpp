@@ -37,7 +37,7 @@ const state::StateNotifierProvider<BottomActionButtonListNotifier> bottomActionB
 BottomButtonItem bottomButtonItem(const std::string& name) {
   if (name == "reply") return {ulo::UloIcon::reply, S::current().replyingTo()};
   if (name == "showReplies") return {ulo::UloIcon::feed, S::current().replies()};
-  if (name == "retweet") return {ulo::UloIcon::retweet, S::current().retweet()};
+  if (name == "retweet") return {ulo::UloIcon::retweet, "retweet"};
   if (name == "favorite") return {ulo::UloIcon::favorite, S::current().likes()};
   if (name == "bookmark") return {ulo::UloIcon::bookmark, S::current().bookmarks()};
   if (name == "share") return {ulo::UloIcon::share, S::current().share()};

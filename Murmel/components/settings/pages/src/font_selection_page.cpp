@@ -79,7 +79,7 @@ FontSelectionPage::FontSelectionPage(state::ProviderContainer& container, std::s
   list_->addLeadingSliver(*hint);
   builtIn_.set_margin_top(gap);  // its cards carry their own side margins
   list_->addLeadingSliver(builtIn_);
-  filter_.set_placeholder_text(S::current().search());
+  filter_.set_placeholder_text("search");  // the page's own word in every interface language
   filter_.set_name("font-filter");
   ulo::nameForScreenReader(filter_, S::current().search());
   filter_.set_margin_start(gap);

@@ -66,7 +66,7 @@ ulo::UloListTile* languageTile(const ulo::ThemeData& theme, const std::string& t
 }  // namespace
 
 TranslateSettingsPage::TranslateSettingsPage(state::ProviderContainer& container)
-    : SettingsPageFrame(container, S::current().translate(), "TranslateSettingsPage") {
+    : SettingsPageFrame(container, "translate", "TranslateSettingsPage") {
   language_ = languageTile(theme(), S::current().translateLanguage(), "-", [this] { (void)openLanguageDialog(); });
   language_->set_name("translateLanguage");
   append(*onCard(*language_));

@@ -16,7 +16,7 @@ std::string playModeText(std::int64_t mode, std::int64_t minutes) {
 }
 
 MediaSettingsPage::MediaSettingsPage(state::ProviderContainer& container)
-    : SettingsPageFrame(container, S::current().media(), "MediaSettingsPage") {
+    : SettingsPageFrame(container, "media", "MediaSettingsPage") {
   const MediaPreferences& record = container_.read(mediaPreferencesProvider);
   shown_ = record;
   state::ProviderContainer* c = &container_;

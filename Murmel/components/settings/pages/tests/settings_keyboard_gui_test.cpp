@@ -107,13 +107,13 @@ TEST_F(SettingsKeyboardGuiTest, TabEnterAndEscapeReachEverySettingsPageTheSwitch
     std::string row, title;
   };
   bool pictured = false;
-  for (const Entry& entry : std::vector<Entry>{{"theme_settings", "Theme"},
-                                               {"media_settings", "Media"},
+  for (const Entry& entry : std::vector<Entry>{{"theme_settings", "theme"},
+                                               {"media_settings", "media"},
                                                {"display_settings", "display"},
                                                {"general_settings", "Timeline"},
                                                {"custom_home_tab_settings", "Customize home tab"},
                                                {"custom_buttom_button_settings", "Customize bottom action buttons"},
-                                               {"translate_settings", "Translate"},
+                                               {"translate_settings", "translate"},
                                                {"locale_settings", "App language"},
                                                {"clear", "Clear cache"},
                                                {"about", "About"}}) {

@@ -86,8 +86,14 @@ TEST(ActionButtonOrder, StartsFromTheStoredListKeepsUnknownNamesAndIgnoresDropsO
   S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
   EXPECT_EQ(bottomButtonItem("zap").label, "Unknown");
   EXPECT_EQ(bottomButtonItem("reply").label, "Replying to");
-  EXPECT_EQ(bottomButtonItem("retweet").label, "Retweet") << "the catalogue's word, as the others";
+  EXPECT_EQ(bottomButtonItem("retweet").label, "retweet");
   EXPECT_EQ(bottomButtonItem("favorite").label, "Likes");
+  // The retweet row and the unknown row keep their English words in every interface language.
+  S::load(l10n::Locale{"de", std::nullopt, std::nullopt});
+  EXPECT_EQ(bottomButtonItem("retweet").label, "retweet");
+  EXPECT_EQ(bottomButtonItem("zap").label, "Unknown");
+  EXPECT_NE(bottomButtonItem("favorite").label, "Likes");
+  S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
 }
 
 std::vector<std::string> labels(const std::vector<Choice>& rows) {

@@ -77,6 +77,30 @@ TEST_F(SettingsPagesGuiTest, EveryPageAndDialogInTheLightAndTheDarkTheme) {
   drawBoth("update-notice");
 }
 
+// The display page holds the text size alone: no font rows and no absolute-time switch. The font chooser
+// still opens by its route.
+TEST_F(SettingsPagesGuiTest, TheDisplayPageHoldsTheTextSizeAloneAndTheFontChooserKeepsItsRoute) {
+  router().go("/a/settings/display");
+  settle();
+  Gtk::Widget* page = named("DisplaySettingsPage");
+  ASSERT_NE(page, nullptr);
+  EXPECT_NE(named("fontSizeDeltaId"), nullptr);
+  for (const char* row : {"displayFontFamily", "bodyFontFamily", "showAbsoluteTime"}) {
+    EXPECT_EQ(named(row), nullptr) << row;
+  }
+  for (const char* text : {"Display font", "Body font", "Default", "Show absolute time"}) {
+    EXPECT_EQ(gtk::findLabel(*page, text), nullptr) << text;
+  }
+  // A dark theme for the dark picture: the account never chose one.
+  container->read(darkThemeProvider.notifier()).set(testing::builtInDarkTheme());
+  drawBoth("display-text-size-only");
+  router().push("/a/settings/display/font",
+                ExtraMap{{"title", std::string("Display font")}, {"selectedFont", std::string("")},
+                         {"onChanged", std::any(std::function<void(std::string)>([](std::string) {}))}});
+  settle();
+  EXPECT_NE(named("FontSelectionPage"), nullptr);
+}
+
 TEST_F(SettingsPagesGuiTest, TheAboutPageShowsTheLinksThatAreSetAndTheOtherPlatformsOfAStoredRelease) {
   for (const auto& [key, value] : {std::pair{about::kEnglishGroupKey, "https://t.me/murmel_en"},
                                    std::pair{about::kChineseGroupKey, "http://t.me/murmel_zh"},  // not https: no row
@@ -279,10 +303,6 @@ TEST_F(SettingsPagesGuiTest, AChangedSettingShowsOnCardsAlreadyOnScreen) {
   EXPECT_GT(lookOf(*cards().front()).textSize, before.textSize) << "text size";
 
   // Not pointer clicks: the pages sit in the hidden branch while the cards stay on screen.
-  display->absoluteTime().activate();
-  settle();
-  EXPECT_NE(lookOf(*cards().front()).time, before.time) << "absolute time";
-
   order->dragRow(5, -10000);  // share to the top
   settle();
   const CardLook reordered = lookOf(*cards().front());

@@ -193,32 +193,17 @@ ThemeSettingsPage::ThemeSettingsPage(state::ProviderContainer& container)
   list->set_margin_bottom(static_cast<int>(small));
   const std::vector<BrindleTheme>& themes = container_.read(predefinedThemesProvider);
   for (std::size_t k = 0; k < themes.size(); ++k) {
-    auto* card = Gtk::make_managed<ThemeCard>(themes[k], cardActions(static_cast<std::int64_t>(k), false));
+    auto* card = Gtk::make_managed<ThemeCard>(themes[k], cardActions(static_cast<std::int64_t>(k)));
     list->pack_start(*card, Gtk::PACK_SHRINK);
     cards_.push_back(card);
   }
-  // The account's own themes follow, and the way to make one.
-  customHeading_ = ulo::styledLabel("custom themes", "title-medium", false);
-  customHeading_->set_xalign(0);
-  customHeading_->set_margin_top(static_cast<int>(base));
-  list->pack_start(*customHeading_, Gtk::PACK_SHRINK);
-  customList_.set_spacing(static_cast<int>(small));
-  list->pack_start(customList_, Gtk::PACK_SHRINK);
-  ulo::UloListTileOptions add;
-  add.leading = ulo::makeIcon(ulo::UloIcon::add, kMarkSize);
-  add.titleText = "new custom theme";
-  add.rounded = true;
-  add.onTap = [this] { editCustomTheme(std::nullopt); };
-  auto* addTile = Gtk::make_managed<ulo::UloListTile>(theme, std::move(add));
-  addTile->set_name("new-custom-theme");
-  list->pack_start(*addTile, Gtk::PACK_SHRINK);
 
   auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroll->add(*list);
   scroll->set_vexpand(true);
   auto* appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(
-      theme, S::current().theme(), std::vector<Gtk::Widget*>{}, ulo::AppBarLeading::back,
+      theme, "theme", std::vector<Gtk::Widget*>{}, ulo::AppBarLeading::back,
       [this] { (void)container_.read(routerProvider())->pop(); }, S::current().back());
   pack_start(*Gtk::make_managed<ulo::BrindleScaffold>(*scroll, appBar), Gtk::PACK_EXPAND_WIDGET);
   show_all();
@@ -228,15 +213,10 @@ ThemeSettingsPage::ThemeSettingsPage(state::ProviderContainer& container)
   subscriptions_.push_back(container_.listen(platformBrightnessProvider, update));
   // Keeps the built themes alive while the page is shown.
   subscriptions_.push_back(container_.listen(predefinedThemesProvider, update));
-  subscriptions_.push_back(container_.listen(customBrindleThemesProvider, [this](const auto&) {
-    rebuildCustomCards();
-    refresh();
-  }));
-  rebuildCustomCards();
   refresh();
 }
 
-ThemeCard::Actions ThemeSettingsPage::cardActions(std::int64_t id, bool custom) {
+ThemeCard::Actions ThemeSettingsPage::cardActions(std::int64_t id) {
   ThemeCard::Actions actions;
   actions.onTap = [this, id] {
     if (container_.read(platformBrightnessProvider) == ulo::Brightness::light) {
@@ -245,21 +225,8 @@ ThemeCard::Actions ThemeSettingsPage::cardActions(std::int64_t id, bool custom) 
       selectTheme(std::nullopt, id);
     }
   };
-  actions.onLongPress = [this, id, custom] { showSelectionSheet(id, custom); };
+  actions.onLongPress = [this, id] { showSelectionSheet(id); };
   return actions;
-}
-
-void ThemeSettingsPage::rebuildCustomCards() {
-  for (Gtk::Widget* child : customList_.get_children()) delete child;
-  customCards_.clear();
-  const DisplayPreferences& display = container_.read(displayPreferencesProvider);
-  for (const CustomTheme& custom : container_.read(customBrindleThemesProvider)) {
-    auto* card = Gtk::make_managed<ThemeCard>(buildBrindleTheme(custom.data, display), cardActions(custom.id, true));
-    customList_.pack_start(*card, Gtk::PACK_SHRINK);
-    customCards_.push_back({custom.id, card});
-  }
-  customHeading_->set_visible(!customCards_.empty());
-  customList_.show_all();
 }
 
 void ThemeSettingsPage::refresh() {
@@ -269,15 +236,10 @@ void ThemeSettingsPage::refresh() {
     const auto id = static_cast<std::int64_t>(k);
     cards_[k]->setSelection(chosen.lightThemeId == id, chosen.darkThemeId == id, dark);
   }
-  for (const auto& [id, card] : customCards_) card->setSelection(chosen.lightThemeId == id, chosen.darkThemeId == id, dark);
 }
 
 ThemeCard* ThemeSettingsPage::cardFor(std::int64_t id) const {
-  if (id >= 0 && static_cast<std::size_t>(id) < cards_.size()) return cards_[static_cast<std::size_t>(id)];
-  for (const auto& [customId, card] : customCards_) {
-    if (customId == id) return card;
-  }
-  return nullptr;
+  return id >= 0 && static_cast<std::size_t>(id) < cards_.size() ? cards_[static_cast<std::size_t>(id)] : nullptr;
 }
 
 void ThemeSettingsPage::selectTheme(std::optional<std::int64_t> light, std::optional<std::int64_t> dark) {
@@ -285,17 +247,7 @@ void ThemeSettingsPage::selectTheme(std::optional<std::int64_t> light, std::opti
   container_.read(themePreferencesProvider.notifier()).setThemeId(light, dark);
 }
 
-void ThemeSettingsPage::editCustomTheme(std::optional<std::int64_t> id) {
-  router::QueryParameters query;
-  if (id) query.emplace_back("themeId", std::to_string(*id));
-  try {
-    (void)container_.read(routerProvider())->pushNamed("custom_theme", {}, query);
-  } catch (...) {
-    log::Logger::get("ThemeSettingsPage").warning("no custom theme editor", async::describe(std::current_exception()));
-  }
-}
-
-void ThemeSettingsPage::showSelectionSheet(std::int64_t id, bool custom) {
+void ThemeSettingsPage::showSelectionSheet(std::int64_t id) {
   ThemeCard* found = cardFor(id);
   if (found == nullptr) return;
   ThemeCard& card = *found;
@@ -343,12 +295,6 @@ void ThemeSettingsPage::showSelectionSheet(std::int64_t id, bool custom) {
       tile->titleLabel()->set_markup("<b>" + std::string(side.used) + "</b>");
       tile->titleLabel()->get_style_context()->add_class("primary-text");
     }
-  }
-  if (custom) {
-    sheetRow(ulo::makeIcon(ulo::UloIcon::edit, kMarkSize), "edit", "edit-theme", [this, id] { editCustomTheme(id); });
-    // A theme in use gives way to its side's fall-back before it goes.
-    sheetRow(ulo::makeIcon(ulo::UloIcon::delete_, kMarkSize), "delete", "delete-theme",
-             [this, id] { (void)container_.read(themePreferencesProvider.notifier()).removeCustomTheme(id); });
   }
   Gtk::Widget* sheet = ulo::bottomSheet(theme, rows);
   sheet->set_size_request(360, -1);

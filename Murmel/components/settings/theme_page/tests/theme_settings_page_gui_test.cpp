@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "theme_page_fixture.h"
 #include "ulo/widgets/controls.h"
 
@@ -55,43 +57,35 @@ TEST_F(ThemePageTest, AClickChoosesForTheCurrentStyleAndTheSheetForEitherSide) {
   EXPECT_EQ(container->read(brindleThemeProvider).name(), "Arctic Frost");
 }
 
-// The account's own themes stand below the predefined ones, drawn in their own colours; their sheet
-// also deletes them, and a deleted theme in use gives way to its side's fall-back.
-TEST_F(ThemePageTest, CustomThemesAreChosenAndDeletedFromTheirCards) {
+// The page offers the predefined themes only: an account's stored custom themes get no card, there is no
+// way to a new one, and a card's sheet only chooses the sides. The page's title is its own English word.
+TEST_F(ThemePageTest, StoredCustomThemesAreNotOffered) {
   auto& notifier = container->read(themePreferencesProvider.notifier());
-  BrindleThemeData mine = predefinedThemeData()[4].copyWith({.name = std::string("Moss")});
-  notifier.addCustomTheme(mine, std::nullopt, false, false);
+  notifier.addCustomTheme(predefinedThemeData()[4].copyWith({.name = std::string("Moss")}), std::nullopt, false, false);
+  S::load(l10n::Locale{"de", std::nullopt, std::nullopt});
   ThemeSettingsPage& shown = open();
-  ASSERT_EQ(shown.customCards().size(), 1u);
-  const auto [id, card] = shown.customCards().front();
-  EXPECT_EQ(id, customThemeId(0));
-  EXPECT_EQ(card->theme().name(), "Moss");
+  S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
+  std::vector<std::string> cards;
+  testing::gtk::find<ThemeCard>(shown, [&](ThemeCard& card) {
+    cards.push_back(card.theme().name());
+    return false;
+  });
+  EXPECT_EQ(cards.size(), 18u);
+  EXPECT_EQ(std::count(cards.begin(), cards.end(), "Moss"), 0);
+  EXPECT_EQ(testing::gtk::find<Gtk::Widget>(shown, [](Gtk::Widget& w) { return w.get_name() == "new-custom-theme"; }),
+            nullptr);
+  for (const char* text : {"custom themes", "new custom theme"}) EXPECT_EQ(testing::gtk::findLabel(shown, text), nullptr);
+  EXPECT_NE(testing::gtk::findLabel(shown, "theme"), nullptr) << "the title, in German too";
 
-  testing::gtk::scrollIntoView(*card);
-  testing::gtk::pointerClick(*card);  // the desktop is light
-  EXPECT_EQ(container->read(themePreferencesProvider).lightThemeId, id);
-  EXPECT_TRUE(shown.customCards().front().second->selectedLight());
-  EXPECT_EQ(container->read(brindleThemeProvider).name(), "Moss");
-  notifier.addCustomTheme(mine.copyWith({.name = std::string("Moss two")}), std::nullopt, false, false);
+  testing::gtk::scrollIntoView(*shown.cards()[3]);
+  testing::gtk::pointerClick(*shown.cards()[3], 3);  // the right button opens its sheet
   testing::runUntilIdle();
-  ASSERT_EQ(shown.customCards().size(), 2u);
-  auto* scroll = testing::gtk::find<Gtk::ScrolledWindow>(shown, [](auto&) { return true; });
-  ASSERT_NE(scroll, nullptr);
-  testing::gtk::waitForPaint(window);
-  scroll->get_vadjustment()->set_value(scroll->get_vadjustment()->get_upper());
-  draw("theme-page-custom-themes.png");
-
-  testing::gtk::pointerClick(*shown.customCards().front().second, 3);  // the right button opens its sheet
-  testing::runUntilIdle();
-  auto* remove = testing::gtk::find<ulo::UloListTile>(overlay, [](Gtk::Widget& w) { return w.get_name() == "delete-theme"; });
-  ASSERT_NE(remove, nullptr);
-  testing::gtk::pointerClick(*remove);
-  testing::runUntilIdle();
-  EXPECT_EQ(container->read(themePreferencesProvider).lightThemeId, kLightFallbackThemeId);
-  EXPECT_EQ(container->read(brindleThemeProvider).name(), "Dark Ocean");
-  ASSERT_EQ(shown.customCards().size(), 1u);
-  EXPECT_EQ(shown.customCards().front().second->theme().name(), "Moss two");
-  EXPECT_EQ(overlay.dialogCount(), 0u);  // the sheet closed before the theme went
+  std::vector<std::string> rows;
+  testing::gtk::find<ulo::UloListTile>(overlay, [&](ulo::UloListTile& tile) {
+    rows.push_back(tile.get_name());
+    return false;
+  });
+  EXPECT_EQ(rows, (std::vector<std::string>{"select-light", "select-dark"}));
 }
 
 // An account that never chose a theme has "Fresh Sky" on both sides: its card carries the sun and the

@@ -163,7 +163,6 @@ class DownloadPage : public Gtk::Box {
   bool bannerPending_ = false;
   ulo::LazySliverView* list_ = nullptr;
   Gtk::Box top_, bottom_{Gtk::ORIENTATION_VERTICAL};
-  Gtk::Label empty_;
   std::vector<std::string> order_;
   std::map<std::string, std::shared_ptr<DownloadItemState>> states_;
   objectdb::Watch watch_;

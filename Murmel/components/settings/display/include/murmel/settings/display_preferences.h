@@ -1,7 +1,8 @@
 #pragma once
 // How text and spacing look, for the whole application (not per account), under plain keys of the
 // preference store: compact spacing, the display and body font families, the text size step and
-// absolute tweet times. The themes are built from it, so a change restyles every screen at once.
+// absolute tweet times. The themes are built from it, so a change restyles every screen at once. Only the
+// text size step is ever written; the other fields are read as they were stored.
 //
 // A missing key, or a value of another type (the store logs the key), reads as the field's default.
 
@@ -39,10 +40,6 @@ class DisplayPreferencesNotifier : public state::StateNotifier<DisplayPreference
 
   // Publishes the new step (themes and texts follow), then writes it without waiting.
   void setFontSizeDeltaId(std::int64_t id);
-  // The same for absolute tweet times and the two font families ("" the platform's default font).
-  void setAbsoluteTweetTime(bool value);
-  void setDisplayFont(std::string family);
-  void setBodyFont(std::string family);
 
  private:
   ulo::Preferences preferences_;

@@ -1,7 +1,7 @@
 #pragma once
 // "display": the text size in five steps (every text of the program follows each step at once, also
-// while the slider moves), absolute tweet times, and the display and body font families, each chosen on
-// the font selection page.
+// while the slider moves). The font families and absolute tweet times are not chosen here: the font
+// selection page is reached by its route only.
 
 #include "murmel/settings/display_preferences.h"
 #include "murmel/settings/settings_frame.h"
@@ -17,18 +17,11 @@ class DisplaySettingsPage : public SettingsPageFrame {
   explicit DisplaySettingsPage(state::ProviderContainer& container);
 
   [[nodiscard]] StepSlider& fontSize() { return *fontSize_; }
-  [[nodiscard]] ulo::UloSwitchTile& absoluteTime() { return *absoluteTime_; }
-  [[nodiscard]] ulo::UloListTile& displayFontRow() { return *displayFont_; }
-  [[nodiscard]] ulo::UloListTile& bodyFontRow() { return *bodyFont_; }
 
  private:
-  ulo::UloListTile* fontRow(const std::string& name, const std::string& title, bool display, const std::string& family);
   void show(const DisplayPreferences& record);
 
   StepSlider* fontSize_ = nullptr;
-  ulo::UloSwitchTile* absoluteTime_ = nullptr;
-  ulo::UloListTile* displayFont_ = nullptr;
-  ulo::UloListTile* bodyFont_ = nullptr;
   state::Subscription record_;
 };
 

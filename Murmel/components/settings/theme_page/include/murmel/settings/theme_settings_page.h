@@ -2,9 +2,8 @@
 // The theme page: one card per predefined theme, each drawn in its own theme, marked with a sun when
 // it is the account's light theme and a moon when it is the dark one. A click chooses the card's theme
 // for the desktop's current style; a long press (or a right click) opens a sheet that chooses it as
-// the light or the dark theme. The account's custom themes follow in the same form (their sheet also
-// edits and deletes them), then the tile that opens the editor for a new one. The whole window follows a
-// choice at once.
+// the light or the dark theme. The whole window follows a choice at once. Dynamic and custom themes are
+// not offered here: the custom theme editor is reached by its route only.
 
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
@@ -69,26 +68,18 @@ class ThemeSettingsPage : public Gtk::Box {
 
   // The predefined themes' cards, by id.
   [[nodiscard]] const std::vector<ThemeCard*>& cards() const { return cards_; }
-  // The account's custom themes' cards with their ids, in stored order.
-  [[nodiscard]] const std::vector<std::pair<std::int64_t, ThemeCard*>>& customCards() const { return customCards_; }
-  // The sheet a long press on the card of theme `id` opens (choose it as the light or the dark theme;
-  // edit or delete a custom theme).
-  void openSelectionSheet(std::int64_t id) { showSelectionSheet(id, id >= static_cast<std::int64_t>(cards_.size())); }
+  // The sheet a long press on the card of theme `id` opens: choose it as the light or the dark theme.
+  void openSelectionSheet(std::int64_t id) { showSelectionSheet(id); }
 
  private:
-  ThemeCard::Actions cardActions(std::int64_t id, bool custom);
-  void rebuildCustomCards();
+  ThemeCard::Actions cardActions(std::int64_t id);
   void refresh();
   [[nodiscard]] ThemeCard* cardFor(std::int64_t id) const;
   void selectTheme(std::optional<std::int64_t> light, std::optional<std::int64_t> dark);
-  void editCustomTheme(std::optional<std::int64_t> id);
-  void showSelectionSheet(std::int64_t id, bool custom);
+  void showSelectionSheet(std::int64_t id);
 
   state::ProviderContainer& container_;
   std::vector<ThemeCard*> cards_;
-  std::vector<std::pair<std::int64_t, ThemeCard*>> customCards_;
-  Gtk::Label* customHeading_ = nullptr;
-  Gtk::Box customList_{Gtk::ORIENTATION_VERTICAL};
   std::vector<state::Subscription> subscriptions_;
 };
 
