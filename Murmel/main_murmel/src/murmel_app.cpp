@@ -25,6 +25,7 @@
 #include "murmel/share/share_picture.h"
 #include "murmel/splash/splash_page.h"
 #include "murmel/startup/app_globals.h"
+#include "murmel/startup/data_folder.h"
 #include "murmel/startup/first_frame.h"
 #include "murmel/startup/relative_time.h"
 #include "murmel/startup/startup_trace.h"
@@ -122,6 +123,16 @@ void showStartFailure(engine::View& view, const std::exception_ptr& error) {
   view.setRoot(*label);
 }
 
+bool refusedForAFolderInUse(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const DataFolderInUse&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace
 
 void PlatformStartupHost::bindUi() { engine::initToolkit(); }
@@ -206,7 +217,12 @@ void startMurmel(engine::Context& context) {
   engine::View& view = context.view;
   async::start(runStartupBody(*host), [host, &view](async::Outcome<void> outcome) {
     if (outcome.ok()) return;
-    async::reportUncaught(outcome.error());
+    if (refusedForAFolderInUse(outcome.error())) {
+      // A second start is refused on purpose: no crash, only the reason.
+      log::Logger::get("startup").warning("the start was refused", async::describe(outcome.error()));
+    } else {
+      async::reportUncaught(outcome.error());
+    }
     showStartFailure(view, outcome.error());
   });
 }

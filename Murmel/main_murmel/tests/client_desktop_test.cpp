@@ -61,6 +61,8 @@ TEST(ClientDesktop, ASecondStartOnADataFolderInUseSaysSoAndLeavesTheFolderToTheF
   ASSERT_TRUE(second.waitForLine("Murmel is already running with the data folder " + (home / ".murmel").string()))
       << second.log();
   EXPECT_TRUE(second.running()) << "its window says why it stops";
+  EXPECT_NE(second.log().find("the start was refused"), std::string::npos) << second.log();
+  EXPECT_EQ(second.log().find("uncaught error"), std::string::npos) << "a refusal is no crash:\n" << second.log();
   EXPECT_EQ(second.printed().find("Running on"), std::string::npos) << "it went on with the set-up";
   EXPECT_EQ(second.log().find("Router: location"), std::string::npos) << "it started the interface";
   EXPECT_TRUE(xvfb::settledScreenshot("desktop-second-start"));

@@ -1,6 +1,7 @@
 // The display tests' pointer: a control below a scroller's fold is scrolled to and clicked (and only it),
 // a control destroyed or taken off while the click waits for it fails the test with a reason instead of
-// crashing it, and a control sliding in is clicked where it stops.
+// crashing it and ends the test there (but never throws through the main loop's callbacks), and a
+// control sliding in is clicked where it stops.
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -81,17 +82,55 @@ TEST_F(PointerHelpers, AControlLostWhileTheClickWaitsFailsTheTestWithAReason) {
         },
         Glib::PRIORITY_HIGH);
     ::testing::TestPartResultArray failures;
+    bool ended = false, wentOn = false;
     {
       const ::testing::ScopedFakeTestPartResultReporter reporter(
           ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-      gtk::pointerClick(*doomed);
+      try {
+        gtk::pointerClick(*doomed);
+        wentOn = true;
+      } catch (const gtk::PointerFailure&) {
+        ended = true;
+      }
     }
+    EXPECT_TRUE(ended) << "a click that could not be made ends the test";
+    EXPECT_FALSE(wentOn);
     ASSERT_GT(failures.size(), 0);
     EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find(c.reason), std::string::npos)
         << failures.GetTestPartResult(0).message();
+    EXPECT_TRUE(failures.GetTestPartResult(failures.size() - 1).fatally_failed());
     EXPECT_EQ(clicks, (std::vector<int>{0, 0, 0})) << "nothing else was clicked in its place";
     if (c.held) doomed->unreference();
   }
+}
+
+TEST_F(PointerHelpers, AClickThatCannotBeMadeInsideACallbackOfTheLoopIsRecordedWithoutThrowing) {
+  // From the test's body a click that cannot be made ends the test; from a callback of the main loop it
+  // is a fatal failure only, since an exception must not cross GLib's C frames.
+  column(1);
+  auto* doomed = Gtk::make_managed<Gtk::Button>("doomed");
+  box.pack_start(*doomed, Gtk::PACK_SHRINK);
+  doomed->show();
+  ::testing::TestPartResultArray failures;
+  bool threw = false, ran = false;
+  {
+    const ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    Glib::signal_idle().connect_once([&] {
+      Glib::signal_idle().connect_once([doomed] { delete doomed; }, Glib::PRIORITY_HIGH);
+      try {
+        gtk::pointerClick(*doomed);
+      } catch (...) {
+        threw = true;
+      }
+      ran = true;
+    });
+    ASSERT_TRUE(runUntil([&] { return ran; }));
+  }
+  EXPECT_FALSE(threw);
+  ASSERT_GT(failures.size(), 0);
+  EXPECT_TRUE(failures.GetTestPartResult(failures.size() - 1).fatally_failed());
+  EXPECT_EQ(clicks, std::vector<int>{0});
 }
 
 TEST_F(PointerHelpers, AControlSlidingInIsClickedWhereItStops) {

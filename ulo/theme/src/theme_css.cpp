@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ulo {
@@ -172,6 +173,18 @@ Color errorBannerColor(const ThemeData& t) {
   return composite(t.colorScheme.error.withOpacity(0.16), page);
 }
 
+Color chosenRadioColor(Color accent, Color page, Color text) {
+  const Color opaqueAccent = accent.withAlpha(255), opaqueText = text.withAlpha(255);
+  const double pageLuminance = relativeLuminance(page);
+  const Color ring = blend(page.withAlpha(255), opaqueText, 0.6);
+  const double needed = std::max(3.0, std::min(4.5, contrastRatio(relativeLuminance(ring), pageLuminance)));
+  Color chosen = opaqueAccent;
+  for (int step = 1; step <= 10 && contrastRatio(relativeLuminance(chosen), pageLuminance) < needed; ++step) {
+    chosen = blend(opaqueAccent, opaqueText, step / 10.0);
+  }
+  return chosen;
+}
+
 std::string cssString(std::string_view family) {
   std::string out = "\"";
   for (char c : family) {
@@ -265,7 +278,9 @@ std::string themeCss(const ThemeData& t) {
        fmt::format("background-image: none; background-color: transparent; border: 2px solid {}; box-shadow: none; "
                    "-gtk-icon-shadow: none;",
                    cssColor(s.onBackground.withOpacity(0.6))));
-  rule(out, "radio:checked", fmt::format("border-color: {0}; color: {0};", cssColor(toggles.radioSelectedFill)));
+  rule(out, "radio:checked",
+       fmt::format("border-color: {0}; color: {0};",
+                   cssColor(chosenRadioColor(toggles.radioSelectedFill, s.background, s.onBackground))));
   const SwitchOffColors off = switchOffColors(t);
   rule(out, "switch", fill(off.track) + " box-shadow: none;");
   rule(out, "switch slider", fill(off.thumb) +

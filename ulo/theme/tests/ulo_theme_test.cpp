@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
 #include <typeindex>
 
 namespace ulo {
@@ -152,6 +155,34 @@ TEST(ThemeCss, ASeeThroughMessageBarLiesOverTheOpaqueBackground) {
   EXPECT_NE(rule.find("background-image: linear-gradient(" + cssColor(t.snackBarTheme.backgroundColor)),
             std::string::npos)
       << rule;
+}
+
+TEST(ThemeCss, TheChosenRadioStandsOutFromThePageMoreThanTheOnesNotChosen) {
+  struct Case {
+    const char* name;
+    Brightness brightness;
+    Color accent;
+  };
+  // A dark theme's muted accent (Dark Ocean's), a strong accent on white, and a pale one on white.
+  for (const Case& c : {Case{"muted accent on dark", Brightness::dark, Color(0xFF5E81AC)},
+                        Case{"strong accent on light", Brightness::light, Color(0xFF216EEE)},
+                        Case{"pale accent on light", Brightness::light, Color(0xFFD3D3D3)}}) {
+    SCOPED_TRACE(c.name);
+    ColorScheme s = scheme(c.brightness);
+    s.primary = c.accent;
+    const ThemeData t = UloTheme(s, UloShapeTheme(12), {8, 16, 32}).data;
+    const std::string css = themeCss(t);
+    const std::string key = "radio:checked { border-color: #";
+    const auto at = css.find(key);
+    ASSERT_NE(at, std::string::npos) << css;
+    const Color chosen(0xFF000000u | static_cast<std::uint32_t>(std::stoul(css.substr(at + key.size(), 6), nullptr, 16)));
+    const double page = relativeLuminance(s.background);
+    const double unchosen = contrastRatio(relativeLuminance(blend(s.background, s.onBackground, 0.6)), page);
+    EXPECT_GE(contrastRatio(relativeLuminance(chosen), page), std::max(3.0, std::min(4.5, unchosen))) << cssColor(chosen);
+    if (c.brightness == Brightness::light && c.accent == Color(0xFF216EEE)) {
+      EXPECT_EQ(chosen, c.accent) << "an accent that stands out already stays as it is";
+    }
+  }
 }
 
 }  // namespace

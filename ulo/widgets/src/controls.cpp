@@ -279,19 +279,31 @@ UloRadioTile::UloRadioTile(const ThemeData& theme, bool selected, std::string ti
     : UloListTile(theme, radioTile(theme, selected, std::move(title), std::move(subtitle), std::move(onChanged))) {}
 
 UloSwitchTile::UloSwitchTile(const ThemeData& theme, bool value, std::string title, std::string subtitle,
-                             std::function<void(bool)> onChanged, bool rounded)
-    : UloSwitchTile(theme, value, std::move(title), std::move(subtitle), std::move(onChanged), rounded,
+                             std::function<void(bool)> onChanged, bool rounded, Gtk::Widget* leading)
+    : UloSwitchTile(theme, value, std::move(title), std::move(subtitle), std::move(onChanged), rounded, leading,
                     Gtk::manage(new Gtk::Switch())) {}
 
 UloSwitchTile::UloSwitchTile(const ThemeData& theme, bool value, std::string title, std::string subtitle,
-                             std::function<void(bool)> onChanged, bool rounded, Gtk::Switch* toggle)
+                             std::function<void(bool)> onChanged, bool rounded, Gtk::Widget* leading,
+                             Gtk::Switch* toggle)
     : UloListTile(theme,
                   [&] {
                     UloListTileOptions o;
                     o.titleText = std::move(title);
                     o.subtitleText = std::move(subtitle);
-                    o.trailing = toggle;
+                    // The pointer reaches the row, not the switch under it: a click on the knob is the
+                    // row's one change, never the switch's toggle and then the row's handler undoing it.
+                    auto* cover = Gtk::manage(new Gtk::EventBox());
+                    cover->set_visible_window(false);
+                    cover->set_above_child(true);
+                    cover->add(*toggle);
+                    toggle->show();
+                    o.trailing = cover;
                     o.trailingPadding = EdgeInsetsDirectional::symmetric(spacingOf(theme).base, 0);
+                    if (leading != nullptr) {
+                      o.leading = leading;
+                      o.leadingPadding = EdgeInsetsDirectional{spacingOf(theme).base, 0, 0, 0};
+                    }
                     o.rounded = rounded;
                     o.multilineTitle = true;
                     o.onTap = [this, onChanged] { onChanged(!value_); };

@@ -1,6 +1,9 @@
 #include <glibmm/main.h>
 #include <gtkmm/image.h>
 #include <gtkmm/switch.h>
+#include <sigc++/adaptors/track_obj.h>
+
+#include <memory>
 
 #include "murmel/app_router/routes.h"
 #include "murmel/filters/filter_pages.h"
@@ -50,10 +53,20 @@ Gtk::Widget* blackListCard(const ulo::ThemeData& theme, const data::TwitterListD
     toggle->set_valign(Gtk::ALIGN_CENTER);
     toggle->set_name("block-list-switch");
     ulo::nameForScreenReader(*toggle, list.name);
-    // The switch shows the stored state until the change is done; the page then shows the new one.
-    toggle->signal_state_set().connect(
-        [onSwitch = std::move(onSwitch)](bool on) {
+    // The switch shows the stored state until the change is done; the page then shows the new one. Its
+    // knob, moved by the press, goes back to the stored state at once: a refused change rebuilds nothing,
+    // and the switch would be left drawn half on.
+    auto handler = std::make_shared<sigc::connection>();
+    *handler = toggle->signal_state_set().connect(
+        [toggle, handler, onSwitch = std::move(onSwitch)](bool on) {
           onSwitch(on);
+          Glib::signal_idle().connect_once(sigc::track_obj(
+              [toggle, handler] {
+                handler->block();
+                toggle->set_active(toggle->get_state());
+                handler->unblock();
+              },
+              *toggle));
           return true;
         },
         false);

@@ -52,9 +52,11 @@ class FilterPagesTest : public HomeOverCapture {
     stop();
     // The block list's members come from the file that ships with the program.
     std::vector<state::Override> overrides;
-    overrides.push_back(blockListMembersReaderProvider.overrideWithValue([](std::string listId) {
-      return readBlockListMembersAsset(shippedAssets(), std::move(listId));
-    }));
+    overrides.push_back(blockListMembersReaderProvider.overrideWithValue(
+        [refuse = refuseBlockList](std::string listId) -> async::Task<std::string> {
+          if (refuse) throw std::runtime_error("the members file cannot be read");
+          return readBlockListMembersAsset(shippedAssets(), std::move(listId));
+        }));
     startWith(std::move(overrides));
     const BrindleTheme& theme = dark ? testing::builtInDarkTheme() : testing::builtInLightTheme();
     container->read(lightThemeProvider.notifier()).set(theme);
@@ -120,6 +122,7 @@ class FilterPagesTest : public HomeOverCapture {
     return ids;
   }
 
+  bool refuseBlockList = false;  // the block list's members cannot be read: its import is refused
   Gtk::Window window;
   testing::ThemedSheet css{window};
   std::unique_ptr<state::ProviderContainer> scope;
@@ -265,6 +268,47 @@ TEST_F(FilterPagesTest, BlockListsWithTheBuiltInListOn) {
       return toggle != nullptr && !toggle->get_state();
     }));
   }
+}
+
+TEST_F(FilterPagesTest, AClickOnASwitchsKnobChangesItOnceAndARefusedImportLeavesTheStoredState) {
+  refuseBlockList = true;
+  open(false);
+  // A filter's switch row: its knob, pressed through the X server, is one change of the filter.
+  (void)router->pushNamed("home_timeline_filter");
+  (void)waitFor<TimelineFilterSelection>();
+  press("add-new-filter");
+  auto& editor = waitFor<TimelineFilterCreation>();
+  for (const char* row : {"include-image(s)", "exclude-retweets"}) {
+    SCOPED_TRACE(row);
+    ASSERT_TRUE(testing::runUntil([&] { return named(row) != nullptr; }));
+    auto* tile = dynamic_cast<ulo::UloSwitchTile*>(named(row));
+    ASSERT_NE(tile, nullptr);
+    Gtk::Switch& knob = tile->toggle();
+    ASSERT_FALSE(knob.get_active());
+    gtk::pointerClick(knob, knob.get_allocated_width() / 4, knob.get_allocated_height() / 2);
+    testing::runUntilIdle();
+  }
+  EXPECT_TRUE(editor.editor().state().includes.image);
+  EXPECT_TRUE(editor.editor().state().excludes.retweets);
+  ASSERT_TRUE(testing::runUntil([&] { return named("include-image(s)") != nullptr; }));
+  EXPECT_TRUE(dynamic_cast<ulo::UloSwitchTile*>(named("include-image(s)"))->toggle().get_active());
+
+  // The built-in block list's switch, on its knob, with an import that fails: the switch shows the stored
+  // state (off), not its knob moved over a track left off.
+  (void)router->pushNamed("black_list_show", {{"userId", "1500000000000000042"}});
+  (void)waitFor<BlackListShowPage>();
+  ASSERT_TRUE(testing::runUntil([&] { return named("block-list-switch") != nullptr; }));
+  auto* toggle = static_cast<Gtk::Switch*>(named("block-list-switch"));
+  ASSERT_FALSE(toggle->get_state());
+  gtk::pointerClick(*toggle, toggle->get_allocated_width() / 4, toggle->get_allocated_height() / 2);
+  ASSERT_TRUE(testing::runUntil([&] { return host->toastText() == "the block list could not be imported"; }));
+  ASSERT_TRUE(testing::runUntil([&] { return !host->loadingText(); })) << "the import ends";
+  testing::runUntilIdle();
+  toggle = static_cast<Gtk::Switch*>(named("block-list-switch"));
+  ASSERT_NE(toggle, nullptr);
+  EXPECT_FALSE(toggle->get_state()) << "nothing was stored";
+  EXPECT_FALSE(toggle->get_active()) << "the knob went back to the stored state";
+  shoot("block-lists-refused", false);
 }
 
 TEST_F(FilterPagesTest, MuteKeywordsWithAPresetDialog) {

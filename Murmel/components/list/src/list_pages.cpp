@@ -125,7 +125,10 @@ ListShowPage::ListShowPage(state::ProviderContainer& container, const ulo::Theme
   list_->addTrailingSliver(*bottom);
   direction_ = std::make_unique<ulo::ScrollDirectionListener>(*list_);
   scrollToTop_ = std::make_unique<ulo::ScrollToTop>(*list_, direction_.get(), px(base), 16);
-  auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(*theme_, S::current().lists(), {}, ulo::AppBarLeading::back, [this] {
+  // Opened from its own rail entry the page is the branch's first: nothing lies behind it to go back to.
+  const bool pushed = container_.read(routerProvider())->canPop();
+  auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(*theme_, S::current().lists(), {},
+                                                          pushed ? ulo::AppBarLeading::back : ulo::AppBarLeading::none, [this] {
     (void)container_.read(routerProvider())->pop();
   }, S::current().back()));
   appBar->show_all();

@@ -24,6 +24,7 @@
 #include "murmel/services/root_view_handle.h"
 #include "murmel/testing/themed_sheet.h"
 #include "murmel/theme/brindle_theme_css.h"
+#include "murmel/settings/theme_providers.h"
 #include "murmel/startup/app_globals.h"
 #include "murmel/test_support/fake_platform.h"
 #include "murmel/testing/fake_service.h"
@@ -70,6 +71,11 @@ class SignInPagesTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    // A new account's dark theme is the light "Fresh Sky": before signing in and for both accounts the
+    // dark theme is "Dark Ocean" (1), so that the dark pictures show the dark theme.
+    for (const std::string prefix : {"", "1500000000000000001.", "1500000000000000002."}) {
+      prefs->setInt(prefix + "darkThemeId", 1);
+    }
     service.on("GET", "/", Reply::html(FakeService::fixture("web_root.html")));
     service.on("GET", "/home", Reply::html(FakeService::fixture("home.html")));
     container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
@@ -98,6 +104,8 @@ class SignInPagesTest : public ::testing::Test {
     gtk::screenshot(window, "signin-" + name + "-light");
     brightness->change(ulo::Brightness::dark);
     testing::runUntilIdle();
+    EXPECT_EQ(container->read(brindleThemeProvider).themeData().colorScheme.brightness, ulo::Brightness::dark)
+        << name << ": the dark picture would show the light theme";
     gtk::screenshot(window, "signin-" + name + "-dark");
     brightness->change(ulo::Brightness::light);
     testing::runUntilIdle();

@@ -542,7 +542,7 @@ BoxLayout actionsRow(const BuildContext& c, const LegacyTweetData& t, const Twee
       case A::translate:
         if (!t.translatable(target) && !t.quoteTranslatable(target)) break;
         // Active while translating and once translated (its own text or its quote's): pressing it then does nothing.
-        b = Gtk::manage(new ActionButton(ulo::UloIcon::language, iconSize, "translate",
+        b = Gtk::manage(new ActionButton(ulo::UloIcon::translate, iconSize, "translate",
                                          d.onTranslate ? ActionButton::Tap([&ref, f = d.onTranslate](bool active) {
                                            if (!active) f(ref, true);
                                          })

@@ -30,6 +30,7 @@
 #include "murmel/tweet/tweet_list.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
 #include "ulo/color/color.h"
+#include "ulo/icons/icons.h"
 #include "ulo/text/twitter_text.h"
 #include "ulo/misc/preferences.h"
 
@@ -753,6 +754,21 @@ TEST_P(TweetCardPolish, RepliesAndReplyDrawTheirOwnGlyphsBothCountAndADoneCountI
     EXPECT_GT(normalPixels, 10);
     EXPECT_GT(donePixels * 10, normalPixels * 12) << "done " << donePixels << ", not done " << normalPixels;
   }
+}
+
+TEST_P(TweetCardPolish, TranslateShowsTheOneTranslateGlyphTheSettingsShowToo) {
+  LegacyTweetData german = makeTweet("9003", "Guten Morgen, wie geht es dir?");
+  german.lang = "de";
+  using A = TweetCardActionElement;
+  const TweetCardConfig& base = kDefaultTweetCardConfig();
+  const TweetCardConfig config = base.copyWith(base.elements, std::vector<A>{A::translate});
+  TweetCardOptions options;
+  options.config = &config;
+  const std::vector<TweetCard*> cards = show({german}, options);
+  auto* translate = dynamic_cast<GlyphButton*>(actionButton(*cards[0], "Translate"));
+  ASSERT_NE(translate, nullptr);
+  // The settings' translation rows and the action buttons' order page name it by this glyph.
+  EXPECT_EQ(translate->iconShown(), ulo::iconName(ulo::UloIcon::translate));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, TweetCardPolish, ::testing::Values(false, true),

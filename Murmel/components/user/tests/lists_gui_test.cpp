@@ -12,6 +12,7 @@
 #include "murmel/list/list_pages.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/controls.h"
+#include "ulo/widgets/page_frame.h"
 #include "users_screens.h"
 
 namespace murmel::list {
@@ -127,6 +128,34 @@ TEST_F(ListScreens, ACardOpensItsListOrHandsItToThePicker) {
   EXPECT_TRUE(std::any_of(tabs.begin(), tabs.end(), [](const home::HomeTabEntry& e) {
     return e.id == "1600000000000000001" && e.name == "GTK folks";
   }));
+}
+
+TEST_F(ListScreens, TheListsPageOffersBackOnlyWhenAPageLiesBehindIt) {
+  useTheme(false);
+  const auto backButtons = [](Gtk::Widget& page) {
+    int count = 0;
+    gtk::find<ulo::BrindleSliverAppBar>(page, [&](ulo::BrindleSliverAppBar& bar) {
+      count += static_cast<int>(gtk::shown<Gtk::Button>(bar).size());
+      return false;
+    });
+    return count;
+  };
+  // Its own rail entry: the first page of its branch, with nothing behind it.
+  router->go("/mylist");
+  testing::runUntilIdle();
+  ASSERT_EQ(screen(), "ListShowPage");
+  ASSERT_FALSE(router->canPop());
+  EXPECT_EQ(backButtons(lists(router->currentPage()->arguments)), 0);
+  // Pushed over another page (the drawer's entry, the home tabs' picker): back returns there.
+  (void)router->pushNamed("list_show", {{"userId", kUser.id}});
+  testing::runUntilIdle();
+  ASSERT_TRUE(router->canPop());
+  ListShowPage& pushed = lists(router->currentPage()->arguments);
+  ASSERT_EQ(backButtons(pushed), 1);
+  gtk::pointerClick(*gtk::shown<Gtk::Button>(*gtk::find<ulo::BrindleSliverAppBar>(pushed, [](auto&) { return true; }))[0]);
+  testing::runUntilIdle();
+  // The named route lies in the home branch: back leads to the home page below it.
+  EXPECT_EQ(screen(), "HomePage");
 }
 
 TEST_F(ListScreens, AListsPageTheServiceRefusesOffersARetry) {

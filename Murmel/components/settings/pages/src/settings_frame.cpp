@@ -50,14 +50,10 @@ void SettingsPageFrame::append(Gtk::Widget& entry) {
 ulo::UloSwitchTile& SettingsPageFrame::appendSwitch(const std::string& name, ulo::UloIcon icon,
                                                     const std::string& title, const std::string& subtitle, bool value,
                                                     std::function<void(bool)> onChanged) {
-  auto* tile = Gtk::make_managed<ulo::UloSwitchTile>(theme_, value, title, subtitle, std::move(onChanged), true);
+  auto* tile = Gtk::make_managed<ulo::UloSwitchTile>(theme_, value, title, subtitle, std::move(onChanged), true,
+                                                     settingsIcon(icon));
   tile->set_name(name);
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
-  Gtk::Widget* leading = settingsIcon(icon);
-  leading->set_margin_start(static_cast<int>(base()));
-  row->pack_start(*leading, Gtk::PACK_SHRINK);
-  row->pack_start(*tile, Gtk::PACK_EXPAND_WIDGET);
-  append(*onCard(*row));
+  append(*onCard(*tile));
   return *tile;
 }
 

@@ -120,6 +120,9 @@ class SettingsPagesGuiTest : public ::testing::Test {
   void SetUp() override {
     testing::runSync(secrets->store(kCookieKey, "auth_token=a; ct0=b"));
     prefs->setString(kUserIdKey, "42");
+    // A new account's dark theme is the light "Fresh Sky": both accounts choose "Dark Ocean" (1), so that
+    // the dark pictures show the dark theme.
+    for (const char* user : {"42", "7"}) prefs->setInt(std::string(user) + ".darkThemeId", 1);
     // Two stored accounts: the signed-in one without a picture, another with one.
     database.write([&] {
       for (const auto& [id, name, screen, icon] :
@@ -176,6 +179,8 @@ class SettingsPagesGuiTest : public ::testing::Test {
     (void)gtk::drawToPng(window, "settings-" + name + "-light.png");
     brightness->change(ulo::Brightness::dark);
     settle();
+    EXPECT_EQ(container->read(brindleThemeProvider).themeData().colorScheme.brightness, ulo::Brightness::dark)
+        << name << ": the dark picture would show the light theme";
     (void)gtk::drawToPng(window, "settings-" + name + "-dark.png");
     brightness->change(ulo::Brightness::light);
     settle();

@@ -1,5 +1,5 @@
 // What the settings pages mark and show, read from the drawn window: a radio is a hollow ring while off and
-// shows the accent at its middle while on, in the light and the dark theme; the translation-language dialog
+// shows the accent at its middle while on, standing out from the page, in the light and the dark theme; the translation-language dialog
 // marks the choice in effect; the page no entry leads to has its app bar.
 
 #include "settings_gui_fixture.h"
@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ulo/color/color.h"
+#include "ulo/theme/theme_css.h"
 
 namespace murmel::test {
 namespace {
@@ -68,7 +69,12 @@ Gtk::RadioButton* radioOf(Gtk::Widget& row) {
 }
 
 TEST_F(SettingsPagesGuiTest, RadiosAreRingsAndTheChosenOneShowsTheAccentInBothThemes) {
-  const auto accent = [&] { return container->read(brindleThemeProvider).themeData().toggleTheme.radioSelectedFill; };
+  // The accent, lightened or darkened where the page would make it fainter than the rings not chosen.
+  const auto accent = [&] {
+    const ulo::ThemeData& theme = container->read(brindleThemeProvider).themeData();
+    return ulo::chosenRadioColor(theme.toggleTheme.radioSelectedFill, theme.colorScheme.background,
+                                 theme.colorScheme.onBackground);
+  };
   struct Screen {
     const char* name;
     std::function<void()> open;
@@ -117,6 +123,9 @@ TEST_F(SettingsPagesGuiTest, RadiosAreRingsAndTheChosenOneShowsTheAccentInBothTh
           ++on;
           EXPECT_LT(distance(look.middle, accent().withAlpha(255)), 60)
               << "the chosen radio's middle is " << ulo::cssColor(look.middle);
+          EXPECT_GE(ulo::contrastRatio(ulo::relativeLuminance(look.middle), ulo::relativeLuminance(look.around)), 3.0)
+              << "the chosen radio does not stand out: " << ulo::cssColor(look.middle) << " on "
+              << ulo::cssColor(look.around);
         } else {
           EXPECT_LT(distance(look.middle, look.around), 60)
               << "a radio that is off is filled with " << ulo::cssColor(look.middle) << " on "

@@ -4,6 +4,9 @@
 
 #include "settings_gui_fixture.h"
 
+#include <optional>
+#include <tuple>
+
 namespace murmel::test {
 namespace {
 
@@ -147,6 +150,68 @@ TEST_F(SettingsPagesGuiTest, TheAboutPageShowsTheLinksThatAreSetAndTheOtherPlatf
   gtk::pointerClick(*page->row("english-group"));
   gtk::pointerClick(*gtk::findButton(*named("platform:Linux"), ""));
   EXPECT_EQ(urls->opened, (std::vector<std::string>{"https://t.me/murmel_en", "https://murmel.example.org"}));
+}
+
+TEST_F(SettingsPagesGuiTest, AClickOnASwitchsKnobChangesItsSettingOnce) {
+  // The knob itself, pressed through the X server: the switch's toggle and the row's handler are one
+  // change (were both to run, the setting would flip twice and stay as it was). Then the row's text.
+  struct Case {
+    const char* location;
+    const char* key;
+  };
+  for (const Case& c : {Case{"/a/settings/general", "performanceMode"}, Case{"/a/settings/general", "listCopyMode"},
+                        Case{"/a/settings/media", "cropImage"}, Case{"/a/settings/media", "hidePossiblySensitive"}}) {
+    SCOPED_TRACE(c.key);
+    router().go(c.location);
+    settle();
+    const auto row = [&]() -> ulo::UloSwitchTile& {
+      if (auto* general = dynamic_cast<GeneralSettingsPage*>(named("GeneralSettingsPage"))) return general->switchRow(c.key);
+      return dynamic_cast<MediaSettingsPage*>(named("MediaSettingsPage"))->switchRow(c.key);
+    };
+    const bool before = row().toggle().get_active();
+    Gtk::Switch& knob = row().toggle();
+    // The knob lies at the end its state names (left while off, in a left-to-right interface).
+    gtk::pointerClick(knob, before ? knob.get_allocated_width() * 3 / 4 : knob.get_allocated_width() / 4,
+                      knob.get_allocated_height() / 2);
+    settle();
+    EXPECT_EQ(prefs->getBool(c.key), std::optional<bool>(!before)) << "a click on the knob";
+    EXPECT_EQ(row().toggle().get_active(), !before);
+    EXPECT_EQ(row().toggle().get_state(), !before) << "the switch is drawn wholly in its new state";
+    gtk::pointerClick(row(), row().get_allocated_width() / 4, row().get_allocated_height() / 2);
+    settle();
+    EXPECT_EQ(prefs->getBool(c.key), std::optional<bool>(before)) << "a click on the row's text";
+  }
+}
+
+TEST_F(SettingsPagesGuiTest, ASwitchRowsHoverHighlightCoversItsIcon) {
+  router().go("/a/settings/general");
+  settle();
+  auto* general = dynamic_cast<GeneralSettingsPage*>(named("GeneralSettingsPage"));
+  ASSERT_NE(general, nullptr);
+  ulo::UloSwitchTile& row = general->switchRow("listCopyMode");
+  Gtk::Widget* card = &row;
+  while (card != nullptr && !card->get_style_context()->has_class("card")) card = card->get_parent();
+  ASSERT_NE(card, nullptr);
+  auto* icon = gtk::find<Gtk::Image>(*card, [](Gtk::Image& image) { return image.get_mapped(); });
+  ASSERT_NE(icon, nullptr) << "the row's leading icon";
+  // Just before the icon, in the gap the row keeps at its start.
+  int x = 0, y = 0;
+  ASSERT_TRUE(icon->translate_coordinates(window, -2, icon->get_allocated_height() / 2, x, y));
+  const auto colourAt = [&](const Cairo::RefPtr<Cairo::ImageSurface>& shot) {
+    const unsigned char* p = shot->get_data() + y * shot->get_stride() + x * 4;
+    return std::tuple{p[0], p[1], p[2]};
+  };
+  const auto still = colourAt(gtk::drawToPng(window, "settings-switch-row-rest-light.png"));
+  // The pointer over the row's title, through the X server.
+  const auto over = gtk::detail::screenPoint(row, row.get_allocated_width() / 3, row.get_allocated_height() / 2);
+  ASSERT_TRUE(over);
+  ASSERT_TRUE(testing::xvfb::movePointer(over->first, over->second));
+  ASSERT_TRUE(testing::runUntil([&] { return (row.get_state_flags() & Gtk::STATE_FLAG_PRELIGHT) != 0; }));
+  settle();
+  EXPECT_NE(colourAt(gtk::drawToPng(window, "settings-switch-row-hover-light.png")), still)
+      << "the highlight leaves out the icon";
+  EXPECT_TRUE(icon->is_ancestor(row));
+  ASSERT_TRUE(testing::xvfb::movePointer(0, 0));
 }
 
 TEST_F(SettingsPagesGuiTest, ControlsStoreAtOnce) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <string>
 #include <vector>
@@ -255,19 +256,42 @@ inline std::optional<std::pair<int, int>> screenPoint(Gtk::Widget& widget, int x
 
 }  // namespace detail
 
+// A click or a drag that could not be made: it ends the test, as a fatal assertion does in the test's
+// own body (GoogleTest reports it with its reason).
+class PointerFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+namespace detail {
+
+// Fails the test for `reason` and, from the test's own code, ends it: the steps after a click that never
+// happened would only fail for a reason that hides this one. Inside a callback of the main loop an
+// exception would cross the loop's C frames, so there the failure is only recorded.
+inline void pointerFailed(const std::string& reason) {
+  GTEST_MESSAGE_(reason.c_str(), ::testing::TestPartResult::kFatalFailure);
+  if (g_main_depth() == 0) throw PointerFailure(reason);
+}
+
+}  // namespace detail
+
 // A click of pointer button `button` at (x, y) of `widget` (its own coordinates) made by the X server, as
 // a person's: the pointer moves there, is pressed and released, and the press and the release go where
 // the window system sends them (to whatever lies on top there, the release to where the press went).
 // Waits until the widget is on screen first, and returns once the toolkit has handled the release (what
-// the click starts on a later turn of the loop may still be to come).
+// the click starts on a later turn of the loop may still be to come). A click that cannot be made ends
+// the test (PointerFailure).
 inline void pointerClick(Gtk::Widget& widget, int x, int y, unsigned button = 1) {
   const auto at = detail::screenPoint(widget, x, y);
-  ASSERT_TRUE(at) << "the point to click never showed in its window";
+  if (!at) return detail::pointerFailed("the point to click never showed in its window");
   detail::ButtonWatch watch;
-  ASSERT_TRUE(xvfb::movePointer(at->first, at->second));
-  ASSERT_TRUE(xvfb::pointerButton(button, true));
-  ASSERT_TRUE(xvfb::pointerButton(button, false));
-  EXPECT_TRUE(::murmel::testing::runUntil([&] { return watch.seen().releases > 0; })) << "the click never arrived";
+  if (!xvfb::movePointer(at->first, at->second) || !xvfb::pointerButton(button, true) ||
+      !xvfb::pointerButton(button, false)) {
+    return detail::pointerFailed("the X server did not take the click");
+  }
+  if (!::murmel::testing::runUntil([&] { return watch.seen().releases > 0; })) {
+    detail::pointerFailed("the click never arrived");
+  }
 }
 
 // The same in the middle of `widget`.
@@ -302,21 +326,26 @@ inline void scrollIntoView(Gtk::Widget& widget) {
 }
 
 // The left button pressed at (x0, y0) of `widget`, the pointer moved in steps to (x1, y1) and released
-// there, through the X server as pointerClick does.
+// there, through the X server as pointerClick does (and ending the test as it does when it cannot be made).
 inline void pointerDrag(Gtk::Widget& widget, int x0, int y0, int x1, int y1) {
   const auto from = detail::screenPoint(widget, x0, y0);
-  ASSERT_TRUE(from) << "the point to drag from never showed in its window";
+  if (!from) return detail::pointerFailed("the point to drag from never showed in its window");
   const int dx = x1 - x0, dy = y1 - y0;
   detail::ButtonWatch watch;
-  ASSERT_TRUE(xvfb::movePointer(from->first, from->second));
-  ASSERT_TRUE(xvfb::pointerButton(1, true));
-  ASSERT_TRUE(::murmel::testing::runUntil([&] { return watch.seen().presses > 0; }));
+  if (!xvfb::movePointer(from->first, from->second) || !xvfb::pointerButton(1, true) ||
+      !::murmel::testing::runUntil([&] { return watch.seen().presses > 0; })) {
+    return detail::pointerFailed("the X server did not take the press");
+  }
   constexpr int kSteps = 8;
   for (int i = 1; i <= kSteps; ++i) {
-    ASSERT_TRUE(xvfb::movePointer(from->first + dx * i / kSteps, from->second + dy * i / kSteps));
+    if (!xvfb::movePointer(from->first + dx * i / kSteps, from->second + dy * i / kSteps)) {
+      return detail::pointerFailed("the X server did not move the pointer");
+    }
   }
-  ASSERT_TRUE(xvfb::pointerButton(1, false));
-  EXPECT_TRUE(::murmel::testing::runUntil([&] { return watch.seen().releases > 0; })) << "the drag never ended";
+  if (!xvfb::pointerButton(1, false)) return detail::pointerFailed("the X server did not take the release");
+  if (!::murmel::testing::runUntil([&] { return watch.seen().releases > 0; })) {
+    detail::pointerFailed("the drag never ended");
+  }
 }
 
 // Draws `window` (only it, not the screen) into test-artifacts/<file> and returns the picture.

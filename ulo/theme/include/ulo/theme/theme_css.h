@@ -21,6 +21,11 @@ void sheetChanging();
 // sheets, and GTK does not work out again, tells by it that the sheets changed since.
 [[nodiscard]] unsigned sheetGeneration();
 
+// The chosen radio's colour on `page`: the accent, drawn toward the text colour until it stands out from
+// the page as much as an unchosen ring (the text colour at 60 %), 4.5:1 at most and 3:1 at least; a
+// dark theme's muted accent would otherwise read fainter than the choices not taken.
+[[nodiscard]] Color chosenRadioColor(Color accent, Color page, Color text);
+
 // A quoted CSS string; quotes, backslashes and line breaks in `family` cannot end it early.
 [[nodiscard]] std::string cssString(std::string_view family);
 

@@ -124,17 +124,18 @@ class UloRadioTile : public UloListTile {
                std::function<void()> onChanged);
 };
 
-// A switch row; a tap on the row or the switch reports the negation of `value` (the caller decides).
+// A switch row; a tap on the row or the switch reports the negation of `value` once (the caller decides).
+// `leading` (an icon) lies inside the row, so that the row's highlight covers it too.
 class UloSwitchTile : public UloListTile {
  public:
   UloSwitchTile(const ThemeData& theme, bool value, std::string title, std::string subtitle,
-                std::function<void(bool)> onChanged, bool rounded = false);
+                std::function<void(bool)> onChanged, bool rounded = false, Gtk::Widget* leading = nullptr);
   [[nodiscard]] Gtk::Switch& toggle() { return switch_; }
   void setValue(bool value);
 
  private:
   UloSwitchTile(const ThemeData& theme, bool value, std::string title, std::string subtitle,
-                std::function<void(bool)> onChanged, bool rounded, Gtk::Switch* toggle);
+                std::function<void(bool)> onChanged, bool rounded, Gtk::Widget* leading, Gtk::Switch* toggle);
   void restore();
   Gtk::Switch& switch_;
   bool value_;
