@@ -272,14 +272,18 @@ function(murmel_test name)
     ENVIRONMENT "MURMEL_TEST=1;MURMEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};MURMEL_BINARY_DIR=${CMAKE_BINARY_DIR};${ARG_ENVIRONMENT}")
 endfunction()
 
-# murmel_test_subset(name TARGET program FILTER pattern LABELS ... [GUI])
+# murmel_test_subset(name TARGET program FILTER pattern LABELS ... [GUI] [SCREEN WxHxDEPTH])
 # Runs the tests of an existing test program that match a GoogleTest filter once more, under their own
-# name and labels (e.g. to gather one issue's tests under a label of their own).
+# name and labels (e.g. to gather one issue's tests under a label of their own); GUI ones on a
+# 1920x1080x24 screen unless SCREEN names another.
 function(murmel_test_subset name)
   if(NOT MURMEL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "GUI" "TARGET;FILTER" "LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "TARGET;FILTER;SCREEN" "LABELS;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_SCREEN)
+    set(ARG_SCREEN 1920x1080x24)
+  endif()
   murmel_fuzz_test_wanted("${ARG_GUI}" wanted)
   if(NOT wanted OR (MURMEL_FUZZ AND NOT TARGET ${ARG_TARGET}))
     return()
@@ -287,7 +291,7 @@ function(murmel_test_subset name)
   set(labels ${ARG_LABELS})
   if(ARG_GUI)
     list(APPEND labels gui)
-    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${ARG_TARGET}>
+    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 ${ARG_SCREEN}" $<TARGET_FILE:${ARG_TARGET}>
                                   --gtest_filter=${ARG_FILTER})
   else()
     add_test(NAME ${name} COMMAND $<TARGET_FILE:${ARG_TARGET}> --gtest_filter=${ARG_FILTER})

@@ -5,6 +5,7 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <stdexcept>
 
@@ -13,6 +14,13 @@
 
 namespace plugins {
 namespace {
+
+struct FrameExtents {
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+};
 
 class GtkWindowManager final : public WindowManager, public std::enable_shared_from_this<GtkWindowManager> {
  public:
@@ -28,7 +36,7 @@ class GtkWindowManager final : public WindowManager, public std::enable_shared_f
 
   void setSize(WindowSize size) override { window().resize(size.width, size.height); }
 
-  void center() override { centerFor(getSize()); }
+  void center() override { centerFor(withFrame(getSize(), frameExtents())); }
 
   [[nodiscard]] std::string getTitle() override { return window().get_title(); }
 
@@ -89,13 +97,91 @@ class GtkWindowManager final : public WindowManager, public std::enable_shared_f
     return area;
   }
 
-  // A mapped window reports its old size until the window system confirms a resize, so callers that
-  // have just asked for a size pass it in.
-  void centerFor(WindowSize size) {
+  // The window manager's frame around the window (title bar and borders) as it states it on the window;
+  // none before it has framed the window, and none without a window manager.
+  std::optional<FrameExtents> frameExtents() {
+    GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window().gobj()));
+    if (gdkWindow == nullptr) return std::nullopt;
+    GdkAtom type = nullptr;
+    gint format = 0;
+    gint length = 0;
+    guchar* data = nullptr;
+    if (!gdk_property_get(gdkWindow, gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"),
+                          gdk_atom_intern_static_string("CARDINAL"), 0, 4 * 4, FALSE, &type, &format, &length, &data)) {
+      return std::nullopt;
+    }
+    std::optional<FrameExtents> out;
+    // Four values of 32 bits (asked for in bytes), each returned as a long, in the window system's pixels.
+    if (format == 32 && length >= static_cast<gint>(4 * sizeof(long))) {
+      const auto* v = reinterpret_cast<const long*>(data);
+      const int scale = std::max(1, gdk_window_get_scale_factor(gdkWindow));
+      const auto side = [&](long n) { return static_cast<int>(std::clamp(n, 0L, 4096L)) / scale; };
+      out = FrameExtents{side(v[0]), side(v[1]), side(v[2]), side(v[3])};
+    }
+    g_free(data);
+    return out;
+  }
+
+  static WindowSize withFrame(WindowSize size, const std::optional<FrameExtents>& frame) {
+    if (!frame) return size;
+    return {size.width + frame->left + frame->right, size.height + frame->top + frame->bottom};
+  }
+
+  // Centres the frame of a window of `outer` size (frame included). A mapped window reports its old size
+  // until the window system confirms a resize, so callers that have just asked for a size pass it in.
+  // The position asked for is the frame's top-left corner (the window's gravity is north-west).
+  void centerFor(WindowSize outer) {
     const std::optional<GdkRectangle> area = workArea();
     if (!area) return;
-    const WindowPosition origin = centeredOrigin({area->x, area->y}, {area->width, area->height}, size);
+    const WindowPosition origin = centeredOrigin({area->x, area->y}, {area->width, area->height}, outer);
     window().move(origin.x, origin.y);
+  }
+
+  // Sizes (and centres) the window asked for so that its frame, title bar included, fits the work area.
+  void fit(const std::optional<FrameExtents>& frame) {
+    WindowSize size = fitting_->size;
+    if (const std::optional<GdkRectangle> area = workArea()) {
+      const WindowSize outer = withFrame({0, 0}, frame);
+      size = fittedSize({area->width - outer.width, area->height - outer.height}, size);
+    }
+    setSize(size);
+    if (fitting_->center) centerFor(withFrame(size, frame));
+    fitting_->frame = frame;
+  }
+
+  // A window manager frames the window once it is shown, after the options were applied: it states the
+  // frame on the window and moves it; the frame then known, the window is fitted again, once.
+  void fitWhenFramed() {
+    stopWatchingFrame();
+    if (fitting_->frame) return;
+    std::weak_ptr<GtkWindowManager> weak = weak_from_this();
+    const auto check = [weak] {
+      auto self = weak.lock();
+      if (!self || self->window_() == nullptr || !self->fitting_) return;
+      if (std::optional<FrameExtents> frame = self->frameExtents()) {
+        self->stopWatchingFrame();
+        self->fit(frame);
+      }
+    };
+    Gtk::Window& w = window();
+    if (GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(w.gobj())))
+      gdk_window_set_events(gdkWindow, static_cast<GdkEventMask>(gdk_window_get_events(gdkWindow) | GDK_PROPERTY_CHANGE_MASK));
+    frameWatch_[0] = w.signal_configure_event().connect(
+        [check](GdkEventConfigure*) {
+          check();
+          return false;
+        },
+        false);
+    frameWatch_[1] = w.signal_property_notify_event().connect(
+        [check](GdkEventProperty* event) {
+          if (event->atom == gdk_atom_intern_static_string("_NET_FRAME_EXTENTS")) check();
+          return false;
+        },
+        false);
+  }
+
+  void stopWatchingFrame() {
+    for (sigc::connection& watch : frameWatch_) watch.disconnect();
   }
 
   Gtk::Window& window() {
@@ -107,16 +193,16 @@ class GtkWindowManager final : public WindowManager, public std::enable_shared_f
   void applyOptions(const WindowOptions& options) {
     if (window_() == nullptr) return;  // the window went away meanwhile
     Gtk::Window& w = window();
-    std::optional<WindowSize> size = options.size;
+    const std::optional<WindowSize>& size = options.size;
     // On a small screen the window asked for would reach past its edge, and what lies at the bottom
     // (the tab bar, the rail's last button) with it.
     if (size) {
-      // The frame's extents are not known before the window manager framed the window (they read as the
-      // difference from whatever size the window had when realized), so the work area bounds the window alone.
-      if (const std::optional<GdkRectangle> area = workArea()) size = fittedSize({area->width, area->height}, *size);
-      setSize(*size);
+      fitting_ = Fitting{*size, options.center, std::nullopt};
+      fit(frameExtents());
+      fitWhenFramed();
+    } else if (options.center) {
+      center();
     }
-    if (options.center) centerFor(size ? *size : getSize());
     if (options.title) setTitle(*options.title);
     Gtk::Widget* titleBar = w.get_titlebar();
     const bool showTitleBar = options.titleBarStyle == TitleBarStyle::normal;
@@ -131,6 +217,14 @@ class GtkWindowManager final : public WindowManager, public std::enable_shared_f
   }
 
   std::function<Gtk::Window*()> window_;
+  // The size asked for by the last options, and the frame it was last fitted with.
+  struct Fitting {
+    WindowSize size;
+    bool center = false;
+    std::optional<FrameExtents> frame;
+  };
+  std::optional<Fitting> fitting_;
+  std::array<sigc::connection, 2> frameWatch_;
 };
 
 }  // namespace

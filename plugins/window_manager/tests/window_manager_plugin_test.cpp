@@ -5,7 +5,10 @@
 #include <gtkmm/headerbar.h>
 #include <gtkmm/window.h>
 
+#include <csignal>
 #include <stdexcept>
+
+#include <sys/wait.h>
 
 #include "engine/view.h"
 #include "murmel/testing/main_loop.h"
@@ -168,6 +171,132 @@ TEST_F(WindowManagerTest, TheRegisteredPluginFollowsTheViewsWindowAndOutlivesIt)
   delete window;  // takes the view and its registry with it
   EXPECT_THROW((void)manager->getTitle(), std::runtime_error);
 }
+
+// A window manager from the system (openbox), started for these tests on their display before anything
+// asks the toolkit about one, with or without a panel that keeps a strip at the bottom of the screen for
+// itself. The toolkit looks for a window manager at most every 15 s: the other tests of this program ask
+// before it is there, so these run apart (window_manager_people_fit_tests).
+class UnderAWindowManager : public WindowManagerTest, public ::testing::WithParamInterface<int> {
+ protected:
+  static void SetUpTestSuite() {
+    WindowManagerTest::SetUpTestSuite();
+    GError* error = nullptr;
+    gchar* argv[] = {const_cast<gchar*>("openbox"), const_cast<gchar*>("--sm-disable"), nullptr};
+    if (!g_spawn_async(nullptr, argv, nullptr, static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
+                       nullptr, nullptr, &openbox_, &error)) {
+      startError_ = std::string("openbox is not installed (scripts/install-deps installs it): ") + error->message;
+      g_error_free(error);
+      return;
+    }
+    if (!murmel::testing::runUntil([] { return rootHas("_NET_SUPPORTING_WM_CHECK"); }))
+      startError_ = "openbox never took the screen";
+  }
+  static void TearDownTestSuite() {
+    if (openbox_ > 0) {
+      kill(openbox_, SIGTERM);
+      waitpid(openbox_, nullptr, 0);
+      g_spawn_close_pid(openbox_);
+      openbox_ = 0;
+    }
+  }
+  void SetUp() override {
+    ASSERT_EQ(startError_, "");
+    WindowManagerTest::SetUp();
+  }
+  void TearDown() override {
+    window_.reset();
+    panel_.reset();
+    murmel::testing::runUntilIdle();
+  }
+
+  static bool rootHas(const char* property) {
+    GdkAtom type = nullptr;
+    gint format = 0, length = 0;
+    guchar* data = nullptr;
+    const bool found = gdk_property_get(gdk_get_default_root_window(), gdk_atom_intern(property, FALSE),
+                                        GDK_NONE, 0, 1, FALSE, &type, &format, &length, &data) &&
+                       length > 0;
+    g_free(data);
+    return found;
+  }
+
+  static GdkRectangle workArea() {
+    GdkRectangle area;
+    gdk_monitor_get_workarea(gdk_display_get_monitor(gdk_display_get_default(), 0), &area);
+    return area;
+  }
+
+  // A dock window across the bottom `height` pixels of the screen that keeps them for itself.
+  void addPanel(int height) {
+    GdkRectangle screen;
+    gdk_monitor_get_geometry(gdk_display_get_monitor(gdk_display_get_default(), 0), &screen);
+    panel_ = std::make_unique<Gtk::Window>();
+    panel_->set_type_hint(Gdk::WINDOW_TYPE_HINT_DOCK);
+    panel_->set_decorated(false);
+    panel_->set_default_size(screen.width, height);
+    panel_->move(0, screen.height - height);
+    gtk_widget_realize(GTK_WIDGET(panel_->gobj()));
+    // left, right, top, bottom, then the start and end of each side's strip
+    const long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, screen.width - 1};
+    GdkWindow* gdkPanel = panel_->get_window()->gobj();
+    for (const char* name : {"_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"}) {
+      gdk_property_change(gdkPanel, gdk_atom_intern(name, FALSE), gdk_atom_intern("CARDINAL", FALSE), 32,
+                          GDK_PROP_MODE_REPLACE, reinterpret_cast<const guchar*>(strut),
+                          std::string_view(name).ends_with("PARTIAL") ? 12 : 4);
+    }
+    panel_->show();
+  }
+
+  // The window's frame, title bar included, on the screen.
+  GdkRectangle frame() {
+    GdkRectangle out;
+    gdk_window_get_frame_extents(window_->get_window()->gobj(), &out);
+    return out;
+  }
+
+  static inline GPid openbox_ = 0;
+  static inline std::string startError_;
+  std::unique_ptr<Gtk::Window> panel_;
+};
+
+TEST_P(UnderAWindowManager, AWindowTallerThanTheScreenIsFittedFrameAndTitleBarIncluded) {
+  const int panel = GetParam();
+  GdkRectangle screen;
+  gdk_monitor_get_geometry(gdk_display_get_monitor(gdk_display_get_default(), 0), &screen);
+  if (panel > 0) {
+    addPanel(panel);
+    ASSERT_TRUE(murmel::testing::runUntil([&] { return workArea().height == screen.height - panel; }))
+        << "the work area left the panel's strip in: " << workArea().height;
+  }
+  const GdkRectangle area = workArea();
+  window_->set_title("Murmel");
+  window_->show();
+  bool ready = false;
+  WindowOptions options;
+  options.size = WindowSize{800, 980};
+  options.center = true;
+  manager_->waitUntilReadyToShow(options, [&] { ready = true; });
+  ASSERT_TRUE(murmel::testing::runUntil([&] { return ready; }));
+  // Framed, fitted and moved in steps the window manager confirms one after another (on the way the
+  // window manager may fit the window's first size into the work area itself).
+  GdkRectangle seen{};
+  const bool fitted = murmel::testing::runUntil([&] {
+    seen = frame();
+    const WindowSize size = manager_->getSize();
+    return size.width == 800 && seen.width > size.width && seen.height > size.height && seen.y == area.y &&
+           seen.y + seen.height == area.y + area.height && seen.x == area.x + (area.width - seen.width) / 2;
+  });
+  EXPECT_TRUE(fitted) << "frame " << seen.width << "x" << seen.height << "+" << seen.x << "+" << seen.y << " (window "
+                      << manager_->getSize().width << "x" << manager_->getSize().height << "), work area "
+                      << area.width << "x" << area.height << "+" << area.x << "+" << area.y
+                      << ": the frame, title bar included, fills the work area's height, centred across";
+  EXPECT_LT(manager_->getSize().height, area.height) << "the title bar's height came off the window's";
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAPanel, UnderAWindowManager, ::testing::Values(0, 40),
+                         [](const ::testing::TestParamInfo<int>& panel) {
+                           return panel.param == 0 ? std::string("NoPanel") : "Panel" + std::to_string(panel.param);
+                         });
 
 }  // namespace
 }  // namespace plugins

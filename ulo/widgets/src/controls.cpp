@@ -1,7 +1,6 @@
 #include "ulo/widgets/controls.h"
 
 #include <string>
-#include <unordered_map>
 
 #include <gdkmm/frameclock.h>
 #include <glibmm/main.h>
@@ -62,21 +61,6 @@ Gtk::Label* styledLabel(const std::string& text, const std::string& style, bool 
   label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   label->show();
   return label;
-}
-
-void loadScreenStyleSheet(Glib::RefPtr<Gtk::CssProvider>& provider, const std::string& sheet) {
-  // The text each provider holds: GTK restyles every widget of the window whenever a screen sheet is
-  // loaded, even the same text again, and pages load theirs each time they open.
-  static std::unordered_map<const GtkCssProvider*, std::string> loaded;
-  if (!provider) {
-    provider = Gtk::CssProvider::create();
-    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
-                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
-  }
-  std::string& current = loaded[provider->gobj()];
-  if (current == sheet && !sheet.empty()) return;
-  provider->load_from_data(sheet);
-  current = sheet;
 }
 
 void fadeIn(Gtk::Widget& widget, const ThemeData& theme) {

@@ -1,7 +1,6 @@
 // The compose page: the app bar, the compose card (author, text, media, actions) in a column of readable
 // width, and for a reply or a quote the other tweet below it.
 
-#include <fmt/format.h>
 #include <handy.h>
 
 #include "murmel/app_router/routes.h"
@@ -97,39 +96,6 @@ Gtk::Widget* otherTweet(state::ProviderContainer& container, const ulo::ThemeDat
 
 }  // namespace
 
-void installComposeCss(const ulo::ThemeData& t) {
-  static Glib::RefPtr<Gtk::CssProvider> provider;  // one style sheet of the screen, replaced per theme
-  const auto& s = t.colorScheme;
-  const double radius = ulo::UloShapeThemeExtension::shape(t).radius();
-  const std::string sheet = fmt::format(
-      ".compose-card {{ background-color: {card}; border-radius: {r}px; }}\n"
-      ".compose-text-field textview, .compose-text-field textview text {{ background-color: transparent; "
-      "background-image: none; color: {onCard}; caret-color: {primary}; }}\n"
-      ".compose-text-field textview text selection {{ background-color: {selection}; }}\n"
-      "label.compose-counter.over-limit, .compose-error, label.compose-error, image.compose-error {{ color: {error}; }}\n"
-      "button.compose-post {{ background-image: none; background-color: {primary}; color: {onPrimary}; border: none; "
-      "box-shadow: none; border-radius: 9999px; min-width: 40px; min-height: 40px; padding: 0; }}\n"
-      "button.compose-post image {{ color: {onPrimary}; opacity: 1; }}\n"
-      "button.compose-post:hover {{ background-color: {primaryHover}; }}\n"
-      "button.compose-post:disabled {{ background-color: {disabledBack}; }}\n"
-      "button.compose-post:disabled image {{ color: {disabledFore}; }}\n"
-      "button.compose-action label {{ font-weight: 700; font-size: 18px; color: {secondary}; }}\n"
-      "button.compose-action image {{ color: {secondary}; opacity: 1; }}\n"
-      ".compose-video {{ background-color: #101418; border-radius: {r}px; }}\n"
-      ".compose-video label, .compose-video image {{ color: #ffffff; }}\n"
-      "button.compose-remove {{ background-color: rgba(0,0,0,0.6); border-radius: 9999px; }}\n"
-      "button.compose-remove image {{ color: #ffffff; opacity: 1; }}\n"
-      ".compose-progress progress {{ background-color: {primary}; border: none; }}\n",
-      fmt::arg("card", ulo::cssColor(t.cardTheme.color)), fmt::arg("r", radius),
-      fmt::arg("onCard", ulo::cssColor(s.onBackground)), fmt::arg("selection", ulo::cssColor(t.highlightColor)),
-      fmt::arg("primary", ulo::cssColor(s.primary)), fmt::arg("onPrimary", ulo::cssColor(s.onPrimary)),
-      fmt::arg("primaryHover", ulo::cssColor(s.primary.withOpacity(0.85))),
-      fmt::arg("disabledBack", ulo::cssColor(s.onBackground.withOpacity(0.12))),
-      fmt::arg("disabledFore", ulo::cssColor(s.onBackground.withOpacity(0.38))),
-      fmt::arg("secondary", ulo::cssColor(s.secondary)), fmt::arg("error", ulo::cssColor(s.error)));
-  ulo::loadScreenStyleSheet(provider, sheet);
-}
-
 ComposePage::ComposePage(state::ProviderContainer& container, ComposePageOptions options)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       container_(container),
@@ -146,7 +112,6 @@ ComposePage::ComposePage(state::ProviderContainer& container, ComposePageOptions
   });
   themeWatch_ = container_.listen(brindleThemeProvider, [this](const BrindleTheme& theme) {
     theme_ = theme;
-    installComposeCss(theme_.themeData());
     field_->setSecondaryColor(theme_.themeData().colorScheme.secondary);
   });
 }
@@ -158,7 +123,6 @@ ComposePage::~ComposePage() {
 
 void ComposePage::build() {
   const ulo::ThemeData& t = theme_.themeData();
-  installComposeCss(t);
   S& s = S::current();
 
   auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16));

@@ -290,6 +290,33 @@ TEST_F(ComposePageTest, TheDarkThemeAndAReplyWithItsContext) {
   shoot("compose-reply-dark.png");
 }
 
+// The card and the post button take their colours from the window's one sheet: a change of theme while
+// the page is open recolours them.
+TEST_F(ComposePageTest, AChangeOfThemeRecoloursTheOpenPage) {
+  const auto background = [](Gtk::Widget& widget) {
+    GdkRGBA* rgba = nullptr;
+    auto context = widget.get_style_context();
+    gtk_style_context_get(context->gobj(), gtk_style_context_get_state(context->gobj()), "background-color", &rgba,
+                          nullptr);
+    const auto channel = [](double v) { return static_cast<int>(std::lround(v * 255)); };
+    const auto out = ulo::Color::fromArgb(channel(rgba->alpha), channel(rgba->red), channel(rgba->green), channel(rgba->blue));
+    gdk_rgba_free(rgba);
+    return out;
+  };
+  ComposePage& p = open();
+  p.textField().setText("Morning light over the harbour");
+  settle();
+  auto* card = gtk::find<Gtk::Widget>(p, [](Gtk::Widget& w) { return w.get_style_context()->has_class("compose-card"); });
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(background(*card), lightTheme.themeData().cardTheme.color);
+  EXPECT_EQ(background(p.postButton()), lightTheme.themeData().colorScheme.primary);
+  useDark();
+  settle();
+  EXPECT_EQ(background(*card), darkTheme.themeData().cardTheme.color);
+  EXPECT_EQ(background(p.postButton()), darkTheme.themeData().colorScheme.primary);
+  shoot("compose-after-theme-change-dark.png");
+}
+
 TEST_F(ComposePageTest, TextFieldCounterAndPostButton) {
   ComposePage& p = open();
   ComposeTextField& field = p.textField();

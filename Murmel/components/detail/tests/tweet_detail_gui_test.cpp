@@ -12,10 +12,13 @@
 #include "murmel/l10n/s.h"
 #include "murmel/startup/theme_providers.h"
 #include "murmel/testing/gtk_test.h"
+#include "murmel/testing/interface_language.h"
 #include "murmel/testing/themed_sheet.h"
 #include "murmel/services/picture_loader.h"
 #include "murmel/tweet/tweet_card.h"
 #include "ulo/widgets/page_frame.h"
+#include "ulo/text/twitter_text.h"
+#include "ulo/theme/theme_data.h"
 
 namespace murmel::detail {
 namespace {
@@ -164,6 +167,50 @@ TEST_P(DetailPageTest, LoadingAndErrorViewsCarryTheTweetBar) {
   EXPECT_TRUE(headedBy(*page, "tweet"));
   EXPECT_NE(gtk::findLabel(*page, "error loading tweet"), nullptr);
   shoot(window, "detail-error");
+}
+
+// An Arabic tweet's text on its page is set against the card's right edge, its start edge, in the
+// English and in the Arabic interface: its lines end within the card's padding of that edge.
+TEST_P(DetailPageTest, AnArabicTweetsTextStandsAgainstTheRightEdgeInEitherInterface) {
+  Gtk::OffscreenWindow window;
+  window.set_size_request(600, 800);
+  auto* page = Gtk::manage(new TweetDetailPage(*session_.container, kRootId, std::nullopt));
+  window.add(*page);
+  window.show_all();
+  ASSERT_TRUE(testing::runUntil([&] { return page->content() && page->content()->endState() == "data"; }));
+  LegacyTweetData arabic = page->content()->detailCard().card().shown();
+  window.remove();
+  arabic.originalId = arabic.id = "7200000000000000001";
+  arabic.lang = "ar";
+  arabic.text = arabic.visibleText = "صباح الخير من مورمل";
+  arabic.entities = {};
+  arabic.media = {};
+  arabic.quote.reset();
+  testing::InterfaceLanguage interface("en");
+  for (const std::string language : {"en", "ar"}) {
+    SCOPED_TRACE(language + " interface");
+    interface.use(language);
+    Gtk::OffscreenWindow shown;
+    shown.set_size_request(600, 800);
+    auto* arabicPage = Gtk::manage(new TweetDetailPage(*session_.container, arabic.id, arabic));
+    shown.add(*arabicPage);
+    shown.show_all();
+    ASSERT_NE(arabicPage->content(), nullptr);
+    ASSERT_TRUE(testing::runUntil([&] { return arabicPage->content()->endState() != "loading"; }));
+    testing::runUntilIdle();
+    tweet::TweetCard& card = arabicPage->content()->detailCard().card();
+    ASSERT_EQ(card.shown().id, arabic.id);
+    auto* text = gtk::find<ulo::TwitterText>(card, [](auto&) { return true; });
+    ASSERT_NE(text, nullptr);
+    const auto drawn = gtk::textExtentsIn(text->label(), card);
+    ASSERT_TRUE(drawn.has_value());
+    const int padding = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme_.themeData()).base);
+    const int rightGap = card.get_allocated_width() - (drawn->get_x() + drawn->get_width());
+    EXPECT_GE(rightGap, 0);
+    EXPECT_LE(rightGap, padding + 1) << "the text ends " << rightGap << " px short of the right edge";
+    EXPECT_GT(drawn->get_x(), card.get_allocated_width() / 3) << "the short text stands at the right";
+    shoot(shown, "detail-arabic-" + language);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, DetailPageTest, ::testing::Values(false, true),

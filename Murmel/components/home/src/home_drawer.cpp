@@ -9,6 +9,7 @@
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/signed_in.h"
 #include "murmel/home/home_tab_view.h"
+#include "murmel/l10n/localizations.h"
 #include "murmel/l10n/s.h"
 #include "murmel/services/formatters.h"
 #include "murmel/services/picture_loader.h"
@@ -155,15 +156,17 @@ void HomeDrawer::rebuild() {
     // Following and followers.
     auto* counts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, px(spacing.base));
     counts->set_homogeneous(true);
+    // In the interface language's digits, as every other count.
+    const std::string locale = l10n::globalLocalizations().defaultLocale();
     const auto countCard = [&](const std::string& text, std::int64_t exact, const std::string& route) {
       auto* button = ulo::UloButton::card(theme_, nullptr, text, [this, route, id = signedIn.id] { open(route, id); });
-      button->set_tooltip_text(std::to_string(exact));
+      button->set_tooltip_text(fullCount(exact, locale));
       button->set_name("drawer-" + route);
       return button;
     };
-    counts->pack_start(*countCard(S::current().followingTitle(compactCount(signedIn.followingCount)),
+    counts->pack_start(*countCard(S::current().followingTitle(compactCount(signedIn.followingCount, locale)),
                                   signedIn.followingCount, "following"));
-    counts->pack_start(*countCard(S::current().followersTitle(compactCount(signedIn.followersCount)),
+    counts->pack_start(*countCard(S::current().followersTitle(compactCount(signedIn.followersCount, locale)),
                                   signedIn.followersCount, "followers"));
     column_.pack_start(*counts, Gtk::PACK_SHRINK);
     column_.pack_start(*gap(spacing.base * 2), Gtk::PACK_SHRINK);

@@ -7,7 +7,6 @@
 #include "murmel/changelog/changelog.h"
 #include "murmel/changelog/changelog_dialog.h"
 #include "murmel/home/home_drawer.h"
-#include "murmel/home/home_style.h"
 #include "murmel/home/home_tab_configuration_notifier.h"
 #include "murmel/home/home_timeline.h"
 #include "murmel/l10n/s.h"
@@ -71,7 +70,6 @@ HomePage::HomePage(state::ProviderContainer& container, bool trove)
       trove_(trove),
       userId_(container.read(signedInProvider).user() != nullptr ? container.read(signedInProvider).user()->id : ""),
       settings_(HomeSettings::from(container.read(generalPreferencesProvider))) {
-  installHomeStyle(container_);
   set_name(trove ? "HomePageTrove" : "HomePage");
   view_ = Gtk::make_managed<HomeTabView>(theme_, settings_);
   Gtk::Widget* appBar = nullptr;

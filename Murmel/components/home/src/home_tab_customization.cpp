@@ -7,7 +7,6 @@
 
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/signed_in.h"
-#include "murmel/home/home_style.h"
 #include "murmel/home/home_tab_configuration_notifier.h"
 #include "murmel/home/home_tab_view.h"
 #include "murmel/l10n/s.h"
@@ -52,7 +51,6 @@ HomeTabCustomization::HomeTabCustomization(state::ProviderContainer& container)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       container_(container),
       theme_(container, container.read(brindleThemeProvider).themeData()) {
-  installHomeStyle(container_);
   set_name("HomeTabCustomization");
   const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme_);
   column_.set_border_width(static_cast<unsigned>(spacing.base));

@@ -4,7 +4,6 @@
 
 #include "murmel/app_router/screens.h"
 #include "murmel/app_router/signed_in.h"
-#include "murmel/home/home_style.h"
 #include "murmel/services/picture_loader.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/widgets/children.h"
@@ -27,7 +26,6 @@ ScaffoldWithNestedNavigation::ScaffoldWithNestedNavigation(state::ProviderContai
       body_(body),
       items_(std::move(items)),
       fixedUser_(std::move(fixedUser)) {
-  installHomeStyle(container);
   get_style_context()->add_class("brindle-scaffold");
   set_name(trove ? "TroveScaffoldWithNestedNavigation" : "MurmelScaffoldWithNestedNavigation");
   rail_.get_style_context()->add_class("navigation-rail");

@@ -24,6 +24,7 @@
 #include "murmel/startup/theme_providers.h"
 #include "murmel/testing/fake_service.h"
 #include "murmel/testing/gtk_test.h"
+#include "murmel/testing/interface_language.h"
 #include "murmel/testing/main_loop.h"
 #include "murmel/testing/temp_dir.h"
 #include "murmel/testing/themed_sheet.h"
@@ -399,6 +400,51 @@ TEST_F(HomePagerTest, TheListGridSwitchCyclesThroughBothGridsAndFollowsAChangedT
 }
 
 // Performance mode changed while the home page shows: the drawer's entries follow at once.
+// The drawer's follow counts are written in the interface language's digits, as every other count:
+// Arabic-Indic ones in the Arabic interface.
+TEST_F(HomePagerTest, TheDrawersFollowCountsUseTheInterfaceLanguagesDigits) {
+  UserData counted = kUser;
+  counted.followingCount = 1234;
+  counted.followersCount = 56;
+  testing::InterfaceLanguage interface("ar");
+  const auto arabicIndic = [](const std::string& text) {
+    // U+0660 to U+0669 are D9 A0 to D9 A9 in UTF-8.
+    bool arabic = false;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+      arabic = arabic || (static_cast<unsigned char>(text[i]) == 0xD9 && static_cast<unsigned char>(text[i + 1]) >= 0xA0 &&
+                          static_cast<unsigned char>(text[i + 1]) <= 0xA9);
+    }
+    return arabic && std::none_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  for (const auto& [theme, variant] : {std::pair{&testing::builtInLightTheme(), "light"},
+                                       std::pair{&testing::builtInDarkTheme(), "dark"}}) {
+    SCOPED_TRACE(variant);
+    if (page != nullptr) {
+      stop();
+      ServiceScreens::start(kOperations, counted);
+    } else {
+      timeline_view_test::signIn(*container, counted);
+    }
+    open(*theme);
+    view().select(0, false);
+    testing::runUntilIdle();
+    gtk::waitForPaint(window);
+    auto* drawer = dynamic_cast<HomeDrawer*>(view().pageWidget(0));
+    ASSERT_NE(drawer, nullptr);
+    for (const char* name : {"drawer-following", "drawer-followers"}) {
+      SCOPED_TRACE(name);
+      auto* button = gtk::find<Gtk::Button>(*drawer, [&](Gtk::Button& b) { return b.get_name() == name; });
+      ASSERT_NE(button, nullptr);
+      auto* label = gtk::find<Gtk::Label>(*button, [](Gtk::Label&) { return true; });
+      ASSERT_NE(label, nullptr);
+      EXPECT_TRUE(arabicIndic(label->get_text())) << label->get_text();
+      EXPECT_TRUE(arabicIndic(button->get_tooltip_text())) << button->get_tooltip_text();
+    }
+    // The signed-in user here has no picture: its place stays empty, with nothing to wait for.
+    gtk::drawToPng(window, std::string("home-drawer-ar-") + variant + ".png");
+  }
+}
+
 TEST_F(HomePagerTest, ADrawerAlreadyShownFollowsPerformanceMode) {
   open(testing::builtInLightTheme());
   dragTo(400);

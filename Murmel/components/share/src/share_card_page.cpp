@@ -13,6 +13,7 @@
 #include "murmel/app_router/screens.h"
 #include "murmel/async/worker_pool.h"
 #include "murmel/download/private_files.h"
+#include "murmel/l10n/localizations.h"
 #include "murmel/log/logger.h"
 #include "murmel/services/formatters.h"
 #include "murmel/services/message_service.h"
@@ -54,8 +55,9 @@ Gtk::Widget* stat(ulo::UloIcon icon, const std::string& color, std::int64_t coun
   auto* image = ulo::makeIcon(icon, 26);
   style(*image, "color: " + color + ";");
   box->pack_start(*image, Gtk::PACK_SHRINK);
-  box->pack_start(*text(Glib::Markup::escape_text(compactCount(count).empty() ? "0" : compactCount(count)),
-                        26, "inherit"),
+  const std::string locale = l10n::globalLocalizations().defaultLocale();
+  const std::string shown = count > 0 ? compactCount(count, locale) : fullCount(0, locale);
+  box->pack_start(*text(Glib::Markup::escape_text(shown), 26, "inherit"),
                   Gtk::PACK_SHRINK);
   return box;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "murmel/l10n/localizations.h"
 #include "murmel/l10n/s.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/settings/general_preferences.h"
@@ -68,7 +69,7 @@ TimelineView::TimelineView(state::ProviderContainer& container, const ulo::Theme
   }
 
   direction_ = std::make_unique<ulo::ScrollDirectionListener>(*list_);
-  number_ = Gtk::manage(new ulo::AnimatedNumber(*theme_, 1, [](long long n) { return compactCount(n); }));
+  number_ = Gtk::manage(new ulo::AnimatedNumber(*theme_, 1, [locale = l10n::globalLocalizations().defaultLocale()](long long n) { return compactCount(n, locale); }));
   const int margin = px(options_.scrollToTopOffset.value_or(spacing.base));
   scrollToTop_ = std::make_unique<ulo::ScrollToTop>(*list_, direction_.get(), margin, 16, number_);
 

@@ -32,7 +32,9 @@ std::vector<TweetActionEntry> tweetActionEntries(const data::LegacyTweetData& tw
   if (d.onShareTweetToImage) toImage = [f = d.onShareTweetToImage, tweet](ViewRef ref) { f(ref, tweet); };
   out.push_back({K::shareAsImage, text(&S::shareByImage, "Share as image"), "emblem-shared-symbolic", true, false,
                  std::move(toImage)});
-  const std::string handle = " @" + tweet.user->screenName;
+  // Isolated left to right: inside a right-to-left sentence ("كتم @ada") the "@" would go to the
+  // handle's far side.
+  const std::string handle = " \u2066@" + tweet.user->screenName + "\u2069";
   out.push_back({K::mute, text(&S::mute, "Mute") + handle, "audio-volume-muted-symbolic", true, false, bind(d.onMute)});
   out.push_back({K::block, text(&S::block, "Block") + handle, "changes-prevent-symbolic", true, false, bind(d.onBlock)});
   out.push_back({K::report, text(&S::reportTweet, "Report Tweet"), "dialog-warning-symbolic", true, false,

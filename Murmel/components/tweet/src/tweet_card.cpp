@@ -885,10 +885,9 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
       }
       auto* text = Gtk::manage(new ulo::TwitterText(o));
       text->label().get_style_context()->add_class(delta < 0 ? "body-large" : "body-medium");
-      if (t.isRtlLanguage()) {
-        text->label().set_direction(Gtk::TEXT_DIR_RTL);
-        text->label().set_xalign(1);
-      }
+      // The text places itself at its own start edge (the right one here, in either interface
+      // direction); an alignment given here would be mirrored by the label's direction.
+      if (t.isRtlLanguage()) text->label().set_direction(Gtk::TEXT_DIR_RTL);
       return text;
     }
     case E::translation: {

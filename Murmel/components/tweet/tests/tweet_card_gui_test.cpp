@@ -14,7 +14,9 @@
 #include "murmel/async/promise.h"
 #include "murmel/data/legacy_tweet_data.h"
 #include "murmel/data_test/captures.h"
+#include "murmel/l10n/s.h"
 #include "murmel/testing/gtk_test.h"
+#include "murmel/testing/interface_language.h"
 #include "murmel/testing/main_loop.h"
 #include "murmel/testing/temp_dir.h"
 #include "murmel/testing/themed_sheet.h"
@@ -421,6 +423,103 @@ TEST_F(TweetCardSheet, ListShowsCardsWithGapsAndDefersBuilds) {
 namespace murmel::tweet {
 namespace {
 
+// An Arabic tweet's text is set against the card's right edge, its start edge, in the Arabic and the
+// English interface: a line ends within the card's padding of it, and a short text leaves the room on
+// the left.
+TEST_F(TweetCardSheet, AnArabicTweetsTextStandsAgainstTheRightEdgeInEitherInterface) {
+  const LegacyTweetData plain = capturedTweets().front();
+  const auto arabic = [&](const std::string& id, const std::string& text) {
+    LegacyTweetData t = plain;
+    t.originalId = t.id = id;
+    t.lang = "ar";
+    t.text = t.visibleText = text;
+    t.entities = {};
+    t.media = {};
+    t.quote.reset();
+    return t;
+  };
+  const std::vector<std::pair<std::string, LegacyTweetData>> tweets = {
+      {"one line", arabic("7100000000000000001", "صباح الخير من مورمل")},
+      {"several lines", arabic("7100000000000000002",
+                               "مرحبا بكم في مورمل، تطبيق سطح المكتب لقراءة التغريدات. هذا النص يُكتب من اليمين إلى "
+                               "اليسار ويمتد على عدة أسطر في البطاقة حتى يبلغ حافتها.")},
+  };
+  (void)ulo::Preferences(store_).setInt("list_max_line", 8);
+  testing::InterfaceLanguage interface("en");
+  for (const std::string language : {"en", "ar"}) {
+    interface.use(language);
+    for (const auto& [kind, tweet] : tweets) {
+      for (const auto& [theme, variant] : {std::pair{&testing::builtInLightTheme(), "light"},
+                                           std::pair{&testing::builtInDarkTheme(), "dark"}}) {
+        SCOPED_TRACE(language + " interface, " + kind + ", " + variant);
+        TweetCardOptions options;
+        options.isFromList = true;  // as in a timeline, with its line limit
+        OverlayHost* host = cardInHost(*theme, tweet, options, 472, 420);
+        auto* card = gtk::find<TweetCard>(*host, [](TweetCard&) { return true; });
+        ASSERT_NE(card, nullptr);
+        auto* text = gtk::find<ulo::TwitterText>(*card, [](auto&) { return true; });
+        ASSERT_NE(text, nullptr);
+        const auto drawn = gtk::textExtentsIn(text->label(), *card);
+        ASSERT_TRUE(drawn.has_value());
+        const int padding = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme->themeData()).base);
+        const int rightGap = card->get_allocated_width() - (drawn->get_x() + drawn->get_width());
+        EXPECT_GE(rightGap, 0);
+        EXPECT_LE(rightGap, padding + 1) << "the text ends " << rightGap << " px short of the right edge";
+        if (kind == std::string("one line")) {
+          EXPECT_GT(drawn->get_x(), card->get_allocated_width() / 3) << "the short text stands at the right";
+        }
+        if (kind == std::string("several lines")) {
+          EXPECT_GT(text->label().get_layout()->get_line_count(), 1);
+          gtk::drawToPng(window_, "tweet-card-arabic-" + language + "-" + variant + ".png");
+        }
+      }
+    }
+  }
+}
+
+// In the Arabic interface the actions sheet's "mute @ada" keeps the handle whole: the "@" stands left of
+// the name, as the handle reads everywhere.
+TEST_F(TweetCardSheet, AHandleInAnArabicMenuEntryReadsLeftToRight) {
+  LegacyTweetData tweet = capturedTweets().front();
+  tweet.user = data::UserData{.id = "7", .name = "Ada Lovelace", .screenName = "ada"};
+  testing::InterfaceLanguage arabic("ar");
+  for (const auto& [theme, variant] : {std::pair{&testing::builtInLightTheme(), "light"},
+                                       std::pair{&testing::builtInDarkTheme(), "dark"}}) {
+    SCOPED_TRACE(variant);
+    OverlayHost* host = cardInHost(*theme, tweet, {}, 560, 620);
+    auto* more = gtk::find<Gtk::Button>(
+        *host, [](Gtk::Button& b) { return b.get_tooltip_text() == S::current().moreActions(); });
+    ASSERT_NE(more, nullptr);
+    gtk::pointerClick(*more);
+    ASSERT_TRUE(testing::runUntil([&] { return host->dialogCount() == 1u; }));
+    testing::runUntilIdle();
+    gtk::waitForPaint(window_);  // the entries laid out at their width
+    int checked = 0;
+    for (const auto& [entry, word] : {std::pair{"mute", &S::mute}, std::pair{"block", &S::block}}) {
+      SCOPED_TRACE(entry);
+      const std::string start = (S::current().*word)();
+      auto* label = gtk::find<Gtk::Label>(*host, [&](Gtk::Label& l) {
+        const std::string shown = l.get_text();
+        return l.get_mapped() && shown.rfind(start, 0) == 0 && shown.find("ada") != std::string::npos;
+      });
+      ASSERT_NE(label, nullptr);
+      const std::string shown = label->get_text();
+      const auto at = shown.find('@');
+      ASSERT_NE(at, std::string::npos);
+      const auto name = shown.find("ada", at);
+      ASSERT_EQ(label->get_layout()->get_line_count(), 1) << shown;
+      const Pango::Rectangle atSign = label->get_layout()->index_to_pos(static_cast<int>(at));
+      const Pango::Rectangle first = label->get_layout()->index_to_pos(static_cast<int>(name));
+      const Pango::Rectangle last = label->get_layout()->index_to_pos(static_cast<int>(name + 2));
+      EXPECT_LT(atSign.get_x(), first.get_x()) << "\"@\" drawn right of the name: " << shown;
+      EXPECT_LT(first.get_x(), last.get_x()) << shown;
+      ++checked;
+    }
+    EXPECT_EQ(checked, 2);
+    gtk::drawToPng(window_, std::string("tweet-actions-sheet-ar-") + variant + ".png");
+  }
+}
+
 TEST_F(TweetCardSheet, MoreButtonOpensTheActionsSheetWhoseEntriesActAndClose) {
   LegacyTweetData tweet;
   tweet.originalId = tweet.id = "4242";
@@ -462,7 +561,7 @@ TEST_F(TweetCardSheet, MoreButtonOpensTheActionsSheetWhoseEntriesActAndClose) {
   host = open(testing::builtInDarkTheme());
   ASSERT_EQ(host->dialogCount(), 1u);
   sheet_.draw("tweet-actions-sheet-dark.png");
-  gtk::pointerClick(*tile(*host, "Mute @ada"));
+  gtk::pointerClick(*tile(*host, "Mute \u2066@ada\u2069"));
   testing::runUntilIdle();
   EXPECT_EQ(host->dialogCount(), 0u);
   EXPECT_EQ(called, std::vector<std::string>{"copy"});

@@ -241,8 +241,9 @@ TEST(TweetActionsSheet, EntriesFollowOwnershipTextAndDelegates) {
   const auto entries = tweetActionEntries(t, all, "42");
   EXPECT_EQ(entries[0].title, "delete");
   EXPECT_TRUE(entries[0].destructive);
-  EXPECT_EQ(entries[5].title, "Mute @ada");
-  EXPECT_EQ(entries[6].title, "Block @ada");
+  // The handle isolated left to right, so that it reads "@ada" inside a right-to-left sentence too.
+  EXPECT_EQ(entries[5].title, "Mute \u2066@ada\u2069");
+  EXPECT_EQ(entries[6].title, "Block \u2066@ada\u2069");
   EXPECT_TRUE(entries[2].enabled);
   state::ProviderContainer container;
   for (const auto& e : entries) e.action(container);

@@ -77,9 +77,91 @@ std::string themeRules(const BrindleTheme& theme, std::string* scaffold) {
   return out;
 }
 
+// The home screens: the rail's current destination in the secondary colour, the floating home tab bar
+// on the alternate card colour, the drawer's and the tab customisation's cards.
+void homeRules(std::string& out, const BrindleTheme& theme) {
+  const ulo::ThemeData& t = theme.themeData();
+  const ulo::ColorScheme& s = t.colorScheme;
+  const double radius = ulo::UloShapeThemeExtension::shape(t).radius();
+  fmt::format_to(
+      std::back_inserter(out),
+      R"css(.navigation-rail {{ padding: 8px 10px; }}
+.navigation-rail button.rail-destination {{
+  min-width: 36px; min-height: 24px; padding: 6px 8px; margin: 2px 0; border-radius: {radius}px;
+  border: none; box-shadow: none; background-image: none; background-color: transparent; color: {fg}; }}
+.navigation-rail button.rail-destination:hover {{ background-color: {hover}; }}
+.navigation-rail button.rail-destination.current {{ background-color: {secondary}; color: {onSecondary}; }}
+.navigation-rail button.rail-destination.current image {{ color: {onSecondary}; }}
+.navigation-rail button.rail-destination:focus {{ box-shadow: 0 0 0 2px {focus}; }}
+.home-tab-bar {{ background-color: {page}; background-image: linear-gradient({alternate}, {alternate});
+  border-radius: 10px; padding: 0 {small}px;
+  box-shadow: 0 2px 10px alpha(black, 0.18), 0 0 0 1px {divider}; }}
+.home-tab-bar button.home-tab {{ border: none; box-shadow: none; background-image: none; background-color: transparent;
+  padding: 0; margin: 0; min-height: 0; min-width: 0; border-radius: {radius}px; }}
+.home-tab-bar button.home-tab .brindle-tab {{ background-color: transparent; color: {fg}; }}
+.home-tab-bar button.home-tab .brindle-tab label, .home-tab-bar button.home-tab .brindle-tab image {{ color: {fg}; }}
+.home-tab-bar button.home-drawer-tab .brindle-tab {{ background-color: {alternate}; }}
+.home-tab-bar button.home-tab:hover .brindle-tab {{ background-color: {hover}; }}
+.home-tab-bar button.home-tab .brindle-tab.selected {{ background-color: {primary}; }}
+.home-tab-bar button.home-tab .brindle-tab.selected label,
+.home-tab-bar button.home-tab .brindle-tab.selected image {{ color: {onPrimary}; }}
+.home-tab-bar button.home-tab:focus {{ box-shadow: 0 0 0 2px {focus}; }}
+.home-tab-bar button.home-tab .brindle-tab label {{ font-size: 15px; }}
+label.home-tab-glyph {{ font-size: 15px; }}
+.home-drawer-card {{ background-color: {alternate}; border-radius: {radius}px; }}
+.home-customization-card {{ background-color: {alternate}; border-radius: {radius}px; padding: 4px 8px; }}
+.home-customization-card.hidden-entry {{ opacity: 0.6; }}
+.home-add-list {{ border: 1px solid {divider}; border-radius: {radius}px; }}
+)css",
+      fmt::arg("radius", radius), fmt::arg("fg", ulo::cssColor(s.onBackground)),
+      fmt::arg("hover", ulo::cssColor(s.onBackground.withOpacity(0.08))), fmt::arg("secondary", ulo::cssColor(s.secondary)),
+      fmt::arg("onSecondary", ulo::cssColor(s.onSecondary)), fmt::arg("primary", ulo::cssColor(s.primary)),
+      fmt::arg("onPrimary", ulo::cssColor(s.onPrimary)),
+      fmt::arg("alternate", ulo::cssColor(theme.colors().alternateCardColor)),
+      // Outside the control, so it shows on a selected (filled) tab too.
+      fmt::arg("focus", ulo::cssColor(ulo::focusRingColor(t))),
+      // The bar floats over the pages: its see-through card colour lies on the page's own colour, so no
+      // text scrolling under it shows through.
+      fmt::arg("page", ulo::cssColor(s.background.withAlpha(255))),
+      fmt::arg("small", theme.padding() / 2), fmt::arg("divider", ulo::cssColor(s.onBackground.withOpacity(0.15))));
+}
+
+// The compose page: its card, the text field, the round post button, the media tiles.
+void composeRules(std::string& out, const ulo::ThemeData& t) {
+  const auto& s = t.colorScheme;
+  fmt::format_to(
+      std::back_inserter(out),
+      ".compose-card {{ background-color: {card}; border-radius: {r}px; }}\n"
+      ".compose-text-field textview, .compose-text-field textview text {{ background-color: transparent; "
+      "background-image: none; color: {onCard}; caret-color: {primary}; }}\n"
+      ".compose-text-field textview text selection {{ background-color: {selection}; }}\n"
+      "label.compose-counter.over-limit, .compose-error, label.compose-error, image.compose-error {{ color: {error}; }}\n"
+      "button.compose-post {{ background-image: none; background-color: {primary}; color: {onPrimary}; border: none; "
+      "box-shadow: none; border-radius: 9999px; min-width: 40px; min-height: 40px; padding: 0; }}\n"
+      "button.compose-post image {{ color: {onPrimary}; opacity: 1; }}\n"
+      "button.compose-post:hover {{ background-color: {primaryHover}; }}\n"
+      "button.compose-post:disabled {{ background-color: {disabledBack}; }}\n"
+      "button.compose-post:disabled image {{ color: {disabledFore}; }}\n"
+      "button.compose-action label {{ font-weight: 700; font-size: 18px; color: {secondary}; }}\n"
+      "button.compose-action image {{ color: {secondary}; opacity: 1; }}\n"
+      ".compose-video {{ background-color: #101418; border-radius: {r}px; }}\n"
+      ".compose-video label, .compose-video image {{ color: #ffffff; }}\n"
+      "button.compose-remove {{ background-color: rgba(0,0,0,0.6); border-radius: 9999px; }}\n"
+      "button.compose-remove image {{ color: #ffffff; opacity: 1; }}\n"
+      ".compose-progress progress {{ background-color: {primary}; border: none; }}\n",
+      fmt::arg("card", ulo::cssColor(t.cardTheme.color)), fmt::arg("r", ulo::UloShapeThemeExtension::shape(t).radius()),
+      fmt::arg("onCard", ulo::cssColor(s.onBackground)), fmt::arg("selection", ulo::cssColor(t.highlightColor)),
+      fmt::arg("primary", ulo::cssColor(s.primary)), fmt::arg("onPrimary", ulo::cssColor(s.onPrimary)),
+      fmt::arg("primaryHover", ulo::cssColor(s.primary.withOpacity(0.85))),
+      fmt::arg("disabledBack", ulo::cssColor(s.onBackground.withOpacity(0.12))),
+      fmt::arg("disabledFore", ulo::cssColor(s.onBackground.withOpacity(0.38))),
+      fmt::arg("secondary", ulo::cssColor(s.secondary)), fmt::arg("error", ulo::cssColor(s.error)));
+}
+
 // The screens' own classes, above the theme's rules (the window loads them apart, one priority higher):
 // a new theme restyles every open screen with them.
-void screenRules(std::string& out, const ulo::ThemeData& t) {
+void screenRules(std::string& out, const BrindleTheme& theme) {
+  const ulo::ThemeData& t = theme.themeData();
   const auto& s = t.colorScheme;
   const double radius = ulo::UloShapeThemeExtension::shape(t).radius();
   // The user page: the banner's tint, the page-coloured ring around the picture, the relationship
@@ -136,13 +218,15 @@ void screenRules(std::string& out, const ulo::ThemeData& t) {
       fmt::arg("hover", ulo::cssColor(s.onBackground.withOpacity(0.04))),
       fmt::arg("cover", ulo::cssColor(s.primary.withOpacity(0.96))),
       fmt::arg("coverRadius", static_cast<int>(radius + 0.5)), fmt::arg("onPrimary", ulo::cssColor(s.onPrimary)));
+  homeRules(out, theme);
+  composeRules(out, t);
 }
 
 }  // namespace
 
 std::string brindleThemeCss(const BrindleTheme& theme) {
   std::string out = themeRules(theme, nullptr);
-  screenRules(out, theme.themeData());
+  screenRules(out, theme);
   return out;
 }
 
@@ -207,7 +291,7 @@ BrindleThemeSheets brindleThemeSheets(const BrindleTheme& theme) {
   std::string scaffold;
   NamedColourSheet named = nameColours(themeRules(theme, &scaffold));
   std::string screens;
-  screenRules(screens, theme.themeData());
+  screenRules(screens, theme);
   // Numbered on from the theme's colours: both lists go into the one sheet of colours.
   const auto count = static_cast<std::size_t>(std::count(named.colours.begin(), named.colours.end(), '\n'));
   NamedColourSheet screenNamed = nameColours(screens, count);

@@ -348,6 +348,22 @@ inline void pointerDrag(Gtk::Widget& widget, int x0, int y0, int x1, int y1) {
   }
 }
 
+// Where `label` draws its text (the extents of its lines as laid out now), in `ancestor`'s coordinates;
+// none when the two are not on one window yet.
+inline std::optional<Gdk::Rectangle> textExtentsIn(Gtk::Label& label, Gtk::Widget& ancestor) {
+  int x = 0, y = 0;
+  label.get_layout_offsets(x, y);  // in the coordinates of the label's window, as its allocation
+  Pango::Rectangle ink, logical;
+  label.get_layout()->get_pixel_extents(ink, logical);
+  const Gtk::Allocation allocation = label.get_allocation();
+  int ax = 0, ay = 0;
+  if (!label.translate_coordinates(ancestor, x - allocation.get_x() + logical.get_x(),
+                                   y - allocation.get_y() + logical.get_y(), ax, ay)) {
+    return std::nullopt;
+  }
+  return Gdk::Rectangle(ax, ay, logical.get_width(), logical.get_height());
+}
+
 // Draws `window` (only it, not the screen) into test-artifacts/<file> and returns the picture.
 inline Cairo::RefPtr<Cairo::ImageSurface> drawToPng(Gtk::Widget& window, const std::string& file) {
   auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, window.get_allocated_width(),

@@ -37,10 +37,6 @@ namespace ulo {
 // A label in one of the text theme's styles ("title-small", "body-medium" ...).
 [[nodiscard]] Gtk::Label* styledLabel(const std::string& text, const std::string& style, bool wrap = true);
 
-// Loads `sheet` into `provider`, made and added to the default screen (above the theme's sheet) on first
-// use: the one style sheet of a screen's own classes, replaced whole when the theme changes.
-void loadScreenStyleSheet(Glib::RefPtr<Gtk::CssProvider>& provider, const std::string& sheet);
-
 // Fades `widget` in over the theme's short duration, ease-in-out (at once when animations are off).
 void fadeIn(Gtk::Widget& widget, const ThemeData& theme);
 

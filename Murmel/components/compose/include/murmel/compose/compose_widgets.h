@@ -23,9 +23,6 @@
 
 namespace murmel::compose {
 
-// Compose rules of the style sheet for `theme` (the counter over the limit, the text field, the preview).
-void installComposeCss(const ulo::ThemeData& theme);
-
 // The multi-line text field: at least 220 px high, growing with its text, hashtags and mentions in the
 // theme's secondary colour, a hint while it is empty. Pasted pictures and dropped files go to `onFiles`.
 class ComposeTextField : public Gtk::Overlay {

@@ -1,6 +1,8 @@
 #pragma once
 // Counts and dates as the screens show them, in the UI locale's forms (ICU). One formatter of each kind
-// is made per locale and thread, since every card on screen asks for a few.
+// is made per locale and thread, since every card on screen asks for a few. The locale is always given
+// (the interface language's, l10n::globalLocalizations().defaultLocale()): a count in another language's
+// digits stands out beside the others.
 
 #include <chrono>
 #include <cstdint>
@@ -9,18 +11,18 @@
 namespace murmel {
 
 // Short counts of the UI locale: 1234 → "1.2K"; 0 → "".
-[[nodiscard]] std::string compactCount(std::int64_t n, const std::string& locale = "en");
+[[nodiscard]] std::string compactCount(std::int64_t n, const std::string& locale);
 
 // Whole counts of the UI locale with its grouping and digits: 1234567 → "1,234,567" ("1.234.567" in German).
 [[nodiscard]] std::string fullCount(std::int64_t n, const std::string& locale);
 
 // "now", "5m", "3h", "2d" style relative times of the locale, then a short date after a week.
 [[nodiscard]] std::string relativeTime(std::chrono::system_clock::time_point created,
-                                       std::chrono::system_clock::time_point now, const std::string& locale = "en");
+                                       std::chrono::system_clock::time_point now, const std::string& locale);
 
 // The creation time as "13:05 · 12/14/26": the time of day (24-hour form when asked, else the locale's)
 // and the locale's compact date, in the local time zone.
 [[nodiscard]] std::string absoluteTime(std::chrono::system_clock::time_point created, bool use24Hour,
-                                       const std::string& locale = "en");
+                                       const std::string& locale);
 
 }  // namespace murmel

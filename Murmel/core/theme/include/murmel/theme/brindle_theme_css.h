@@ -7,8 +7,8 @@
 // ".translate" (action colours), ".error-text", ".alternate-card", ".solid-card-1" and ".solid-card-2", and
 // the tweet cards' own classes (".tweet-card", ".tweet-quote", ".tweet-action" ...), and those of the
 // screens that style parts of their own (".user-page-*", ".list-pin-*", ".live-*", ".video-popup-*",
-// ".filter-*", ".media-grid*"): no screen loads a sheet built from the theme, which would keep the
-// colours of the theme it was built in.
+// ".filter-*", ".media-grid*", ".navigation-rail", ".home-*", ".compose-*"): no screen loads a sheet
+// built from the theme, which would keep the colours of the theme it was built in.
 
 #include <glibmm/refptr.h>
 
@@ -37,8 +37,8 @@ struct NamedColourSheet {
 [[nodiscard]] NamedColourSheet nameColours(std::string_view sheet, std::size_t first = 0);
 
 // brindleThemeCss() as the window's provider loads it: the theme's rules and the screens' own (the
-// user, list, live and filter pages, the media grid), both the same for themes that differ in their
-// colours only, and the colours of both with the page background's rule.
+// user, list, live, filter, home and compose pages, the rail, the media grid), both the same for themes
+// that differ in their colours only, and the colours of both with the page background's rule.
 struct BrindleThemeSheets {
   std::string rules;
   std::string screenRules;
