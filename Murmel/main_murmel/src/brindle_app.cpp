@@ -24,6 +24,7 @@
 #include "murmel/startup/theme_providers.h"
 #include "murmel/timeline_view/timeline_view.h"
 #include "ulo/widgets/children.h"
+#include "ulo/widgets/focus_reveal.h"
 
 namespace murmel {
 namespace {
@@ -148,6 +149,7 @@ BrindleApp::~BrindleApp() {
   subscriptions_.clear();
   pageChanges_.close();
   keys_.disconnect();
+  focusMoved_.disconnect();
   destroyReplaced();
   rootViewHandle().setPushNamed({});
   rootViewHandle().detachOverlay(*overlay_);
@@ -219,6 +221,16 @@ void BrindleApp::on_realize() {
   if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
     keys_.disconnect();
     keys_ = window->signal_key_press_event().connect(sigc::mem_fun(*this, &BrindleApp::onKeyPress), false);
+    // A control the keys reached stands wholly in view; one the pointer took is where the pointer was.
+    focusMoved_.disconnect();
+    focusMoved_ = window->signal_set_focus().connect(
+        [](Gtk::Widget* focus) {
+          GdkEvent* event = gtk_get_current_event();
+          const bool byKey = event != nullptr && event->type == GDK_KEY_PRESS;
+          if (event != nullptr) gdk_event_free(event);
+          if (focus != nullptr && byKey) ulo::revealFocus(*focus);
+        },
+        true);
   }
 }
 
@@ -242,11 +254,31 @@ bool BrindleApp::onKeyPress(GdkEventKey* event) {
       if (top && !top->opaque() && top->barrierDismissible()) return root.pop();
       return false;  // the overlay host closes its own dialogs
     }
-    case Intent::scrollUpLine:
-    case Intent::scrollDownLine:
+    case Intent::focusLeft:
+    case Intent::focusRight:
+    case Intent::focusUp:
+    case Intent::focusDown:
     case Intent::scrollLeftLine:
     case Intent::scrollRightLine:
-      return !isTextField(focus) && scroll(focus, *routerView_, *intent);
+      // A one-line field keeps the arrows (with Ctrl: by words); the window would move the focus out of it
+      // on every arrow the field does not use.
+      if (dynamic_cast<Gtk::Entry*>(focus) != nullptr) {
+        gtk_window_propagate_key_event(window->gobj(), event);
+        return true;
+      }
+      if (*intent == Intent::scrollLeftLine || *intent == Intent::scrollRightLine) {
+        return !isTextField(focus) && scroll(focus, *routerView_, *intent);
+      }
+      return false;
+    case Intent::scrollUpLine:
+    case Intent::scrollDownLine:
+      // A one-line field has no lines to move between: the page around it scrolls, as with Page Down.
+      if (dynamic_cast<Gtk::TextView*>(focus) != nullptr) return false;
+      if (dynamic_cast<Gtk::Entry*>(focus) != nullptr) {
+        (void)scroll(focus, *routerView_, *intent);
+        return true;
+      }
+      return scroll(focus, *routerView_, *intent);
     case Intent::scrollUpPage:
     case Intent::scrollDownPage:
       // A one-line field has no pages of its own: the page around it scrolls (the search results).

@@ -18,15 +18,19 @@
 #include <string>
 #include <vector>
 
+#include "every_page.h"
 #include "murmel/api/twitter_api_v3.h"
 #include "murmel/app_router/routes.h"
 #include "murmel/application/application_state.h"
 #include "murmel/async/promise.h"
 #include "murmel/authentication/authentication.h"
+#include "murmel/authentication/login_users.h"
 #include "murmel/data_test/captures.h"
 #include "murmel/l10n/s.h"
+#include "murmel/login/switch_dialog.h"
 #include "murmel/main/brindle_app.h"
 #include "murmel/main/murmel_app.h"
+#include "murmel/media/media_gallery.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/services/connectivity.h"
 #include "murmel/services/device_info.h"
@@ -44,12 +48,16 @@
 #include "murmel/timeline_view/timeline_view.h"
 #include "murmel/tweet/glyph_button.h"
 #include "murmel/tweet/tweet_card.h"
+#include "murmel/video_player/media_views.h"
+#include "murmel/video_player/tweet_video.h"
+#include "signed_in_services.h"
+#include "ulo/image/brindle_image.h"
 #include "ulo/misc/is_test.h"
 #include "ulo/sliver/lazy_sliver_view.h"
+#include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/shared_views.h"
-#include "every_page.h"
-#include "signed_in_services.h"
+#include "ulo/widgets/tabs.h"
 
 namespace murmel {
 namespace {
@@ -72,6 +80,18 @@ std::string accessibleName(Gtk::Widget& widget) {
   return name != nullptr ? name : "";
 }
 AtkRole accessibleRole(Gtk::Widget& widget) { return atk_object_get_role(gtk_widget_get_accessible(widget.gobj())); }
+
+std::string describe(Gtk::Widget& w) {
+  return std::string(G_OBJECT_TYPE_NAME(w.gobj())) + " '" + w.get_name() + "' read as '" + accessibleName(w) +
+         "'";
+}
+
+Gtk::Widget* named(Gtk::Widget& root, const std::string& name) {
+  for (auto* w : shown<Gtk::Widget>(root)) {
+    if (w->get_name() == name) return w;
+  }
+  return nullptr;
+}
 
 class KeyboardTest : public ::testing::Test {
  protected:
@@ -127,6 +147,8 @@ class KeyboardTest : public ::testing::Test {
           return testing::gradientPng(avatar ? 96 : 480, avatar ? 96 : 300, {0.25, 0.45, 0.6}, {0.6, 0.75, 0.9}, avatar);
         }));
     overrides.push_back(brightnessSourceProvider.overrideWithValue(brightness));
+    overrides.push_back(
+        loginUserStoreProvider.overrideWithValue(std::make_shared<db::LoginUserStore>(database, secrets)));
     overrides.push_back(packageInfoReaderProvider.overrideWithValue([]() -> async::Task<PackageInfo> {
       co_return PackageInfo{"Murmel", "murmel", "1.0.0", "1"};
     }));
@@ -289,6 +311,264 @@ TEST_F(KeyboardTest, F5AndCtrlRRefreshTheShownTimelineFromTheRail) {
   ASSERT_TRUE(testing::runUntil([&] { return requestsTo(service, homePath) == loads + 2; })) << "Ctrl+R";
 }
 
+// ---- The focus in view, tabs, media and fields from the keys ----
+
+Gdk::Rectangle rectIn(Gtk::Widget& w, Gtk::Widget& window) {
+  int x = 0, y = 0;
+  w.translate_coordinates(window, 0, 0, x, y);
+  return {x, y, w.get_allocated_width(), w.get_allocated_height()};
+}
+
+bool overlap(const Gdk::Rectangle& a, const Gdk::Rectangle& b) {
+  return a.get_x() < b.get_x() + b.get_width() && b.get_x() < a.get_x() + a.get_width() &&
+         a.get_y() < b.get_y() + b.get_height() && b.get_y() < a.get_y() + a.get_height();
+}
+
+bool inside(const Gtk::Widget& ancestor, Gtk::Widget& w) {
+  for (Gtk::Widget* at = &w; at != nullptr; at = at->get_parent()) {
+    if (at == &ancestor) return true;
+  }
+  return false;
+}
+
+// Why the focused control cannot be seen whole: out of the window, out of a scroll view around it (when it
+// fits in it), or under a tab bar that floats over the page. Empty when it can.
+std::string focusHidden(Gtk::Window& window) {
+  Gtk::Widget* focus = window.get_focus();
+  if (focus == nullptr || !focus->get_mapped()) return "";
+  const Gdk::Rectangle at = rectIn(*focus, window);
+  const std::string what =
+      describe(*focus) + " at y " + std::to_string(at.get_y()) + "+" + std::to_string(at.get_height());
+  if (at.get_y() < 0 || at.get_y() + at.get_height() > window.get_allocated_height())
+    return what + ": out of the window";
+  for (Gtk::Widget* up = focus->get_parent(); up != nullptr; up = up->get_parent()) {
+    auto* view = dynamic_cast<Gtk::ScrolledWindow*>(up);
+    if (view == nullptr) continue;
+    const Gdk::Rectangle room = rectIn(*view, window);
+    if (at.get_height() <= room.get_height() &&
+        (at.get_y() < room.get_y() || at.get_y() + at.get_height() > room.get_y() + room.get_height())) {
+      return what + ": out of its scroll view";
+    }
+  }
+  for (auto* bar : shown<Gtk::Widget>(window)) {
+    auto style = bar->get_style_context();
+    if (!style->has_class("home-tab-bar") && !style->has_class("brindle-tab-bar")) continue;
+    if (inside(*bar, *focus) || inside(*focus, *bar)) continue;
+    bool faded = false;
+    for (Gtk::Widget* up = bar; up != nullptr; up = up->get_parent())
+      faded = faded || up->get_opacity() < 0.01;
+    if (faded) continue;
+    const Gdk::Rectangle covered = rectIn(*bar, window);
+    if (overlap(at, covered)) {
+      return what + ": under a tab bar at y " + std::to_string(covered.get_y()) + "+" +
+             std::to_string(covered.get_height());
+    }
+  }
+  return "";
+}
+
+// Presses `key` up to `steps` times, each focus seen whole; stops once `done` holds for the focus.
+// Returns the steps taken, or -1 when `done` never held.
+int walkFocus(Gtk::Window& window, const std::string& key, int steps,
+              const std::function<bool(Gtk::Widget&)>& done, std::vector<std::string>& hidden) {
+  for (int step = 0; step < steps; ++step) {
+    xvfb::keys({key});
+    const std::string why = focusHidden(window);
+    if (!why.empty()) hidden.push_back(key + " " + std::to_string(step) + ": " + why);
+    if (window.get_focus() != nullptr && done(*window.get_focus())) return step + 1;
+  }
+  return -1;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) out += "\n  " + line;
+  return out;
+}
+
+// Down the home timeline and back up: every control Tab and Shift+Tab reach shows whole, never under the
+// tab bar that floats over the top of the list.
+TEST_F(KeyboardTest, EveryControlTheKeysReachStandsWhollyInViewClearOfTheFloatingTabBar) {
+  start();
+  std::vector<std::string> hidden;
+  const auto never = [](Gtk::Widget&) { return false; };
+  walkFocus(window, "Tab", 55, never, hidden);
+  EXPECT_TRUE(xvfb::settledScreenshot("keyboard-deep-focus-light"));
+  walkFocus(window, "shift+Tab", 35, never, hidden);
+  EXPECT_TRUE(hidden.empty()) << joined(hidden);
+}
+
+// The user page scrolled down, its header slid up and its back and more buttons faded out: the keys still
+// reach those buttons, and each control of the header comes down into view as it is reached.
+TEST_F(KeyboardTest, TheUserPagesButtonsAndHeaderComeIntoViewForTheKeys) {
+  start();
+  router().goNamed("user", {{"screenName", "XDevelopers"}});
+  ASSERT_TRUE(testing::runUntil([&] { return !shown<tweet::TweetCard>(window).empty(); }));
+  ASSERT_TRUE(xvfb::waitForStillScreen());
+  xvfb::keys({"Page_Down", "Page_Down", "Page_Down"});
+  ASSERT_TRUE(xvfb::waitForStillScreen());
+  ASSERT_EQ(named(window, "user-page-back"), nullptr) << "the buttons faded out";
+  std::vector<std::string> hidden;
+  const std::string back = S::current().back(), more = S::current().moreActions();
+  // From the rail on into the page: the back button first.
+  const int toBack = walkFocus(
+      window, "Tab", 40, [&](Gtk::Widget& w) { return accessibleName(w) == back; }, hidden);
+  ASSERT_GT(toBack, 0) << "Tab never reached the back button" << joined(hidden);
+  EXPECT_TRUE(xvfb::settledScreenshot("keyboard-user-back-light"));
+  const int toMore = walkFocus(
+      window, "Tab", 40, [&](Gtk::Widget& w) { return accessibleName(w) == more; }, hidden);
+  EXPECT_GT(toMore, 0) << "Tab never reached the more button";
+  // On through the header to the tab row, and back up again.
+  walkFocus(
+      window, "Tab", 25, [](Gtk::Widget& w) { return accessibleRole(w) == ATK_ROLE_PAGE_TAB; }, hidden);
+  walkFocus(
+      window, "shift+Tab", 25, [&](Gtk::Widget& w) { return accessibleName(w) == back; }, hidden);
+  EXPECT_TRUE(hidden.empty()) << joined(hidden);
+}
+
+// The tabs of the user page and of the search results: stops of the focus, read as page tabs with their
+// names; the arrows choose the neighbour and move the focus with the choice, Enter chooses too.
+TEST_F(KeyboardTest, TheTabRowsAreNamedFocusStopsThatTheArrowsMove) {
+  start();
+  struct Row {
+    const char* route;
+    router::PathParameters path;
+    router::QueryParameters query;
+    std::function<std::vector<std::string>()> names;
+  };
+  const std::vector<Row> rows{
+      {"user",
+       {{"screenName", "XDevelopers"}},
+       {},
+       [] {
+         const S& s = S::current();
+         return std::vector<std::string>{s.tweets(), s.replies(), s.media(), s.likes()};
+       }},
+      {"all_search",
+       {},
+       {{"query", "murmel"}},
+       [] {
+         return std::vector<std::string>{"Latest", "Photo", "Videos", "People"};
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.route);
+    router().goNamed(row.route, row.path, row.query);
+    ASSERT_TRUE(testing::runUntil([&] {
+      return router().location().find(row.route) != std::string::npos ||
+             !shown<tweet::TweetCard>(window).empty();
+    }));
+    ASSERT_TRUE(testing::runUntil([&] { return !shown<ulo::BrindleTabBar>(window).empty(); }));
+    ASSERT_TRUE(xvfb::waitForStillScreen());
+    ulo::BrindleTabBar* bar = shown<ulo::BrindleTabBar>(window).front();
+    const std::vector<std::string> names = row.names();
+    std::vector<std::string> hidden;
+    const int steps = walkFocus(
+        window, "Tab", 60, [](Gtk::Widget& w) { return accessibleRole(w) == ATK_ROLE_PAGE_TAB; }, hidden);
+    ASSERT_GT(steps, 0) << "Tab never reached a tab";
+    EXPECT_EQ(accessibleName(*focus()), names.front());
+    EXPECT_TRUE(xvfb::settledScreenshot(std::string("keyboard-tab-") + row.route + "-light"));
+    const struct {
+      const char* key;
+      int index;
+    } moves[] = {{"Right", 1}, {"Right", 2}, {"Left", 1}, {"Right", 2},
+                 {"Right", 3}, {"Right", 3}, {"Left", 2}};
+    for (const auto& move : moves) {
+      SCOPED_TRACE(std::string(move.key) + " to " + std::to_string(move.index));
+      xvfb::keys({move.key});
+      ASSERT_TRUE(testing::runUntil([&] { return bar->controller().index() == move.index; }))
+          << "chose " << bar->controller().index();
+      ASSERT_NE(focus(), nullptr);
+      EXPECT_EQ(accessibleRole(*focus()), ATK_ROLE_PAGE_TAB);
+      EXPECT_EQ(accessibleName(*focus()), names.at(static_cast<std::size_t>(move.index)));
+    }
+    brightness->change(ulo::Brightness::dark);
+    ASSERT_TRUE(xvfb::waitForStillScreen());
+    EXPECT_TRUE(xvfb::settledScreenshot(std::string("keyboard-tab-") + row.route + "-dark"));
+    brightness->change(ulo::Brightness::light);
+    ASSERT_TRUE(xvfb::waitForStillScreen());
+    bar = shown<ulo::BrindleTabBar>(window).front();
+    xvfb::keys({"shift+Tab"});
+    xvfb::keys({"Return"});
+    EXPECT_TRUE(testing::runUntil([&] { return bar->controller().index() == 1; }))
+        << "Enter chooses the focused tab";
+    EXPECT_TRUE(hidden.empty()) << joined(hidden);
+  }
+}
+
+// A card's picture and a video's still are stops of the focus: Enter opens the picture in the gallery and
+// plays the video.
+TEST_F(KeyboardTest, EnterOpensAPictureAndPlaysAVideoThatTheKeysReached) {
+  start();
+  const auto inMedia = [](Gtk::Widget& w) {
+    for (Gtk::Widget* at = &w; at != nullptr; at = at->get_parent()) {
+      if (at->get_name() == "tweet-media") return true;
+    }
+    return false;
+  };
+  MediaThumbnail* still = nullptr;
+  std::vector<std::string> hidden;
+  const int steps = walkFocus(
+      window, "Tab", 120,
+      [&](Gtk::Widget& w) {
+        if (auto* thumbnail = dynamic_cast<MediaThumbnail*>(&w)) still = thumbnail;
+        return inMedia(w) && dynamic_cast<ulo::BrindleImage*>(&w) != nullptr;
+      },
+      hidden);
+  ASSERT_GT(steps, 0) << "Tab never reached a picture of a card";
+  ASSERT_NE(still, nullptr) << "Tab passed the video's still by";
+  Gtk::Widget* picture = focus();
+  EXPECT_FALSE(accessibleName(*picture).empty());
+  EXPECT_TRUE(xvfb::settledScreenshot("keyboard-picture-light"));
+
+  // The video first: its still takes Enter (the focus put back on it).
+  auto* view = dynamic_cast<TweetVideoView*>(still->get_parent());
+  ASSERT_NE(view, nullptr);
+  still->grab_focus();
+  ASSERT_TRUE(testing::runUntil([&] { return still->has_focus(); }));
+  xvfb::keys({"Return"});
+  EXPECT_TRUE(testing::runUntil([&] {
+    auto* now = dynamic_cast<MediaThumbnail*>(view->get_child());
+    return now == nullptr || now->badge() != MediaThumbnail::Badge::play;
+  })) << "the video did not start";
+
+  picture->grab_focus();
+  ASSERT_TRUE(testing::runUntil([&] { return picture->has_focus(); }));
+  xvfb::keys({"Return"});
+  EXPECT_TRUE(testing::runUntil([&] { return !shown<MediaGalleryOverlay>(window).empty(); })) << "no gallery";
+}
+
+// In a one-line field the arrows move the cursor and never the focus out of it; Ctrl with Up or Down
+// scrolls the page around it.
+TEST_F(KeyboardTest, ArrowsStayInAOneLineFieldAndCtrlArrowsScrollThePage) {
+  start();
+  router().goNamed("search");
+  ASSERT_TRUE(testing::runUntil([&] { return !shown<Gtk::Entry>(window).empty(); }));
+  ASSERT_TRUE(xvfb::waitForStillScreen());
+  Gtk::Entry* field = shown<Gtk::Entry>(window).front();
+  ASSERT_NO_FATAL_FAILURE(testing::gtk::pointerClick(*field));
+  ASSERT_TRUE(testing::runUntil([&] { return field->has_focus(); }));
+  xvfb::keys({"m", "u", "r"});
+  ASSERT_TRUE(testing::runUntil([&] { return field->get_text() == "mur"; })) << field->get_text();
+  for (const char* key :
+       {"Down", "Up", "Left", "Right", "ctrl+Down", "ctrl+Up", "ctrl+Left", "ctrl+Right", "Down"}) {
+    SCOPED_TRACE(key);
+    xvfb::keys({key});
+    EXPECT_EQ(focus(), field) << "the focus left the field for "
+                              << (focus() ? describe(*focus()) : "nothing");
+    if (focus() != field) field->grab_focus();
+  }
+  EXPECT_EQ(field->get_text(), "mur");
+  if (Gtk::ScrolledWindow* page = pageScroller()) {
+    auto adjustment = page->get_vadjustment();
+    const double before = adjustment->get_value();
+    xvfb::keys({"ctrl+Down"});
+    EXPECT_TRUE(testing::runUntil([&] { return adjustment->get_value() > before; }))
+        << "Ctrl+Down scrolls the page";
+    EXPECT_EQ(focus(), field);
+  }
+}
+
 // ---- Names and roles ----
 
 struct Expected {
@@ -297,13 +577,6 @@ struct Expected {
   std::function<std::string()> name;  // empty: any name but none
   AtkRole role;
 };
-
-Gtk::Widget* named(Gtk::Widget& root, const std::string& name) {
-  for (auto* w : shown<Gtk::Widget>(root)) {
-    if (w->get_name() == name) return w;
-  }
-  return nullptr;
-}
 
 template <typename W>
 Gtk::Widget* first(Gtk::Widget& root) {
@@ -329,13 +602,20 @@ bool passesTheFocusOn(Gtk::Widget& w) {
   return false;
 }
 
-// Every control (of type W) on screen below `root` that the keyboard reaches has a name; the ones without
-// are listed.
+// A control: what the keyboard reaches, and what works as one whether or not it takes the focus now (a
+// disabled button, a switch whose row takes the focus for it).
+bool isControl(Gtk::Widget& w) {
+  return w.get_can_focus() || dynamic_cast<Gtk::Button*>(&w) != nullptr ||
+         dynamic_cast<Gtk::Switch*>(&w) != nullptr || dynamic_cast<Gtk::Entry*>(&w) != nullptr ||
+         dynamic_cast<Gtk::Range*>(&w) != nullptr || dynamic_cast<Gtk::ComboBox*>(&w) != nullptr;
+}
+
+// Every control (of type W) on screen below `root` has a name; the ones without are listed.
 template <typename W = Gtk::Widget>
 std::vector<std::string> unnamedControls(Gtk::Widget& root) {
   std::vector<std::string> unnamed;
   for (Gtk::Widget* w : shown<W>(root)) {
-    if (!w->get_can_focus() || !w->is_sensitive() || passesTheFocusOn(*w)) continue;
+    if (!isControl(*w) || passesTheFocusOn(*w)) continue;
     // A web view is a document: a screen reader reads the page it shows, not a name of the view.
     if (std::string(G_OBJECT_TYPE_NAME(w->gobj())) == "WebKitWebView") continue;
     if (dynamic_cast<Gtk::Label*>(w) != nullptr && !dynamic_cast<Gtk::Label*>(w)->get_text().empty()) continue;
@@ -345,6 +625,70 @@ std::vector<std::string> unnamedControls(Gtk::Widget& root) {
     }
   }
   return unnamed;
+}
+
+std::string firstText(Gtk::Widget& root) {
+  for (auto* label : shown<Gtk::Label>(root)) {
+    if (!label->get_text().empty()) return label->get_text();
+  }
+  return "";
+}
+
+bool hasState(Gtk::Widget& w, AtkStateType state) {
+  AtkStateSet* states = atk_object_ref_state_set(gtk_widget_get_accessible(w.gobj()));
+  const bool has = atk_state_set_contains_state(states, state);
+  g_object_unref(states);
+  return has;
+}
+
+// What a screen reader reads wrongly below `root`: a switch row that is not a toggle with its title and
+// state, a button without text named after its icon rather than what it does, a swatch not named as its
+// label reads, a link of a text without a name, an item of a list that holds nothing to read (the gap
+// between two entries).
+std::vector<std::string> misreadControls(Gtk::Widget& root) {
+  std::vector<std::string> wrong;
+  for (auto* row : shown<ulo::UloSwitchTile>(root)) {
+    const std::string title = row->titleLabel() != nullptr ? row->titleLabel()->get_text() : "";
+    if (accessibleRole(*row) != ATK_ROLE_TOGGLE_BUTTON || accessibleName(*row) != title ||
+        hasState(*row, ATK_STATE_CHECKED) != row->toggle().get_active()) {
+      wrong.push_back("switch row " + describe(*row) + " as " + atk_role_get_name(accessibleRole(*row)) +
+                      (hasState(*row, ATK_STATE_CHECKED) ? " (on)" : " (off)") + ", shown " +
+                      (row->toggle().get_active() ? "on" : "off"));
+    }
+  }
+  for (auto* button : shown<Gtk::Button>(root)) {
+    const std::string tip = button->get_tooltip_text();
+    if (firstText(*button).empty() && !tip.empty() && accessibleName(*button) != tip) {
+      wrong.push_back("button " + describe(*button) + " that says '" + tip + "'");
+    }
+  }
+  for (auto* swatch : shown<Gtk::Widget>(root)) {
+    if (!swatch->get_style_context()->has_class("theme-card")) continue;
+    if (accessibleName(*swatch) != firstText(*swatch)) wrong.push_back("swatch " + describe(*swatch));
+  }
+  for (auto* label : shown<Gtk::Label>(root)) {
+    AtkObject* text = gtk_widget_get_accessible(GTK_WIDGET(label->gobj()));
+    for (int i = 0; i < atk_object_get_n_accessible_children(text); ++i) {
+      AtkObject* link = atk_object_ref_accessible_child(text, i);
+      const char* name = link != nullptr ? atk_object_get_name(link) : nullptr;
+      if (link != nullptr && (ATK_IS_HYPERLINK_IMPL(link) || atk_object_get_role(link) == ATK_ROLE_LINK) &&
+          (name == nullptr || *name == '\0')) {
+        wrong.push_back("a link without a name in " + describe(*label));
+      }
+      if (link != nullptr) g_object_unref(link);
+    }
+  }
+  for (auto* list : shown<ulo::LazySliverView>(root)) {
+    auto* rows = dynamic_cast<Gtk::Container*>(list->get_child());
+    if (rows == nullptr) continue;
+    for (Gtk::Widget* row : rows->get_children()) {
+      if (!row->get_mapped() || accessibleRole(*row) != ATK_ROLE_LIST_ITEM) continue;
+      bool readable = false;
+      for (auto* inner : shown<Gtk::Widget>(*row)) readable = readable || !accessibleName(*inner).empty();
+      if (!readable) wrong.push_back("an empty list item in " + describe(*list));
+    }
+  }
+  return wrong;
 }
 
 class AccessibleNames : public KeyboardTest, public ::testing::WithParamInterface<const char*> {};
@@ -459,9 +803,9 @@ TEST_P(AccessibleNames, ThePagesWithAnAppBarNameItsLeadingButtonAndEveryControl)
 
 INSTANTIATE_TEST_SUITE_P(Languages, AccessibleNames, ::testing::Values("", "DE"));
 
-// Every page of the route table, opened in turn once its lists have loaded: no control the keyboard reaches
-// on it (a button, field, text area, switch, swatch, row or a scroll view that takes the focus while empty)
-// is left without a name.
+// Every page of the route table, opened in turn once its lists have loaded, and the account dialog: no
+// control on it (a button, enabled or not, field, text area, switch, swatch, row or a scroll view that
+// takes the focus while empty) is left without a name, and none is read wrongly (see misreadControls).
 TEST_F(KeyboardTest, EveryPageOfTheRouteTableNamesEveryControlTheKeyboardReaches) {
   start();
   const std::vector<test::NamedRoute> routes = test::namedRoutes(router().config());
@@ -487,7 +831,23 @@ TEST_F(KeyboardTest, EveryPageOfTheRouteTableNamesEveryControlTheKeyboardReaches
     for (const std::string& control : unnamedControls(window)) {
       unnamed.push_back(route.name + ": " + control);
     }
+    for (const std::string& control : misreadControls(window)) {
+      unnamed.push_back(route.name + ": " + control);
+    }
   }
+  // The account dialog, over the settings, with the account signed in and another one.
+  for (const char* id : {"42", "43"}) {
+    testing::runSync(
+        container->read(loginUsersProvider.notifier())
+            .addUser(UserData{id, std::string("Ann ") + id, std::string("ann") + id, std::nullopt}, "a=b"));
+  }
+  router().goNamed("settings");
+  ASSERT_TRUE(testing::runUntil([&] { return !loading(); }));
+  (void)showSwitchDialog(*container);
+  ASSERT_TRUE(testing::runUntil([&] { return named(window, "delete-account") != nullptr; }));
+  ASSERT_TRUE(xvfb::waitForStillScreen());
+  for (const std::string& control : unnamedControls(window)) unnamed.push_back("account dialog: " + control);
+  for (const std::string& control : misreadControls(window)) unnamed.push_back("account dialog: " + control);
   std::string list;
   for (const std::string& control : unnamed) list += "\n  " + control;
   EXPECT_TRUE(unnamed.empty()) << list;

@@ -211,7 +211,12 @@ LazySliverView::Built LazySliverView::buildItem(std::size_t index, int width) {
   frame->set_size_request(width, -1);
   frame->pack_start(*widget, Gtk::PACK_EXPAND_WIDGET);
   frame->show();
-  if (auto accessible = frame->get_accessible()) accessible->set_role(Atk::ROLE_LIST_ITEM);
+  if (auto accessible = frame->get_accessible()) {
+    // A gap between entries is no item of the list: a screen reader would count every entry twice.
+    auto inner = widget->get_accessible();
+    const bool gap = inner && inner->get_role() == Atk::ROLE_SEPARATOR;
+    accessible->set_role(gap ? Atk::ROLE_SEPARATOR : Atk::ROLE_LIST_ITEM);
+  }
   // An item that changes height by itself (a picture or a deferred card arrived) moves what follows it.
   auto lastHeight = std::make_shared<int>(-1);
   frame->signal_size_allocate().connect([this, lastHeight](Gtk::Allocation& a) {

@@ -1,12 +1,18 @@
 #include "ulo/sliver/spaced_items.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 
 namespace ulo {
 
+void markAsGap(Gtk::Widget& gap) {
+  if (auto accessible = gap.get_accessible()) accessible->set_role(Atk::ROLE_SEPARATOR);
+}
+
 std::unique_ptr<Gtk::Widget> gapItem(int height) {
   auto gap = std::make_unique<Gtk::Box>();
   gap->set_size_request(-1, height);
+  markAsGap(*gap);
   return gap;
 }
 

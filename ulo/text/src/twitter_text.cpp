@@ -2,12 +2,16 @@
 
 #include <glibmm/main.h>
 #include <glibmm/markup.h>
+#include <gtkmm/window.h>
 #include <pangomm/layout.h>
 
 #include "ulo/theme/theme_css.h"
 
+#include <atk/atk.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 
@@ -26,6 +30,33 @@ std::string TwitterText::markup(const std::vector<TextSpan>& spans) {
     }
   }
   return out;
+}
+
+// GTK selects a selectable text whole when the keyboard focuses it, and then lets Tab pass its links by;
+// the text a person selected stays highlighted after the focus has gone elsewhere in the window.
+void TwitterText::keepSelectionToThePointer() {
+  label_.signal_grab_focus().connect(
+      [this] {
+        int start = 0, end = 0;
+        const int length = static_cast<int>(label_.get_text().length());
+        if (label_.get_selection_bounds(start, end) && start == 0 && end >= length && length > 0) {
+          label_.select_region(0, 0);
+        }
+      },
+      true);
+  label_.signal_focus_out_event().connect(
+      [this](GdkEventFocus*) {
+        // Later, once the focus has landed: a window that merely lost the desktop's focus keeps it (a
+        // middle click elsewhere pastes the selection).
+        focusOut_.disconnect();
+        focusOut_ = Glib::signal_idle().connect([this] {
+          auto* window = dynamic_cast<Gtk::Window*>(label_.get_toplevel());
+          if (!label_.has_focus() && window != nullptr && window->is_active()) label_.select_region(0, 0);
+          return false;
+        });
+        return false;
+      },
+      false);
 }
 
 TwitterText::TwitterText(TwitterTextOptions options)
@@ -57,6 +88,12 @@ TwitterText::TwitterText(TwitterTextOptions options)
     label_.set_ellipsize(Pango::ELLIPSIZE_END);
   }
   label_.signal_activate_link().connect(sigc::mem_fun(*this, &TwitterText::onLink), false);
+  label_.nameLinks([this](const std::string& uri) {
+    const std::size_t index =
+        uri.starts_with("span:") ? std::strtoul(uri.c_str() + 5, nullptr, 10) : spans_.size();
+    return index < spans_.size() ? spans_[index].text : uri;
+  });
+  if (options_.selectable) keepSelectionToThePointer();
   // GTK colours a label's links when it lays the text out, and again only when the label's own style
   // changes: a new sheet that changes the links' colour and not the text's left them in the old one. The
   // first drawing after a sheet changed (the new styles are worked out by then) colours them anew.
@@ -171,7 +208,10 @@ TwitterText::TwitterText(TwitterTextOptions options)
   pack_start(moreBox_, Gtk::PACK_SHRINK);
 }
 
-TwitterText::~TwitterText() { tap_.disconnect(); }
+TwitterText::~TwitterText() {
+  tap_.disconnect();
+  focusOut_.disconnect();
+}
 
 namespace {
 
@@ -385,6 +425,41 @@ void TwitterText::on_size_allocate(Gtk::Allocation& allocation) {
   // reached by the pointer.
   if (clip_) moreBox_.set_child_visible(moreAt(allocation.get_width()));
   Gtk::Box::on_size_allocate(allocation);
+}
+
+void ParagraphLabel::nameLinks(std::function<std::string(const std::string& uri)> name) {
+  linkName_ = std::move(name);
+  // A text cut anew gets new links.
+  property_label().signal_changed().connect([this] {
+    if (accessibleMade_) applyLinkNames();
+  });
+}
+
+Glib::RefPtr<Atk::Object> ParagraphLabel::get_accessible_vfunc() {
+  auto accessible = TextLabel::get_accessible_vfunc();
+  if (!accessibleMade_ && accessible) {
+    accessibleMade_ = true;
+    applyLinkNames();
+  }
+  return accessible;
+}
+
+void ParagraphLabel::applyLinkNames() {
+  if (!linkName_) return;
+  AtkObject* text = gtk_widget_get_accessible(GTK_WIDGET(gobj()));
+  const int count = atk_object_get_n_accessible_children(text);
+  for (int i = 0; i < count; ++i) {
+    AtkObject* child = atk_object_ref_accessible_child(text, i);
+    if (child == nullptr) continue;
+    if (ATK_IS_HYPERLINK_IMPL(child)) {
+      AtkHyperlink* link = atk_hyperlink_impl_get_hyperlink(ATK_HYPERLINK_IMPL(child));
+      gchar* uri = link != nullptr ? atk_hyperlink_get_uri(link, 0) : nullptr;
+      if (uri != nullptr) atk_object_set_name(child, linkName_(uri).c_str());
+      g_free(uri);
+      if (link != nullptr) g_object_unref(link);
+    }
+    g_object_unref(child);
+  }
 }
 
 void ParagraphLabel::get_preferred_width_vfunc(int& minimum, int& natural) const {

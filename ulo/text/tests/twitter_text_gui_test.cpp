@@ -1,6 +1,7 @@
 // A text cut to a number of lines is cut again where a new style sizes it otherwise (font, size, spacing),
 // just where a text made in that style is cut, and keeps its cut through a change of colours. Its links
-// take a new sheet's link colour, even when the text around them keeps its colour.
+// take a new sheet's link colour, even when the text around them keeps its colour. A text that can be
+// selected takes Tab through its links and keeps no selection once the focus has gone.
 
 #include <gtest/gtest.h>
 #include <gtkmm.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "murmel/testing/gtk_test.h"
+#include "murmel/testing/program.h"
 #include "styled_window.h"
 #include "ulo/text/twitter_text.h"
 #include "ulo/theme/theme_css.h"
@@ -161,6 +163,79 @@ TEST_F(LinkColourTest, ANewLinkColourKeepsTheTextAsLaidOut) {
   EXPECT_EQ(reddish(drawnText(shown), 0), 0) << "no link keeps the old colour";
   EXPECT_EQ(label->get_layout()->gobj(), layout);
   EXPECT_EQ(pango_layout_get_serial(layout), laidOut) << "the text was not laid out again";
+}
+
+namespace xvfb = murmel::testing::xvfb;
+
+// A text that can be selected, between two buttons, in a real window the keys reach through the display
+// server.
+class SelectableTextKeysTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { gtk::initToolkit(); }
+
+  SelectableTextKeysTest() {
+    TwitterTextOptions options;
+    options.text = "Built with #gtk by @murmel today";
+    options.entities = {{.kind = TextEntityKind::hashtag,
+                         .text = "gtk",
+                         .indices = std::pair<std::size_t, std::size_t>{11, 15}},
+                        {.kind = TextEntityKind::mention,
+                         .text = "murmel",
+                         .indices = std::pair<std::size_t, std::size_t>{19, 26}}};
+    options.selectable = true;
+    options.onHashtagTap = [this](const TextEntity& tag) { opened = tag.text; };
+    text = std::make_unique<TwitterText>(options);
+    column.pack_start(before, Gtk::PACK_SHRINK);
+    column.pack_start(*text, Gtk::PACK_SHRINK);
+    column.pack_start(after, Gtk::PACK_SHRINK);
+    window.add(column);
+    window.set_title(kTitle);
+    window.set_default_size(320, 200);
+    window.show_all();
+  }
+
+  [[nodiscard]] bool selected() {
+    int start = 0, end = 0;
+    return text->label().get_selection_bounds(start, end) && start != end;
+  }
+  [[nodiscard]] std::string focusedLink() {
+    const char* uri = gtk_label_get_current_uri(text->label().gobj());
+    return text->label().has_focus() && uri != nullptr ? uri : "";
+  }
+
+  static constexpr const char* kTitle = "murmel-selectable-text-keys";
+  Gtk::Window window;
+  Gtk::Box column{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Button before{"before"}, after{"after"};
+  std::unique_ptr<TwitterText> text;
+  std::string opened;
+};
+
+// GTK selects such a text whole when Tab focuses it and then lets the next Tab pass its links by; a
+// selection made with the pointer stayed highlighted after the focus went on.
+TEST_F(SelectableTextKeysTest, TabStopsOnEachLinkAndTheFocusLeavesNoSelectionBehind) {
+  ASSERT_TRUE(murmel::testing::runUntil([&] { return window.get_mapped(); }));
+  ASSERT_TRUE(xvfb::focusWindow(kTitle).has_value());
+  before.grab_focus();
+  ASSERT_TRUE(murmel::testing::runUntil([&] { return before.has_focus(); }));
+
+  xvfb::keys({"Tab"});
+  ASSERT_TRUE(text->label().has_focus());
+  EXPECT_FALSE(selected()) << "focused by a key, the text is not selected whole";
+  xvfb::keys({"Tab"});
+  EXPECT_EQ(focusedLink(), "span:1") << "the hashtag";
+  xvfb::keys({"Tab"});
+  EXPECT_EQ(focusedLink(), "span:3") << "the mention";
+  xvfb::keys({"shift+Tab"});
+  EXPECT_EQ(focusedLink(), "span:1");
+  xvfb::keys({"Return"});
+  EXPECT_EQ(opened, "gtk") << "Enter opens the focused link";
+
+  // A selection of the person's own, then the focus moves on: nothing stays highlighted.
+  text->label().select_region(0, 5);
+  ASSERT_TRUE(selected());
+  after.grab_focus();
+  ASSERT_TRUE(murmel::testing::runUntil([&] { return !selected(); })) << "the selection stayed";
 }
 
 }  // namespace

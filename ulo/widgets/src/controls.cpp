@@ -6,6 +6,7 @@
 #include <glibmm/main.h>
 #include <gdk/gdkkeysyms.h>
 #include <atkmm/object.h>
+#include <gtk/gtk-a11y.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/image.h>
 #include <gtkmm/settings.h>
@@ -246,6 +247,8 @@ UloListTileOptions radioTile(const ThemeData& theme, bool selected, std::string 
   radio->set_active(selected);
   if (!selected) unselected->set_active(true);
   radio->set_can_focus(false);
+  // The row is what the keyboard reaches; the radio is read by the same title.
+  nameForScreenReader(*radio, title);
   // The row decides: a click on the radio itself reaches the row.
   radio->signal_button_press_event().connect([](GdkEventButton*) { return true; }, false);
   o.leading = holder;
@@ -262,6 +265,49 @@ UloRadioTile::UloRadioTile(const ThemeData& theme, bool selected, std::string ti
                            std::function<void()> onChanged)
     : UloListTile(theme, radioTile(theme, selected, std::move(title), std::move(subtitle), std::move(onChanged))) {}
 
+namespace {
+
+// The row's accessible: a toggle, checked while its switch is on. GTK reads a switch's state only for the
+// switch itself, which the row keeps out of the keyboard's way.
+AtkObjectClass* switchRowParentClass = nullptr;
+
+AtkStateSet* switchRowStates(AtkObject* object) {
+  AtkStateSet* states = switchRowParentClass->ref_state_set(object);
+  GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(object));
+  auto* row = widget != nullptr
+                  ? dynamic_cast<UloSwitchTile*>(Glib::ObjectBase::_get_current_wrapper(G_OBJECT(widget)))
+                  : nullptr;
+  if (row != nullptr) {
+    atk_state_set_add_state(states, ATK_STATE_CHECKABLE);
+    if (row->toggle().get_active()) atk_state_set_add_state(states, ATK_STATE_CHECKED);
+  }
+  return states;
+}
+
+void switchRowInitialize(AtkObject* object, gpointer data) {
+  switchRowParentClass->initialize(object, data);
+  atk_object_set_role(object, ATK_ROLE_TOGGLE_BUTTON);
+}
+
+void switchRowAccessibleClassInit(gpointer klass, gpointer) {
+  switchRowParentClass = ATK_OBJECT_CLASS(g_type_class_peek_parent(klass));
+  ATK_OBJECT_CLASS(klass)->ref_state_set = switchRowStates;
+  ATK_OBJECT_CLASS(klass)->initialize = switchRowInitialize;
+}
+
+GType switchRowAccessibleType() {
+  static const GType type = g_type_register_static_simple(
+      GTK_TYPE_CONTAINER_ACCESSIBLE, "UloSwitchRowAccessible", sizeof(GtkContainerAccessibleClass),
+      switchRowAccessibleClassInit, sizeof(GtkContainerAccessible), nullptr, static_cast<GTypeFlags>(0));
+  return type;
+}
+
+void switchTileClassInit(void* klass, void*) {
+  gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), switchRowAccessibleType());
+}
+
+}  // namespace
+
 UloSwitchTile::UloSwitchTile(const ThemeData& theme, bool value, std::string title, std::string subtitle,
                              std::function<void(bool)> onChanged, bool rounded, Gtk::Widget* leading)
     : UloSwitchTile(theme, value, std::move(title), std::move(subtitle), std::move(onChanged), rounded, leading,
@@ -270,7 +316,9 @@ UloSwitchTile::UloSwitchTile(const ThemeData& theme, bool value, std::string tit
 UloSwitchTile::UloSwitchTile(const ThemeData& theme, bool value, std::string title, std::string subtitle,
                              std::function<void(bool)> onChanged, bool rounded, Gtk::Widget* leading,
                              Gtk::Switch* toggle)
-    : UloListTile(theme,
+    : Glib::ObjectBase("UloSwitchTile"),
+      Glib::ExtraClassInit(switchTileClassInit),
+      UloListTile(theme,
                   [&] {
                     UloListTileOptions o;
                     o.titleText = std::move(title);
@@ -297,6 +345,12 @@ UloSwitchTile::UloSwitchTile(const ThemeData& theme, bool value, std::string tit
       value_(value) {
   // The row takes the keyboard focus; a second stop on its switch would only repeat it.
   switch_.set_can_focus(false);
+  if (titleLabel() != nullptr) nameForScreenReader(switch_, titleLabel()->get_text());
+  switch_.property_active().signal_changed().connect([this] {
+    if (auto accessible = get_accessible()) {
+      atk_object_notify_state_change(accessible->gobj(), ATK_STATE_CHECKED, switch_.get_active());
+    }
+  });
   settingValue_ = true;
   switch_.set_active(value);
   settingValue_ = false;

@@ -413,6 +413,8 @@ BrindleTab::BrindleTab(const ThemeData& theme, Gtk::Widget* icon, const std::str
   endPadding->show();
   pack_start(*endPadding, Gtk::PACK_SHRINK);
   set_opacity(enabled ? 1.0 : 0.5);
+  // Unselected, the label is folded away: the name says what the icon stands for.
+  if (!text.empty()) nameForScreenReader(*this, text);
   setSelectionValue(0);
   show();
 }
@@ -442,7 +444,9 @@ void BrindleTab::setSelectionValue(double value) {
 
 FilterSwitchTile::FilterSwitchTile(const ThemeData& theme, const std::string& text, bool value,
                                    std::function<void(bool)> onChanged, bool enabled)
-    : UloSwitchTile(theme, value, text, "", enabled ? std::move(onChanged) : std::function<void(bool)>([](bool) {})) {
+    : Glib::ObjectBase("FilterSwitchTile"),
+      UloSwitchTile(theme, value, text, "",
+                    enabled ? std::move(onChanged) : std::function<void(bool)>([](bool) {})) {
   toggle().set_sensitive(enabled);
   if (titleLabel()) {
     titleLabel()->get_style_context()->add_class("title-medium");

@@ -1,11 +1,14 @@
 #include "ulo/widgets/tabs.h"
 
+#include <atkmm/object.h>
+#include <gdk/gdkkeysyms.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/settings.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "ulo/widgets/focus_stop.h"
 #include "ulo/widgets/layout_rules.h"
 #include "support.h"
 
@@ -74,6 +77,7 @@ BrindleTabBar::BrindleTabBar(const ThemeData& theme, std::vector<Gtk::Widget*> t
       controller_->animateTo(static_cast<int>(i));
       return true;
     });
+    makeKeyboardTab(*tap, i);
     tabs_[i]->show();
     tap->show();
     row_.pack_start(*tap, Gtk::PACK_SHRINK);
@@ -84,6 +88,32 @@ BrindleTabBar::BrindleTabBar(const ThemeData& theme, std::vector<Gtk::Widget*> t
   currentIndex_ = static_cast<int>(std::lround(value_));
   listen();
   applyValue();
+}
+
+// A tab is a focus stop named as its tab: Enter and Space choose it, the arrows choose its neighbour and
+// take the focus there.
+void BrindleTabBar::makeKeyboardTab(Gtk::EventBox& tap, std::size_t index) {
+  makeFocusStop(tap, [this, index] {
+    if (enabled_) controller_->animateTo(static_cast<int>(index));
+  });
+  if (auto accessible = tap.get_accessible()) {
+    accessible->set_role(Atk::ROLE_PAGE_TAB);
+    if (auto inner = tabs_[index]->get_accessible()) accessible->set_name(inner->get_name());
+  }
+  tap.signal_key_press_event().connect([this, &tap, index](GdkEventKey* event) {
+    if (!enabled_ || (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0) return false;
+    int step = 0;
+    if (event->keyval == GDK_KEY_Left || event->keyval == GDK_KEY_KP_Left) step = -1;
+    if (event->keyval == GDK_KEY_Right || event->keyval == GDK_KEY_KP_Right) step = 1;
+    if (step == 0) return false;
+    // The row runs from the right in a right-to-left interface.
+    if (tap.get_direction() == Gtk::TEXT_DIR_RTL) step = -step;
+    const auto next = static_cast<long>(index) + step;
+    if (next < 0 || next >= static_cast<long>(tabs_.size())) return true;  // the arrows stay in the row
+    controller_->animateTo(static_cast<int>(next));
+    if (Gtk::Widget* neighbour = tabs_[static_cast<std::size_t>(next)]->get_parent()) neighbour->grab_focus();
+    return true;
+  });
 }
 
 BrindleTabBar::~BrindleTabBar() {

@@ -13,6 +13,7 @@
 #include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/theme/theme_data.h"
+#include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 
 namespace murmel::compose {
@@ -188,7 +189,7 @@ ComposeMedia::ComposeMedia(const ulo::ThemeData& theme, const ComposeState& stat
   }
   add(*body);
   remove_ = ulo::UloButton::card(theme, ulo::makeIcon(ulo::UloIcon::close, 16), "", std::move(onRemove), 6.0);
-  remove_->set_tooltip_text("Remove");
+  ulo::nameControl(*remove_, "Remove");
   remove_->set_halign(Gtk::ALIGN_END);
   remove_->set_valign(Gtk::ALIGN_START);
   remove_->set_margin_top(8);

@@ -174,7 +174,8 @@ void ComposePage::build() {
   post_ = Gtk::manage(new Gtk::Button());
   post_->set_image(*ulo::makeIcon(ulo::UloIcon::send, 18));
   post_->get_style_context()->add_class("compose-post");
-  post_->set_tooltip_text(s.tweet());
+  // An icon alone: a screen reader would read the icon's own name.
+  ulo::nameControl(*post_, s.tweet());
   post_->set_valign(Gtk::ALIGN_CENTER);
   post_->signal_clicked().connect([this] { postDraft(); });
   actions->pack_start(*post_, Gtk::PACK_SHRINK);

@@ -17,6 +17,7 @@
 #include "murmel/services/picture_loader.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/widgets/activation_keys.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel {
 namespace {
@@ -101,9 +102,12 @@ void SwitchDialog::rebuild(const std::vector<db::LoginUser>& accounts) {
     if (current) {
       trailing->set_name("current-account");
       trailing->set_image_from_icon_name("avatar-default-symbolic", Gtk::ICON_SIZE_BUTTON);
+      // It only marks the account signed in: read as that account.
+      ulo::nameForScreenReader(*trailing, name);
     } else {
       trailing->set_name("delete-account");
       trailing->set_image_from_icon_name("user-trash-symbolic", Gtk::ICON_SIZE_BUTTON);
+      ulo::nameControl(*trailing, S().delete_());
       trailing->get_style_context()->add_class("error-text");
       trailing->signal_clicked().connect([this, account] {
         deleteUserAlertDialog(container_, account, DialogRoute::of(*this));
@@ -112,6 +116,7 @@ void SwitchDialog::rebuild(const std::vector<db::LoginUser>& accounts) {
     row->pack_end(*trailing, Gtk::PACK_SHRINK);
     auto* tap = Gtk::make_managed<Gtk::EventBox>();
     tap->set_name("account-" + account.id());
+    ulo::nameForScreenReader(*tap, name);
     tap->get_style_context()->add_class("account-row");
     tap->add(*row);
     if (!current) {

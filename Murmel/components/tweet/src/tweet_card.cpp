@@ -40,6 +40,7 @@
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/focus_row.h"
+#include "ulo/widgets/focus_stop.h"
 #include "murmel/video_player/media_views.h"
 #include "murmel/video_player/tweet_video.h"
 #include "murmel/video_player/video_media.h"
@@ -225,6 +226,13 @@ class MediaBlock : public Gtk::Container {
     }
     cr->clip();
     Gtk::Container::on_draw(cr);
+    // A picture draws itself whole: its focus ring goes over it here.
+    for (Gtk::Widget* child : children_) {
+      if (!child->has_visible_focus()) continue;
+      const Gtk::Allocation a = child->get_allocation(), own = get_allocation();
+      child->get_style_context()->render_focus(cr, a.get_x() - own.get_x(), a.get_y() - own.get_y(), a.get_width(),
+                                               a.get_height());
+    }
     const auto type = tweet_.mediaType();
     if (children_.size() == 1 && type && *type != data::MediaType::image && !playing_) drawBadge(cr, w, h, *type);
     if (children_.size() > 1) drawCellBadges(cr);
@@ -256,6 +264,10 @@ class MediaBlock : public Gtk::Container {
     const ulo::BorderRadius radius{top && left ? radius_ : 0, top && right ? radius_ : 0, bottom && left ? radius_ : 0,
                                    bottom && right ? radius_ : 0};
     return ulo::HeroEnd{picture->picture(), *rect, radius};
+  }
+  // The pictures, one a cell; none while a player stands in their place.
+  [[nodiscard]] std::vector<Gtk::Widget*> pictures() const {
+    return playing_ ? std::vector<Gtk::Widget*>{} : children_;
   }
   // Expires with the block (the gallery asks for its pictures after the card may have gone).
   [[nodiscard]] std::weak_ptr<void> lifetime() const { return alive_; }
@@ -825,6 +837,17 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
     openPhotoGallery(*host, ref, *ref.read(pictureLoaderProvider), std::move(urls), page, pageDelegates,
                      std::move(hero));
   };
+  // Each picture is a stop of the keyboard's focus; Enter opens it as a click does.
+  const std::vector<Gtk::Widget*> pictures = block->pictures();
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    ulo::makeFocusStop(*pictures[i], [block, openAt, i, revealedFlag = c.revealed] {
+      if (block->uncover()) {
+        if (revealedFlag != nullptr) *revealedFlag = true;
+        return;
+      }
+      openAt(static_cast<int>(i), false);
+    });
+  }
   // Every click on the media is theirs, never the tweet's behind them.
   auto pressed = std::make_shared<bool>(false);
   events->signal_button_press_event().connect([events, block, player, openAt, pressed](GdkEventButton* e) {

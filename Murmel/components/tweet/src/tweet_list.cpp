@@ -126,6 +126,7 @@ std::unique_ptr<Gtk::Widget> TweetList::item(std::size_t index) {
   if (!entry) {
     auto gap = std::make_unique<Gtk::DrawingArea>();
     gap->set_size_request(-1, static_cast<int>(base));
+    ulo::markAsGap(*gap);
     if (joined(index / 2)) {
       gap->signal_draw().connect([this, gap = gap.get(), base](const Cairo::RefPtr<Cairo::Context>& cr) {
         const ulo::ThemeData& theme = cardTheme(container_, options_.card);

@@ -120,6 +120,27 @@ UserPageContent::UserPageContent(state::ProviderContainer& container, const ulo:
   revealer->set_name("user-page-buttons");
   add_overlay(*revealer);
   set_overlay_pass_through(*revealer, false);
+  // Hidden, the buttons are still where the keyboard goes: they come back for it.
+  revealer->signal_focus().connect(
+      [this, revealer](Gtk::DirectionType) {
+        if (buttonsVisible_) return false;
+        // At once: a revealer's child takes no focus before its first frame.
+        revealer->set_transition_duration(0);
+        setButtonsVisible(true);
+        revealer->set_transition_duration(250);
+        return false;
+      },
+      false);
+  // A control of the header that the focus reaches while the header has slid up brings it down again.
+  headerColumn_.signal_set_focus_child().connect([this](Gtk::Widget* child) {
+    if (child != header_) return;
+    Gtk::Widget* focus = child;
+    for (auto* c = dynamic_cast<Gtk::Container*>(focus); c != nullptr && c->get_focus_child() != nullptr;
+         c = dynamic_cast<Gtk::Container*>(focus)) {
+      focus = c->get_focus_child();
+    }
+    revealInHeader(*focus);
+  });
 
   signal_get_child_position().connect(
       [this](Gtk::Widget* widget, Gdk::Rectangle& position) {
@@ -289,6 +310,17 @@ void UserPageContent::onScrolled() {
   collapse_ = next;
   queue_allocate();
   slot_->queue_allocate();
+}
+
+void UserPageContent::revealInHeader(Gtk::Widget& focus) {
+  ulo::LazySliverView* list = activeList();
+  int x = 0, y = 0;
+  if (list == nullptr || !focus.translate_coordinates(headerColumn_, 0, 0, x, y)) return;
+  // Clear of the back and more buttons, which show again at that offset.
+  const int buttons = buttons_.get_allocated_height() + buttons_.get_margin_top();
+  const double wanted = std::max(0, y - buttons);
+  auto adjustment = list->get_vadjustment();
+  if (wanted < adjustment->get_value()) adjustment->set_value(wanted);
 }
 
 void UserPageContent::setButtonsVisible(bool visible) {

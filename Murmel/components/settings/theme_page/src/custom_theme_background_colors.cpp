@@ -10,6 +10,7 @@
 
 #include "ulo/icons/icons.h"
 #include "ulo/theme/theme_extensions.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel {
 namespace {
@@ -104,7 +105,7 @@ void CustomThemeBackgroundColors::rebuildRows(std::size_t count, bool canRemove)
           });
         },
         4);
-    remove->set_tooltip_text("remove this color");
+    ulo::nameControl(*remove, "remove this color");
     remove->set_sensitive(canRemove);
     Gtk::Widget* handle = handleFor(i, canRemove);
 

@@ -67,7 +67,8 @@ ThemeCard::ThemeCard(const BrindleTheme& theme, Actions actions)
   set_app_paintable(true);
   set_can_focus(true);
   set_name(theme.name());
-  ulo::nameForScreenReader(*this, theme.name());
+  // Read as it is shown: the stored name is English, and for a few themes another name altogether.
+  ulo::nameForScreenReader(*this, themeLabel(theme.name()));
   get_style_context()->add_class("theme-card");
   css_.apply(theme_);
 

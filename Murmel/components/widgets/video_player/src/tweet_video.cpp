@@ -6,6 +6,8 @@
 #include <gtkmm/separator.h>
 
 #include "murmel/services/connectivity.h"
+#include "ulo/widgets/control_name.h"
+#include "ulo/widgets/focus_stop.h"
 
 namespace murmel {
 
@@ -75,9 +77,10 @@ void TweetVideoView::show(const VideoPlayerState& state) {
                                                    : Badge::play;
   if (thumbnail_ != nullptr && thumbnail_->badge() == badge && !state.error()) return;
   clear();
-  thumbnail_ = Gtk::manage(new MediaThumbnail(
-      media_.thumbnail, badge, options_.kind == Kind::gif ? std::nullopt : media_.duration, options_.compact,
-      options_.makeStill ? options_.makeStill() : nullptr));
+  Gtk::Widget* still = options_.makeStill ? options_.makeStill() : nullptr;
+  thumbnail_ = Gtk::manage(new MediaThumbnail(media_.thumbnail, badge,
+                                              options_.kind == Kind::gif ? std::nullopt : media_.duration,
+                                              options_.compact, still));
   if (const auto* error = state.error()) {
     // A start that failed says so on the thumbnail; a click tries again.
     thumbnail_->set_tooltip_text(error->error);
@@ -98,6 +101,12 @@ void TweetVideoView::show(const VideoPlayerState& state) {
       notifier().initialize(options_.kind == Kind::gif ? 0.0 : 1.0);
       return true;
     });
+    // The still is a stop of the keyboard's focus, read as the picture it shows; Enter plays as a click.
+    ulo::makeFocusStop(*thumbnail_,
+                       [this] { notifier().initialize(options_.kind == Kind::gif ? 0.0 : 1.0); });
+    if (still != nullptr && still->get_accessible()) {
+      ulo::nameForScreenReader(*thumbnail_, still->get_accessible()->get_name());
+    }
   }
   content_ = thumbnail_;
   add(*content_);

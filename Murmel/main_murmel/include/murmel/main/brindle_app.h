@@ -62,6 +62,7 @@ class BrindleApp : public Gtk::Box {
   std::vector<state::Subscription> subscriptions_;
   state::Subscription pageChanges_;
   sigc::connection keys_;
+  sigc::connection focusMoved_;
 };
 
 }  // namespace murmel

@@ -25,7 +25,10 @@ namespace ulo {
 }
 [[nodiscard]] constexpr std::size_t itemOfEntry(std::size_t entry) { return 2 * entry; }
 
-// An empty item `height` pixels high.
+// Marks an item as a gap between entries: a screen reader counts the entries, not the gaps, as the
+// list's items (LazySliverView gives its row the gap's role).
+void markAsGap(Gtk::Widget& gap);
+// An empty item `height` pixels high, marked as a gap.
 [[nodiscard]] std::unique_ptr<Gtk::Widget> gapItem(int height);
 // `entry` (managed) as an item, `margin` pixels in from both sides of the list; everything is shown.
 [[nodiscard]] std::unique_ptr<Gtk::Widget> insetItem(Gtk::Widget& entry, int margin);

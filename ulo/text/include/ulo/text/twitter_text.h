@@ -10,6 +10,7 @@
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/gesturelongpress.h>
+#include <atkmm/object.h>
 #include <gtkmm/label.h>
 
 #include <functional>
@@ -48,9 +49,19 @@ struct TwitterTextOptions {
 // label's own preferred width shapes the whole text twice more (unwrapped, then at its narrowest),
 // which was most of the cost of a new tweet card in a scrolling list.
 class ParagraphLabel : public TextLabel {
+ public:
+  // A screen reader reads each link by `name` of its address (GTK gives a label's links no name).
+  void nameLinks(std::function<std::string(const std::string& uri)> name);
+
  protected:
   void get_preferred_width_vfunc(int& minimum, int& natural) const override;
   void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
+  Glib::RefPtr<Atk::Object> get_accessible_vfunc() override;
+
+ private:
+  void applyLinkNames();
+  std::function<std::string(const std::string& uri)> linkName_;
+  bool accessibleMade_ = false;  // links are named only once a reader has asked for the text
 };
 
 // Shows a wrapped label's text in at most `lines` lines at the width it is given, all paragraphs counted
@@ -127,6 +138,8 @@ class TwitterText : public Gtk::Box {
 
  private:
   bool onLink(const Glib::ustring& uri);
+  // A selectable text: no select-all when the keyboard focuses it, no selection left once the focus went.
+  void keepSelectionToThePointer();
   // Gives the links the colour the sheets give them now, where GTK kept another.
   void recolourLinks();
   // Whether a click on a span of `kind` has a handler.
@@ -157,6 +170,7 @@ class TwitterText : public Gtk::Box {
   };
   std::optional<Press> press_;
   sigc::connection tap_;
+  sigc::connection focusOut_;
   unsigned sheet_ = 0;  // the sheets' generation the links' colours were taken in
 };
 

@@ -4,6 +4,7 @@
 // sheet's handle and header, and the one-shot fade-in. Every size comes from the theme's spacing,
 // shape and animation extensions; every colour from the theme's style sheet (classes named below).
 
+#include <glibmm/extraclassinit.h>
 #include <gtkmm/box.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/button.h>
@@ -121,8 +122,9 @@ class UloRadioTile : public UloListTile {
 };
 
 // A switch row; a tap on the row or the switch reports the negation of `value` once (the caller decides).
-// `leading` (an icon) lies inside the row, so that the row's highlight covers it too.
-class UloSwitchTile : public UloListTile {
+// `leading` (an icon) lies inside the row, so that the row's highlight covers it too. A screen reader reads the
+// row, the control the keyboard reaches, as a toggle with its title and state.
+class UloSwitchTile : public Glib::ExtraClassInit, public UloListTile {
  public:
   UloSwitchTile(const ThemeData& theme, bool value, std::string title, std::string subtitle,
                 std::function<void(bool)> onChanged, bool rounded = false, Gtk::Widget* leading = nullptr);

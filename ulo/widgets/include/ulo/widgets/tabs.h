@@ -116,6 +116,7 @@ class BrindleTabBar : public Gtk::Container {
   void on_size_allocate(Gtk::Allocation& allocation) override;
 
  private:
+  void makeKeyboardTab(Gtk::EventBox& tap, std::size_t index);
   void listen();
   void onAnimation();
   void applyValue();

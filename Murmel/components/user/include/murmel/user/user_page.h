@@ -118,6 +118,8 @@ class UserPageContent : public Gtk::Overlay {
   void adopt(ulo::LazySliverView& list);
   void onScrolled();
   void setExtent(int extent);
+  // Scrolls the open list up until the header shows `focus`, one of its controls.
+  void revealInHeader(Gtk::Widget& focus);
   void setButtonsVisible(bool visible);
   bool forwardScroll(GdkEventScroll* event);
 
