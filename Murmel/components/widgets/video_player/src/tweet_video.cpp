@@ -6,6 +6,7 @@
 #include <gtkmm/separator.h>
 
 #include "murmel/services/connectivity.h"
+#include "murmel/services/picture_loader.h"
 
 namespace murmel {
 
@@ -75,8 +76,11 @@ void TweetVideoView::show(const VideoPlayerState& state) {
                                                    : Badge::play;
   if (thumbnail_ != nullptr && thumbnail_->badge() == badge && !state.error()) return;
   clear();
+  // The picture layer is asked for only for an address: a file is read here.
+  ulo::ImageLoader* pictures =
+      media_.thumbnail.empty() || isLocalPicture(media_.thumbnail) ? nullptr : container_.read(pictureLoaderProvider).get();
   thumbnail_ = Gtk::manage(new MediaThumbnail(
-      media_.thumbnail, badge, options_.kind == Kind::gif ? std::nullopt : media_.duration, options_.compact,
+      pictures, media_.thumbnail, badge, options_.kind == Kind::gif ? std::nullopt : media_.duration, options_.compact,
       options_.makeStill ? options_.makeStill() : nullptr));
   if (const auto* error = state.error()) {
     // A start that failed says so on the thumbnail; a click tries again.
