@@ -1,17 +1,23 @@
 #include "ulo/image/picture_decoder.h"
 
+#include <fcntl.h>
 #include <gdkmm/pixbufloader.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "raster_decoders.h"
 #include "ulo/image/picture_header.h"
 
 namespace ulo {
 namespace {
 
+// A side longer than 65,535 pixels (only a PNG can claim one) would make every row buffer as large as a
+// whole picture: 50,000,000 × 1 pixels pass the pixel bound in a few bytes.
 bool tooLarge(std::uint64_t width, std::uint64_t height) {
-  return width == 0 || height == 0 || width * height > kMaxPicturePixels;
+  return width == 0 || height == 0 || width > 65535 || height > 65535 || width * height > kMaxPicturePixels;
 }
 
 }  // namespace
@@ -29,23 +35,43 @@ Glib::RefPtr<Gdk::Pixbuf> decodePicture(const std::string& bytes, int width, int
                          std::to_string(*header->height) + " pixels");
   }
   if (!reachesItsEnd(header->kind, bytes)) throw ImageLoadError("the picture is cut short");
+  // PNG and GIF are read row by row into the size shown, of an animated WebP only the first frame is
+  // decoded; JPEG and still WebP decode scaled in their loaders.
+  if (header->kind == PictureKind::png) return detail::decodePng(bytes, width, height);
+  if (header->kind == PictureKind::gif) return detail::decodeGif(bytes, width, height);
+  // A progressive JPEG's decoder holds all of the picture's coefficients (a 7,000 × 7,000 one 146 MB for
+  // a card), a lossless WebP's all of its pixels: none larger than the service's largest photo is decoded.
+  if (std::uint64_t{*header->width} * *header->height > detail::kMaxDecodedPixels &&
+      (header->progressive || (header->kind == PictureKind::webp && detail::losslessWebp(bytes)))) {
+    throw ImageLoadError("a picture of " + std::to_string(*header->width) + " × " + std::to_string(*header->height) +
+                         " pixels that cannot be decoded scaled");
+  }
+  if (header->kind == PictureKind::webp && header->animated) return detail::decodeAnimatedWebp(bytes, width, height);
   try {
     auto loader = Gdk::PixbufLoader::create(loaderName(header->kind));
     bool refused = false;
-    // Decoding straight to the size needed (JPEG decodes scaled) saves time and memory. The size the
-    // decoder found is checked once more.
+    // Decoding straight to the size needed saves time and memory; at the natural size too, a picture is
+    // decoded to at most kMaxDecodedPixels. The size the decoder found is checked once more.
+    const bool jpeg = header->kind == PictureKind::jpeg;
     loader->signal_size_prepared().connect([&](int w, int h) {
       if (w <= 0 || h <= 0 || tooLarge(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h))) {
         refused = true;
         loader->set_size(1, 1);
         return;
       }
-      if (width <= 0 || height <= 0) return;
-      const double scale = std::min(1.0, std::max(static_cast<double>(width) / w, static_cast<double>(height) / h));
-      if (scale < 1.0) {
-        loader->set_size(std::max(1, static_cast<int>(std::lround(w * scale))),
-                         std::max(1, static_cast<int>(std::lround(h * scale))));
+      const auto sw = static_cast<std::uint32_t>(w);
+      const auto sh = static_cast<std::uint32_t>(h);
+      detail::ScaledSize size = detail::scaledSize(sw, sh, width, height, detail::kMaxDecodedPixels);
+      const detail::ScaledSize boxed = detail::scaledSize(sw, sh, width, height, kMaxPicturePixels);
+      if (jpeg && static_cast<std::uint64_t>(boxed.width) * boxed.height > detail::kMaxDecodedPixels) {
+        // A JPEG decodes at 1/2, 1/4 or 1/8 of its size without ever holding more; to any other size it
+        // decodes whole and then scales. So a size the bound cuts is rounded down to one of those.
+        size = {w, h};
+        while (static_cast<std::uint64_t>(size.width) * size.height > detail::kMaxDecodedPixels) {
+          size = {(size.width + 1) / 2, (size.height + 1) / 2};
+        }
       }
+      if (size.width < w || size.height < h) loader->set_size(size.width, size.height);
     });
     try {
       loader->write(reinterpret_cast<const guint8*>(bytes.data()), bytes.size());
@@ -61,6 +87,26 @@ Glib::RefPtr<Gdk::Pixbuf> decodePicture(const std::string& bytes, int width, int
   } catch (const Glib::Error& error) {
     throw ImageLoadError(error.what());
   }
+}
+
+std::optional<std::string> readPictureFile(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> bytes;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) <= kMaxPictureFileBytes) {
+    std::string read(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t at = 0;
+    ssize_t got = 0;
+    while (at < read.size() && (got = ::read(fd, read.data() + at, read.size() - at)) > 0) at += static_cast<std::size_t>(got);
+    // A file that shrank while it was read is taken as far as it went (the decoder finds it cut short).
+    if (got >= 0) {
+      read.resize(at);
+      bytes = std::move(read);
+    }
+  }
+  ::close(fd);
+  return bytes;
 }
 
 }  // namespace ulo

@@ -49,7 +49,9 @@ PictureHeader jpeg(std::string_view b) {
     if (length < 2) break;
     if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
       if (i + 9 > b.size() || length < 7) break;
-      return sized(PictureKind::jpeg, big16(b, i + 7), big16(b, i + 5));
+      PictureHeader header = sized(PictureKind::jpeg, big16(b, i + 7), big16(b, i + 5));
+      header.progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+      return header;
     }
     i += 2 + length;
   }
@@ -67,7 +69,9 @@ PictureHeader webp(std::string_view b) {
     return sized(PictureKind::webp, (bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1);
   }
   if (chunk == "VP8X" && b.size() >= 30) {
-    return sized(PictureKind::webp, little24(b, 24) + 1, little24(b, 27) + 1);
+    PictureHeader header = sized(PictureKind::webp, little24(b, 24) + 1, little24(b, 27) + 1);
+    header.animated = (byteAt(b, 20) & 0x02) != 0;
+    return header;
   }
   return {PictureKind::webp, {}, {}};
 }

@@ -5,7 +5,10 @@
 // ended, or refused never reaches the disk cache, and the cache's files are the user's alone.
 
 #include <gtest/gtest.h>
+#include <gdkmm/pixbufloader.h>
 #include <gtkmm/main.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +18,8 @@
 #include <vector>
 
 #include "../../../platform/http/tests/raw_server.h"
+#include "../src/raster_decoders.h"
+#include "picture_fixtures.h"
 #include "murmel/testing/main_loop.h"
 #include "murmel/testing/temp_dir.h"
 #include "ulo/image/image_loader.h"
@@ -106,6 +111,7 @@ TEST(DecodePicture, RefusesPicturesPastTheBoundBeforeDecoding) {
       {"1-bit PNG of 20,000 x 20,000", pngHead(20000, 20000, 1, 0)},
       {"PNG just past 50 megapixels", pngHead(10000, 5001)},
       {"PNG of zero width", pngHead(0, 10)},
+      {"PNG of 50,000,000 x 1", pngHead(50'000'000, 1)},
       {"GIF of 65,535 x 65,535", gifHead(65535, 65535)},
       {"JPEG of 65,000 x 65,000", jpegHead(65000, 65000)},
       {"WebP of 16,000 x 16,000", webpVp8x(16000, 16000)},
@@ -279,6 +285,202 @@ TEST(ImageDiskCacheFiles, AWriteNeverFollowsALinkAndKeepsItsFileToTheUser) {
   using std::filesystem::perms;
   EXPECT_EQ(status.permissions() & (perms::group_all | perms::others_all), perms::none);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(part)));
+}
+
+// ---- What a picture within the bound costs
+
+// The pictures that cost the most for their size: 6 KB and 33 KB of data for 49 million pixels.
+std::string onebitPng(std::uint32_t w, std::uint32_t h, bool interlaced = false) {
+  return test::png({.width = w, .height = h, .colourType = PNG_COLOR_TYPE_GRAY, .depth = 1, .interlaced = interlaced});
+}
+std::string runsGif(std::uint32_t w, std::uint32_t h, int frames = 1, bool interlaced = false) {
+  std::vector<test::GifFrame> all(static_cast<std::size_t>(frames),
+                                  test::GifFrame{.width = w, .height = h, .interlaced = interlaced, .runs = true});
+  return test::gif(w, h, all);
+}
+
+// A PNG or GIF within the pixel bound, decoded for a card of 600 × 400, is read into the card's size: it
+// neither holds the whole picture (a 7,000 × 7,000 one took 156 MB as a PNG, 248 MB as a GIF) nor
+// decodes more than the first frame of a GIF. At the natural size no decode makes more than 4096 × 4096.
+TEST(PictureCost, APngOrGifCostsWhatTheSizeShownTakes) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int box;  // a square box; 0: the natural size
+    int side;  // the side of the square decoded
+    double megabytes;  // the most the decode may hold
+  };
+  const std::vector<Case> cases = {
+      {"1-bit PNG of 7,000 x 7,000", onebitPng(7000, 7000), 600, 600, 16},
+      {"interlaced 1-bit PNG of 7,000 x 7,000", onebitPng(7000, 7000, true), 600, 600, 16},
+      {"RGBA PNG of 3,000 x 3,000", test::png({.width = 3000, .height = 3000}), 600, 600, 16},
+      {"GIF of 7,000 x 7,000", runsGif(7000, 7000), 600, 600, 16},
+      {"interlaced GIF of 7,000 x 7,000", runsGif(7000, 7000, 1, true), 600, 600, 16},
+      {"GIF of 40 frames of 4,000 x 4,000", runsGif(4000, 4000, 40), 600, 600, 16},
+      {"1-bit PNG of 7,000 x 7,000 at its natural size", onebitPng(7000, 7000), 0, 4096, 4096.0 * 4096 * 3 / 1e6 + 16},
+      {"GIF of 7,000 x 7,000 at its natural size", runsGif(7000, 7000), 0, 4096, 4096.0 * 4096 * 4 / 1e6 + 16},
+  };
+  for (const auto& c : cases) {
+    // Decoded in a child process, whose most memory held is the decode's alone.
+    const test::Cost cost = test::measure([&] {
+      const auto picture = decodePicture(c.bytes, c.box, c.box);
+      // The same bound seen from inside: the largest buffer the decode asked for.
+      return picture->get_width() == c.side && picture->get_height() == c.side &&
+             static_cast<double>(detail::largestBufferOfLastDecode()) < c.megabytes * 1e6;
+    });
+    EXPECT_TRUE(cost.ok) << c.name << ": not decoded to " << c.side << " x " << c.side << " within " << c.megabytes << " MB";
+    EXPECT_LT(cost.megabytes, c.megabytes) << c.name;
+  }
+}
+
+// The kinds whose decoders cannot decode into the size shown: a progressive JPEG's decoder holds all of
+// its coefficients (146 MB for one of 7,000 x 7,000), a lossless WebP's all its pixels, so none past the
+// service's largest photo is decoded; of an animated WebP only the first frame is decoded, scaled (the loader decoded every frame
+// at full size: 280 MB for six of 3,000 x 3,000).
+TEST(PictureCost, AProgressiveJpegOrAnAnimatedWebpStaysWithinItsBound) {
+  EXPECT_THROW((void)decodePicture(test::jpeg(4200, 4100, true), 600, 600), ImageLoadError);
+  EXPECT_THROW((void)decodePicture(test::webp(4200, 4100, 1, true), 600, 600), ImageLoadError) << "lossless";
+  EXPECT_EQ(decodePicture(test::webp(4200, 4100, 1), 600, 600)->get_height(), 600) << "lossy decodes scaled";
+  EXPECT_EQ(decodePicture(test::jpeg(2000, 1000, true), 600, 300)->get_width(), 600) << "a smaller one is decoded";
+  const std::string animation = test::webp(2000, 2000, 5);
+  const test::Cost cost = test::measure([&] {
+    const auto first = decodePicture(animation, 600, 600);
+    const guint8* middle = first->get_pixels() + 300 * first->get_rowstride() + 300 * first->get_n_channels();
+    return first->get_width() == 600 && first->get_height() == 600 && std::abs(middle[0] - 200) < 8 &&
+           detail::largestBufferOfLastDecode() < 4'000'000;
+  });
+  EXPECT_TRUE(cost.ok) << "the first frame, 600 x 600";
+  EXPECT_LT(cost.megabytes, 16);
+}
+
+// The row decoders show what GdkPixbuf's own loaders show: at the natural size pixel for pixel, for each
+// colour type, depth, palette transparency and interlacing of PNG, and for GIFs with plain and run-length
+// data, interlacing, a transparent index and a frame smaller than the screen.
+TEST(PictureCost, TheRowDecodersShowWhatTheLoadersShow) {
+  const test::PixelAt pattern = [](std::uint32_t x, std::uint32_t y) {
+    return std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(x * 5 + y), static_cast<std::uint8_t>(y * 3),
+                                       static_cast<std::uint8_t>(x ^ y), static_cast<std::uint8_t>(x * 9 + y * 4)};
+  };
+  struct Case {
+    std::string name;
+    std::string bytes;
+  };
+  std::vector<Case> cases;
+  for (const bool interlaced : {false, true}) {
+    const std::string suffix = interlaced ? " interlaced" : "";
+    cases.push_back({"RGBA 8" + suffix, test::png({.width = 37, .height = 23, .interlaced = interlaced, .pixel = pattern})});
+    cases.push_back({"RGBA 16" + suffix, test::png({.width = 37, .height = 23, .depth = 16, .interlaced = interlaced, .pixel = pattern})});
+    cases.push_back({"RGB 8" + suffix, test::png({.width = 37, .height = 23, .colourType = PNG_COLOR_TYPE_RGB,
+                                                  .interlaced = interlaced, .pixel = pattern})});
+    cases.push_back({"grey 2" + suffix, test::png({.width = 37, .height = 23, .colourType = PNG_COLOR_TYPE_GRAY, .depth = 2,
+                                                   .interlaced = interlaced, .pixel = pattern})});
+    cases.push_back({"grey and alpha 8" + suffix, test::png({.width = 37, .height = 23, .colourType = PNG_COLOR_TYPE_GRAY_ALPHA,
+                                                             .interlaced = interlaced, .pixel = pattern})});
+    cases.push_back({"palette 4 with a clear index" + suffix,
+                     test::png({.width = 37, .height = 23, .colourType = PNG_COLOR_TYPE_PALETTE, .depth = 4,
+                                .interlaced = interlaced, .transparentIndexZero = true, .pixel = pattern})});
+    cases.push_back({"GIF" + suffix, test::gif(37, 23, {{.width = 37, .height = 23, .interlaced = interlaced, .pixel = pattern}})});
+  }
+  cases.push_back({"1x1 interlaced PNG", test::png({.width = 1, .height = 1, .interlaced = true, .pixel = pattern})});
+  cases.push_back({"GIF of runs", test::gif(700, 500, {{.width = 700, .height = 500, .runs = true}})});
+  // Past 4,095 codes the table is full and stays so: the longest runs are written again and again.
+  cases.push_back({"GIF whose code table fills", test::gif(3000, 3000, {{.width = 3000, .height = 3000, .runs = true}})});
+  cases.push_back({"GIF with a clear index and a small frame",
+                   test::gif(40, 30, {{.left = 5, .top = 7, .width = 20, .height = 10, .pixel = pattern}}, 9)});
+  cases.push_back({"GIF of two frames", test::gif(40, 30, {{.width = 40, .height = 30, .pixel = pattern},
+                                                           {.width = 40, .height = 30, .runs = true}})});
+  for (const auto& c : cases) {
+    auto loader = Gdk::PixbufLoader::create(c.name.find("GIF") != std::string::npos ? "gif" : "png");
+    loader->write(reinterpret_cast<const guint8*>(c.bytes.data()), c.bytes.size());
+    loader->close();
+    const Glib::RefPtr<Gdk::Pixbuf> expected = loader->get_pixbuf();
+    const Glib::RefPtr<Gdk::Pixbuf> decoded = decodePicture(c.bytes, 0, 0);
+    ASSERT_TRUE(expected && decoded) << c.name;
+    ASSERT_EQ(decoded->get_width(), expected->get_width()) << c.name;
+    ASSERT_EQ(decoded->get_height(), expected->get_height()) << c.name;
+    ASSERT_EQ(decoded->get_has_alpha(), expected->get_has_alpha()) << c.name;
+    const int channels = expected->get_n_channels();
+    int differing = 0;
+    for (int y = 0; y < expected->get_height(); ++y) {
+      const guint8* a = expected->get_pixels() + y * expected->get_rowstride();
+      const guint8* b = decoded->get_pixels() + y * decoded->get_rowstride();
+      for (int x = 0; x < expected->get_width() * channels; ++x) {
+        // A fully clear pixel's colour is not shown.
+        if (channels == 4 && a[x - x % 4 + 3] == 0 && b[x - x % 4 + 3] == 0) continue;
+        differing += a[x] != b[x];
+      }
+    }
+    EXPECT_EQ(differing, 0) << c.name;
+  }
+}
+
+// Scaled down, each pixel is the mean of those it stands for, weighted by opacity: a clear pixel's colour
+// does not darken its opaque neighbours; a picture of two halves keeps two colours.
+TEST(PictureCost, AScaledPictureIsTheOpacityWeightedMean) {
+  const std::string halves = test::png({.width = 800, .height = 400, .colourType = PNG_COLOR_TYPE_RGB,
+                                        .pixel = [](std::uint32_t x, std::uint32_t) {
+                                          return x < 400 ? std::array<std::uint8_t, 4>{200, 0, 0, 255}
+                                                         : std::array<std::uint8_t, 4>{0, 0, 200, 255};
+                                        }});
+  const auto scaled = decodePicture(halves, 100, 50);
+  ASSERT_EQ(scaled->get_width(), 100);
+  ASSERT_EQ(scaled->get_height(), 50);
+  const guint8* row = scaled->get_pixels() + 25 * scaled->get_rowstride();
+  EXPECT_EQ(row[10 * 3], 200);
+  EXPECT_EQ(row[10 * 3 + 2], 0);
+  EXPECT_EQ(row[90 * 3], 0);
+  EXPECT_EQ(row[90 * 3 + 2], 200);
+  // Every other column clear black, the others opaque white.
+  const std::string stripes = test::png({.width = 400, .height = 400, .pixel = [](std::uint32_t x, std::uint32_t) {
+                                           return x % 2 ? std::array<std::uint8_t, 4>{255, 255, 255, 255}
+                                                        : std::array<std::uint8_t, 4>{0, 0, 0, 0};
+                                         }});
+  for (const bool interlaced : {false, true}) {
+    const auto half = decodePicture(interlaced ? test::png({.width = 400, .height = 400, .interlaced = true,
+                                                            .pixel = [](std::uint32_t x, std::uint32_t) {
+                                                              return x % 2 ? std::array<std::uint8_t, 4>{255, 255, 255, 255}
+                                                                           : std::array<std::uint8_t, 4>{0, 0, 0, 0};
+                                                            }})
+                                               : stripes,
+                                    100, 100);
+    const guint8* p = half->get_pixels() + 50 * half->get_rowstride() + 50 * 4;
+    EXPECT_EQ(p[0], 255) << interlaced;
+    EXPECT_NEAR(p[3], 128, 1) << interlaced;
+  }
+}
+
+// Damaged data fails the picture, never the program; a frame whose data ends early shows what came.
+TEST(PictureCost, DamagedRowDataIsRefused) {
+  std::string damaged = test::gif(4, 4, {});
+  damaged.pop_back();  // the trailer
+  // A frame of 4 x 4 whose codes are: clear (256), 0, then 300 (past the table's next entry, 259).
+  damaged += std::string("\x2C\0\0\0\0\x04\0\x04\0\0\x08", 11);
+  std::uint64_t bits = 256 | (0ull << 9) | (300ull << 18) | (257ull << 27);
+  std::string block;
+  for (int i = 0; i < 5; ++i) block += static_cast<char>(bits >> (8 * i));
+  damaged += static_cast<char>(block.size()) + block + '\0' + '\x3B';
+  EXPECT_THROW((void)decodePicture(damaged, 0, 0), ImageLoadError);
+  std::string png = test::png({.width = 64, .height = 64, .colourType = PNG_COLOR_TYPE_RGB, .pixel = [](std::uint32_t x, std::uint32_t y) {
+                                 return std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(x * y), 1, 2, 255};
+                               }});
+  // A flipped byte in the compressed rows: the chunk's check fails.
+  png[png.find("IDAT") + 10] ^= 0x55;
+  EXPECT_THROW((void)decodePicture(png, 0, 0), ImageLoadError);
+}
+
+// A picture file is read only when it is a regular file within the size bound: a pipe is never waited on.
+TEST(PictureCost, APictureFileThatIsNoFileIsNotRead) {
+  murmel::testing::TempDir dir;
+  const std::filesystem::path photo = dir / "photo.png";
+  std::ofstream(photo, std::ios::binary) << onebitPng(10, 10);
+  EXPECT_EQ(readPictureFile(photo), onebitPng(10, 10));
+  const std::filesystem::path pipe = dir / "pipe.png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(readPictureFile(pipe), std::nullopt);
+  EXPECT_EQ(readPictureFile(dir.path()), std::nullopt);
+  EXPECT_EQ(readPictureFile(dir / "missing.png"), std::nullopt);
+  std::filesystem::resize_file(photo, kMaxPictureFileBytes + 1);
+  EXPECT_EQ(readPictureFile(photo), std::nullopt);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "murmel/download/private_files.h"
 #include "murmel/l10n/s.h"
 #include "murmel/services/overlay_host.h"
+#include "murmel/services/picture_loader.h"
 #include "murmel/startup/app_globals.h"
 #include "murmel/startup/download_setup.h"
 #include "murmel/startup/theme_providers.h"
@@ -243,7 +244,7 @@ DownloadItem::DownloadItem(ThemeSource theme, std::shared_ptr<DownloadItemState>
   row_.set_border_width(10);
   auto* picture = Gtk::manage(new CoverPicture());
   picture->set_size_request(64, 64);
-  picture->load(state_->record().image.value_or(""));
+  picture->load(state_->services().pictures.get(), state_->record().image.value_or(""));
   row_.pack_start(*picture, Gtk::PACK_SHRINK);
   auto* text = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4));
   text->set_valign(Gtk::ALIGN_CENTER);
@@ -563,10 +564,12 @@ void DownloadPage::on_map() {
 
 void registerDownloadScreen() {
   registerScreen("DownloadPage", [](const ScreenRequest& request, router::BuildContext&) -> Gtk::Widget* {
+    DownloadPageServices services = applicationDownloadServices();
+    services.pictures = request.container->read(pictureLoaderProvider);
     return Gtk::manage(
         new DownloadPage([container = request.container]() -> const ulo::ThemeData& {
           return container->read(brindleThemeProvider).themeData();
-        }, applicationDownloadServices()));
+        }, std::move(services)));
   });
 }
 

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <future>
+#include <map>
 
 #include "murmel/download/download_page.h"
 #include "murmel/download/file_names.h"
@@ -21,6 +22,8 @@
 #include "murmel/theme/brindle_theme.h"
 #include "murmel/theme/brindle_theme_css.h"
 #include "murmel/theme/default_themes.h"
+#include "murmel/video_player/media_views.h"
+#include "../../../../ulo/image/tests/picture_fixtures.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/popup_menu.h"
 
@@ -98,6 +101,7 @@ class DownloadPageGui : public ::testing::Test {
       co_return dir / "chosen" / suggested;
     };
     services.print = [this](const std::string& line) { printed.push_back(line); };
+    services.pictures = pictures;
     // The theme in use when the page reads it: `shown` may change while the page is open.
     page = std::make_unique<DownloadPage>([this]() -> const ulo::ThemeData& { return shown->themeData(); }, services);
     host->add(*page);
@@ -129,6 +133,7 @@ class DownloadPageGui : public ::testing::Test {
   OverlayHost* host = nullptr;
   std::unique_ptr<DownloadPage> page;
   std::vector<std::string> printed;
+  std::shared_ptr<ulo::ImageLoader> pictures;
 };
 
 TEST_F(DownloadPageGui, ShowsEachRowsStateWithTheFailureBanner) {
@@ -412,6 +417,70 @@ TEST_F(DownloadPageGui, WithoutRecordsTheListIsEmpty) {
   screenshot(window, "download-page-empty-light");
   css.apply(BrindleTheme(darkOceanThemeData(), true, 0, "", ""));
   screenshot(window, "download-page-empty-dark");
+  css.apply(light);
+}
+
+
+// A preview is a picture from outside (the medium's thumbnail, fetched, or a file): it goes through the one
+// bounded decoder. An SVG with one large blur (which took 29 s and 1.73 GB to draw when the page opened),
+// a picture cut short and one past the pixel bound each leave the plain box, from a file and from the
+// network alike; a whole picture shows, decoded at the size of its box.
+TEST_F(DownloadPageGui, APreviewThatIsNoSafePictureLeavesThePlainBox) {
+  const std::string blur = ulo::test::blurSvg();
+  const std::string whole = ulo::test::gradientPng(1600, 1200);
+  const std::map<std::string, std::string> files = {
+      {"blur.svg", blur},
+      {"cut.png", whole.substr(0, whole.size() - 12)},  // every row, but no end
+      {"huge.png", ulo::test::png({.width = 8000, .height = 7000, .colourType = PNG_COLOR_TYPE_GRAY, .depth = 1})},
+      {"whole.png", whole},
+  };
+  for (const auto& [name, bytes] : files) std::ofstream(dir / name, std::ios::binary) << bytes;
+  service.on("GET", "/pic/blur.svg", Reply::media(blur, "image/svg+xml"));
+  service.on("GET", "/pic/whole.png", Reply::media(whole, "image/png"));
+  ulo::ImageLoader::Options options;
+  options.cacheFolder = dir / "pictures";
+  pictures = std::make_shared<ulo::ImageLoader>(std::move(options));
+  const std::map<std::string, std::string> previews = {
+      {"blur-file.mp4", (dir / "blur.svg").string()}, {"cut-file.mp4", (dir / "cut.png").string()},
+      {"huge-file.mp4", "file://" + (dir / "huge.png").string()}, {"whole-file.mp4", (dir / "whole.png").string()},
+      {"blur-net.mp4", service.url("/pic/blur.svg")}, {"whole-net.mp4", service.url("/pic/whole.png")},
+  };
+  add({"blur-file.mp4", "cut-file.mp4", "huge-file.mp4", "whole-file.mp4", "blur-net.mp4", "whole-net.mp4"},
+      Reply::media("v"));
+  auto downloads = database.downloads();
+  for (const auto& [id, preview] : previews) {
+    auto record = *downloads.get(id);
+    record.image = preview;
+    database.write([&] { downloads.put(record); });
+  }
+  window.set_default_size(720, 760);
+  DownloadPage& downloadPage = open();
+  const auto previewOf = [&](const std::string& id) -> CoverPicture* {
+    DownloadItem* item = downloadPage.item(id);
+    return item == nullptr ? nullptr : find<CoverPicture>(*item, [](CoverPicture&) { return true; });
+  };
+  ASSERT_TRUE(waitFor([&] {
+    for (const auto& entry : previews) {
+      const CoverPicture* preview = previewOf(entry.first);
+      if (preview == nullptr || preview->state() == CoverPicture::State::loading) return false;
+    }
+    return true;
+  }));
+  for (const auto& [id, preview] : previews) {
+    const CoverPicture& picture = *previewOf(id);
+    if (id.starts_with("whole")) {
+      ASSERT_EQ(picture.state(), CoverPicture::State::shown) << id;
+      // Decoded for its 64 x 64 box (at the screen's scale), not at 1,600 x 1,200.
+      EXPECT_LE(picture.picture()->get_height(), picture.get_allocated_height() * picture.get_scale_factor()) << id;
+    } else {
+      EXPECT_EQ(picture.state(), CoverPicture::State::refused) << id;
+      EXPECT_FALSE(picture.picture()) << id << " was drawn";
+    }
+  }
+  EXPECT_EQ(pictures->disk()->read(service.url("/pic/blur.svg")), std::nullopt) << "a refused picture is not kept";
+  screenshot(window, "download-page-previews-light");
+  css.apply(BrindleTheme(darkOceanThemeData(), true, 0, "", ""));
+  screenshot(window, "download-page-previews-dark");
   css.apply(light);
 }
 

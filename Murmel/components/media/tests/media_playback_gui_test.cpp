@@ -26,6 +26,8 @@
 #include "murmel/testing/fake_clock.h"
 #include "murmel/tweet/tweet_card.h"
 #include "../../widgets/video_player/tests/scripted_controller.h"
+#include "../../../../ulo/image/tests/picture_fixtures.h"
+#include "murmel/services/picture_loader.h"
 
 namespace murmel {
 namespace {
@@ -477,6 +479,66 @@ TEST_F(MediaPlaybackGui, TweetCardPlaysItsVideoInPlaceAndOpensItInTheGallery) {
   host->topDialog()->close();
   cardPlayer.pause();
   page.remove(*card);
+}
+
+
+// The gallery's still of a video is a picture from outside: through the one bounded decoder, an SVG with
+// one large blur, a picture cut short and one past the pixel bound leave the plain box, from the network
+// and from a file; a whole one shows, decoded at the size the gallery gives it rather than its own.
+TEST_F(MediaPlaybackGui, TheGallerysStillIsDecodedBoundedOrNotAtAll) {
+  const std::string blur = ulo::test::blurSvg();
+  const std::string whole = ulo::test::gradientPng(4000, 2250);
+  std::ofstream(dir / "cut.png", std::ios::binary) << whole.substr(0, whole.size() - 12);
+  std::ofstream(dir / "huge.png", std::ios::binary)
+      << ulo::test::png({.width = 8000, .height = 7000, .colourType = PNG_COLOR_TYPE_GRAY, .depth = 1});
+  service.on("GET", "/pic/blur.svg", Reply::media(blur, "image/svg+xml"));
+  service.on("GET", "/pic/whole.png", Reply::media(whole, "image/png"));
+  ulo::ImageLoader::Options options;
+  options.cacheFolder = dir / "pictures";
+  state::ProviderContainer scope(
+      *container, {pictureLoaderProvider.overrideWithValue(std::make_shared<ulo::ImageLoader>(std::move(options)))});
+  window.show_all();
+  struct Case {
+    const char* name;
+    std::string still;
+    bool shown;
+  };
+  const std::vector<Case> cases = {
+      {"SVG with a large blur", service.url("/pic/blur.svg"), false},
+      {"picture cut short", (dir / "cut.png").string(), false},
+      {"picture past the pixel bound", (dir / "huge.png").string(), false},
+      {"whole picture", service.url("/pic/whole.png"), true},
+  };
+  int id = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VideoMedia video = media;
+    video.id = std::to_string(id++);
+    video.thumbnail = c.still;
+    auto gallery = openVideoGallery(*host, scope, video, {});
+    CoverPicture* still = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+      still = find<CoverPicture>(*host, [](CoverPicture& p) { return p.get_mapped(); });
+      return still != nullptr && still->state() != CoverPicture::State::loading;
+    }));
+    if (c.shown) {
+      ASSERT_EQ(still->state(), CoverPicture::State::shown);
+      EXPECT_LE(still->picture()->get_width(), still->get_allocated_width() * still->get_scale_factor() + 1);
+      EXPECT_LT(still->picture()->get_width(), 4000);
+      screenshot(window, "media-gallery-still");
+    } else {
+      EXPECT_EQ(still->state(), CoverPicture::State::refused);
+      EXPECT_FALSE(still->picture()) << "drawn";
+      if (c.still.ends_with("huge.png")) {
+        screenshot(window, "media-gallery-still-refused-light");
+        dark();
+        screenshot(window, "media-gallery-still-refused-dark");
+        theme.apply(BrindleTheme(freshSkyThemeData(), true, 0, "", ""));
+      }
+    }
+    gallery->close();
+    ASSERT_TRUE(waitFor([&] { return find<CoverPicture>(*host, [](CoverPicture& p) { return p.get_mapped(); }) == nullptr; }));
+  }
 }
 
 }  // namespace

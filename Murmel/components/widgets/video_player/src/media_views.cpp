@@ -1,17 +1,12 @@
 #include "murmel/video_player/media_views.h"
 
 #include <gdkmm/general.h>
-#include <gdkmm/pixbufloader.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "murmel/async/worker_pool.h"
-#include "murmel/http/shared_client.h"
 #include "murmel/misc/text_helpers.h"
 
 namespace murmel {
@@ -103,39 +98,63 @@ void CoverPicture::setPicture(Glib::RefPtr<Gdk::Pixbuf> picture) {
   queue_draw();
 }
 
-void CoverPicture::load(const std::string& url) {
-  if (url.empty()) return;
+bool isLocalPicture(const std::string& url) { return url.rfind("file://", 0) == 0 || url.rfind('/', 0) == 0; }
+
+void CoverPicture::load(ulo::ImageLoader* pictures, const std::string& url) {
+  pictures_ = pictures;
+  url_ = url;
+  loadedWidth_ = loadedHeight_ = 0;
+  state_ = url.empty() ? State::empty : State::loading;
+  if (get_allocated_width() > 1 && get_allocated_height() > 1) {
+    start(get_allocated_width() * get_scale_factor(), get_allocated_height() * get_scale_factor());
+  }
+}
+
+void CoverPicture::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::DrawingArea::on_size_allocate(allocation);
+  start(allocation.get_width() * get_scale_factor(), allocation.get_height() * get_scale_factor());
+}
+
+void CoverPicture::start(int width, int height) {
+  // Only a larger box needs a new decode; a smaller one scales the picture down while drawing.
+  if (url_.empty() || state_ == State::refused || width <= 1 || height <= 1) return;
+  if (width <= loadedWidth_ && height <= loadedHeight_) return;
+  loadedWidth_ = width;
+  loadedHeight_ = height;
   std::weak_ptr<bool> alive = alive_;
-  auto decode = [this, alive](std::string bytes) {
-    // Decoding happens on a worker; the small picture comes back as a pixbuf.
-    auto job = [bytes = std::move(bytes)]() -> Glib::RefPtr<Gdk::Pixbuf> {
-      auto loader = Gdk::PixbufLoader::create();
-      loader->write(reinterpret_cast<const guint8*>(bytes.data()), bytes.size());
-      loader->close();
-      return loader->get_pixbuf();
-    };
-    async::WorkerPool::shared().post(
-        alive, std::move(job), [this](Glib::RefPtr<Gdk::Pixbuf> picture) { setPicture(std::move(picture)); },
-        [](std::exception_ptr) {});  // an unreadable picture leaves the plain box
+  const auto shown = [this](Glib::RefPtr<Gdk::Pixbuf> picture) {
+    state_ = State::shown;
+    setPicture(std::move(picture));
   };
-  if (url.rfind("file://", 0) == 0 || url.front() == '/') {
-    const std::string path = url.rfind("file://", 0) == 0 ? url.substr(7) : url;
-    async::WorkerPool::shared().post(
-        alive,
-        [path] {
-          std::ifstream in(path, std::ios::binary);
-          std::ostringstream out;
-          out << in.rdbuf();
-          return out.str();
-        },
-        decode, [](std::exception_ptr) {});
+  const auto refused = [this](std::exception_ptr) {
+    // An unreadable or refused picture leaves the plain box.
+    if (!picture_) state_ = State::refused;
+    queue_draw();
+  };
+  if (isLocalPicture(url_)) {
+    const std::string path = url_.rfind("file://", 0) == 0 ? url_.substr(7) : url_;
+    auto job = [path, width, height] {
+      std::optional<std::string> bytes = ulo::readPictureFile(path);
+      if (!bytes) throw ulo::ImageLoadError("not a picture file: " + path);
+      return ulo::decodePicture(*bytes, width, height);
+    };
+    async::WorkerPool::shared().post(alive, std::move(job), shown, refused);
     return;
   }
-  async::start(http::sharedClient()->get(url), std::function<void(async::Outcome<http::Response>)>(
-                                                   [alive, decode](async::Outcome<http::Response> outcome) {
-                                                     if (alive.expired() || !outcome.ok()) return;
-                                                     if (outcome.value().statusCode == 200) decode(outcome.value().body);
-                                                   }));
+  if (pictures_ == nullptr) {
+    refused(nullptr);
+    return;
+  }
+  async::start(pictures_->load(url_, width, height),
+               std::function<void(async::Outcome<Glib::RefPtr<Gdk::Pixbuf>>)>(
+                   [alive, shown, refused](async::Outcome<Glib::RefPtr<Gdk::Pixbuf>> outcome) {
+                     if (alive.expired()) return;
+                     if (outcome.ok()) {
+                       shown(outcome.value());
+                     } else {
+                       refused(outcome.error());
+                     }
+                   }));
 }
 
 bool CoverPicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
@@ -153,14 +172,14 @@ bool CoverPicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   return true;
 }
 
-MediaThumbnail::MediaThumbnail(const std::string& picture, Badge badge,
+MediaThumbnail::MediaThumbnail(ulo::ImageLoader* pictures, const std::string& picture, Badge badge,
                                std::optional<std::chrono::milliseconds> duration, bool compact, Gtk::Widget* still)
     : badge_(badge) {
   installMediaStyles();
   if (still != nullptr) {
     overlay_.add(*still);
   } else {
-    picture_.load(picture);
+    picture_.load(pictures, picture);
     overlay_.add(picture_);
   }
   switch (badge) {

@@ -6,6 +6,7 @@
 #include <gtkmm/separator.h>
 
 #include "murmel/services/connectivity.h"
+#include "murmel/services/picture_loader.h"
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/focus_stop.h"
 
@@ -77,10 +78,12 @@ void TweetVideoView::show(const VideoPlayerState& state) {
                                                    : Badge::play;
   if (thumbnail_ != nullptr && thumbnail_->badge() == badge && !state.error()) return;
   clear();
-  Gtk::Widget* still = options_.makeStill ? options_.makeStill() : nullptr;
-  thumbnail_ = Gtk::manage(new MediaThumbnail(media_.thumbnail, badge,
-                                              options_.kind == Kind::gif ? std::nullopt : media_.duration,
-                                              options_.compact, still));
+  // The picture layer is asked for only for an address: a file is read here.
+  ulo::ImageLoader* pictures =
+      media_.thumbnail.empty() || isLocalPicture(media_.thumbnail) ? nullptr : container_.read(pictureLoaderProvider).get();
+  thumbnail_ = Gtk::manage(new MediaThumbnail(
+      pictures, media_.thumbnail, badge, options_.kind == Kind::gif ? std::nullopt : media_.duration, options_.compact,
+      options_.makeStill ? options_.makeStill() : nullptr));
   if (const auto* error = state.error()) {
     // A start that failed says so on the thumbnail; a click tries again.
     thumbnail_->set_tooltip_text(error->error);

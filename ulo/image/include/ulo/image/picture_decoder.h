@@ -3,10 +3,15 @@
 // service serves are decoded (readPictureHeader decides, not whichever GdkPixbuf loader is installed: XPM
 // or PNM served as a photo is refused; SVG, whose cost the size does not bound, too), a picture whose
 // stated size passes kMaxPicturePixels is refused before anything is allocated for it, and so is a
-// picture cut short.
+// picture cut short. What a picture within the bound costs follows the size it is shown at: JPEG and WebP
+// decode scaled in their loaders, PNG and GIF row by row into the scaled size (only a GIF's first frame),
+// and no decode, at the natural size either, makes more than 4096 × 4096 pixels.
 
 #include <gdkmm/pixbuf.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -17,8 +22,15 @@ struct ImageLoadError : std::runtime_error {
 };
 
 // Decodes `bytes`, scaled down (never up, aspect kept) to cover a box of width × height; 0 for either
-// keeps the natural size. Throws ImageLoadError for bytes that are not a picture of a served kind, whose
+// keeps the natural size (within 4096 × 4096 pixels). Throws ImageLoadError for bytes that are not a picture of a served kind, whose
 // size passes the bound, or that end before the picture does.
 [[nodiscard]] Glib::RefPtr<Gdk::Pixbuf> decodePicture(const std::string& bytes, int width, int height);
+
+// Far above any picture the service serves.
+inline constexpr std::uintmax_t kMaxPictureFileBytes = 32u << 20;
+
+// The bytes of the picture file at `path` (for decodePicture): none for what is not a regular file (a
+// pipe or a device is never waited on) or is larger than kMaxPictureFileBytes.
+[[nodiscard]] std::optional<std::string> readPictureFile(const std::filesystem::path& path);
 
 }  // namespace ulo

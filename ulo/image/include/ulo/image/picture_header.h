@@ -18,6 +18,10 @@ struct PictureHeader {
   // for a raster picture whose header is cut short or unreadable.
   std::optional<std::uint32_t> width;
   std::optional<std::uint32_t> height;
+  // A progressive JPEG (its decoder holds the whole picture's coefficients, whatever the size shown) and
+  // an animated WebP (its loader decodes every frame at full size).
+  bool progressive = false;
+  bool animated = false;
 };
 
 // Far above any photo the service serves (4096 × 4096 is its largest), far below what hurts.

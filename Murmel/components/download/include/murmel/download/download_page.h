@@ -21,6 +21,7 @@
 #include "murmel/async/task.h"
 #include "murmel/download/download_manager.h"
 #include "murmel/download/download_task.h"
+#include "ulo/image/image_loader.h"
 #include "ulo/sliver/lazy_sliver_view.h"
 #include "ulo/theme/theme_data.h"
 #include "ulo/widgets/swipe_to_dismiss.h"
@@ -42,6 +43,8 @@ struct DownloadPageServices {
   std::function<async::Task<std::optional<std::filesystem::path>>(std::string suggestedName)> chooseSavePath;
   std::function<void(const std::filesystem::path&)> openFile;
   std::function<void(const std::string&)> print;
+  // The picture layer that loads a record's preview from its address (none: only file previews show).
+  std::shared_ptr<ulo::ImageLoader> pictures;
 };
 
 // The application's: the open database, the three download workers, the downloads folder, the desktop's

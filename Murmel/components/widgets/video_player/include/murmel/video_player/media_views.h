@@ -19,6 +19,7 @@
 
 #include "murmel/services/overlay_host.h"
 #include "ulo/icons/icons.h"
+#include "ulo/image/image_loader.h"
 
 namespace murmel {
 
@@ -50,6 +51,9 @@ inline const char* const next = detail::name(ulo::UloIcon::next);
 inline const char* const failed = detail::name(ulo::UloIcon::warning);
 }  // namespace media_icons
 
+// Whether `url` names a local file (a path or a file: address) rather than a picture on the network.
+[[nodiscard]] bool isLocalPicture(const std::string& url);
+
 // Installs the media views' styles on the default screen, once.
 void installMediaStyles();
 
@@ -60,18 +64,32 @@ void installMediaStyles();
 [[nodiscard]] Gtk::Button* makeMediaButton(const std::string& icon, const std::string& tooltip,
                                            std::function<void()> onClicked);
 
-// A picture scaled to cover its box (a plain dark box until the picture is there).
+// A picture scaled to cover its box (a plain box until the picture is there, and when it cannot be had).
 class CoverPicture : public Gtk::DrawingArea {
  public:
+  enum class State { empty, loading, shown, refused };
+
   CoverPicture();
   void setPicture(Glib::RefPtr<Gdk::Pixbuf> picture);
-  // Loads `url` (http(s) or a local file) off the UI thread and shows it.
-  void load(const std::string& url);
+  // Shows `url` (http(s) or a local file), decoded off the UI thread by the one bounded decoder at the
+  // size the box is given: an address through `pictures` (the program's picture layer, which caches and
+  // sends no credentials; none leaves the box plain), a file read without waiting on what is not one.
+  void load(ulo::ImageLoader* pictures, const std::string& url);
+  [[nodiscard]] State state() const noexcept { return state_; }
+  [[nodiscard]] const Glib::RefPtr<Gdk::Pixbuf>& picture() const noexcept { return picture_; }
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  void on_size_allocate(Gtk::Allocation& allocation) override;
 
  private:
+  void start(int width, int height);
+
+  ulo::ImageLoader* pictures_ = nullptr;
+  std::string url_;
+  State state_ = State::empty;
+  int loadedWidth_ = 0;
+  int loadedHeight_ = 0;
   Glib::RefPtr<Gdk::Pixbuf> picture_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
@@ -81,8 +99,9 @@ class MediaThumbnail : public Gtk::EventBox {
  public:
   // `error`: the video could not start; a click tries again.
   enum class Badge { none, play, spinner, gif, error };
-  // `still`: a view of the picture to show in place of loading `picture` here (a card's cached one).
-  MediaThumbnail(const std::string& picture, Badge badge, std::optional<std::chrono::milliseconds> duration,
+  // `still`: a view of the picture to show in place of loading `picture` here (a card's cached one);
+  // `pictures`: the picture layer that loads an address (CoverPicture::load).
+  MediaThumbnail(ulo::ImageLoader* pictures, const std::string& picture, Badge badge, std::optional<std::chrono::milliseconds> duration,
                  bool compact = false, Gtk::Widget* still = nullptr);
   [[nodiscard]] Badge badge() const noexcept { return badge_; }
 
