@@ -157,13 +157,15 @@ TEST_F(PreferenceFileTest, ANameThatIsNoFileOfOursIsUnreadableRefusedAtOnceAndKe
                      std::ofstream(file) << R"({"theme":"dark"})" << std::string(kMaxStoreFileBytes, ' ');
                    }});
   for (const Planted& c : cases) {
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove_all(entry);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      std::filesystem::remove_all(entry);
     c.plant();
     const auto kind = std::filesystem::symlink_status(file).type();
     log::Capture capture("PreferenceStore");
     auto store = std::make_shared<std::shared_ptr<PreferenceStore>>();
     const std::filesystem::path at = file;
-    EXPECT_TRUE(testing::returnsWithoutWaiting([store, at] { *store = PreferenceStore::load(at); }, file)) << c.what;
+    EXPECT_TRUE(testing::returnsWithoutWaiting([store, at] { *store = PreferenceStore::load(at); }, file))
+        << c.what;
     ASSERT_TRUE(*store) << c.what;
     EXPECT_TRUE((*store)->keys().empty()) << c.what;
     ASSERT_EQ(capture.records().size(), 1U) << c.what;
@@ -171,7 +173,8 @@ TEST_F(PreferenceFileTest, ANameThatIsNoFileOfOursIsUnreadableRefusedAtOnceAndKe
     EXPECT_TRUE(capture.records()[0].message.starts_with("the preference file cannot be read")) << c.what;
     std::vector<std::filesystem::path> aside;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-      if (entry.path().filename().string().starts_with("preferences.json.corrupt-")) aside.push_back(entry.path());
+      if (entry.path().filename().string().starts_with("preferences.json.corrupt-"))
+        aside.push_back(entry.path());
     }
     ASSERT_EQ(aside.size(), 1U) << c.what << ": kept aside";
     EXPECT_EQ(std::filesystem::symlink_status(aside[0]).type(), kind) << c.what;

@@ -31,7 +31,8 @@ void plantNotAFile(NotAFile kind, const std::filesystem::path& path, std::string
   std::filesystem::remove_all(path);
   switch (kind) {
     case NotAFile::pipe:
-      if (::mkfifo(path.c_str(), 0600) != 0) throw std::system_error(errno, std::generic_category(), "mkfifo");
+      if (::mkfifo(path.c_str(), 0600) != 0)
+        throw std::system_error(errno, std::generic_category(), "mkfifo");
       break;
     case NotAFile::linkToZeros:
       std::filesystem::create_symlink("/dev/zero", path);

@@ -1,7 +1,7 @@
 #include "ulo/image/image_cache.h"
 
-#include <glib.h>
 #include <fcntl.h>
+#include <glib.h>
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -102,10 +102,12 @@ TEST(ImageDiskCache, ANameThatIsNoPictureFileIsAMissFoundAtOnce) {
   const std::filesystem::path file = cache.fileFor(url);
   const auto readAtOnce = [&](const std::string& what) {
     auto got = std::make_shared<std::optional<std::string>>("not read");
-    const bool returned = murmel::testing::returnsWithoutWaiting([&cache, url, got] { *got = cache.read(url); }, file);
+    const bool returned =
+        murmel::testing::returnsWithoutWaiting([&cache, url, got] { *got = cache.read(url); }, file);
     EXPECT_TRUE(returned) << what << ": the read waits";
     EXPECT_EQ(*got, std::nullopt) << what;
-    EXPECT_EQ(cache.read("https://pbs.example/other.jpg"), "other bytes") << what << ": other pictures still load";
+    EXPECT_EQ(cache.read("https://pbs.example/other.jpg"), "other bytes")
+        << what << ": other pictures still load";
   };
   for (const murmel::testing::NotAFile kind : murmel::testing::kNotAFile) {
     const std::string what(murmel::testing::nameOf(kind));

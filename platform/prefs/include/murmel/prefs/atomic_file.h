@@ -31,7 +31,7 @@ inline constexpr std::size_t kMaxStoreFileBytes = 16u << 20;
 // to /dev/zero would never end), and a folder, pipe, device, link or longer file throws
 // std::system_error, as do other failures.
 [[nodiscard]] std::optional<std::string> readFileIfExists(const std::filesystem::path& path,
-                                                         std::size_t maxBytes = kMaxStoreFileBytes);
+                                                          std::size_t maxBytes = kMaxStoreFileBytes);
 
 // Temporary files an interrupted write left beside `path`; removed, since they were never complete.
 void removeStaleTemporaries(const std::filesystem::path& path);
