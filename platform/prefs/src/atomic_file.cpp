@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -77,13 +79,25 @@ int createPrivateFile(const std::filesystem::path& path) noexcept {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-std::optional<std::string> readFileIfExists(const std::filesystem::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+std::optional<std::string> readFileIfExists(const std::filesystem::path& path, std::size_t maxBytes) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
   if (fd.get() < 0) {
     if (errno == ENOENT) return std::nullopt;
     fail("cannot open " + path.string());
   }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) fail("cannot read " + path.string());
+  if (!S_ISREG(info.st_mode)) {
+    errno = EINVAL;
+    fail(path.string() + " is not a regular file");
+  }
+  const auto tooLong = [&] {
+    errno = EFBIG;
+    fail(path.string() + " holds more than " + std::to_string(maxBytes) + " bytes");
+  };
+  if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) tooLong();
   std::string out;
+  out.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -92,6 +106,8 @@ std::optional<std::string> readFileIfExists(const std::filesystem::path& path) {
       fail("cannot read " + path.string());
     }
     if (n == 0) break;
+    // The file may grow while it is read.
+    if (static_cast<std::size_t>(n) > maxBytes - out.size()) tooLong();
     out.append(buffer, static_cast<std::size_t>(n));
   }
   return out;

@@ -122,10 +122,11 @@ void deleteJob(gpointer data) {
 std::shared_ptr<PreferenceStore> PreferenceStore::load(const std::filesystem::path& file) {
   std::shared_ptr<PreferenceStore> store(new PreferenceStore(file));
   removeStaleTemporaries(file);
-  const auto contents = readFileIfExists(file);
-  if (!contents) return store;
-  restrictToOwner(file);
   try {
+    // A named pipe, a link or a folder at the name is refused as unreadable, never waited on or followed.
+    const auto contents = readFileIfExists(file);
+    if (!contents) return store;
+    restrictToOwner(file);
     store->parse(*contents);
   } catch (const std::exception& error) {
     store->entries_.clear();

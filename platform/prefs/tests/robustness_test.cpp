@@ -1,15 +1,21 @@
 // Preference files the program did not write itself: values of the wrong type, deeply nested values,
-// numbers beyond what an integer or a double holds, and an unreadable file in a place where it cannot be
-// moved aside.
+// numbers beyond what an integer or a double holds, an unreadable file in a place where it cannot be
+// moved aside, and names that are no file of ours.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "murmel/log/logger.h"
 #include "murmel/prefs/atomic_file.h"
 #include "murmel/prefs/preference_store.h"
 #include "murmel/testing/main_loop.h"
+#include "murmel/testing/not_a_file.h"
 #include "murmel/testing/temp_dir.h"
 
 namespace murmel::prefs {
@@ -131,6 +137,49 @@ TEST_F(PreferenceFileTest, AnUnreadableFileThatCannotBeMovedAsideStillGivesAStor
   ASSERT_EQ(capture.records().size(), 1U);
   EXPECT_EQ(capture.records()[0].level, log::Level::severe);
   EXPECT_EQ(readFileIfExists(stuck), "{broken") << "the file stays as it was";
+}
+
+// A preferences.json that is no file the program wrote is unreadable like a broken one: refused at once
+// (a named pipe used to hold the window at start, a link to /dev/zero to read until memory ran out), the
+// store starts empty, the one severe record says so, and what had the name is kept aside. A link to a
+// good file is not followed either, nor is a file longer than any the program writes read.
+TEST_F(PreferenceFileTest, ANameThatIsNoFileOfOursIsUnreadableRefusedAtOnceAndKeptAside) {
+  struct Planted {
+    std::string what;
+    std::function<void()> plant;
+  };
+  std::vector<Planted> cases;
+  for (const testing::NotAFile kind : testing::kNotAFile) {
+    cases.push_back({std::string(testing::nameOf(kind)),
+                     [this, kind] { testing::plantNotAFile(kind, file, R"({"theme":"dark"})"); }});
+  }
+  cases.push_back({"a file longer than the bound", [this] {
+                     std::ofstream(file) << R"({"theme":"dark"})" << std::string(kMaxStoreFileBytes, ' ');
+                   }});
+  for (const Planted& c : cases) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      std::filesystem::remove_all(entry);
+    c.plant();
+    const auto kind = std::filesystem::symlink_status(file).type();
+    log::Capture capture("PreferenceStore");
+    auto store = std::make_shared<std::shared_ptr<PreferenceStore>>();
+    const std::filesystem::path at = file;
+    EXPECT_TRUE(testing::returnsWithoutWaiting([store, at] { *store = PreferenceStore::load(at); }, file))
+        << c.what;
+    ASSERT_TRUE(*store) << c.what;
+    EXPECT_TRUE((*store)->keys().empty()) << c.what;
+    ASSERT_EQ(capture.records().size(), 1U) << c.what;
+    EXPECT_EQ(capture.records()[0].level, log::Level::severe) << c.what;
+    EXPECT_TRUE(capture.records()[0].message.starts_with("the preference file cannot be read")) << c.what;
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      if (entry.path().filename().string().starts_with("preferences.json.corrupt-"))
+        aside.push_back(entry.path());
+    }
+    ASSERT_EQ(aside.size(), 1U) << c.what << ": kept aside";
+    EXPECT_EQ(std::filesystem::symlink_status(aside[0]).type(), kind) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file))) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 #include "ulo/image/image_cache.h"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
-#include <sstream>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -63,15 +64,23 @@ std::filesystem::path ImageDiskCache::fileFor(const std::string& url) const {
 
 std::optional<std::string> ImageDiskCache::read(const std::string& url) {
   if (folder_.empty()) return std::nullopt;
-  std::lock_guard lock(mutex_);
+  // Without the lock: a write puts a whole file in place by a rename and eviction unlinks, so an open
+  // file reads whole either way, and one slow read never holds up every other picture. Only a regular
+  // file no longer than the cache's bound is read (see readFileIfExists): a pipe, a folder or a link
+  // planted under the name is a miss, fetched and written over like any other.
   const std::filesystem::path file = fileFor(url);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  std::error_code ignored;
-  std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now(), ignored);
-  return bytes.str();
+  const auto bound = static_cast<std::size_t>(std::min<std::uintmax_t>(maxBytes_, SIZE_MAX));
+  std::optional<std::string> bytes;
+  try {
+    bytes = murmel::prefs::readFileIfExists(file, bound);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (!bytes) return std::nullopt;
+  // Used now, for eviction; the name itself, never what a link there would name.
+  const struct timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+  ::utimensat(AT_FDCWD, file.c_str(), now, AT_SYMLINK_NOFOLLOW);
+  return bytes;
 }
 
 void ImageDiskCache::write(const std::string& url, const std::string& bytes) {

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -18,6 +20,7 @@
 #include "murmel/http/shared_client.h"
 #include "murmel/testing/fake_service.h"
 #include "murmel/testing/main_loop.h"
+#include "murmel/testing/not_a_file.h"
 #include "murmel/testing/temp_dir.h"
 #include "ulo/image/image_cache.h"
 #include "ulo/image/image_loader.h"
@@ -84,6 +87,40 @@ TEST(ImageDiskCache, KeepsBytesAndEvictsTheLeastRecentlyUsedFiles) {
   EXPECT_EQ(cache.read("https://pbs.example/huge.jpg"), std::nullopt);
   EXPECT_EQ(cache.fileFor("a").parent_path(), dir / "image_cache");
   EXPECT_EQ(cache.fileFor("a").filename().string().size(), 64u) << "named by the URL's SHA-256";
+}
+
+// Whatever is planted under a picture's name in the cache's folder is a miss, found at once: a named
+// pipe never holds up the read (nor every later picture behind it), a link is never followed (to
+// /dev/zero it would read until memory ran out), a folder is no picture, and neither is a file longer
+// than the whole cache could hold. The next write of the picture takes the name back.
+TEST(ImageDiskCache, ANameThatIsNoPictureFileIsAMissFoundAtOnce) {
+  murmel::testing::TempDir dir;
+  const std::uintmax_t bound = 4096;
+  ImageDiskCache cache(dir / "image_cache", bound);
+  cache.write("https://pbs.example/other.jpg", "other bytes");
+  const std::string url = "https://pbs.example/planted.jpg";
+  const std::filesystem::path file = cache.fileFor(url);
+  const auto readAtOnce = [&](const std::string& what) {
+    auto got = std::make_shared<std::optional<std::string>>("not read");
+    const bool returned =
+        murmel::testing::returnsWithoutWaiting([&cache, url, got] { *got = cache.read(url); }, file);
+    EXPECT_TRUE(returned) << what << ": the read waits";
+    EXPECT_EQ(*got, std::nullopt) << what;
+    EXPECT_EQ(cache.read("https://pbs.example/other.jpg"), "other bytes")
+        << what << ": other pictures still load";
+  };
+  for (const murmel::testing::NotAFile kind : murmel::testing::kNotAFile) {
+    const std::string what(murmel::testing::nameOf(kind));
+    murmel::testing::plantNotAFile(kind, file, "linked picture bytes");
+    readAtOnce(what);
+    if (kind != murmel::testing::NotAFile::folder) {
+      cache.write(url, "picture bytes");
+      EXPECT_EQ(cache.read(url), "picture bytes") << what << ": the write takes the name back";
+    }
+  }
+  std::filesystem::remove_all(file);
+  std::ofstream(file, std::ios::binary) << std::string(bound + 1, 'x');
+  readAtOnce("a file longer than the cache");
 }
 
 TEST(DecodePicture, ScalesDownToCoverTheBoxInEveryFormat) {

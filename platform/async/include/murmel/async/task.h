@@ -18,7 +18,8 @@
 // (`ids ? ids : std::make_shared<...>()` released a shared_ptr once too often). Name such a value first:
 //   auto job = [rows] { return convert(rows); };          // not: co_await pool.run([rows] { ... });
 //   auto page = co_await pool.run(std::move(job));
-// (a struct argument may get a constructor instead). scripts/check-coroutine-temporaries finds ?: there.
+// (a struct argument may get a constructor instead). scripts/check-coroutine-temporaries finds each of these
+// there, through macros that await too.
 //
 // A lambda coroutine keeps its captures in the closure, not in the frame: the closure must outlive the
 // task (true for provider creators, which the provider keeps; not for a temporary lambda).

@@ -3,11 +3,13 @@
 // returns its result by value; it runs on a worker thread, and the result (or the exception it threw)
 // comes back on the main context that submitted it. Jobs must not touch main-thread objects.
 //
-// Awaitable form:
-//   auto page = co_await async::WorkerPool::shared().run([tweets] { return convert(tweets); });
+// Awaitable form (the job named first: a lambda that captures by value, made in the co_await's
+// statement, is destroyed twice by GCC 12; see task.h):
+//   auto job = [tweets] { return convert(tweets); };
+//   auto page = co_await async::WorkerPool::shared().run(std::move(job));
 //   // owned: when `owner` has expired by the time the result is back, the result is dropped and the
 //   // awaiting task gets Cancelled (which launchers never report as a crash).
-//   auto page = co_await pool.run(lifetime_.weak(), [tweets] { return convert(tweets); });
+//   auto page = co_await pool.run(lifetime_.weak(), std::move(job));
 //
 // Callback form:
 //   pool.post(lifetime_.weak(), [tweets] { return convert(tweets); },

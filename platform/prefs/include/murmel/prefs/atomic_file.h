@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -22,8 +23,15 @@ struct AtomicWriteHooks {
 void writeFileAtomically(const std::filesystem::path& path, std::string_view contents, mode_t mode = 0600,
                          const AtomicWriteHooks* hooks = nullptr);
 
-// The whole file, or none when it does not exist. Throws std::system_error on other failures.
-[[nodiscard]] std::optional<std::string> readFileIfExists(const std::filesystem::path& path);
+// The most a store file may hold: far past what the program writes, far short of what hurts to read.
+inline constexpr std::size_t kMaxStoreFileBytes = 16u << 20;
+
+// The whole file, or none when nothing has the name. Only a regular file of at most `maxBytes` is read:
+// it is opened without waiting (a named pipe never blocks the caller) and without following a link (one
+// to /dev/zero would never end), and a folder, pipe, device, link or longer file throws
+// std::system_error, as do other failures.
+[[nodiscard]] std::optional<std::string> readFileIfExists(const std::filesystem::path& path,
+                                                          std::size_t maxBytes = kMaxStoreFileBytes);
 
 // Temporary files an interrupted write left beside `path`; removed, since they were never complete.
 void removeStaleTemporaries(const std::filesystem::path& path);
