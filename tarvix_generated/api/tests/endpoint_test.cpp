@@ -99,7 +99,8 @@ TEST_F(EndpointTest, NullOrEmptyBodyGivesAbsentDataWithTheRealStatus) {
 }
 
 TEST_F(EndpointTest, BodyThatDoesNotDecodeIsAnUnknownErrorWithTheRawReply) {
-  const std::string body = R"({"code":"eighty-eight"})";
+  // An error entry of another kind than an object (its odd members alone are read as absent).
+  const std::string body = R"("eighty-eight")";
   service.on("GET", "/i/api/graphql/q/Op", Reply::json(body));
   try {
     runSync(sendAndDecode<ServiceError>(generated.dio(), generated.serializers(), read("q")));
