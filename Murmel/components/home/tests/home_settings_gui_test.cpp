@@ -7,7 +7,7 @@
 #include <gtkmm.h>
 
 #include <algorithm>
-#include <iostream>
+#include <optional>
 
 #include "murmel/data_test/captures.h"
 #include "murmel/home/home_page.h"
@@ -78,7 +78,7 @@ class HomeSettingsTest : public ::testing::Test, protected timeline_view_test::S
   }
   ~HomeSettingsTest() override {
     following.close();
-    ulo::destroyChild(window, *page);
+    if (page != nullptr) ulo::destroyChild(window, *page);
     container.reset();
     testing::runUntilIdle();
   }
@@ -139,47 +139,57 @@ TEST_F(HomeSettingsTest, TheHomePageTakesEachThemeChosen) {
 }
 
 // The home screens' own parts (the floating tab bar) take their colours from the window's one sheet: a
-// change of theme recolours them, and so does the sheet for a home page of a later set of providers,
-// also one made where the first lay in memory.
+// change of theme recolours them, and a home page of a later set of providers gets them too, also one
+// made where the first set lay in memory.
 TEST_F(HomeSettingsTest, TheTabBarFollowsTheWindowsThemeInEveryContainer) {
-  const auto tabBar = [&] {
-    return gtk::find<Gtk::Widget>(*page, [](Gtk::Widget& w) { return w.get_style_context()->has_class("home-tab-bar"); });
-  };
-  const auto pageColour = [&] {
-    return container->read(brindleThemeProvider).themeData().colorScheme.background.withAlpha(255);
-  };
-  ASSERT_NE(tabBar(), nullptr);
-  EXPECT_EQ(backgroundOf(*tabBar()), pageColour());
-
-  container->read(themePreferencesProvider.notifier()).setThemeId(2, std::nullopt);
-  settle();
-  ASSERT_EQ(container->read(brindleThemeProvider).name(), "Mystic Night");
-  EXPECT_EQ(backgroundOf(*tabBar()), pageColour()) << "recoloured with the theme";
-  (void)sheet.draw("home-tab-bar-after-theme-change.png");
-
-  // The first providers go with their page; the next ones start in the light theme.
   following.close();
   ulo::destroyChild(window, *page);
-  const void* before = container.get();
-  // Made right after the first goes, the second usually lies where the first lay.
-  auto overrides = timeline_view_test::serviceScreenOverrides(service.url(), kOperations, store, secrets, database,
-                                                             dir / "images");
-  container.reset();
-  container = std::make_unique<state::ProviderContainer>(std::move(overrides));
-  timeline_view_test::signIn(*container, kUser);
-  std::cout << "the second container " << (container.get() == before ? "took" : "did not take")
-            << " the first one's place\n";
-  container->read(themePreferencesProvider.notifier()).setThemeId(0, std::nullopt);
-  following = container->listen(brindleThemeProvider, [this](const BrindleTheme& theme) { (void)sheet.apply(theme); });
-  EXPECT_TRUE(sheet.apply(container->read(brindleThemeProvider)));
-  page = Gtk::make_managed<HomePage>(*container, false);
-  window.add(*page);
-  window.show_all();
-  settle();
+  page = nullptr;
+  // One place for both sets of providers, one after the other.
+  std::optional<state::ProviderContainer> providers;
+  state::Subscription theme;
+  HomePage* shown = nullptr;
+  const auto open = [&](std::int64_t themeId) {
+    providers.emplace(timeline_view_test::serviceScreenOverrides(service.url(), kOperations, store, secrets, database,
+                                                                 dir / "images"));
+    timeline_view_test::signIn(*providers, kUser);
+    providers->read(themePreferencesProvider.notifier()).setThemeId(themeId, std::nullopt);
+    theme = providers->listen(brindleThemeProvider, [this](const BrindleTheme& t) { (void)sheet.apply(t); });
+    EXPECT_TRUE(sheet.apply(providers->read(brindleThemeProvider)));
+    shown = Gtk::make_managed<HomePage>(*providers, false);
+    window.add(*shown);
+    window.show_all();
+    settle();
+  };
+  const auto close = [&] {
+    theme.close();
+    ulo::destroyChild(window, *shown);
+    providers.reset();
+    testing::runUntilIdle();
+  };
+  const auto tabBar = [&] {
+    return gtk::find<Gtk::Widget>(*shown, [](Gtk::Widget& w) { return w.get_style_context()->has_class("home-tab-bar"); });
+  };
+  const auto pageColour = [&] {
+    return providers->read(brindleThemeProvider).themeData().colorScheme.background.withAlpha(255);
+  };
+
+  open(0);
   ASSERT_NE(tabBar(), nullptr);
-  EXPECT_NE(container->read(brindleThemeProvider).name(), "Mystic Night");
-  EXPECT_EQ(backgroundOf(*tabBar()), pageColour()) << "the second container's page has its style";
+  EXPECT_EQ(backgroundOf(*tabBar()), pageColour());
+  providers->read(themePreferencesProvider.notifier()).setThemeId(2, std::nullopt);
+  settle();
+  ASSERT_EQ(providers->read(brindleThemeProvider).name(), "Mystic Night");
+  EXPECT_EQ(backgroundOf(*tabBar()), pageColour()) << "recoloured with the theme";
+  (void)sheet.draw("home-tab-bar-after-theme-change.png");
+  close();
+
+  open(0);
+  ASSERT_NE(tabBar(), nullptr);
+  EXPECT_NE(providers->read(brindleThemeProvider).name(), "Mystic Night");
+  EXPECT_EQ(backgroundOf(*tabBar()), pageColour()) << "the second set of providers' page has its style";
   (void)sheet.draw("home-tab-bar-second-container.png");
+  close();
 }
 
 // Each setting changed while the cards are on screen shows on the cards already there.
