@@ -93,12 +93,15 @@ BrindleTabBar::BrindleTabBar(const ThemeData& theme, std::vector<Gtk::Widget*> t
 // A tab is a focus stop named as its tab: Enter and Space choose it, the arrows choose its neighbour and
 // take the focus there.
 void BrindleTabBar::makeKeyboardTab(Gtk::EventBox& tap, std::size_t index) {
-  makeFocusStop(tap, [this, index] {
-    if (enabled_) controller_->animateTo(static_cast<int>(index));
-  });
-  if (auto accessible = tap.get_accessible()) {
-    accessible->set_role(Atk::ROLE_PAGE_TAB);
-    if (auto inner = tabs_[index]->get_accessible()) accessible->set_name(inner->get_name());
+  // A tab that is a control of its own (a button) is the focus stop already: one stop per tab.
+  if (!tabs_[index]->get_can_focus()) {
+    makeFocusStop(tap, [this, index] {
+      if (enabled_) controller_->animateTo(static_cast<int>(index));
+    });
+    if (auto accessible = tap.get_accessible()) {
+      accessible->set_role(Atk::ROLE_PAGE_TAB);
+      if (auto inner = tabs_[index]->get_accessible()) accessible->set_name(inner->get_name());
+    }
   }
   tap.signal_key_press_event().connect([this, &tap, index](GdkEventKey* event) {
     if (!enabled_ || (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0) return false;
@@ -111,7 +114,9 @@ void BrindleTabBar::makeKeyboardTab(Gtk::EventBox& tap, std::size_t index) {
     const auto next = static_cast<long>(index) + step;
     if (next < 0 || next >= static_cast<long>(tabs_.size())) return true;  // the arrows stay in the row
     controller_->animateTo(static_cast<int>(next));
-    if (Gtk::Widget* neighbour = tabs_[static_cast<std::size_t>(next)]->get_parent()) neighbour->grab_focus();
+    Gtk::Widget* neighbour = tabs_[static_cast<std::size_t>(next)];
+    if (!neighbour->get_can_focus()) neighbour = neighbour->get_parent();
+    if (neighbour != nullptr) neighbour->grab_focus();
     return true;
   });
 }
