@@ -81,9 +81,10 @@ void TweetVideoView::show(const VideoPlayerState& state) {
   // The picture layer is asked for only for an address: a file is read here.
   ulo::ImageLoader* pictures =
       media_.thumbnail.empty() || isLocalPicture(media_.thumbnail) ? nullptr : container_.read(pictureLoaderProvider).get();
-  thumbnail_ = Gtk::manage(new MediaThumbnail(
-      pictures, media_.thumbnail, badge, options_.kind == Kind::gif ? std::nullopt : media_.duration, options_.compact,
-      options_.makeStill ? options_.makeStill() : nullptr));
+  Gtk::Widget* still = options_.makeStill ? options_.makeStill() : nullptr;
+  thumbnail_ = Gtk::manage(new MediaThumbnail(pictures, media_.thumbnail, badge,
+                                              options_.kind == Kind::gif ? std::nullopt : media_.duration,
+                                              options_.compact, still));
   if (const auto* error = state.error()) {
     // A start that failed says so on the thumbnail; a click tries again.
     thumbnail_->set_tooltip_text(error->error);
