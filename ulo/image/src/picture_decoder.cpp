@@ -1,13 +1,12 @@
 #include "ulo/image/picture_decoder.h"
 
-#include <fcntl.h>
 #include <gdkmm/pixbufloader.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
+#include "murmel/prefs/atomic_file.h"
 #include "raster_decoders.h"
 #include "ulo/image/picture_header.h"
 
@@ -90,23 +89,12 @@ Glib::RefPtr<Gdk::Pixbuf> decodePicture(const std::string& bytes, int width, int
 }
 
 std::optional<std::string> readPictureFile(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::string> bytes;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) <= kMaxPictureFileBytes) {
-    std::string read(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t at = 0;
-    ssize_t got = 0;
-    while (at < read.size() && (got = ::read(fd, read.data() + at, read.size() - at)) > 0) at += static_cast<std::size_t>(got);
-    // A file that shrank while it was read is taken as far as it went (the decoder finds it cut short).
-    if (got >= 0) {
-      read.resize(at);
-      bytes = std::move(read);
-    }
+  // The store files' reader: no wait on a pipe, no link followed, regular files within the bound only.
+  try {
+    return murmel::prefs::readFileIfExists(path, kMaxPictureFileBytes);
+  } catch (const std::system_error&) {
+    return std::nullopt;
   }
-  ::close(fd);
-  return bytes;
 }
 
 }  // namespace ulo

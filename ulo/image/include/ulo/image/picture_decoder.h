@@ -30,7 +30,7 @@ struct ImageLoadError : std::runtime_error {
 inline constexpr std::uintmax_t kMaxPictureFileBytes = 32u << 20;
 
 // The bytes of the picture file at `path` (for decodePicture): none for what is not a regular file (a
-// pipe or a device is never waited on) or is larger than kMaxPictureFileBytes.
+// pipe or a device is never waited on, a link is not followed) or is larger than kMaxPictureFileBytes.
 [[nodiscard]] std::optional<std::string> readPictureFile(const std::filesystem::path& path);
 
 }  // namespace ulo
