@@ -8,8 +8,14 @@
 //
 //   build/bench/picture_bench
 //
+// Then the bombs, through decodePicture alone, once each (w and h: the size decoded, 0 when refused):
+// pictures whose decoded side passes 32,767 (PNG 10 × 40,000 and 100 × 65,535, GIF and JPEG 40,000 ×
+// 100), a GIF whose 65,535² frame lies on a 1 × 1 screen, a progressive JPEG of 20,000 scans, baseline
+// JPEGs of 7,000² with a scan per component (YCbCr and CMYK) and of 65,500 × 763, progressive JPEGs of
+// 4,096² in CMYK and sampled 1 × 1, and a PNG of 65,535 × 762.
+//
 // Target: decodePicture holds at most 16 MB for each (the progressive JPEG, which cannot decode scaled,
-// at most 64 MB) and takes no longer than the loader.
+// and the JPEG bombs at most 64 MB), takes no longer than the loader, and no bomb takes a second.
 
 #include <benchmark/benchmark.h>
 #include <gdkmm/pixbufloader.h>
@@ -50,6 +56,30 @@ const std::string& picture(const std::string& name) {
     bytes = t::webp(7000, 7000, 1);
   } else if (name == "webp_animated") {
     bytes = t::webp(3000, 3000, 6);
+  } else if (name == "bomb_png_10x40000") {
+    bytes = t::png({.width = 10, .height = 40000});
+  } else if (name == "bomb_png_100x65535") {
+    bytes = t::png({.width = 100, .height = 65535});
+  } else if (name == "bomb_gif_40000x100") {
+    bytes = t::gif(40000, 100, {{.width = 40000, .height = 100, .runs = true}});
+  } else if (name == "bomb_jpeg_40000x100") {
+    bytes = t::jpeg(40000, 100, false);
+  } else if (name == "bomb_gif_frame_65535_on_1x1") {
+    bytes = t::gif(1, 1, {{.width = 65535, .height = 65535, .runs = true}});
+  } else if (name == "bomb_jpeg_20000_scans") {
+    bytes = t::jpeg({.width = 1024, .height = 1024, .progressive = true, .repeatedScans = 20000});
+  } else if (name == "bomb_jpeg_scan_per_component_7000") {
+    bytes = t::jpeg({.width = 7000, .height = 7000, .fullChroma = true, .scanPerComponent = true});
+  } else if (name == "bomb_jpeg_cmyk_scan_per_component_7000") {
+    bytes = t::jpeg({.width = 7000, .height = 7000, .cmyk = true, .scanPerComponent = true});
+  } else if (name == "bomb_jpeg_65500x763") {
+    bytes = t::jpeg(65500, 763, false);
+  } else if (name == "bomb_jpeg_progressive_cmyk_4096") {
+    bytes = t::jpeg({.width = 4096, .height = 4096, .progressive = true, .cmyk = true});
+  } else if (name == "bomb_jpeg_progressive_1x1_4096") {
+    bytes = t::jpeg({.width = 4096, .height = 4096, .progressive = true, .fullChroma = true});
+  } else if (name == "bomb_png_65535x762") {
+    bytes = t::png({.width = 65535, .height = 762, .colourType = PNG_COLOR_TYPE_GRAY});
   }
   return made.emplace(name, std::move(bytes)).first->second;
 }
@@ -70,12 +100,38 @@ bool throughLoader(const std::string& bytes) {
   }
 }
 
-bool throughDecoder(const std::string& bytes) {
+// Decodes for the card; `width` and `height` (when given) get the size decoded.
+bool throughDecoder(const std::string& bytes, int* width = nullptr, int* height = nullptr) {
   try {
-    return static_cast<bool>(ulo::decodePicture(bytes, kCardWidth, kCardHeight));
+    const auto picture = ulo::decodePicture(bytes, kCardWidth, kCardHeight);
+    if (width != nullptr) *width = picture->get_width();
+    if (height != nullptr) *height = picture->get_height();
+    return static_cast<bool>(picture);
   } catch (const ulo::ImageLoadError&) {
     return false;
   }
+}
+
+// A bomb, once: its cost, and the size it decoded to (decoded again outside the measure, a refused one
+// fails fast).
+void bomb(benchmark::State& state, const std::string& name) {
+  static const bool ready = (Glib::init(), Gdk::wrap_init(), true);
+  (void)ready;
+  const std::string& bytes = picture(name);
+  ulo::test::Cost cost;
+  for (auto _ : state) {
+    cost = ulo::test::measure([&] {
+      (void)throughDecoder(bytes);
+      return true;
+    });
+    state.SetIterationTime(cost.seconds);
+  }
+  int width = 0, height = 0;
+  if (cost.seconds < 5) (void)throughDecoder(bytes, &width, &height);
+  state.counters["peak_MB"] = cost.megabytes;
+  state.counters["KB"] = static_cast<double>(bytes.size()) / 1024;
+  state.counters["w"] = width;
+  state.counters["h"] = height;
 }
 
 void decode(benchmark::State& state, const std::string& name, bool reference) {
@@ -105,6 +161,16 @@ void registerAll() {
           ->Iterations(3)
           ->Unit(benchmark::kMillisecond);
     }
+  }
+  for (const char* name : {"bomb_png_10x40000", "bomb_png_100x65535", "bomb_gif_40000x100", "bomb_jpeg_40000x100",
+                           "bomb_gif_frame_65535_on_1x1", "bomb_jpeg_20000_scans", "bomb_jpeg_scan_per_component_7000",
+                           "bomb_jpeg_cmyk_scan_per_component_7000", "bomb_jpeg_65500x763",
+                           "bomb_jpeg_progressive_cmyk_4096", "bomb_jpeg_progressive_1x1_4096", "bomb_png_65535x762"}) {
+    benchmark::RegisterBenchmark((std::string("decodePicture/") + name).c_str(),
+                                 [name](benchmark::State& state) { bomb(state, name); })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
   }
 }
 

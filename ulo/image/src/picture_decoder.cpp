@@ -19,6 +19,20 @@ bool tooLarge(std::uint64_t width, std::uint64_t height) {
   return width == 0 || height == 0 || width > 65535 || height > 65535 || width * height > kMaxPicturePixels;
 }
 
+// What of `picture` a box of width × height shows when the picture covers it: its middle, no side longer
+// than the box's (a WebP's loader decodes the whole picture, scaled).
+Glib::RefPtr<Gdk::Pixbuf> fitToBox(const Glib::RefPtr<Gdk::Pixbuf>& picture, int width, int height) {
+  const int pw = picture->get_width();
+  const int ph = picture->get_height();
+  if (width <= 0 || height <= 0 || (pw <= width && ph <= height)) return picture;
+  const double scale = std::max(static_cast<double>(width) / pw, static_cast<double>(height) / ph);
+  const int cw = std::clamp(static_cast<int>(std::ceil(width / scale - 1e-9)), 1, pw);
+  const int ch = std::clamp(static_cast<int>(std::ceil(height / scale - 1e-9)), 1, ph);
+  const auto part = Gdk::Pixbuf::create_subpixbuf(picture, (pw - cw) / 2, (ph - ch) / 2, cw, ch);
+  if (cw <= width && ch <= height) return part->copy();
+  return part->scale_simple(std::min(cw, width), std::min(ch, height), Gdk::INTERP_BILINEAR);
+}
+
 }  // namespace
 
 Glib::RefPtr<Gdk::Pixbuf> decodePicture(const std::string& bytes, int width, int height) {
@@ -34,8 +48,8 @@ Glib::RefPtr<Gdk::Pixbuf> decodePicture(const std::string& bytes, int width, int
                          std::to_string(*header->height) + " pixels");
   }
   if (!reachesItsEnd(header->kind, bytes)) throw ImageLoadError("the picture is cut short");
-  // PNG and GIF are read row by row into the size shown, of an animated WebP only the first frame is
-  // decoded; JPEG and still WebP decode scaled in their loaders.
+  // PNG, GIF and JPEG are read row by row into the part and size shown, of an animated WebP only the
+  // first frame is decoded; a still WebP decodes scaled in its loader.
   if (header->kind == PictureKind::png) return detail::decodePng(bytes, width, height);
   if (header->kind == PictureKind::gif) return detail::decodeGif(bytes, width, height);
   // A progressive JPEG's decoder holds all of the picture's coefficients (a 7,000 × 7,000 one 146 MB for
@@ -45,31 +59,23 @@ Glib::RefPtr<Gdk::Pixbuf> decodePicture(const std::string& bytes, int width, int
     throw ImageLoadError("a picture of " + std::to_string(*header->width) + " × " + std::to_string(*header->height) +
                          " pixels that cannot be decoded scaled");
   }
-  if (header->kind == PictureKind::webp && header->animated) return detail::decodeAnimatedWebp(bytes, width, height);
+  if (header->kind == PictureKind::jpeg) return detail::decodeJpeg(bytes, width, height);
+  if (header->kind == PictureKind::webp && header->animated) {
+    return fitToBox(detail::decodeAnimatedWebp(bytes, width, height), width, height);
+  }
   try {
     auto loader = Gdk::PixbufLoader::create(loaderName(header->kind));
     bool refused = false;
     // Decoding straight to the size needed saves time and memory; at the natural size too, a picture is
     // decoded to at most kMaxDecodedPixels. The size the decoder found is checked once more.
-    const bool jpeg = header->kind == PictureKind::jpeg;
     loader->signal_size_prepared().connect([&](int w, int h) {
       if (w <= 0 || h <= 0 || tooLarge(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h))) {
         refused = true;
         loader->set_size(1, 1);
         return;
       }
-      const auto sw = static_cast<std::uint32_t>(w);
-      const auto sh = static_cast<std::uint32_t>(h);
-      detail::ScaledSize size = detail::scaledSize(sw, sh, width, height, detail::kMaxDecodedPixels);
-      const detail::ScaledSize boxed = detail::scaledSize(sw, sh, width, height, kMaxPicturePixels);
-      if (jpeg && static_cast<std::uint64_t>(boxed.width) * boxed.height > detail::kMaxDecodedPixels) {
-        // A JPEG decodes at 1/2, 1/4 or 1/8 of its size without ever holding more; to any other size it
-        // decodes whole and then scales. So a size the bound cuts is rounded down to one of those.
-        size = {w, h};
-        while (static_cast<std::uint64_t>(size.width) * size.height > detail::kMaxDecodedPixels) {
-          size = {(size.width + 1) / 2, (size.height + 1) / 2};
-        }
-      }
+      const detail::ScaledSize size = detail::scaledSize(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
+                                                         width, height, detail::kMaxDecodedPixels);
       if (size.width < w || size.height < h) loader->set_size(size.width, size.height);
     });
     try {
@@ -81,8 +87,7 @@ Glib::RefPtr<Gdk::Pixbuf> decodePicture(const std::string& bytes, int width, int
     if (refused) throw ImageLoadError("the picture is larger than " + std::to_string(kMaxPicturePixels) + " pixels");
     Glib::RefPtr<Gdk::Pixbuf> picture = loader->get_pixbuf();
     if (!picture) throw ImageLoadError("not a picture");
-    // Animated pictures (GIF) show their first frame; the loader returns it.
-    return picture;
+    return fitToBox(picture, width, height);
   } catch (const Glib::Error& error) {
     throw ImageLoadError(error.what());
   }

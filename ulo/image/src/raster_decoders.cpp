@@ -1,6 +1,9 @@
 #include "raster_decoders.h"
 
 #include <png.h>
+#include <cstdio>
+// jpeglib.h needs size_t and FILE first.
+#include <jpeglib.h>
 #include <webp/decode.h>
 #include <webp/demux.h>
 
@@ -21,6 +24,7 @@ namespace ulo::detail {
 namespace {
 
 thread_local std::size_t largestBuffer = 0;
+thread_local std::uint64_t pixelsRead = 0;
 
 void noteBuffer(std::size_t bytes) { largestBuffer = std::max(largestBuffer, bytes); }
 
@@ -30,44 +34,60 @@ std::vector<T> buffer(std::size_t count) {
   return std::vector<T>(count);
 }
 
-// Folds rows of RGBA pixels into a picture of the scaled size: each decoded pixel is the mean of the
-// picture's pixels it stands for, weighted by their opacity (so a transparent pixel's colour does not
-// darken its neighbours). Rows that come in order need one row of sums; rows in passes (interlaced) a
-// sum for every decoded pixel.
+// Folds rows of RGBA pixels of a picture's region into a picture of the scaled size: each decoded pixel
+// is the mean of the picture's pixels it stands for, weighted by their opacity (so a transparent pixel's
+// colour does not darken its neighbours). Rows that come in order need one row of sums; rows in passes
+// (interlaced) a sum for every decoded pixel. Rows and pixels outside the region are not read.
 class BoxScaler {
  public:
-  BoxScaler(std::uint32_t width, std::uint32_t height, ScaledSize size, bool alpha, bool inOrder)
-      : width_(width), height_(height), size_(size), alpha_(alpha), inOrder_(inOrder) {
+  BoxScaler(Region region, ScaledSize size, bool alpha, bool inOrder)
+      : left_(region.x), top_(region.y), width_(region.width), height_(region.height), size_(size), alpha_(alpha),
+        inOrder_(inOrder) {
     noteBuffer(static_cast<std::size_t>(size.width) * size.height * (alpha ? 4 : 3));
     picture_ = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, alpha, 8, size.width, size.height);
     if (!picture_) throw ImageLoadError("no memory for the picture");
     picture_->fill(0);
-    columnOf_ = buffer<std::uint32_t>(width);
-    for (std::uint32_t x = 0; x < width; ++x) columnOf_[x] = static_cast<std::uint32_t>(std::uint64_t{x} * size.width / width);
+    if (copies()) return;
+    columnOf_ = buffer<std::uint32_t>(width_);
+    for (std::uint32_t x = 0; x < width_; ++x) columnOf_[x] = static_cast<std::uint32_t>(std::uint64_t{x} * size.width / width_);
     columnCount_ = buffer<std::uint32_t>(static_cast<std::size_t>(size.width));
-    for (std::uint32_t x = 0; x < width; ++x) ++columnCount_[columnOf_[x]];
+    for (std::uint32_t x = 0; x < width_; ++x) ++columnCount_[columnOf_[x]];
     rowCount_ = buffer<std::uint32_t>(static_cast<std::size_t>(size.height));
-    for (std::uint32_t y = 0; y < height; ++y) ++rowCount_[rowOf(y)];
-    if (!copies()) sums_ = buffer<std::uint32_t>(static_cast<std::size_t>(size.width) * (inOrder ? 1 : size.height) * 4);
+    for (std::uint32_t y = 0; y < height_; ++y) ++rowCount_[rowOf(y)];
+    sums_ = buffer<std::uint32_t>(static_cast<std::size_t>(size.width) * (inOrder ? 1 : size.height) * 4);
   }
 
   // At the natural size pixels are copied as they are (the sums would round a faint pixel's colour).
   [[nodiscard]] bool copies() const {
     return static_cast<std::uint32_t>(size_.width) == width_ && static_cast<std::uint32_t>(size_.height) == height_;
   }
+  // Whether row `y` of the picture, and every row after it, lies below the region.
+  [[nodiscard]] bool below(std::uint32_t y) const { return y - top_ >= height_ && y >= top_; }
+  // Whether row `y` of the picture lies in the region.
+  [[nodiscard]] bool holds(std::uint32_t y) const { return y >= top_ && y - top_ < height_; }
+
+  // Pixel (x, y) of the picture.
   void copy(std::uint32_t x, std::uint32_t y, const std::uint8_t* rgba) {
-    if (x >= width_ || y >= height_) return;
+    if (x < left_ || y < top_ || x - left_ >= width_ || y - top_ >= height_) return;
     const int channels = alpha_ ? 4 : 3;
-    std::memcpy(picture_->get_pixels() + static_cast<std::size_t>(y) * picture_->get_rowstride() + std::size_t{x} * channels,
+    std::memcpy(picture_->get_pixels() + static_cast<std::size_t>(y - top_) * picture_->get_rowstride() +
+                    std::size_t{x - left_} * channels,
                 rgba, static_cast<std::size_t>(channels));
   }
 
-  // Row `y` of the picture, `width` RGBA pixels (opaque pictures too carry an opacity, 255; a pixel of
-  // opacity 0 adds nothing, so a pass of an interlaced picture adds its own pixels only).
+  // Row `y` of the picture: `rgba` holds the region's width of RGBA pixels from its left edge on (opaque
+  // pictures too carry an opacity, 255; a pixel of opacity 0 adds nothing, so a pass of an interlaced
+  // picture adds its own pixels only).
   void addRow(std::uint32_t y, const std::uint8_t* rgba) {
-    if (y >= height_) return;
+    if (!holds(y)) return;
+    y -= top_;
     if (copies()) {
-      for (std::uint32_t x = 0; x < width_; ++x) copy(x, y, rgba + std::size_t{x} * 4);
+      std::uint8_t* out = picture_->get_pixels() + static_cast<std::size_t>(y) * picture_->get_rowstride();
+      if (alpha_) {
+        std::memcpy(out, rgba, std::size_t{width_} * 4);
+      } else {
+        for (std::uint32_t x = 0; x < width_; ++x) std::memcpy(out + std::size_t{x} * 3, rgba + std::size_t{x} * 4, 3);
+      }
       return;
     }
     const std::uint32_t row = rowOf(y);
@@ -127,6 +147,8 @@ class BoxScaler {
     }
   }
 
+  std::uint32_t left_;
+  std::uint32_t top_;
   std::uint32_t width_;
   std::uint32_t height_;
   ScaledSize size_;
@@ -211,14 +233,15 @@ bool readPng(PngRead& read) {
   png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != std::size_t{read.width} * 4) png_error(png, "unexpected row layout");
-  const ScaledSize size = scaledSize(read.width, read.height, read.boxWidth, read.boxHeight,
-                                     read.interlaced ? kMaxInterlacedDecodedPixels : kMaxDecodedPixels);
-  read.scaler = std::make_unique<BoxScaler>(read.width, read.height, size, read.alpha, !read.interlaced);
+  const DecodePlan plan = planDecode(read.width, read.height, read.boxWidth, read.boxHeight, read.interlaced);
+  read.scaler = std::make_unique<BoxScaler>(plan.region, plan.size, read.alpha, !read.interlaced);
   read.row = buffer<std::uint8_t>(std::size_t{read.width} * 4);
+  const std::size_t regionStart = std::size_t{plan.region.x} * 4;
   if (!read.interlaced) {
-    for (std::uint32_t y = 0; y < read.height; ++y) {
+    // The rows below the region are not read at all.
+    for (std::uint32_t y = 0; y < read.height && !read.scaler->below(y); ++y) {
       png_read_row(png, read.row.data(), nullptr);
-      read.scaler->addRow(y, read.row.data());
+      read.scaler->addRow(y, read.row.data() + regionStart);
     }
     return true;
   }
@@ -245,7 +268,7 @@ bool readPng(PngRead& read) {
         const std::uint32_t x = PNG_COL_FROM_PASS_COL(c, p);
         std::memcpy(&spread[std::size_t{x} * 4], &pass[std::size_t{c} * 4], 4);
       }
-      read.scaler->addRow(PNG_ROW_FROM_PASS_ROW(r, p), spread.data());
+      read.scaler->addRow(PNG_ROW_FROM_PASS_ROW(r, p), spread.data() + regionStart);
     }
   }
   return true;
@@ -272,7 +295,52 @@ ScaledSize scaledSize(std::uint32_t width, std::uint32_t height, int boxWidth, i
   return size;
 }
 
+DecodePlan planDecode(std::uint32_t width, std::uint32_t height, int boxWidth, int boxHeight, bool interlaced) {
+  DecodePlan plan{{0, 0, width, height}, {}};
+  const bool boxed = boxWidth > 0 && boxHeight > 0;
+  if (boxed) {
+    // Covering the box, the picture shows boxWidth / scale of its columns and boxHeight / scale of its
+    // rows, in the middle; the rest is cut off when drawn, so it is not decoded.
+    const double scale =
+        std::min(1.0, std::max(static_cast<double>(boxWidth) / width, static_cast<double>(boxHeight) / height));
+    const auto shown = [scale](int box, std::uint32_t length) {
+      return static_cast<std::uint32_t>(std::clamp<double>(std::ceil(box / scale - 1e-9), 1, length));
+    };
+    plan.region.width = shown(boxWidth, width);
+    plan.region.height = shown(boxHeight, height);
+    plan.region.x = (width - plan.region.width) / 2;
+    plan.region.y = (height - plan.region.height) / 2;
+  }
+  const auto sized = [&](std::uint64_t maxPixels) {
+    ScaledSize size = scaledSize(plan.region.width, plan.region.height, boxWidth, boxHeight, maxPixels);
+    // No side longer than the box's (nor than any surface may be), but for the 4096 pixels one decoded
+    // pixel may stand for at most.
+    const auto most = [&](std::uint32_t length, int box) {
+      const int floor = static_cast<int>((length + 4095) / 4096);
+      return std::max(floor, boxed ? std::min(box, static_cast<int>(kMaxDecodedSide)) : static_cast<int>(kMaxDecodedSide));
+    };
+    const int mostWidth = most(plan.region.width, boxWidth);
+    const int mostHeight = most(plan.region.height, boxHeight);
+    if (size.width > mostWidth || size.height > mostHeight) {
+      // Scaled down as a whole, so the aspect stays.
+      const double factor = std::min(static_cast<double>(mostWidth) / size.width, static_cast<double>(mostHeight) / size.height);
+      size.width = std::clamp(static_cast<int>(std::floor(size.width * factor + 0.5)), 1, mostWidth);
+      size.height = std::clamp(static_cast<int>(std::floor(size.height * factor + 0.5)), 1, mostHeight);
+      size.width = std::max(size.width, static_cast<int>((plan.region.width + 4095) / 4096));
+      size.height = std::max(size.height, static_cast<int>((plan.region.height + 4095) / 4096));
+    }
+    return size;
+  };
+  plan.size = sized(kMaxDecodedPixels);
+  // Scaled down, an interlaced picture needs a sum for each decoded pixel; at its natural size none.
+  const bool natural = static_cast<std::uint32_t>(plan.size.width) == plan.region.width &&
+                       static_cast<std::uint32_t>(plan.size.height) == plan.region.height;
+  if (interlaced && !natural) plan.size = sized(kMaxInterlacedDecodedPixels);
+  return plan;
+}
+
 std::size_t largestBufferOfLastDecode() { return largestBuffer; }
+std::uint64_t pixelsReadOfLastDecode() { return pixelsRead; }
 
 Glib::RefPtr<Gdk::Pixbuf> decodePng(std::string_view bytes, int boxWidth, int boxHeight) {
   largestBuffer = 0;
@@ -409,27 +477,46 @@ Glib::RefPtr<Gdk::Pixbuf> decodeGif(std::string_view b, int boxWidth, int boxHei
   const std::uint32_t minimum = gifByte(b, i++);
   if (minimum < 1 || minimum > 8) throw ImageLoadError("a GIF frame of an unknown code size");
 
-  // The whole logical screen is the picture; the first frame is drawn on a transparent one.
-  const ScaledSize size = scaledSize(width, height, boxWidth, boxHeight,
-                                     (flags & 0x40) ? kMaxInterlacedDecodedPixels : kMaxDecodedPixels);
-  BoxScaler scaler(width, height, size, true, (flags & 0x40) == 0);
-  std::vector<std::uint8_t> row = buffer<std::uint8_t>(std::size_t{width} * 4);
-  const std::uint32_t shownWidth = left < width ? std::min(frameWidth, width - left) : 0;
+  // The whole logical screen is the picture; the first frame is drawn on a transparent one. Of the
+  // screen only the region the box shows is decoded, and of the frame only what lies on that region.
+  const bool interlaced = (flags & 0x40) != 0;
+  const DecodePlan plan = planDecode(width, height, boxWidth, boxHeight, interlaced);
+  const Region& region = plan.region;
+  BoxScaler scaler(region, plan.size, true, !interlaced);
+  std::vector<std::uint8_t> row = buffer<std::uint8_t>(std::size_t{region.width} * 4);
+  // The frame's columns on the region, as offsets into the frame.
+  const std::uint64_t frameRight = std::uint64_t{left} + frameWidth;
+  const std::uint64_t regionRight = std::uint64_t{region.x} + region.width;
+  const std::uint32_t firstShown = left < region.x ? region.x - left : 0;
+  const std::uint32_t endShown =
+      static_cast<std::uint32_t>(std::max<std::int64_t>(0, static_cast<std::int64_t>(std::min(frameRight, regionRight)) - left));
+  const std::size_t spanStart = std::size_t{std::max(left, region.x) - region.x} * 4;
+  const std::size_t spanEnd = endShown > firstShown ? spanStart + std::size_t{endShown - firstShown} * 4 : spanStart;
+  // The frame's data rows that land on the region: decoding stops after the last of them.
+  const auto rowOfData = [&](std::uint32_t index) { return top + (interlaced ? interlacedRow(index, frameHeight) : index); };
+  std::uint32_t rowsNeeded = 0;
+  if (!interlaced) {
+    const std::uint64_t regionBottom = std::uint64_t{region.y} + region.height;
+    rowsNeeded = regionBottom > top ? static_cast<std::uint32_t>(std::min<std::uint64_t>(frameHeight, regionBottom - top)) : 0;
+  } else {
+    for (std::uint32_t index = 0; index < frameHeight; ++index) {
+      if (scaler.holds(rowOfData(index))) rowsNeeded = index + 1;
+    }
+  }
   std::uint32_t x = 0;
   std::uint32_t rowIndex = 0;
   const auto put = [&](std::uint32_t index) {
     if (rowIndex >= frameHeight) return;
-    if (x < shownWidth) {
-      std::uint8_t* pixel = &row[std::size_t{left + x} * 4];
+    if (x >= firstShown && x < endShown) {
+      std::uint8_t* pixel = &row[std::size_t{left + x - region.x} * 4];
       if (static_cast<int>(index) != transparent) {
         if (index < colourCount) std::memcpy(pixel, colours[index].data(), 3);
         pixel[3] = 255;
       }
     }
     if (++x < frameWidth) return;
-    const std::uint32_t y = top + ((flags & 0x40) ? interlacedRow(rowIndex, frameHeight) : rowIndex);
-    scaler.addRow(y, row.data());
-    std::fill(row.begin(), row.end(), 0);
+    scaler.addRow(rowOfData(rowIndex), row.data());
+    std::fill(row.begin() + static_cast<std::ptrdiff_t>(spanStart), row.begin() + static_cast<std::ptrdiff_t>(spanEnd), 0);
     x = 0;
     ++rowIndex;
   };
@@ -448,7 +535,7 @@ Glib::RefPtr<Gdk::Pixbuf> decodeGif(std::string_view b, int boxWidth, int boxHei
   std::uint32_t previous = kNone;
   std::uint8_t first = 0;
   GifBits bits(b, i);
-  const std::uint64_t pixels = std::uint64_t{frameWidth} * frameHeight;
+  const std::uint64_t pixels = std::uint64_t{frameWidth} * rowsNeeded;
   std::uint64_t written = 0;
   while (written < pixels) {
     const std::optional<std::uint32_t> read = bits.take(codeWidth);
@@ -494,11 +581,143 @@ Glib::RefPtr<Gdk::Pixbuf> decodeGif(std::string_view b, int boxWidth, int boxHei
     }
     previous = incoming;
   }
+  pixelsRead = written;
   // A last row the data left part-way is shown as far as it goes.
-  if (x > 0 && rowIndex < frameHeight) {
-    scaler.addRow(top + ((flags & 0x40) ? interlacedRow(rowIndex, frameHeight) : rowIndex), row.data());
-  }
+  if (x > 0 && rowIndex < frameHeight) scaler.addRow(rowOfData(rowIndex), row.data());
   return scaler.finish();
+}
+
+// ---- JPEG
+
+namespace {
+
+struct JpegRead {
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr errors{};
+  jpeg_progress_mgr progress{};
+  std::jmp_buf jump{};
+  std::array<char, JMSG_LENGTH_MAX> error{};
+  std::string_view bytes;
+  int boxWidth = 0;
+  int boxHeight = 0;
+  std::unique_ptr<BoxScaler> scaler;
+  std::vector<std::uint8_t> row;
+};
+
+JpegRead& jpegReadOf(j_common_ptr info) { return *static_cast<JpegRead*>(info->client_data); }
+
+[[noreturn]] void jpegError(j_common_ptr info) {
+  JpegRead& read = jpegReadOf(info);
+  if (read.error[0] == '\0') info->err->format_message(info, read.error.data());
+  std::longjmp(read.jump, 1);
+}
+
+// Warnings (data that ends early, a scan out of order) are not shown; what they leave is refused or shown.
+void jpegMessage(j_common_ptr) {}
+
+// Called as the decoder absorbs the scans of a picture in more than one: each scan is a pass over every
+// block of its components, so their number is what bounds the time.
+void jpegProgress(j_common_ptr info) {
+  const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+  if (decompress->input_scan_number > static_cast<int>(kMaxJpegScans)) {
+    std::snprintf(jpegReadOf(info).error.data(), JMSG_LENGTH_MAX, "more than %u scans", kMaxJpegScans);
+    jpegError(info);
+  }
+}
+
+// libjpeg reports errors by a long jump back to here: nothing in this frame needs destroying, all the
+// state lives in `read`.
+bool readJpeg(JpegRead& read) {
+  jpeg_decompress_struct& info = read.info;
+  if (setjmp(read.jump)) return false;
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(read.bytes.data()), read.bytes.size());
+  jpeg_read_header(&info, TRUE);
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+  const std::uint32_t width = info.image_width;
+  const std::uint32_t height = info.image_height;
+  if (width == 0 || height == 0) return false;
+  const DecodePlan plan = planDecode(width, height, read.boxWidth, read.boxHeight);
+  // The decoder scales by n/8 for free: the least n that still gives the region at least the size wanted.
+  unsigned eighths = 8;
+  for (unsigned n = 1; n < 8; ++n) {
+    if (std::uint64_t{plan.region.width} * n >= std::uint64_t{static_cast<std::uint32_t>(plan.size.width)} * 8 &&
+        std::uint64_t{plan.region.height} * n >= std::uint64_t{static_cast<std::uint32_t>(plan.size.height)} * 8) {
+      eighths = n;
+      break;
+    }
+  }
+  info.scale_num = eighths;
+  info.scale_denom = 8;
+  // A picture in more than one scan is read whole here, its coefficients kept in buffers that may not
+  // grow past kMaxJpegBufferBytes (the decoder has nowhere else to put them, so it stops).
+  jpeg_start_decompress(&info);
+  const std::uint32_t outWidth = info.output_width;
+  const std::uint32_t outHeight = info.output_height;
+  const auto scaled = [](std::uint64_t v, std::uint32_t to, std::uint32_t from) {
+    return static_cast<std::uint32_t>(v * to / from);
+  };
+  Region region;
+  region.x = scaled(plan.region.x, outWidth, width);
+  region.y = scaled(plan.region.y, outHeight, height);
+  region.width = std::clamp<std::uint32_t>(scaled(plan.region.width, outWidth, width), 1, outWidth - region.x);
+  region.height = std::clamp<std::uint32_t>(scaled(plan.region.height, outHeight, height), 1, outHeight - region.y);
+  const ScaledSize size{std::min(plan.size.width, static_cast<int>(region.width)),
+                        std::min(plan.size.height, static_cast<int>(region.height))};
+  read.scaler = std::make_unique<BoxScaler>(region, size, false, true);
+  // Only the region's columns are made (from the block column it starts in) and its rows.
+  JDIMENSION firstColumn = region.x;
+  JDIMENSION columns = region.width;
+  if (columns < outWidth) jpeg_crop_scanline(&info, &firstColumn, &columns);
+  read.row = buffer<std::uint8_t>(std::size_t{info.output_width} * 4);
+  if (region.y > 0) jpeg_skip_scanlines(&info, region.y);
+  const std::size_t regionStart = std::size_t{region.x - firstColumn} * 4;
+  for (std::uint32_t y = region.y; y < region.y + region.height; ++y) {
+    JSAMPROW rows = read.row.data();
+    if (jpeg_read_scanlines(&info, &rows, 1) != 1) return false;
+    if (cmyk) {
+      // Stored inverted, as Photoshop writes it (what GdkPixbuf's loader assumes too).
+      for (std::size_t i = 0; i < read.row.size(); i += 4) {
+        std::uint8_t* p = &read.row[i];
+        const std::uint32_t k = p[3];
+        p[0] = static_cast<std::uint8_t>(p[0] * k / 255);
+        p[1] = static_cast<std::uint8_t>(p[1] * k / 255);
+        p[2] = static_cast<std::uint8_t>(p[2] * k / 255);
+        p[3] = 255;
+      }
+    }
+    read.scaler->addRow(y, read.row.data() + regionStart);
+  }
+  return true;
+}
+
+}  // namespace
+
+Glib::RefPtr<Gdk::Pixbuf> decodeJpeg(std::string_view bytes, int boxWidth, int boxHeight) {
+  largestBuffer = 0;
+  JpegRead read;
+  read.bytes = bytes;
+  read.boxWidth = boxWidth;
+  read.boxHeight = boxHeight;
+  read.info.err = jpeg_std_error(&read.errors);
+  read.errors.error_exit = jpegError;
+  read.errors.output_message = jpegMessage;
+  read.info.client_data = &read;
+  read.progress.progress_monitor = jpegProgress;
+  bool ok = false;
+  try {
+    jpeg_create_decompress(&read.info);
+    read.info.mem->max_memory_to_use = static_cast<long>(kMaxJpegBufferBytes);
+    read.info.progress = &read.progress;
+    ok = readJpeg(read);
+  } catch (const std::bad_alloc&) {
+    std::snprintf(read.error.data(), read.error.size(), "no memory for the picture");
+  } catch (const ImageLoadError& e) {
+    std::snprintf(read.error.data(), read.error.size(), "%s", e.what());
+  }
+  jpeg_destroy_decompress(&read.info);
+  if (!ok) throw ImageLoadError(std::string("cannot read the JPEG: ") + read.error.data());
+  return read.scaler->finish();
 }
 
 // ---- Animated WebP
@@ -528,7 +747,12 @@ Glib::RefPtr<Gdk::Pixbuf> decodeAnimatedWebp(std::string_view bytes, int boxWidt
   WebPIterator frame{};
   if (width == 0 || height == 0 || !WebPDemuxGetFrame(demux.get(), 1, &frame)) throw ImageLoadError("a WebP without a frame");
   std::unique_ptr<WebPIterator, void (*)(WebPIterator*)> release(&frame, WebPDemuxReleaseIterator);
-  const ScaledSize size = scaledSize(width, height, boxWidth, boxHeight, kMaxDecodedPixels);
+  ScaledSize size = scaledSize(width, height, boxWidth, boxHeight, kMaxDecodedPixels);
+  if (const int longest = std::max(size.width, size.height); longest > static_cast<int>(kMaxDecodedSide)) {
+    // The caller cuts what the box shows; no side is ever longer than a surface may be.
+    const double factor = static_cast<double>(kMaxDecodedSide) / longest;
+    size = {std::max(1, static_cast<int>(size.width * factor)), std::max(1, static_cast<int>(size.height * factor))};
+  }
   noteBuffer(static_cast<std::size_t>(size.width) * size.height * 4);
   Glib::RefPtr<Gdk::Pixbuf> picture = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8, size.width, size.height);
   if (!picture) throw ImageLoadError("no memory for the picture");

@@ -8,6 +8,7 @@
 
 #include <gdkmm/pixbuf.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -24,15 +25,46 @@ struct ScaledSize {
 [[nodiscard]] ScaledSize scaledSize(std::uint32_t width, std::uint32_t height, int boxWidth, int boxHeight,
                                     std::uint64_t maxPixels);
 
+// A rectangle of a picture, in its pixels.
+struct Region {
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// What of a picture of `width` × `height` is decoded for a box of boxWidth × boxHeight (0 for either:
+// the natural size), and to what size: the middle part that shows when the picture covers the box,
+// scaled down (never up) to cover it, no side longer than the box's, and never past kMaxDecodedPixels
+// (kMaxInterlacedDecodedPixels for an interlaced picture that is scaled) nor kMaxDecodedSide.
+struct DecodePlan {
+  Region region;
+  ScaledSize size;
+};
+[[nodiscard]] DecodePlan planDecode(std::uint32_t width, std::uint32_t height, int boxWidth, int boxHeight,
+                                    bool interlaced = false);
+
 // The decoded sizes the row decoders keep to: a picture whose rows come in order needs one row of sums,
 // an interlaced one (rows in passes) a sum for each decoded pixel, so it is decoded to fewer of them.
 inline constexpr std::uint64_t kMaxDecodedPixels = 4096ull * 4096ull;
 inline constexpr std::uint64_t kMaxInterlacedDecodedPixels = 2048ull * 1024ull;
+// No side of a decoded picture is longer: an X pixmap or a cairo surface of a side past 32,767 cannot
+// be made, and drawing one ended the program.
+inline constexpr std::uint32_t kMaxDecodedSide = 16384;
 
 // The first frame of a GIF or the picture of a PNG, decoded to `size`'s rule (scaledSize). Throws
 // ImageLoadError for bytes the reader cannot follow.
 [[nodiscard]] Glib::RefPtr<Gdk::Pixbuf> decodePng(std::string_view bytes, int boxWidth, int boxHeight);
 [[nodiscard]] Glib::RefPtr<Gdk::Pixbuf> decodeGif(std::string_view bytes, int boxWidth, int boxHeight);
+// A JPEG decoded to the same rule, through libjpeg's own scaling (by eighths), its rows and columns cut
+// to the region. A picture in more than one scan (progressive, or a scan for each component) is refused
+// past kMaxJpegScans scans or when its coefficients would take more than kMaxJpegBufferBytes.
+[[nodiscard]] Glib::RefPtr<Gdk::Pixbuf> decodeJpeg(std::string_view bytes, int boxWidth, int boxHeight);
+// A progressive picture of the service has about ten scans.
+inline constexpr unsigned kMaxJpegScans = 100;
+// The coefficients of the service's largest photo (4096 × 4096, colour halved both ways: 50.3 MB) and
+// the decoder's own tables.
+inline constexpr std::size_t kMaxJpegBufferBytes = 4096ull * 4096 * 3 + (2u << 20);
 // The first frame of an animated WebP, decoded scaled onto a transparent canvas of the scaled size.
 [[nodiscard]] Glib::RefPtr<Gdk::Pixbuf> decodeAnimatedWebp(std::string_view bytes, int boxWidth, int boxHeight);
 
@@ -40,8 +72,9 @@ inline constexpr std::uint64_t kMaxInterlacedDecodedPixels = 2048ull * 1024ull;
 // picture whole, four bytes a pixel, whatever the size asked for.
 [[nodiscard]] bool losslessWebp(std::string_view bytes);
 
-// The largest single buffer the last decode on this thread asked for, in bytes (what a test checks the
-// bound with).
+// The largest single buffer the last decode on this thread asked for, in bytes, and the pixels of a GIF
+// frame's data it read (what a test checks the bounds with).
 [[nodiscard]] std::size_t largestBufferOfLastDecode();
+[[nodiscard]] std::uint64_t pixelsReadOfLastDecode();
 
 }  // namespace ulo::detail

@@ -483,5 +483,163 @@ TEST(PictureCost, APictureFileThatIsNoFileIsNotRead) {
   EXPECT_EQ(readPictureFile(photo), std::nullopt);
 }
 
+// ---- Pictures from outside decoded for the box that shows them
+
+// A picture is decoded to no more than the box it covers shows, a device pixel of the box for each side
+// at most, and at its natural size to no side the display cannot hold: a 196-byte PNG of 10 x 40,000
+// served as an avatar was kept at 10 x 40,000 and ended the program when drawn (no X pixmap or cairo
+// surface has a side past 32,767). What is shown is the middle of the picture, as covering the box shows it.
+TEST(UntrustedPicture, NoDecodedPictureIsLargerThanItsBox) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int boxWidth, boxHeight;  // 0 x 0: the natural size (copy, drag, the gallery)
+  };
+  const std::string tallPng = test::png({.width = 10, .height = 40000});
+  const std::vector<Case> cases = {
+      {"PNG of 10 x 40,000 as an avatar", tallPng, 48, 48},
+      {"PNG of 10 x 40,000 at its natural size", tallPng, 0, 0},
+      {"PNG of 100 x 65,535 in a card", test::png({.width = 100, .height = 65535}), 600, 400},
+      {"PNG of 65,535 x 762 in a card", test::png({.width = 65535, .height = 762, .colourType = PNG_COLOR_TYPE_GRAY}), 600, 400},
+      {"GIF of 40,000 x 100 in a card", test::gif(40000, 100, {{.width = 40000, .height = 100, .runs = true}}), 600, 400},
+      {"GIF of 40,000 x 100 at its natural size", test::gif(40000, 100, {{.width = 40000, .height = 100, .runs = true}}), 0, 0},
+      {"JPEG of 40,000 x 100 in a card", test::jpeg(40000, 100, false), 600, 400},
+      {"JPEG of 40,000 x 100 in the gallery", test::jpeg(40000, 100, false), 1920, 1080},
+      {"JPEG of 40,000 x 100 at its natural size", test::jpeg(40000, 100, false), 0, 0},
+      {"WebP of 16,000 x 100 in a card", test::webp(16000, 100, 1), 600, 400},
+  };
+  for (const auto& c : cases) {
+    const auto picture = decodePicture(c.bytes, c.boxWidth, c.boxHeight);
+    const int most = c.boxWidth > 0 ? std::max(c.boxWidth, c.boxHeight) : static_cast<int>(detail::kMaxDecodedSide);
+    EXPECT_LE(picture->get_width(), c.boxWidth > 0 ? c.boxWidth : most) << c.name;
+    EXPECT_LE(picture->get_height(), c.boxHeight > 0 ? c.boxHeight : most) << c.name;
+    EXPECT_LE(static_cast<std::uint32_t>(std::max(picture->get_width(), picture->get_height())), detail::kMaxDecodedSide) << c.name;
+  }
+  // The part kept is the middle the box shows: of a picture whose red grows to the right, a square box
+  // shows the middle square (red from 95 to 159 of 255), in every kind of decoder.
+  const std::vector<std::pair<const char*, std::string>> wide = {
+      {"PNG", test::gradientPng(2000, 500)},
+      {"interlaced PNG", test::png({.width = 2000, .height = 500, .colourType = PNG_COLOR_TYPE_RGB, .interlaced = true,
+                                    .pixel = [](std::uint32_t x, std::uint32_t) {
+                                      return std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(x * 255 / 2000), 0, 0, 255};
+                                    }})},
+      {"GIF", test::gif(2000, 500, {{.width = 2000, .height = 500, .pixel = [](std::uint32_t x, std::uint32_t) {
+                                       return std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(x * 255 / 2000), 0, 0, 0};
+                                     }}})},
+  };
+  for (const auto& [name, bytes] : wide) {
+    const auto square = decodePicture(bytes, 200, 200);
+    ASSERT_EQ(square->get_width(), 200) << name;
+    ASSERT_EQ(square->get_height(), 200) << name;
+    const guint8* row = square->get_pixels() + 100 * square->get_rowstride();
+    EXPECT_NEAR(row[0], 95, 4) << name;
+    EXPECT_NEAR(row[199 * square->get_n_channels()], 159, 4) << name;
+  }
+}
+
+// An interlaced PNG or GIF at its natural size (what "Copy image" and a drag hand over) keeps its size:
+// one of 3,000 x 2,000 came out 1,774 x 1,182.
+TEST(UntrustedPicture, AnInterlacedPictureKeepsItsNaturalSize) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"PNG", test::png({.width = 3000, .height = 2000, .colourType = PNG_COLOR_TYPE_GRAY, .interlaced = true})},
+      {"GIF", test::gif(3000, 2000, {{.width = 3000, .height = 2000, .interlaced = true, .runs = true}})},
+  };
+  for (const auto& [name, bytes] : cases) {
+    const auto whole = decodePicture(bytes, 0, 0);
+    EXPECT_EQ(whole->get_width(), 3000) << name;
+    EXPECT_EQ(whole->get_height(), 2000) << name;
+  }
+}
+
+// A GIF's first frame is decoded only where it lies on the screen and only as far as the rows the box
+// shows: a 1.69 MB GIF with a frame of 65,535 x 65,535 on a screen of 1 x 1 took 14 to 18 s a decode.
+TEST(UntrustedPicture, AGifFrameIsDecodedOnlyWhereItShows) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int box;
+    std::uint64_t most;  // pixels of the frame's data read at most
+  };
+  const std::vector<Case> cases = {
+      {"frame of 65,535 x 65,535 on a screen of 1 x 1", test::gif(1, 1, {{.width = 65535, .height = 65535, .runs = true}}), 48, 65535},
+      {"frame of 65,535 x 65,535 on a screen of 3 x 3 at its natural size",
+       test::gif(3, 3, {{.width = 65535, .height = 65535, .runs = true}}), 0, 3 * 65535},
+      // Its last pass (every second row from 1) starts at data row 4,000; screen row 9 is its fifth.
+      {"interlaced frame of 8,000 x 8,000 on a screen of 100 x 10",
+       test::gif(100, 10, {{.width = 8000, .height = 8000, .interlaced = true, .runs = true}}), 0, 8000ull * 4005},
+  };
+  for (const auto& c : cases) {
+    const auto picture = decodePicture(c.bytes, c.box, c.box);
+    ASSERT_TRUE(picture) << c.name;
+    EXPECT_LE(detail::pixelsReadOfLastDecode(), c.most) << c.name;
+  }
+}
+
+// JPEG: the decoder holds the coefficients of every block of a picture that comes in more than one scan
+// (progressive, or baseline with a scan for each component), so such a picture passes only while they fit
+// what the others keep to, and only within a number of scans (each one is a pass over every block: 20,000
+// scans in 1.19 MB took 127 s). A baseline picture with its components in one scan decodes in the box's
+// rows alone (one of 65,500 x 763 took 201.6 MB whole). Refused or decoded, none costs more than 64 MB.
+TEST(UntrustedPicture, AJpegIsDecodedWithinItsBound) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool decodes;
+  };
+  const std::vector<Case> cases = {
+      {"progressive of 300 scans", test::jpeg({.width = 512, .height = 512, .progressive = true, .repeatedScans = 300}), false},
+      {"baseline of 5,000 x 5,000, a scan per component", test::jpeg({.width = 5000, .height = 5000, .scanPerComponent = true}), false},
+      {"baseline CMYK of 4,000 x 4,000, a scan per component",
+       test::jpeg({.width = 4000, .height = 4000, .cmyk = true, .scanPerComponent = true}), false},
+      {"progressive CMYK of 4,096 x 4,096", test::jpeg({.width = 4096, .height = 4096, .progressive = true, .cmyk = true}), false},
+      {"progressive of 4,096 x 4,096 sampled 1 x 1",
+       test::jpeg({.width = 4096, .height = 4096, .progressive = true, .fullChroma = true}), false},
+      {"progressive of 4,096 x 4,096", test::jpeg(4096, 4096, true), true},
+      {"baseline of 65,500 x 763", test::jpeg(65500, 763, false), true},
+      {"baseline of 7,000 x 7,000", test::jpeg(7000, 7000, false), true},
+  };
+  for (const auto& c : cases) {
+    const test::Cost cost = test::measure([&] {
+      try {
+        const auto picture = decodePicture(c.bytes, 600, 400);
+        return c.decodes && picture->get_width() <= 600 && picture->get_height() <= 400 &&
+               (picture->get_width() == 600 || picture->get_height() == 400);
+      } catch (const ImageLoadError&) {
+        return !c.decodes;
+      }
+    });
+    EXPECT_TRUE(cost.ok) << c.name << (c.decodes ? ": not decoded to 600 x 400" : ": decoded");
+    EXPECT_LT(cost.megabytes, 64) << c.name;
+  }
+  // What is decoded shows what GdkPixbuf's loader shows, CMYK (stored inverted, as Photoshop writes it)
+  // and a scan per component too.
+  const std::vector<std::pair<const char*, std::string>> same = {
+      {"YCbCr", test::jpeg(97, 61, false)},
+      {"YCbCr sampled 1 x 1, progressive", test::jpeg({.width = 97, .height = 61, .progressive = true, .fullChroma = true})},
+      {"CMYK", test::jpeg({.width = 97, .height = 61, .cmyk = true})},
+      {"a scan per component", test::jpeg({.width = 97, .height = 61, .scanPerComponent = true})},
+  };
+  for (const auto& [name, bytes] : same) {
+    auto loader = Gdk::PixbufLoader::create("jpeg");
+    loader->write(reinterpret_cast<const guint8*>(bytes.data()), bytes.size());
+    loader->close();
+    const auto expected = loader->get_pixbuf();
+    const auto decoded = decodePicture(bytes, 0, 0);
+    ASSERT_EQ(decoded->get_width(), expected->get_width()) << name;
+    ASSERT_EQ(decoded->get_height(), expected->get_height()) << name;
+    int worst = 0;
+    for (int y = 0; y < expected->get_height(); ++y) {
+      for (int x = 0; x < expected->get_width(); ++x) {
+        for (int ch = 0; ch < 3; ++ch) {
+          const int a = expected->get_pixels()[y * expected->get_rowstride() + x * expected->get_n_channels() + ch];
+          const int b = decoded->get_pixels()[y * decoded->get_rowstride() + x * decoded->get_n_channels() + ch];
+          worst = std::max(worst, std::abs(a - b));
+        }
+      }
+    }
+    EXPECT_LE(worst, 1) << name;
+  }
+}
+
 }  // namespace
 }  // namespace ulo

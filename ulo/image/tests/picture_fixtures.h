@@ -229,8 +229,20 @@ inline std::string gradientPng(std::uint32_t width, std::uint32_t height) {
               }});
 }
 
-// A JPEG of `width` × `height` in soft bands, written row by row.
-inline std::string jpeg(std::uint32_t width, std::uint32_t height, bool progressive) {
+// A JPEG in soft bands, written row by row: baseline or progressive, YCbCr (chroma halved both ways, or
+// at full size) or CMYK, with its components in one scan or one scan each, and the first scan written
+// `repeatedScans` more times before the end (each repeat makes the decoder pass over every block again).
+struct JpegSpec {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool progressive = false;
+  bool cmyk = false;
+  bool fullChroma = false;        // every component sampled 1 × 1
+  bool scanPerComponent = false;  // baseline: one scan for each component
+  int repeatedScans = 0;
+};
+
+inline std::string jpeg(const JpegSpec& spec) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -238,20 +250,29 @@ inline std::string jpeg(std::uint32_t width, std::uint32_t height, bool progress
   unsigned char* out = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&info, &out, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
+  info.image_width = spec.width;
+  info.image_height = spec.height;
+  info.input_components = spec.cmyk ? 4 : 3;
+  info.in_color_space = spec.cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 80, TRUE);
-  if (progressive) jpeg_simple_progression(&info);
+  if (spec.fullChroma) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+  if (spec.progressive) jpeg_simple_progression(&info);
+  std::array<jpeg_scan_info, 4> scans{};
+  if (spec.scanPerComponent) {
+    for (int c = 0; c < info.num_components; ++c) scans[c] = {1, {c}, 0, 63, 0, 0};
+    info.scan_info = scans.data();
+    info.num_scans = info.num_components;
+  }
   jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(std::size_t{width} * 3);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    for (std::uint32_t x = 0; x < width; ++x) {
-      row[x * 3] = static_cast<unsigned char>(x / 64);
-      row[x * 3 + 1] = static_cast<unsigned char>(y / 64);
-      row[x * 3 + 2] = 90;
+  const int channels = info.input_components;
+  std::vector<unsigned char> row(std::size_t{spec.width} * channels);
+  for (std::uint32_t y = 0; y < spec.height; ++y) {
+    for (std::uint32_t x = 0; x < spec.width; ++x) {
+      row[x * channels] = static_cast<unsigned char>(x / 64);
+      row[x * channels + 1] = static_cast<unsigned char>(y / 64);
+      row[x * channels + 2] = 90;
+      if (channels == 4) row[x * channels + 3] = 200;
     }
     JSAMPROW rows = row.data();
     jpeg_write_scanlines(&info, &rows, 1);
@@ -260,7 +281,26 @@ inline std::string jpeg(std::uint32_t width, std::uint32_t height, bool progress
   jpeg_destroy_compress(&info);
   std::string bytes(reinterpret_cast<const char*>(out), size);
   std::free(out);
+  if (spec.repeatedScans > 0) {
+    // The first scan runs from its start marker to the next marker that is not a coded FF or a restart.
+    const std::size_t start = bytes.find("\xFF\xDA");
+    std::size_t end = bytes.find('\xFF', start + 4 + ((std::size_t{static_cast<unsigned char>(bytes[start + 2])} << 8) |
+                                                       static_cast<unsigned char>(bytes[start + 3])));
+    while (end + 1 < bytes.size() && (bytes[end + 1] == '\0' || (static_cast<unsigned char>(bytes[end + 1]) >= 0xD0 &&
+                                                                   static_cast<unsigned char>(bytes[end + 1]) <= 0xD7))) {
+      end = bytes.find('\xFF', end + 2);
+    }
+    const std::string scan = bytes.substr(start, end - start);
+    std::string repeats;
+    repeats.reserve(scan.size() * static_cast<std::size_t>(spec.repeatedScans));
+    for (int i = 0; i < spec.repeatedScans; ++i) repeats += scan;
+    bytes.insert(bytes.size() - 2, repeats);
+  }
   return bytes;
+}
+
+inline std::string jpeg(std::uint32_t width, std::uint32_t height, bool progressive) {
+  return jpeg(JpegSpec{.width = width, .height = height, .progressive = progressive});
 }
 
 // A WebP of `frames` (one: a still picture) of `width` × `height`, frame n of one colour: red 200 - 40n.
