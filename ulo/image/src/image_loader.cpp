@@ -25,12 +25,12 @@ ImageLoader::ImageLoader(Options options)
 
 ImageLoader::~ImageLoader() = default;
 
-std::string ImageLoader::key(const std::string& url, int width, int height) {
-  return std::to_string(width) + "x" + std::to_string(height) + " " + url;
+std::string ImageLoader::key(const std::string& url, int width, int height, PictureFit fit) {
+  return std::to_string(width) + "x" + std::to_string(height) + (fit == PictureFit::whole ? " whole " : " ") + url;
 }
 
-Glib::RefPtr<Gdk::Pixbuf> ImageLoader::cached(const std::string& url, int width, int height) {
-  return memory_.get(key(url, width, height));
+Glib::RefPtr<Gdk::Pixbuf> ImageLoader::cached(const std::string& url, int width, int height, PictureFit fit) {
+  return memory_.get(key(url, width, height, fit));
 }
 
 bool ImageLoader::recentlyFailed(const std::string& url) {
@@ -99,8 +99,9 @@ murmel::async::Task<ImageLoader::Fetched> ImageLoader::fetched(std::string url) 
   co_return std::move(got);
 }
 
-murmel::async::Task<Glib::RefPtr<Gdk::Pixbuf>> ImageLoader::load(std::string url, int width, int height) {
-  const std::string k = key(url, width, height);
+murmel::async::Task<Glib::RefPtr<Gdk::Pixbuf>> ImageLoader::load(std::string url, int width, int height,
+                                                                  PictureFit fit) {
+  const std::string k = key(url, width, height, fit);
   if (Glib::RefPtr<Gdk::Pixbuf> hit = memory_.get(k)) co_return hit;
   std::weak_ptr<void> alive = lifetime_.weak();
   murmel::async::WorkerPool* pool = options_.pool;
@@ -111,7 +112,7 @@ murmel::async::Task<Glib::RefPtr<Gdk::Pixbuf>> ImageLoader::load(std::string url
   Glib::RefPtr<Gdk::Pixbuf> picture;
   std::exception_ptr refused;
   try {
-    auto decodeJob = [raw, width, height] { return decodePicture(*raw, width, height); };
+    auto decodeJob = [raw, width, height, fit] { return decodePicture(*raw, width, height, fit); };
     picture = co_await pool->run(std::move(decodeJob));
   } catch (const ImageLoadError& e) {
     if (!alive.expired()) fail(url);

@@ -87,9 +87,10 @@ ZoomablePicture::ZoomablePicture(ImageLoader& loader, std::string url, bool enab
     });
   }
   std::weak_ptr<void> alive = lifetime_.weak();
-  // Covering the screen at most: zoomed further, the picture is drawn larger from those pixels.
+  // Covering the screen at most: zoomed further, the picture is drawn larger from those pixels. All of
+  // it: zoomed out, the whole picture shows.
   const auto [screenWidth, screenHeight] = largestScreen();
-  murmel::async::start(loader_.load(url_, screenWidth, screenHeight), [this, alive](murmel::async::Outcome<Glib::RefPtr<Gdk::Pixbuf>> o) {
+  murmel::async::start(loader_.load(url_, screenWidth, screenHeight, PictureFit::whole), [this, alive](murmel::async::Outcome<Glib::RefPtr<Gdk::Pixbuf>> o) {
     if (alive.expired()) return;
     if (o.ok()) {
       picture_ = o.value();

@@ -20,11 +20,11 @@ bool tooLarge(std::uint64_t width, std::uint64_t height) {
 }
 
 // What of `picture` a box of width × height shows when the picture covers it: its middle, no side longer
-// than the box's (a WebP's loader decodes the whole picture, scaled).
-Glib::RefPtr<Gdk::Pixbuf> fitToBox(const Glib::RefPtr<Gdk::Pixbuf>& picture, int width, int height) {
+// than the box's (a WebP's loader decodes the whole picture, scaled; its sides are within 16,383).
+Glib::RefPtr<Gdk::Pixbuf> fitToBox(const Glib::RefPtr<Gdk::Pixbuf>& picture, int width, int height, PictureFit fit) {
   const int pw = picture->get_width();
   const int ph = picture->get_height();
-  if (width <= 0 || height <= 0 || (pw <= width && ph <= height)) return picture;
+  if (fit == PictureFit::whole || width <= 0 || height <= 0 || (pw <= width && ph <= height)) return picture;
   const double scale = std::max(static_cast<double>(width) / pw, static_cast<double>(height) / ph);
   const int cw = std::clamp(static_cast<int>(std::ceil(width / scale - 1e-9)), 1, pw);
   const int ch = std::clamp(static_cast<int>(std::ceil(height / scale - 1e-9)), 1, ph);
@@ -35,7 +35,7 @@ Glib::RefPtr<Gdk::Pixbuf> fitToBox(const Glib::RefPtr<Gdk::Pixbuf>& picture, int
 
 }  // namespace
 
-Glib::RefPtr<Gdk::Pixbuf> decodePicture(const std::string& bytes, int width, int height) {
+Glib::RefPtr<Gdk::Pixbuf> decodePicture(const std::string& bytes, int width, int height, PictureFit fit) {
   if (bytes.empty()) throw ImageLoadError("empty picture");
   const std::optional<PictureHeader> header = readPictureHeader(bytes);
   if (!header) throw ImageLoadError("not a picture of a kind the service serves");
@@ -50,8 +50,8 @@ Glib::RefPtr<Gdk::Pixbuf> decodePicture(const std::string& bytes, int width, int
   if (!reachesItsEnd(header->kind, bytes)) throw ImageLoadError("the picture is cut short");
   // PNG, GIF and JPEG are read row by row into the part and size shown, of an animated WebP only the
   // first frame is decoded; a still WebP decodes scaled in its loader.
-  if (header->kind == PictureKind::png) return detail::decodePng(bytes, width, height);
-  if (header->kind == PictureKind::gif) return detail::decodeGif(bytes, width, height);
+  if (header->kind == PictureKind::png) return detail::decodePng(bytes, width, height, fit);
+  if (header->kind == PictureKind::gif) return detail::decodeGif(bytes, width, height, fit);
   // A progressive JPEG's decoder holds all of the picture's coefficients (a 7,000 × 7,000 one 146 MB for
   // a card), a lossless WebP's all of its pixels: none larger than the service's largest photo is decoded.
   if (std::uint64_t{*header->width} * *header->height > detail::kMaxDecodedPixels &&
@@ -59,9 +59,9 @@ Glib::RefPtr<Gdk::Pixbuf> decodePicture(const std::string& bytes, int width, int
     throw ImageLoadError("a picture of " + std::to_string(*header->width) + " × " + std::to_string(*header->height) +
                          " pixels that cannot be decoded scaled");
   }
-  if (header->kind == PictureKind::jpeg) return detail::decodeJpeg(bytes, width, height);
+  if (header->kind == PictureKind::jpeg) return detail::decodeJpeg(bytes, width, height, fit);
   if (header->kind == PictureKind::webp && header->animated) {
-    return fitToBox(detail::decodeAnimatedWebp(bytes, width, height), width, height);
+    return fitToBox(detail::decodeAnimatedWebp(bytes, width, height), width, height, fit);
   }
   try {
     auto loader = Gdk::PixbufLoader::create(loaderName(header->kind));
@@ -87,7 +87,7 @@ Glib::RefPtr<Gdk::Pixbuf> decodePicture(const std::string& bytes, int width, int
     if (refused) throw ImageLoadError("the picture is larger than " + std::to_string(kMaxPicturePixels) + " pixels");
     Glib::RefPtr<Gdk::Pixbuf> picture = loader->get_pixbuf();
     if (!picture) throw ImageLoadError("not a picture");
-    return fitToBox(picture, width, height);
+    return fitToBox(picture, width, height, fit);
   } catch (const Glib::Error& error) {
     throw ImageLoadError(error.what());
   }

@@ -203,6 +203,7 @@ struct PngRead {
   bool interlaced = false;
   int boxWidth = 0;
   int boxHeight = 0;
+  PictureFit fit = PictureFit::cover;
   std::unique_ptr<BoxScaler> scaler;
   std::vector<std::uint8_t> row;
   std::vector<std::uint8_t> pass;
@@ -233,7 +234,7 @@ bool readPng(PngRead& read) {
   png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != std::size_t{read.width} * 4) png_error(png, "unexpected row layout");
-  const DecodePlan plan = planDecode(read.width, read.height, read.boxWidth, read.boxHeight, read.interlaced);
+  const DecodePlan plan = planDecode(read.width, read.height, read.boxWidth, read.boxHeight, read.fit, read.interlaced);
   read.scaler = std::make_unique<BoxScaler>(plan.region, plan.size, read.alpha, !read.interlaced);
   read.row = buffer<std::uint8_t>(std::size_t{read.width} * 4);
   const std::size_t regionStart = std::size_t{plan.region.x} * 4;
@@ -295,9 +296,10 @@ ScaledSize scaledSize(std::uint32_t width, std::uint32_t height, int boxWidth, i
   return size;
 }
 
-DecodePlan planDecode(std::uint32_t width, std::uint32_t height, int boxWidth, int boxHeight, bool interlaced) {
+DecodePlan planDecode(std::uint32_t width, std::uint32_t height, int boxWidth, int boxHeight, PictureFit fit,
+                      bool interlaced) {
   DecodePlan plan{{0, 0, width, height}, {}};
-  const bool boxed = boxWidth > 0 && boxHeight > 0;
+  const bool boxed = boxWidth > 0 && boxHeight > 0 && fit == PictureFit::cover;
   if (boxed) {
     // Covering the box, the picture shows boxWidth / scale of its columns and boxHeight / scale of its
     // rows, in the middle; the rest is cut off when drawn, so it is not decoded.
@@ -342,12 +344,13 @@ DecodePlan planDecode(std::uint32_t width, std::uint32_t height, int boxWidth, i
 std::size_t largestBufferOfLastDecode() { return largestBuffer; }
 std::uint64_t pixelsReadOfLastDecode() { return pixelsRead; }
 
-Glib::RefPtr<Gdk::Pixbuf> decodePng(std::string_view bytes, int boxWidth, int boxHeight) {
+Glib::RefPtr<Gdk::Pixbuf> decodePng(std::string_view bytes, int boxWidth, int boxHeight, PictureFit fit) {
   largestBuffer = 0;
   PngRead read;
   read.input.bytes = bytes;
   read.boxWidth = boxWidth;
   read.boxHeight = boxHeight;
+  read.fit = fit;
   read.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &read.error, pngError, pngWarning, nullptr,
                                       pngAllocate, pngFree);
   if (read.png == nullptr) throw ImageLoadError("no PNG reader");
@@ -435,7 +438,7 @@ std::uint32_t interlacedRow(std::uint32_t index, std::uint32_t height) {
 
 }  // namespace
 
-Glib::RefPtr<Gdk::Pixbuf> decodeGif(std::string_view b, int boxWidth, int boxHeight) {
+Glib::RefPtr<Gdk::Pixbuf> decodeGif(std::string_view b, int boxWidth, int boxHeight, PictureFit fit) {
   largestBuffer = 0;
   const std::uint32_t width = gif16(b, 6);
   const std::uint32_t height = gif16(b, 8);
@@ -480,7 +483,7 @@ Glib::RefPtr<Gdk::Pixbuf> decodeGif(std::string_view b, int boxWidth, int boxHei
   // The whole logical screen is the picture; the first frame is drawn on a transparent one. Of the
   // screen only the region the box shows is decoded, and of the frame only what lies on that region.
   const bool interlaced = (flags & 0x40) != 0;
-  const DecodePlan plan = planDecode(width, height, boxWidth, boxHeight, interlaced);
+  const DecodePlan plan = planDecode(width, height, boxWidth, boxHeight, fit, interlaced);
   const Region& region = plan.region;
   BoxScaler scaler(region, plan.size, true, !interlaced);
   std::vector<std::uint8_t> row = buffer<std::uint8_t>(std::size_t{region.width} * 4);
@@ -490,8 +493,9 @@ Glib::RefPtr<Gdk::Pixbuf> decodeGif(std::string_view b, int boxWidth, int boxHei
   const std::uint32_t firstShown = left < region.x ? region.x - left : 0;
   const std::uint32_t endShown =
       static_cast<std::uint32_t>(std::max<std::int64_t>(0, static_cast<std::int64_t>(std::min(frameRight, regionRight)) - left));
-  const std::size_t spanStart = std::size_t{std::max(left, region.x) - region.x} * 4;
-  const std::size_t spanEnd = endShown > firstShown ? spanStart + std::size_t{endShown - firstShown} * 4 : spanStart;
+  const bool onRegion = endShown > firstShown;
+  const std::size_t spanStart = onRegion ? std::size_t{left + firstShown - region.x} * 4 : 0;
+  const std::size_t spanEnd = onRegion ? spanStart + std::size_t{endShown - firstShown} * 4 : 0;
   // The frame's data rows that land on the region: decoding stops after the last of them.
   const auto rowOfData = [&](std::uint32_t index) { return top + (interlaced ? interlacedRow(index, frameHeight) : index); };
   std::uint32_t rowsNeeded = 0;
@@ -600,6 +604,7 @@ struct JpegRead {
   std::string_view bytes;
   int boxWidth = 0;
   int boxHeight = 0;
+  PictureFit fit = PictureFit::cover;
   std::unique_ptr<BoxScaler> scaler;
   std::vector<std::uint8_t> row;
 };
@@ -637,7 +642,7 @@ bool readJpeg(JpegRead& read) {
   const std::uint32_t width = info.image_width;
   const std::uint32_t height = info.image_height;
   if (width == 0 || height == 0) return false;
-  const DecodePlan plan = planDecode(width, height, read.boxWidth, read.boxHeight);
+  const DecodePlan plan = planDecode(width, height, read.boxWidth, read.boxHeight, read.fit);
   // The decoder scales by n/8 for free: the least n that still gives the region at least the size wanted.
   unsigned eighths = 8;
   for (unsigned n = 1; n < 8; ++n) {
@@ -693,12 +698,13 @@ bool readJpeg(JpegRead& read) {
 
 }  // namespace
 
-Glib::RefPtr<Gdk::Pixbuf> decodeJpeg(std::string_view bytes, int boxWidth, int boxHeight) {
+Glib::RefPtr<Gdk::Pixbuf> decodeJpeg(std::string_view bytes, int boxWidth, int boxHeight, PictureFit fit) {
   largestBuffer = 0;
   JpegRead read;
   read.bytes = bytes;
   read.boxWidth = boxWidth;
   read.boxHeight = boxHeight;
+  read.fit = fit;
   read.info.err = jpeg_std_error(&read.errors);
   read.errors.error_exit = jpegError;
   read.errors.output_message = jpegMessage;

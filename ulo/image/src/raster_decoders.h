@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ulo/image/picture_decoder.h"
+
 namespace ulo::detail {
 
 struct ScaledSize {
@@ -34,15 +36,15 @@ struct Region {
 };
 
 // What of a picture of `width` × `height` is decoded for a box of boxWidth × boxHeight (0 for either:
-// the natural size), and to what size: the middle part that shows when the picture covers the box,
-// scaled down (never up) to cover it, no side longer than the box's, and never past kMaxDecodedPixels
+// the natural size), and to what size: the middle part that shows when the picture covers the box
+// (`cover`; `whole`: all of it), scaled down (never up) to cover it, no side longer than the box's (`cover`), and never past kMaxDecodedPixels
 // (kMaxInterlacedDecodedPixels for an interlaced picture that is scaled) nor kMaxDecodedSide.
 struct DecodePlan {
   Region region;
   ScaledSize size;
 };
 [[nodiscard]] DecodePlan planDecode(std::uint32_t width, std::uint32_t height, int boxWidth, int boxHeight,
-                                    bool interlaced = false);
+                                    PictureFit fit, bool interlaced = false);
 
 // The decoded sizes the row decoders keep to: a picture whose rows come in order needs one row of sums,
 // an interlaced one (rows in passes) a sum for each decoded pixel, so it is decoded to fewer of them.
@@ -54,12 +56,15 @@ inline constexpr std::uint32_t kMaxDecodedSide = 16384;
 
 // The first frame of a GIF or the picture of a PNG, decoded to `size`'s rule (scaledSize). Throws
 // ImageLoadError for bytes the reader cannot follow.
-[[nodiscard]] Glib::RefPtr<Gdk::Pixbuf> decodePng(std::string_view bytes, int boxWidth, int boxHeight);
-[[nodiscard]] Glib::RefPtr<Gdk::Pixbuf> decodeGif(std::string_view bytes, int boxWidth, int boxHeight);
+[[nodiscard]] Glib::RefPtr<Gdk::Pixbuf> decodePng(std::string_view bytes, int boxWidth, int boxHeight,
+                                            PictureFit fit = PictureFit::cover);
+[[nodiscard]] Glib::RefPtr<Gdk::Pixbuf> decodeGif(std::string_view bytes, int boxWidth, int boxHeight,
+                                            PictureFit fit = PictureFit::cover);
 // A JPEG decoded to the same rule, through libjpeg's own scaling (by eighths), its rows and columns cut
 // to the region. A picture in more than one scan (progressive, or a scan for each component) is refused
 // past kMaxJpegScans scans or when its coefficients would take more than kMaxJpegBufferBytes.
-[[nodiscard]] Glib::RefPtr<Gdk::Pixbuf> decodeJpeg(std::string_view bytes, int boxWidth, int boxHeight);
+[[nodiscard]] Glib::RefPtr<Gdk::Pixbuf> decodeJpeg(std::string_view bytes, int boxWidth, int boxHeight,
+                                            PictureFit fit = PictureFit::cover);
 // A progressive picture of the service has about ten scans.
 inline constexpr unsigned kMaxJpegScans = 100;
 // The coefficients of the service's largest photo (4096 × 4096, colour halved both ways: 50.3 MB) and

@@ -537,6 +537,28 @@ TEST(UntrustedPicture, NoDecodedPictureIsLargerThanItsBox) {
   }
 }
 
+// The gallery zooms out to show all of a picture: decoded for its screen, the picture is whole, scaled to
+// cover it, and no side is longer than a surface may be.
+TEST(UntrustedPicture, TheGalleryKeepsTheWholePicture) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int width, height;
+  };
+  const std::vector<Case> cases = {
+      {"PNG of 4,000 x 1,000", test::gradientPng(4000, 1000), 4000, 1000},
+      {"PNG of 8,000 x 4,000", test::gradientPng(8000, 4000), 2160, 1080},
+      {"GIF of 40,000 x 100", test::gif(40000, 100, {{.width = 40000, .height = 100, .runs = true}}), 16384, 41},
+      {"JPEG of 3,000 x 2,000", test::jpeg(3000, 2000, false), 1920, 1280},
+      {"WebP of 3,000 x 1,000", test::webp(3000, 1000, 1), 3000, 1000},
+  };
+  for (const auto& c : cases) {
+    const auto picture = decodePicture(c.bytes, 1920, 1080, PictureFit::whole);
+    EXPECT_NEAR(picture->get_width(), c.width, 1) << c.name;
+    EXPECT_NEAR(picture->get_height(), c.height, 1) << c.name;
+  }
+}
+
 // An interlaced PNG or GIF at its natural size (what "Copy image" and a drag hand over) keeps its size:
 // one of 3,000 x 2,000 came out 1,774 x 1,182.
 TEST(UntrustedPicture, AnInterlacedPictureKeepsItsNaturalSize) {

@@ -51,12 +51,15 @@ class ImageLoader {
   explicit ImageLoader(Options options);
   ~ImageLoader();
 
-  // The picture of `url` decoded to cover width × height. Fails with ImageLoadError.
-  [[nodiscard]] murmel::async::Task<Glib::RefPtr<Gdk::Pixbuf>> load(std::string url, int width, int height);
+  // The picture of `url` decoded to cover width × height (`fit`: the part the box shows, or all of it).
+  // Fails with ImageLoadError.
+  [[nodiscard]] murmel::async::Task<Glib::RefPtr<Gdk::Pixbuf>> load(std::string url, int width, int height,
+                                                                    PictureFit fit = PictureFit::cover);
   // The raw bytes of `url` (for copying and dragging a picture out). Fails with ImageLoadError.
   [[nodiscard]] murmel::async::Task<std::string> bytes(std::string url);
   // A decoded picture already in memory, or null.
-  [[nodiscard]] Glib::RefPtr<Gdk::Pixbuf> cached(const std::string& url, int width, int height);
+  [[nodiscard]] Glib::RefPtr<Gdk::Pixbuf> cached(const std::string& url, int width, int height,
+                                                 PictureFit fit = PictureFit::cover);
 
   [[nodiscard]] ImageMemoryCache& memory() { return memory_; }
   // The workers that decode (and do the other work on pictures that would hold up a frame).
@@ -74,7 +77,7 @@ class ImageLoader {
   [[nodiscard]] murmel::async::Task<Fetched> fetched(std::string url);
   [[nodiscard]] bool recentlyFailed(const std::string& url);
   void fail(const std::string& url);
-  static std::string key(const std::string& url, int width, int height);
+  static std::string key(const std::string& url, int width, int height, PictureFit fit);
 
   Options options_;
   ImageMemoryCache memory_;

@@ -21,10 +21,16 @@ struct ImageLoadError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What of a picture a box wants: the part that shows when the picture covers the box (a card, an avatar:
+// no side longer than the box's), or the whole picture (the gallery, which zooms out to show all of it).
+enum class PictureFit { cover, whole };
+
 // Decodes `bytes`, scaled down (never up, aspect kept) to cover a box of width × height; 0 for either
-// keeps the natural size (within 4096 × 4096 pixels). Throws ImageLoadError for bytes that are not a picture of a served kind, whose
-// size passes the bound, or that end before the picture does.
-[[nodiscard]] Glib::RefPtr<Gdk::Pixbuf> decodePicture(const std::string& bytes, int width, int height);
+// keeps the natural size (within 4096 × 4096 pixels). No side of the result is longer than the box's
+// (`cover`) or than 16,384 pixels, a surface's bound. Throws ImageLoadError for bytes that are not a
+// picture of a served kind, whose size passes the bound, or that end before the picture does.
+[[nodiscard]] Glib::RefPtr<Gdk::Pixbuf> decodePicture(const std::string& bytes, int width, int height,
+                                                      PictureFit fit = PictureFit::cover);
 
 // Far above any picture the service serves.
 inline constexpr std::uintmax_t kMaxPictureFileBytes = 32u << 20;
