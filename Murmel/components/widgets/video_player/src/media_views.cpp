@@ -103,7 +103,9 @@ bool isLocalPicture(const std::string& url) { return url.rfind("file://", 0) == 
 void CoverPicture::load(ulo::ImageLoader* pictures, const std::string& url) {
   pictures_ = pictures;
   url_ = url;
+  ++loads_;
   loadedWidth_ = loadedHeight_ = 0;
+  shownWidth_ = shownHeight_ = 0;
   state_ = url.empty() ? State::empty : State::loading;
   if (get_allocated_width() > 1 && get_allocated_height() > 1) {
     start(get_allocated_width() * get_scale_factor(), get_allocated_height() * get_scale_factor());
@@ -122,11 +124,20 @@ void CoverPicture::start(int width, int height) {
   loadedWidth_ = width;
   loadedHeight_ = height;
   std::weak_ptr<bool> alive = alive_;
-  const auto shown = [this](Glib::RefPtr<Gdk::Pixbuf> picture) {
+  // Decodes finish in any order: one for an earlier address, or for a smaller box than the picture
+  // shown (a blurry preview of it), is dropped.
+  const auto current = [this, load = loads_, width, height] {
+    return load == loads_ && (width > shownWidth_ || height > shownHeight_);
+  };
+  const auto shown = [this, current, width, height](Glib::RefPtr<Gdk::Pixbuf> picture) {
+    if (!current()) return;
+    shownWidth_ = width;
+    shownHeight_ = height;
     state_ = State::shown;
     setPicture(std::move(picture));
   };
-  const auto refused = [this](std::exception_ptr) {
+  const auto refused = [this, current](std::exception_ptr) {
+    if (!current()) return;
     // An unreadable or refused picture leaves the plain box.
     if (!picture_) state_ = State::refused;
     queue_draw();

@@ -1,0 +1,148 @@
+// Pictures from outside drawn in a real window. A picture with a side past 32,767 pixels once ended the
+// program when drawn: the X server cannot make a pixmap that large, answers BadAlloc, and GDK exits on it.
+// A 196-byte PNG of 10 x 40,000 served as an avatar ended every start, being cached before it was drawn.
+// And a cover picture shows the sharpest decode it asked for, whatever order the decodes finish in.
+
+#include <gdk/gdk.h>
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "../../../../../ulo/image/tests/picture_fixtures.h"
+#include "murmel/async/promise.h"
+#include "murmel/testing/gtk_test.h"
+#include "murmel/testing/main_loop.h"
+#include "murmel/video_player/media_views.h"
+#include "ulo/image/brindle_image.h"
+#include "ulo/image/image_loader.h"
+#include "ulo/image/photo_gallery.h"
+
+namespace murmel {
+namespace {
+
+class PictureDrawingGui : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { testing::gtk::initToolkit(); }
+};
+
+async::Task<std::string> served(std::string bytes) { co_return bytes; }
+
+// A picture layer whose fetch hands out `pictures` by address, with no network and no disk cache.
+ulo::ImageLoader::Options servedFrom(std::map<std::string, std::string> pictures) {
+  ulo::ImageLoader::Options options;
+  options.fetch = [pictures = std::make_shared<const std::map<std::string, std::string>>(std::move(pictures))](
+                      std::string url) { return served(pictures->at(url)); };
+  return options;
+}
+
+// Counts the frames `widget` has drawn.
+std::shared_ptr<int> countDraws(Gtk::Widget& widget) {
+  auto draws = std::make_shared<int>(0);
+  widget.signal_draw().connect(
+      [draws](const Cairo::RefPtr<Cairo::Context>&) {
+        ++*draws;
+        return false;  // the widget's own drawing follows
+      },
+      false);
+  return draws;
+}
+
+TEST_F(PictureDrawingGui, APictureOfAnySizeIsDrawnAndTheProgramLives) {
+  using ulo::test::png;
+  const std::string tallPng = png({.width = 10, .height = 40000});
+  ulo::ImageLoader loader(servedFrom({
+      {"https://pbs.example/avatar.png", tallPng},
+      {"https://pbs.example/wide.gif", ulo::test::gif(40000, 100, {{.width = 40000, .height = 100, .runs = true}})},
+      {"https://pbs.example/wide.jpg", ulo::test::jpeg(40000, 100, false)},
+      {"https://pbs.example/tall.png", png({.width = 100, .height = 65535})},
+  }));
+  Gtk::Window window;
+  window.set_default_size(900, 700);
+  Gtk::Box column(Gtk::ORIENTATION_VERTICAL);
+  ulo::BrindleCircleAvatar avatar(loader, "https://pbs.example/avatar.png", 24);
+  ulo::BrindleImageOptions card;
+  card.imageUrl = "https://pbs.example/wide.gif";
+  card.width = 300;
+  card.height = 150;
+  ulo::BrindleImage gif(loader, card);
+  card.imageUrl = "https://pbs.example/wide.jpg";
+  ulo::BrindleImage jpeg(loader, card);
+  CoverPicture still;
+  still.set_size_request(320, 180);
+  still.load(&loader, "https://pbs.example/tall.png");
+  // The gallery decodes at the natural size.
+  ulo::ZoomablePicture page(loader, "https://pbs.example/avatar.png", true);
+  page.set_size_request(400, 300);
+  for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&avatar, &gif, &jpeg, &still, &page}) {
+    w->set_halign(Gtk::ALIGN_START);
+    column.pack_start(*w, false, false);
+  }
+  window.add(column);
+  window.show_all();
+  const auto avatarDraws = countDraws(avatar), gifDraws = countDraws(gif), jpegDraws = countDraws(jpeg),
+             stillDraws = countDraws(still), pageDraws = countDraws(page);
+  ASSERT_TRUE(testing::runUntil([&] {
+    return avatar.state() == ulo::BrindleImage::State::loaded && gif.state() == ulo::BrindleImage::State::loaded &&
+           jpeg.state() == ulo::BrindleImage::State::loaded && still.state() == CoverPicture::State::shown &&
+           page.hasPicture();
+  }));
+  const int before = *avatarDraws + *gifDraws + *jpegDraws + *stillDraws + *pageDraws;
+  window.queue_draw();
+  ASSERT_TRUE(testing::runUntil([&] {
+    return *avatarDraws > 0 && *gifDraws > 0 && *jpegDraws > 0 && *stillDraws > 0 && *pageDraws > 0 &&
+           *avatarDraws + *gifDraws + *jpegDraws + *stillDraws + *pageDraws >= before + 5;
+  }));
+  // The X server's answer to every drawing request is in: an error would have ended the program here.
+  gdk_display_sync(gdk_display_get_default());
+  testing::runUntilIdle();
+  EXPECT_LE(avatar.picture()->get_height(), 48);
+  EXPECT_LE(gif.picture()->get_width(), 300);
+  EXPECT_LE(jpeg.picture()->get_width(), 300);
+  EXPECT_LE(still.picture()->get_height(), 180);
+  EXPECT_LE(page.shownPicture()->get_height(), 16384);
+}
+
+// The box grows while its first, smaller decode is still on its way: the larger one shows and stays when
+// the smaller one finishes last (it left a blurry preview).
+TEST_F(PictureDrawingGui, ACoverPictureKeepsItsSharpestDecode) {
+  const std::string photo = ulo::test::gradientPng(1600, 1600);
+  struct Gate {
+    int calls = 0;
+    async::Promise<bool> open;
+  };
+  auto gate = std::make_shared<Gate>();
+  ulo::ImageLoader::Options options;
+  // The first fetch answers at once, the second when the gate opens.
+  options.fetch = [gate, photo](std::string) -> async::Task<std::string> {
+    return [](std::shared_ptr<Gate> g, std::string bytes) -> async::Task<std::string> {
+      if (g->calls++ > 0) co_await g->open.future();
+      co_return bytes;
+    }(gate, photo);
+  };
+  ulo::ImageLoader loader(std::move(options));
+  const std::string url = "https://pbs.example/photo.png";
+  // The large decode is ready in memory; the small one must fetch again and waits at the gate.
+  ASSERT_EQ(testing::runSync(loader.load(url, 400, 400))->get_width(), 400);
+  Gtk::Window window;
+  CoverPicture picture;
+  picture.set_size_request(100, 100);
+  picture.set_halign(Gtk::ALIGN_START);
+  picture.set_valign(Gtk::ALIGN_START);
+  window.add(picture);
+  picture.load(&loader, url);
+  window.show_all();
+  ASSERT_TRUE(testing::runUntil([&] { return gate->calls == 2; }));
+  picture.set_size_request(400, 400);
+  ASSERT_TRUE(testing::runUntil([&] { return picture.picture() && picture.picture()->get_width() == 400; }));
+  gate->open.setValue(true);
+  // The small decode comes back now: decoded and put in memory, it is not shown over the large one.
+  ASSERT_TRUE(testing::runUntil([&] { return static_cast<bool>(loader.cached(url, 100, 100)); }));
+  testing::runUntilIdle();
+  EXPECT_EQ(picture.picture()->get_width(), 400);
+}
+
+}  // namespace
+}  // namespace murmel
