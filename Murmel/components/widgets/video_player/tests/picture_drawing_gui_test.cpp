@@ -98,6 +98,7 @@ TEST_F(PictureDrawingGui, APictureOfAnySizeIsDrawnAndTheProgramLives) {
   // The X server's answer to every drawing request is in: an error would have ended the program here.
   gdk_display_sync(gdk_display_get_default());
   testing::runUntilIdle();
+  testing::gtk::screenshot(window, "picture-bombs-drawn");
   EXPECT_LE(avatar.picture()->get_height(), 48);
   EXPECT_LE(gif.picture()->get_width(), 300);
   EXPECT_LE(jpeg.picture()->get_width(), 300);
