@@ -54,23 +54,28 @@ void BrindleImage::on_size_allocate(Gtk::Allocation& allocation) {
   const int w = allocation.get_width() * scale;
   const int h = allocation.get_height() * scale;
   if (w <= 1 || h <= 1) return;
-  // Only a larger box needs a new decode; a smaller one scales the picture down while drawing.
-  if (w <= loadedWidth_ && h <= loadedHeight_) return;
+  // Only a larger box, or one of another shape, needs a new decode; a smaller one scales the picture down
+  // while drawing.
+  if (loadedWidth_ > 0 && decodeServes(loadedWidth_, loadedHeight_, w, h)) return;
   startLoad(w, h);
 }
 
 void BrindleImage::startLoad(int width, int height) {
   loadedWidth_ = width;
   loadedHeight_ = height;
+  const unsigned request = ++requests_;
   std::weak_ptr<void> alive = lifetime_.weak();
-  const auto show = [this, alive](bool full) {
-    return [this, alive, full](murmel::async::Outcome<Glib::RefPtr<Gdk::Pixbuf>> outcome) {
+  const auto show = [this, alive, request](bool full) {
+    return [this, alive, request, full](murmel::async::Outcome<Glib::RefPtr<Gdk::Pixbuf>> outcome) {
       if (alive.expired()) return;
       if (outcome.ok()) {
-        if (!full && showsFull_) return;  // the full picture came first
+        // Decodes finish in any order: one for an earlier box than the picture shown is dropped, and so is
+        // the small picture once the full one of its box came first.
+        if (request < shownRequest_ || (request == shownRequest_ && !full && showsFull_)) return;
         picture_ = outcome.value();
         scaled_.clear();
-        showsFull_ = showsFull_ || full;
+        showsFull_ = full || (request == shownRequest_ && showsFull_);
+        shownRequest_ = request;
         state_ = State::loaded;
       } else if (!full && !picture_) {
         state_ = State::failed;
@@ -78,9 +83,10 @@ void BrindleImage::startLoad(int width, int height) {
       queue_draw();
     };
   };
-  if (Glib::RefPtr<Gdk::Pixbuf> hit = loader_.cached(options_.imageUrl, width, height); hit && !picture_) {
+  if (Glib::RefPtr<Gdk::Pixbuf> hit = loader_.cached(options_.imageUrl, width, height); hit && !showsFull_) {
     picture_ = hit;
     scaled_.clear();
+    shownRequest_ = request;
     state_ = State::loaded;
   } else {
     murmel::async::start(loader_.load(options_.imageUrl, width, height), show(false));

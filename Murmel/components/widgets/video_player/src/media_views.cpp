@@ -105,7 +105,6 @@ void CoverPicture::load(ulo::ImageLoader* pictures, const std::string& url) {
   url_ = url;
   ++loads_;
   loadedWidth_ = loadedHeight_ = 0;
-  shownWidth_ = shownHeight_ = 0;
   state_ = url.empty() ? State::empty : State::loading;
   if (get_allocated_width() > 1 && get_allocated_height() > 1) {
     start(get_allocated_width() * get_scale_factor(), get_allocated_height() * get_scale_factor());
@@ -118,21 +117,21 @@ void CoverPicture::on_size_allocate(Gtk::Allocation& allocation) {
 }
 
 void CoverPicture::start(int width, int height) {
-  // Only a larger box needs a new decode; a smaller one scales the picture down while drawing.
+  // Only a larger box, or one of another shape, needs a new decode; a smaller one scales the picture down
+  // while drawing.
   if (url_.empty() || state_ == State::refused || width <= 1 || height <= 1) return;
-  if (width <= loadedWidth_ && height <= loadedHeight_) return;
+  if (loadedWidth_ > 0 && ulo::decodeServes(loadedWidth_, loadedHeight_, width, height)) return;
   loadedWidth_ = width;
   loadedHeight_ = height;
   std::weak_ptr<bool> alive = alive_;
-  // Decodes finish in any order: one for an earlier address, or for a smaller box than the picture
+  // Decodes finish in any order: one for an earlier address, or for an earlier box than the picture
   // shown (a blurry preview of it), is dropped.
-  const auto current = [this, load = loads_, width, height] {
-    return load == loads_ && (width > shownWidth_ || height > shownHeight_);
+  const auto current = [this, load = loads_, request = ++requests_] {
+    return load == loads_ && request > shownRequest_;
   };
-  const auto shown = [this, current, width, height](Glib::RefPtr<Gdk::Pixbuf> picture) {
+  const auto shown = [this, current, request = requests_](Glib::RefPtr<Gdk::Pixbuf> picture) {
     if (!current()) return;
-    shownWidth_ = width;
-    shownHeight_ = height;
+    shownRequest_ = request;
     state_ = State::shown;
     setPicture(std::move(picture));
   };

@@ -145,5 +145,36 @@ TEST_F(PictureDrawingGui, ACoverPictureKeepsItsSharpestDecode) {
   EXPECT_EQ(picture.picture()->get_width(), 400);
 }
 
+// A picture is decoded for the part its box shows, so a box that takes another shape gets a new decode:
+// a strip of 400 x 100 shows the middle band of a square photo, a square box all of it.
+TEST_F(PictureDrawingGui, ABoxOfAnotherShapeShowsItsOwnPart) {
+  ulo::ImageLoader loader(servedFrom({{"https://pbs.example/square.png", ulo::test::gradientPng(1000, 1000)}}));
+  Gtk::Window window;
+  Gtk::Box column(Gtk::ORIENTATION_VERTICAL);
+  ulo::BrindleImageOptions options;
+  options.imageUrl = "https://pbs.example/square.png";
+  ulo::BrindleImage image(loader, options);
+  CoverPicture still;
+  still.load(&loader, "https://pbs.example/square.png");
+  for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&image, &still}) {
+    w->set_size_request(400, 100);
+    w->set_halign(Gtk::ALIGN_START);
+    column.pack_start(*w, false, false);
+  }
+  window.add(column);
+  window.show_all();
+  const auto shows = [](const Glib::RefPtr<Gdk::Pixbuf>& picture, int width, int height) {
+    return picture && picture->get_width() == width && picture->get_height() == height;
+  };
+  ASSERT_TRUE(testing::runUntil([&] { return shows(image.picture(), 400, 100) && shows(still.picture(), 400, 100); }));
+  image.set_size_request(100, 100);
+  still.set_size_request(100, 100);
+  ASSERT_TRUE(testing::runUntil([&] { return shows(image.picture(), 100, 100) && shows(still.picture(), 100, 100); }));
+  // All of the photo's width: red from 0 at the left to 255 at the right.
+  const auto& square = image.picture();
+  EXPECT_LT(square->get_pixels()[50 * square->get_rowstride()], 10);
+  EXPECT_GT(square->get_pixels()[50 * square->get_rowstride() + 99 * square->get_n_channels()], 245);
+}
+
 }  // namespace
 }  // namespace murmel

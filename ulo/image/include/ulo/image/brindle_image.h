@@ -81,6 +81,8 @@ class BrindleImage : public Gtk::DrawingArea {
   bool showsFull_ = false;
   int loadedWidth_ = 0;
   int loadedHeight_ = 0;
+  unsigned requests_ = 0;      // decodes asked for so far
+  unsigned shownRequest_ = 0;  // the one whose picture shows
   std::string dragBytes_;  // the picture as PNG, filled when a drag starts
   std::string dragFile_;
   bool dragPending_ = false;  // the PNG and its file are being made

@@ -32,6 +32,15 @@ enum class PictureFit { cover, whole };
 [[nodiscard]] Glib::RefPtr<Gdk::Pixbuf> decodePicture(const std::string& bytes, int width, int height,
                                                       PictureFit fit = PictureFit::cover);
 
+// Whether a picture decoded for a box of decodedWidth × decodedHeight serves a box of width × height: the
+// box is no larger and of the same shape (a box of another shape shows another part of the picture).
+[[nodiscard]] inline bool decodeServes(int decodedWidth, int decodedHeight, int width, int height) {
+  if (width > decodedWidth || height > decodedHeight) return false;
+  const long long across = static_cast<long long>(width) * decodedHeight;
+  const long long down = static_cast<long long>(height) * decodedWidth;
+  return (across > down ? across - down : down - across) * 100 <= across;
+}
+
 // Far above any picture the service serves.
 inline constexpr std::uintmax_t kMaxPictureFileBytes = 32u << 20;
 

@@ -90,9 +90,9 @@ class CoverPicture : public Gtk::DrawingArea {
   State state_ = State::empty;
   int loadedWidth_ = 0;
   int loadedHeight_ = 0;
-  int shownWidth_ = 0;  // the box the picture shown was decoded for
-  int shownHeight_ = 0;
-  unsigned loads_ = 0;  // load() calls so far
+  unsigned loads_ = 0;         // load() calls so far
+  unsigned requests_ = 0;      // decodes asked for so far
+  unsigned shownRequest_ = 0;  // the one whose picture shows
   Glib::RefPtr<Gdk::Pixbuf> picture_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
