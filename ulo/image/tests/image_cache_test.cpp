@@ -128,9 +128,13 @@ TEST(DecodePicture, ScalesDownToCoverTheBoxInEveryFormat) {
   const auto webp = encoded(solid(400, 200), "webp");
   const auto jpeg = encoded(solid(400, 200), "jpeg");  // SVG from outside is refused (picture_bounds_test)
   for (const std::string& bytes : {png, webp, jpeg}) {
-    auto cover = decodePicture(bytes, 100, 100);  // cover a square: the short side reaches 100
-    EXPECT_EQ(cover->get_width(), 200);
+    // Covering a square, the short side reaches 100: the square shows the middle 100 x 100 of 200 x 100.
+    auto cover = decodePicture(bytes, 100, 100);
+    EXPECT_EQ(cover->get_width(), 100);
     EXPECT_EQ(cover->get_height(), 100);
+    auto whole = decodePicture(bytes, 100, 100, PictureFit::whole);
+    EXPECT_EQ(whole->get_width(), 200);
+    EXPECT_EQ(whole->get_height(), 100);
     EXPECT_EQ(decodePicture(bytes, 0, 0)->get_width(), 400);
     EXPECT_EQ(decodePicture(bytes, 1000, 1000)->get_width(), 400) << "never scaled up";
   }

@@ -107,42 +107,56 @@ TEST_F(PictureDrawingGui, APictureOfAnySizeIsDrawnAndTheProgramLives) {
 }
 
 // The box grows while its first, smaller decode is still on its way: the larger one shows and stays when
-// the smaller one finishes last (it left a blurry preview).
+// the smaller one finishes last (it left a blurry preview), in a cover picture and a network picture.
 TEST_F(PictureDrawingGui, ACoverPictureKeepsItsSharpestDecode) {
   const std::string photo = ulo::test::gradientPng(1600, 1600);
+  const std::string url = "https://pbs.example/photo.png";
   struct Gate {
     int calls = 0;
     async::Promise<bool> open;
   };
-  auto gate = std::make_shared<Gate>();
-  ulo::ImageLoader::Options options;
-  // The first fetch answers at once, the second when the gate opens.
-  options.fetch = [gate, photo](std::string) -> async::Task<std::string> {
-    return [](std::shared_ptr<Gate> g, std::string bytes) -> async::Task<std::string> {
-      if (g->calls++ > 0) co_await g->open.future();
-      co_return bytes;
-    }(gate, photo);
+  // A picture layer of its own for each view: its first fetch answers at once, the second when the gate
+  // opens; the large decode is then ready in memory, and the small one fetches again and waits.
+  const auto gatedLoader = [&](std::shared_ptr<Gate> gate) {
+    ulo::ImageLoader::Options options;
+    options.fetch = [gate, photo](std::string) -> async::Task<std::string> {
+      return [](std::shared_ptr<Gate> g, std::string bytes) -> async::Task<std::string> {
+        if (g->calls++ > 0) co_await g->open.future();
+        co_return bytes;
+      }(gate, photo);
+    };
+    auto loader = std::make_unique<ulo::ImageLoader>(std::move(options));
+    EXPECT_EQ(testing::runSync(loader->load(url, 400, 400))->get_width(), 400);
+    return loader;
   };
-  ulo::ImageLoader loader(std::move(options));
-  const std::string url = "https://pbs.example/photo.png";
-  // The large decode is ready in memory; the small one must fetch again and waits at the gate.
-  ASSERT_EQ(testing::runSync(loader.load(url, 400, 400))->get_width(), 400);
+  auto coverGate = std::make_shared<Gate>(), imageGate = std::make_shared<Gate>();
+  const auto coverLoader = gatedLoader(coverGate), imageLoader = gatedLoader(imageGate);
   Gtk::Window window;
+  Gtk::Box row;
   CoverPicture picture;
-  picture.set_size_request(100, 100);
-  picture.set_halign(Gtk::ALIGN_START);
-  picture.set_valign(Gtk::ALIGN_START);
-  window.add(picture);
-  picture.load(&loader, url);
+  ulo::BrindleImageOptions network;
+  network.imageUrl = url;
+  ulo::BrindleImage image(*imageLoader, network);
+  for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{&picture, &image}) {
+    w->set_size_request(100, 100);
+    w->set_valign(Gtk::ALIGN_START);
+    row.pack_start(*w, false, false);
+  }
+  window.add(row);
+  picture.load(coverLoader.get(), url);
   window.show_all();
-  ASSERT_TRUE(testing::runUntil([&] { return gate->calls == 2; }));
+  ASSERT_TRUE(testing::runUntil([&] { return coverGate->calls == 2 && imageGate->calls == 2; }));
   picture.set_size_request(400, 400);
-  ASSERT_TRUE(testing::runUntil([&] { return picture.picture() && picture.picture()->get_width() == 400; }));
-  gate->open.setValue(true);
-  // The small decode comes back now: decoded and put in memory, it is not shown over the large one.
-  ASSERT_TRUE(testing::runUntil([&] { return static_cast<bool>(loader.cached(url, 100, 100)); }));
+  image.set_size_request(400, 400);
+  const auto large = [](const Glib::RefPtr<Gdk::Pixbuf>& shown) { return shown && shown->get_width() == 400; };
+  ASSERT_TRUE(testing::runUntil([&] { return large(picture.picture()) && large(image.picture()); }));
+  coverGate->open.setValue(true);
+  imageGate->open.setValue(true);
+  // The small decodes come back now: decoded and put in memory, they are not shown over the large ones.
+  ASSERT_TRUE(testing::runUntil([&] { return coverLoader->cached(url, 100, 100) && imageLoader->cached(url, 100, 100); }));
   testing::runUntilIdle();
   EXPECT_EQ(picture.picture()->get_width(), 400);
+  EXPECT_EQ(image.picture()->get_width(), 400);
 }
 
 // A picture is decoded for the part its box shows, so a box that takes another shape gets a new decode:
