@@ -1,7 +1,8 @@
 #pragma once
-// PNG, GIF and animated WebP decoded straight into the size shown. GdkPixbuf's loaders for these two decode the whole
-// picture before scaling it (and the GIF one every frame of an animation): a 6 KB PNG of 7,000 × 7,000
-// pixels cost 156 MB for a card of 600 × 400. Here the rows are read one at a time and each is folded
+// PNG, GIF, JPEG and animated WebP decoded straight into the part and size shown. GdkPixbuf's loaders for
+// PNG and GIF decode the whole picture before scaling it (and the GIF one every frame of an animation): a
+// 6 KB PNG of 7,000 × 7,000 pixels cost 156 MB for a card of 600 × 400; its JPEG loader decodes a picture
+// of 65,500 × 763 whole for a card (201.6 MB). Here the rows are read one at a time and each is folded
 // into the scaled picture, so what a picture costs follows the size shown, not the size it claims. Of an
 // animation only the first frame is decoded (GdkPixbuf's WebP loader decodes every frame at full size:
 // six frames of 3,000 × 3,000 in 145 KB cost 280 MB and 3.7 s).

@@ -3,9 +3,10 @@
 // service serves are decoded (readPictureHeader decides, not whichever GdkPixbuf loader is installed: XPM
 // or PNM served as a photo is refused; SVG, whose cost the size does not bound, too), a picture whose
 // stated size passes kMaxPicturePixels is refused before anything is allocated for it, and so is a
-// picture cut short. What a picture within the bound costs follows the size it is shown at: JPEG and WebP
-// decode scaled in their loaders, PNG and GIF row by row into the scaled size (only a GIF's first frame),
-// and no decode, at the natural size either, makes more than 4096 × 4096 pixels.
+// picture cut short. What a picture within the bound costs follows the part and size it is shown at: PNG,
+// GIF and JPEG are read row by row into the scaled size (only a GIF's first frame, only the rows and
+// columns the box shows), WebP decodes scaled in its loader, and no decode, at the natural size either,
+// makes more than 4096 × 4096 pixels or a side a surface cannot hold.
 
 #include <gdkmm/pixbuf.h>
 
