@@ -141,7 +141,7 @@ TEST_P(ClientUnderAWindowManager, TheWindowsFrameFillsTheWorkAreasHeightAndStays
 
   murmel::testing::TempDir home{"murmel-home"};
   ClientProcess client({.home = home.path()});
-  ASSERT_TRUE(client.waitForLine(kSignInPage)) << client.log();
+  ASSERT_TRUE(client.waitForLine(kSignInPage)) << client.log() << client.printed();
   const auto window = xvfb::waitForWindow("^Murmel$");
   ASSERT_TRUE(window.has_value()) << "no window named Murmel";
   // Framed, sized and placed in steps the window manager confirms one after another: wait for the end,
