@@ -19,6 +19,7 @@
 #include "ulo/widgets/activation_keys.h"
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/layout_rules.h"
+#include "ulo/widgets/nested_control.h"
 #include "support.h"
 
 namespace ulo {
@@ -194,7 +195,8 @@ void UloListTile::activate() {
 }
 
 bool UloListTile::on_button_release_event(GdkEventButton* event) {
-  if (event->button != 1) return false;
+  // A button or field at the row's ends ("Add All", a delete button) has clicked for itself.
+  if (event->button != 1 || onNestedControl(event, *this)) return false;
   activate();
   return true;
 }
@@ -484,8 +486,10 @@ ExpansionCard::ExpansionCard(const ThemeData& theme, const std::string& title, s
   row->pack_end(*button, Gtk::PACK_SHRINK);
   header->add(*row);
   header->add_events(Gdk::BUTTON_RELEASE_MASK);
-  header->signal_button_release_event().connect([this](GdkEventButton* e) {
-    if (e->button == 1) toggle();
+  header->signal_button_release_event().connect([this, header](GdkEventButton* e) {
+    // The chevron's release comes on to the row after the chevron has toggled: toggled again, the card
+    // would stay as it was.
+    if (e->button == 1 && !onNestedControl(e, *header)) toggle();
     return true;
   });
   header->show_all();

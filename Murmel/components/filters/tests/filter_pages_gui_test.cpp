@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <algorithm>
+
 #include "filters_fixture.h"
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/screens.h"
@@ -331,6 +333,29 @@ TEST_F(FilterPagesTest, MuteKeywordsWithAPresetDialog) {
     press("preset-ok");
     EXPECT_TRUE(testing::runUntil([&] { return named("preset-dialog") == nullptr; }));
   }
+}
+
+TEST_F(FilterPagesTest, APresetsAddAllButtonAddsItsWordsAndOpensNothingElse) {
+  // The button lies on the preset's row, whose click opens the preset's words: pressed through the X
+  // server, it adds them and the row stays shut; the row's text then opens them.
+  open(false);
+  (void)router->pushNamed("mutes_list_show", {{"userId", "1500000000000000042"}});
+  auto& page = waitFor<MutesListShowPage>();
+  page.removeAll();
+  const MuteList& preset = muteListItems().at(2);
+  press("add-all-" + preset.id);
+  ASSERT_TRUE(testing::runUntil([&] { return !page.notifier().state().empty(); })) << "the words were added";
+  for (const std::string& word : preset.keywords()) {
+    EXPECT_NE(std::find(page.notifier().state().begin(), page.notifier().state().end(), word),
+              page.notifier().state().end())
+        << word;
+  }
+  testing::runUntilIdle();
+  EXPECT_EQ(named("preset-dialog"), nullptr) << "the row's own click opened the preset as well";
+  Gtk::Widget* row = named("preset-" + preset.id);
+  ASSERT_NE(row, nullptr);
+  gtk::pointerClick(*row, row->get_allocated_width() / 4, row->get_allocated_height() / 2);
+  EXPECT_TRUE(testing::runUntil([&] { return named("preset-dialog") != nullptr; })) << "a click on the row's text";
 }
 
 TEST_F(FilterPagesTest, AFilterChosenFromTheTopActionChangesTheTimeline) {

@@ -1,6 +1,7 @@
 #include "murmel/home/navigation_shells.h"
 
 #include <glibmm/main.h>
+#include <gtkmm/viewport.h>
 
 #include "murmel/app_router/screens.h"
 #include "murmel/app_router/signed_in.h"
@@ -56,11 +57,16 @@ ScaffoldWithNestedNavigation::ScaffoldWithNestedNavigation(state::ProviderContai
     }
     buttons_.push_back(button);
   }
-  pack_start(rail_, Gtk::PACK_SHRINK);
+  // The rail asks for no more height than one destination: the window may be lower than all of them.
+  railScroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  railScroller_.set_shadow_type(Gtk::SHADOW_NONE);
+  railScroller_.add(rail_);
+  if (auto* viewport = dynamic_cast<Gtk::Viewport*>(railScroller_.get_child())) viewport->set_shadow_type(Gtk::SHADOW_NONE);
+  pack_start(railScroller_, Gtk::PACK_SHRINK);
   pack_start(divider_, Gtk::PACK_SHRINK);
   pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
-  rail_.set_no_show_all(true);
+  railScroller_.set_no_show_all(true);
   divider_.set_no_show_all(true);
 
   routerSubscription_ = shell_.router().listen([this] { markCurrent(); });
@@ -116,7 +122,7 @@ void ScaffoldWithNestedNavigation::setAvatar(const data::UserData* user) {
 
 void ScaffoldWithNestedNavigation::updateRailVisibility() {
   const bool visible = wide_ && signedIn_;
-  rail_.set_visible(visible);
+  railScroller_.set_visible(visible);
   divider_.set_visible(visible);
 }
 

@@ -7,13 +7,17 @@
 // dark colour scheme. Pictures go to test-artifacts/home-client-*.png.
 
 #include <boost/json.hpp>
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "murmel/testing/fake_portal.h"
@@ -266,6 +270,52 @@ TEST_F(HomeClientTest, APersonSignsInByCookieReadsTheHomeTabsAndOpensTheirOwnPag
   keys({"Tab", "Return"});
   ASSERT_TRUE(waitUntil([&] { return requested(service, operationPath("Likes")); })) << "likes";
   picture("likes");
+}
+
+// The screen's size, as the X server gives it.
+std::optional<Place> screenSize() {
+  gchar* out = nullptr;
+  if (!g_spawn_command_line_sync("xdotool getdisplaygeometry", &out, nullptr, nullptr, nullptr)) return std::nullopt;
+  Place size{};
+  const bool read = out != nullptr && std::sscanf(out, "%d %d", &size.x, &size.y) == 2;
+  g_free(out);
+  if (!read) return std::nullopt;
+  return size;
+}
+
+// On a netbook's 1024 x 600 screen (person_home_netbook_screen runs it there), lower than the rail's
+// destinations: the window stays on the screen, and the rail scrolls under the wheel to its foot, where
+// Settings opens by a click.
+TEST_F(HomeClientTest, OnANetbooksScreenTheWindowFitsAndTheRailScrollsToSettings) {
+  storeSession();
+  ClientProcess client({.home = home.path(), .serviceUrl = service.url()});
+  ASSERT_TRUE(client.waitForLine("Router: location /a?transition=fade")) << client.log();
+  const auto window = xvfb::focusWindow("^Murmel");
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(client.waitForLine("FINE MurmelApp: program notice closed")) << "the keyring notice goes";
+  const auto screen = screenSize();
+  ASSERT_TRUE(screen);
+  // Sized and placed in steps one frame apart: wait for the program's width, then the fit.
+  std::optional<xvfb::WindowGeometry> geometry;
+  const bool fits = waitUntil([&] {
+    geometry = xvfb::windowGeometry(*window);
+    return geometry && geometry->width == 800 && geometry->y >= 0 && geometry->y + geometry->height <= screen->y;
+  });
+  ASSERT_TRUE(geometry);
+  EXPECT_TRUE(fits) << "window " << geometry->width << "x" << geometry->height << "+" << geometry->x << "+"
+                    << geometry->y << " on a screen " << screen->y << " high";
+  parkPointer(*window);
+  picture("netbook-home");
+
+  testing::runProgram({"xdotool", "mousemove", "--window", *window, std::to_string(kRailHome.x),
+                       std::to_string(geometry->height / 2)});
+  testing::runProgram({"xdotool", "click", "--repeat", "10", "--delay", "15", "5"});
+  EXPECT_TRUE(xvfb::waitForStillScreen());
+  picture("netbook-rail-scrolled");
+  click(*window, {kRailHome.x, std::min(geometry->height, screen->y - geometry->y) - kRailHome.y});
+  EXPECT_TRUE(client.waitForLine("Router: location /mysetting")) << notable(client.log());
+  parkPointer(*window);
+  picture("netbook-settings");
 }
 
 TEST_F(HomeClientTest, TheTroveEditionOpensItsOwnHomeOnTheBookmarks) {

@@ -6,6 +6,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/viewport.h>
 #include <gtkmm/window.h>
 
 #include "murmel/app_router/routes.h"
@@ -55,13 +56,22 @@ Gtk::Button* cookieIcon(std::function<void()> onPressed) {
   return button;
 }
 
-// The page's frame: the theme's page background, the content in the middle column.
+// The page's frame: the theme's page background, the content in the middle column. The column scrolls
+// in a window lower than it (a small screen, a panel, a title bar), which it would otherwise hold taller
+// than the screen, its foot out of reach.
 void frame(Gtk::Box& page, Gtk::Widget& content) {
   page.get_style_context()->add_class("brindle-scaffold");
   page.get_style_context()->add_class("login-page");
   page.set_hexpand(true);
   page.set_vexpand(true);
-  page.pack_start(content, Gtk::PACK_EXPAND_WIDGET);
+  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller->set_shadow_type(Gtk::SHADOW_NONE);
+  scroller->set_propagate_natural_height(true);
+  scroller->set_vexpand(true);
+  scroller->add(content);
+  if (auto* viewport = dynamic_cast<Gtk::Viewport*>(scroller->get_child())) viewport->set_shadow_type(Gtk::SHADOW_NONE);
+  page.pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
   page.show_all();
 }
 

@@ -18,6 +18,7 @@
 #include "ulo/image/brindle_image.h"
 #include "ulo/widgets/activation_keys.h"
 #include "ulo/widgets/control_name.h"
+#include "ulo/widgets/nested_control.h"
 
 namespace murmel {
 namespace {
@@ -125,8 +126,9 @@ void SwitchDialog::rebuild(const std::vector<db::LoginUser>& accounts) {
       tap->add_events(Gdk::KEY_PRESS_MASK);
       tap->get_style_context()->add_class("list-tile");
       const auto ask = [this, account] { switchUserAlertDialog(container_, account, DialogRoute::of(*this)); };
-      tap->signal_button_release_event().connect([ask](GdkEventButton* event) {
-        if (event->button != 1) return false;
+      tap->signal_button_release_event().connect([ask, tap](GdkEventButton* event) {
+        // The delete button on the row has asked its own question.
+        if (event->button != 1 || ulo::onNestedControl(event, *tap)) return false;
         ask();
         return true;
       });

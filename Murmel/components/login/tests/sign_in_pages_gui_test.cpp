@@ -199,6 +199,25 @@ TEST_F(SignInPagesTest, CookieSignInSwitchAndSignOut) {
   pictures("switch-dialog");
   auto* bobRow = byName(window, "account-1500000000000000002");
   ASSERT_NE(bobRow, nullptr);
+  // The delete button on Bob's row asks about deleting him, and only that: the row's own click (the
+  // switch's question) stays out.
+  auto* bobDelete = gtk::find<Gtk::Button>(*bobRow, [](Gtk::Button& b) { return b.get_name() == "delete-account"; });
+  ASSERT_NE(bobDelete, nullptr);
+  gtk::pointerClick(*bobDelete);
+  ASSERT_TRUE(waitFor([&] { return app->overlay().dialogCount() >= 2; }));
+  testing::runUntilIdle();
+  EXPECT_EQ(app->overlay().dialogCount(), 2u) << "the switch's question came with the delete question";
+  Gtk::Widget* question = gtk::findLabel(window, S().ConfirmAccountDeletion());
+  ASSERT_NE(question, nullptr);
+  gtk::screenshot(window, "signin-switch-delete-question");
+  // The question's own Cancel (the switch dialog under it has one too).
+  Gtk::Button* cancel = nullptr;
+  for (Gtk::Widget* at = question; at != nullptr && cancel == nullptr; at = at->get_parent())
+    cancel = gtk::findButton(*at, S().cancel());
+  ASSERT_NE(cancel, nullptr);
+  gtk::pointerClick(*cancel);
+  ASSERT_TRUE(waitFor([&] { return app->overlay().dialogCount() == 1; }));
+  testing::runUntilIdle();
   gtk::pointerClick(*bobRow);
   ASSERT_TRUE(waitFor([&] { return app->overlay().dialogCount() == 2; }));
   testing::runUntilIdle();

@@ -327,10 +327,20 @@ TEST_F(UserPageScreens, AnAuthorAMentionAndAFollowerRowEachOpenTheirProfile) {
     return row != nullptr;
   }));
   const std::string follower = followers.list().users().front().screenName;
-  gtk::pointerClick(*gtk::find<user_rows::LegacyUserCard>(followers, [](auto&) { return true; }));
+  auto* first = gtk::find<user_rows::LegacyUserCard>(followers, [](auto&) { return true; });
+  gtk::pointerClick(*first);
   testing::runUntilIdle();
   ASSERT_EQ(screen(), "UserPage");
   EXPECT_EQ(arguments<UserPageArgs>().screenName, follower);
+
+  // A count on the row is a button of its own: it opens the row's list of followers, and the row's
+  // profile does not go over it.
+  (void)router->pop();
+  testing::runUntilIdle();
+  gtk::pointerClick(first->counts().followersButton());
+  testing::runUntilIdle();
+  ASSERT_EQ(screen(), "FollowersPage") << "the row's profile went over the list";
+  EXPECT_EQ(arguments<UserIdPageArgs>().userId, followers.list().users().front().id);
 }
 
 }  // namespace

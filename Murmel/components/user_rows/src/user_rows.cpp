@@ -16,6 +16,7 @@
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/focus_row.h"
 #include "ulo/widgets/control_name.h"
+#include "ulo/widgets/nested_control.h"
 
 namespace murmel::user_rows {
 namespace {
@@ -125,7 +126,8 @@ LegacyUserCard::LegacyUserCard(state::ProviderContainer& container, const ulo::T
 void LegacyUserCard::open() { push(container_, "user", "screenName", user_.screenName); }
 
 bool LegacyUserCard::on_button_release_event(GdkEventButton* event) {
-  if (event->button != 1) return false;
+  // A count's button has opened its list: the user page would go over it.
+  if (event->button != 1 || ulo::onNestedControl(event, *this)) return false;
   open();
   return true;
 }

@@ -183,6 +183,39 @@ TEST_F(SettingsPagesGuiTest, AClickOnASwitchsKnobChangesItsSettingOnce) {
   }
 }
 
+TEST_F(SettingsPagesGuiTest, ACardsChevronAndItsTitleRowEachOpenAndCloseItOnce) {
+  // Every expansion card of the settings pages, the translation engines' among them: the chevron pressed
+  // through the X server is one toggle (the chevron's and its title row's handlers both running would
+  // leave the card as it was), then the row's title is another.
+  for (const auto& [location, page] : std::vector<std::pair<std::string, std::string>>{
+           {"/a/settings", "SettingsPage"},
+           {"/a/settings/general", "GeneralSettingsPage"},
+           {"/a/settings/display", "DisplaySettingsPage"},
+           {"/a/settings/language", "TranslateSettingsPage"}}) {
+    router().go(location);
+    settle();
+    ASSERT_NE(named(page), nullptr);
+    std::vector<ulo::ExpansionCard*> cards;
+    gtk::find<ulo::ExpansionCard>(*named(page), [&](ulo::ExpansionCard& card) {
+      cards.push_back(&card);
+      return false;
+    });
+    ASSERT_FALSE(cards.empty()) << location;
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+      SCOPED_TRACE(location + " card " + std::to_string(i));
+      ulo::ExpansionCard& card = *cards[i];
+      const bool before = card.collapsed();
+      gtk::pointerClick(card.toggleButton());
+      settle();
+      EXPECT_EQ(card.collapsed(), !before) << "a click on the chevron";
+      Gtk::Widget& titleRow = *card.get_children().front();
+      gtk::pointerClick(titleRow, titleRow.get_allocated_width() / 4, titleRow.get_allocated_height() / 2);
+      settle();
+      EXPECT_EQ(card.collapsed(), before) << "a click on the title row";
+    }
+  }
+}
+
 TEST_F(SettingsPagesGuiTest, ASwitchRowsHoverHighlightCoversItsIcon) {
   router().go("/a/settings/general");
   settle();

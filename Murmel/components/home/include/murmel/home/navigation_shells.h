@@ -2,10 +2,12 @@
 // The navigation shells of both editions: on a window at least 450 px wide, a rail of destinations, a
 // 1 px divider and the branch shown; on a narrower one, the branch alone. The rail also stays away while
 // nobody is signed in (the sign-in pages live in the home branch). A destination opens its branch; the
-// destination of the branch already shown takes that branch back to its first page.
+// destination of the branch already shown takes that branch back to its first page. On a window lower
+// than the rail's destinations (a netbook's screen) the rail scrolls, so that each stays reachable.
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 
 #include <optional>
@@ -34,6 +36,7 @@ class ScaffoldWithNestedNavigation : public Gtk::Box {
   ~ScaffoldWithNestedNavigation() override;
 
   [[nodiscard]] Gtk::Box& rail() { return rail_; }
+  [[nodiscard]] Gtk::ScrolledWindow& railScroller() { return railScroller_; }
   [[nodiscard]] Gtk::Button* destinationButton(std::size_t index) const;
   void goBranch(int index);
 
@@ -50,6 +53,7 @@ class ScaffoldWithNestedNavigation : public Gtk::Box {
   Gtk::Widget& body_;
   std::vector<RailItem> items_;
   Gtk::Box rail_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::ScrolledWindow railScroller_;
   Gtk::Separator divider_{Gtk::ORIENTATION_VERTICAL};
   std::vector<Gtk::Button*> buttons_;
   Gtk::Button* userButton_ = nullptr;
