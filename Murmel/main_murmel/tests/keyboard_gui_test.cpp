@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <algorithm>
 #include <any>
 #include <cstdlib>
 #include <functional>
@@ -52,6 +53,7 @@
 #include "murmel/video_player/tweet_video.h"
 #include "signed_in_services.h"
 #include "ulo/image/brindle_image.h"
+#include "ulo/image/photo_gallery.h"
 #include "ulo/misc/is_test.h"
 #include "ulo/sliver/lazy_sliver_view.h"
 #include "ulo/widgets/controls.h"
@@ -80,6 +82,13 @@ std::string accessibleName(Gtk::Widget& widget) {
   return name != nullptr ? name : "";
 }
 AtkRole accessibleRole(Gtk::Widget& widget) { return atk_object_get_role(gtk_widget_get_accessible(widget.gobj())); }
+
+bool hasState(Gtk::Widget& w, AtkStateType state) {
+  AtkStateSet* states = atk_object_ref_state_set(gtk_widget_get_accessible(w.gobj()));
+  const bool has = atk_state_set_contains_state(states, state);
+  g_object_unref(states);
+  return has;
+}
 
 std::string describe(Gtk::Widget& w) {
   return std::string(G_OBJECT_TYPE_NAME(w.gobj())) + " '" + w.get_name() + "' read as '" + accessibleName(w) +
@@ -427,8 +436,9 @@ TEST_F(KeyboardTest, TheUserPagesButtonsAndHeaderComeIntoViewForTheKeys) {
 }
 
 // The tabs of the user page and of the search results: stops of the focus, read as page tabs with their
-// names; the arrows choose the neighbour and move the focus with the choice, Enter chooses too.
-TEST_F(KeyboardTest, TheTabRowsAreNamedFocusStopsThatTheArrowsMove) {
+// names, the chosen one as selected; the arrows move the focus along the row without choosing (a choice
+// loads a timeline), Enter and Space choose the focused tab.
+TEST_F(KeyboardTest, TheTabRowsAreNamedFocusStopsThatTheArrowsWalkAndEnterOrSpaceChoose) {
   start();
   struct Row {
     const char* route;
@@ -473,22 +483,30 @@ TEST_F(KeyboardTest, TheTabRowsAreNamedFocusStopsThatTheArrowsMove) {
       int index;
     } moves[] = {{"Right", 1}, {"Right", 2}, {"Left", 1}, {"Right", 2},
                  {"Right", 3}, {"Right", 3}, {"Left", 2}};
+    EXPECT_TRUE(hasState(*focus(), ATK_STATE_SELECTED)) << "the first tab is the chosen one";
     for (const auto& move : moves) {
       SCOPED_TRACE(std::string(move.key) + " to " + std::to_string(move.index));
       xvfb::keys({move.key});
-      ASSERT_TRUE(testing::runUntil([&] { return bar->controller().index() == move.index; }))
-          << "chose " << bar->controller().index();
-      ASSERT_NE(focus(), nullptr);
+      const std::string name = names.at(static_cast<std::size_t>(move.index));
+      ASSERT_TRUE(testing::runUntil([&] { return focus() != nullptr && accessibleName(*focus()) == name; }))
+          << "the focus is on " << (focus() ? describe(*focus()) : "nothing");
       EXPECT_EQ(accessibleRole(*focus()), ATK_ROLE_PAGE_TAB);
-      EXPECT_EQ(accessibleName(*focus()), names.at(static_cast<std::size_t>(move.index)));
+      EXPECT_EQ(bar->controller().index(), 0) << "an arrow chose a tab";
+      EXPECT_FALSE(hasState(*focus(), ATK_STATE_SELECTED)) << "a tab the arrows reached reads as chosen";
     }
+    // Space chooses the focused tab (the third), which then reads as the selected one.
+    xvfb::keys({"space"});
+    ASSERT_TRUE(testing::runUntil([&] { return bar->controller().index() == 2; })) << "Space chooses";
+    EXPECT_TRUE(testing::runUntil([&] { return hasState(*focus(), ATK_STATE_SELECTED); }));
     brightness->change(ulo::Brightness::dark);
     ASSERT_TRUE(xvfb::waitForStillScreen());
     EXPECT_TRUE(xvfb::settledScreenshot(std::string("keyboard-tab-") + row.route + "-dark"));
     brightness->change(ulo::Brightness::light);
     ASSERT_TRUE(xvfb::waitForStillScreen());
     bar = shown<ulo::BrindleTabBar>(window).front();
-    xvfb::keys({"shift+Tab"});
+    ASSERT_NE(focus(), nullptr);
+    ASSERT_EQ(accessibleRole(*focus()), ATK_ROLE_PAGE_TAB);
+    xvfb::keys({"Left"});
     xvfb::keys({"Return"});
     EXPECT_TRUE(testing::runUntil([&] { return bar->controller().index() == 1; }))
         << "Enter chooses the focused tab";
@@ -496,18 +514,15 @@ TEST_F(KeyboardTest, TheTabRowsAreNamedFocusStopsThatTheArrowsMove) {
   }
 }
 
-// A card's picture and a video's still are stops of the focus: Enter opens the picture in the gallery and
-// plays the video.
-TEST_F(KeyboardTest, EnterOpensAPictureAndPlaysAVideoThatTheKeysReached) {
-  start();
+// Tab from the rail down the home timeline to a card's picture, passing a video's still on the way (kept in
+// `still`): the picture, or none.
+Gtk::Widget* tabToACardsPicture(Gtk::Window& window, MediaThumbnail*& still, std::vector<std::string>& hidden) {
   const auto inMedia = [](Gtk::Widget& w) {
     for (Gtk::Widget* at = &w; at != nullptr; at = at->get_parent()) {
       if (at->get_name() == "tweet-media") return true;
     }
     return false;
   };
-  MediaThumbnail* still = nullptr;
-  std::vector<std::string> hidden;
   const int steps = walkFocus(
       window, "Tab", 120,
       [&](Gtk::Widget& w) {
@@ -515,27 +530,130 @@ TEST_F(KeyboardTest, EnterOpensAPictureAndPlaysAVideoThatTheKeysReached) {
         return inMedia(w) && dynamic_cast<ulo::BrindleImage*>(&w) != nullptr;
       },
       hidden);
-  ASSERT_GT(steps, 0) << "Tab never reached a picture of a card";
+  return steps > 0 ? window.get_focus() : nullptr;
+}
+
+// Enter on a video's still (given the focus) starts the video: its view, once the still has made way for
+// the player (or for the error of a start that failed); none when it never did.
+TweetVideoView* startByEnter(MediaThumbnail& still) {
+  auto* view = dynamic_cast<TweetVideoView*>(still.get_parent());
+  if (view == nullptr) return nullptr;
+  still.grab_focus();
+  if (!testing::runUntil([&] { return still.has_focus(); })) return nullptr;
+  xvfb::keys({"Return"});
+  const bool started = testing::runUntil([&] {
+    auto* now = dynamic_cast<MediaThumbnail*>(view->get_child());
+    return now == nullptr || now->badge() != MediaThumbnail::Badge::play;
+  });
+  return started ? view : nullptr;
+}
+
+// A card's picture and a video's still are stops of the focus: Enter opens the picture in the gallery and
+// plays the video.
+TEST_F(KeyboardTest, EnterOpensAPictureAndPlaysAVideoThatTheKeysReached) {
+  start();
+  MediaThumbnail* still = nullptr;
+  std::vector<std::string> hidden;
+  Gtk::Widget* picture = tabToACardsPicture(window, still, hidden);
+  ASSERT_NE(picture, nullptr) << "Tab never reached a picture of a card";
   ASSERT_NE(still, nullptr) << "Tab passed the video's still by";
-  Gtk::Widget* picture = focus();
   EXPECT_FALSE(accessibleName(*picture).empty());
   EXPECT_TRUE(xvfb::settledScreenshot("keyboard-picture-light"));
 
   // The video first: its still takes Enter (the focus put back on it).
-  auto* view = dynamic_cast<TweetVideoView*>(still->get_parent());
-  ASSERT_NE(view, nullptr);
-  still->grab_focus();
-  ASSERT_TRUE(testing::runUntil([&] { return still->has_focus(); }));
-  xvfb::keys({"Return"});
-  EXPECT_TRUE(testing::runUntil([&] {
-    auto* now = dynamic_cast<MediaThumbnail*>(view->get_child());
-    return now == nullptr || now->badge() != MediaThumbnail::Badge::play;
-  })) << "the video did not start";
+  EXPECT_NE(startByEnter(*still), nullptr) << "the video did not start";
 
   picture->grab_focus();
   ASSERT_TRUE(testing::runUntil([&] { return picture->has_focus(); }));
   xvfb::keys({"Return"});
   EXPECT_TRUE(testing::runUntil([&] { return !shown<MediaGalleryOverlay>(window).empty(); })) << "no gallery";
+}
+
+// The gallery opened by Enter on a card's picture closes on Escape wherever its focus is: on the picture,
+// and on each button of its bars that Tab reaches. A video's still started by Enter hands the focus to the
+// player that replaces it, and Tab goes on from there, not from the rail.
+TEST_F(KeyboardTest, EscapeClosesTheGalleryWhereverItsFocusIsAndAStartedVideoKeepsTheFocus) {
+  start();
+  MediaThumbnail* still = nullptr;
+  std::vector<std::string> hidden;
+  Gtk::Widget* picture = tabToACardsPicture(window, still, hidden);
+  ASSERT_NE(picture, nullptr) << "Tab never reached a picture of a card";
+  ASSERT_NE(still, nullptr) << "Tab passed the video's still by";
+  const auto gallery = [&]() -> MediaGalleryOverlay* {
+    auto open = shown<MediaGalleryOverlay>(window);
+    return open.empty() ? nullptr : open.front();
+  };
+  for (int tabs = 0; tabs < 6; ++tabs) {
+    SCOPED_TRACE(std::to_string(tabs) + " Tab presses into the gallery");
+    picture->grab_focus();
+    ASSERT_TRUE(testing::runUntil([&] { return picture->has_focus(); }));
+    xvfb::keys({"Return"});
+    ASSERT_TRUE(testing::runUntil([&] { return gallery() != nullptr; })) << "no gallery";
+    ASSERT_TRUE(xvfb::waitForStillScreen());
+    for (int i = 0; i < tabs; ++i) xvfb::keys({"Tab"});
+    ASSERT_NE(focus(), nullptr);
+    ASSERT_TRUE(inside(*gallery(), *focus())) << "the focus left the gallery: " << describe(*focus());
+    const std::string where = describe(*focus());
+    if (tabs == 0) {
+      EXPECT_TRUE(xvfb::settledScreenshot("keyboard-gallery-light"));
+    }
+    xvfb::keys({"Escape"});
+    ASSERT_TRUE(testing::runUntil([&] { return gallery() == nullptr; })) << "Escape on " << where;
+  }
+
+  // The video: Enter on its still starts it; the focus stays in the player.
+  TweetVideoView* view = startByEnter(*still);
+  ASSERT_NE(view, nullptr) << "the video did not start";
+  ASSERT_TRUE(testing::runUntil([&] { return focus() != nullptr && inside(*view, *focus()); }))
+      << "the focus left the player for " << (focus() ? describe(*focus()) : "nothing");
+  Gtk::Widget* rail = named(window, "branch-0")->get_parent();
+  xvfb::keys({"Tab"});
+  ASSERT_NE(focus(), nullptr);
+  EXPECT_FALSE(inside(*rail, *focus())) << "Tab went back to the rail";
+  EXPECT_TRUE(hidden.empty()) << joined(hidden);
+}
+
+// Compose opened from the rail with the keys: what is typed next goes into its text.
+TEST_F(KeyboardTest, ComposeOpenedFromTheRailTakesTheKeysInItsText) {
+  start();
+  std::vector<std::string> hidden;
+  const std::string compose = S::current().tweet();
+  ASSERT_GT(walkFocus(
+                window, "Tab", 12, [&](Gtk::Widget& w) { return accessibleName(w) == compose; }, hidden),
+            0)
+      << "Tab never reached the rail's compose";
+  xvfb::keys({"Return"});
+  ASSERT_TRUE(testing::runUntil([&] { return !shown<Gtk::TextView>(window).empty(); })) << "no compose page";
+  Gtk::TextView* text = shown<Gtk::TextView>(window).front();
+  ASSERT_TRUE(testing::runUntil([&] { return text->has_focus(); }))
+      << "the focus is on " << (focus() ? describe(*focus()) : "nothing");
+  xvfb::keys({"h", "i"});
+  EXPECT_TRUE(testing::runUntil([&] { return text->get_buffer()->get_text() == "hi"; }));
+  EXPECT_TRUE(xvfb::settledScreenshot("keyboard-compose-light"));
+}
+
+// Shift+Tab back up the user page selects the user's name as it reaches it; moving on leaves none of it
+// selected.
+TEST_F(KeyboardTest, ShiftTabOverTheUsersNameLeavesNoSelectionBehind) {
+  start();
+  router().goNamed("user", {{"screenName", "XDevelopers"}});
+  ASSERT_TRUE(testing::runUntil([&] { return !shown<tweet::TweetCard>(window).empty(); }));
+  ASSERT_TRUE(xvfb::waitForStillScreen());
+  std::vector<std::string> hidden;
+  ASSERT_GT(walkFocus(
+                window, "Tab", 40, [](Gtk::Widget& w) { return accessibleRole(w) == ATK_ROLE_PAGE_TAB; }, hidden),
+            0);
+  auto* name = dynamic_cast<Gtk::Label*>(named(window, "user-page-name"));
+  ASSERT_NE(name, nullptr);
+  ASSERT_GT(walkFocus(
+                window, "shift+Tab", 25, [&](Gtk::Widget& w) { return &w == name; }, hidden),
+            0)
+      << "Shift+Tab never reached the name";
+  xvfb::keys({"shift+Tab"});
+  ASSERT_NE(focus(), name);
+  int start = 0, end = 0;
+  EXPECT_FALSE(name->get_selection_bounds(start, end)) << "selected " << start << ".." << end;
+  EXPECT_TRUE(xvfb::settledScreenshot("keyboard-user-name-light"));
 }
 
 // In a one-line field the arrows move the cursor and never the focus out of it; Ctrl with Up or Down
@@ -582,6 +700,19 @@ template <typename W>
 Gtk::Widget* first(Gtk::Widget& root) {
   auto all = shown<W>(root);
   return all.empty() ? nullptr : all.front();
+}
+
+// Widgets of type W below `root`, shown or hidden (a gallery's arrow at its end).
+template <typename W>
+std::vector<W*> everyWidget(Gtk::Widget& root) {
+  std::vector<W*> out;
+  if (auto* typed = dynamic_cast<W*>(&root)) out.push_back(typed);
+  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+    for (Gtk::Widget* child : container->get_children()) {
+      for (W* inner : everyWidget<W>(*child)) out.push_back(inner);
+    }
+  }
+  return out;
 }
 
 Gtk::Widget* buttonNamed(Gtk::Widget& root, const std::string& name) {
@@ -634,17 +765,26 @@ std::string firstText(Gtk::Widget& root) {
   return "";
 }
 
-bool hasState(Gtk::Widget& w, AtkStateType state) {
-  AtkStateSet* states = atk_object_ref_state_set(gtk_widget_get_accessible(w.gobj()));
-  const bool has = atk_state_set_contains_state(states, state);
-  g_object_unref(states);
-  return has;
+int actionCount(Gtk::Widget& w) {
+  AtkObject* accessible = gtk_widget_get_accessible(w.gobj());
+  return ATK_IS_ACTION(accessible) ? atk_action_get_n_actions(ATK_ACTION(accessible)) : 0;
+}
+
+// The invisible marks that steer the direction of a piece of text (U+200E, U+200F, U+061C, U+202A to U+202E,
+// U+2066 to U+2069).
+bool hasDirectionMarks(const std::string& name) {
+  for (const char* mark : {"\u200E", "\u200F", "\u061C", "\u202A", "\u202B", "\u202C", "\u202D", "\u202E",
+                           "\u2066", "\u2067", "\u2068", "\u2069"}) {
+    if (name.find(mark) != std::string::npos) return true;
+  }
+  return false;
 }
 
 // What a screen reader reads wrongly below `root`: a switch row that is not a toggle with its title and
-// state, a button without text named after its icon rather than what it does, a swatch not named as its
-// label reads, a link of a text without a name, an item of a list that holds nothing to read (the gap
-// between two entries).
+// state, a row that answers a tap read as a panel or without an action to press, a name that carries
+// direction marks, a button without text named after its icon rather than what it does, a swatch not named
+// as its label reads, a link of a text without a name, an item of a list that holds nothing to read (the
+// gap between two entries).
 std::vector<std::string> misreadControls(Gtk::Widget& root) {
   std::vector<std::string> wrong;
   for (auto* row : shown<ulo::UloSwitchTile>(root)) {
@@ -660,6 +800,23 @@ std::vector<std::string> misreadControls(Gtk::Widget& root) {
     const std::string tip = button->get_tooltip_text();
     if (firstText(*button).empty() && !tip.empty() && accessibleName(*button) != tip) {
       wrong.push_back("button " + describe(*button) + " that says '" + tip + "'");
+    }
+  }
+  for (auto* row : shown<ulo::UloListTile>(root)) {
+    if (!row->answersTaps()) continue;
+    const AtkRole role = accessibleRole(*row);
+    const bool pressable = role == ATK_ROLE_PUSH_BUTTON || role == ATK_ROLE_TOGGLE_BUTTON ||
+                           role == ATK_ROLE_RADIO_BUTTON || role == ATK_ROLE_MENU_ITEM;
+    // One that cannot be changed (a switch that is always on) offers nothing to press.
+    if (!pressable || (actionCount(*row) == 0 && !hasState(*row, ATK_STATE_READ_ONLY))) {
+      wrong.push_back("row " + describe(*row) + " as " + atk_role_get_name(role) + " with " +
+                      std::to_string(actionCount(*row)) + " actions");
+    }
+  }
+  for (auto* control : shown<Gtk::Widget>(root)) {
+    if ((isControl(*control) || dynamic_cast<ulo::UloListTile*>(control) != nullptr) &&
+        hasDirectionMarks(accessibleName(*control))) {
+      wrong.push_back("direction marks in the name of " + describe(*control));
     }
   }
   for (auto* swatch : shown<Gtk::Widget>(root)) {
@@ -802,6 +959,126 @@ TEST_P(AccessibleNames, ThePagesWithAnAppBarNameItsLeadingButtonAndEveryControl)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AccessibleNames, ::testing::Values("", "DE"));
+
+// In Arabic, as a screen reader reads them: the gallery's buttons by what they do (close, download, more,
+// the previous and next picture, retweet and like, never their counts) and its picture area; the video's
+// still as a button; the card's more sheet and retweet menu as buttons and menu items with their action,
+// their names without the handle's direction marks; the media settings' rows that are always on as on and
+// not changeable, the others as toggles to press.
+TEST_F(KeyboardTest, AScreenReaderReadsTheGalleryTheSheetsAndTheRowsAsWhatTheyDo) {
+  start("SA");
+  const S& s = S::current();
+  ASSERT_EQ(s.close(), "إغلاق") << "the Arabic catalogue";
+  MediaThumbnail* still = nullptr;
+  std::vector<std::string> hidden;
+  Gtk::Widget* picture = tabToACardsPicture(window, still, hidden);
+  ASSERT_NE(picture, nullptr) << "Tab never reached a picture of a card";
+  ASSERT_NE(still, nullptr);
+  EXPECT_EQ(accessibleRole(*still), ATK_ROLE_PUSH_BUTTON) << "the video's still";
+  EXPECT_FALSE(accessibleName(*still).empty());
+  auto* card = dynamic_cast<tweet::TweetCard*>(
+      testing::gtk::find<tweet::TweetCard>(window, [&](tweet::TweetCard& c) { return inside(c, *picture); }));
+  ASSERT_NE(card, nullptr);
+
+  // The gallery.
+  xvfb::keys({"Return"});
+  ASSERT_TRUE(testing::runUntil([&] { return !shown<MediaGalleryOverlay>(window).empty(); })) << "no gallery";
+  ASSERT_TRUE(xvfb::waitForStillScreen());
+  MediaGalleryOverlay* gallery = shown<MediaGalleryOverlay>(window).front();
+  std::vector<std::string> names;
+  for (auto* button : everyWidget<Gtk::Button>(*gallery)) {
+    const std::string name = accessibleName(*button);
+    names.push_back(name);
+    EXPECT_EQ(name.find_first_not_of("0123456789.,KMB "), 0u) << "a button read as its count: " << name;
+    EXPECT_EQ(accessibleRole(*button), ATK_ROLE_PUSH_BUTTON) << name;
+  }
+  for (const std::string& expected :
+       {s.close(), s.download(), s.moreActions(), s.previousPicture(), s.nextPicture(), s.retweet(), s.like()}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end())
+        << "no button named '" << expected << "' among " << ::testing::PrintToString(names);
+  }
+  auto* area = dynamic_cast<ulo::BrindlePhotoGallery*>(first<ulo::BrindlePhotoGallery>(*gallery));
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(accessibleName(*area), s.picture());
+  EXPECT_EQ(accessibleRole(*area), ATK_ROLE_IMAGE);
+  EXPECT_TRUE(xvfb::settledScreenshot("keyboard-gallery-arabic-light"));
+  brightness->change(ulo::Brightness::dark);
+  ASSERT_TRUE(xvfb::waitForStillScreen());
+  EXPECT_TRUE(xvfb::settledScreenshot("keyboard-gallery-arabic-dark"));
+  brightness->change(ulo::Brightness::light);
+  xvfb::keys({"Escape"});
+  ASSERT_TRUE(testing::runUntil([&] { return shown<MediaGalleryOverlay>(window).empty(); }));
+
+  // The card's more sheet and its retweet menu, opened from the keys.
+  // The rows of the sheet or menu that has the focus on one of them.
+  const auto rowsAround = [&]() -> std::vector<ulo::UloListTile*> {
+    Gtk::Widget* at = dynamic_cast<ulo::UloListTile*>(focus());
+    while (at != nullptr && shown<ulo::UloListTile>(*at).size() < 2) at = at->get_parent();
+    return at != nullptr ? shown<ulo::UloListTile>(*at) : std::vector<ulo::UloListTile*>{};
+  };
+  struct Opener {
+    std::string button;
+    AtkRole role;
+    const char* picture;
+  };
+  for (const Opener& opener : {Opener{s.moreActions(), ATK_ROLE_PUSH_BUTTON, "keyboard-more-sheet-arabic"},
+                               Opener{s.retweet(), ATK_ROLE_MENU_ITEM, "keyboard-retweet-menu-arabic"}}) {
+    SCOPED_TRACE(opener.button);
+    Gtk::Widget* button = buttonNamed(*card, opener.button);
+    ASSERT_NE(button, nullptr);
+    button->grab_focus();
+    ASSERT_TRUE(testing::runUntil([&] { return button->has_focus(); }));
+    xvfb::keys({"Return"});
+    ASSERT_TRUE(testing::runUntil([&] { return focus() != nullptr && !rowsAround().empty(); }))
+        << "no rows took the focus";
+    ASSERT_TRUE(xvfb::waitForStillScreen());
+    bool mute = false;
+    for (ulo::UloListTile* row : rowsAround()) {
+      const std::string name = accessibleName(*row);
+      EXPECT_FALSE(hasDirectionMarks(name)) << name;
+      if (!row->answersTaps()) continue;  // a disabled entry
+      EXPECT_EQ(accessibleRole(*row), opener.role) << name;
+      EXPECT_EQ(actionCount(*row), 1) << name;
+      mute = mute || name.starts_with(s.mute() + " @");
+    }
+    if (opener.role == ATK_ROLE_PUSH_BUTTON) {
+      EXPECT_TRUE(mute) << "no row to mute the author";
+    }
+    EXPECT_TRUE(xvfb::settledScreenshot(std::string(opener.picture) + "-light"));
+    xvfb::keys({"Escape"});
+    ASSERT_TRUE(testing::runUntil([&] { return rowsAround().empty(); })) << "Escape left it open";
+  }
+  // The card's header line (handle and time) in a right-to-left interface.
+  for (auto* label : shown<Gtk::Label>(*card)) {
+    if (label->get_text().find("\u2066@") != Glib::ustring::npos) {
+      EXPECT_FALSE(hasDirectionMarks(accessibleName(*label))) << label->get_text();
+    }
+  }
+
+  // The media settings: the rows always on read as on and not changeable, the others can be pressed.
+  router().goNamed("media_settings");
+  ASSERT_TRUE(testing::runUntil([&] { return !shown<ulo::UloSwitchTile>(window).empty(); }));
+  ASSERT_TRUE(xvfb::waitForStillScreen());
+  for (const char* key : {"imageDownload", "videoDownload", "dragImage", "cropImage"}) {
+    SCOPED_TRACE(key);
+    auto* row = dynamic_cast<ulo::UloSwitchTile*>(named(window, key));
+    ASSERT_NE(row, nullptr);
+    const bool fixed = std::string(key) != "cropImage";
+    EXPECT_EQ(accessibleRole(*row), ATK_ROLE_TOGGLE_BUTTON);
+    if (fixed) {
+      EXPECT_TRUE(hasState(*row, ATK_STATE_CHECKED));
+    }
+    EXPECT_EQ(hasState(*row, ATK_STATE_READ_ONLY), fixed);
+    EXPECT_EQ(hasState(*row, ATK_STATE_ENABLED), !fixed);
+    EXPECT_EQ(actionCount(*row), fixed ? 0 : 1);
+  }
+  EXPECT_TRUE(xvfb::settledScreenshot("keyboard-media-settings-arabic-light"));
+  brightness->change(ulo::Brightness::dark);
+  ASSERT_TRUE(xvfb::waitForStillScreen());
+  EXPECT_TRUE(xvfb::settledScreenshot("keyboard-media-settings-arabic-dark"));
+  const auto wrong = misreadControls(window);
+  EXPECT_TRUE(wrong.empty()) << joined(wrong);
+}
 
 // Every page of the route table, opened in turn once its lists have loaded, and the account dialog: no
 // control on it (a button, enabled or not, field, text area, switch, swatch, row or a scroll view that

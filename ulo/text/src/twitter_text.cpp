@@ -1,5 +1,7 @@
 #include "ulo/text/twitter_text.h"
 
+#include <glibmm/regex.h>
+
 #include <glibmm/main.h>
 #include <glibmm/markup.h>
 #include <gtkmm/window.h>
@@ -440,8 +442,18 @@ Glib::RefPtr<Atk::Object> ParagraphLabel::get_accessible_vfunc() {
   if (!accessibleMade_ && accessible) {
     accessibleMade_ = true;
     applyLinkNames();
+    nameWithoutMarks();
+    property_label().signal_changed().connect(sigc::mem_fun(*this, &ParagraphLabel::nameWithoutMarks));
   }
   return accessible;
+}
+
+// The isolates around the entities keep them in their place among right-to-left words where the text is
+// drawn; a screen reader reads the name without them.
+void ParagraphLabel::nameWithoutMarks() {
+  static const auto marks = Glib::Regex::create("[\\x{200E}\\x{200F}\\x{061C}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]");
+  atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(gobj())),
+                      marks->replace(get_text(), 0, "", static_cast<Glib::RegexMatchFlags>(0)).c_str());
 }
 
 void ParagraphLabel::applyLinkNames() {

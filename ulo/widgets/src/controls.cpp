@@ -4,6 +4,7 @@
 
 #include <gdkmm/frameclock.h>
 #include <glibmm/main.h>
+#include <sigc++/adaptors/track_obj.h>
 #include <gdk/gdkkeysyms.h>
 #include <atkmm/object.h>
 #include <gtk/gtk-a11y.h>
@@ -124,7 +125,79 @@ UloButton* UloButton::card(const ThemeData& theme, Gtk::Widget* icon, const std:
   return Gtk::manage(new UloButton(theme, Look::card, icon, label, std::move(onTap), padding));
 }
 
-UloListTile::UloListTile(const ThemeData& theme, UloListTileOptions options) : options_(std::move(options)) {
+namespace {
+
+// The row's accessible: a button (a menu item in a menu) whose one action is the tap, rather than GTK's
+// panel without any action, which a screen reader offers nothing to press on.
+AtkObjectClass* tileParentClass = nullptr;
+
+UloListTile* tileOf(AtkObject* object) {
+  GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(object));
+  return widget != nullptr ? dynamic_cast<UloListTile*>(Glib::ObjectBase::_get_current_wrapper(G_OBJECT(widget)))
+                           : nullptr;
+}
+
+// A switch row that is always on has nothing to press.
+bool pressable(UloListTile* tile) {
+  if (tile == nullptr || !tile->answersTaps()) return false;
+  auto* row = dynamic_cast<UloSwitchTile*>(tile);
+  return row == nullptr || row->toggle().is_sensitive();
+}
+
+gint tileActionCount(AtkAction* action) { return pressable(tileOf(ATK_OBJECT(action))) ? 1 : 0; }
+
+gboolean tileDoAction(AtkAction* action, gint index) {
+  UloListTile* tile = tileOf(ATK_OBJECT(action));
+  if (index != 0 || !pressable(tile)) return false;
+  // On a later turn: the screen reader's call must return before the tap may open or close anything.
+  Glib::signal_idle().connect_once(sigc::track_obj([tile] { tile->activate(); }, *tile));
+  return true;
+}
+
+const gchar* tileActionName(AtkAction*, gint index) { return index == 0 ? "click" : nullptr; }
+
+void tileActionInterfaceInit(gpointer iface, gpointer) {
+  auto* action = static_cast<AtkActionIface*>(iface);
+  action->get_n_actions = tileActionCount;
+  action->do_action = tileDoAction;
+  action->get_name = tileActionName;
+}
+
+void tileInitialize(AtkObject* object, gpointer data) {
+  tileParentClass->initialize(object, data);
+  // A row that only shows something stays the panel it is.
+  UloListTile* tile = tileOf(object);
+  if (tile == nullptr || tile->answersTaps()) atk_object_set_role(object, ATK_ROLE_PUSH_BUTTON);
+}
+
+void tileAccessibleClassInit(gpointer klass, gpointer) {
+  tileParentClass = ATK_OBJECT_CLASS(g_type_class_peek_parent(klass));
+  ATK_OBJECT_CLASS(klass)->initialize = tileInitialize;
+}
+
+GType tileAccessibleType() {
+  static const GType type = [] {
+    const GType t = g_type_register_static_simple(
+        GTK_TYPE_CONTAINER_ACCESSIBLE, "UloListTileAccessible", sizeof(GtkContainerAccessibleClass),
+        tileAccessibleClassInit, sizeof(GtkContainerAccessible), nullptr, static_cast<GTypeFlags>(0));
+    const GInterfaceInfo action{tileActionInterfaceInit, nullptr, nullptr};
+    g_type_add_interface_static(t, ATK_TYPE_ACTION, &action);
+    return t;
+  }();
+  return type;
+}
+
+void listTileClassInit(void* klass, void*) {
+  gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), tileAccessibleType());
+}
+
+}  // namespace
+
+UloListTile::UloListTile(const ThemeData& theme, UloListTileOptions options)
+    : UloListTile(theme, std::move(options), listTileClassInit) {}
+
+UloListTile::UloListTile(const ThemeData& theme, UloListTileOptions options, GClassInitFunc classInit)
+    : Glib::ObjectBase("UloListTile"), Glib::ExtraClassInit(classInit), options_(std::move(options)) {
   const UloSpacingTheme& spacing = spacingOf(theme);
   get_style_context()->add_class("list-tile");
   if (options_.rounded) get_style_context()->add_class("rounded");
@@ -181,10 +254,12 @@ UloListTile::UloListTile(const ThemeData& theme, UloListTileOptions options) : o
   // later) and describes it by its subtitle.
   if (auto accessible = get_accessible()) {
     if (titleLabel_ != nullptr) {
-      accessible->set_name(titleLabel_->get_text());
-      titleLabel_->property_label().signal_changed().connect([this] {
-        if (auto a = get_accessible()) a->set_name(titleLabel_->get_text());
-      });
+      const auto nameFromTitle = [this] {
+        nameForScreenReader(*this, titleLabel_->get_text());
+        nameForScreenReader(*titleLabel_, titleLabel_->get_text());
+      };
+      nameFromTitle();
+      titleLabel_->property_label().signal_changed().connect(nameFromTitle);
     }
     if (subtitleLabel_ != nullptr) accessible->set_description(subtitleLabel_->get_text());
   }
@@ -235,6 +310,54 @@ UloListCard::UloListCard(const ThemeData& theme, UloListTileOptions options)
 }
 
 namespace {
+
+// The accessible of a switch row (a toggle, checked while its switch is on) and of a radio row (a radio
+// button, checked while it is the choice). GTK reads a switch's state only for the switch itself, which the
+// row keeps out of the keyboard's way.
+AtkObjectClass* checkableRowParentClass = nullptr;
+
+AtkStateSet* checkableRowStates(AtkObject* object) {
+  AtkStateSet* states = checkableRowParentClass->ref_state_set(object);
+  UloListTile* tile = tileOf(object);
+  if (auto* row = dynamic_cast<UloSwitchTile*>(tile)) {
+    atk_state_set_add_state(states, ATK_STATE_CHECKABLE);
+    if (row->toggle().get_active()) atk_state_set_add_state(states, ATK_STATE_CHECKED);
+    // A switch that is always on: read as on, and as one nothing changes.
+    if (!row->toggle().is_sensitive()) {
+      atk_state_set_add_state(states, ATK_STATE_READ_ONLY);
+      atk_state_set_remove_state(states, ATK_STATE_ENABLED);
+    }
+  } else if (auto* radio = dynamic_cast<UloRadioTile*>(tile)) {
+    atk_state_set_add_state(states, ATK_STATE_CHECKABLE);
+    if (radio->selected()) atk_state_set_add_state(states, ATK_STATE_CHECKED);
+  }
+  return states;
+}
+
+void checkableRowInitialize(AtkObject* object, gpointer data) {
+  checkableRowParentClass->initialize(object, data);
+  // Made while the row is built: its own part is not there yet, but its type is.
+  GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(object));
+  const bool radio = widget != nullptr && std::string(G_OBJECT_TYPE_NAME(widget)).ends_with("UloRadioTile");
+  atk_object_set_role(object, radio ? ATK_ROLE_RADIO_BUTTON : ATK_ROLE_TOGGLE_BUTTON);
+}
+
+void checkableRowAccessibleClassInit(gpointer klass, gpointer) {
+  checkableRowParentClass = ATK_OBJECT_CLASS(g_type_class_peek_parent(klass));
+  ATK_OBJECT_CLASS(klass)->ref_state_set = checkableRowStates;
+  ATK_OBJECT_CLASS(klass)->initialize = checkableRowInitialize;
+}
+
+void checkableTileClassInit(void* klass, void*) {
+  static const GType type = g_type_register_static_simple(
+      tileAccessibleType(), "UloCheckableRowAccessible", sizeof(GtkContainerAccessibleClass),
+      checkableRowAccessibleClassInit, sizeof(GtkContainerAccessible), nullptr, static_cast<GTypeFlags>(0));
+  gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), type);
+}
+
+}  // namespace
+
+namespace {
 UloListTileOptions radioTile(const ThemeData& theme, bool selected, std::string title, std::string subtitle,
                              std::function<void()> onChanged) {
   UloListTileOptions o;
@@ -265,50 +388,11 @@ UloListTileOptions radioTile(const ThemeData& theme, bool selected, std::string 
 
 UloRadioTile::UloRadioTile(const ThemeData& theme, bool selected, std::string title, std::string subtitle,
                            std::function<void()> onChanged)
-    : UloListTile(theme, radioTile(theme, selected, std::move(title), std::move(subtitle), std::move(onChanged))) {}
+    : Glib::ObjectBase("UloRadioTile"),
+      UloListTile(theme, radioTile(theme, selected, std::move(title), std::move(subtitle), std::move(onChanged)),
+                  checkableTileClassInit),
+      selected_(selected) {}
 
-namespace {
-
-// The row's accessible: a toggle, checked while its switch is on. GTK reads a switch's state only for the
-// switch itself, which the row keeps out of the keyboard's way.
-AtkObjectClass* switchRowParentClass = nullptr;
-
-AtkStateSet* switchRowStates(AtkObject* object) {
-  AtkStateSet* states = switchRowParentClass->ref_state_set(object);
-  GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(object));
-  auto* row = widget != nullptr
-                  ? dynamic_cast<UloSwitchTile*>(Glib::ObjectBase::_get_current_wrapper(G_OBJECT(widget)))
-                  : nullptr;
-  if (row != nullptr) {
-    atk_state_set_add_state(states, ATK_STATE_CHECKABLE);
-    if (row->toggle().get_active()) atk_state_set_add_state(states, ATK_STATE_CHECKED);
-  }
-  return states;
-}
-
-void switchRowInitialize(AtkObject* object, gpointer data) {
-  switchRowParentClass->initialize(object, data);
-  atk_object_set_role(object, ATK_ROLE_TOGGLE_BUTTON);
-}
-
-void switchRowAccessibleClassInit(gpointer klass, gpointer) {
-  switchRowParentClass = ATK_OBJECT_CLASS(g_type_class_peek_parent(klass));
-  ATK_OBJECT_CLASS(klass)->ref_state_set = switchRowStates;
-  ATK_OBJECT_CLASS(klass)->initialize = switchRowInitialize;
-}
-
-GType switchRowAccessibleType() {
-  static const GType type = g_type_register_static_simple(
-      GTK_TYPE_CONTAINER_ACCESSIBLE, "UloSwitchRowAccessible", sizeof(GtkContainerAccessibleClass),
-      switchRowAccessibleClassInit, sizeof(GtkContainerAccessible), nullptr, static_cast<GTypeFlags>(0));
-  return type;
-}
-
-void switchTileClassInit(void* klass, void*) {
-  gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), switchRowAccessibleType());
-}
-
-}  // namespace
 
 UloSwitchTile::UloSwitchTile(const ThemeData& theme, bool value, std::string title, std::string subtitle,
                              std::function<void(bool)> onChanged, bool rounded, Gtk::Widget* leading)
@@ -319,7 +403,6 @@ UloSwitchTile::UloSwitchTile(const ThemeData& theme, bool value, std::string tit
                              std::function<void(bool)> onChanged, bool rounded, Gtk::Widget* leading,
                              Gtk::Switch* toggle)
     : Glib::ObjectBase("UloSwitchTile"),
-      Glib::ExtraClassInit(switchTileClassInit),
       UloListTile(theme,
                   [&] {
                     UloListTileOptions o;
@@ -342,7 +425,8 @@ UloSwitchTile::UloSwitchTile(const ThemeData& theme, bool value, std::string tit
                     o.multilineTitle = true;
                     o.onTap = [this, onChanged] { onChanged(!value_); };
                     return o;
-                  }()),
+                  }(),
+                  checkableTileClassInit),
       switch_(*toggle),
       value_(value) {
   // The row takes the keyboard focus; a second stop on its switch would only repeat it.

@@ -1,5 +1,6 @@
 #include "ulo/widgets/popup_menu.h"
 
+#include <atkmm/object.h>
 #include <gdk/gdkkeysyms.h>
 #include <gdkmm/frameclock.h>
 #include <glibmm/main.h>
@@ -115,6 +116,7 @@ class MenuPopover : public Gtk::Popover {
       o.enabled = entry.enabled;
       o.onTap = [this, value = entry.value] { close(&value); };
       auto* tile = Gtk::manage(new UloListTile(theme, o));
+      if (auto accessible = tile->get_accessible()) accessible->set_role(Atk::ROLE_MENU_ITEM);
       tile->show_all();
       int minimum = 0;
       int natural = 0;

@@ -2,7 +2,10 @@
 
 #include <atkmm/object.h>
 #include <gdk/gdkkeysyms.h>
+#include <glibmm/extraclassinit.h>
+#include <gtk/gtk-a11y.h>
 #include <gtkmm/adjustment.h>
+#include <gtkmm/eventbox.h>
 #include <gtkmm/settings.h>
 
 #include <algorithm>
@@ -20,6 +23,46 @@ using detail::px;
 std::chrono::milliseconds longDuration(const ThemeData& theme) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(UloAnimationThemeExtension::animation(theme).long_);
 }
+
+// A tab's tap area: read as a page tab that says whether it is the chosen one.
+class TabTap : public Glib::ExtraClassInit, public Gtk::EventBox {
+ public:
+  TabTap(TabController* const& controller, int index);
+  [[nodiscard]] bool chosen() const { return controller_ != nullptr && controller_->index() == index_; }
+
+ private:
+  TabController* const& controller_;  // the bar's, which a new controller may replace
+  int index_;
+};
+
+AtkObjectClass* tabParentClass = nullptr;
+
+AtkStateSet* tabStates(AtkObject* object) {
+  AtkStateSet* states = tabParentClass->ref_state_set(object);
+  GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(object));
+  auto* tap = widget != nullptr ? dynamic_cast<TabTap*>(Glib::ObjectBase::_get_current_wrapper(G_OBJECT(widget)))
+                                : nullptr;
+  if (tap != nullptr) {
+    atk_state_set_add_state(states, ATK_STATE_SELECTABLE);
+    if (tap->chosen()) atk_state_set_add_state(states, ATK_STATE_SELECTED);
+  }
+  return states;
+}
+
+void tabAccessibleClassInit(gpointer klass, gpointer) {
+  tabParentClass = ATK_OBJECT_CLASS(g_type_class_peek_parent(klass));
+  ATK_OBJECT_CLASS(klass)->ref_state_set = tabStates;
+}
+
+void tabTapClassInit(void* klass, void*) {
+  static const GType type = g_type_register_static_simple(
+      GTK_TYPE_CONTAINER_ACCESSIBLE, "UloTabAccessible", sizeof(GtkContainerAccessibleClass), tabAccessibleClassInit,
+      sizeof(GtkContainerAccessible), nullptr, static_cast<GTypeFlags>(0));
+  gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), type);
+}
+
+TabTap::TabTap(TabController* const& controller, int index)
+    : Glib::ObjectBase("UloTabTap"), Glib::ExtraClassInit(tabTapClassInit), controller_(controller), index_(index) {}
 
 }  // namespace
 
@@ -69,7 +112,7 @@ BrindleTabBar::BrindleTabBar(const ThemeData& theme, std::vector<Gtk::Widget*> t
   row_.set_valign(Gtk::ALIGN_START);
   row_.set_spacing(px(UloSpacingThemeExtension::spacing(theme).small));
   for (std::size_t i = 0; i < tabs_.size(); ++i) {
-    auto* tap = Gtk::manage(new Gtk::EventBox());
+    auto* tap = Gtk::manage(new TabTap(controller_, static_cast<int>(i)));
     tap->get_style_context()->add_class("brindle-tab-tap");
     tap->add(*tabs_[i]);
     tap->signal_button_release_event().connect([this, i](GdkEventButton* event) {
@@ -90,8 +133,8 @@ BrindleTabBar::BrindleTabBar(const ThemeData& theme, std::vector<Gtk::Widget*> t
   applyValue();
 }
 
-// A tab is a focus stop named as its tab: Enter and Space choose it, the arrows choose its neighbour and
-// take the focus there.
+// A tab is a focus stop named as its tab: Enter and Space choose it, the arrows take the focus to its
+// neighbour without choosing it (each choice loads a page).
 void BrindleTabBar::makeKeyboardTab(Gtk::EventBox& tap, std::size_t index) {
   // A tab that is a control of its own (a button) is the focus stop already: one stop per tab.
   if (!tabs_[index]->get_can_focus()) {
@@ -113,7 +156,6 @@ void BrindleTabBar::makeKeyboardTab(Gtk::EventBox& tap, std::size_t index) {
     if (tap.get_direction() == Gtk::TEXT_DIR_RTL) step = -step;
     const auto next = static_cast<long>(index) + step;
     if (next < 0 || next >= static_cast<long>(tabs_.size())) return true;  // the arrows stay in the row
-    controller_->animateTo(static_cast<int>(next));
     Gtk::Widget* neighbour = tabs_[static_cast<std::size_t>(next)];
     if (!neighbour->get_can_focus()) neighbour = neighbour->get_parent();
     if (neighbour != nullptr) neighbour->grab_focus();
@@ -229,6 +271,12 @@ void BrindleTabBar::onAnimation() {
   applyValue();
   const int i = static_cast<int>(std::lround(value_));
   if (i != currentIndex_) {
+    for (Gtk::Widget* tab : tabs_) {
+      if (auto* tap = dynamic_cast<TabTap*>(tab->get_parent())) {
+        atk_object_notify_state_change(gtk_widget_get_accessible(GTK_WIDGET(tap->gobj())), ATK_STATE_SELECTED,
+                                       tap->chosen());
+      }
+    }
     // Scroll only where the value rests: a fling across several tabs scrolls once, to the last.
     scrollDelay_ = murmel::async::defaultClock().schedule(kScrollDelay, [this, i] {
       if (currentIndex_ == i) scrollToIndex(i);

@@ -1,5 +1,7 @@
 #include "murmel/media/media_gallery.h"
 
+#include <atkmm/object.h>
+#include <gdk/gdkkeysyms.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <glibmm/main.h>
@@ -11,8 +13,18 @@
 #include "murmel/provider_logger/video_autopause_observer.h"
 #include "murmel/video_player/media_views.h"
 #include "ulo/image/photo_gallery.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel {
+namespace {
+
+// A bar's button is read by what it does (GTK reads an icon button by its icon's stock meaning).
+Gtk::Button* named(Gtk::Button* button, const std::string& name) {
+  ulo::nameForScreenReader(*button, name);
+  return button;
+}
+
+}  // namespace
 
 std::string toString(MediaOverlayActions action) {
   static const std::array<const char*, 7> names{"retweet", "favorite", "spacer", "sizeDelta",
@@ -42,7 +54,7 @@ MediaGalleryOverlay::MediaGalleryOverlay(Gtk::Widget& content, bool isVideo,
 
   top_.get_style_context()->add_class("media-gallery-top");
 
-  top_.pack_start(*makeMediaButton(media_icons::close, "Close", onClose), Gtk::PACK_SHRINK);
+  top_.pack_start(*named(makeMediaButton(media_icons::close, "Close", onClose), S::current().close()), Gtk::PACK_SHRINK);
 
   bottom_.get_style_context()->add_class("media-gallery-bottom");
   fillBottomBar();
@@ -62,6 +74,12 @@ MediaGalleryOverlay::MediaGalleryOverlay(Gtk::Widget& content, bool isVideo,
     layers->add_overlay(bottom_);
     add(*layers);
   }
+  // Escape closes the gallery wherever the focus is in it (a button of its bars, the player).
+  signal_key_press_event().connect([onClose](GdkEventKey* event) {
+    if (event->keyval != GDK_KEY_Escape || (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0) return false;
+    onClose();
+    return true;
+  });
   // A click on the black area beside the media closes the gallery.
   signal_button_press_event().connect([onClose](GdkEventButton* event) {
     if (event->button == 1 && event->type == GDK_BUTTON_PRESS) onClose();
@@ -93,19 +111,21 @@ void MediaGalleryOverlay::fillBottomBar() {
       }
       case MediaOverlayActions::download:
         if (delegates_.versionCheck) break;
-        bottom_.pack_start(*makeMediaButton(media_icons::download, S::current().download(),
-                                            [this] {
-                                              if (delegates_.onDownloadMedia) delegates_.onDownloadMedia();
-                                            }),
+        bottom_.pack_start(*named(makeMediaButton(media_icons::download, S::current().download(),
+                                                  [this] {
+                                                    if (delegates_.onDownloadMedia) delegates_.onDownloadMedia();
+                                                  }),
+                                  S::current().download()),
                            Gtk::PACK_SHRINK);
         break;
       case MediaOverlayActions::actionsButton:
-        bottom_.pack_start(*makeMediaButton(media_icons::more, "More",
-                                            [this] {
-                                              if (OverlayHost* host = overlayHostOf(*this)) {
-                                                showMediaActionsBottomSheet(*host, delegates_);
-                                              }
-                                            }),
+        bottom_.pack_start(*named(makeMediaButton(media_icons::more, "More",
+                                                  [this] {
+                                                    if (OverlayHost* host = overlayHostOf(*this)) {
+                                                      showMediaActionsBottomSheet(*host, delegates_);
+                                                    }
+                                                  }),
+                                  S::current().moreActions()),
                            Gtk::PACK_SHRINK);
         break;
       case MediaOverlayActions::retweet:
@@ -219,10 +239,13 @@ std::shared_ptr<DialogRoute> openMediaGallery(OverlayHost& host, state::Provider
   layers->add(*gallery);
   auto* counter = Gtk::manage(new Gtk::Label());
   counter->get_style_context()->add_class("media-gallery-counter");
-  auto* previous = makeMediaButton(media_icons::previous, "Previous picture", [gallery] {
-    gallery->showPage(gallery->index() - 1);
-  });
-  auto* next = makeMediaButton(media_icons::next, "Next picture", [gallery] { gallery->showPage(gallery->index() + 1); });
+  auto* previous = named(makeMediaButton(media_icons::previous, "Previous picture",
+                                         [gallery] { gallery->showPage(gallery->index() - 1); }),
+                         S::current().previousPicture());
+  auto* next = named(makeMediaButton(media_icons::next, "Next picture", [gallery] { gallery->showPage(gallery->index() + 1); }),
+                     S::current().nextPicture());
+  ulo::nameForScreenReader(*gallery, S::current().picture());
+  if (auto accessible = gallery->get_accessible()) accessible->set_role(Atk::ROLE_IMAGE);
   for (auto [button, align] : {std::pair{previous, Gtk::ALIGN_START}, std::pair{next, Gtk::ALIGN_END}}) {
     button->get_style_context()->add_class("media-gallery-arrow");
     button->set_halign(align);

@@ -3,10 +3,13 @@
 // gallery, the sheets and the live-audio control are saved as pictures in the light
 // and the dark theme.
 
+#include <atk/atk.h>
 #include <gdkmm/pixbuf.h>
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -481,6 +484,68 @@ TEST_F(MediaPlaybackGui, TweetCardPlaysItsVideoInPlaceAndOpensItInTheGallery) {
   page.remove(*card);
 }
 
+
+// As a screen reader reads the playing video: its mute and quality buttons by what they do, and its seek
+// bar as a slider that takes the focus, with the position as its value, which Right and Left move.
+TEST_F(MediaPlaybackGui, ThePlayersButtonsAreNamedAndItsSeekBarIsAFocusableSliderWithItsValue) {
+  auto* card = addCard(media, 560, 315);
+  window.show_all();
+  ASSERT_NE(card->thumbnail(), nullptr);
+  clickAt(*card->thumbnail(), 200, 100);
+  ASSERT_TRUE(waitFor([&] { return data() && data()->isPlaying && card->overlay() != nullptr; }))
+      << player().state().toString();
+  player().pause();
+  ASSERT_TRUE(waitFor([&] { return !data()->isPlaying; }));
+  const auto nameOf = [](Gtk::Widget& w) {
+    const char* name = atk_object_get_name(gtk_widget_get_accessible(w.gobj()));
+    return std::string(name != nullptr ? name : "");
+  };
+  std::vector<std::string> names;
+  (void)find<Gtk::Button>(*card->overlay(), [&](Gtk::Button& button) {
+    names.push_back(nameOf(button));
+    return false;
+  });
+  for (const std::string& expected : {S::current().mute(), S::current().videoQuality()}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end())
+        << "no button named '" << expected << "' among " << ::testing::PrintToString(names);
+  }
+  player().toggleMute();
+  ASSERT_TRUE(waitFor([&] { return data()->isMuted; }));
+  EXPECT_NE(find<Gtk::Button>(*card->overlay(), [&](Gtk::Button& b) { return nameOf(b) == S::current().unmute(); }),
+            nullptr)
+      << "the muted player's button unmutes";
+
+  auto* bar = find<VideoProgressBar>(*card->overlay(), [](auto&) { return true; });
+  ASSERT_NE(bar, nullptr);
+  AtkObject* slider = gtk_widget_get_accessible(GTK_WIDGET(bar->gobj()));
+  EXPECT_EQ(atk_object_get_role(slider), ATK_ROLE_SLIDER);
+  EXPECT_EQ(nameOf(*bar), S::current().videoPosition());
+  EXPECT_TRUE(bar->get_can_focus());
+  ASSERT_TRUE(ATK_IS_VALUE(slider));
+  const auto value = [&] {
+    double current = -1;
+    atk_value_get_value_and_text(ATK_VALUE(slider), &current, nullptr);
+    return current;
+  };
+  AtkRange* range = atk_value_get_range(ATK_VALUE(slider));
+  ASSERT_NE(range, nullptr);
+  EXPECT_NEAR(atk_range_get_upper_limit(range), static_cast<double>(kClipLength.count()), 0.5);
+  atk_range_free(range);
+  // Playing, so that the player reports where each seek took it.
+  player().seekTo(3000ms);
+  player().togglePlayback();
+  ASSERT_TRUE(waitFor([&] { return data()->isPlaying && value() >= 3.0 && value() < 5.0; })) << value();
+  bar->grab_focus();
+  ASSERT_EQ(window.get_focus(), bar) << "the seek bar takes the focus";
+  const double start = value();
+  pressKey(*bar, GDK_KEY_Right);
+  EXPECT_TRUE(waitFor([&] { return value() > start + 3.0; })) << "Right seeks on: " << value();
+  const double on = value();
+  pressKey(*bar, GDK_KEY_Left);
+  EXPECT_TRUE(waitFor([&] { return value() < on - 2.0; })) << "Left seeks back: " << value();
+  player().pause();
+  screenshot(window, "media-seek-bar-focused");
+}
 
 // The gallery's still of a video is a picture from outside: through the one bounded decoder, an SVG with
 // one large blur, a picture cut short and one past the pixel bound leave the plain box, from the network

@@ -388,12 +388,14 @@ class TimeLabel : public ulo::TextLabel {
   void showTime(const std::string& time) {
     if (get_direction() != Gtk::TEXT_DIR_RTL) {
       set_text(handle_ + " · " + time);
+      ulo::nameForScreenReader(*this, get_text());
       return;
     }
     // A right-to-left paragraph (the mark), so the handle comes first from the right and the time
     // last on the left; each isolated, so "@ada" still reads left to right and the time in its own
     // script's direction.
     set_text("\u200F\u2066" + handle_ + "\u2069 · \u2068" + time + "\u2069");
+    ulo::nameForScreenReader(*this, get_text());  // read without the marks
   }
   std::chrono::system_clock::time_point created_;
   std::function<std::chrono::system_clock::time_point()> now_;
@@ -722,6 +724,7 @@ class GalleryTweetButton : public Gtk::Button {
                                              Gtk::ICON_SIZE_LARGE_TOOLBAR);
       count_.set_text(look.count);
       set_tooltip_text(look.tooltip);
+      ulo::nameForScreenReader(*this, look.tooltip);  // what it does, not its count
       look.active ? get_style_context()->add_class(activeClass) : get_style_context()->remove_class(activeClass);
     } else {
       set_tooltip_text("Show tweet");

@@ -128,6 +128,11 @@ UserPageHeader::UserPageHeader(state::ProviderContainer& container, const ulo::T
   name->set_width_chars(std::min(28, static_cast<int>(g_utf8_strlen(user.name.c_str(), -1)) + 1));
   name->set_selectable(true);
   name->set_name("user-page-name");
+  // The keys select the whole name as they reach it; moving on leaves nothing selected behind.
+  name->signal_focus_out_event().connect([name](GdkEventFocus*) {
+    name->select_region(0, 0);
+    return false;
+  });
   nameRow->pack_start(*name, Gtk::PACK_SHRINK);
   if (user.isProtected) {
     auto* lock = ulo::makeIcon(ulo::UloIcon::lock, 20);

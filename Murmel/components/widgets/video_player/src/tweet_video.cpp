@@ -4,6 +4,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/radiobutton.h>
 #include <gtkmm/separator.h>
+#include <gtkmm/window.h>
 
 #include "murmel/services/connectivity.h"
 #include "murmel/services/picture_loader.h"
@@ -32,7 +33,12 @@ TweetVideoView::~TweetVideoView() { subscription_.close(); }
 VideoPlayerNotifier& TweetVideoView::notifier() { return container_.read(videoPlayerProvider(arguments_).notifier()); }
 
 void TweetVideoView::clear() {
-  if (content_ != nullptr) remove();
+  if (content_ != nullptr) {
+    auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+    Gtk::Widget* focus = window != nullptr ? window->get_focus() : nullptr;
+    if (focus != nullptr && (focus == content_ || focus->is_ancestor(*content_))) keepFocus_ = true;
+    remove();
+  }
   content_ = nullptr;
   overlay_ = nullptr;
   gifOverlay_ = nullptr;
@@ -67,6 +73,7 @@ void TweetVideoView::show(const VideoPlayerState& state) {
     }
     add(*content_);
     content_->show_all();
+    takeFocusBack();
     return;
   }
   const bool loading = state.isLoading();
@@ -105,9 +112,11 @@ void TweetVideoView::show(const VideoPlayerState& state) {
       notifier().initialize(options_.kind == Kind::gif ? 0.0 : 1.0);
       return true;
     });
-    // The still is a stop of the keyboard's focus, read as the picture it shows; Enter plays as a click.
+    // The still is a stop of the keyboard's focus, read as a button named as the picture it shows; Enter
+    // plays as a click.
     ulo::makeFocusStop(*thumbnail_,
                        [this] { notifier().initialize(options_.kind == Kind::gif ? 0.0 : 1.0); });
+    if (auto accessible = thumbnail_->get_accessible()) accessible->set_role(Atk::ROLE_PUSH_BUTTON);
     if (still != nullptr && still->get_accessible()) {
       ulo::nameForScreenReader(*thumbnail_, still->get_accessible()->get_name());
     }
@@ -115,6 +124,24 @@ void TweetVideoView::show(const VideoPlayerState& state) {
   content_ = thumbnail_;
   add(*content_);
   content_->show_all();
+  takeFocusBack();
+}
+
+void TweetVideoView::takeFocusBack() {
+  if (!keepFocus_ || content_ == nullptr) return;
+  // Unless the focus went somewhere else meanwhile.
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  if (window != nullptr && window->get_focus() != nullptr) {
+    keepFocus_ = false;
+    return;
+  }
+  // The player's first control (play) or the still again; a spinner takes none, so the next view does.
+  if (content_->get_can_focus()) {
+    content_->grab_focus();
+  } else if (!content_->child_focus(Gtk::DIR_TAB_FORWARD)) {
+    return;
+  }
+  keepFocus_ = false;
 }
 
 bool TweetVideoView::autoplayAllowedNow() {

@@ -1,19 +1,125 @@
 #include "murmel/video_player/video_overlay.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
+#include <gtk/gtk-a11y.h>
 
 #include "murmel/misc/text_helpers.h"
+#include "murmel/l10n/s.h"
 #include "murmel/video_player/media_views.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel {
 
 using std::chrono::milliseconds;
 
-VideoProgressBar::VideoProgressBar(VideoPlayerNotifier& notifier) : notifier_(notifier) {
+namespace {
+
+// The bar's accessible: a slider whose value is the position, in seconds of the video's length.
+VideoProgressBar* barOf(AtkValue* value) {
+  GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(value));
+  return widget != nullptr
+             ? dynamic_cast<VideoProgressBar*>(Glib::ObjectBase::_get_current_wrapper(G_OBJECT(widget)))
+             : nullptr;
+}
+
+void setDouble(GValue* out, double v) {
+  g_value_init(out, G_TYPE_DOUBLE);
+  g_value_set_double(out, v);
+}
+
+void barCurrent(AtkValue* value, GValue* out) {
+  VideoProgressBar* bar = barOf(value);
+  setDouble(out, bar != nullptr ? bar->position() : 0.0);
+}
+void barMinimum(AtkValue*, GValue* out) { setDouble(out, 0.0); }
+void barMaximum(AtkValue* value, GValue* out) {
+  VideoProgressBar* bar = barOf(value);
+  setDouble(out, bar != nullptr ? bar->length() : 0.0);
+}
+
+void barValueAndText(AtkValue* value, gdouble* current, gchar** text) {
+  VideoProgressBar* bar = barOf(value);
+  *current = bar != nullptr ? bar->position() : 0.0;
+  if (text != nullptr) {
+    const auto at = [](double s) { return prettyPrintDuration(milliseconds(static_cast<std::int64_t>(s * 1000))); };
+    *text = g_strdup(bar != nullptr ? (at(bar->position()) + " / " + at(bar->length())).c_str() : "");
+  }
+}
+
+AtkRange* barRange(AtkValue* value) {
+  VideoProgressBar* bar = barOf(value);
+  return atk_range_new(0.0, bar != nullptr ? bar->length() : 0.0, nullptr);
+}
+
+void barValueInterfaceInit(gpointer iface, gpointer) {
+  auto* v = static_cast<AtkValueIface*>(iface);
+  v->get_current_value = barCurrent;
+  v->get_minimum_value = barMinimum;
+  v->get_maximum_value = barMaximum;
+  v->get_value_and_text = barValueAndText;
+  v->get_range = barRange;
+}
+
+AtkObjectClass* barParentClass = nullptr;
+
+void barInitialize(AtkObject* object, gpointer data) {
+  barParentClass->initialize(object, data);
+  atk_object_set_role(object, ATK_ROLE_SLIDER);
+}
+
+void barAccessibleClassInit(gpointer klass, gpointer) {
+  barParentClass = ATK_OBJECT_CLASS(g_type_class_peek_parent(klass));
+  ATK_OBJECT_CLASS(klass)->initialize = barInitialize;
+}
+
+void progressBarClassInit(void* klass, void*) {
+  static const GType type = [] {
+    const GType t = g_type_register_static_simple(
+        GTK_TYPE_WIDGET_ACCESSIBLE, "MurmelVideoProgressAccessible", sizeof(GtkWidgetAccessibleClass),
+        barAccessibleClassInit, sizeof(GtkWidgetAccessible), nullptr, static_cast<GTypeFlags>(0));
+    const GInterfaceInfo value{barValueInterfaceInit, nullptr, nullptr};
+    g_type_add_interface_static(t, ATK_TYPE_VALUE, &value);
+    return t;
+  }();
+  gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), type);
+}
+
+}  // namespace
+
+VideoProgressBar::VideoProgressBar(VideoPlayerNotifier& notifier)
+    : Glib::ObjectBase("MurmelVideoProgressBar"), Glib::ExtraClassInit(progressBarClassInit), notifier_(notifier) {
   set_size_request(-1, kBarHeight + 2 * kPadding);
-  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK);
-  position_ = notifier_.positionValue().addListener([this](const milliseconds*, const milliseconds&) { queue_draw(); });
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK | Gdk::KEY_PRESS_MASK);
+  set_can_focus(true);
+  ulo::nameForScreenReader(*this, S::current().videoPosition());
+  position_ = notifier_.positionValue().addListener([this](const milliseconds*, const milliseconds&) {
+    queue_draw();
+    if (auto accessible = get_accessible()) {
+      g_object_notify(G_OBJECT(accessible->gobj()), "accessible-value");
+    }
+  });
   state_ = notifier_.addListener([this](const VideoPlayerState*, const VideoPlayerState&) { queue_draw(); });
+}
+
+double VideoProgressBar::position() const {
+  return static_cast<double>(notifier_.positionValue().state().count()) / 1000.0;
+}
+
+double VideoProgressBar::length() const {
+  const VideoValue& value = notifier_.controller().value();
+  return value.isInitialized ? static_cast<double>(value.duration.count()) / 1000.0 : 0.0;
+}
+
+bool VideoProgressBar::on_key_press_event(GdkEventKey* event) {
+  if ((event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0) return Gtk::DrawingArea::on_key_press_event(event);
+  int step = 0;
+  if (event->keyval == GDK_KEY_Left || event->keyval == GDK_KEY_KP_Left) step = -1;
+  if (event->keyval == GDK_KEY_Right || event->keyval == GDK_KEY_KP_Right) step = 1;
+  if (step == 0) return Gtk::DrawingArea::on_key_press_event(event);
+  if (get_direction() == Gtk::TEXT_DIR_RTL) step = -step;
+  step < 0 ? notifier_.rewind() : notifier_.forward();
+  return true;
 }
 
 bool VideoProgressBar::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
@@ -28,6 +134,7 @@ bool VideoProgressBar::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
     cr->close_path();
     cr->fill();
   };
+  if (has_visible_focus()) get_style_context()->render_focus(cr, 0, 0, get_allocated_width(), get_allocated_height());
   cr->set_source_rgba(156 / 255.0, 156 / 255.0, 156 / 255.0, 127 / 255.0);
   pill(width);
   const VideoValue& value = notifier_.controller().value();
@@ -94,6 +201,7 @@ VideoPlayerOverlay::VideoPlayerOverlay(Gtk::Widget& surface, VideoPlayerNotifier
   qualityButton_ = makeMediaButton(media_icons::quality, "Video quality", [this] {
     if (callbacks_.onQuality) callbacks_.onQuality();
   });
+  ulo::nameForScreenReader(*qualityButton_, S::current().videoQuality());
   bar_.set_margin_start(4);
   bar_.set_margin_end(4);
   bar_.pack_start(*playButton_, Gtk::PACK_SHRINK);
@@ -157,6 +265,7 @@ void VideoPlayerOverlay::update(const VideoPlayerData& data) {
   muteButton_->set_image_from_icon_name(data.isMuted ? media_icons::volumeOff : media_icons::volumeUp,
                                         Gtk::ICON_SIZE_LARGE_TOOLBAR);
   muteButton_->set_tooltip_text(data.isMuted ? "Unmute" : "Mute");
+  ulo::nameForScreenReader(*muteButton_, data.isMuted ? S::current().unmute() : S::current().mute());
   qualityButton_->set_visible(data.qualities.size() > 1);
   time_.set_text(prettyPrintDuration(data.position) + " / " + prettyPrintDuration(data.duration));
 

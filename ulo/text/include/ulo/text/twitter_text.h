@@ -60,6 +60,7 @@ class ParagraphLabel : public TextLabel {
 
  private:
   void applyLinkNames();
+  void nameWithoutMarks();
   std::function<std::string(const std::string& uri)> linkName_;
   bool accessibleMade_ = false;  // links are named only once a reader has asked for the text
 };

@@ -8,14 +8,26 @@
 
 namespace ulo {
 
+// A text without its invisible direction marks and isolates: they keep a handle or a time in its place
+// among right-to-left words where the text is drawn, and a screen reader would only stumble over them.
+inline Glib::ustring withoutDirectionMarks(const Glib::ustring& text) {
+  Glib::ustring out;
+  for (gunichar c : text) {
+    const bool mark = c == 0x200E || c == 0x200F || c == 0x061C || (c >= 0x202A && c <= 0x202E) ||
+                      (c >= 0x2066 && c <= 0x2069);
+    if (!mark) out += c;
+  }
+  return out;
+}
+
 inline void nameControl(Gtk::Widget& control, const Glib::ustring& name) {
   control.set_tooltip_text(name);
-  if (auto accessible = control.get_accessible()) accessible->set_name(name);
+  if (auto accessible = control.get_accessible()) accessible->set_name(withoutDirectionMarks(name));
 }
 
 // The name alone, for what shows no tooltip (a picture, a row).
 inline void nameForScreenReader(Gtk::Widget& widget, const Glib::ustring& name) {
-  if (auto accessible = widget.get_accessible()) accessible->set_name(name);
+  if (auto accessible = widget.get_accessible()) accessible->set_name(withoutDirectionMarks(name));
 }
 
 }  // namespace ulo

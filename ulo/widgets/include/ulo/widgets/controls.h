@@ -83,15 +83,19 @@ struct UloListTileOptions {
 
 // A list row: leading, title and subtitle, trailing, one tappable area. A disabled row shows its title
 // at 50 % and subtitle at 40 % and ignores taps. A row that answers taps takes the keyboard focus (Tab)
-// and answers Enter and Space as a button does.
-class UloListTile : public Gtk::EventBox {
+// and answers Enter and Space as a button does; a screen reader reads it as a button with its press
+// action (a menu item in a menu), not as a panel.
+class UloListTile : public Glib::ExtraClassInit, public Gtk::EventBox {
  public:
   UloListTile(const ThemeData& theme, UloListTileOptions options);
   [[nodiscard]] Gtk::Label* titleLabel() { return titleLabel_; }
   [[nodiscard]] Gtk::Label* subtitleLabel() { return subtitleLabel_; }
   void activate();  // a tap
+  [[nodiscard]] bool answersTaps() const { return options_.enabled && static_cast<bool>(options_.onTap); }
 
  protected:
+  // For a row of its own type, with its own accessible (set up by `classInit`).
+  UloListTile(const ThemeData& theme, UloListTileOptions options, GClassInitFunc classInit);
   bool on_button_release_event(GdkEventButton* event) override;
   bool on_key_press_event(GdkEventKey* event) override;
   bool on_enter_notify_event(GdkEventCrossing* event) override;
@@ -114,17 +118,22 @@ class UloListCard : public Gtk::Box {
   UloListTile tile_;
 };
 
-// A radio row; tapping the row or the radio reports its value.
+// A radio row; tapping the row or the radio reports its value. A screen reader reads a radio button.
 class UloRadioTile : public UloListTile {
  public:
   UloRadioTile(const ThemeData& theme, bool selected, std::string title, std::string subtitle,
                std::function<void()> onChanged);
+  [[nodiscard]] bool selected() const { return selected_; }
+
+ private:
+  bool selected_;
 };
 
 // A switch row; a tap on the row or the switch reports the negation of `value` once (the caller decides).
 // `leading` (an icon) lies inside the row, so that the row's highlight covers it too. A screen reader reads the
-// row, the control the keyboard reaches, as a toggle with its title and state.
-class UloSwitchTile : public Glib::ExtraClassInit, public UloListTile {
+// row, the control the keyboard reaches, as a toggle with its title and state; a row whose switch is
+// disabled (one that is always on) as one that cannot be changed.
+class UloSwitchTile : public UloListTile {
  public:
   UloSwitchTile(const ThemeData& theme, bool value, std::string title, std::string subtitle,
                 std::function<void(bool)> onChanged, bool rounded = false, Gtk::Widget* leading = nullptr);

@@ -92,7 +92,8 @@ class BrindleRadioDialogTile : public BrindleRadioDialogTileBase {
   BrindleRadioDialogTile(const ThemeData& theme, const std::string& title, const std::string& dialogTitle,
                          const std::vector<std::pair<T, std::string>>& entries, const T& value,
                          std::function<void(const T&)> onChanged, bool rounded = true)
-      : BrindleRadioDialogTileBase(theme, title, dialogTitle, labelsOf(entries), indexOf(entries, value),
+      : Glib::ObjectBase("UloListTile"),  // read as the list row it is, a button
+        BrindleRadioDialogTileBase(theme, title, dialogTitle, labelsOf(entries), indexOf(entries, value),
                                    [entries, onChanged](int i) { onChanged(entries[static_cast<std::size_t>(i)].first); },
                                    rounded) {}
 

@@ -51,6 +51,7 @@ class TweetVideoView : public Gtk::AspectFrame {
  private:
   void show(const VideoPlayerState& state);
   void clear();
+  void takeFocusBack();
   void showQualities();
   bool autoplayAllowedNow();
 
@@ -66,6 +67,9 @@ class TweetVideoView : public Gtk::AspectFrame {
   const VideoController* surfaceOf_ = nullptr;  // the controller whose picture is shown
   async::Timer autoplayTimer_;
   bool visible_ = false;
+  // The keyboard's focus was on what the view showed before it was replaced (the still Enter started):
+  // it goes to what replaces it, once that takes the focus, rather than back to the top of the window.
+  bool keepFocus_ = false;
 };
 
 // The quality sheet: one choice per quality, the playing one selected.

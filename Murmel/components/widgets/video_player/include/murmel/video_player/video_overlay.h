@@ -4,6 +4,7 @@
 // show and a click on a playing video opens the gallery; in the gallery and full screen they hide while
 // the video plays and come back on a click for four seconds.
 
+#include <glibmm/extraclassinit.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
@@ -23,15 +24,20 @@
 namespace murmel {
 
 // The played and the buffered part of the video; a press or a drag seeks (a drag pauses the video
-// while it lasts).
-class VideoProgressBar : public Gtk::DrawingArea {
+// while it lasts). It is a stop of the keyboard's focus, where Left and Right seek back and on; a screen
+// reader reads it as a slider with the position as its value, in seconds.
+class VideoProgressBar : public Glib::ExtraClassInit, public Gtk::DrawingArea {
  public:
   static constexpr int kBarHeight = 10;
   static constexpr int kPadding = 5;
   explicit VideoProgressBar(VideoPlayerNotifier& notifier);
+  // The position and the length, in seconds.
+  [[nodiscard]] double position() const;
+  [[nodiscard]] double length() const;
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  bool on_key_press_event(GdkEventKey* event) override;
   bool on_button_press_event(GdkEventButton* event) override;
   bool on_motion_notify_event(GdkEventMotion* event) override;
   bool on_button_release_event(GdkEventButton* event) override;
