@@ -15,6 +15,9 @@
 namespace murmel {
 namespace {
 
+// A bookmarked tweet's bookmark is the red accent in every theme.
+constexpr ulo::Color kRedAccent{0xFFFF5252};
+
 void colorRule(std::string& out, std::string_view cls, ulo::Color color) {
   fmt::format_to(std::back_inserter(out), ".{0}, .{0} label, .{0} image {{ color: {1}; }}\n", cls,
                  ulo::cssColor(color));
@@ -63,7 +66,7 @@ std::string themeRules(const BrindleTheme& theme, std::string* scaffold) {
   colorRule(out, "favorite", c.favorite);
   colorRule(out, "retweet", c.retweet);
   colorRule(out, "translate", c.translate);
-  colorRule(out, "bookmark-active", c.bookmark);
+  colorRule(out, "bookmark-active", kRedAccent);
   colorRule(out, "error-text", c.error);
   const std::string radius =
       ulo::cssRadius(ulo::UloShapeThemeExtension::shape(theme.themeData()).borderRadius());
