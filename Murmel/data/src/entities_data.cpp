@@ -42,9 +42,7 @@ EntitiesData common(const tarvix::Entities& entities) {
   EntitiesData out;
   out.hashtags.reserve(entities.hashtags.size());
   for (const auto& h : entities.hashtags) out.hashtags.push_back(TagData::fromV3(h));
-  // Cashtags open a search like hashtags do, so they are kept as well.
-  out.cashtags.reserve(entities.symbols.size());
-  for (const auto& s : entities.symbols) out.cashtags.push_back(TagData{s.text.value_or("")});
+  // The service's symbols (cashtags) are not kept: they stay plain text.
   out.urls.reserve(entities.urls.size());
   for (const auto& u : entities.urls) out.urls.push_back(UrlData::fromV3(u));
   out.userMentions.reserve(entities.userMentions.size());

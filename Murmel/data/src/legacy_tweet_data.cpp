@@ -235,7 +235,7 @@ std::vector<MediaData> mediaOf(const tarvix::TweetLegacy& l) {
       const double w = large && large->w ? static_cast<double>(*large->w) : 16.0;
       const double h = large && large->h ? static_cast<double>(*large->h) : 9.0;
       if (h != 0) ratio = w / h;
-      media.emplace_back(ImageMediaData{m.mediaUrlHttps, ratio, m.extAltText.value_or("")});
+      media.emplace_back(ImageMediaData{m.mediaUrlHttps, ratio});
     } else if (m.type == "video" || m.type == "animated_gif") {
       media.emplace_back(VideoMediaData::fromV3(m));
     }

@@ -56,7 +56,7 @@ VideoMediaData VideoMediaData::fromV3(const tarvix::Media& media) {
     for (const auto* v : sorted)
       if (v->url) out.variants.push_back(*v->url);
   }
-  out.thumbnail = ImageMediaData{media.mediaUrlHttps, out.aspectRatioDouble, media.extAltText.value_or("")};
+  out.thumbnail = ImageMediaData{media.mediaUrlHttps, out.aspectRatioDouble};
   out.type = media.type == "animated_gif" ? MediaType::gif : MediaType::video;
   return out;
 }
@@ -86,30 +86,26 @@ std::string MediaData::appropriateUrl() const {
 
 boost::json::object MediaData::toJson() const {
   if (const auto* i = image()) {
-    boost::json::object o{{"type", "image"}, {"baseUrl", i->baseUrl}, {"aspectRatio", i->aspectRatioDouble}};
-    if (!i->altText.empty()) o["altText"] = i->altText;
-    return o;
+    return {{"type", "image"}, {"baseUrl", i->baseUrl}, {"aspectRatio", i->aspectRatioDouble}};
   }
   const auto& v = *video();
   boost::json::object o{{"type", data::toString(v.type)}, {"aspectRatio", v.aspectRatioDouble}};
   o["durationMs"] = v.duration ? boost::json::value(v.duration->count()) : boost::json::value(nullptr);
   o["variants"] = json::list(v.variants, [](const std::string& s) { return boost::json::value(s); });
   o["thumbnail"] = v.thumbnail.baseUrl;
-  if (!v.thumbnail.altText.empty()) o["altText"] = v.thumbnail.altText;
   return o;
 }
 
 MediaData MediaData::fromJson(const boost::json::object& o) {
   const MediaType type = mediaTypeFromText(json::str(o, "type"));
   const double ratio = json::number(o, "aspectRatio");
-  const std::string altText = o.contains("altText") ? json::str(o, "altText") : std::string();
-  if (type == MediaType::image) return ImageMediaData{json::str(o, "baseUrl"), ratio, altText};
+  if (type == MediaType::image) return ImageMediaData{json::str(o, "baseUrl"), ratio};
   VideoMediaData v;
   v.type = type;
   v.aspectRatioDouble = ratio;
   if (auto ms = json::optInteger(o, "durationMs")) v.duration = std::chrono::milliseconds(*ms);
   v.variants = json::strings(o, "variants");
-  v.thumbnail = ImageMediaData{json::str(o, "thumbnail"), ratio, altText};
+  v.thumbnail = ImageMediaData{json::str(o, "thumbnail"), ratio};
   return v;
 }
 

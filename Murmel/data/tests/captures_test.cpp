@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -63,31 +62,6 @@ TEST(CapturesTest, PagesDecodedForTheirRecordsGiveTheRecordsOfTheWholeDecode) {
     }
   }
   EXPECT_GT(compared, 300U);
-}
-
-// The service's own description of a picture (its alternative text) reaches the picture's record, here a
-// GIF's still, through both ways of decoding a page and the stored form of a record; a picture without
-// one has none.
-TEST(CapturesTest, PicturesCarryTheAlternativeTextTheServiceGives) {
-  for (const auto decoding : {data_test::Decoding::whole, data_test::Decoding::forRecords}) {
-    std::vector<std::string> texts;
-    std::size_t without = 0;
-    for (const auto& capture : data_test::tweetCaptures()) {
-      for (const auto& record : data_test::captureRecords(capture, decoding)) {
-        if (!record.tweet) continue;
-        const LegacyTweetData t = LegacyTweetData::fromV3(*record.tweet);
-        for (const MediaData& m : t.media) {
-          const std::string& alt = m.image() ? m.image()->altText : m.video()->thumbnail.altText;
-          without += alt.empty();
-          if (alt.empty()) continue;
-          texts.push_back(alt);
-          EXPECT_EQ(MediaData::fromJson(m.toJson()), m) << "stored and read back";
-        }
-      }
-    }
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "James Franco Omg GIF"), texts.end());
-    EXPECT_GT(without, 0U);
-  }
 }
 
 // A benchmark run by hand has no MURMEL_SOURCE_DIR: the captures are found in the tree it was built from.

@@ -39,7 +39,7 @@ TEST(UserDataTest, FromLegacyUser) {
   EXPECT_EQ(u.description, "I write #code and hold $GTK");
   ASSERT_TRUE(u.descriptionEntities);
   EXPECT_EQ(u.descriptionEntities->hashtags, std::vector<TagData>{{"code"}});
-  EXPECT_EQ(u.descriptionEntities->cashtags, std::vector<TagData>{{"GTK"}}) << "a cashtag is clickable too";
+  EXPECT_TRUE(u.descriptionEntities->cashtags.empty()) << "the service's symbols are not kept";
   EXPECT_TRUE(u.descriptionEntities->media.empty());
   ASSERT_TRUE(u.url);
   EXPECT_EQ(u.url->displayUrl, "ada.dev");

@@ -22,7 +22,6 @@
 #include "murmel/services/platform_brightness.h"
 #include "murmel/services/root_view_handle.h"
 #include "murmel/startup/theme_providers.h"
-#include "murmel/timeline_view/timeline_view.h"
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/focus_reveal.h"
 
@@ -95,11 +94,6 @@ bool scroll(Gtk::Widget* focus, Gtk::Widget& root, Intent intent) {
   const double target = adjustment->get_value() + (back ? -step : step);
   adjustment->set_value(std::clamp(target, adjustment->get_lower(), adjustment->get_upper() - adjustment->get_page_size()));
   return true;
-}
-
-bool isRefreshKey(const GdkEventKey& event) {
-  const bool control = (event.state & GDK_CONTROL_MASK) != 0;
-  return event.keyval == GDK_KEY_F5 || (control && (event.keyval == GDK_KEY_r || event.keyval == GDK_KEY_R));
 }
 
 }  // namespace
@@ -238,13 +232,6 @@ bool BrindleApp::onKeyPress(GdkEventKey* event) {
   if (routerView_ == nullptr) return false;
   auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
   Gtk::Widget* focus = window != nullptr ? window->get_focus() : nullptr;
-  // The timeline shown refreshes wherever the focus is (the rail, a tab, a card).
-  if (isRefreshKey(*event)) {
-    auto* timeline = nearestTo<timeline_view::TimelineView>(focus, *routerView_, [](auto&) { return true; });
-    if (timeline == nullptr) return false;
-    timeline->startRefresh();
-    return true;
-  }
   const auto intent = intentFor(event->keyval, event->state);
   if (!intent) return false;
   switch (*intent) {

@@ -1,7 +1,7 @@
 // The whole program in this process, signed in, against the fake service, used from the keyboard and as
 // a screen reader sees it. Keys go through the display server (xdotool) into the window: Tab reaches a
 // tweet's controls and Enter presses them, Page Down and Ctrl+Down scroll the page shown (home, a user's
-// page, search results) wherever the focus is, F5 and Ctrl+R refresh the shown timeline from the rail.
+// page, search results) wherever the focus is, F5 and Ctrl+R refresh nothing.
 // The names and roles are read from the widgets' accessibles, in English and in German, on home, a card, the
 // user page, a settings page and the pages with a close or back button; every page of the route table is
 // opened for a button without a name. Pictures of the keyboard walk (focus ring at each step, light and
@@ -304,20 +304,25 @@ TEST_F(KeyboardTest, PageDownAndCtrlDownScrollTheShownPageWhereverTheFocusIs) {
   expectKeysScroll("search results");
 }
 
-TEST_F(KeyboardTest, F5AndCtrlRRefreshTheShownTimelineFromTheRail) {
+// The program has no refresh key: F5 and Ctrl+R ask the service for nothing.
+TEST_F(KeyboardTest, F5AndCtrlRRefreshNothing) {
   start();
   xvfb::keys({"Tab"});
   ASSERT_NE(focus(), nullptr);
   ASSERT_EQ(focus()->get_name().substr(0, 7), "branch-") << "on the rail";
+  ASSERT_TRUE(testing::runUntil([&] { return !shown<tweet::TweetCard>(window).empty(); }));
   const std::size_t loads = requestsTo(service, homePath);
   ASSERT_GE(loads, 1u);
-  xvfb::keys({"F5"});
-  ASSERT_TRUE(testing::runUntil([&] { return requestsTo(service, homePath) == loads + 1; })) << "F5";
-  auto timelines = shown<timeline_view::TimelineView>(window);
-  ASSERT_EQ(timelines.size(), 1u);
-  ASSERT_TRUE(testing::runUntil([&] { return !timelines.front()->refreshing(); }));
-  xvfb::keys({"ctrl+r"});
-  ASSERT_TRUE(testing::runUntil([&] { return requestsTo(service, homePath) == loads + 2; })) << "Ctrl+R";
+  for (const char* key : {"F5", "ctrl+r"}) {
+    SCOPED_TRACE(key);
+    Gtk::Widget* before = focus();
+    // The keys reach the window in order: once the focus has moved on, the refresh key came before it.
+    xvfb::keys({key, "Tab"});
+    ASSERT_TRUE(testing::runUntil([&] { return focus() != before; }));
+    testing::runUntilIdle();
+    EXPECT_EQ(requestsTo(service, homePath), loads);
+    for (const auto* view : shown<timeline_view::TimelineView>(window)) EXPECT_FALSE(view->refreshing());
+  }
 }
 
 // ---- The focus in view, tabs, media and fields from the keys ----

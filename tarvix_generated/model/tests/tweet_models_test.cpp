@@ -144,6 +144,11 @@ TEST(TweetModels, MediaAndEntitiesWriteTheirRequiredMembers) {
   EXPECT_EQ(encode(media),
             R"({"display_url":"d","expanded_url":"e","id_str":"1","indices":[],"media_url_https":"m","original_info":{},"sizes":{},"type":"animated_gif","url":"u"})");
   EXPECT_TRUE(decodeFailure<Media>(R"({"url":"u"})").ends_with("non-nullable field \"displayUrl\"."));
+  // The stored form holds the medium's own keys: its alternative text is not among them.
+  EXPECT_EQ(encode(decodeOk<Media>(
+                R"({"url":"u","type":"photo","media_url_https":"m","id_str":"1","expanded_url":"e","display_url":"d",)"
+                R"("ext_alt_text":"A lighthouse at dusk"})")),
+            R"({"display_url":"d","expanded_url":"e","id_str":"1","indices":[],"media_url_https":"m","original_info":{},"sizes":{},"type":"photo","url":"u"})");
   EXPECT_EQ(encode(decodeOk<Entities>("{}")), R"({"hashtags":[],"symbols":[],"urls":[],"user_mentions":[]})");
   EXPECT_EQ(encode(decodeOk<Entities>(R"({"media":[]})")), R"({"hashtags":[],"media":[],"symbols":[],"urls":[],"user_mentions":[]})");
   EXPECT_FALSE(decodeFailure<Hashtag>(R"({"indices":[1.5]})").empty());

@@ -39,11 +39,12 @@ Gtk::Widget* gap(double height) {
 void popPage(state::ProviderContainer& container) { (void)container.read(routerProvider())->pop(); }
 
 // The views before a tweet is at hand (loading, failed) name what the page waits for in a bar of their own
-// under the page's.
-Gtk::Widget* underTweetBar(const ulo::ThemeData& theme, Gtk::Widget& view) {
+// under the page's; like every bar over a page that lies on another, it leads back.
+Gtk::Widget* underTweetBar(state::ProviderContainer& container, const ulo::ThemeData& theme, Gtk::Widget& view) {
   auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
-  column->pack_start(*Gtk::manage(new ulo::BrindleSliverAppBar(theme, "tweet", {}, ulo::AppBarLeading::none, {})),
-                     Gtk::PACK_SHRINK);
+  auto* bar = Gtk::manage(new ulo::BrindleSliverAppBar(theme, "tweet", {}, ulo::AppBarLeading::back,
+                                                       [&container] { popPage(container); }, S::current().back()));
+  column->pack_start(*bar, Gtk::PACK_SHRINK);
   column->pack_start(view, Gtk::PACK_EXPAND_WIDGET);
   return column;
 }
@@ -125,20 +126,6 @@ TweetDetailContent::TweetDetailContent(state::ProviderContainer& container, cons
   list_->addTrailingSliver(end_);
   list_->set_name("detail_replies");
   pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
-
-  // The reply field: a quiet bar under the list that opens the composer for this tweet.
-  const auto& spacing = spacingOf(theme_);
-  auto* bar = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL));
-  bar->get_style_context()->add_class("app-bar");
-  bar->set_border_width(px(spacing.small));
-  auto* field = ulo::UloButton::card(theme_, ulo::makeIcon(ulo::UloIcon::reply, 18), "Tweet your reply",
-                                     [this] { composeReply(); }, spacing.small + 4);
-  field->set_name("detail_reply_field");
-  if (Gtk::Widget* inside = field->get_child()) inside->set_halign(Gtk::ALIGN_START);  // reads as a text field
-  field->set_margin_start(px(spacing.small));
-  field->set_margin_end(px(spacing.small));
-  bar->pack_start(*field, Gtk::PACK_EXPAND_WIDGET);
-  pack_start(*bar, Gtk::PACK_SHRINK);
   show_all();
 
   // The notifier is looked up when it is used: another account signing in makes it anew.
@@ -153,10 +140,6 @@ TweetDetailContent::TweetDetailContent(state::ProviderContainer& container, cons
 }
 
 TweetDetailContent::~TweetDetailContent() { loadMore_.reset(); }
-
-void TweetDetailContent::composeReply() {
-  if (const auto& reply = card_->card().delegates().onComposeReply) reply(container_);
-}
 
 void TweetDetailContent::setEnd(const std::string& state, Gtk::Widget* widget, bool fill) {
   endState_ = state;
@@ -212,8 +195,9 @@ TweetDetailPage::TweetDetailPage(state::ProviderContainer& container, std::strin
   body_.set_transition_duration(static_cast<unsigned>(
       std::chrono::duration_cast<std::chrono::milliseconds>(ulo::UloAnimationThemeExtension::animation(theme_).short_)
           .count()));
-  body_.add(*underTweetBar(theme_, *ulo::loadingIndicator(theme_)), "loading");
-  body_.add(*underTweetBar(theme_, *Gtk::manage(new ulo::LoadingError(theme_, "error loading tweet"))), "error");
+  body_.add(*underTweetBar(container_, theme_, *ulo::loadingIndicator(theme_)), "loading");
+  body_.add(*underTweetBar(container_, theme_, *Gtk::manage(new ulo::LoadingError(theme_, "error loading tweet"))),
+            "error");
   auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(body_, appBar));
   pack_start(*scaffold, Gtk::PACK_EXPAND_WIDGET);
   show_all();

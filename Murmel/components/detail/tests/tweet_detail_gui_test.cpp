@@ -53,6 +53,17 @@ class DetailPageTest : public ::testing::TestWithParam<bool> {
 
   [[nodiscard]] std::string suffix() const { return GetParam() ? "dark" : "light"; }
 
+  // The root tweet's page, opened by id in `window` (600 px wide, `height` high), once its first replies are in.
+  TweetDetailPage* loadedRootPage(Gtk::OffscreenWindow& window, int height) {
+    window.set_size_request(600, height);
+    auto* page = Gtk::manage(new TweetDetailPage(*session_.container, kRootId, std::nullopt));
+    window.add(*page);
+    window.show_all();
+    const bool loaded = testing::runUntil([&] { return page->content() && page->content()->endState() == "data"; });
+    EXPECT_TRUE(loaded);
+    return loaded ? page : nullptr;
+  }
+
   void shoot(Gtk::Window& window, const std::string& name) {
     testing::ThemedSheet(window).draw(name + "-" + suffix() + ".png");
   }
@@ -86,7 +97,6 @@ TEST_P(DetailPageTest, OpenedByIdThenRepliesPageByPageAndAReplyUnderItsParent) {
   ASSERT_NE(firstReply, nullptr);
   EXPECT_TRUE(firstReply->delegates().onShowTweet);
   EXPECT_TRUE(root.detailCard().card().delegates().onComposeReply);
-  EXPECT_NE(gtk::findLabel(root, "Tweet your reply"), nullptr);
   shoot(window, "detail");
 
   // The reader reaches the end: page two comes after the replies shown, which stay where they were.
@@ -137,13 +147,26 @@ TEST_P(DetailPageTest, ATweetThatCannotBeLoadedShowsTheError) {
   EXPECT_NE(gtk::findLabel(*page, "error loading tweet"), nullptr);
 }
 
-// The view the page shows now, and whether a bar titled `title` heads it.
-bool headedBy(TweetDetailPage& page, const std::string& title) {
+// The bar titled `title` that heads the view the page shows now, or null.
+ulo::BrindleSliverAppBar* headingBar(TweetDetailPage& page, const std::string& title) {
   auto* stack = gtk::find<Gtk::Stack>(page, [](Gtk::Stack&) { return true; });
-  if (stack == nullptr || stack->get_visible_child() == nullptr) return false;
+  if (stack == nullptr || stack->get_visible_child() == nullptr) return nullptr;
   return gtk::find<ulo::BrindleSliverAppBar>(*stack->get_visible_child(), [&](ulo::BrindleSliverAppBar& bar) {
-           return bar.title().get_text() == title;
-         }) != nullptr;
+    return bar.title().get_text() == title;
+  });
+}
+
+bool headedBy(TweetDetailPage& page, const std::string& title) { return headingBar(page, title) != nullptr; }
+
+// The names of the buttons of `widget`, as a screen reader hears them.
+std::vector<std::string> buttonNames(Gtk::Widget& widget) {
+  std::vector<std::string> names;
+  gtk::find<Gtk::Button>(widget, [&](Gtk::Button& button) {
+    const char* name = atk_object_get_name(gtk_widget_get_accessible(button.Gtk::Widget::gobj()));
+    names.emplace_back(name != nullptr ? name : "");
+    return false;
+  });
+  return names;
 }
 
 // Opened by id: while the tweet loads and when it failed, a "tweet" bar heads the view under the page's
@@ -169,15 +192,34 @@ TEST_P(DetailPageTest, LoadingAndErrorViewsCarryTheTweetBar) {
   shoot(window, "detail-error");
 }
 
+// The page is the tweet and its replies, with no reply field under them; the "tweet" bar over the
+// loading and error views leads back as the page's own bar does.
+TEST_P(DetailPageTest, TheRepliesEndThePageAndTheTweetBarLeadsBack) {
+  Gtk::OffscreenWindow window;
+  TweetDetailPage* page = loadedRootPage(window, 800);
+  ASSERT_NE(page, nullptr);
+  TweetDetailContent& content = *page->content();
+  EXPECT_EQ(content.get_children(), std::vector<Gtk::Widget*>{&content.list()});
+  EXPECT_EQ(gtk::findLabel(content, "Tweet your reply"), nullptr);
+
+  session_.service.enqueue("GET", kDetailPath, Reply::code(500));
+  Gtk::OffscreenWindow failed;
+  failed.set_size_request(600, 400);
+  auto* missing = Gtk::manage(new TweetDetailPage(*session_.container, "123", std::nullopt));
+  failed.add(*missing);
+  failed.show_all();
+  ASSERT_TRUE(testing::runUntil([&] { return missing->shown() == "error"; }));
+  ulo::BrindleSliverAppBar* bar = headingBar(*missing, "tweet");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(buttonNames(*bar), std::vector<std::string>{"Back"});
+}
+
 // An Arabic tweet's text on its page is set against the card's right edge, its start edge, in the
 // English and in the Arabic interface: its lines end within the card's padding of that edge.
 TEST_P(DetailPageTest, AnArabicTweetsTextStandsAgainstTheRightEdgeInEitherInterface) {
   Gtk::OffscreenWindow window;
-  window.set_size_request(600, 800);
-  auto* page = Gtk::manage(new TweetDetailPage(*session_.container, kRootId, std::nullopt));
-  window.add(*page);
-  window.show_all();
-  ASSERT_TRUE(testing::runUntil([&] { return page->content() && page->content()->endState() == "data"; }));
+  TweetDetailPage* page = loadedRootPage(window, 800);
+  ASSERT_NE(page, nullptr);
   LegacyTweetData arabic = page->content()->detailCard().card().shown();
   window.remove();
   arabic.originalId = arabic.id = "7200000000000000001";

@@ -48,12 +48,10 @@ TimelineFilterCreation::TimelineFilterCreation(state::ProviderContainer& contain
 
   // The name: at most 30 characters, with the count and the error under the field.
   auto* nameBox = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, px(s.small / 2)));
-  auto* nameLabel = ulo::styledLabel("name", "label-medium", false);
-  nameLabel->set_xalign(0);
   name_.set_max_length(kNameLimit);
   name_.set_text(initial_.name);
   name_.set_name("filter-name");
-  ulo::nameForScreenReader(name_, nameLabel->get_text());
+  ulo::nameForScreenReader(name_, "name");  // heard, not shown: the field stands without a label
   name_.get_style_context()->add_class("filter-field");
   name_.signal_changed().connect([this] { editor().updateName(name_.get_text()); });
   auto* under = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL));
@@ -65,7 +63,6 @@ TimelineFilterCreation::TimelineFilterCreation(state::ProviderContainer& contain
   nameCounter_.get_style_context()->add_class("dim-label");
   under->pack_start(nameError_, Gtk::PACK_EXPAND_WIDGET);
   under->pack_end(nameCounter_, Gtk::PACK_SHRINK);
-  nameBox->pack_start(*nameLabel, Gtk::PACK_SHRINK);
   nameBox->pack_start(name_, Gtk::PACK_SHRINK);
   nameBox->pack_start(*under, Gtk::PACK_SHRINK);
   content->pack_start(*nameBox, Gtk::PACK_SHRINK);

@@ -247,6 +247,79 @@ TEST_F(FilterPagesTest, CreationMidEditAsksBeforeLeavingAndSavesForTheTimeline) 
   }
 }
 
+// The colour a label is drawn in.
+std::string labelColour(Gtk::Label& label) {
+  return label.get_style_context()->get_color(label.get_state_flags()).to_string();
+}
+
+// The drawn pixel at (x, y), as 0xRRGGBB.
+std::uint32_t pixelAt(const Cairo::RefPtr<Cairo::ImageSurface>& drawn, int x, int y) {
+  drawn->flush();
+  const auto* row = reinterpret_cast<const std::uint32_t*>(drawn->get_data() + static_cast<std::ptrdiff_t>(y) * drawn->get_stride());
+  return row[x] & 0xFFFFFFu;
+}
+
+// The editor's name field stands without a label above it; a filter's sheet stands on the window's bottom
+// edge, its top corners rounded and its bottom ones square, with "edit" and "duplicate" in the colours of
+// any text and only "delete" in the error colour.
+TEST_F(FilterPagesTest, TheEditorsNameStandsAloneAndAFiltersSheetStandsOnTheBottomEdge) {
+  for (bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    open(dark);
+    filters().addTimelineFilter(filterNamed("Cats and dogs"));
+    (void)router->pushNamed("home_timeline_filter");
+    (void)waitFor<TimelineFilterSelection>();
+    testing::runUntilIdle();
+
+    auto* actions = gtk::find<Gtk::Button>(*named("filter-card-Cats and dogs"), [](Gtk::Button& b) {
+      return b.get_tooltip_text() == "filter actions";
+    });
+    ASSERT_NE(actions, nullptr);
+    gtk::pointerClick(*actions);
+    ASSERT_TRUE(testing::runUntil([&] { return named("sheet-duplicate") != nullptr; }));
+    testing::runUntilIdle();
+    gtk::waitForPaint(window);
+    const auto drawn = gtk::drawToPng(window, std::string("filters-sheet-bottom") + (dark ? "-dark.png" : "-light.png"));
+    Gtk::Widget* sheet = named("sheet-duplicate");
+    while (sheet != nullptr && !sheet->get_style_context()->has_class("bottom-sheet")) sheet = sheet->get_parent();
+    ASSERT_NE(sheet, nullptr);
+    int x = 0, y = 0;
+    ASSERT_TRUE(sheet->translate_coordinates(window, 0, 0, x, y));
+    const int w = sheet->get_allocated_width(), h = sheet->get_allocated_height();
+    EXPECT_EQ(y + h, window.get_allocated_height()) << "on the bottom edge";
+    // The surface shows at the middle of its edges; the barrier at its top corners, not at its bottom ones.
+    const std::uint32_t surface = pixelAt(drawn, x + w / 2, y + 1);
+    EXPECT_EQ(pixelAt(drawn, x + w / 2, y + h - 1), surface);
+    EXPECT_NE(pixelAt(drawn, x, y), surface) << "top left rounded";
+    EXPECT_NE(pixelAt(drawn, x + w - 1, y), surface) << "top right rounded";
+    EXPECT_EQ(pixelAt(drawn, x, y + h - 1), surface) << "bottom left square";
+    EXPECT_EQ(pixelAt(drawn, x + w - 1, y + h - 1), surface) << "bottom right square";
+
+    auto* column = gtk::find<Gtk::Box>(*sheet, [](Gtk::Box&) { return true; });
+    ASSERT_NE(column, nullptr);
+    auto* plain = Gtk::make_managed<Gtk::Label>("plain");
+    column->pack_start(*plain, Gtk::PACK_SHRINK);
+    plain->show();
+    testing::runUntilIdle();
+    for (const char* row : {"edit", "duplicate"}) {
+      auto* label = gtk::findLabel(*named(std::string("sheet-") + row), row);
+      ASSERT_NE(label, nullptr) << row;
+      EXPECT_EQ(labelColour(*label), labelColour(*plain)) << row;
+    }
+    auto* remove = gtk::findLabel(*named("sheet-delete"), "delete");
+    ASSERT_NE(remove, nullptr);
+    EXPECT_NE(labelColour(*remove), labelColour(*plain));
+    press("sheet-edit");
+
+    auto& editor = waitFor<TimelineFilterCreation>();
+    EXPECT_EQ(editor.nameField().get_text(), "Cats and dogs");
+    EXPECT_EQ(gtk::findLabel(editor, "name"), nullptr) << "no label above the field";
+    const char* heard = atk_object_get_name(gtk_widget_get_accessible(editor.nameField().Gtk::Widget::gobj()));
+    EXPECT_EQ(std::string(heard != nullptr ? heard : ""), "name");
+    shoot("creation-name", dark);
+  }
+}
+
 TEST_F(FilterPagesTest, BlockListsWithTheBuiltInListOn) {
   for (bool dark : {false, true}) {
     open(dark);

@@ -189,10 +189,8 @@ void ListShowPage::onState(const ListShowState& state) {
   Gtk::Widget* shown = nullptr;
   if (state.as<ListShowState::Loading>()) {
     shown = ulo::loadingIndicator(*theme_);
-  } else if (const auto* failed = state.as<ListShowState::Error>()) {
-    const std::string message =
-        failed->message.empty() ? "error requesting lists" : "error requesting lists\n" + failed->message;
-    shown = Gtk::manage(new ulo::LoadingError(*theme_, message, [this] {
+  } else if (state.as<ListShowState::Error>()) {
+    shown = Gtk::manage(new ulo::LoadingError(*theme_, "error requesting lists", [this] {
       direction_->set(ulo::ScrollDirection::idle);
       container_.read(listShowProvider(userId_).notifier()).load();
     }));

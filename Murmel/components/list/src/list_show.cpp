@@ -64,11 +64,9 @@ async::Task<void> ListShowNotifier::run() {
     failure = std::current_exception();
   }
   if (failure) {
-    // One reason for the failure: the service's own words on the page when it gave some, else the
-    // handler's reason in the message bar.
-    std::string said = tarvix::api::serviceMessage(failure);
-    if (said.empty() && !async::isCancelled(failure)) twitterErrorHandler(container_, failure);
-    setState(ListShowState::Error{std::move(said)});
+    // The reason goes to the message bar; the page says only that the lists failed.
+    if (!async::isCancelled(failure)) twitterErrorHandler(container_, failure);
+    setState(ListShowState::Error{});
     co_return;
   }
   std::vector<data::TwitterListData> lists;

@@ -138,7 +138,7 @@ TEST_F(ListShowTest, EmptyPagesPagesWithoutListsAndRefusalsEachEndTheirOwnWay) {
                                capturedUserEntry})),
        ListShowState::Error{}},
       {"a cursor alone", Reply::json(listsReply({tweetEntry})), ListShowState::NoData{}},
-      {"refused", Reply::errors(88, "Rate limit exceeded"), ListShowState::Error{"Rate limit exceeded"}},
+      {"refused", Reply::errors(88, "Rate limit exceeded"), ListShowState::Error{}},
       {"server error", Reply::code(503), ListShowState::Error{}},
   };
   for (const Case& c : cases) {

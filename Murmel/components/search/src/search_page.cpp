@@ -1,12 +1,10 @@
-#include <glibmm/main.h>
-
 #include "murmel/app_router/routes.h"
 #include "murmel/l10n/s.h"
 #include "murmel/search/search_pages.h"
 #include "scrolled_scaffold.h"
-#include "tarvix/api/operation_table.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/children.h"
+#include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
 
@@ -41,7 +39,7 @@ void TrendsList::onState(const state::AsyncValue<Trends>& trends) {
   if (const Trends* list = trends.valueOrNull()) {
     for (const auto& trend : *list) names.push_back(trend.name);
   }
-  if (kind == shownKind_ && names == shown_ && kind != "error") return;
+  if (kind == shownKind_ && names == shown_) return;
   shownKind_ = kind;
   shown_ = names;
   ulo::destroyChildren(*this);
@@ -49,14 +47,8 @@ void TrendsList::onState(const state::AsyncValue<Trends>& trends) {
   if (trends.isLoading()) {
     shown = ulo::trendsListLoadingSliver(theme_);
   } else if (trends.hasError()) {
-    const std::string said = tarvix::api::serviceMessage(trends.error());
-    shown = Gtk::manage(new ulo::LoadingError(
-        theme_, said.empty() ? "error requesting trends" : "error requesting trends\n" + said, [this] {
-          // On the next turn: the new state replaces the button whose click this is.
-          Glib::signal_idle().connect_once([this, alive = std::weak_ptr<int>(alive_)] {
-            if (!alive.expired()) tasks_.fireAndForget(container_.read(trendsProvider.notifier()).loadTrends());
-          });
-        }));
+    // No retry: the trends load again when their notifier is made anew.
+    shown = Gtk::manage(new ulo::InfoMessage(theme_, "", "error requesting trends"));
   } else if (const Trends* list = trends.valueOrNull(); list == nullptr || list->empty()) {
     shown = Gtk::manage(new ulo::InfoMessage(theme_, "", "no trends"));
   }
@@ -92,8 +84,10 @@ SearchPage::SearchPage(state::ProviderContainer& container, const ulo::ThemeData
   auto* content = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   // The field stands where an app bar's title would: the text is submitted as typed, even when empty.
   field_ = Gtk::manage(new ulo::ClearableTextField(
-      theme, "", S::current().search(), S::current().clear(), [](const std::string&) {},
+      theme, "", "", S::current().clear(), [](const std::string&) {},
       [&container](const std::string& text) { openSearchResults(container, text); }, [] {}));
+  // No hint in the field; a screen reader still hears what it is for.
+  ulo::nameForScreenReader(field_->entry(), S::current().search());
   field_->get_style_context()->add_class("search-app-bar");
   field_->set_margin_start(px(s.base));
   field_->set_margin_end(px(s.base));

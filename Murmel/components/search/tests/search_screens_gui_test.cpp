@@ -174,23 +174,23 @@ TEST_F(SearchScreensTest, TheSearchPageListsTheTrendsAndOpensTheirResults) {
             "Football Legend Kevin Keegan Dies at 75 After Cancer Battle");
 }
 
-TEST_F(SearchScreensTest, TrendsTheServiceRefusesShowItsWordsAndARetry) {
+// Trends the service refuses show "error requesting trends" alone: not the service's words, and no retry
+// (they load again when the page is made anew). The field above them shows no hint.
+TEST_F(SearchScreensTest, TrendsTheServiceRefusesShowTheMessageAlone) {
   service.enqueue("GET", kTrendsPath, Reply::rateLimited(4102444800));
-  service.enqueue("GET", kTrendsPath, Reply::json(R"({"data":{"timeline":{"timeline":{"instructions":[]}}}})"));
+  service.enqueue("GET", kTrendsPath, Reply::rateLimited(4102444800));
   for (const bool dark : {false, true}) {
     useTheme(dark);
     restart();
     auto& search = show(dynamic_cast<SearchPage*>(build("SearchPage", {})));
-    if (!dark) {
-      ASSERT_TRUE(testing::runUntil([&] {
-        return gtk::findLabel(window, "error requesting trends\nRate limit exceeded") != nullptr;
-      }));
-      shoot("search-trends-error-light.png");
-      auto* retry = gtk::findButton(search.trends(), "retry");
-      ASSERT_NE(retry, nullptr);
-      gtk::pointerClick(*retry);  // the next answer holds no trend at all
-    }
-    ASSERT_TRUE(testing::runUntil([&] { return gtk::findLabel(window, dark ? "Spain Wins 2026 World Cup with Extra-Time Goal Over Argentina" : "no trends") != nullptr; }));
+    EXPECT_EQ(search.field().entry().get_placeholder_text(), "");
+    const char* name = atk_object_get_name(gtk_widget_get_accessible(search.field().entry().Gtk::Widget::gobj()));
+    EXPECT_EQ(std::string(name != nullptr ? name : ""), "Search");
+    ASSERT_TRUE(testing::runUntil([&] { return gtk::findLabel(window, "error requesting trends") != nullptr; }));
+    testing::runUntilIdle();
+    EXPECT_EQ(gtk::findLabel(window, "error requesting trends\nRate limit exceeded"), nullptr);
+    EXPECT_EQ(gtk::findButton(search.trends(), "retry"), nullptr);
+    shoot("search-trends-error" + suffix(dark));
   }
 }
 
@@ -364,7 +364,7 @@ TEST_F(SearchScreensTest, ARefusedSearchShowsTheServicesWordsAndARetry) {
     auto& results = show(dynamic_cast<AllSearchPage*>(build("AllSearchPage", SearchQueryArgs{query})));
     ASSERT_TRUE(testing::runUntil([&] { return container->read(latestTimelineProvider(query)).isError(); }));
     testing::runUntilIdle();
-    EXPECT_NE(gtk::findLabel(window, S::current().errorLoading() + "\nQuery is invalid"), nullptr);
+    EXPECT_NE(gtk::findLabel(window, S::current().errorLoading()), nullptr);
     shoot("search-error" + suffix(dark));
     auto* retry = gtk::findButton(*results.tabContent(SearchTab::latest), "retry");
     ASSERT_NE(retry, nullptr);

@@ -246,9 +246,7 @@ Gtk::Widget* MediaTimeline::tile(std::size_t index) {
   const double radius = ulo::UloShapeThemeExtension::shape(*theme_).radius();
   auto& loader = *container_.read(pictureLoaderProvider);
   const data::MediaData& media = entry.media;
-  // A picture is heard by the description its author gave it, else as a picture.
-  const std::string& altText = media.video() ? media.video()->thumbnail.altText : media.image()->altText;
-  const auto picture = [&loader, radius, name = altText.empty() ? S::current().picture() : altText](const std::string& url) {
+  const auto picture = [&loader, radius, name = S::current().picture()](const std::string& url) {
     ulo::BrindleImageOptions options;
     options.imageUrl = url;
     options.radius = radius;

@@ -12,9 +12,8 @@ TimelineContent timelineContentFor(const timeline::TimelineState& state, bool ha
   } else if (state.isError()) {
     c.body = TimelineBody::error;
     c.offerRetry = true;
-    // The service's own words (a rate limit, a query it cannot run) under the general message.
-    const std::string said = state.errorMessage();
-    c.message = said.empty() ? errorMessage : errorMessage + "\n" + said;
+    // The general message alone: the notifier has shown the service's own words already.
+    c.message = errorMessage;
   } else if (state.isNoData()) {
     c.body = TimelineBody::noData;
     c.offerChangeFilter = hasFilter && canChangeFilter;

@@ -271,10 +271,6 @@ void TimelineView::startRefresh() {
 
 bool TimelineView::on_key_press_event(GdkEventKey* event) {
   const bool ctrl = (event->state & GDK_CONTROL_MASK) != 0;
-  if (event->keyval == GDK_KEY_F5 || (ctrl && (event->keyval == GDK_KEY_r || event->keyval == GDK_KEY_R))) {
-    startRefresh();
-    return true;
-  }
   if (event->keyval == GDK_KEY_Home && ctrl) {
     scrollToTop_->scrollToTop();
     return true;

@@ -173,7 +173,7 @@ Gtk::Widget* userTimelineTopActions(state::ProviderContainer& container, const u
     const std::string initial = offline() != nullptr ? offline()->searchText() : std::string();
     auto scope = std::make_shared<async::TaskScope>();
     auto* field = Gtk::manage(new ulo::ClearableTextField(
-        theme, initial, "Search downloaded tweets", S::current().clear(), [](const std::string&) {},
+        theme, initial, "", S::current().clear(), [](const std::string&) {},
         [&container, offline, collection, scope](const std::string& text) {
           const db::LocalDatabase& database = container.read(timeline::localDatabaseProvider);
           std::size_t count = 0;
@@ -200,6 +200,8 @@ Gtk::Widget* userTimelineTopActions(state::ProviderContainer& container, const u
         [offline] {
           if (auto* notifier = offline()) notifier->clear();
         }));
+    // No hint in the field; a screen reader still hears what it is for.
+    ulo::nameForScreenReader(field->entry(), S::current().search());
     box->pack_start(*field, Gtk::PACK_EXPAND_WIDGET);
   }
   box->show_all();

@@ -224,19 +224,15 @@ TEST_F(MediaGridTest, AHomeTabInMediaModeTilesTheCapturedMediaInTwoColumns) {
         EXPECT_EQ(gtk::find<TweetVideoView>(*tile, [](auto&) { return true; }) != nullptr, video) << "tile " << i;
       }
     }
-    // A picture is named by the description its author gave it (the captured page has some), else "Picture".
-    std::size_t described = 0;
+    // A picture is named for a screen reader as a picture.
     for (std::size_t i = 0; i < media->entries().size(); ++i) {
-      const data::ImageMediaData* image = media->entries()[i].media.image();
-      described += image != nullptr && !image->altText.empty();
       Gtk::Widget* tile = grid.builtTile(i);
-      if (image == nullptr || tile == nullptr) continue;
+      if (media->entries()[i].media.image() == nullptr || tile == nullptr) continue;
       auto* picture = gtk::find<ulo::BrindleImage>(*tile, [](auto&) { return true; });
       ASSERT_NE(picture, nullptr) << "tile " << i;
       const char* name = atk_object_get_name(gtk_widget_get_accessible(picture->Gtk::Widget::gobj()));
-      EXPECT_EQ(std::string(name != nullptr ? name : ""), image->altText.empty() ? "Picture" : image->altText) << "tile " << i;
+      EXPECT_EQ(std::string(name != nullptr ? name : ""), "Picture") << "tile " << i;
     }
-    EXPECT_GT(described, 0U) << "no picture of the page has its description";
     gtk::find<TweetVideoView>(grid, [&](TweetVideoView&) { return ++players, false; });
     EXPECT_GT(videos, 0U) << "the captured page has videos and GIFs";
     EXPECT_GT(builtVideos, 0U);

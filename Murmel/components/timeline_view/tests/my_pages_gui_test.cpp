@@ -138,8 +138,13 @@ TEST_F(MyPagesTest, LikesBookmarksMyTweetsAndFollowersFromCapturedPages) {
     });
     EXPECT_TRUE(requested("UserTweets"));
     EXPECT_NE(gtk::findLabel(window, "My Tweets"), nullptr);
-    // The signed-in user's own timeline offers the search in the downloaded copy.
-    EXPECT_NE(gtk::find<Gtk::Entry>(window, [](Gtk::Entry&) { return true; }), nullptr);
+    // The signed-in user's own timeline offers the search in the downloaded copy: a field with no hint,
+    // named for a screen reader.
+    auto* search = gtk::find<Gtk::Entry>(window, [](Gtk::Entry&) { return true; });
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->get_placeholder_text(), "");
+    const char* heard = atk_object_get_name(gtk_widget_get_accessible(search->Gtk::Widget::gobj()));
+    EXPECT_EQ(std::string(heard != nullptr ? heard : ""), "Search");
     shoot("my-tweets" + suffix);
 
     open("FollowersPage", UserIdPageArgs{kUser.id}, [&] {

@@ -41,6 +41,8 @@ TEST(TimelineContent, EachStateMapsToItsScreen) {
        {TimelineBody::loading, TimelineEnd::none, false, false, false, ""}},
       {"error: message with retry", TimelineState::error(), true, true,
        {TimelineBody::error, TimelineEnd::none, false, true, false, error}},
+      {"error with the service's words: the message alone", TimelineState::error("Rate limit exceeded"), false, false,
+       {TimelineBody::error, TimelineEnd::none, false, true, false, error}},
       {"no data with a filter that can be opened", TimelineState::noData(), true, true,
        {TimelineBody::noData, TimelineEnd::none, false, false, true, kNoTweetsFound}},
       {"no data, a filter but nowhere to change it", TimelineState::noData(), true, false,

@@ -319,8 +319,8 @@ TEST_F(TimelineViewTest, TheFirstLaidOutTweetIsReportedASecondAfterLayoutAndRefr
   ASSERT_TRUE(testing::runUntil([&] { return !reported.empty(); }));
   EXPECT_EQ(reported.front(), first + "@top");
 
-  // Refresh (F5): the newest page is asked for; the indicator spins until it is in.
-  gtk::pressKey(*view, GDK_KEY_F5);
+  // Refresh: the newest page is asked for; the indicator spins until it is in.
+  view->startRefresh();
   settle();
   EXPECT_TRUE(view->refreshing());
   EXPECT_EQ(requests(), 2u);

@@ -19,7 +19,7 @@ std::vector<ulo::TextEntity> textEntities(const data::EntitiesData& e) {
   using K = ulo::TextEntityKind;
   std::vector<ulo::TextEntity> out;
   for (std::size_t i = 0; i < e.hashtags.size(); ++i) out.push_back({K::hashtag, e.hashtags[i].text, "", std::nullopt, i, ""});
-  for (std::size_t i = 0; i < e.cashtags.size(); ++i) out.push_back({K::cashtag, e.cashtags[i].text, "", std::nullopt, i, ""});
+  // Cashtags are no spans: a "$" word stays plain text, even in a record stored with some.
   for (std::size_t i = 0; i < e.userMentions.size(); ++i) {
     out.push_back({K::mention, e.userMentions[i].handle, "", std::nullopt, i, ""});
   }
@@ -33,8 +33,7 @@ std::vector<ulo::TextEntity> textEntities(const data::EntitiesData& e) {
 }
 
 void defaultOnHashtagTap(ViewRef ref, const ulo::TextEntity& tag) {
-  const char* sign = tag.kind == ulo::TextEntityKind::cashtag ? "$" : "#";
-  ref.read(routerProvider())->pushNamed("all_search", {}, {{"query", sign + tag.text}});
+  ref.read(routerProvider())->pushNamed("all_search", {}, {{"query", "#" + tag.text}});
 }
 
 void defaultOnUserMentionTap(ViewRef ref, const ulo::TextEntity& mention) {
@@ -59,7 +58,6 @@ void defaultOnUrlLongPress(ViewRef ref, const ulo::TextEntity& link, const ulo::
 // The link sheet opens in the program's theme of the moment, not in the one the text was made in.
 void setDefaultTextHandlers(ulo::TwitterTextOptions& options, ViewRef ref, const ulo::ThemeData& /*theme*/) {
   options.onHashtagTap = [&ref](const ulo::TextEntity& e) { defaultOnHashtagTap(ref, e); };
-  options.onCashtagTap = options.onHashtagTap;
   options.onUserMentionTap = [&ref](const ulo::TextEntity& e) { defaultOnUserMentionTap(ref, e); };
   options.onUrlTap = [&ref](const ulo::TextEntity& e) { defaultOnUrlTap(ref, e); };
   // The theme is read when the sheet opens: a change of theme since the text was made replaced it.

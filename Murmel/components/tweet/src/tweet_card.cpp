@@ -143,11 +143,6 @@ double workAreaHeight(const Gtk::Widget& widget) {
   return area.get_height() > 0 ? area.get_height() : kFallback;
 }
 
-// What a screen reader says for a picture: its author's own description says more than the word "picture".
-std::string pictureName(const data::ImageMediaData& picture) {
-  return picture.altText.empty() ? catalogueText(&S::picture, "Picture") : picture.altText;
-}
-
 // The card's theme when it is used (a menu opened, a cover drawn), not when the card was built.
 using ThemeRead = std::function<const ulo::ThemeData&()>;
 
@@ -171,10 +166,9 @@ class MediaBlock : public Gtk::Container {
     for (std::size_t i = 0; i < count; ++i) {
       ulo::BrindleImageOptions o;
       const data::MediaData& m = tweet.media[i];
-      const data::ImageMediaData& still = m.image() ? *m.image() : m.video()->thumbnail;
-      o.imageUrl = still.medium();
+      o.imageUrl = m.image() ? m.image()->medium() : m.video()->thumbnail.medium();
       auto* picture = Gtk::manage(new ulo::BrindleImage(loader, o));
-      ulo::nameForScreenReader(*picture, pictureName(still));
+      ulo::nameForScreenReader(*picture, catalogueText(&S::picture, "Picture"));
       picture->set_parent(*this);
       children_.push_back(picture);
     }
@@ -787,12 +781,11 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
       if (OverlayHost* host = overlayHostOf(*events)) openFullscreenVideo(*host, ref, media);
     };
     // The still comes through the cards' picture cache, like every other picture of the card.
-    const data::ImageMediaData& thumbnail = t.media.front().video()->thumbnail;
-    o.makeStill = [&ref, url = thumbnail.medium(), name = pictureName(thumbnail)]() -> Gtk::Widget* {
+    o.makeStill = [&ref, url = t.media.front().video()->thumbnail.medium()]() -> Gtk::Widget* {
       ulo::BrindleImageOptions still;
       still.imageUrl = url;
       auto* picture = Gtk::manage(new ulo::BrindleImage(*ref.read(pictureLoaderProvider), still));
-      ulo::nameForScreenReader(*picture, name);
+      ulo::nameForScreenReader(*picture, catalogueText(&S::picture, "Picture"));
       return picture;
     };
     player = Gtk::manage(new TweetVideoView(ref, media, std::move(o)));

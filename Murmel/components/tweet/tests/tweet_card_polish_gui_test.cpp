@@ -212,7 +212,7 @@ TEST_P(TweetCardPolish, LikeAndBookmarkShowTheirOnStateFilledInTheThemesColourAn
     ulo::Color accent;
   };
   for (const Case& c : {Case{"like", "Like", "Unlike", "favorite", colors.favorite},
-                        Case{"bookmark", "Bookmark", "Remove bookmark", "bookmark-active", colors.bookmark}}) {
+                        Case{"bookmark", "Bookmark", "Remove bookmark", "bookmark-active", ulo::Color(0xFFFF5252)}}) {
     SCOPED_TRACE(c.name);
     Gtk::Button* offButton = actionButton(*cards[0], c.offTooltip);
     Gtk::Button* onButton = actionButton(*cards[1], c.onTooltip);
@@ -228,7 +228,7 @@ TEST_P(TweetCardPolish, LikeAndBookmarkShowTheirOnStateFilledInTheThemesColourAn
     EXPECT_GT(onInk.accent, onInk.pixels / 2) << onInk.accent << " of " << onInk.pixels;
     EXPECT_LT(offInk.accent, offInk.pixels / 10) << offInk.accent << " of " << offInk.pixels;
     // The colour reads on the card (the like colour is the theme's own pink, a little under 3:1 on the
-    // dark theme's card; the bookmark's red is chosen for the page it stands on).
+    // dark theme's card; the bookmark's is the red accent in every theme).
     const Gdk::Rectangle box = boxIn(*onButton, window_);
     EXPECT_GE(contrast(c.accent, pixel(drawn, box.get_x() + 1, box.get_y() + 1)), 2.5);
   }

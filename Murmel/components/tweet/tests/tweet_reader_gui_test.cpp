@@ -1,4 +1,4 @@
-// What a reader does with a tweet card: clicks its hashtags, cashtags, mentions and links (each opens
+// What a reader does with a tweet card: clicks its hashtags, mentions and links (each opens
 // what it names, and only that), right-clicks a link for the link sheet, selects the text of a card that
 // opens nothing, and uses the retweet and share menus, the replies button and the translate button.
 // The menus and the link sheet are saved in the light and the dark theme (test-artifacts/reader-*.png).
@@ -306,7 +306,6 @@ TEST_F(TweetReader, AClickOnAnEntityOpensWhatItNamesAndNotTheTweet) {
   };
   const std::vector<Case> cases = {
       {"#GTK", false, "/a/search/all_search?query=%23GTK", {}},
-      {"$GTK", false, "/a/search/all_search?query=%24GTK", {}},
       {"@bob", false, "/a/user/bob", {}},
       // The link's target, not its short form: in the app, or in the browser when the setting says so.
       {"gtk.org/docs", false, "/a", {{"https://www.gtk.org/docs/", false}}},
@@ -323,6 +322,18 @@ TEST_F(TweetReader, AClickOnAnEntityOpensWhatItNamesAndNotTheTweet) {
     testing::runUntilIdle();
     EXPECT_EQ(router_->location(), c.location);
     EXPECT_EQ(launches_, c.launches);
+  }
+
+  // A cashtag is plain text, even in a record that carries it: nothing to click.
+  {
+    router_->go("/a");
+    TweetCard& card = show(tweet(), testing::builtInLightTheme());
+    std::vector<std::string> plain;
+    for (const ulo::TextSpan& span : textOf(card).spans()) {
+      EXPECT_NE(span.text, "$GTK") << "a span of its own";
+      if (!span.kind) plain.push_back(span.text);
+    }
+    EXPECT_EQ(plain, (std::vector<std::string>{"Read ", " and $GTK with ", " at ", " today"}));
   }
 
   // A mention of the user whose page is shown opens it no second time.

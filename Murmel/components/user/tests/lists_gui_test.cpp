@@ -162,7 +162,7 @@ TEST_F(ListScreens, AListsPageTheServiceRefusesOffersARetry) {
   useTheme(true);
   service.enqueue("GET", "/i/api/graphql/qLists/ListsManagementPageTimeline", Reply::errors(88, "Rate limit exceeded"));
   auto& page = show(dynamic_cast<ListShowPage*>(build("ListShowPage", UserListPageArgs{kUser.id, {}})));
-  ASSERT_TRUE(testing::runUntil([&] { return gtk::findLabel(page, "error requesting lists\nRate limit exceeded") != nullptr; }));
+  ASSERT_TRUE(testing::runUntil([&] { return gtk::findLabel(page, "error requesting lists") != nullptr; }));
   shoot("lists-error-dark.png");
   auto* retry = gtk::findButton(page, "retry");
   ASSERT_NE(retry, nullptr);
@@ -170,19 +170,17 @@ TEST_F(ListScreens, AListsPageTheServiceRefusesOffersARetry) {
   ASSERT_TRUE(testing::runUntil([&] { return page.shown().size() == 3; }));
 }
 
-TEST_F(ListScreens, AFailedListsPageGivesOneReason) {
-  // The reason is the service's own words on the page when it gave some, else the message bar's; never both.
+// A failed lists page says "error requesting lists" alone, whatever the service said; the message bar
+// gives the reason.
+TEST_F(ListScreens, AFailedListsPageShowsItsMessageAndTheBarTheReason) {
   struct Case {
     const char* what;
     const char* userId;  // each case its own lists, as the lists state is kept per user
     Reply reply;
-    const char* page;  // the page's message
-    bool bar;          // a message bar gives the reason
   };
   const std::vector<Case> cases{
-      {"the service's words", "1500000000000000001", Reply::errors(88, "Rate limit exceeded"), "error requesting lists\nRate limit exceeded",
-       false},
-      {"a refused status without words", "1500000000000000002", Reply::code(503), "error requesting lists", true},
+      {"the service's words", "1500000000000000001", Reply::errors(88, "Rate limit exceeded")},
+      {"a refused status without words", "1500000000000000002", Reply::code(503)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,10 +188,12 @@ TEST_F(ListScreens, AFailedListsPageGivesOneReason) {
     testing::runUntilIdle();
     service.enqueue("GET", "/i/api/graphql/qLists/ListsManagementPageTimeline", c.reply);
     auto& page = show(dynamic_cast<ListShowPage*>(build("ListShowPage", UserListPageArgs{c.userId, {}})));
-    ASSERT_TRUE(testing::runUntil([&] { return gtk::findLabel(page, c.page) != nullptr; }));
+    ASSERT_TRUE(testing::runUntil([&] { return gtk::findLabel(page, "error requesting lists") != nullptr; }));
     testing::runUntilIdle();
-    EXPECT_EQ(host.currentMessageBar() != nullptr, c.bar);
-    shoot(std::string("lists-error-reason-") + (c.bar ? "bar" : "page") + "-light.png");
+    EXPECT_EQ(gtk::findLabel(page, "error requesting lists\nRate limit exceeded"), nullptr);
+    EXPECT_NE(gtk::findButton(page, "retry"), nullptr);
+    EXPECT_NE(host.currentMessageBar(), nullptr);
+    shoot(std::string("lists-error-") + (std::string(c.what) == "a refused status without words" ? "status" : "words") + "-light.png");
   }
 }
 

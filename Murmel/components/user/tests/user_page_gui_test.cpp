@@ -343,5 +343,21 @@ TEST_F(UserPageScreens, AnAuthorAMentionAndAFollowerRowEachOpenTheirProfile) {
   EXPECT_EQ(arguments<UserIdPageArgs>().userId, followers.list().users().front().id);
 }
 
+// A followers page the service refuses says "Error loading" alone with its retry; the service's words
+// are not on the page.
+TEST_F(UserPageScreens, AFollowersPageTheServiceRefusesShowsItsMessageAlone) {
+  useTheme(true);
+  service.enqueue("GET", "/i/api/graphql/qFollowers/Followers", Reply::errors(88, "Rate limit exceeded"));
+  auto& followers = show(dynamic_cast<user_rows::PaginatedUsersPage*>(build("FollowersPage", UserIdPageArgs{"2244994945"})));
+  ASSERT_TRUE(testing::runUntil([&] { return gtk::findLabel(followers, "Error loading") != nullptr; }));
+  testing::runUntilIdle();
+  EXPECT_EQ(gtk::findLabel(followers, "Error loading\nRate limit exceeded"), nullptr);
+  auto* retry = gtk::findButton(followers, "retry");
+  ASSERT_NE(retry, nullptr);
+  shoot("followers-error-dark.png");
+  gtk::pointerClick(*retry);
+  ASSERT_TRUE(testing::runUntil([&] { return !followers.list().users().empty(); }));
+}
+
 }  // namespace
 }  // namespace murmel::user

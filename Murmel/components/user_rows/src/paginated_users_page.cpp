@@ -112,10 +112,8 @@ void PaginatedUsersPage::onState(const timeline::PaginatedUsersState& state) {
       shown = Gtk::manage(new ulo::InfoMessage(*theme_, "", noDataMessage_));
       break;
     case UsersPageEnd::error: {
-      // The service's own words (a rate limit, a query it cannot run) under the page's message.
-      const auto* failed = std::get_if<timeline::PaginatedUsersState::Error>(&state.value());
-      const std::string said = failed != nullptr ? failed->message : std::string();
-      shown = Gtk::manage(new ulo::LoadingError(*theme_, said.empty() ? errorMessage_ : errorMessage_ + "\n" + said, [this] {
+      // The page's message alone: the notifier has shown the service's own words already.
+      shown = Gtk::manage(new ulo::LoadingError(*theme_, errorMessage_, [this] {
         direction_->set(ulo::ScrollDirection::idle);
         tasks_.fireAndForget(source_.notifier().loadInitial());
       }));

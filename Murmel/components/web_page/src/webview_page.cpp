@@ -8,7 +8,6 @@
 #include "murmel/l10n/s.h"
 #include "murmel/router/router.h"
 #include "murmel/services/message_service.h"
-#include "murmel/services/url_launcher.h"
 #include "murmel/startup/theme_providers.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/control_name.h"
@@ -34,7 +33,6 @@ std::vector<ulo::UloMenuEntry> webViewActions(const WebViewState& state) {
       {"go-next-symbolic", "Forward", "forward", state.canGoForward},
       {std::string(ulo::iconName(ulo::UloIcon::refresh)), "Reload", "reload", true},
       {std::string(ulo::iconName(ulo::UloIcon::share)), "share url", "share", true},
-      {std::string(ulo::iconName(ulo::UloIcon::openExternal)), "Open in browser", "external", true},
   };
 }
 
@@ -80,8 +78,7 @@ WebviewPage::WebviewPage(state::ProviderContainer& container, std::string initia
       notifier.setController(webview_);
       webview_->load(initialUrl_);
     } else {
-      body->pack_start(*Gtk::manage(new ulo::InfoMessage(theme_, "Web pages cannot be shown here",
-                                                         "Open the link in your browser from the menu.")),
+      body->pack_start(*Gtk::manage(new ulo::InfoMessage(theme_, "Web pages cannot be shown here", "")),
                        Gtk::PACK_EXPAND_WIDGET);
     }
   }
@@ -121,7 +118,6 @@ void WebviewPage::choose(const std::string& action) {
     if (gdk_display_get_default() != nullptr) Gtk::Clipboard::get()->set_text(url);
     (void)container_.read(messageServiceProvider)->showText("copied link");
   }
-  if (action == "external") container_.read(launcherProvider)(url, true);
 }
 
 void registerWebPageScreen() {

@@ -102,7 +102,7 @@ TEST_P(WebPageTest, ALocalPageOpensWithItsTitleHistoryAndMenu) {
   std::vector<std::pair<std::string, bool>> entries;
   for (const auto& e : webViewActions(webPage->state())) entries.emplace_back(e.value, e.enabled);
   EXPECT_EQ(entries, (std::vector<std::pair<std::string, bool>>{
-                         {"back", false}, {"forward", false}, {"reload", true}, {"share", true}, {"external", true}}));
+                         {"back", false}, {"forward", false}, {"reload", true}, {"share", true}}));
   shoot(window, std::string("web-page-") + (GetParam() ? "dark" : "light") + ".png");
 
   web(first).controller()->load(service_.url("/second.html"));

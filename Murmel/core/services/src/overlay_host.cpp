@@ -21,6 +21,7 @@ namespace {
 constexpr const char* kDefaultCss = R"(
 .murmel-barrier { background-color: rgba(0, 0, 0, 0.54); }
 .murmel-dialog { border-radius: 12px; }
+.murmel-sheet { border-radius: 12px 12px 0 0; }
 .murmel-toast { background-color: rgba(0, 0, 0, 0.75); color: #ffffff; border-radius: 8px; padding: 8px 16px; }
 .murmel-loading-barrier { background-color: rgba(0, 0, 0, 0.25); }
 .murmel-loading { background-color: rgba(0, 0, 0, 0.75); color: #ffffff; border-radius: 8px; padding: 20px 28px; }
@@ -252,20 +253,26 @@ std::shared_ptr<DialogRoute> OverlayHost::pushDialog(Gtk::Widget& content, Dialo
       [this](DialogRoute& closing, std::any result) { closeDialog(closing, std::move(result)); }, options);
 
   auto* frame = Gtk::manage(new Gtk::EventBox());
-  if (options.framed) {
-    addClasses(*frame, {"background", "dialog", "murmel-dialog"});
-  } else {
+  // A sheet stands on the window's bottom edge, its top corners rounded and its bottom ones square; a
+  // toolkit bottom sheet brings that surface itself.
+  const bool sheet = options.kind == DialogKind::modalSheet;
+  const bool ownSurface = !options.framed || (sheet && content.get_style_context()->has_class("bottom-sheet"));
+  if (ownSurface) {
     frame->set_visible_window(false);  // the content's own surface is all there is to see
+  } else if (sheet) {
+    addClasses(*frame, {"background", "bottom-sheet", "murmel-sheet"});
+  } else {
+    addClasses(*frame, {"background", "dialog", "murmel-dialog"});
   }
   frame->set_halign(Gtk::ALIGN_CENTER);
-  frame->set_valign(Gtk::ALIGN_CENTER);
-  frame->set_margin_start(40);
-  frame->set_margin_end(40);
+  frame->set_valign(sheet ? Gtk::ALIGN_END : Gtk::ALIGN_CENTER);
+  frame->set_margin_start(sheet ? 0 : 40);
+  frame->set_margin_end(sheet ? 0 : 40);
   frame->set_margin_top(24);
-  frame->set_margin_bottom(24);
+  frame->set_margin_bottom(sheet ? 0 : 24);
   // The dialog's padding: an event box takes none, from the style or from a border width.
   auto* padding = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
-  padding->set_border_width(options.framed ? 24 : 0);
+  padding->set_border_width(ownSurface ? 0 : 24);
   padding->pack_start(content, Gtk::PACK_EXPAND_WIDGET);
   frame->add(*padding);
   g_object_set_data(G_OBJECT(frame->gobj()), kRouteData, route.get());

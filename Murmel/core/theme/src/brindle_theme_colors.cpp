@@ -48,7 +48,6 @@ BrindleThemeColors::BrindleThemeColors(const BrindleThemeData& data) {
   favorite = ulo::bestContrast(backgroundLuminance, {Color(0xFFFF4081), Color(0xFFF50057)});
   retweet = ulo::bestContrast(backgroundLuminance, {Color(0xFF8BC34A), Color(0xFF388E3C)});
   translate = ulo::bestContrast(backgroundLuminance, {Color(0xFF40C4FF), Color(0xFF304FFE)});
-  bookmark = ulo::bestContrast(backgroundLuminance, {Color(0xFFFF5252), Color(0xFFD50000)});
 
   onPrimary = ulo::bestContrast(ulo::relativeLuminance(primary), {ulo::kWhite, ulo::kBlack});
   onSecondary = ulo::bestContrast(ulo::relativeLuminance(secondary), {ulo::kWhite, ulo::kBlack});

@@ -15,6 +15,9 @@
 namespace murmel {
 namespace {
 
+// A bookmarked tweet's bookmark is the red accent in every theme.
+constexpr ulo::Color kRedAccent{0xFFFF5252};
+
 void colorRule(std::string& out, std::string_view cls, ulo::Color color) {
   fmt::format_to(std::back_inserter(out), ".{0}, .{0} label, .{0} image {{ color: {1}; }}\n", cls,
                  ulo::cssColor(color));
@@ -63,7 +66,7 @@ std::string themeRules(const BrindleTheme& theme, std::string* scaffold) {
   colorRule(out, "favorite", c.favorite);
   colorRule(out, "retweet", c.retweet);
   colorRule(out, "translate", c.translate);
-  colorRule(out, "bookmark-active", c.bookmark);
+  colorRule(out, "bookmark-active", kRedAccent);
   colorRule(out, "error-text", c.error);
   const std::string radius =
       ulo::cssRadius(ulo::UloShapeThemeExtension::shape(theme.themeData()).borderRadius());
@@ -204,6 +207,9 @@ void screenRules(std::string& out, const BrindleTheme& theme) {
       "entry.filter-field {{ border: 1px solid {divider}; border-radius: 4px; }}\n"
       "entry.filter-field.invalid {{ border-color: {error}; }}\n"
       "button.filter-sheet-row {{ border-radius: {r}px; }}\n"
+      // A sheet's rows in the colours of any text, "delete" alone in the error colour.
+      "button.filter-sheet-row label, button.filter-sheet-row image {{ color: {onBg}; }}\n"
+      "button.filter-sheet-row .filter-error label, button.filter-sheet-row .filter-error image {{ color: {error}; }}\n"
       // The media grid's marks: the play sign white on a dark disc, readable over any picture; the
       // sensitive cover opaque in the primary colour, as on the cards.
       ".media-grid-play {{ color: #ffffff; background-color: rgba(0, 0, 0, 0.45); border-radius: 9999px; "

@@ -247,6 +247,12 @@ TEST(BrindleThemeCss, PageBackgroundAndActionColours) {
   EXPECT_NE(plain.find(".brindle-scaffold { background-color: #ffffff; background-image: none; }"),
             std::string::npos);
   EXPECT_NE(plain.find("font-family: \"Noto Serif\"; font-size: 64px;"), std::string::npos);
+
+  // A bookmarked tweet's bookmark is the red accent on a light page and on a dark one alike.
+  for (const std::string& sheet : {gradient, plain}) {
+    EXPECT_NE(sheet.find(".bookmark-active, .bookmark-active label, .bookmark-active image { color: #ff5252; }"),
+              std::string::npos);
+  }
 }
 
 TEST(NamedColourSheet, EveryColourOfTheRulesIsNamedInOrder) {

@@ -74,28 +74,6 @@ void ThemePreferencesNotifier::addCustomTheme(const BrindleThemeData& data, std:
   }
 }
 
-bool ThemePreferencesNotifier::removeCustomTheme(std::int64_t id) {
-  const auto position = customThemePosition(id);
-  if (!position || *position >= state().customThemes.size()) return false;
-  // The ids after the removed theme move down by one; a choice of the removed theme falls back first.
-  const auto renumbered = [id](std::int64_t chosen, std::int64_t fallback) -> std::optional<std::int64_t> {
-    if (chosen == id) return fallback;
-    if (chosen > id) return chosen - 1;
-    return std::nullopt;
-  };
-  const auto light = renumbered(state().lightThemeId, kLightFallbackThemeId);
-  const auto dark = renumbered(state().darkThemeId, kDarkFallbackThemeId);
-  if (light || dark) setThemeId(light, dark);
-
-  std::vector<std::string> themes = state().customThemes;
-  themes.erase(themes.begin() + static_cast<std::ptrdiff_t>(*position));
-  ThemePreferences next = state();
-  next.customThemes = themes;
-  setState(std::move(next));
-  (void)preferences_.setStringList(kCustomThemesKey, std::move(themes));
-  return true;
-}
-
 const state::StateNotifierProvider<ThemePreferencesNotifier> themePreferencesProvider(
     [](state::Ref& ref) {
       const std::string userId = ref.watch(authPreferencesProvider).userId;

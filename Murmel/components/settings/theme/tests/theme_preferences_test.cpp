@@ -71,31 +71,6 @@ TEST_F(ThemePreferencesTest, AnIdThatNamesNoStoredThemeChangesNothing) {
   EXPECT_EQ(records[0].message, "unable to add custom theme");
 }
 
-TEST_F(ThemePreferencesTest, RemovingTheThemeInUseFallsBackFirstAndRenumbersTheRest) {
-  for (const auto& theme : {kMine, kYours, kMine.copyWith({.name = "Third"})})
-    notifier().addCustomTheme(theme, std::nullopt, false, false);
-  notifier().setThemeId(101, 102);
-  written.clear();
-  std::vector<ThemePreferences> seen;
-  auto subscription = f.container->listen(themePreferencesProvider, [&](const ThemePreferences& p) { seen.push_back(p); });
-
-  EXPECT_TRUE(notifier().removeCustomTheme(101));
-  // The light side leaves the removed theme for its fall-back before the theme goes; the dark side
-  // follows its theme to the new id.
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0].lightThemeId, kLightFallbackThemeId);
-  EXPECT_EQ(seen[0].darkThemeId, 101);
-  EXPECT_EQ(seen[0].customThemes.size(), 3u);
-  EXPECT_EQ(record(), (ThemePreferences{1, 101, {kMine.toJsonText(), kMine.copyWith({.name = "Third"}).toJsonText()}}));
-  EXPECT_EQ(written, (std::vector<std::string>{"lightThemeId", "darkThemeId", "customThemes"}));
-
-  EXPECT_TRUE(notifier().removeCustomTheme(101));
-  EXPECT_EQ(record().darkThemeId, kDarkFallbackThemeId);
-  EXPECT_FALSE(notifier().removeCustomTheme(101));
-  EXPECT_FALSE(notifier().removeCustomTheme(2));
-  EXPECT_EQ(record().customThemes.size(), 1u);
-}
-
 class StoredThemePreferencesTest : public ThemePreferencesTest {
  protected:
   StoredThemePreferencesTest()

@@ -24,7 +24,6 @@ enum class MediaType { image, gif, video };
 struct ImageMediaData {
   std::string baseUrl;  // without size parameters
   double aspectRatioDouble = 16.0 / 9.0;
-  std::string altText;  // the picture described in words by its author; empty when none was given
 
   [[nodiscard]] MediaType type() const { return MediaType::image; }
   [[nodiscard]] std::string bestUrl() const { return baseUrl + "?name=large&format=png"; }

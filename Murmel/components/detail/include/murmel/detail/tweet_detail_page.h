@@ -1,7 +1,7 @@
 #pragma once
 // The tweet detail page: the tweet large with its action buttons, the tweet it replies to when that one
-// is at hand (its own detail page is open below this one), the direct replies page by page as the
-// reader scrolls, and a reply field at the bottom that opens the composer with the tweet as context.
+// is at hand (its own detail page is open below this one), and the direct replies page by page as the
+// reader scrolls.
 //
 //   registerDetailScreen();   // the router's "detail" route builds TweetDetailPage
 
@@ -69,7 +69,6 @@ class TweetDetailContent : public Gtk::Box {
  private:
   void showReplies(const timeline::RepliesState& replies);
   void setEnd(const std::string& state, Gtk::Widget* widget, bool fill);
-  void composeReply();
 
   state::ProviderContainer& container_;
   ThemeReader theme_;  // the theme of the moment

@@ -31,7 +31,6 @@ struct ListShowNoData {
   bool operator==(const ListShowNoData&) const = default;
 };
 struct ListShowError {
-  std::string message;  // the service's own words when it refused; "" otherwise
   bool operator==(const ListShowError&) const = default;
 };
 

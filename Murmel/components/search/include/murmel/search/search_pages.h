@@ -38,7 +38,7 @@ namespace murmel::search {
 void openSearchResults(state::ProviderContainer& container, const std::string& query);
 
 // The trends of the current place as cards: placeholders while loading, "no trends", or
-// "error requesting trends" with the service's words and "retry". A card opens its results.
+// "error requesting trends". A card opens its results.
 class TrendsList : public Gtk::Box {
  public:
   TrendsList(state::ProviderContainer& container, const ulo::ThemeData& theme);
@@ -51,8 +51,6 @@ class TrendsList : public Gtk::Box {
   std::vector<std::string> shown_;
   std::string shownKind_;
   state::Subscription subscription_;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-  async::TaskScope tasks_;
 };
 
 // The start of every search: the field (Enter opens the results for the text as typed) and the trends.

@@ -2,7 +2,7 @@
 // TimelineView: the one view of a tweet timeline. It follows the timeline's state and shows the loading
 // placeholders, the tweet list (older tweets loaded near its end, "no more tweets available" at the end of
 // the history), "no tweets found" with "change filter", or "Error loading" with "retry". Around the list:
-// refresh (the list pulled past its top, F5 or Ctrl+R), the scroll-to-top button with the count of tweets
+// refresh (the list pulled past its top), the scroll-to-top button with the count of tweets
 // above the first one laid out, the jump to the end after a position restore, and the report of the first
 // laid-out tweet one second after each layout pass. It never starts the first load: its owner does.
 //
@@ -70,7 +70,7 @@ class TimelineView : public Gtk::Box {
 
   // Loads the newest tweets keeping the shown ones (the pull-to-refresh action); completes when loaded.
   async::Task<void> refresh();
-  // The same, started here unless one runs (F5 and Ctrl+R, wherever the keyboard focus is in the window).
+  // The same, started here unless one runs.
   void startRefresh();
 
   [[nodiscard]] const TimelineContent& content() const { return content_; }

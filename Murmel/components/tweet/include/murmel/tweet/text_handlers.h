@@ -1,5 +1,5 @@
 #pragma once
-// What a click on a hashtag, cashtag, mention or link of a tweet text or a profile text does, and the
+// What a click on a hashtag, mention or link of a tweet text or a profile text does, and the
 // link sheet that a long press or a right click on a link opens.
 //
 //   ulo::TwitterTextOptions o;
@@ -29,10 +29,11 @@ class DialogRoute;
 
 namespace murmel::tweet {
 
-// The entities of a tweet or profile text as the text view takes them.
+// The entities of a tweet or profile text as the text view takes them (hashtags, mentions, links, media;
+// no cashtags).
 [[nodiscard]] std::vector<ulo::TextEntity> textEntities(const data::EntitiesData& entities);
 
-// "all_search" with the query "#tag" (a hashtag) or "$tag" (a cashtag).
+// "all_search" with the query "#tag".
 void defaultOnHashtagTap(ViewRef ref, const ulo::TextEntity& tag);
 // "user" with the handle, unless the user page of that handle is the one shown.
 void defaultOnUserMentionTap(ViewRef ref, const ulo::TextEntity& mention);
@@ -41,7 +42,7 @@ void defaultOnUrlTap(ViewRef ref, const ulo::TextEntity& link);
 // The link sheet for the link's target.
 void defaultOnUrlLongPress(ViewRef ref, const ulo::TextEntity& link, const ulo::ThemeData& theme);
 
-// Sets the four handlers above (the hashtag one for cashtags too). `ref` and `theme` must outlive the view.
+// Sets the four handlers above. `ref` and `theme` must outlive the view.
 void setDefaultTextHandlers(ulo::TwitterTextOptions& options, ViewRef ref, const ulo::ThemeData& theme);
 
 // Where a link entity leads: its expanded form, or the short link when the service gave none.

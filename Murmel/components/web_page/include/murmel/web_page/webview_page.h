@@ -23,8 +23,7 @@ class BrindleSliverAppBar;
 
 namespace murmel::web_page {
 
-// The actions menu's entries for `state`, in its order; values "back", "forward", "reload", "share",
-// "external".
+// The actions menu's entries for `state`, in its order; values "back", "forward", "reload", "share".
 [[nodiscard]] std::vector<ulo::UloMenuEntry> webViewActions(const WebViewState& state);
 
 class WebviewPage : public Gtk::Box {
@@ -33,7 +32,7 @@ class WebviewPage : public Gtk::Box {
   ~WebviewPage() override;
 
   [[nodiscard]] const WebViewState& state() const;
-  // Runs a menu choice ("back", "forward", "reload", "share", "external").
+  // Runs a menu choice ("back", "forward", "reload", "share").
   void choose(const std::string& action);
   // True when the web view is shown (the link is a web page and a web view could be made).
   [[nodiscard]] bool showsWebView() const { return webview_ != nullptr; }

@@ -32,7 +32,6 @@ struct BrindleThemeColors {
   ulo::Color alternateCardColor, solidCardColor1, solidCardColor2;
   ulo::Color error;
   ulo::Color favorite, retweet, translate;
-  ulo::Color bookmark;  // a bookmarked tweet's bookmark: the red accent that reads best on the page
   ulo::Color onPrimary, onSecondary, onBackground, onError;
   SystemUiOverlayStyle systemUiOverlayStyle;
 };

@@ -59,11 +59,6 @@ class ThemePreferencesNotifier : public state::StateNotifier<ThemePreferences>, 
   void addCustomTheme(const BrindleThemeData& data, std::optional<std::int64_t> id, bool selectAsLightTheme,
                       bool selectAsDarkTheme);
 
-  // Removes the custom theme `id` names. A light or dark choice of that theme first goes to the
-  // fall-back of its side, so the window never shows a theme that is gone; choices of the custom themes
-  // after it follow them to their new ids. False (nothing changed) when `id` names no stored theme.
-  bool removeCustomTheme(std::int64_t id);
-
  private:
   ulo::Preferences preferences_;
 };
