@@ -1,6 +1,7 @@
 // Time from choosing a theme to the first frame drawn in it, with 200 tweet cards in the window: the
 // account's light theme is set 20 times in turn to the next predefined theme; each time the window's
-// sheet is replaced as the root view does, and the clock stops when the next frame has been painted.
+// picture is taken for the fade and its sheet is replaced as the root view does, and the clock stops
+// when the next frame has been painted.
 // The cards stand in a scrolled grid of a 1200 x 1000 window, every one of them built, shown and styled
 // while a screenful is painted, as a reader sees it. Once that screenful is painted, the cards out of
 // view hide their content, keeping their size, and restyle it when they come into view
@@ -32,6 +33,7 @@
 #include "murmel/settings/theme_providers.h"
 #include "murmel/testing/temp_dir.h"
 #include "murmel/theme/brindle_theme_css.h"
+#include "murmel/theme/theme_fade.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/video_player/media_preferences.h"
 
@@ -134,9 +136,19 @@ int main(int argc, char** argv) {
   watch.waitFrame();
   watch.waitFrame();
 
-  // The root view's part: a new theme in use replaces the window's sheet.
-  auto following = container.listen(murmel::brindleThemeProvider,
-                                    [&css](const murmel::BrindleTheme& theme) { css.apply(theme); });
+  // The root view's part: the window's picture is taken for the fade, then a new theme in use replaces
+  // the window's sheet; the picture is painted over each frame while it fades.
+  murmel::ThemeFade fade;
+  auto fading = window.signal_draw().connect(
+      [&fade](const Cairo::RefPtr<Cairo::Context>& cr) {
+        fade.paintOver(cr);
+        return false;
+      },
+      true);
+  auto following = container.listen(murmel::brindleThemeProvider, [&css, &fade, &window](const murmel::BrindleTheme& theme) {
+    fade.capture(window);
+    css.apply(theme);
+  });
   std::vector<double> times = switchRounds(container, watch, switches);
   std::sort(times.begin(), times.end());
   std::printf("cards=%zu switches=%zu\n", count, times.size());

@@ -5,6 +5,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/settings.h>
 #include <gtkmm/textview.h>
 #include <gtkmm/window.h>
 
@@ -154,9 +155,15 @@ void BrindleApp::build() {
   const DeviceInfo& device = container_.read(deviceInfoProvider);
   title_ = device.packageInfo ? device.packageInfo->appName : "Murmel";
 
-  themeMode_ = container_.read(platformBrightnessProvider);
-  const BrindleTheme& theme = themeMode_ == ulo::Brightness::light ? container_.read(lightThemeProvider)
-                                                                  : container_.read(darkThemeProvider);
+  const ulo::Brightness mode = container_.read(platformBrightnessProvider);
+  const BrindleTheme& theme = mode == ulo::Brightness::light ? container_.read(lightThemeProvider)
+                                                            : container_.read(darkThemeProvider);
+  // Another theme fades in over the picture of the window as it was, unless the desktop asks for no
+  // animations.
+  const bool animate = Gtk::Settings::get_default() && Gtk::Settings::get_default()->property_gtk_enable_animations();
+  if (animate && shownTheme_ && !(theme == *shownTheme_)) fade_.capture(*this);
+  shownTheme_ = theme;
+  themeMode_ = mode;
   themeName_ = theme.name();
   css_.apply(theme);
 
@@ -173,6 +180,12 @@ void BrindleApp::build() {
   // current location again.
   const auto& router = container_.read(routerProvider());
   if (routerView_ == nullptr || routerView_->sharedRouter() != router || locale_ != previousLocale) showRouter(router);
+}
+
+bool BrindleApp::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const bool handled = Gtk::Box::on_draw(cr);
+  fade_.paintOver(cr);
+  return handled;
 }
 
 void BrindleApp::showRouter(const std::shared_ptr<router::Router>& router) {

@@ -180,6 +180,79 @@ TEST_F(BrindleAppTest, TheThemeFollowsThePlatformBrightness) {
   EXPECT_TRUE(testing::xvfb::screenshot("core-nav-login-dark").has_value());
 }
 
+TEST(ThemeFadeCurve, TheOldPictureFadesOutLinearlyOver200Milliseconds) {
+  using std::chrono::microseconds;
+  using std::chrono::milliseconds;
+  EXPECT_EQ(ThemeFade::kDuration, milliseconds(200));
+  const std::vector<std::pair<microseconds, double>> cases = {
+      {microseconds(-5), 1.0}, {milliseconds(0), 1.0},   {milliseconds(50), 0.75},
+      {milliseconds(100), 0.5}, {milliseconds(150), 0.25}, {milliseconds(200), 0.0}, {milliseconds(450), 0.0}};
+  for (const auto& [elapsed, opacity] : cases) EXPECT_DOUBLE_EQ(ThemeFade::opacityAt(elapsed), opacity) << elapsed.count();
+}
+
+// A new theme fades in: the window's last picture lies over it and fades out frame by frame, over 200 ms
+// of the frame clock, then goes.
+TEST_F(BrindleAppTest, ANewThemeFadesInOverTheWindowsLastPicture) {
+  prefs->setInt("darkThemeId", 2);  // "Mystic Night" in the dark
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
+  start(false);
+  EXPECT_FALSE(app->themeFade().running());
+  brightness->change(ulo::Brightness::dark);  // the picture is taken now; the frames come later
+  EXPECT_EQ(app->themeName(), "Mystic Night");
+  EXPECT_TRUE(app->themeFade().running());
+  std::vector<std::pair<std::int64_t, double>> frames;  // frame time, opacity of the old picture
+  auto drawn = app->signal_draw().connect(
+      [&](const Cairo::RefPtr<Cairo::Context>&) {
+        if (auto clock = app->get_frame_clock()) frames.emplace_back(clock->get_frame_time(), app->themeFade().opacity());
+        return false;
+      },
+      true);
+  bool shotBetween = false;  // a picture of the window half way, for the eye
+  ASSERT_TRUE(testing::runUntil([&] {
+    const double o = app->themeFade().opacity();
+    if (!shotBetween && o > 0.2 && o < 0.8) shotBetween = testing::xvfb::screenshot("core-theme-fading-to-dark").has_value();
+    return !app->themeFade().running();
+  }));
+  drawn.disconnect();
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_DOUBLE_EQ(frames.front().second, 1.0) << "the first frame shows the old picture whole";
+  bool between = false;
+  for (std::size_t i = 1; i < frames.size(); ++i) {
+    EXPECT_LE(frames[i].second, frames[i - 1].second) << i;
+    between = between || (frames[i].second > 0 && frames[i].second < 1);
+  }
+  EXPECT_TRUE(between) << "frames in between show both";
+  const double spanMs = static_cast<double>(frames.back().first - frames.front().first) / 1000.0;
+  EXPECT_GE(spanMs, 200.0 - 20.0);
+  settle();
+  EXPECT_TRUE(testing::xvfb::screenshot("core-theme-faded-in-dark").has_value());
+
+  // Back to the light theme: the same fade the other way.
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
+  brightness->change(ulo::Brightness::light);
+  testing::runUntilIdle();
+  EXPECT_TRUE(app->themeFade().running());
+  ASSERT_TRUE(testing::runUntil([&] { return !app->themeFade().running(); }));
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+  settle();
+  EXPECT_TRUE(testing::xvfb::screenshot("core-theme-faded-in-light").has_value());
+  package.setValue(PackageInfo{"Murmel", "murmel", "1.0.0", "1"});
+  ASSERT_TRUE(testing::runUntil([&] { return router().location() == "/a/desktop_login?transition=fade"; }));
+}
+
+// With the desktop's animations off the new theme shows at once.
+TEST_F(BrindleAppTest, WithoutAnimationsANewThemeShowsAtOnce) {
+  prefs->setInt("darkThemeId", 2);
+  start(false);
+  brightness->change(ulo::Brightness::dark);
+  testing::runUntilIdle();
+  EXPECT_EQ(app->themeName(), "Mystic Night");
+  EXPECT_FALSE(app->themeFade().running());
+  package.setValue(PackageInfo{"Murmel", "murmel", "1.0.0", "1"});
+  ASSERT_TRUE(testing::runUntil([&] { return router().location() == "/a/desktop_login?transition=fade"; }));
+}
+
 TEST_F(BrindleAppTest, TheRootRouterOpensNamedRoutesForTheServices) {
   start(false);
   package.setValue(PackageInfo{"Murmel", "murmel", "1.0.0", "1"});

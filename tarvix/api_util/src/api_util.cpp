@@ -234,8 +234,6 @@ std::vector<TweetApiUtils> mentionsToTweets(const GetMentionsResponse& reply) {
     UserBuilder user;
     user.typename_ = TypeName::user;
     user.legacy = author ? UserLegacyBuilder(*author) : UserLegacyBuilder();
-    // The v2 reply has no such label; the text "{}" stands in for it, as the timelines' users carry one.
-    user.affiliatesHighlightedLabel = RawJson("\"{}\"");
     const std::string userId = author && author->idStr ? *author->idStr : std::string();
     user.id = userId;
     user.restId = userId;

@@ -233,7 +233,7 @@ TEST(Mentions, TweetsInReplyOrderWithTheirAuthors) {
   EXPECT_EQ(records[0].user->restId, "20");
   EXPECT_EQ(records[0].user->id, "20");
   EXPECT_EQ(records[0].user->legacy->screenName, "twenty");
-  EXPECT_EQ(records[0].user->affiliatesHighlightedLabel, RawJson(R"("{}")"));
+  EXPECT_FALSE(records[0].user->affiliatesHighlightedLabel) << "the reply has no such label";
   EXPECT_EQ(records[0].tweet->core->userResults->result, records[0].user);
   EXPECT_FALSE(records[0].raw);
   EXPECT_TRUE(records[0].replies().empty());

@@ -301,12 +301,20 @@ bool BrindlePhotoGallery::on_key_press_event(GdkEventKey* event) {
 bool BrindlePhotoGallery::on_button_press_event(GdkEventButton* event) {
   if (event->type != GDK_BUTTON_PRESS || event->button != 1) return false;
   // A click beside the picture closes the gallery.
-  auto* page = dynamic_cast<ZoomablePicture*>(stack_.get_visible_child());
-  if (page) {
+  if (Gtk::Widget* shown = stack_.get_visible_child(); shown != nullptr && get_window()) {
+    // The press may come up from a page's own window: place it by the screen, not by its window.
+    int originX = 0;
+    int originY = 0;
+    get_window()->get_origin(originX, originY);
     int x = 0;
     int y = 0;
-    translate_coordinates(*page, static_cast<int>(event->x), static_cast<int>(event->y), x, y);
-    if (page->onPicture(x, y)) return false;
+    translate_coordinates(*shown, static_cast<int>(event->x_root) - originX, static_cast<int>(event->y_root) - originY,
+                          x, y);
+    if (auto* page = dynamic_cast<ZoomablePicture*>(shown)) {
+      if (page->onPicture(x, y)) return false;
+    } else if (pageHit_ && pageHit_(*shown, x, y)) {
+      return false;
+    }
   }
   if (onClose_) onClose_();
   return true;

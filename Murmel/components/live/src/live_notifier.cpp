@@ -53,8 +53,8 @@ LiveListItem liveListItemOf(const tarvix::FleetLineListThread& thread, const std
     static const tarvix::FleetLineListAudiospace kNone{};
     const auto& space = content != nullptr && content->audiospace ? *content->audiospace : kNone;
     const std::string creator = space.creatorTwitterUserId ? std::to_string(*space.creatorTwitterUserId) : "";
-    // A space without a title is named by its host's id.
-    item.title = (space.title && !space.title->empty() ? *space.title : creator.empty() ? "0" : creator) + " Space";
+    // A space without a title is named by its host's id; a title the service sent, even empty, stands.
+    item.title = (space.title ? *space.title : creator) + " Space";
     item.id = space.broadcastId.value_or("");
     item.state = space.state.value_or("");
     item.audience = space.totalParticipating.value_or(0);
@@ -117,12 +117,10 @@ async::Task<void> LiveNotifier::run() {
     } else {
       std::vector<tarvix::FleetLineListThread> threads = *reply.data->threads;
       std::vector<std::string> ids = participantIds(threads);
-      std::vector<tarvix::User> users;
-      if (!ids.empty()) {
-        auto lookup = client.getUserApi();
-        const tarvix::UsersApiUtilsResponse found = co_await lookup.getUsersByRestIds(std::move(ids));
-        users = *found.data;
-      }
+      // Asked for even when no thread names a participant.
+      auto lookup = client.getUserApi();
+      const tarvix::UsersApiUtilsResponse found = co_await lookup.getUsersByRestIds(std::move(ids));
+      std::vector<tarvix::User> users = *found.data;
       logger().fine(std::to_string(threads.size()) + " subscriptions");
       next = LiveState::Data{std::move(threads), std::move(users), "", {}};
     }

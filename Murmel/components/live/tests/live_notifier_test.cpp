@@ -119,6 +119,26 @@ TEST_F(LiveNotifierTest, EachThreadOfTheFleetLineIsACardWithItsHost) {
   }
 }
 
+// Threads that name no participant still ask for their users (an empty list); a title the service sent
+// names the space even when it is empty, and only a missing one gives way to the host's id.
+TEST_F(LiveNotifierTest, AFleetLineWithoutParticipantsAsksForUsersAndKeepsItsTitles) {
+  service.on("GET", kFleetPath, Reply::json(R"({"threads": [
+      {"thread_id": "t1", "live_content": {"audiospace": {"title": "", "broadcast_id": "b1",
+                                                          "creator_twitter_user_id": 301}}},
+      {"thread_id": "t2", "live_content": {"audiospace": {"broadcast_id": "b2"}}}]})"));
+  service.on("GET", kUsersPath, Reply::json(R"({"data":{"users":[]}})"));
+  const auto* data = load().as<LiveState::Data>();
+  ASSERT_NE(data, nullptr) << container->read(liveProvider).toString();
+  std::optional<testing::RecordedRequest> lookup;
+  for (const auto& r : service.requests())
+    if (r.path == kUsersPath) lookup = r;
+  ASSERT_TRUE(lookup.has_value()) << "the users are asked for";
+  EXPECT_TRUE(boost::json::parse(lookup->queryValue("variables").value()).at("userIds").as_array().empty());
+  ASSERT_EQ(data->fleetLineListThreads.size(), 2u);
+  EXPECT_EQ(liveListItemOf(data->fleetLineListThreads[0], data->users).title, " Space");
+  EXPECT_EQ(liveListItemOf(data->fleetLineListThreads[1], data->users).title, " Space");
+}
+
 TEST_F(LiveNotifierTest, ThePlayingRecordFollowsTheCardsAndTheFloatingPlayer) {
   ASSERT_NE(load().as<LiveState::Data>(), nullptr);
   // A space goes to the floating player.

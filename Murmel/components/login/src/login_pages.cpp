@@ -15,7 +15,10 @@
 #include "murmel/login/cookie_entry.h"
 #include "murmel/login/login.h"
 #include "murmel/widgets/custom_text_field.h"
+#include "ulo/image/photo_gallery.h"
 #include "ulo/theme/animation_theme.h"
+#include "ulo/theme/theme_data.h"
+#include "ulo/widgets/small_controls.h"
 
 namespace murmel {
 namespace {
@@ -238,60 +241,39 @@ constexpr const char* kCookieHint =
     "4. Select its Headers and copy the value of its Cookie header.\n"
     "5. Paste it here.";
 
-// The full-screen picture of where the cookie header is found; a click on the dark barrier does not
-// close it, Escape, the close button or dragging the picture down by a quarter of its height do.
+// The full-screen gallery (black, as every gallery) of the one picture of where the cookie header is
+// found, inside a wrapper that closes it when the picture is dragged away. Escape and a click beside the
+// picture close it as any gallery.
 Gtk::Widget* cookieHelpGallery(router::Navigator& navigator) {
-  // The picture on a card of its own, the close button in the card's corner: never out on the dimmed page.
-  auto* overlay = Gtk::make_managed<Gtk::Overlay>();
-  overlay->set_name("cookie-help");
-  overlay->get_style_context()->add_class("photo-gallery");
-  overlay->set_halign(Gtk::ALIGN_CENTER);
-  overlay->set_valign(Gtk::ALIGN_CENTER);
-  auto* drag = Gtk::make_managed<Gtk::EventBox>();
-  drag->set_name("cookie-help-card");
-  drag->get_style_context()->add_class("dialog-surface");
-  auto* picture = Gtk::make_managed<SvgPicture>("img/cookie_login_help.svg", 600, 380);
-  picture->set_margin_start(24);
-  picture->set_margin_end(24);
-  picture->set_margin_top(56);
-  picture->set_margin_bottom(24);
-  drag->add(*picture);
-  drag->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK);
-  auto startY = std::make_shared<double>(-1);
-  drag->signal_button_press_event().connect([startY](GdkEventButton* e) {
-    *startY = e->y_root;
-    return true;
-  });
   router::Navigator* nav = &navigator;
-  drag->signal_button_release_event().connect([startY, drag, nav](GdkEventButton* e) {
-    const bool dismissed = *startY >= 0 && e->y_root - *startY > drag->get_allocated_height() / 4.0;
-    *startY = -1;
-    if (dismissed) nav->pop();
-    return true;
+  auto* gallery = Gtk::make_managed<ulo::BrindlePhotoGallery>(
+      [](int) -> Gtk::Widget* {
+        auto* picture = Gtk::make_managed<SvgPicture>("img/cookie_login_help.svg", 600, 380);
+        picture->set_name("cookie-help-picture");
+        picture->set_halign(Gtk::ALIGN_CENTER);
+        picture->set_valign(Gtk::ALIGN_CENTER);
+        return picture;
+      },
+      1, 0, [](int) {}, [nav] { nav->pop(); });
+  gallery->setPageHit([](Gtk::Widget& page, int x, int y) {
+    return x >= 0 && y >= 0 && x < page.get_allocated_width() && y < page.get_allocated_height();
   });
-  overlay->add(*drag);
-  auto* close = Gtk::make_managed<Gtk::Button>();
-  close->set_name("cookie-help-close");
-  close->set_tooltip_text("Close");
-  close->set_image_from_icon_name("window-close-symbolic", Gtk::ICON_SIZE_BUTTON);
-  close->get_style_context()->add_class("circular");
-  close->get_style_context()->add_class("osd");
-  close->set_halign(Gtk::ALIGN_END);
-  close->set_valign(Gtk::ALIGN_START);
-  close->set_margin_top(12);
-  close->set_margin_end(12);
-  close->signal_clicked().connect([nav] { nav->pop(); });
-  overlay->add_overlay(*close);
-  overlay->set_can_focus(true);
-  overlay->add_events(Gdk::KEY_PRESS_MASK);
-  overlay->signal_key_press_event().connect([nav](GdkEventKey* e) {
-    if (e->keyval != GDK_KEY_Escape) return false;
-    nav->pop();
-    return true;
-  });
-  overlay->signal_map().connect([overlay] { overlay->grab_focus(); });
-  overlay->show_all();
-  return overlay;
+  // The wrapper wants only the animation theme: how long the picture takes to spring back.
+  static const ulo::ThemeData kSpring = [] {
+    ulo::ThemeData theme;
+    theme.extensions.add(ulo::UloAnimationTheme{});
+    return theme;
+  }();
+  auto* dismissible = Gtk::make_managed<ulo::BrindleDismissible>(kSpring, *gallery, [nav] { nav->pop(); });
+  dismissible->set_name("cookie-help");
+  dismissible->set_hexpand(true);  // the whole window, as every gallery
+  dismissible->set_vexpand(true);
+  dismissible->set_halign(Gtk::ALIGN_FILL);
+  dismissible->set_valign(Gtk::ALIGN_FILL);
+  dismissible->get_style_context()->add_class("cookie-help");
+  gallery->signal_map().connect([gallery] { gallery->grab_focus(); });
+  dismissible->show_all();
+  return dismissible;
 }
 
 }  // namespace

@@ -30,8 +30,7 @@ button.login-button { padding: 9px 28px; min-width: 180px; font-weight: 600; }
 .cookie-field { border: 1px solid alpha(currentColor, 0.25); border-radius: 12px; padding: 14px 0; }
 .cookie-field textview, .cookie-field textview text, .cookie-field scrolledwindow {
   background-color: transparent; background-image: none; }
-.photo-gallery { background-color: transparent; }
-.photo-gallery button.osd { padding: 6px; }
+.cookie-help .photo-gallery { background-color: #000000; }
 .account-row { border-radius: 10px; }
 )css";
 

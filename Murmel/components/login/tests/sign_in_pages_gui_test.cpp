@@ -32,6 +32,8 @@
 #include "murmel/testing/gtk_test.h"
 #include "murmel/testing/temp_dir.h"
 #include "murmel/widgets/custom_text_field.h"
+#include "ulo/image/photo_gallery.h"
+#include "ulo/widgets/small_controls.h"
 #include "plugins/fake_webview_window.h"
 
 namespace murmel {
@@ -152,8 +154,7 @@ TEST_F(SignInPagesTest, CookieSignInSwitchAndSignOut) {
   gtk::pointerClick(*button(" How To Get Cookies ?"));
   ASSERT_TRUE(waitFor([&] { return byName(window, "cookie-help") != nullptr; }));
   gtk::screenshot(window, "signin-cookie-help");
-  ASSERT_NE(byName(window, "cookie-help-close"), nullptr);
-  gtk::pointerClick(*byName(window, "cookie-help-close"));
+  gtk::pressKey(window, GDK_KEY_Escape);
   ASSERT_TRUE(waitFor([&] { return byName(window, "cookie-help") == nullptr; }));
 
   // Nine characters are refused before anything is sent.
@@ -253,16 +254,6 @@ TEST_F(SignInPagesTest, CookieSignInSwitchAndSignOut) {
   pictures("login-page");
 }
 
-// Whether `inner` lies wholly inside `outer`, both as laid out in the window.
-bool inside(Gtk::Widget& inner, Gtk::Widget& outer, Gtk::Widget& window) {
-  int ix = 0, iy = 0, ox = 0, oy = 0;
-  if (!inner.translate_coordinates(window, 0, 0, ix, iy) || !outer.translate_coordinates(window, 0, 0, ox, oy)) return false;
-  return ix >= ox && iy >= oy && ix + inner.get_allocated_width() <= ox + outer.get_allocated_width() &&
-         iy + inner.get_allocated_height() <= oy + outer.get_allocated_height();
-}
-
-// Controls that must stay where the user looks for them: the help picture's close button on its card,
-// not out on the dimmed page, and the page after sign-out with no failure notice over its button.
 // The cookie field's hint is grey 400 on the cookie page, in both themes: no style of the page tints it.
 TEST_F(SignInPagesTest, CookieHintIsGrey400InBothThemes) {
   router().goNamed("login_cookies", {}, {{"transition", "fade"}});
@@ -290,28 +281,31 @@ TEST_F(SignInPagesTest, CookieHintIsGrey400InBothThemes) {
   testing::runUntilIdle();
 }
 
+// The cookie help is the full-screen gallery of its one picture, dismissed by dragging the picture away;
+// the page after sign-out shows no failure notice over its button.
 TEST_F(SignInPagesTest, PolishControlsSitOnTheirOwnSurface) {
   router().goNamed("login_cookies", {}, {{"transition", "fade"}});
   ASSERT_TRUE(waitFor([&] { return router().location() == "/a/login_cookies?transition=fade"; }));
   testing::runUntilIdle();
+  // The help is the full-screen gallery of its one picture: a click on the picture keeps it, dragging the
+  // picture down dismisses it.
   gtk::pointerClick(*button(" How To Get Cookies ?"));
-  ASSERT_TRUE(waitFor([&] { return byName(window, "cookie-help-close") != nullptr; }));
+  ASSERT_TRUE(waitFor([&] { return byName(window, "cookie-help-picture") != nullptr; }));
   gtk::waitForPaint(window);
-  Gtk::Widget* close = byName(window, "cookie-help-close");
-  Gtk::Widget* card = byName(window, "cookie-help-card");
-  ASSERT_NE(card, nullptr);
-  EXPECT_TRUE(inside(*close, *gtk::find<Gtk::Overlay>(window, [](Gtk::Overlay& o) { return o.get_name() == "cookie-help"; }),
-                     window));
-  // Over the card's own top margin, not over the picture and not beside the card.
-  int cx = 0, cy = 0;
-  ASSERT_TRUE(close->translate_coordinates(*card, 0, 0, cx, cy));
-  EXPECT_GE(cx, 0);
-  EXPECT_GE(cy, 0);
-  EXPECT_LE(cx + close->get_allocated_width(), card->get_allocated_width());
-  EXPECT_LE(cy + close->get_allocated_height(), card->get_allocated_height());
+  auto* gallery = gtk::find<ulo::BrindlePhotoGallery>(window, [](auto&) { return true; });
+  ASSERT_NE(gallery, nullptr);
+  EXPECT_NE(gtk::find<ulo::BrindleDismissible>(window, [](auto&) { return true; }), nullptr);
+  EXPECT_EQ(gtk::find<Gtk::Button>(*byName(window, "cookie-help"), [](auto&) { return true; }), nullptr)
+      << "no close button";
+  Gtk::Widget* picture = byName(window, "cookie-help-picture");
+  EXPECT_GE(gallery->get_allocated_width(), picture->get_allocated_width());
   pictures("cookie-help");
-  gtk::pointerClick(*close);
-  ASSERT_TRUE(waitFor([&] { return byName(window, "cookie-help") == nullptr; }));
+  gtk::pointerClick(*picture);
+  testing::runUntilIdle();
+  ASSERT_NE(byName(window, "cookie-help"), nullptr) << "a click on the picture keeps the gallery";
+  const int h = picture->get_allocated_height();
+  gtk::pointerDrag(*picture, picture->get_allocated_width() / 2, h / 2, picture->get_allocated_width() / 2, h);
+  ASSERT_TRUE(waitFor([&] { return byName(window, "cookie-help") == nullptr; })) << "dragged away";
 
   // A failed sign-in's notice does not follow the user to the page after sign-out.
   (void)container->read(messageServiceProvider)->showText("authentication failed, please try again");

@@ -70,14 +70,11 @@ TweetSearchPage::TweetSearchPage(state::ProviderContainer& container, const ulo:
 TweetSearchPage::~TweetSearchPage() = default;
 
 void TweetSearchPage::onState(const TweetSearchState& state) {
-  const auto* data = state.as<TweetSearchData>();
-  const auto* loading = state.as<TweetSearchLoading>();
-  // While the next page comes, the tweets found so far stay on screen with a spinner after them.
-  const bool loadingMore =
-      loading != nullptr && !list_->tweets().empty() && (shownKind_ == "data" || shownKind_ == "loadingMore");
-  if (!loadingMore) list_->updateTweets(data != nullptr ? data->tweets : std::vector<data::LegacyTweetData>{});
+  // Every case but data lists no tweets: while the next page comes, the placeholder stands in for the
+  // tweets found so far, which come back with the new ones.
+  list_->updateTweets(state.tweets());
   loadMore_->setListen(state.canLoadMore());
-  const std::string kind = loadingMore ? "loadingMore" : kindOf(state);
+  const std::string kind = kindOf(state);
   if (kind == shownKind_ && kind != "error") return;
   shownKind_ = kind;
 
@@ -98,9 +95,6 @@ void TweetSearchPage::onState(const TweetSearchState& state) {
     box->pack_start(*ulo::verticalSpacer(theme_), Gtk::PACK_SHRINK);
     box->pack_start(*ulo::tweetListLoadingSliver(theme_), Gtk::PACK_SHRINK);
     shown = box;
-    fill = false;
-  } else if (kind == "loadingMore") {
-    shown = ulo::loadingIndicator(theme_);
     fill = false;
   } else if (kind == "noData") {
     shown = Gtk::manage(

@@ -188,6 +188,36 @@ TEST_F(SearchRequestsTest, TweetSearchPagesWithItsOwnQueryAndKeepsEarlierTweets)
   EXPECT_EQ(str(sent[1].at("cursor")), cursorOf("twscrape/raw_search.json", "Bottom"));
 }
 
+// Two searches overlap (a filter saved while the typed query is still out): the one started last decides,
+// whichever reply comes last; the older reply neither replaces its tweets nor fails the page.
+TEST_F(SearchRequestsTest, TheNewestOfOverlappingTweetSearchesWins) {
+  const std::string page = searchReply("twscrape/raw_search.json");
+  const std::vector<std::pair<const char*, Reply>> older = {
+      {"older reply", Reply::held(Reply::json(page))},
+      {"older failure", Reply::held(Reply::code(403))},
+  };
+  for (const auto& [name, reply] : older) {
+    restart();
+    service.clearRequests();
+    service.enqueue("GET", kSearchPath, reply);
+    service.enqueue("GET", kSearchPath, Reply::json(page));
+    keep(tweetSearchProvider);
+    auto& search = container->read(tweetSearchProvider.notifier());
+    launch(search.search("", std::string("older")));
+    ASSERT_TRUE(testing::runUntil([&] { return service.heldCount() == 1; })) << name;
+    launch(search.search("", std::string("newer")));
+    ASSERT_TRUE(testing::runUntil([&] { return container->read(tweetSearchProvider).as<TweetSearchData>(); }))
+        << name;
+    service.releaseHeld();
+    ASSERT_TRUE(testing::runUntil([&] { return search.tasks().active() == 0; })) << name;
+    testing::runUntilIdle();
+    EXPECT_EQ(variables(kSearchPath).size(), 2u) << name;
+    const auto* shown = container->read(tweetSearchProvider).as<TweetSearchData>();
+    ASSERT_NE(shown, nullptr) << name;
+    EXPECT_EQ(shown->query, "newer") << name;
+  }
+}
+
 TEST_F(SearchRequestsTest, ARefusalShowsTheServicesWordsNeverAnEmptyResult) {
   struct Refusal {
     const char* name;

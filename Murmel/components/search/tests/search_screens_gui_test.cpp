@@ -382,29 +382,34 @@ TEST_F(SearchScreensTest, ARefusedSearchShowsTheServicesWordsAndARetry) {
   EXPECT_EQ(container->read(tweetSearchProvider).as<TweetSearchData>()->query, "from: gtk");
 }
 
-TEST_F(SearchScreensTest, TheTweetSearchKeepsItsTweetsOnScreenWhileTheNextPageComes) {
+// While the next page comes the tweets found so far give way to the loading placeholder; they come back
+// with the new ones after them.
+TEST_F(SearchScreensTest, TheTweetSearchShowsThePlaceholderWhileTheNextPageComes) {
   useTheme(false);
   auto& tweets = show(dynamic_cast<TweetSearchPage*>(build("TweetSearchPage", SearchQueryArgs{"from:ada"})));
   ASSERT_TRUE(testing::runUntil([&] { return container->read(tweetSearchProvider).as<TweetSearchData>() != nullptr; }));
   testing::runUntilIdle();
   const std::size_t firstPage = tweets.list().tweets().size();
   ASSERT_GT(firstPage, 0u);
-  const auto spinning = [&] {
-    return gtk::find<Gtk::Spinner>(tweets, [](Gtk::Spinner& s) { return s.get_mapped(); }) != nullptr;
+  const auto shimmering = [&] {
+    return gtk::find<Gtk::Box>(tweets, [](Gtk::Box& b) {
+             return b.get_mapped() && b.get_style_context()->has_class("loading-shimmer");
+           }) != nullptr;
   };
+  EXPECT_FALSE(shimmering());
   service.enqueue("GET", kSearchPath, Reply::held(Reply::json(searchReply())));
   auto& notifier = container->read(tweetSearchProvider.notifier());
   notifier.tasks().fireAndForget(notifier.loadMore());
   ASSERT_TRUE(testing::runUntil([&] { return service.heldCount() == 1; }));
   testing::runUntilIdle();
-  EXPECT_EQ(tweets.list().tweets().size(), firstPage) << "the tweets found stay while the next page comes";
-  tweets.list().jumpTo(tweets.list().metrics().maxScrollExtent);
-  testing::runUntilIdle();
-  EXPECT_TRUE(spinning());
+  EXPECT_TRUE(tweets.list().tweets().empty()) << "the placeholder stands in for the tweets";
+  EXPECT_TRUE(shimmering());
+  gtk::waitForPaint(window);
+  gtk::drawToPng(window, "search-tweets-loading-more-light.png");
   service.releaseHeld();
   ASSERT_TRUE(testing::runUntil([&] { return tweets.list().tweets().size() == 2 * firstPage; }));
   testing::runUntilIdle();
-  EXPECT_FALSE(spinning()) << "the spinner goes with the page it stood for";
+  EXPECT_FALSE(shimmering());
 }
 
 // While a list loads for the first time its placeholders stand for a screenful and more: 25 trends on the

@@ -1,5 +1,6 @@
 #include "murmel/user/user_page_notifier.h"
 
+#include "murmel/api/translate_service.h"
 #include "murmel/api/twitter_api_v3.h"
 #include "murmel/app_router/signed_in.h"
 #include "murmel/log/logger.h"
@@ -96,7 +97,7 @@ void UserPageNotifier::follow() {
   if (shown == nullptr) return;
   const auto& r = shown->relationship;
   if (r.following || r.followingRequested || r.blocking) return;
-  // A protected account is asked: the follow waits for its owner, so nothing is counted yet.
+  // A protected account is asked: the follow waits for its owner.
   const bool request = shown->user.isProtected;
   std::string userId = shown->user.id;  // `shown` goes with the change below
   change([request](UserPageData& d) {
@@ -104,15 +105,13 @@ void UserPageNotifier::follow() {
       d.relationship.followingRequested = true;
     } else {
       d.relationship.following = true;
-      ++d.user.followersCount;
     }
   });
   auto rollBack = [request](UserPageData& d) {
     if (request) {
       d.relationship.followingRequested = false;
-    } else if (d.relationship.following) {
+    } else {
       d.relationship.following = false;
-      if (d.user.followersCount > 0) --d.user.followersCount;
     }
   };
   tasks().fireAndForget(send(Friendship::create, std::move(userId), std::move(rollBack)));
@@ -125,13 +124,11 @@ void UserPageNotifier::unfollow() {
   const bool wasRequested = shown->relationship.followingRequested;
   if (!wasFollowing && !wasRequested) return;
   std::string userId = shown->user.id;  // `shown` goes with the change below
-  change([wasFollowing](UserPageData& d) {
+  change([](UserPageData& d) {
     d.relationship.following = false;
     d.relationship.followingRequested = false;
-    if (wasFollowing && d.user.followersCount > 0) --d.user.followersCount;
   });
   auto rollBack = [wasFollowing, wasRequested](UserPageData& d) {
-    if (wasFollowing && !d.relationship.following) ++d.user.followersCount;
     d.relationship.following = wasFollowing;
     d.relationship.followingRequested = wasRequested;
   };
@@ -162,49 +159,37 @@ async::Task<void> UserPageNotifier::send(Friendship kind, std::string userId,
   change(rollBack);
 }
 
-void UserPageNotifier::tellLocalOnly(const std::string& what) {
-  const UserPageData* shown = state().valueOrNull();
-  if (shown == nullptr) return;
-  const UserPageEnvironment env = container_.read(userPageEnvironmentProvider);
-  // Nothing goes to the service: the user must not believe the account was blocked or muted there.
-  if (env.showText) env.showText("@" + shown->user.screenName + " " + what + " on this page only; the service was not told");
-}
-
 void UserPageNotifier::block() {
-  if (!change([](UserPageData& d) {
-        d.relationship.blocking = true;
-        d.relationship.following = false;
-        d.relationship.followingRequested = false;
-      }))
-    return;
-  tellLocalOnly("is shown as blocked");
+  (void)change([](UserPageData& d) {
+    d.relationship.blocking = true;
+    d.relationship.following = false;
+    d.relationship.followingRequested = false;
+  });
 }
 
 void UserPageNotifier::unblock() {
-  if (!change([](UserPageData& d) {
-        d.relationship.blocking = false;
-        d.relationship.following = false;
-        d.relationship.followingRequested = false;
-      }))
-    return;
-  tellLocalOnly("is shown as not blocked");
+  (void)change([](UserPageData& d) {
+    d.relationship.blocking = false;
+    d.relationship.following = false;
+    d.relationship.followingRequested = false;
+  });
 }
 
 void UserPageNotifier::mute() {
-  if (!change([](UserPageData& d) { d.relationship.muting = true; })) return;
-  tellLocalOnly("is shown as muted");
+  (void)change([](UserPageData& d) { d.relationship.muting = true; });
 }
 
 void UserPageNotifier::unmute() {
-  if (!change([](UserPageData& d) { d.relationship.muting = false; })) return;
-  tellLocalOnly("is shown as not muted");
+  (void)change([](UserPageData& d) { d.relationship.muting = false; });
 }
 
 const state::Family<state::AsyncNotifierProvider<UserPageNotifier>, std::string> userPageNotifierProvider(
     [](state::Ref& ref, const std::string& screenName) {
-      // Signing in as someone else, or another translation setting, loads the page again.
+      // Signing in as someone else, another translation setting or a translation service made anew loads
+      // the page again.
       ref.watch(signedInProvider);
       ref.watch(translatePreferencesProvider);
+      ref.watch(api::translateServiceProvider.notifier());
       return std::make_unique<UserPageNotifier>(ref.container(), screenName);
     },
     {.name = "userPageNotifierProvider", .autoDispose = true});

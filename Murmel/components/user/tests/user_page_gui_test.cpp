@@ -223,7 +223,7 @@ TEST_F(UserPageScreens, TheAvatarHangsAtTheStartOfTheLineInEitherDirection) {
   }
 }
 
-TEST_F(UserPageScreens, FollowingAndBlockingFromTheHeaderSayWhatHappened) {
+TEST_F(UserPageScreens, FollowingAndBlockingFromTheHeader) {
   useTheme(false);
   service.on("GET", kUserPath, Reply::json(profile(false)));
   UserPage& shown = open("XDevelopers");
@@ -239,7 +239,7 @@ TEST_F(UserPageScreens, FollowingAndBlockingFromTheHeaderSayWhatHappened) {
       if (r.path == "/i/api/1.1/friendships/create.json") return true;
     return false;
   }));
-  // The more menu blocks; the page says plainly that the service was not told.
+  // The more menu blocks.
   shown.content()->openMoreMenu();
   testing::runUntilIdle();
   Gtk::Popover* menu = ulo::openUloMenu(*shown.content());
@@ -250,10 +250,7 @@ TEST_F(UserPageScreens, FollowingAndBlockingFromTheHeaderSayWhatHappened) {
   shown.content()->choose(MoreAction::toggleBlock);
   testing::runUntilIdle();
   EXPECT_NE(gtk::findLabel(*header.relationshipButton(), "Blocked"), nullptr);
-  ASSERT_NE(host.currentMessageBar(), nullptr);
-  EXPECT_TRUE(testing::runUntil([&] {
-    return gtk::findLabel(host, "@XDevelopers is shown as blocked on this page only; the service was not told") != nullptr;
-  }));
+  EXPECT_EQ(host.currentMessageBar(), nullptr) << "the block changes the page's buttons and says nothing";
   shoot("user-page-blocked-light.png");
   // A tap on "Blocked" asks before unblocking.
   header.tapRelationship();

@@ -10,7 +10,9 @@
 
 #include "murmel/data_test/captures.h"
 #include "murmel/l10n/s.h"
+#include "murmel/api/translate_service.h"
 #include "murmel/services/twitter_error_handler.h"
+#include "murmel/settings/translate_preferences.h"
 #include "murmel/timeline_view_test/service_screens.h"
 #include "murmel/user/user_page_notifier.h"
 #include "murmel/user/user_page_rules.h"
@@ -202,31 +204,28 @@ TEST_F(UserPageStateTest, RelationshipActionsShowAtOnceAndRollBackWhenRefused) {
   const std::string destroy = "/i/api/1.1/friendships/destroy.json";
   using L = RelationshipLabel;
   const char* kRefused = "an unexpected error occurred (403)\nplease try again later";
+  // The counts stay as the service gave them; the local actions change the page's buttons and say nothing.
   const Case cases[] = {
-      {"follow", false, false, false, false, false, Action::follow, false, L::following, 101, L::following, 101,
+      {"follow", false, false, false, false, false, Action::follow, false, L::following, 100, L::following, 100,
        "create", ""},
-      {"refused follow", false, false, false, false, false, Action::follow, true, L::following, 101, L::follow, 100,
+      {"refused follow", false, false, false, false, false, Action::follow, true, L::following, 100, L::follow, 100,
        "create", kRefused},
       {"follow request", true, false, false, false, false, Action::follow, false, L::pending, 100, L::pending, 100,
        "create", ""},
       {"refused request", true, false, false, false, false, Action::follow, true, L::pending, 100, L::request, 100,
        "create", kRefused},
-      {"unfollow", false, true, false, false, false, Action::unfollow, false, L::follow, 99, L::follow, 99, "destroy",
+      {"unfollow", false, true, false, false, false, Action::unfollow, false, L::follow, 100, L::follow, 100, "destroy",
        ""},
-      {"refused unfollow", false, true, false, false, false, Action::unfollow, true, L::follow, 99, L::following, 100,
+      {"refused unfollow", false, true, false, false, false, Action::unfollow, true, L::follow, 100, L::following, 100,
        "destroy", kRefused},
       {"withdrawn request", true, false, true, false, false, Action::unfollow, false, L::request, 100, L::request, 100,
        "destroy", ""},
       {"refused withdrawal", true, false, true, false, false, Action::unfollow, true, L::request, 100, L::pending, 100,
        "destroy", kRefused},
-      {"block", false, true, false, false, false, Action::block, false, L::blocked, 100, L::blocked, 100, "",
-       "@XDevelopers is shown as blocked on this page only; the service was not told"},
-      {"unblock", true, false, false, true, false, Action::unblock, false, L::request, 100, L::request, 100, "",
-       "@XDevelopers is shown as not blocked on this page only; the service was not told"},
-      {"mute", false, true, false, false, false, Action::mute, false, L::following, 100, L::following, 100, "",
-       "@XDevelopers is shown as muted on this page only; the service was not told"},
-      {"unmute", false, false, false, false, true, Action::unmute, false, L::follow, 100, L::follow, 100, "",
-       "@XDevelopers is shown as not muted on this page only; the service was not told"},
+      {"block", false, true, false, false, false, Action::block, false, L::blocked, 100, L::blocked, 100, "", ""},
+      {"unblock", true, false, false, true, false, Action::unblock, false, L::request, 100, L::request, 100, "", ""},
+      {"mute", false, true, false, false, false, Action::mute, false, L::following, 100, L::following, 100, "", ""},
+      {"unmute", false, false, false, false, true, Action::unmute, false, L::follow, 100, L::follow, 100, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -255,7 +254,7 @@ TEST_F(UserPageStateTest, RelationshipActionsShowAtOnceAndRollBackWhenRefused) {
     if (!sends) {
       testing::runUntilIdle();
       EXPECT_TRUE(posts().empty());
-      EXPECT_EQ(messages, std::vector<std::string>{c.message});
+      EXPECT_TRUE(messages.empty());
     } else {
       ASSERT_TRUE(testing::runUntil([&] { return service.heldCount() == 1; }));
       service.releaseHeld();
@@ -292,6 +291,28 @@ TEST_F(UserPageStateTest, LeavingThePageDropsLocalChangesAndReopeningAsksTheServ
   std::size_t lookups = 0;
   for (const auto& r : service.requests()) lookups += r.path == kUserPath;
   EXPECT_EQ(lookups, 2u);
+}
+
+// Another translation setting, and a translation service made anew, load the account again.
+TEST_F(UserPageStateTest, TheTranslationSettingsAndServiceReloadThePage) {
+  service.on("GET", kUserPath, Reply::json(profileReply(false, false, false, false, false)));
+  ASSERT_TRUE(open("XDevelopers").hasValue());
+  const auto lookups = [&] {
+    std::size_t n = 0;
+    for (const auto& r : service.requests()) n += r.path == kUserPath;
+    return n;
+  };
+  ASSERT_EQ(lookups(), 1u);
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"translation language", [&] { container->read(translatePreferencesProvider.notifier()).setTranslateLanguage("de"); }},
+      {"translation service", [&] { container->invalidate(api::translateServiceProvider); }},
+  };
+  std::size_t expected = 1;
+  for (const auto& [what, change] : changes) {
+    change();
+    ++expected;
+    EXPECT_TRUE(testing::runUntil([&] { return lookups() == expected && container->read(*page).hasValue(); })) << what;
+  }
 }
 
 TEST(UserPageRules, WhatThePageShowsFollowsTheRelationship) {

@@ -12,6 +12,8 @@
 #include "ulo/routes/page_route.h"
 #include "ulo/theme/animation_theme.h"
 
+#include <optional>
+
 namespace murmel {
 namespace {
 
@@ -27,11 +29,12 @@ std::any extraValue(const std::any& extra, const std::string& key) {
   return {};
 }
 
-std::string extraText(const std::any& extra, const std::string& key) {
+// The text under `key`; none when the key is missing or holds no text.
+std::optional<std::string> extraTextIfAny(const std::any& extra, const std::string& key) {
   const std::any value = extraValue(extra, key);
   if (const auto* text = std::any_cast<std::string>(&value)) return *text;
-  if (const auto* text = std::any_cast<const char*>(&value)) return *text;
-  return {};
+  if (const auto* text = std::any_cast<const char*>(&value)) return std::string(*text);
+  return std::nullopt;
 }
 
 // A decimal integer with an optional sign, nothing else; none otherwise.
@@ -77,8 +80,8 @@ std::vector<GoRoute> settingsRoutes(const Pages& p) {
                        })}}},
       GoRoute{"display", "display_settings", p.plain("DisplaySettingsPage"),
               {GoRoute{"font", "font_selection", p.with("FontSelectionPage", [](const RouteState& s) {
-                         return std::any(FontSelectionPageArgs{extraText(s.extra, "title"),
-                                                               extraText(s.extra, "selectedFont"),
+                         return std::any(FontSelectionPageArgs{extraTextIfAny(s.extra, "title"),
+                                                               extraTextIfAny(s.extra, "selectedFont"),
                                                                extraValue(s.extra, "onChanged")});
                        })}}},
       GoRoute{"general", "general_settings", p.plain("GeneralSettingsPage")},

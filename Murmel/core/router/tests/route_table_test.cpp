@@ -111,6 +111,8 @@ TEST_F(RouteTableTest, PagesGetTheirArguments) {
   EXPECT_EQ(font.title, "Display font");
   EXPECT_EQ(font.selectedFont, "Inter");
   EXPECT_FALSE(font.onChanged.has_value());
+  r->goNamed("font_selection", {}, {}, ExtraMap{{"title", std::string("Body font")}});
+  EXPECT_EQ(std::any_cast<const FontSelectionPageArgs&>(r->currentPage()->arguments).selectedFont, std::nullopt);
 
   r->goNamed("splash", {}, {{"redirect", "null"}});
   EXPECT_EQ(std::any_cast<const SplashPageArgs&>(r->currentPage()->arguments).redirect, "null");

@@ -9,7 +9,6 @@
 #include <limits>
 
 #include "murmel/log/logger.h"
-#include "murmel/theme/default_themes.h"
 
 namespace murmel {
 namespace {
@@ -45,16 +44,6 @@ simdjson::dom::element member(simdjson::dom::object object, std::string_view key
     throw ThemeDataFormatError(fmt::format("\"{}\" is missing", key));
   }
   return value;
-}
-
-// A stored colour: a whole number from 0 to 0xFFFFFFFF (a fraction is dropped). None otherwise.
-std::optional<std::int64_t> storedColor(simdjson::dom::element value) {
-  try {
-    const std::int64_t color = integerOf(value, "colour");
-    if (color >= 0 && color <= 0xFFFFFFFFLL) return color;
-  } catch (const ThemeDataFormatError&) {
-  }
-  return std::nullopt;
 }
 
 void hashCombine(std::size_t& seed, std::size_t value) {
@@ -119,57 +108,6 @@ BrindleThemeData BrindleThemeData::fromJsonText(std::string_view text) {
   return fromJson(root);
 }
 
-BrindleThemeData BrindleThemeData::fromStoredJsonText(std::string_view text, const BrindleThemeData& defaults) {
-  thread_local simdjson::dom::parser parser;
-  simdjson::dom::element root;
-  if (const auto error = parser.parse(simdjson::padded_string(text)).get(root); error != simdjson::SUCCESS) {
-    throw ThemeDataFormatError(fmt::format("not JSON: {}", simdjson::error_message(error)));
-  }
-  simdjson::dom::object object;
-  if (root.get_object().get(object) != simdjson::SUCCESS) throw ThemeDataFormatError("a theme must be a JSON object");
-
-  BrindleThemeData data;
-  std::string_view name;
-  if (member(object, kKeys[0]).get_string().get(name) != simdjson::SUCCESS) {
-    throw ThemeDataFormatError("\"name\" must be a string");
-  }
-  data.name = std::string(name);
-  const auto keepDefault = [&data](std::string_view key) {
-    log::Logger::get("BrindleThemeData")
-        .warning(fmt::format("the stored colour \"{}\" of the theme \"{}\" is not a colour; it keeps its default",
-                             key, data.name));
-  };
-
-  simdjson::dom::array backgrounds;
-  if (member(object, kKeys[1]).get_array().get(backgrounds) != simdjson::SUCCESS) {
-    throw ThemeDataFormatError("\"backgroundColors\" must be an array");
-  }
-  for (simdjson::dom::element c : backgrounds) {
-    const std::size_t index = data.backgroundColors.size();
-    if (const auto color = storedColor(c)) {
-      data.backgroundColors.push_back(*color);
-    } else {
-      keepDefault(fmt::format("backgroundColors[{}]", index));
-      const auto& fallback = defaults.backgroundColors;
-      data.backgroundColors.push_back(fallback.empty() ? 0xFFFFFFFF : fallback[std::min(index, fallback.size() - 1)]);
-    }
-  }
-  if (data.backgroundColors.empty()) throw ThemeDataFormatError("\"backgroundColors\" must not be empty");
-
-  std::int64_t BrindleThemeData::*const single[] = {&BrindleThemeData::primaryColor, &BrindleThemeData::secondaryColor,
-                                                    &BrindleThemeData::cardColor, &BrindleThemeData::statusBarColor,
-                                                    &BrindleThemeData::navBarColor};
-  for (std::size_t i = 0; i < std::size(single); ++i) {
-    const std::string_view key = kKeys[i + 2];
-    simdjson::dom::element value;
-    std::optional<std::int64_t> color;
-    if (object.at_key(key).get(value) == simdjson::SUCCESS) color = storedColor(value);
-    if (!color) keepDefault(key);
-    data.*single[i] = color.value_or(defaults.*single[i]);
-  }
-  return data;
-}
-
 BrindleThemeData BrindleThemeData::fromCorePalette(const ulo::CorePalette& palette,
                                                    ulo::Brightness brightness, std::string name) {
   const bool light = brightness == ulo::Brightness::light;
@@ -216,7 +154,7 @@ std::ostream& operator<<(std::ostream& out, const BrindleThemeData& data) {
 
 std::optional<BrindleThemeData> decodeCustomTheme(std::string_view stored) {
   try {
-    return BrindleThemeData::fromStoredJsonText(stored, freshSkyThemeData());
+    return BrindleThemeData::fromJsonText(stored);
   } catch (const ThemeDataFormatError& error) {
     log::Logger::get("_decodeThemeData").warning("unable to decode custom theme data", error.what());
   }

@@ -157,5 +157,27 @@ TEST(CustomThemes, UndecodableEntriesAreLoggedAndSkipped) {
   EXPECT_NE(records[0].error.find("backgroundColors"), std::string::npos);
 }
 
+// A stored theme is read as strictly as any other: one colour that is missing, null or of another JSON
+// type loses the whole entry; nothing is filled in from another theme.
+TEST(CustomThemes, AnEntryWithABadColourIsLeftOut) {
+  const std::string head = R"({"name":"Mine","backgroundColors":[4294967295],"primaryColor":1,)";
+  const std::vector<std::string> bad{
+      head + R"("secondaryColor":2,"cardColor":3,"statusBarColor":4})",
+      head + R"("secondaryColor":2,"cardColor":null,"statusBarColor":4,"navBarColor":5})",
+      head + R"("secondaryColor":"2","cardColor":3,"statusBarColor":4,"navBarColor":5})",
+      head + R"("secondaryColor":2,"cardColor":3,"statusBarColor":true,"navBarColor":5})",
+      R"({"name":"Mine","backgroundColors":[4294967295,"x"],"primaryColor":1,"secondaryColor":2,"cardColor":3,)"
+      R"("statusBarColor":4,"navBarColor":5})",
+  };
+  for (const std::string& text : bad) {
+    SCOPED_TRACE(text);
+    log::Capture capture("_decodeThemeData");
+    EXPECT_EQ(decodeCustomTheme(text), std::nullopt);
+    EXPECT_TRUE(decodeCustomThemes({kFreshSkyJson, text}) == std::vector<BrindleThemeData>{kFreshSky});
+    ASSERT_FALSE(capture.records().empty());
+    EXPECT_EQ(capture.records()[0].message, "unable to decode custom theme data");
+  }
+}
+
 }  // namespace
 }  // namespace murmel

@@ -87,9 +87,9 @@ std::shared_ptr<ulo::UloOpenDialog> TranslateSettingsPage::openLanguageDialog() 
   options.title = "change the language used to translate tweets";
   options.hint = api::translationLanguageName(stored).value_or("");
   options.rows = [locale](const std::string& search) { return translateLanguageChoices(search, locale); };
-  // A stored value the engines do not know (the default "US" among them) follows the interface
-  // language: the System row is the choice in effect.
-  options.selectedKey = api::translationLanguageName(stored) ? stored : "";
+  // The stored default "US" follows the interface language: the System row is the choice in effect. Any
+  // other code marks its own row, and none when the table does not hold it.
+  options.selectedKey = stored == kUnchosenTranslateLanguage ? std::string() : stored;
   options.onChosen = [c, stored](const std::string& key) {
     if (key != stored) c->read(translatePreferencesProvider.notifier()).setTranslateLanguage(key);
   };

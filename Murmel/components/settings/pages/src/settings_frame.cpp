@@ -88,8 +88,16 @@ StepSlider::StepSlider(std::int64_t value, std::int64_t minimum, std::int64_t ma
   set_hexpand(true);
   set_can_focus(true);
   for (double mark = 0; mark <= steps; ++mark) add_mark(mark, Gtk::POS_BOTTOM, "");
+  // The value keeps its place above the trough, so the page does not move when the label appears: a
+  // blank stands in for it (an empty text would make GTK print the bare number).
   signal_format_value().connect([this, label = std::move(label)](double v) {
+    if (!dragging_) return Glib::ustring(" ");
     return Glib::ustring(label(minimum_ + static_cast<std::int64_t>(std::lround(v)) * step_));
+  });
+  // A drag taken away (another grab) ends the label as a release does.
+  signal_grab_broken_event().connect([this](GdkEventGrabBroken*) {
+    setDragging(false);
+    return false;
   });
   signal_value_changed().connect([this] {
     const std::int64_t now = minimum_ + static_cast<std::int64_t>(std::lround(get_value())) * step_;
@@ -97,6 +105,24 @@ StepSlider::StepSlider(std::int64_t value, std::int64_t minimum, std::int64_t ma
     last_ = now;  // haptic feedback has no desktop counterpart
     if (onStep_) onStep_(now);
   });
+}
+
+bool StepSlider::on_button_press_event(GdkEventButton* event) {
+  if (event->button == 1 && event->type == GDK_BUTTON_PRESS) setDragging(true);
+  return Gtk::Scale::on_button_press_event(event);
+}
+
+bool StepSlider::on_button_release_event(GdkEventButton* event) {
+  const bool handled = Gtk::Scale::on_button_release_event(event);
+  if (event->button == 1) setDragging(false);
+  return handled;
+}
+
+void StepSlider::setDragging(bool dragging) {
+  if (dragging == dragging_) return;
+  dragging_ = dragging;
+  // The shown text is asked for again when drawn; a new layout takes the changed text.
+  queue_resize();
 }
 
 void StepSlider::moveTo(double value) {

@@ -33,11 +33,15 @@ void registerSettingsScreens() {
   registerPage<LocaleSettingsPage>("LocaleSettingsPage");
   registerPage<CustomBottomActionButtonPage>("CustomBottomActionButtonPage");
   registerScreen("FontSelectionPage", [](const ScreenRequest& request, router::BuildContext&) -> Gtk::Widget* {
+    // The chooser hands its pick back to whoever opened it: without a title, a selected family and the
+    // function that takes the pick it is not built.
     const auto* args = std::any_cast<FontSelectionPageArgs>(&request.arguments);
-    if (args == nullptr) return plainScreenPage("FontSelectionPage");
-    std::function<void(std::string)> onChanged;
-    if (const auto* given = std::any_cast<std::function<void(std::string)>>(&args->onChanged)) onChanged = *given;
-    return Gtk::make_managed<FontSelectionPage>(*request.container, args->title, args->selectedFont, onChanged);
+    const auto* onChanged =
+        args != nullptr ? std::any_cast<std::function<void(std::string)>>(&args->onChanged) : nullptr;
+    if (args == nullptr || !args->title || !args->selectedFont || onChanged == nullptr || !*onChanged) {
+      return plainScreenPage("FontSelectionPage");
+    }
+    return Gtk::make_managed<FontSelectionPage>(*request.container, *args->title, *args->selectedFont, *onChanged);
   });
 }
 

@@ -144,7 +144,8 @@ TEST_F(SettingsPagesGuiTest, TheTranslationLanguageDialogMarksTheChoiceInEffect)
     std::string key = "<none>";
     gtk::find<ulo::UloRadioTile>(*app, [&](ulo::UloRadioTile& row) {
       Gtk::RadioButton* radio = radioOf(row);
-      if (row.get_is_drawable() && radio != nullptr && radio->get_active()) key = row.get_name().raw();
+      const bool dialogRow = row.get_name().raw().rfind("choice:", 0) == 0;  // not the engine rows behind it
+      if (dialogRow && row.get_is_drawable() && radio != nullptr && radio->get_active()) key = row.get_name().raw();
       return false;
     });
     return key;
@@ -157,8 +158,9 @@ TEST_F(SettingsPagesGuiTest, TheTranslationLanguageDialogMarksTheChoiceInEffect)
     const char* stored;
     const char* marked;
   };
-  // The stored default "US" and an empty choice follow the interface language: the System row.
-  for (const Case& c : {Case{"US", "choice:"}, Case{"", "choice:"}, Case{"de", "choice:de"}, Case{"xx", "choice:"}}) {
+  // The stored default "US" and an empty choice follow the interface language: the System row. A code the
+  // table does not hold marks no row.
+  for (const Case& c : {Case{"US", "choice:"}, Case{"", "choice:"}, Case{"de", "choice:de"}, Case{"xx", "<none>"}}) {
     SCOPED_TRACE(c.stored);
     container->read(translatePreferencesProvider.notifier()).setTranslateLanguage(c.stored);
     settle();

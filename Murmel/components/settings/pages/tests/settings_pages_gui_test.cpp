@@ -3,6 +3,7 @@
 // setting.
 
 #include "settings_gui_fixture.h"
+#include "murmel/testing/pointer.h"
 
 #include <optional>
 #include <tuple>
@@ -102,6 +103,67 @@ TEST_F(SettingsPagesGuiTest, TheDisplayPageHoldsTheTextSizeAloneAndTheFontChoose
                          {"onChanged", std::any(std::function<void(std::string)>([](std::string) {}))}});
   settle();
   EXPECT_NE(named("FontSelectionPage"), nullptr);
+}
+
+// The font chooser hands its pick to whoever opened it: opened without its title, its selected family or
+// the function that takes the pick, it is not built.
+TEST_F(SettingsPagesGuiTest, TheFontChooserIsNotBuiltWithoutItsValues) {
+  const std::any onChanged = std::function<void(std::string)>([](std::string) {});
+  const std::vector<std::pair<const char*, ExtraMap>> cases = {
+      {"no title", ExtraMap{{"selectedFont", std::string("")}, {"onChanged", onChanged}}},
+      {"no selected family", ExtraMap{{"title", std::string("Display font")}, {"onChanged", onChanged}}},
+      {"no function", ExtraMap{{"title", std::string("Display font")}, {"selectedFont", std::string("")}}},
+      {"a function of another kind",
+       ExtraMap{{"title", std::string("Display font")}, {"selectedFont", std::string("")},
+                {"onChanged", std::any(std::function<void()>([] {}))}}},
+  };
+  for (const auto& [what, extra] : cases) {
+    router().go("/a/settings/display");
+    settle();
+    router().push("/a/settings/display/font", extra);
+    settle();
+    EXPECT_EQ(named("FontSelectionPage"), nullptr) << what;
+  }
+}
+
+// The text size slider names its step only while the pointer holds its thumb; the label's place is kept,
+// so nothing moves when it shows.
+TEST_F(SettingsPagesGuiTest, TheSlidersLabelShowsWhileItIsDraggedOnly) {
+  container->read(darkThemeProvider.notifier()).set(testing::builtInDarkTheme());
+  router().go("/a/settings/display");
+  settle();
+  for (const auto style : {ulo::Brightness::light, ulo::Brightness::dark}) {
+    const std::string name = style == ulo::Brightness::light ? "light" : "dark";
+    brightness->change(style);
+    settle();
+    auto* page = dynamic_cast<DisplaySettingsPage*>(named("DisplaySettingsPage"));
+    ASSERT_NE(page, nullptr);
+    StepSlider& slider = page->fontSize();
+    const auto shown = [&]() -> std::string {
+      const auto layout = slider.get_draw_value() ? slider.get_layout() : Glib::RefPtr<Pango::Layout>();
+      std::string text = layout ? std::string(layout->get_text()) : std::string();
+      return text == " " ? std::string() : text;  // a blank keeps the label's place
+    };
+    gtk::scrollIntoView(slider);
+    EXPECT_EQ(shown(), "") << name;
+    const int heightBefore = slider.get_allocated_height();
+    const Gdk::Rectangle trough = slider.get_range_rect();  // the thumb at step 0 sits in its middle
+    const auto middle = gtk::detail::screenPoint(slider, trough.get_x() + trough.get_width() / 2,
+                                                 trough.get_y() + trough.get_height() / 2);
+    ASSERT_TRUE(middle);
+    ASSERT_TRUE(testing::xvfb::movePointer(middle->first, middle->second));
+    ASSERT_TRUE(testing::xvfb::pointerButton(1, true));
+    ASSERT_TRUE(testing::runUntil([&] { return slider.dragging(); })) << name;
+    EXPECT_EQ(shown(), "normal") << name;
+    gtk::waitForPaint(window);
+    (void)gtk::drawToPng(window, "settings-display-text-size-dragged-" + name + ".png");
+    EXPECT_EQ(slider.get_allocated_height(), heightBefore) << name;
+    ASSERT_TRUE(testing::xvfb::pointerButton(1, false));
+    ASSERT_TRUE(testing::runUntil([&] { return !slider.dragging(); })) << name;
+    EXPECT_EQ(shown(), "") << name;
+  }
+  brightness->change(ulo::Brightness::light);
+  settle();
 }
 
 TEST_F(SettingsPagesGuiTest, TheAboutPageShowsTheLinksThatAreSetAndTheOtherPlatformsOfAStoredRelease) {

@@ -180,24 +180,21 @@ TEST(ThemeResolution, ChangingOnlyTheIdsDoesNotDecodeTheCustomThemesAgain) {
   EXPECT_EQ(f.container->read(themePreferencesProvider).customThemes.size(), 3u);  // the broken text stays stored
 }
 
-TEST(ThemeResolution, AStoredColourThatIsNoColourKeepsTheDefaultNotBlack) {
-  log::Capture capture("BrindleThemeData");
+// A stored theme with a colour that is not a number, null or missing is left out whole (nothing is filled
+// in from another theme); the themes after it keep the ids of their places.
+TEST(ThemeResolution, AStoredThemeWithAColourThatIsNoNumberIsLeftOut) {
+  log::Capture capture("_decodeThemeData");
+  const BrindleThemeData kept = freshSkyThemeData().copyWith({.name = std::string("Kept")});
   const auto themes = decodeCustomThemeList({R"({"name": "Odd", "backgroundColors": [4278190335, "blue"],)"
                                              R"( "primaryColor": "#ff0000", "secondaryColor": 4294967296,)"
-                                             R"( "cardColor": 352321535, "statusBarColor": null})"});
+                                             R"( "cardColor": 352321535, "statusBarColor": null})",
+                                             kept.toJsonText()});
   ASSERT_EQ(themes.size(), 1u);
-  const BrindleThemeData& odd = themes[0].data;
-  const BrindleThemeData& defaults = freshSkyThemeData();
-  EXPECT_EQ(odd.backgroundColors, (std::vector<std::int64_t>{4278190335, defaults.backgroundColors[0]}));
-  EXPECT_EQ(odd.primaryColor, defaults.primaryColor);
-  EXPECT_EQ(odd.secondaryColor, defaults.secondaryColor);
-  EXPECT_EQ(odd.cardColor, 352321535);
-  EXPECT_EQ(odd.statusBarColor, defaults.statusBarColor);
-  EXPECT_EQ(odd.navBarColor, defaults.navBarColor);  // absent
+  EXPECT_EQ(themes[0].data, kept);
+  EXPECT_EQ(themes[0].id, customThemeId(1));
   const auto messages = capture.messages();
-  ASSERT_EQ(messages.size(), 5u);
-  EXPECT_NE(messages[0].find("backgroundColors[1]"), std::string::npos);
-  EXPECT_NE(messages[1].find("primaryColor"), std::string::npos);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "unable to decode custom theme data");
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ bool ThemeCard::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const bool other = darkBrightness_ ? light_ : dark_;
   if (current || other) {
     setSource(cr, current ? c.primary : theme_.themeData().dividerColor);
-    cr->set_line_width(current ? 2 : 1);
+    cr->set_line_width(1);
     cr->stroke();
   } else {
     cr->begin_new_path();

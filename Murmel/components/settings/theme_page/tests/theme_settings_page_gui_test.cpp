@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "theme_page_fixture.h"
 #include "ulo/widgets/controls.h"
@@ -55,6 +56,27 @@ TEST_F(ThemePageTest, AClickChoosesForTheCurrentStyleAndTheSheetForEitherSide) {
   EXPECT_EQ(container->read(themePreferencesProvider).lightThemeId, 6);
   EXPECT_EQ(container->read(themePreferencesProvider).darkThemeId, 3);
   EXPECT_EQ(container->read(brindleThemeProvider).name(), "Arctic Frost");
+}
+
+// The chosen theme's card is outlined by a line one pixel wide, in its primary colour: the pixel inside it
+// is the card's own white.
+TEST_F(ThemePageTest, TheChosenCardsBorderIsOnePixelWide) {
+  ThemeSettingsPage& shown = open();
+  ThemeCard& card = *shown.cards()[0];  // "Fresh Sky", chosen for the light style
+  testing::runUntilIdle();
+  const int w = card.get_allocated_width();
+  const int h = card.get_allocated_height();
+  ASSERT_GT(w, 4);
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w, h);
+  gtk_widget_draw(GTK_WIDGET(card.gobj()), Cairo::Context::create(surface)->cobj());
+  surface->flush();
+  const auto rgb = [&](int x, int y) {
+    const unsigned char* p = surface->get_data() + y * surface->get_stride() + x * 4;  // B, G, R, A
+    return std::array<int, 3>{p[2], p[1], p[0]};
+  };
+  EXPECT_NE(rgb(0, h / 2), (std::array<int, 3>{255, 255, 255})) << "the border";
+  EXPECT_EQ(rgb(1, h / 2), (std::array<int, 3>{255, 255, 255})) << "inside the border";
+  EXPECT_EQ(rgb(w - 2, h / 2), (std::array<int, 3>{255, 255, 255})) << "inside the border";
 }
 
 // The page offers the predefined themes only: an account's stored custom themes get no card, there is no

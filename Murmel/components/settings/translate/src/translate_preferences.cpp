@@ -11,16 +11,16 @@ constexpr const char* kTranslateLanguageKey = "translateLanguage";
 }  // namespace
 
 std::string TranslatePreferences::activeTranslateLanguage(const l10n::Locale& locale) const {
-  // The stored default "US" (and any other text the engines do not know) would ask for a translation
-  // into no language: such a choice follows the interface language like no choice.
-  if (api::translationLanguageName(translateLanguage)) return translateLanguage;
+  // The stored default "US" is no language the engines know and would ask for a translation into none:
+  // it follows the interface language like no choice. Any other stored code is asked for as it stands.
+  if (!translateLanguage.empty() && translateLanguage != kUnchosenTranslateLanguage) return translateLanguage;
   return api::translateLanguageFromLocale(locale.languageCode, locale.scriptCode.value_or(""),
                                           locale.countryCode.value_or(""))
       .value_or("en");
 }
 
 TranslatePreferencesNotifier::TranslatePreferencesNotifier(ulo::Preferences preferences)
-    : StateNotifier(TranslatePreferences{preferences.getString(kTranslateLanguageKey, "US")}),
+    : StateNotifier(TranslatePreferences{preferences.getString(kTranslateLanguageKey, kUnchosenTranslateLanguage)}),
       preferences_(std::move(preferences)) {}
 
 void TranslatePreferencesNotifier::setTranslateLanguage(std::string code) {

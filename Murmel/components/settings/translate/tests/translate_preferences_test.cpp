@@ -15,10 +15,14 @@ TEST(TranslatePreferences, TheTargetIsTheChosenCodeOrTheInterfaceLanguages) {
     const char* locale;
     const char* target;
   };
-  // The stored default "US" is no language the engines know: it follows the interface language.
+  // The stored default "US" is no language the engines know: it follows the interface language. Any
+  // other stored code is asked for as it stands.
   for (const Case& c : std::vector<Case>{{"{}", "de_DE", "de"},
+                                         {R"({"translateLanguage": "US"})", "ja_JP", "ja"},
                                          {R"({"translateLanguage": 4})", "de_DE", "de"},
-                                         {R"({"translateLanguage": "xx"})", "ja_JP", "ja"},
+                                         {R"({"translateLanguage": "xx"})", "ja_JP", "xx"},
+                                         {R"({"translateLanguage": "us"})", "ja_JP", "us"},
+                                         {R"({"translateLanguage": "GB"})", "de_DE", "GB"},
                                          {R"({"translateLanguage": "de"})", "ja_JP", "de"},
                                          {R"({"translateLanguage": ""})", "de_AT", "de"},
                                          {R"({"translateLanguage": ""})", "zh-Hant", "zh-tw"},

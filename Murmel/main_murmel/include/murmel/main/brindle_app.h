@@ -5,11 +5,13 @@
 // system's), and handles the keyboard shortcuts.
 //
 // It watches the platform brightness, both themes, the locale preferences and the router; a change
-// of any of them takes effect at once (a new router replaces the view of the old one).
+// of any of them takes effect at once (a new router replaces the view of the old one); a new theme fades
+// in over the window's last picture.
 
 #include <gtkmm/box.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "murmel/services/overlay_host.h"
 #include "murmel/state/container.h"
 #include "murmel/theme/brindle_theme_css.h"
+#include "murmel/theme/theme_fade.h"
 #include "ulo/color/color.h"
 
 namespace murmel {
@@ -37,9 +40,12 @@ class BrindleApp : public Gtk::Box {
   [[nodiscard]] const l10n::Locale& locale() const noexcept { return locale_; }
   [[nodiscard]] router::RouterView* routerView() const noexcept { return routerView_; }
   [[nodiscard]] OverlayHost& overlay() const noexcept { return *overlay_; }
+  // The fade from the window's last picture to a new theme.
+  [[nodiscard]] const ThemeFade& themeFade() const noexcept { return fade_; }
 
  protected:
   void on_realize() override;
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
 
  private:
   void build();
@@ -55,6 +61,8 @@ class BrindleApp : public Gtk::Box {
   std::vector<Gtk::Widget*> replaced_;
   sigc::connection replacedIdle_;
   BrindleThemeCssProvider css_;
+  ThemeFade fade_;
+  std::optional<BrindleTheme> shownTheme_;  // the theme the window is drawn in
   std::string title_ = "Murmel";
   ulo::Brightness themeMode_ = ulo::Brightness::light;
   std::string themeName_;

@@ -113,6 +113,9 @@ class BrindlePhotoGallery : public Gtk::EventBox {
   // The page shown now.
   [[nodiscard]] Gtk::Widget* currentPage() { return stack_.get_visible_child(); }
   void showPage(int index);
+  // For pages that are no zoomable picture: whether a click at (x, y) of the page lies on what it shows
+  // (that click does not close the gallery). Without it every click on such a page closes it.
+  void setPageHit(std::function<bool(Gtk::Widget& page, int x, int y)> onPage) { pageHit_ = std::move(onPage); }
 
  protected:
   bool on_key_press_event(GdkEventKey* event) override;
@@ -124,6 +127,7 @@ class BrindlePhotoGallery : public Gtk::EventBox {
   int index_ = -1;
   std::function<void(int)> onPageChanged_;
   std::function<void()> onClose_;
+  std::function<bool(Gtk::Widget&, int, int)> pageHit_;
   Gtk::Stack stack_;
   Glib::RefPtr<Gtk::GestureSwipe> swipe_;
 };

@@ -86,7 +86,6 @@ class UserPageNotifier : public state::AsyncNotifier<UserPageData> {
   enum class Friendship { create, destroy };
   // The relationship and follower count the page shows; false when it holds no data.
   bool change(const std::function<void(UserPageData&)>& edit);
-  void tellLocalOnly(const std::string& what);
   async::Task<void> send(Friendship kind, std::string userId, std::function<void(UserPageData&)> rollBack);
 
   state::ProviderContainer& container_;

@@ -82,9 +82,11 @@ struct ListPageArgs {  // ListTimelinePage, ListMembersPage, ListTimelineFilter
 struct CustomThemePageArgs {
   std::optional<int> themeId;  // none: a new theme
 };
+// The page is built only with all three: a title, the family selected on entry and the function that
+// takes the pick; each is none (empty) when the extra did not carry it.
 struct FontSelectionPageArgs {
-  std::string title;
-  std::string selectedFont;
+  std::optional<std::string> title;
+  std::optional<std::string> selectedFont;
   std::any onChanged;
 };
 // The navigation shells. The Trove one gets the signed-in user, read when the shell is built.

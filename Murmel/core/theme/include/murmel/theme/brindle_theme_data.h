@@ -47,12 +47,6 @@ struct BrindleThemeData {
   // no theme could be built from.
   [[nodiscard]] static BrindleThemeData fromJson(simdjson::dom::element json);
   [[nodiscard]] static BrindleThemeData fromJsonText(std::string_view text);
-  // A stored theme, read so that one bad colour does not lose the theme: a colour that is missing, not a
-  // number or not a 32-bit ARGB value takes the colour of `defaults` in its place (logged as a warning on
-  // "BrindleThemeData", naming the key). Still throws ThemeDataFormatError when the text is no object,
-  // "name" is no string or "backgroundColors" no non-empty array.
-  [[nodiscard]] static BrindleThemeData fromStoredJsonText(std::string_view text, const BrindleThemeData& defaults);
-
   // The dynamic theme of a core palette (seeded by the desktop's accent colour).
   [[nodiscard]] static BrindleThemeData fromCorePalette(const ulo::CorePalette& palette,
                                                         ulo::Brightness brightness, std::string name);
@@ -72,9 +66,9 @@ struct BrindleThemeData {
 
 std::ostream& operator<<(std::ostream& out, const BrindleThemeData& data);
 
-// The stored custom themes in order (read with fromStoredJsonText over "Fresh Sky"); an entry that does
-// not decode is logged as a warning ("unable to decode custom theme data") on the logger
-// "_decodeThemeData" and left out.
+// The stored custom themes in order, each read with fromJsonText; an entry that does not decode (one
+// colour missing, null or of another type is enough) is logged as a warning ("unable to decode custom
+// theme data") on the logger "_decodeThemeData" and left out.
 [[nodiscard]] std::vector<BrindleThemeData> decodeCustomThemes(const std::vector<std::string>& stored);
 // One stored custom theme as above; none (logged) when it does not decode.
 [[nodiscard]] std::optional<BrindleThemeData> decodeCustomTheme(std::string_view stored);

@@ -62,7 +62,7 @@ class SettingsPageFrame : public Gtk::Box {
 [[nodiscard]] Gtk::Widget* settingsIcon(ulo::UloIcon icon);
 
 // A slider over whole steps from `minimum` to `maximum` (`step` apart), labelled while it is moved by
-// `label(value)`. `onStep` hears each new whole step once: a move within one step, or back to the step
+// `label(value)` (its place is kept while the label is hidden). `onStep` hears each new whole step once: a move within one step, or back to the step
 // last reported, reports nothing.
 class StepSlider : public Gtk::Scale {
  public:
@@ -71,8 +71,17 @@ class StepSlider : public Gtk::Scale {
   // Moves the thumb as a drag would (keyboard and tests).
   void moveTo(double value);
   [[nodiscard]] std::int64_t step() const { return last_; }
+  // True while the pointer drags the thumb: only then is the label shown.
+  [[nodiscard]] bool dragging() const { return dragging_; }
+
+ protected:
+  bool on_button_press_event(GdkEventButton* event) override;
+  bool on_button_release_event(GdkEventButton* event) override;
 
  private:
+  void setDragging(bool dragging);
+
+  bool dragging_ = false;
   std::int64_t minimum_, step_;
   std::int64_t last_;
   std::function<void(std::int64_t)> onStep_;

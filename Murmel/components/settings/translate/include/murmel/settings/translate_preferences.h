@@ -11,11 +11,14 @@
 
 namespace murmel {
 
-struct TranslatePreferences {
-  std::string translateLanguage = "US";  // the stored default, which is no code of the table
+// The stored default: no code of the table, it stands for no choice.
+inline constexpr const char* kUnchosenTranslateLanguage = "US";
 
-  // The target for an interface locale: the chosen code when the translation engines know it; else the
-  // table's code for the locale; else English.
+struct TranslatePreferences {
+  std::string translateLanguage = kUnchosenTranslateLanguage;
+
+  // The target for an interface locale: the stored code as it stands, unless it is "" or the default
+  // "US"; then the table's code for the locale; else English.
   [[nodiscard]] std::string activeTranslateLanguage(const l10n::Locale& locale) const;
 
   bool operator==(const TranslatePreferences&) const = default;
