@@ -11,10 +11,12 @@
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/screens.h"
 #include "murmel/authentication/authentication.h"
+#include "murmel/l10n/s.h"
 #include "murmel/login/cookie_entry.h"
 #include "murmel/login/login.h"
 #include "murmel/widgets/custom_text_field.h"
 #include "ulo/theme/animation_theme.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel {
 namespace {
@@ -50,7 +52,7 @@ Gtk::Button* cookieIcon(std::function<void()> onPressed) {
   button->get_style_context()->add_class("circular");
   button->add(*Gtk::make_managed<SvgPicture>("img/cookie.svg", 20, 20));
   button->set_halign(Gtk::ALIGN_CENTER);
-  button->set_tooltip_text("Twitter Cookies Login");
+  ulo::nameControl(*button, "Twitter Cookies Login");
   button->signal_clicked().connect(std::move(onPressed));
   return button;
 }
@@ -262,7 +264,7 @@ Gtk::Widget* cookieHelpGallery(router::Navigator& navigator) {
   overlay->add(*drag);
   auto* close = Gtk::make_managed<Gtk::Button>();
   close->set_name("cookie-help-close");
-  close->set_tooltip_text("Close");
+  ulo::nameControl(*close, S::current().close());
   close->set_image_from_icon_name("window-close-symbolic", Gtk::ICON_SIZE_BUTTON);
   close->get_style_context()->add_class("circular");
   close->get_style_context()->add_class("osd");
