@@ -296,6 +296,7 @@ LoginCookie::LoginCookie(state::ProviderContainer& container)
   bar->set_border_width(8);
   auto* backButton = Gtk::make_managed<Gtk::Button>();
   backButton->set_name("back");
+  ulo::nameControl(*backButton, S::current().back());
   backButton->set_image_from_icon_name("go-previous-symbolic", Gtk::ICON_SIZE_BUTTON);
   backButton->set_relief(Gtk::RELIEF_NONE);
   backButton->get_style_context()->add_class("circular");
