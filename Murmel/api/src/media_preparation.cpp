@@ -15,6 +15,7 @@
 #include "murmel/api/twitter_api_v3.h"
 #include "murmel/async/promise.h"
 #include "murmel/async/worker_pool.h"
+#include "murmel/log/debug_print.h"
 #include "murmel/log/logger.h"
 
 namespace murmel::api {
@@ -22,6 +23,12 @@ namespace murmel::api {
 namespace {
 
 log::Logger& logger() { return log::Logger::get("MediaPreparation"); }
+
+// A step of preparing a file: on the console for the developer, and in the log as before.
+void console(const std::string& line) {
+  logger().fine(line);
+  log::debugPrint(line);
+}
 
 std::string lowerAscii(std::string text) {
   for (char& c : text)
@@ -165,10 +172,13 @@ std::string compressImage(const std::string& path, const std::string& extension,
 async::Task<std::optional<std::filesystem::path>> convertImage(std::string path, std::string extension) {
   if (path.empty()) co_return std::nullopt;
   const std::filesystem::path destination = uniqueFile("media_image_", extension);
-  logger().fine("converting image from: " + path + " to destinationPath: " + destination.string());
+  console("converting image from: " + path + " to destinationPath: " + destination.string());
+  std::error_code unreadable;
+  const std::uintmax_t size = std::filesystem::file_size(path, unreadable);
+  console("compression starts with " + std::to_string(unreadable ? 0 : size) + " bytes");
   auto job = [path, extension] { return compressImage(path, extension, kMaxImageBytes); };
   std::string bytes = co_await async::WorkerPool::shared().run(std::move(job));
-  logger().fine("compression ended with " + std::to_string(bytes.size()) + " bytes");
+  console("compression ended with " + std::to_string(bytes.size()) + " bytes");
   if (bytes.empty()) {
     std::filesystem::remove(destination);
     co_return std::nullopt;
@@ -190,7 +200,7 @@ std::vector<std::string> ffmpegArguments(const std::string& source, const std::s
 async::Task<std::optional<std::filesystem::path>> convertVideo(std::string path, std::string extension,
                                                               std::string program) {
   const std::filesystem::path destination = uniqueFile("media_video_", extension);
-  logger().fine("converting video from: " + path + " to destinationPath: " + destination.string());
+  console("converting video from: " + path + " to destinationPath: " + destination.string());
   const auto arguments = ffmpegArguments(path, destination.string(), program);
   std::vector<const gchar*> argv;
   for (const auto& a : arguments) argv.push_back(a.c_str());
@@ -224,7 +234,7 @@ async::Task<std::optional<std::filesystem::path>> convertVideo(std::string path,
   auto future = finished.future();
   const int code = co_await future;
   g_object_unref(process);
-  logger().fine("conversion done with result code: " + std::to_string(code));
+  console("conversion done with result code: " + std::to_string(code));
   if (code != 0) {
     std::filesystem::remove(destination);
     co_return std::nullopt;

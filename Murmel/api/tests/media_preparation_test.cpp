@@ -74,9 +74,16 @@ TEST(ImageCompressionTest, FitsTheLimitInEachFormat) {
 TEST(ImageCompressionTest, ConvertImageWritesAPrivateUniqueCopy) {
   testing::TempDir dir;
   const auto source = noisePicture(dir, 300, false, "png");
+  ::testing::internal::CaptureStdout();
   auto first = testing::runSync(convertImage(source.string(), "jpg"));
+  const std::string console = ::testing::internal::GetCapturedStdout();
   auto second = testing::runSync(convertImage(source.string(), "jpg"));
   ASSERT_TRUE(first && second);
+  // Each step on the console, whether or not a log is attached: where to, the input size, the output size.
+  EXPECT_EQ(console, "converting image from: " + source.string() + " to destinationPath: " + first->string() +
+                         "\ncompression starts with " + std::to_string(std::filesystem::file_size(source)) +
+                         " bytes\ncompression ended with " + std::to_string(std::filesystem::file_size(*first)) +
+                         " bytes\n");
   EXPECT_NE(*first, *second);
   EXPECT_EQ(first->parent_path(), mediaTempFolder());
   struct stat info {};
@@ -109,8 +116,12 @@ TEST(VideoConversionTest, ConvertsAGeneratedClipAndReportsFailures) {
                            nullptr, &status, nullptr));
   ASSERT_EQ(status, 0);
 
+  ::testing::internal::CaptureStdout();
   const auto out = testing::runSync(convertVideo(input.string(), "mp4"));
+  const std::string console = ::testing::internal::GetCapturedStdout();
   ASSERT_TRUE(out);
+  EXPECT_EQ(console, "converting video from: " + input.string() + " to destinationPath: " + out->string() +
+                         "\nconversion done with result code: 0\n");
   EXPECT_GT(std::filesystem::file_size(*out), 0U);
   std::filesystem::remove(*out);
 

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "json_support.h"
+#include "murmel/log/debug_print.h"
 #include "murmel/log/logger.h"
 #include "murmel/misc/text_helpers.h"
 #include "service_time.h"
@@ -445,6 +446,7 @@ LegacyTweetData convert(const tarvix::Tweet& delivered, PageUsers* users, const 
         if (l.quotedStatusPermalink) out.quoteUrl = l.quotedStatusPermalink->url;
       } catch (const std::exception& e) {
         log::Logger::get("LegacyTweetData").warning("quote of tweet " + l.idStr + " left out: " + e.what());
+        log::debugPrint(e.what());
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -325,7 +326,12 @@ TEST(LegacyTweetDataTest, QuoteThatFailsIsLeftOutAndTheTweetStays) {
   auto json = tweetJson("10", "outer https://t.co/q");
   json["quoted_status_result"] = {{"result", quoted}};
   json["legacy"].as_object()["quoted_status_permalink"] = {{"url", "https://t.co/q"}};
+  ::testing::internal::CaptureStdout();
   const auto t = LegacyTweetData::fromV3(decodeTweet(json));
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  // The error is printed on the console, one line, whether or not a log is attached.
+  EXPECT_NE(console.find("not a date"), std::string::npos) << console;
+  EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
   EXPECT_FALSE(t.quote);
   EXPECT_FALSE(t.quoteUrl);
   EXPECT_EQ(t.visibleText, "outer https://t.co/q");

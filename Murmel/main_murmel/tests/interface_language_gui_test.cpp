@@ -2,7 +2,7 @@
 // text that bypasses the catalogue (a literal, a list made once in English) reads English in 18 languages.
 // The whole program runs signed in against the fake service serving captured pages, in German, Arabic,
 // Japanese and Traditional Chinese, and opens every named route of its table; each page's labels, text
-// fields and tooltips (the rail's among them) are read once the page stops changing. The loading error's
+// fields, tooltips and buttons' names (the rail's among them) are read once the page stops changing. The loading error's
 // message is laid out in those scripts too: it keeps to one line where it has room.
 
 #include <gtest/gtest.h>
@@ -88,12 +88,19 @@ std::vector<EnglishText> englishTextsAbsentFrom(const std::string& language) {
   return out;
 }
 
-// The texts on screen: labels, what text fields hold and hint, and the tooltips of shown widgets.
+// The texts on screen: labels, what text fields hold and hint, the tooltips of shown widgets and the names
+// of their buttons.
 std::vector<std::string> shownTexts(Gtk::Widget& root) {
   std::vector<std::string> out;
   gtk::find<Gtk::Widget>(root, [&](Gtk::Widget& w) {
     if (!w.get_mapped()) return false;
     if (const Glib::ustring tip = w.get_tooltip_text(); !tip.empty()) out.push_back(tip);
+    // What a screen reader says for a button: the texts that were once its tooltip.
+    if (dynamic_cast<Gtk::Button*>(&w) != nullptr) {
+      if (const char* name = atk_object_get_name(gtk_widget_get_accessible(w.gobj())); name != nullptr && *name != '\0') {
+        out.push_back(name);
+      }
+    }
     if (auto* label = dynamic_cast<Gtk::Label*>(&w); label != nullptr && !label->get_text().empty()) {
       out.push_back(label->get_text());
     } else if (auto* entry = dynamic_cast<Gtk::Entry*>(&w); entry != nullptr) {

@@ -853,6 +853,28 @@ std::vector<std::string> misreadControls(Gtk::Widget& root) {
   return wrong;
 }
 
+// The hover texts below `root` that the screens do not call for. The only one they give is a shortened
+// count's exact number (a user's following and followers): digits of any script with their grouping.
+std::vector<std::string> tooltipsNoScreenGives(Gtk::Widget& root) {
+  const auto exactCount = [](const Glib::ustring& text) {
+    bool digit = false;
+    for (gunichar c : text) {
+      if (g_unichar_isdigit(c)) {
+        digit = true;
+      } else if (!g_unichar_ispunct(c) && !g_unichar_isspace(c)) {
+        return false;
+      }
+    }
+    return digit;
+  };
+  std::vector<std::string> extra;
+  for (auto* w : shown<Gtk::Widget>(root)) {
+    const Glib::ustring tip = w->get_tooltip_text();
+    if (!tip.empty() && !exactCount(tip)) extra.push_back(describe(*w) + " shows '" + tip + "'");
+  }
+  return extra;
+}
+
 class AccessibleNames : public KeyboardTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(AccessibleNames, EveryControlHasANameInTheInterfaceLanguageAndListsHaveTheirRoles) {
@@ -1087,7 +1109,8 @@ TEST_F(KeyboardTest, AScreenReaderReadsTheGalleryTheSheetsAndTheRowsAsWhatTheyDo
 
 // Every page of the route table, opened in turn once its lists have loaded, and the account dialog: no
 // control on it (a button, enabled or not, field, text area, switch, swatch, row or a scroll view that
-// takes the focus while empty) is left without a name, and none is read wrongly (see misreadControls).
+// takes the focus while empty) is left without a name, none is read wrongly (see misreadControls), and
+// nothing shows a hover text but a shortened count's exact number.
 TEST_F(KeyboardTest, EveryPageOfTheRouteTableNamesEveryControlTheKeyboardReaches) {
   start();
   const std::vector<test::NamedRoute> routes = test::namedRoutes(router().config());
@@ -1100,6 +1123,7 @@ TEST_F(KeyboardTest, EveryPageOfTheRouteTableNamesEveryControlTheKeyboardReaches
            }) != nullptr;
   };
   std::vector<std::string> unnamed;
+  std::vector<std::string> tooltips;
   for (const test::NamedRoute& route : routes) {
     if (route.name == "splash") continue;  // it leaves on its own
     SCOPED_TRACE(route.name);
@@ -1116,6 +1140,7 @@ TEST_F(KeyboardTest, EveryPageOfTheRouteTableNamesEveryControlTheKeyboardReaches
     for (const std::string& control : misreadControls(window)) {
       unnamed.push_back(route.name + ": " + control);
     }
+    for (const std::string& tip : tooltipsNoScreenGives(window)) tooltips.push_back(route.name + ": " + tip);
   }
   // The account dialog, over the settings, with the account signed in and another one.
   for (const char* id : {"42", "43"}) {
@@ -1130,9 +1155,13 @@ TEST_F(KeyboardTest, EveryPageOfTheRouteTableNamesEveryControlTheKeyboardReaches
   ASSERT_TRUE(xvfb::waitForStillScreen());
   for (const std::string& control : unnamedControls(window)) unnamed.push_back("account dialog: " + control);
   for (const std::string& control : misreadControls(window)) unnamed.push_back("account dialog: " + control);
+  for (const std::string& tip : tooltipsNoScreenGives(window)) tooltips.push_back("account dialog: " + tip);
   std::string list;
   for (const std::string& control : unnamed) list += "\n  " + control;
   EXPECT_TRUE(unnamed.empty()) << list;
+  std::string tips;
+  for (const std::string& tip : tooltips) tips += "\n  " + tip;
+  EXPECT_TRUE(tooltips.empty()) << "hover texts no screen calls for:" << tips;
 }
 
 }  // namespace

@@ -216,7 +216,7 @@ struct Control {
 
 std::function<void(tweet::TweetCard&)> button(const std::string& tooltip) {
   return [tooltip](tweet::TweetCard& card) {
-    Gtk::Button* b = gtk::find<Gtk::Button>(card, [&](Gtk::Button& w) { return w.get_tooltip_text() == tooltip; });
+    Gtk::Button* b = gtk::find<Gtk::Button>(card, [&](Gtk::Button& w) { return w.get_accessible()->get_name() == tooltip; });
     ASSERT_NE(b, nullptr) << tooltip;
     gtk::pointerClick(*b);
   };

@@ -5,6 +5,7 @@
 #include "murmel/api/twitter_api_v3.h"
 #include "murmel/async/delay.h"
 #include "murmel/data/user_data.h"
+#include "murmel/log/debug_print.h"
 #include "murmel/misc/cache_for.h"
 #include "murmel/preferences/auth_preferences.h"
 #include "murmel/services/toast_utils.h"
@@ -95,7 +96,7 @@ const char* OfflineTimelineNotifier::emptyToast() const {
 }
 
 async::Task<TimelinePage> OfflineTimelineNotifier::request(std::optional<std::string> cursor, VisibleTweetIds) {
-  TimelinePage page = co_await fetchPage(cursor.value_or(""));
+  TimelinePage page = co_await fetchPage(cursor);
   storePage(page);
   co_return page;
 }
@@ -134,6 +135,7 @@ void OfflineTimelineNotifier::storePage(const TimelinePage& page) {
       }
     } catch (const std::exception& e) {
       log().warning(std::string("cannot store tweet: ") + e.what());
+      log::debugPrint(e.what());
     }
   }
 }
@@ -145,6 +147,7 @@ async::Task<void> OfflineTimelineNotifier::GetAll() {
     TimelinePage page = co_await request(cursor, nullptr);
     if (page.tweets.empty() || page.bottomCursor.empty() || page.bottomCursor == cursor) co_return;
     log().fine(consoleLine() + page.bottomCursor);
+    log::debugPrint(consoleLine() + page.bottomCursor);
     count += page.tweets.size();
     ToastUtils::showLoading("loading " + std::to_string(count));
     co_await async::delay(5s, clock_);
@@ -187,9 +190,9 @@ BookMarksTimelineNotifier::BookMarksTimelineNotifier(state::Ref& ref)
   start();
 }
 
-async::Task<TimelinePage> BookMarksTimelineNotifier::fetchPage(std::string cursor) {
+async::Task<TimelinePage> BookMarksTimelineNotifier::fetchPage(std::optional<std::string> cursor) {
   tarvix::TarvixClient client = co_await api::twitterApiV3(ref().container());
-  co_return pageOf(co_await client.getTweetApi().getBookmarks(cursor));
+  co_return pageOf(co_await client.getTweetApi().getBookmarks(cursor.value_or("")));
 }
 
 LikesTimelineNotifier::LikesTimelineNotifier(state::Ref& ref, std::string userId)
@@ -197,9 +200,9 @@ LikesTimelineNotifier::LikesTimelineNotifier(state::Ref& ref, std::string userId
   start();
 }
 
-async::Task<TimelinePage> LikesTimelineNotifier::fetchPage(std::string cursor) {
+async::Task<TimelinePage> LikesTimelineNotifier::fetchPage(std::optional<std::string> cursor) {
   tarvix::TarvixClient client = co_await api::twitterApiV3(ref().container());
-  co_return pageOf(co_await client.getTweetApi().getLikes(userId_, cursor, stored()));
+  co_return pageOf(co_await client.getTweetApi().getLikes(userId_, cursor.value_or(""), stored()));
 }
 
 UserTimelineNotifier::UserTimelineNotifier(state::Ref& ref, std::string userId)
@@ -207,9 +210,11 @@ UserTimelineNotifier::UserTimelineNotifier(state::Ref& ref, std::string userId)
   start();
 }
 
-async::Task<TimelinePage> UserTimelineNotifier::fetchPage(std::string cursor) {
+async::Task<TimelinePage> UserTimelineNotifier::fetchPage(std::optional<std::string> cursor) {
   tarvix::TarvixClient client = co_await api::twitterApiV3(ref().container());
-  co_return pageOf(co_await client.getTweetApi().getUserTweets(userId_, cursor, stored()));
+  auto reply = co_await client.getTweetApi().getUserTweets(userId_, cursor.value_or(""), stored());
+  tracePage(cursor, reply);
+  co_return pageOf(reply);
 }
 
 std::optional<TimelineFilter> UserTimelineNotifier::currentFilter(const TimelineFilterState& filters) const {

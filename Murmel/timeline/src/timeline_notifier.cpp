@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "murmel/async/delay.h"
+#include "murmel/log/debug_print.h"
 #include "murmel/preferences/auth_preferences.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/services/toast_utils.h"
@@ -31,6 +32,28 @@ TimelinePage pageOf(const tarvix::TweetListApiUtilsResponse& response) {
   if (response.cursor.top) page.topCursor = response.cursor.top->value;
   if (response.cursor.bottom) page.bottomCursor = response.cursor.bottom->value;
   return page;
+}
+
+void tracePage(const std::optional<std::string>& cursor, const tarvix::TweetListApiUtilsResponse& reply) {
+  const std::string rule = "-----------------";
+  for (const char* line : {"", ""}) log::debugPrint(line);
+  log::debugPrint(rule);
+  log::debugPrint("");
+  log::debugPrint("request cursor: " + cursor.value_or("null"));
+  for (const auto& entry : reply.tweets()) {
+    const tarvix::TweetLegacy* l = entry.tweet && entry.tweet->legacy ? entry.tweet->legacy.get() : nullptr;
+    log::debugPrint("");
+    log::debugPrint(rule);
+    log::debugPrint("idStr: " + (l != nullptr ? l->idStr : std::string("null")));
+    log::debugPrint("createdAt: " + (l != nullptr ? l->createdAt : std::string("null")));
+    log::debugPrint("fullText: " + (l != nullptr ? l->fullText : std::string("null")));
+    log::debugPrint(rule);
+    log::debugPrint("");
+  }
+  log::debugPrint("topCursor: " + (reply.cursor.top ? reply.cursor.top->value : std::string("null")));
+  log::debugPrint("bottomCursor: " + (reply.cursor.bottom ? reply.cursor.bottom->value : std::string("null")));
+  log::debugPrint(rule);
+  for (const char* line : {"", ""}) log::debugPrint(line);
 }
 
 TimelineNotifier::TimelineNotifier(state::Ref& ref, async::Clock& clock)

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 std::string cursorText(const std::optional<std::string>& cursor) { return cursor.value_or(""); }
 
 // The service's answer when the home timeline asks for it; a diagnostic trace of the page.
-void tracePage(murmel::log::Logger& logger, const std::optional<std::string>& cursor, const TimelinePage& page) {
+void logPage(murmel::log::Logger& logger, const std::optional<std::string>& cursor, const TimelinePage& page) {
   logger.fine("request cursor: " + (cursor ? *cursor : std::string("null")));
   for (const auto& t : page.tweets) {
     const tarvix::TweetLegacy* l = t.tweet && t.tweet->legacy ? t.tweet->legacy.get() : nullptr;
@@ -45,7 +45,8 @@ async::Task<TimelinePage> HomeTimelineNotifier::request(std::optional<std::strin
   markStartupMilestone("home timeline reply");
   TimelinePage page = pageOf(reply);
   markStartupMilestone("home timeline page");
-  tracePage(log(), cursor, page);
+  logPage(log(), cursor, page);
+  tracePage(cursor, reply);
   co_return page;
 }
 

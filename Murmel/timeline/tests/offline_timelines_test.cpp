@@ -26,8 +26,8 @@ class ScriptedLikes : public LikesTimelineNotifier {
   std::vector<bool> storedWhenFetched;  // what the page is asked for: decoded whole to be stored, or not
 
  protected:
-  async::Task<TimelinePage> fetchPage(std::string cursor) override {
-    cursors.push_back(cursor);
+  async::Task<TimelinePage> fetchPage(std::optional<std::string> cursor) override {
+    cursors.push_back(cursor.value_or(""));
     storedWhenFetched.push_back(stored());
     TimelinePage page = pages.empty() ? TimelinePage{} : pages.front();
     if (!pages.empty()) pages.pop_front();
@@ -114,8 +114,10 @@ TEST_F(OfflineTimelinesTest, GetAllStopsWhenTheCursorRepeatsAndWaitsBetweenPages
   auto& own = likes("42");
   own.pages = {likedPage({"1"}, "c1"), likedPage({"2"}, "c1")};
   bool done = false;
+  ::testing::internal::CaptureStdout();
   own.tasks().start(own.GetAll(), [&](async::Outcome<void>) { done = true; });
   testing::runUntilIdle();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "my likes bottom cursor: c1\n") << "the console, with no log";
   EXPECT_EQ(own.cursors, std::vector<std::string>{""});
   clock.advance(std::chrono::milliseconds(4999));
   testing::runUntilIdle();
@@ -124,6 +126,40 @@ TEST_F(OfflineTimelinesTest, GetAllStopsWhenTheCursorRepeatsAndWaitsBetweenPages
   ASSERT_TRUE(testing::runUntil([&] { return done; }));
   EXPECT_EQ(own.cursors, (std::vector<std::string>{"", "c1"}));
   EXPECT_EQ(database.myLikes().count(), 2U);
+}
+
+tarvix::TimelineTimelineCursor cursorOf(const std::string& type, const std::string& value) {
+  return *tarvix::standardSerializers().decode<tarvix::TimelineTimelineCursor>(
+      R"({"__typename":"TimelineTimelineCursor","cursorType":")" + type + R"(","value":")" + value + "\"}");
+}
+
+// The developer's trace of a requested page, line by line, on the console whether or not a log is
+// attached: a tweet-less entry and an absent cursor read "null".
+TEST(TimelineConsole, ThePageTraceNamesTheCursorsAndEveryTweetLineByLine) {
+  tarvix::TweetListApiUtilsResponse reply{};
+  auto entries = std::make_shared<std::vector<tarvix::TweetApiUtils>>();
+  entries->push_back(data_test::entryOf(data_test::tweetJson("7", "hello world")));
+  entries->push_back(tarvix::TweetApiUtilsBuilder{}.build());
+  reply.data = entries;
+  reply.cursor.top = cursorOf("Top", "T1");
+  struct Case {
+    const char* name;
+    std::optional<std::string> asked;
+    std::optional<std::string> bottom;
+    std::string cursorLines;
+  };
+  const std::string rule = "-----------------\n";
+  const std::string tweets = "\n" + rule + "idStr: 7\ncreatedAt: Wed Oct 10 20:19:24 +0000 2018\nfullText: hello world\n" +
+                             rule + "\n" + "\n" + rule + "idStr: null\ncreatedAt: null\nfullText: null\n" + rule + "\n";
+  for (const Case& c : std::vector<Case>{{"first page", std::nullopt, std::nullopt, "topCursor: T1\nbottomCursor: null\n"},
+                                         {"next page", "B0", "B1", "topCursor: T1\nbottomCursor: B1\n"}}) {
+    SCOPED_TRACE(c.name);
+    if (c.bottom) reply.cursor.bottom = cursorOf("Bottom", *c.bottom);
+    ::testing::internal::CaptureStdout();
+    tracePage(c.asked, reply);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "\n\n" + rule + "\nrequest cursor: " + c.asked.value_or("null") + "\n" + tweets + c.cursorLines + rule + "\n\n");
+  }
 }
 
 }  // namespace

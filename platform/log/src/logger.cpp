@@ -1,4 +1,5 @@
 #include "murmel/log/logger.h"
+#include "murmel/log/debug_print.h"
 
 #include <atomic>
 #include <cstdio>
@@ -119,6 +120,15 @@ bool Capture::contains(std::string_view message) const {
 void Capture::clear() {
   std::lock_guard lock(mutex_);
   records_.clear();
+}
+
+void debugPrint(std::string_view line) {
+  // One call, one whole line, also from a background worker.
+  static std::mutex mutex;
+  const std::lock_guard lock(mutex);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
 }
 
 void attachConsoleSinkFromEnvironment() {

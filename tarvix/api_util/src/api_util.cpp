@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "murmel/ascii/ascii.h"
+#include "murmel/log/debug_print.h"
 #include "murmel/log/logger.h"
 
 namespace tarvix {
@@ -48,11 +49,9 @@ std::optional<TweetApiUtils> moduleRecord(const TimelineAddEntry& entry, const T
     tweets.erase(tweets.begin());
     return buildTweetApiUtils(main->tweetResults, main->promotedMetadata, &tweets);
   }
-  // The module's text is long to make: only when the line is written.
-  auto& logger = murmel::log::Logger::get("api_util");
-  if (logger.isLoggable(murmel::log::Level::info)) {
-    logger.info("TimelineTimelineModule: " + (first ? first->toString() : std::string("null")));
-  }
+  const std::string line = "TimelineTimelineModule: " + (first ? first->toString() : std::string("null"));
+  murmel::log::Logger::get("api_util").info(line);
+  murmel::log::debugPrint(line);
   return std::nullopt;
 }
 

@@ -77,11 +77,14 @@ TEST(TweetEntriesConverter, EachKindOfEntryGivesItsRecordOrNone) {
 
 TEST(TweetEntriesConverter, AModuleOfUsersIsSkippedWithOneLine) {
   murmel::log::Capture log;
+  ::testing::internal::CaptureStdout();
   const auto records = tweetEntriesConverter(
       entriesOf(timeline({addEntries({moduleEntry("who-to-follow", {userItem(user("11")), userItem(user("12"))})})})));
+  const std::string console = ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(records.empty());
   const auto messages = log.messages();
   ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(console, messages[0] + "\n") << "the same line on the console, whether or not a log is attached";
   EXPECT_EQ(messages[0].rfind("TimelineTimelineModule: ", 0), 0u) << messages[0];
   EXPECT_NE(messages[0].find("TimelineUser"), std::string::npos);
 }

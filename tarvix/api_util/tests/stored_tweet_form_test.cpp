@@ -124,9 +124,12 @@ TEST(StoredTweetForm, DamagedRecordsReadAsNoneWithOneLogLine) {
   for (const auto& c : cases) {
     murmel::log::Capture log("TweetApiUtils");
     std::optional<TweetApiUtils> read;
+    ::testing::internal::CaptureStdout();
     EXPECT_NO_THROW(read = TweetApiUtils::fromJson(c.stored)) << c.name;
+    const std::string console = ::testing::internal::GetCapturedStdout();
     EXPECT_FALSE(read) << c.name;
-    EXPECT_EQ(log.records().size(), 1u) << c.name;
+    ASSERT_EQ(log.records().size(), 1u) << c.name;
+    EXPECT_EQ(console, log.records()[0].error + "\n") << c.name << ": one console line, the error's text";
   }
 }
 
@@ -146,7 +149,9 @@ TEST(StoredTweetForm, OptionalPartsThatCannotBeReadAreLeftOut) {
   };
   for (const auto& c : cases) {
     murmel::log::Capture log("TweetApiUtils");
+    ::testing::internal::CaptureStdout();
     const auto read = TweetApiUtils::fromJson(damaged(record, c.change));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.name;
     ASSERT_TRUE(read) << c.name;
     EXPECT_FALSE(read->quoted) << c.name;
     EXPECT_EQ(read->tweet, record.tweet) << c.name;

@@ -6,6 +6,7 @@
 
 #include "murmel/ascii/ascii.h"
 #include "murmel/async/worker_pool.h"
+#include "murmel/log/debug_print.h"
 #include "murmel/log/logger.h"
 #include "tarvix/runtime/errors.h"
 
@@ -99,8 +100,10 @@ std::optional<T> decodeOrLog(const Serializers& serializers, const std::function
     Result<T> result = serializers.decode<T>(json());
     if (result.ok()) return std::move(result).value();
     logger().warning(std::string("the home page's ") + what + " does not decode", result.error().text());
+    murmel::log::debugPrint(result.error().text());
   } catch (const std::exception& error) {
     logger().warning(std::string("the home page's ") + what + " is missing", error.what());
+    murmel::log::debugPrint(error.what());
   }
   return std::nullopt;
 }

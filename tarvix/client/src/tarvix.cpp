@@ -10,6 +10,7 @@
 
 #include "murmel/http/cookie_manager.h"
 #include "murmel/http/request_logger.h"
+#include "murmel/log/debug_print.h"
 #include "murmel/log/logger.h"
 #include "tarvix/client/header_auth.h"
 
@@ -45,6 +46,8 @@ async::Task<std::shared_ptr<http::CookieJar>> bootstrapJar(std::shared_ptr<http:
     jar->saveFromResponse(base, scrapeCookieScript(page.body, known));
   } catch (const std::exception& error) {
     logger().warning("getCookie by html  error !!!!!!!!!!!!!!!!!!!!!!!!", error.what());
+    murmel::log::debugPrint("getCookie by html  error !!!!!!!!!!!!!!!!!!!!!!!!");
+    murmel::log::debugPrint(error.what());
   }
   co_return jar;
 }
@@ -61,6 +64,7 @@ async::Task<TarvixClient> clientFromCookies(Tarvix factory, ServiceSettings sett
   if (failure) {
     // The session still works without the page's cookies: go on with the user's own two.
     logger().warning("preparing the cookie jar failed", async::describe(failure));
+    murmel::log::debugPrint(async::describe(failure));
     jar = std::make_shared<http::CookieJar>();
   }
   jar->saveFromResponse(settings.webRoot(), {Tarvix::sessionCookie("ct0", std::move(ct0), settings),

@@ -69,10 +69,14 @@ TEST(InitialState, PicksTheUserByTheSessionsUserId) {
 
 TEST(InitialState, UndecodableUserOrSessionIsLeftAbsentAndLogged) {
   murmel::log::Capture capture("InitialStateApi");
+  ::testing::internal::CaptureStdout();
   auto result = parse(page(R"("1":{"id_str":"1","entities":"not an object"})", "1"));
+  const std::string console = ::testing::internal::GetCapturedStdout();
   EXPECT_FALSE(result.user);
   EXPECT_FALSE(result.session);  // {"user_id": ...} alone lacks the session's required members
-  EXPECT_EQ(capture.records().size(), 2u);
+  ASSERT_EQ(capture.records().size(), 2u);
+  // Each error's text is a line of the console as well, whether or not a log is attached.
+  EXPECT_EQ(console, capture.records()[0].error + "\n" + capture.records()[1].error + "\n");
 }
 
 TEST(InitialState, PageOfAnotherFormFails) {

@@ -112,8 +112,14 @@ TEST(Tarvix, PageWithoutCookieScriptLogsAndStillMakesTheClient) {
   murmel::log::Capture capture("Tarvix");
   SessionFixture fixture;
   fixture.service.on("GET", "/", Reply::html(FakeService::fixture("web_root_no_script.html")));
+  ::testing::internal::CaptureStdout();
   auto client = fixture.signIn();
+  const std::string console = ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(capture.contains("getCookie by html  error !!!!!!!!!!!!!!!!!!!!!!!!"));
+  // On the console too, whether or not a log is attached: the line, then the error's text.
+  const std::string line = "getCookie by html  error !!!!!!!!!!!!!!!!!!!!!!!!\n";
+  ASSERT_NE(console.find(line), std::string::npos) << console;
+  EXPECT_GT(console.size(), console.find(line) + line.size() + 1) << "the error follows: " << console;
   fixture.read(client);
   EXPECT_EQ(fixture.service.lastRequest().header("cookie"), std::string("ct0=") + kCt0 + "; auth_token=" + kAuthToken);
 }
@@ -121,7 +127,9 @@ TEST(Tarvix, PageWithoutCookieScriptLogsAndStillMakesTheClient) {
 TEST(Tarvix, FailedWebRootStartsAnEmptyJarWithTheUsersTwoCookies) {
   SessionFixture fixture;
   fixture.service.on("GET", "/", Reply::code(404));
+  ::testing::internal::CaptureStdout();
   auto client = fixture.signIn();
+  EXPECT_NE(::testing::internal::GetCapturedStdout().find("404"), std::string::npos) << "the error on the console";
   EXPECT_EQ(fixture.service.requestCount(), 1u);
   fixture.read(client);
   EXPECT_EQ(fixture.service.lastRequest().header("cookie"), std::string("ct0=") + kCt0 + "; auth_token=" + kAuthToken);

@@ -4,6 +4,7 @@
 #include <boost/json/serialize.hpp>
 #include <simdjson.h>
 
+#include "murmel/log/debug_print.h"
 #include "murmel/log/logger.h"
 #include "tarvix/records/tweet.h"
 #include "tarvix/serializers/standard_serializers.h"
@@ -138,6 +139,7 @@ std::optional<TweetApiUtils> TweetApiUtils::fromJson(std::string_view storedText
     return readRecord(root, 0);
   } catch (const std::exception& error) {
     murmel::log::Logger::get("TweetApiUtils").warning("a stored tweet cannot be read", error.what());
+    murmel::log::debugPrint(error.what());
     return std::nullopt;
   }
 }

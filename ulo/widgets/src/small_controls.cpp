@@ -178,7 +178,6 @@ BrindleReorderableDragStartListener::BrindleReorderableDragStartListener(const T
                                                                          Callbacks callbacks, bool enabled)
     : index_(index), enabled_(enabled), callbacks_(std::move(callbacks)) {
   get_style_context()->add_class("reorder-handle");
-  set_tooltip_text("Drag to reorder");
   Gtk::Image* icon = makeIcon(UloIcon::dragHandle, px(theme.iconTheme.size));
   const int small = px(spacingOf(theme).small);
   icon->set_margin_start(small);

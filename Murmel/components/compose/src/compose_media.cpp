@@ -15,6 +15,7 @@
 #include "ulo/theme/theme_data.h"
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
+#include "murmel/l10n/s.h"
 
 namespace murmel::compose {
 
@@ -189,7 +190,7 @@ ComposeMedia::ComposeMedia(const ulo::ThemeData& theme, const ComposeState& stat
   }
   add(*body);
   remove_ = ulo::UloButton::card(theme, ulo::makeIcon(ulo::UloIcon::close, 16), "", std::move(onRemove), 6.0);
-  ulo::nameControl(*remove_, "Remove");
+  ulo::nameControl(*remove_, S::current().remove());
   remove_->set_halign(Gtk::ALIGN_END);
   remove_->set_valign(Gtk::ALIGN_START);
   remove_->set_margin_top(8);

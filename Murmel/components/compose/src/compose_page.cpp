@@ -56,9 +56,9 @@ Gtk::Widget* authorRow(state::ProviderContainer& container, const ulo::ThemeData
 
 // A flat button of the actions row: an icon or a short text.
 Gtk::Button* actionButton(const ulo::ThemeData& theme, Gtk::Widget* icon, const std::string& label,
-                          const std::string& tooltip, std::function<void()> onTap) {
+                          const std::string& name, std::function<void()> onTap) {
   auto* button = ulo::UloButton::transparent(theme, icon, label, std::move(onTap), 8.0);
-  ulo::nameControl(*button, tooltip);
+  ulo::nameControl(*button, name);
   button->get_style_context()->add_class("compose-action");
   return button;
 }

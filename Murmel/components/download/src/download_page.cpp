@@ -354,7 +354,6 @@ void DownloadItem::render() {
   }
   title_.set_text(state_->target().filename().string());
   status_.set_text(state_->status());
-  if (state_->state() == DownloadRowState::failed && !state_->error().empty()) status_.set_tooltip_text(state_->error());
   action_.set_visible(button != nullptr);
   if (button != nullptr) {
     action_.set_image_from_icon_name(button, Gtk::ICON_SIZE_DND);

@@ -36,7 +36,7 @@ TimelineFilterCreation::TimelineFilterCreation(state::ProviderContainer& contain
   const auto& s = ulo::UloSpacingThemeExtension::spacing(theme_);
 
   auto* saveButton = ulo::UloButton::transparent(theme_, ulo::makeIcon(ulo::UloIcon::check, 18), "", [this] { save(); });
-  ulo::nameControl(*saveButton, "save");
+  ulo::nameControl(*saveButton, S::current().save());
   saveButton->set_name("save-filter");
   save_ = saveButton;
   auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, "timeline filter creation", {saveButton},

@@ -12,6 +12,7 @@
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/page_frame.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel::filters {
 
@@ -60,7 +61,7 @@ TimelineFilterCard::TimelineFilterCard(const ulo::ThemeData& theme, const timeli
   row->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
   auto* more = ulo::UloButton::transparent(theme, ulo::makeIcon(ulo::UloIcon::moreVertical, 18), "",
                                            [this] { onMenu_(); });
-  more->set_tooltip_text("filter actions");
+  ulo::nameControl(*more, S::current().moreActions());
   more->set_valign(Gtk::ALIGN_CENTER);
   row->pack_end(*more, Gtk::PACK_SHRINK);
   more_ = more;
@@ -252,7 +253,7 @@ void TimelineFilterSelection::rebuild() {
     o.trailing = ulo::UloButton::transparent(theme_, ulo::makeIcon(ulo::UloIcon::delete_, 18), "", [c, stored] {
       c->read(timeline::timelineFilterProvider.notifier()).removeUnreadableTimelineFilter(stored);
     });
-    o.trailing->set_tooltip_text("delete");
+    ulo::nameControl(*o.trailing, S::current().delete_());
     o.trailing->set_name("delete-broken-filter");
     auto* card = Gtk::manage(new ulo::UloListCard(theme_, std::move(o)));
     card->get_style_context()->add_class("filter-card");

@@ -21,6 +21,7 @@
 #include "murmel/theme/brindle_theme_css.h"
 #include "murmel/timeline_view/concrete_timelines.h"
 #include "ulo/widgets/children.h"
+#include "murmel/l10n/s.h"
 
 namespace murmel::filters {
 namespace {
@@ -165,7 +166,7 @@ TEST_F(FilterPagesTest, SelectionPageWithSeveralFiltersAndABrokenOne) {
     // A filter's sheet duplicates it; the copy is used nowhere.
     auto* cats = named("filter-card-Cats and dogs");
     ASSERT_NE(cats, nullptr);
-    auto* actions = gtk::find<Gtk::Button>(*cats, [](Gtk::Button& b) { return b.get_tooltip_text() == "filter actions"; });
+    auto* actions = gtk::find<Gtk::Button>(*cats, [](Gtk::Button& b) { return b.get_accessible()->get_name() == S::current().moreActions(); });
     ASSERT_NE(actions, nullptr);
     gtk::pointerClick(*actions);
     ASSERT_TRUE(testing::runUntil([&] { return named("sheet-duplicate") != nullptr; }));

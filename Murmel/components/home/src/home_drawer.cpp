@@ -160,7 +160,10 @@ void HomeDrawer::rebuild() {
     const std::string locale = l10n::globalLocalizations().defaultLocale();
     const auto countCard = [&](const std::string& text, std::int64_t exact, const std::string& route) {
       auto* button = ulo::UloButton::card(theme_, nullptr, text, [this, route, id = signedIn.id] { open(route, id); });
-      button->set_tooltip_text(fullCount(exact, locale));
+      // The exact count only where the short form is not already the whole number (56, not 1.2K).
+      if (const std::string full = fullCount(exact, locale); full != compactCount(exact, locale)) {
+        button->set_tooltip_text(full);
+      }
       button->set_name("drawer-" + route);
       return button;
     };

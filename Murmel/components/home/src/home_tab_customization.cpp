@@ -28,12 +28,12 @@ const std::vector<Gtk::TargetEntry>& dragTargets() {
   return targets;
 }
 
-Gtk::Button* iconButton(Gtk::Widget* icon, const std::string& tooltip, std::function<void()> onTap) {
+Gtk::Button* iconButton(Gtk::Widget* icon, const std::string& name, std::function<void()> onTap) {
   auto* button = Gtk::make_managed<Gtk::Button>();
   button->get_style_context()->add_class("transparent");
   button->get_style_context()->add_class("compact");
   button->set_relief(Gtk::RELIEF_NONE);
-  ulo::nameControl(*button, tooltip);
+  ulo::nameControl(*button, name);
   button->add(*icon);
   button->set_valign(Gtk::ALIGN_CENTER);
   button->signal_clicked().connect(std::move(onTap));
@@ -126,7 +126,7 @@ Gtk::Box* HomeTabCustomization::makeCard(std::size_t index, const HomeTabEntry& 
   card->get_style_context()->add_class("home-customization-card");
   if (!entry.visible) card->get_style_context()->add_class("hidden-entry");
 
-  auto* icon = iconButton(primary(homeTabEntryIcon(entry.icon, 20)), "Change the icon",
+  auto* icon = iconButton(primary(homeTabEntryIcon(entry.icon, 20)), S::current().changeIcon(),
                           [this, index] { (void)openIconDialog(index); });
   icon->set_name("home-tab-icon");
   card->pack_start(*icon, Gtk::PACK_SHRINK);
@@ -142,19 +142,19 @@ Gtk::Box* HomeTabCustomization::makeCard(std::size_t index, const HomeTabEntry& 
   names_.push_back(name);
 
   auto* media = iconButton(primary(ulo::makeIcon(entry.mediaModel ? ulo::UloIcon::grid : ulo::UloIcon::feed, 20)),
-                           entry.mediaModel ? "Showing the media grid" : "Showing the tweets",
+                           entry.mediaModel ? S::current().showingMediaGrid() : S::current().showingTweets(),
                            [&tabs, index] { tabs.switchMediaModel(index); });
   media->set_name("home-tab-media");
   card->pack_start(*media, Gtk::PACK_SHRINK);
 
   if (entry.removable()) {
-    auto* remove = iconButton(primary(ulo::makeIcon(ulo::UloIcon::close, 20)), "Remove",
+    auto* remove = iconButton(primary(ulo::makeIcon(ulo::UloIcon::close, 20)), S::current().remove(),
                               [&tabs, index] { tabs.remove(index); });
     remove->set_name("home-tab-remove");
     card->pack_start(*remove, Gtk::PACK_SHRINK);
   } else {
     auto* visibility = iconButton(primary(ulo::makeIcon(entry.visible ? ulo::UloIcon::visible : ulo::UloIcon::hidden, 20)),
-                                  entry.visible ? "Hide" : "Show", [&tabs, index] { tabs.toggleVisible(index); });
+                                  entry.visible ? S::current().hide() : S::current().show(), [&tabs, index] { tabs.toggleVisible(index); });
     visibility->set_name("home-tab-visibility");
     card->pack_start(*visibility, Gtk::PACK_SHRINK);
   }
@@ -162,7 +162,6 @@ Gtk::Box* HomeTabCustomization::makeCard(std::size_t index, const HomeTabEntry& 
   // The handle drags the card; dropped on another card it takes that card's place.
   auto* handle = Gtk::make_managed<Gtk::EventBox>();
   handle->set_name("home-tab-handle");
-  handle->set_tooltip_text("Drag to move");
   handle->add(*ulo::makeIcon(ulo::UloIcon::dragHandle, 20));
   handle->set_border_width(6);
   handle->drag_source_set(dragTargets(), Gdk::BUTTON1_MASK, Gdk::ACTION_MOVE);

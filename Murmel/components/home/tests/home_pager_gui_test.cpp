@@ -382,7 +382,7 @@ TEST_F(HomePagerTest, TheListGridSwitchCyclesThroughBothGridsAndFollowsAChangedT
     Gtk::Widget* forYou = view().pageWidget(1);
     ASSERT_NE(forYou, nullptr);
     auto* button = gtk::find<Gtk::Button>(
-        *forYou, [](Gtk::Button& b) { return b.get_tooltip_text() == "Switch between tweets and media"; });
+        *forYou, [](Gtk::Button& b) { return b.get_accessible()->get_name() == "Switch between tweets and media"; });
     ASSERT_NE(button, nullptr);
     gtk::pointerClick(*button);
     testing::runUntilIdle();
@@ -438,7 +438,12 @@ TEST_F(HomePagerTest, TheDrawersFollowCountsUseTheInterfaceLanguagesDigits) {
       auto* label = gtk::find<Gtk::Label>(*button, [](Gtk::Label&) { return true; });
       ASSERT_NE(label, nullptr);
       EXPECT_TRUE(arabicIndic(label->get_text())) << label->get_text();
-      EXPECT_TRUE(arabicIndic(button->get_tooltip_text())) << button->get_tooltip_text();
+      // The exact count shows on hover only where the short form is not already the whole number.
+      if (std::string(name) == "drawer-following") {
+        EXPECT_TRUE(arabicIndic(button->get_tooltip_text())) << button->get_tooltip_text();
+      } else {
+        EXPECT_EQ(button->get_tooltip_text(), "") << "56 reads the same in full";
+      }
     }
     // The signed-in user here has no picture: its place stays empty, with nothing to wait for.
     gtk::drawToPng(window, std::string("home-drawer-ar-") + variant + ".png");

@@ -96,7 +96,7 @@ class HomeSettingsTest : public ::testing::Test, protected timeline_view_test::S
   static std::vector<std::string> actions(tweet::TweetCard& card) {
     std::vector<std::string> out;
     gtk::find<Gtk::Button>(card, [&](Gtk::Button& b) {
-      if (b.get_style_context()->has_class("tweet-action")) out.push_back(b.get_tooltip_text());
+      if (b.get_style_context()->has_class("tweet-action")) out.push_back(b.get_accessible()->get_name());
       return false;
     });
     return out;

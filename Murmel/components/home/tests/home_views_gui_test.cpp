@@ -73,9 +73,9 @@ TEST(HomeViews, TheCustomisationShowsEveryTabAsACardInBothThemes) {
   (void)page->openIconDialog(2);
   auto* icons = testing::gtk::find<Gtk::FlowBox>(*host, [](auto&) { return true; });
   ASSERT_NE(icons, nullptr);
-  auto* choice = testing::gtk::find<Gtk::Button>(*icons, [](Gtk::Button& b) { return b.get_tooltip_text() != "T"; });
+  auto* choice = testing::gtk::find<Gtk::Button>(*icons, [](Gtk::Button& b) { return b.get_accessible()->get_name() != "T"; });
   ASSERT_NE(choice, nullptr);
-  const std::string chosen = choice->get_tooltip_text();
+  const std::string chosen = choice->get_accessible()->get_name();
   testing::gtk::pointerClick(*choice);
   testing::runUntilIdle();
   EXPECT_EQ(host->dialogCount(), 0u);

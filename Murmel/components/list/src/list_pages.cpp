@@ -57,7 +57,6 @@ TwitterListCard::TwitterListCard(state::ProviderContainer& container, const ulo:
   titleRow->pack_start(*oneLine(list.name, "title-small"), Gtk::PACK_SHRINK);
   if (list.isPrivate()) {
     auto* lock = ulo::makeIcon(ulo::UloIcon::lock, 14);
-    lock->set_tooltip_text("Private list");
     titleRow->pack_start(*lock, Gtk::PACK_SHRINK);
     lock_ = true;
   }
@@ -98,7 +97,6 @@ TwitterListCard::TwitterListCard(state::ProviderContainer& container, const ulo:
   o.multilineTitle = true;
   o.onTap = std::move(onTap);
   tile_ = Gtk::manage(new ulo::UloListTile(theme, o));
-  tile_->set_tooltip_text(list.name);
   pack_start(*tile_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 }

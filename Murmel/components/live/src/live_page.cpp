@@ -22,6 +22,7 @@
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/shared_views.h"
 #include "plugins/media_video_output.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel::live {
 namespace {
@@ -30,11 +31,11 @@ int px(double v) { return static_cast<int>(v + 0.5); }
 
 log::Logger& logger() { return log::Logger::get("LiveNotifier"); }
 
-Gtk::Button* iconButton(ulo::UloIcon icon, int size, const std::string& tooltip, std::function<void()> onClick) {
+Gtk::Button* iconButton(ulo::UloIcon icon, int size, const std::string& name, std::function<void()> onClick) {
   auto* button = Gtk::manage(new Gtk::Button());
   button->add(*ulo::makeIcon(icon, size));
   button->set_relief(Gtk::RELIEF_NONE);
-  button->set_tooltip_text(tooltip);
+  ulo::nameControl(*button, name);
   button->signal_clicked().connect(std::move(onClick));
   return button;
 }
@@ -85,11 +86,11 @@ VideoPopup::VideoPopup(state::ProviderContainer& container, std::string address)
   buttons_.get_style_context()->add_class("video-popup-buttons");
   buttons_.set_halign(Gtk::ALIGN_CENTER);
   buttons_.set_spacing(8);
-  buttons_.pack_start(*iconButton(ulo::UloIcon::pause, 24, "Pause", [this] { pause(); }), Gtk::PACK_SHRINK);
-  buttons_.pack_start(*iconButton(ulo::UloIcon::play, 24, "Play", [this] { play(); }), Gtk::PACK_SHRINK);
-  buttons_.pack_start(*iconButton(ulo::UloIcon::fullscreen, 24, "Full screen", [this] { toggleFullScreen(); }),
+  buttons_.pack_start(*iconButton(ulo::UloIcon::pause, 24, S::current().pause(), [this] { pause(); }), Gtk::PACK_SHRINK);
+  buttons_.pack_start(*iconButton(ulo::UloIcon::play, 24, S::current().play(), [this] { play(); }), Gtk::PACK_SHRINK);
+  buttons_.pack_start(*iconButton(ulo::UloIcon::fullscreen, 24, S::current().fullScreen(), [this] { toggleFullScreen(); }),
                       Gtk::PACK_SHRINK);
-  buttons_.pack_start(*iconButton(ulo::UloIcon::close, 24, "Close", [this] { close(); }), Gtk::PACK_SHRINK);
+  buttons_.pack_start(*iconButton(ulo::UloIcon::close, 24, S::current().close(), [this] { close(); }), Gtk::PACK_SHRINK);
   pack_start(buttons_, Gtk::PACK_SHRINK);
   show_all();
   if (!error_.empty()) {
@@ -231,7 +232,6 @@ LiveListCard::LiveListCard(state::ProviderContainer& container, const ulo::Theme
   pill->pack_start(*ulo::makeIcon(ulo::UloIcon::people, 14), Gtk::PACK_SHRINK);
   pill->pack_start(*Gtk::manage(new Gtk::Label("+" + std::to_string(item_.audience))), Gtk::PACK_SHRINK);
   pill->set_valign(Gtk::ALIGN_CENTER);
-  pill->set_tooltip_text(item_.broadcast ? "watching" : "listening");
   row->pack_start(*pill, Gtk::PACK_SHRINK);
   pack_start(*row, Gtk::PACK_SHRINK);
 
@@ -278,7 +278,7 @@ void LiveListCard::onState(const LiveState& state) {
     if (Gtk::Widget* old = control_->get_child()) ulo::destroyChild(*control_, *old);
     control_->add(*ulo::makeIcon(pause ? ulo::UloIcon::pause : ulo::UloIcon::play, 40));
     control_->get_child()->show();
-    control_->set_tooltip_text(pause ? "Stop" : (item_.broadcast ? "Watch" : "Listen"));
+    ulo::nameControl(*control_, pause ? S::current().pause() : S::current().play());
   }
   std::string error;
   if (const auto* d = state.as<LiveState::Data>()) {

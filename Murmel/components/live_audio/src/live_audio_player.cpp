@@ -72,7 +72,6 @@ void LiveAudioController::close() {
 DraggablePlayer::DraggablePlayer(state::ProviderContainer& container) : container_(container), controller_(container) {
   set_size_request(kSize, kSize);
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::BUTTON1_MOTION_MASK);
-  set_tooltip_text("Live audio: click to play or pause, drag to move, right-click to close");
   playing_ = container_.listen(isPlayingProvider, [this](const bool&) { queue_draw(); });
 }
 

@@ -12,6 +12,7 @@
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/screens.h"
 #include "murmel/authentication/authentication.h"
+#include "murmel/l10n/s.h"
 #include "murmel/login/cookie_entry.h"
 #include "murmel/login/login.h"
 #include "murmel/widgets/custom_text_field.h"
@@ -19,6 +20,7 @@
 #include "ulo/theme/animation_theme.h"
 #include "ulo/theme/theme_data.h"
 #include "ulo/widgets/small_controls.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel {
 namespace {
@@ -54,7 +56,7 @@ Gtk::Button* cookieIcon(std::function<void()> onPressed) {
   button->get_style_context()->add_class("circular");
   button->add(*Gtk::make_managed<SvgPicture>("img/cookie.svg", 20, 20));
   button->set_halign(Gtk::ALIGN_CENTER);
-  button->set_tooltip_text("Twitter Cookies Login");
+  ulo::nameControl(*button, "Twitter Cookies Login");
   button->signal_clicked().connect(std::move(onPressed));
   return button;
 }
@@ -286,6 +288,7 @@ LoginCookie::LoginCookie(state::ProviderContainer& container)
   bar->set_border_width(8);
   auto* backButton = Gtk::make_managed<Gtk::Button>();
   backButton->set_name("back");
+  ulo::nameControl(*backButton, S::current().back());
   backButton->set_image_from_icon_name("go-previous-symbolic", Gtk::ICON_SIZE_BUTTON);
   backButton->set_relief(Gtk::RELIEF_NONE);
   backButton->get_style_context()->add_class("circular");

@@ -346,7 +346,7 @@ TEST_F(MediaPlaybackGui, LiveAudioControlFloatsOverThePage) {
 // Finds the button of the sheet or bar whose label or tooltip reads `text`.
 Gtk::Button* buttonNamed(Gtk::Widget& root, const std::string& text) {
   return find<Gtk::Button>(root, [&](Gtk::Button& b) {
-    return b.get_tooltip_text() == text || findLabel(b, text) != nullptr;
+    return b.get_accessible()->get_name() == text || findLabel(b, text) != nullptr;
   });
 }
 

@@ -296,7 +296,6 @@ Gtk::Widget* MediaTimeline::tile(std::size_t index) {
   }
   auto* tap = Gtk::manage(new Gtk::EventBox());
   tap->add(*overlay);
-  tap->set_tooltip_text(entry.tweet.user->name);
   if (video == nullptr) {
     auto longPressed = std::make_shared<bool>(false);
     tap->signal_button_press_event().connect([this, index, longPressed](GdkEventButton* e) {

@@ -48,7 +48,7 @@ MyTimelinePage::MyTimelinePage(const ulo::ThemeData& theme, const std::string& t
   auto* download = Gtk::manage(new Gtk::Button());
   download->add(*ulo::makeIcon(ulo::UloIcon::download, 16));
   download->get_style_context()->add_class("flat");
-  ulo::nameControl(*download, "Download all for the search");
+  ulo::nameControl(*download, S::current().download());
   download->signal_clicked().connect([this] { downloadAll(); });
   auto* bar = Gtk::manage(new ulo::BrindleSliverAppBar(theme, title, {download}, ulo::AppBarLeading::none, {}));
   // The bar floats over the tweets: it scrolls away with them and comes back on scrolling up.

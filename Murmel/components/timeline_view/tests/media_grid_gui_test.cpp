@@ -274,7 +274,7 @@ class MediaGridReaderTest : public MediaGridTest {
     return 0;
   }
   Gtk::Button* barButton(const std::string& tooltip) {
-    return gtk::find<Gtk::Button>(*host, [&](Gtk::Button& b) { return b.is_visible() && b.get_tooltip_text() == tooltip; });
+    return gtk::find<Gtk::Button>(*host, [&](Gtk::Button& b) { return b.is_visible() && b.get_accessible()->get_name() == tooltip; });
   }
 };
 

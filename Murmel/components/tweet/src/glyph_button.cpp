@@ -160,18 +160,17 @@ void GlyphButton::setCount(const std::string& count) {
 }
 
 void GlyphButton::setName(const std::string& name) {
-  if (get_tooltip_text() == name) return;
-  set_tooltip_text(name);
+  if (name_ == name) return;
+  name_ = name;
   if (auto accessible = get_accessible()) accessible->set_name(name);
   describe();
 }
 
 void GlyphButton::describe() {
-  // Until a count is given the toolkit describes the button by its tooltip; once one was, the
-  // description is kept here.
+  // Left to the toolkit until a count is given; once one was, kept here (none again without a count).
   if (!hasCount() && !described_) return;
   described_ = true;
-  if (auto accessible = get_accessible()) accessible->set_description(hasCount() ? count_ : get_tooltip_text().raw());
+  if (auto accessible = get_accessible()) accessible->set_description(count_);
 }
 
 void GlyphButton::setIcon(std::string_view icon) {

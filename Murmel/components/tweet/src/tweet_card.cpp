@@ -422,7 +422,7 @@ std::string signedInOf(const BuildContext& c) {
 struct ActionLook {
   std::string count;
   bool active = false;
-  std::string tooltip;
+  std::string name;  // for a screen reader
 };
 
 // The translate button's done state: the tweet is translated or translating, or its quote is.
@@ -470,7 +470,7 @@ class ActionButton : public GlyphButton {
   void setTap(Tap onTap) { onTap_ = std::move(onTap); }
   void show(const ActionLook& look) {
     setCount(look.count);
-    setName(look.tooltip);
+    setName(look.name);
     active_ = look.active;
     if (!activeClass_.empty()) {
       auto style = get_style_context();
@@ -717,11 +717,10 @@ class GalleryTweetButton : public Gtk::Button {
       if (!retweet) icon_.set_from_icon_name(std::string(ulo::iconName(look.active ? ulo::UloIcon::favorite : ulo::UloIcon::favoriteOutline)),
                                              Gtk::ICON_SIZE_LARGE_TOOLBAR);
       count_.set_text(look.count);
-      set_tooltip_text(look.tooltip);
-      ulo::nameForScreenReader(*this, look.tooltip);  // what it does, not its count
+      ulo::nameControl(*this, look.name);  // what it does, not its count
       look.active ? get_style_context()->add_class(activeClass) : get_style_context()->remove_class(activeClass);
     } else {
-      set_tooltip_text("Show tweet");
+      ulo::nameControl(*this, catalogueText(&S::showTweet, "Show tweet"));
     }
     count_.set_visible(!count_.get_text().empty());
   }

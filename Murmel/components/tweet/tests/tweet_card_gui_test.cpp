@@ -488,7 +488,7 @@ TEST_F(TweetCardSheet, AHandleInAnArabicMenuEntryReadsLeftToRight) {
     SCOPED_TRACE(variant);
     OverlayHost* host = cardInHost(*theme, tweet, {}, 560, 620);
     auto* more = gtk::find<Gtk::Button>(
-        *host, [](Gtk::Button& b) { return b.get_tooltip_text() == S::current().moreActions(); });
+        *host, [](Gtk::Button& b) { return b.get_accessible()->get_name() == S::current().moreActions(); });
     ASSERT_NE(more, nullptr);
     gtk::pointerClick(*more);
     ASSERT_TRUE(testing::runUntil([&] { return host->dialogCount() == 1u; }));
@@ -538,7 +538,7 @@ TEST_F(TweetCardSheet, MoreButtonOpensTheActionsSheetWhoseEntriesActAndClose) {
   };
   const auto open = [&](const BrindleTheme& theme) {
     OverlayHost* host = cardInHost(theme, tweet, options, 560, 620);
-    auto* more = gtk::find<Gtk::Button>(*host, [](Gtk::Button& b) { return b.get_tooltip_text() == "More"; });
+    auto* more = gtk::find<Gtk::Button>(*host, [](Gtk::Button& b) { return b.get_accessible()->get_name() == "More"; });
     EXPECT_NE(more, nullptr);
     if (more != nullptr) gtk::pointerClick(*more);
     return host;
@@ -601,7 +601,7 @@ TEST_F(TweetCardSheet, PictureOpensTheGalleryOnItPagesAndLikesThroughTheLiveCopy
   // The bar's, over the page: not the card's, which the gallery covers.
   Gtk::Button* like = nullptr;
   gtk::find<Gtk::Button>(*host, [&](Gtk::Button& b) {
-    if (b.get_tooltip_text() == "Like") like = &b;
+    if (b.get_accessible()->get_name() == "Like") like = &b;
     return false;
   });
   ASSERT_NE(like, nullptr);
@@ -716,7 +716,7 @@ TEST_F(TweetCardSheet, SettingsDecideLineLimitTimeFormAndButtonsAndThePinnedLine
   EXPECT_TRUE(text->showsMore());
   std::vector<std::string> buttons;
   gtk::find<Gtk::Button>(listCard, [&](Gtk::Button& b) {
-    if (b.get_style_context()->has_class("tweet-action")) buttons.push_back(b.get_tooltip_text());
+    if (b.get_style_context()->has_class("tweet-action")) buttons.push_back(b.get_accessible()->get_name());
     return false;
   });
   EXPECT_EQ(buttons, (std::vector<std::string>{"Share", "Like"})) << "the stored order, reply left out of lists";
@@ -796,7 +796,7 @@ TEST_F(TweetCardSheet, SettingsChangedWhileAListIsShownReachItsCardsAndTheirKept
   const auto actions = [&](TweetCard& c) {
     std::vector<std::string> out;
     gtk::find<Gtk::Button>(c, [&](Gtk::Button& b) {
-      if (b.get_style_context()->has_class("tweet-action")) out.push_back(b.get_tooltip_text());
+      if (b.get_style_context()->has_class("tweet-action")) out.push_back(b.get_accessible()->get_name());
       return false;
     });
     return out;
@@ -1030,7 +1030,7 @@ TEST_F(TweetCardSheet, SoundnessSpaceOnLikeUpdatesTheCardInPlaceAndKeepsTheFocus
   gtk::waitForPaint(window);
   Gtk::Widget* const body = card->get_child();
 
-  auto* like = gtk::find<Gtk::Button>(*card, [](Gtk::Button& b) { return b.get_tooltip_text() == "Like"; });
+  auto* like = gtk::find<Gtk::Button>(*card, [](Gtk::Button& b) { return b.get_accessible()->get_name() == "Like"; });
   ASSERT_NE(like, nullptr);
   EXPECT_NE(buttonCounting(*like, "41"), nullptr);
   like->grab_focus();
@@ -1043,7 +1043,7 @@ TEST_F(TweetCardSheet, SoundnessSpaceOnLikeUpdatesTheCardInPlaceAndKeepsTheFocus
   gtk::waitForPaint(window);
   EXPECT_EQ(service->asked, std::vector<std::string>{"favorite 4711"});
   EXPECT_EQ(card->get_child(), body) << "the body was kept";
-  EXPECT_EQ(like->get_tooltip_text(), "Unlike");
+  EXPECT_EQ(like->get_accessible()->get_name(), "Unlike");
   EXPECT_NE(buttonCounting(*like, "42"), nullptr);
   EXPECT_TRUE(like->get_style_context()->has_class("favorite")) << "drawn in the theme's like colour";
   EXPECT_TRUE(like->is_focus()) << "the focus stays on the button pressed";
@@ -1055,7 +1055,7 @@ TEST_F(TweetCardSheet, SoundnessSpaceOnLikeUpdatesTheCardInPlaceAndKeepsTheFocus
   gtk::pressKey(window, GDK_KEY_space);
   ASSERT_TRUE(testing::runUntil([&] { return !liked(); }));
   testing::runUntilIdle();
-  EXPECT_EQ(like->get_tooltip_text(), "Like");
+  EXPECT_EQ(like->get_accessible()->get_name(), "Like");
   EXPECT_NE(buttonCounting(*like, "41"), nullptr);
   EXPECT_FALSE(like->get_style_context()->has_class("favorite"));
   EXPECT_TRUE(like->is_focus());
@@ -1068,7 +1068,7 @@ TEST_F(TweetCardSheet, SoundnessSpaceOnLikeUpdatesTheCardInPlaceAndKeepsTheFocus
 // A button draws its count itself, with no widget for it (every widget shown is restyled on a change of
 // theme): the first like shows the count at once and widens the button to hold it, taking the like back
 // leaves the glyph alone in the button's first width; a screen reader hears the count as the button's
-// description, and what it does while there is none.
+// description, and no description while there is none (what it does is its name).
 TEST_F(TweetCardSheet, ACountComesAndGoesInPlaceAndTheButtonMeasuresAnew) {
   auto service = std::make_shared<HeldTweetService>();
   useTranslator(std::make_shared<NoTranslator>(), service);
@@ -1090,11 +1090,11 @@ TEST_F(TweetCardSheet, ACountComesAndGoesInPlaceAndTheButtonMeasuresAnew) {
   };
 
   auto* like = dynamic_cast<GlyphButton*>(
-      gtk::find<Gtk::Button>(*card, [](Gtk::Button& b) { return b.get_tooltip_text() == "Like"; }));
+      gtk::find<Gtk::Button>(*card, [](Gtk::Button& b) { return b.get_accessible()->get_name() == "Like"; }));
   ASSERT_NE(like, nullptr);
   EXPECT_EQ(like->get_child(), nullptr) << "no widget for a count";
   EXPECT_FALSE(like->hasCount()) << "no likes: the glyph alone";
-  EXPECT_EQ(like->get_accessible()->get_description(), "Like");
+  EXPECT_EQ(like->get_accessible()->get_description(), "") << "no count to describe, no tooltip";
   const int alone = width(*like);
   gtk::pointerClick(*like);
   ASSERT_TRUE(testing::runUntil([&] { return card->shown().favorited; }));
@@ -1112,7 +1112,7 @@ TEST_F(TweetCardSheet, ACountComesAndGoesInPlaceAndTheButtonMeasuresAnew) {
   testing::runUntilIdle();
   EXPECT_FALSE(like->hasCount()) << "taking the like back leaves the glyph alone again";
   EXPECT_EQ(width(*like), alone);
-  EXPECT_EQ(like->get_accessible()->get_description(), "Like");
+  EXPECT_EQ(like->get_accessible()->get_description(), "");
   service->answerAll();
   testing::runUntilIdle();
   window.remove();
@@ -1139,7 +1139,7 @@ TEST_F(TweetCardSheet, SoundnessAnotherTranslationEngineKeepsTheLiveCopiesOfCard
   testing::runUntilIdle();
   const auto likeOf = [](TweetCard& card) {
     return gtk::find<Gtk::Button>(card, [](Gtk::Button& b) {
-      return b.get_tooltip_text() == "Like" || b.get_tooltip_text() == "Unlike";
+      return b.get_accessible()->get_name() == "Like" || b.get_accessible()->get_name() == "Unlike";
     });
   };
 
@@ -1155,7 +1155,7 @@ TEST_F(TweetCardSheet, SoundnessAnotherTranslationEngineKeepsTheLiveCopiesOfCard
   EXPECT_EQ(service->asked, (std::vector<std::string>{"favorite 5001", "favorite 5002"}));
   for (TweetCard* card : {&secondCard, &secondAgain}) {
     EXPECT_TRUE(card->shown().favorited);
-    EXPECT_EQ(likeOf(*card)->get_tooltip_text(), "Unlike");
+    EXPECT_EQ(likeOf(*card)->get_accessible()->get_name(), "Unlike");
     EXPECT_NE(buttonCounting(*likeOf(*card), "21"), nullptr);
   }
   service->answerAll();

@@ -160,7 +160,7 @@ class TweetCardPolish : public ::testing::TestWithParam<bool> {
 // The action button of `card` whose tooltip is `tooltip`.
 Gtk::Button* actionButton(TweetCard& card, const std::string& tooltip) {
   return gtk::find<Gtk::Button>(card, [&](Gtk::Button& b) {
-    return b.get_style_context()->has_class("tweet-action") && b.get_tooltip_text() == tooltip;
+    return b.get_style_context()->has_class("tweet-action") && b.get_accessible()->get_name() == tooltip;
   });
 }
 
@@ -735,7 +735,7 @@ TEST_P(TweetCardPolish, RepliesAndReplyDrawTheirOwnGlyphsBothCountAndADoneCountI
 
   // Both reply buttons count the replies.
   for (GlyphButton* button : {replies, reply}) {
-    SCOPED_TRACE(button->get_tooltip_text());
+    SCOPED_TRACE(button->get_accessible()->get_name());
     EXPECT_EQ(button->count(), "888");
     const std::vector<bool> count = inkIn(drawn, window_, *button, button->countBox());
     EXPECT_GT(std::count(count.begin(), count.end(), true), 10) << "the count is not drawn";

@@ -272,7 +272,7 @@ class TweetReader : public ::testing::Test {
   }
   Gtk::Button* action(TweetCard& card, const std::string& tooltip) {
     return gtk::find<Gtk::Button>(card, [&](Gtk::Button& b) {
-      return b.get_style_context()->has_class("tweet-action") && b.get_tooltip_text() == tooltip;
+      return b.get_style_context()->has_class("tweet-action") && b.get_accessible()->get_name() == tooltip;
     });
   }
   void screenshot(const std::string& name) {
@@ -609,7 +609,7 @@ TEST_F(TweetReader, OneClickOneActionOnEveryControlOfACard) {
   const std::string quotePage = "/a/user/5/status/9002?transition=slide";
   const auto button = [this](const std::string& tooltip) {
     return [this, tooltip](TweetCard& card) {
-      Gtk::Button* b = gtk::find<Gtk::Button>(card, [&](Gtk::Button& w) { return w.get_tooltip_text() == tooltip; });
+      Gtk::Button* b = gtk::find<Gtk::Button>(card, [&](Gtk::Button& w) { return w.get_accessible()->get_name() == tooltip; });
       ASSERT_NE(b, nullptr) << tooltip;
       clickAt(*b);
     };
@@ -731,7 +731,7 @@ TEST_F(TweetReader, OneClickOneActionAPressMovedAwayOpensNothing) {
     };
     const std::vector<Case> cases = {
         {"the like button", [](TweetCard& card) {
-           return gtk::find<Gtk::Widget>(card, [](Gtk::Widget& w) { return w.get_tooltip_text() == "Like"; });
+           return gtk::find<Gtk::Widget>(card, [](Gtk::Widget& w) { return w.get_accessible()->get_name() == "Like"; });
          }},
         {"the author", [](TweetCard& card) { return gtk::findLabel(card, "Ada Lovelace"); }},
         {"the picture", [](TweetCard& card) {

@@ -104,7 +104,6 @@ UserPageContent::UserPageContent(state::ProviderContainer& container, const ulo:
   if (!own_) {
     more_ = ulo::UloButton::card(theme_, ulo::makeIcon(ulo::UloIcon::moreVertical, 18), "", [this] { openMoreMenu(); });
     more_->set_name("user-page-more");
-    more_->set_tooltip_text(S::current().moreActions());
     ulo::nameControl(*more_, S::current().moreActions());
     buttons_.pack_end(*more_, Gtk::PACK_SHRINK);
   }

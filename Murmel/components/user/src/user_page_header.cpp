@@ -17,6 +17,7 @@
 #include "ulo/image/brindle_image.h"
 #include "ulo/text/twitter_text.h"
 #include "ulo/widgets/children.h"
+#include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/dialog_host.h"
 
@@ -136,13 +137,11 @@ UserPageHeader::UserPageHeader(state::ProviderContainer& container, const ulo::T
   nameRow->pack_start(*name, Gtk::PACK_SHRINK);
   if (user.isProtected) {
     auto* lock = ulo::makeIcon(ulo::UloIcon::lock, 20);
-    lock->set_tooltip_text("Protected account");
     nameRow->pack_start(*lock, Gtk::PACK_SHRINK);
   }
   if (user.isVerified) {
     auto* seal = ulo::makeIcon(ulo::UloIcon::verified, 20);
     seal->get_style_context()->add_class("user-page-badge");
-    seal->set_tooltip_text("Verified account");
     nameRow->pack_start(*seal, Gtk::PACK_SHRINK);
   }
   card->pack_start(*nameRow, Gtk::PACK_SHRINK);
@@ -152,7 +151,6 @@ UserPageHeader::UserPageHeader(state::ProviderContainer& container, const ulo::T
   handle_->set_xalign(0);
   handle_->set_direction(Gtk::TEXT_DIR_LTR);
   handle_->get_style_context()->add_class("dim-label");
-  handle_->set_tooltip_text("Right-click to copy");
   auto* handleBox = Gtk::manage(new Gtk::EventBox());
   handleBox->add(*handle_);
   handleBox->set_halign(Gtk::ALIGN_START);
@@ -201,7 +199,6 @@ UserPageHeader::UserPageHeader(state::ProviderContainer& container, const ulo::T
           tweet::defaultOnUrlTap(container_, e);
         }, 0.0);
         link->get_style_context()->add_class("user-page-link");
-        link->set_tooltip_text(url.expandedUrl.empty() ? url.url : url.expandedUrl);
         link->set_name("user-page-url");
         row->pack_start(*link, Gtk::PACK_SHRINK);
       } else {
@@ -290,7 +287,7 @@ void UserPageHeader::buildRelationshipRow(const UserPageData& page) {
   if (r.muting) {
     muted_ = ulo::UloButton::text(theme_, ulo::makeIcon(ulo::UloIcon::volumeMuted, 22), "", [this] { askUnmute(); });
     muted_->set_name("user-page-muted");
-    muted_->set_tooltip_text(S::current().unmute());
+    ulo::nameControl(*muted_, S::current().unmute());
     setTone(*muted_, LabelTone::onBackground);
     relationshipRow_.pack_start(*muted_, Gtk::PACK_SHRINK);
   }

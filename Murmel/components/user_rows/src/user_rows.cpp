@@ -85,7 +85,6 @@ LegacyUserCard::LegacyUserCard(state::ProviderContainer& container, const ulo::T
   get_style_context()->add_class("tweet-card");
   get_style_context()->add_class("user-card");
   set_can_focus(true);
-  set_tooltip_text("@" + user_.screenName);
   ulo::nameForScreenReader(*this, user_.name + " @" + user_.screenName);
   add_events(Gdk::BUTTON_RELEASE_MASK | Gdk::KEY_PRESS_MASK);
 

@@ -86,7 +86,6 @@ void CustomBottomActionButtonPage::show(const std::vector<std::string>& names) {
     focusable->set_can_focus(true);
     focusable->set_name(names[i]);
     ulo::nameForScreenReader(*focusable, item.label);
-    focusable->set_tooltip_text("Drag the handle, or Ctrl+Up and Ctrl+Down, to move");
     focusable->add(*row);
     focusable->signal_key_press_event().connect(
         [this, index, count = static_cast<int>(names.size())](GdkEventKey* event) {

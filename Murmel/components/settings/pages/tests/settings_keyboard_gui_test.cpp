@@ -87,7 +87,7 @@ class SettingsKeyboardGuiTest : public SettingsPagesGuiTest {
   std::vector<std::string> only(const std::string& title) { return {title}; }
 
   static bool railDestination(Gtk::Widget& widget, const std::string& label) {
-    return widget.get_style_context()->has_class("rail-destination") && widget.get_tooltip_text() == label;
+    return widget.get_style_context()->has_class("rail-destination") && widget.get_accessible()->get_name() == label;
   }
   // The back button of the page shown: the button in its app bar.
   static bool backButton(Gtk::Widget& widget) {

@@ -405,7 +405,7 @@ CardLook lookOf(tweet::TweetCard& card) {
     return false;
   });
   gtk::find<Gtk::Button>(card, [&](Gtk::Button& button) {
-    const std::string tip = button.get_tooltip_text();
+    const std::string tip = button.get_accessible()->get_name();
     if (!tip.empty() && tip != "More") look.actions.push_back(tip);
     return false;
   });

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "murmel/l10n/s.h"
 #include "ulo/icons/icons.h"
 #include "ulo/theme/theme_extensions.h"
 #include "ulo/widgets/control_name.h"
@@ -105,7 +106,7 @@ void CustomThemeBackgroundColors::rebuildRows(std::size_t count, bool canRemove)
           });
         },
         4);
-    ulo::nameControl(*remove, "remove this color");
+    ulo::nameControl(*remove, S::current().remove());
     remove->set_sensitive(canRemove);
     Gtk::Widget* handle = handleFor(i, canRemove);
 

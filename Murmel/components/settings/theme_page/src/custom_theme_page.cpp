@@ -51,7 +51,7 @@ CustomThemePage::CustomThemePage(state::ProviderContainer& container, std::optio
                                             },
                                             spacing.small);
   saveButton_->set_name("save-theme");
-  ulo::nameControl(*saveButton_, "save");
+  ulo::nameControl(*saveButton_, S::current().save());
   auto* appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(layout_, "custom theme",
                                                              std::vector<Gtk::Widget*>{saveButton_},
                                                              ulo::AppBarLeading::back,

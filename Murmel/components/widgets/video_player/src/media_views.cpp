@@ -8,6 +8,7 @@
 
 #include "murmel/async/worker_pool.h"
 #include "murmel/misc/text_helpers.h"
+#include "ulo/widgets/control_name.h"
 
 namespace murmel {
 
@@ -76,12 +77,12 @@ Gtk::Widget* makeMediaBadge(const std::string& icon, int size, bool compact) {
   return box;
 }
 
-Gtk::Button* makeMediaButton(const std::string& icon, const std::string& tooltip, std::function<void()> onClicked) {
+Gtk::Button* makeMediaButton(const std::string& icon, const std::string& name, std::function<void()> onClicked) {
   installMediaStyles();
   auto* button = Gtk::manage(new Gtk::Button());
   button->set_image_from_icon_name(icon, Gtk::ICON_SIZE_LARGE_TOOLBAR);
   button->set_relief(Gtk::RELIEF_NONE);
-  button->set_tooltip_text(tooltip);
+  ulo::nameControl(*button, name);
   button->get_style_context()->add_class("media-button");
   button->set_focus_on_click(false);
   button->signal_clicked().connect(std::move(onClicked));

@@ -92,9 +92,8 @@ void TweetVideoView::show(const VideoPlayerState& state) {
   thumbnail_ = Gtk::manage(new MediaThumbnail(pictures, media_.thumbnail, badge,
                                               options_.kind == Kind::gif ? std::nullopt : media_.duration,
                                               options_.compact, still));
-  if (const auto* error = state.error()) {
+  if (state.error() != nullptr) {
     // A start that failed says so on the thumbnail; a click tries again.
-    thumbnail_->set_tooltip_text(error->error);
     auto* message = Gtk::manage(new Gtk::Label("The video could not be played"));
     message->get_style_context()->add_class("media-duration");
     message->set_halign(Gtk::ALIGN_END);

@@ -261,11 +261,10 @@ void VideoPlayerOverlay::update(const VideoPlayerData& data) {
   // A video at its end is not playing any more, whatever the player still says: a click plays it again.
   const bool running = data.isPlaying && !data.isFinished;
   playButton_->set_image_from_icon_name(running ? media_icons::pause : media_icons::play, Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  playButton_->set_tooltip_text(running ? "Pause" : "Play");
+  ulo::nameControl(*playButton_, running ? "Pause" : "Play");
   muteButton_->set_image_from_icon_name(data.isMuted ? media_icons::volumeOff : media_icons::volumeUp,
                                         Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  muteButton_->set_tooltip_text(data.isMuted ? "Unmute" : "Mute");
-  ulo::nameForScreenReader(*muteButton_, data.isMuted ? S::current().unmute() : S::current().mute());
+  ulo::nameControl(*muteButton_, data.isMuted ? S::current().unmute() : S::current().mute());
   qualityButton_->set_visible(data.qualities.size() > 1);
   time_.set_text(prettyPrintDuration(data.position) + " / " + prettyPrintDuration(data.duration));
 

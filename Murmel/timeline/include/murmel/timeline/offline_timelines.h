@@ -39,8 +39,8 @@ class OfflineTimelineNotifier : public TimelineNotifier {
   async::Task<TimelinePage> request(std::optional<std::string> cursor, VisibleTweetIds visibleTweetIds) final;
   async::Task<TimelinePage> searchStoredTweets(std::string text) override;
 
-  // One page from the service.
-  [[nodiscard]] virtual async::Task<TimelinePage> fetchPage(std::string cursor) = 0;
+  // One page from the service; the cursor is absent on a first load.
+  [[nodiscard]] virtual async::Task<TimelinePage> fetchPage(std::optional<std::string> cursor) = 0;
   // Whether the pages are stored: the timeline is the signed-in account's own.
   [[nodiscard]] bool stored();
 
@@ -61,7 +61,7 @@ class BookMarksTimelineNotifier : public OfflineTimelineNotifier {
   explicit BookMarksTimelineNotifier(state::Ref& ref);
 
  protected:
-  async::Task<TimelinePage> fetchPage(std::string cursor) override;
+  async::Task<TimelinePage> fetchPage(std::optional<std::string> cursor) override;
 };
 
 class LikesTimelineNotifier : public OfflineTimelineNotifier {
@@ -69,7 +69,7 @@ class LikesTimelineNotifier : public OfflineTimelineNotifier {
   LikesTimelineNotifier(state::Ref& ref, std::string userId);
 
  protected:
-  async::Task<TimelinePage> fetchPage(std::string cursor) override;
+  async::Task<TimelinePage> fetchPage(std::optional<std::string> cursor) override;
 
  private:
   std::string userId_;
@@ -80,7 +80,7 @@ class UserTimelineNotifier : public OfflineTimelineNotifier {
   UserTimelineNotifier(state::Ref& ref, std::string userId);
 
  protected:
-  async::Task<TimelinePage> fetchPage(std::string cursor) override;
+  async::Task<TimelinePage> fetchPage(std::optional<std::string> cursor) override;
   std::optional<TimelineFilter> currentFilter(const TimelineFilterState& filters) const override;
 
  private:

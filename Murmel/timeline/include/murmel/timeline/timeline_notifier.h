@@ -39,6 +39,9 @@ struct TimelinePage {
 };
 
 [[nodiscard]] TimelinePage pageOf(const tarvix::TweetListApiUtilsResponse& response);
+// The developer's trace of a page the home or a user's tweets timeline asked for, on the console: the
+// cursor asked with ("null" when none), each tweet's id, creation time and text, and the reply's cursors.
+void tracePage(const std::optional<std::string>& cursor, const tarvix::TweetListApiUtilsResponse& reply);
 
 inline constexpr const char* kMuteKeywordsKey = "mute_keywords";
 

@@ -1,7 +1,7 @@
 #pragma once
 // A control that shows no text of its own (an icon button, a picture that opens something) says what it
-// does: as its tooltip, and as the name a screen reader reads (GTK names a button after its label only,
-// and gives the tooltip as a mere description).
+// does as the name a screen reader reads (GTK names a button after its label only). It shows no tooltip:
+// hover texts are only where the screens call for them (a shortened count's exact number).
 
 #include <atkmm/object.h>
 #include <gtkmm/widget.h>
@@ -21,11 +21,10 @@ inline Glib::ustring withoutDirectionMarks(const Glib::ustring& text) {
 }
 
 inline void nameControl(Gtk::Widget& control, const Glib::ustring& name) {
-  control.set_tooltip_text(name);
   if (auto accessible = control.get_accessible()) accessible->set_name(withoutDirectionMarks(name));
 }
 
-// The name alone, for what shows no tooltip (a picture, a row).
+// The same for what is not a control (a picture, a row).
 inline void nameForScreenReader(Gtk::Widget& widget, const Glib::ustring& name) {
   if (auto accessible = widget.get_accessible()) accessible->set_name(withoutDirectionMarks(name));
 }

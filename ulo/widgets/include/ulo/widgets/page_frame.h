@@ -19,8 +19,8 @@ enum class AppBarLeading { none, back, close };
 class BrindleSliverAppBar : public Gtk::Box {
  public:
   // `onLeading` pops the page; `leading` is close for full-window dialog pages, back for pushed pages.
-  // `leadingName` is what the leading button does in the interface language (its tooltip and the name a
-  // screen reader reads).
+  // `leadingName` is what the leading button does in the interface language (the name a screen reader
+  // reads).
   BrindleSliverAppBar(const ThemeData& theme, const std::string& title, std::vector<Gtk::Widget*> actions,
                       AppBarLeading leading, std::function<void()> onLeading, const std::string& leadingName = "");
   [[nodiscard]] Gtk::Label& title() { return title_; }

@@ -44,7 +44,7 @@ struct RailItem {
 // The rail entry that shows `branch`, or none (the Trove live branch).
 [[nodiscard]] std::optional<std::size_t> railIndexOfBranch(const std::vector<RailItem>& items, int branch);
 
-// The destination's tooltip and its accessible name, in the language loaded now.
+// The destination's accessible name, in the language loaded now.
 [[nodiscard]] std::string railLabel(RailDestination destination);
 // Its icon (the user destination shows the avatar when there is one).
 [[nodiscard]] ulo::UloIcon railIcon(RailDestination destination);

@@ -4,7 +4,7 @@
 // The glyph is painted in the button's colour; the count is set and coloured as a label of the small body
 // style inside the button would be (font, text size, letter spacing and colour from the sheet in use), at
 // the place such a label would take after the glyph. A screen reader hears the button's name and, as its
-// description, the count (while there is none, the toolkit describes it by its tooltip).
+// description, the count (none while there is no count). It shows no tooltip.
 //
 //   auto* button = Gtk::manage(new GlyphButton("emblem-favorite-symbolic", 18));
 //   button->setName("Like");
@@ -30,7 +30,7 @@ class GlyphButton : public Gtk::Button {
   void setCount(const std::string& count);
   [[nodiscard]] const std::string& count() const { return count_; }
   [[nodiscard]] bool hasCount() const { return !count_.empty(); }
-  // What the button does, as its tooltip and its accessible name (never its count).
+  // What the button does, as its accessible name (never its count).
   void setName(const std::string& name);
   void setIcon(std::string_view icon);
   // The glyph shown now (its icon-theme name).
@@ -69,6 +69,7 @@ class GlyphButton : public Gtk::Button {
   int iconSize_;
   std::string icon_;
   std::string count_;
+  std::string name_;
   // The count's layout, while there is one, on a context of the button's own making: GTK measures a
   // widget that has its toolkit context again whenever its text colour changes, and a change of theme
   // would have measured every button for a colour the count takes only when drawn.
