@@ -391,6 +391,16 @@ TEST_F(ToolkitViews, TappableListTilesTakeTheKeyboardFocusAndAnswerEnterAndSpace
   window_.remove();
 }
 
+// A switch row's switch sits at the row's far end: the row keeps no padding after it.
+TEST_F(ToolkitViews, SwitchTileEndsWithItsSwitch) {
+  ulo::UloSwitchTile toggle(theme(), true, "Play videos muted", "", [](bool) {});
+  show(toggle, 400, 80);
+  int x = 0, y = 0;
+  ASSERT_TRUE(toggle.toggle().translate_coordinates(toggle, 0, 0, x, y));
+  EXPECT_EQ(x + toggle.toggle().get_allocated_width(), toggle.get_allocated_width());
+  window_.remove();
+}
+
 TEST_F(ToolkitViews, RadioDialogTileReportsOnlyANewChoice) {
   enum class Engine { google, deeplx, none };
   const std::vector<std::pair<Engine, std::string>> engines{
