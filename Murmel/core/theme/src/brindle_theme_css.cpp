@@ -209,7 +209,7 @@ void screenRules(std::string& out, const BrindleTheme& theme) {
       ".media-grid-play {{ color: #ffffff; background-color: rgba(0, 0, 0, 0.45); border-radius: 9999px; "
       "padding: 12px; -gtk-icon-shadow: none; }}\n"
       ".media-grid .sensitive-cover {{ background-color: {cover}; border-radius: {coverRadius}px; }}\n"
-      ".media-grid .sensitive-cover label {{ color: {onPrimary}; }}\n",
+      ".media-grid .sensitive-cover image {{ color: {onPrimary}; }}\n",
       fmt::arg("tint", ulo::cssColor(s.primary.withOpacity(0.18))), fmt::arg("bg", ulo::cssColor(s.background)),
       fmt::arg("primary", ulo::cssColor(s.primary)), fmt::arg("error", ulo::cssColor(s.error)),
       fmt::arg("onBg", ulo::cssColor(s.onBackground)), fmt::arg("secondary", ulo::cssColor(s.secondary)),
