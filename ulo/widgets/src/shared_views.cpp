@@ -214,6 +214,9 @@ class PlaceholderCard : public Gtk::DrawingArea {
       : kind_(kind), base_(px(spacingOf(theme).base)), small_(px(spacingOf(theme).small)),
         avatarColumn_(px(2 * (20 + fontSizeDelta))) {
     get_style_context()->add_class("placeholder-box");
+    static constexpr const char* kKinds[] = {"placeholder-tweet", "placeholder-user", "placeholder-trends",
+                                             "placeholder-info-row"};
+    get_style_context()->add_class(kKinds[static_cast<int>(kind)]);
     int minimum = 0;
     switch (kind_) {
       case PlaceholderKind::tweet: minimum = kTweetAvatar + base_; break;
@@ -378,6 +381,14 @@ Gtk::Widget* loadingShimmer(const ThemeData& theme, PlaceholderKind kind, int co
 
 Gtk::Widget* tweetListLoadingSliver(const ThemeData& theme) {
   return loadingShimmer(theme, PlaceholderKind::tweet, kTweetListPlaceholders);
+}
+
+Gtk::Widget* tweetListInfoMessageLoadingShimmer(const ThemeData& theme) {
+  const int small = px(spacingOf(theme).small);
+  Gtk::Widget* row = loadingShimmer(theme, PlaceholderKind::infoRow, 1);
+  row->set_margin_top(small);
+  row->set_margin_bottom(small);
+  return row;
 }
 
 Gtk::Widget* userListLoadingSliver(const ThemeData& theme) {

@@ -51,6 +51,8 @@ inline constexpr int kTweetListPlaceholders = 15;
 inline constexpr int kUserListPlaceholders = 25;
 inline constexpr int kTrendsListPlaceholders = 25;
 [[nodiscard]] Gtk::Widget* tweetListLoadingSliver(const ThemeData& theme);
+// One info row (as above a tweet's replies) under the shimmer, the small spacing above and below.
+[[nodiscard]] Gtk::Widget* tweetListInfoMessageLoadingShimmer(const ThemeData& theme);
 [[nodiscard]] Gtk::Widget* userListLoadingSliver(const ThemeData& theme);
 [[nodiscard]] Gtk::Widget* trendsListLoadingSliver(const ThemeData& theme);
 // Where the sweep is at `time` (0 … 1, repeating every 1500 ms).
