@@ -52,8 +52,8 @@ const std::map<std::string_view, IconGlyph>& iconGlyphs() {
 // selected.
 class HomeTab : public Gtk::Button, public ulo::BrindleTabScope {
  public:
-  HomeTab(const ulo::ThemeData& theme, Gtk::Widget* icon, const std::string& text)
-      : tab_(Gtk::make_managed<ulo::BrindleTab>(theme, icon, text)) {
+  HomeTab(const ulo::ThemeData& theme, Gtk::Widget* icon, const std::string& text, const char* palette)
+      : tab_(Gtk::make_managed<ulo::BrindleTab>(theme, icon, text, true, palette)) {
     get_style_context()->add_class("home-tab");
     set_relief(Gtk::RELIEF_NONE);
     add(*tab_);
@@ -219,11 +219,11 @@ void HomeTabView::rebuildTabs() {
     const HomeTabPage& page = pages_[i];
     HomeTab* tab = nullptr;
     if (page.drawer) {
-      tab = Gtk::make_managed<HomeTab>(theme_, ulo::makeIcon(ulo::UloIcon::menu, iconSize), "");
+      tab = Gtk::make_managed<HomeTab>(theme_, ulo::makeIcon(ulo::UloIcon::menu, iconSize), "", "home_drawer_tab");
       tab->get_style_context()->add_class("home-drawer-tab");
       ulo::nameControl(*tab, S::current().menu());
     } else {
-      tab = Gtk::make_managed<HomeTab>(theme_, homeTabEntryIcon(page.icon, iconSize), page.name);
+      tab = Gtk::make_managed<HomeTab>(theme_, homeTabEntryIcon(page.icon, iconSize), page.name, "home_tab");
       // Folded away, the name is no longer on screen: the pointer and the screen reader still find it.
       ulo::nameControl(*tab, page.name.empty() ? page.icon.value_or("") : page.name);
     }
