@@ -373,10 +373,11 @@ TEST_F(HomePagerTest, AHomeEntryStoredTwiceIsTwoTabsUnderTheirStoredNames) {
   ASSERT_NE(view().tabButton(1), nullptr);
   ASSERT_NE(view().tabButton(2), nullptr);
   EXPECT_NE(gtk::findLabel(*view().tabButton(1), "Für dich"), nullptr);
-  EXPECT_NE(gtk::findLabel(*view().tabButton(2), "Start"), nullptr);
+  // Not selected, a tab shows its icon alone: its name shows once it is selected.
   view().select(2);
   ASSERT_TRUE(testing::runUntil([&] { return view().pageWidget(2) != nullptr; }));
   EXPECT_NE(view().pageWidget(1), view().pageWidget(2));
+  ASSERT_TRUE(testing::runUntil([&] { return gtk::findLabel(*view().tabButton(2), "Start") != nullptr; }));
 }
 
 // A live space plays over the full client's home only: the bookmark edition's home has no live page and
