@@ -102,7 +102,11 @@ void toolkitRules(std::string& out, const ThemeData& t) {
 
   rule(out, ".twitter-text label link:link, .twitter-text label link:visited, label.show-more",
        fmt::format("color: {}; text-decoration-line: none;", cssColor(s.secondary)));
-  rule(out, ".brindle-tab.selected label, .brindle-tab.selected image", fmt::format("color: {};", cssColor(s.primary)));
+  // A tab's colours at both ends of its selection; the tab blends them by its selection value.
+  fmt::format_to(std::back_inserter(out),
+                 "@define-color brindle_tab_card {0};\n@define-color brindle_tab_selected_card {0};\n"
+                 "@define-color brindle_tab_selected_foreground {1};\n@define-color brindle_tab_foreground {2};\n",
+                 cssColor(t.cardTheme.color), cssColor(s.primary), cssColor(s.onBackground));
   rule(out, ".brindle-image, .placeholder-box", fmt::format("background-color: {}; border-radius: {};",
                                                            cssColor(card), radius));
   rule(out, ".placeholder-box.circle", "border-radius: 9999px;");

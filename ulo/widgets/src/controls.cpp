@@ -416,7 +416,7 @@ UloSwitchTile::UloSwitchTile(const ThemeData& theme, bool value, std::string tit
                     cover->add(*toggle);
                     toggle->show();
                     o.trailing = cover;
-                    o.trailingPadding = EdgeInsetsDirectional::symmetric(spacingOf(theme).base, 0);
+                    o.trailingPadding = EdgeInsetsDirectional::all(0);
                     if (leading != nullptr) {
                       o.leading = leading;
                       o.leadingPadding = EdgeInsetsDirectional{spacingOf(theme).base, 0, 0, 0};

@@ -2,10 +2,13 @@
 
 #include <gdkmm/frameclock.h>
 #include <glibmm/main.h>
+#include <gtkmm/container.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/image.h>
 #include <gtkmm/spinner.h>
 #include <gtkmm/window.h>
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "ulo/icons/icons.h"
+#include "ulo/routes/curves.h"
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/layout_rules.h"
 #include "ulo/widgets/value_animation.h"
@@ -214,6 +218,9 @@ class PlaceholderCard : public Gtk::DrawingArea {
       : kind_(kind), base_(px(spacingOf(theme).base)), small_(px(spacingOf(theme).small)),
         avatarColumn_(px(2 * (20 + fontSizeDelta))) {
     get_style_context()->add_class("placeholder-box");
+    static constexpr const char* kKinds[] = {"placeholder-tweet", "placeholder-user", "placeholder-trends",
+                                             "placeholder-info-row"};
+    get_style_context()->add_class(kKinds[static_cast<int>(kind)]);
     int minimum = 0;
     switch (kind_) {
       case PlaceholderKind::tweet: minimum = kTweetAvatar + base_; break;
@@ -380,6 +387,14 @@ Gtk::Widget* tweetListLoadingSliver(const ThemeData& theme) {
   return loadingShimmer(theme, PlaceholderKind::tweet, kTweetListPlaceholders);
 }
 
+Gtk::Widget* tweetListInfoMessageLoadingShimmer(const ThemeData& theme) {
+  const int small = px(spacingOf(theme).small);
+  Gtk::Widget* row = loadingShimmer(theme, PlaceholderKind::infoRow, 1);
+  row->set_margin_top(small);
+  row->set_margin_bottom(small);
+  return row;
+}
+
 Gtk::Widget* userListLoadingSliver(const ThemeData& theme) {
   return loadingShimmer(theme, PlaceholderKind::user, kUserListPlaceholders);
 }
@@ -388,10 +403,14 @@ Gtk::Widget* trendsListLoadingSliver(const ThemeData& theme) {
   return loadingShimmer(theme, PlaceholderKind::trends, kTrendsListPlaceholders);
 }
 
-BrindleTab::BrindleTab(const ThemeData& theme, Gtk::Widget* icon, const std::string& text, bool enabled)
-    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL), icon_(icon) {
+BrindleTab::BrindleTab(const ThemeData& theme, Gtk::Widget* icon, const std::string& text, bool enabled,
+                       std::string palette)
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL), icon_(icon), palette_(std::move(palette)), colors_(Gtk::CssProvider::create()) {
   get_style_context()->add_class("card");
   get_style_context()->add_class("brindle-tab");
+  // Above the theme's rules for cards, labels and icons: the blend is the tab's own.
+  get_style_context()->add_provider(colors_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 10);
+  icon_->get_style_context()->add_provider(colors_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 10);
   const int base = px(spacingOf(theme).base);
   // The tab padding on all sides of the row; the label sits inside it, so folding it is smooth.
   icon_->set_margin_start(base);
@@ -401,6 +420,7 @@ BrindleTab::BrindleTab(const ThemeData& theme, Gtk::Widget* icon, const std::str
   pack_start(*icon_, Gtk::PACK_SHRINK);
   if (!text.empty()) {
     label_ = styledLabel(text, "title-large", false);
+    label_->get_style_context()->add_provider(colors_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 10);
     label_->set_margin_start(px(spacingOf(theme).small));
     auto* fold = Gtk::manage(new FoldingBin());
     fold->add(*label_);
@@ -425,7 +445,15 @@ void BrindleTab::setSelectionValue(double value) {
   value = std::clamp(value, 0.0, 1.0);
   if (value == value_) return;
   value_ = value;
-  // Selected: primary foreground; not selected: the page foreground.
+  // The card and the foreground blend from their selected colours to the unselected ones as the value
+  // grows (the palette's colours follow the theme, so a theme change recolours the tab too).
+  const auto mix = [&](const char* selected, const std::string& unselected) {
+    return fmt::format("mix(@{}_{}, {}, {:.3f})", palette_, selected, unselected, value);
+  };
+  const std::string foreground = mix("selected_foreground", "@" + palette_ + "_foreground");
+  colors_->load_from_data(fmt::format(".brindle-tab {{ background-color: {}; color: {}; }} label, image {{ color: {}; }}",
+                                      mix("selected_card", "alpha(@" + palette_ + "_card, 0.8)"), foreground,
+                                      foreground));
   auto context = get_style_context();
   if (value < 0.5) {
     context->add_class("selected");
@@ -559,45 +587,194 @@ void ClearableTextField::clear() {
   if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) window->unset_focus();
 }
 
+// The two remainders of an AnimatedNumber, stacked and clipped to the box: the new one slides in while
+// the old one slides out and fades. It steps on its own frame clock, linear in time; the curves shape it.
+class NumberRoll : public Gtk::Container {
+ public:
+  explicit NumberRoll(std::chrono::milliseconds duration) : duration_(duration) {
+    set_has_window(false);
+    incoming_.set_parent(*this);
+    outgoing_.set_parent(*this);
+    incoming_.show();
+    outgoing_.set_no_show_all(true);  // shown only while a roll runs
+  }
+  ~NumberRoll() override {
+    for (Gtk::Label* face : {&incoming_, &outgoing_}) {
+      if (face->get_parent() == this) face->unparent();
+    }
+  }
+  Gtk::Label& incoming() { return incoming_; }
+  Gtk::Label& outgoing() { return outgoing_; }
+  [[nodiscard]] const Gtk::Label& incoming() const { return incoming_; }
+  [[nodiscard]] const Gtk::Label& outgoing() const { return outgoing_; }
+  [[nodiscard]] bool running() const { return tick_ != 0; }
+  [[nodiscard]] double progress() const { return progress_; }
+  void setDecreased(bool decreased) {
+    if (decreased == decreased_) return;
+    decreased_ = decreased;
+    placeFaces();
+  }
+  // Starts a roll from 0; `onDone` runs when it ends (at once where nothing is shown or animations are off).
+  void run(std::function<void()> onDone) {
+    onDone_ = std::move(onDone);
+    progress_ = 0;
+    start_ = -1;
+    placeFaces();
+    if (!get_mapped() || !animationsEnabled() || duration_.count() <= 0) {
+      finish();
+      return;
+    }
+    tick_ = add_tick_callback([this](const Glib::RefPtr<Gdk::FrameClock>& clock) {
+      const gint64 now = clock->get_frame_time();
+      if (start_ < 0) start_ = now;
+      progress_ = std::min(1.0, static_cast<double>(now - start_) /
+                                    static_cast<double>(std::chrono::microseconds(duration_).count()));
+      placeFaces();
+      if (progress_ < 1.0) return true;
+      tick_ = 0;
+      finish();
+      return false;
+    });
+  }
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_CONSTANT_SIZE; }
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    int min = 0, in = 0, out = 0;
+    incoming_.get_preferred_width(min, in);
+    outgoing_.get_preferred_width(min, out);
+    // As wide as the wider face while both show; the new text's width once the old has left.
+    minimum = natural = progress_ < 1.0 ? std::max(in, out) : in;
+  }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    int min = 0, in = 0, out = 0;
+    incoming_.get_preferred_height(min, in);
+    outgoing_.get_preferred_height(min, out);
+    minimum = natural = std::max(in, out);
+  }
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    set_allocation(allocation);
+    allocation_ = allocation;
+    allocateFaces();
+  }
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    cr->rectangle(0, 0, get_allocated_width(), get_allocated_height());
+    cr->clip();
+    return Gtk::Container::on_draw(cr);
+  }
+  void forall_vfunc(gboolean, GtkCallback callback, gpointer data) override {
+    for (Gtk::Label* face : {&incoming_, &outgoing_}) {
+      if (face->get_parent() == this) callback(GTK_WIDGET(face->gobj()), data);
+    }
+  }
+  void on_add(Gtk::Widget*) override {}
+  // The faces are the roll's own; taken out only as the roll is destroyed.
+  void on_remove(Gtk::Widget* child) override {
+    if (child == &incoming_ || child == &outgoing_) child->unparent();
+  }
+  void on_unmap() override {
+    // Nothing shows the roll any more: it ends where it would have. While the number itself is being
+    // destroyed (its own members first), it is not told.
+    if (tick_ != 0) {
+      remove_tick_callback(tick_);
+      tick_ = 0;
+      const Gtk::Widget* owner = get_parent();
+      if (owner == nullptr || owner->_cpp_destruction_is_in_progress() ||
+          gtk_widget_in_destruction(const_cast<GtkWidget*>(owner->gobj()))) {
+        onDone_ = nullptr;
+      }
+      finish();
+    }
+    Gtk::Container::on_unmap();
+  }
+
+ private:
+  // The new text comes in from above when the number decreased, else from below; the old one leaves the
+  // other way and fades out.
+  void placeFaces() {
+    outgoing_.set_opacity(1 - transform(Curve::easeOut, progress_));
+    const bool leaving = progress_ < 1.0;
+    if (outgoing_.get_visible() != leaving) {
+      outgoing_.set_visible(leaving);
+      queue_resize();
+    } else {
+      queue_allocate();
+    }
+  }
+  void allocateFaces() {
+    const double slide = transform(Curve::easeInOut, progress_);
+    const int height = allocation_.get_height();
+    const double direction = decreased_ ? 1 : -1;
+    const auto place = [&](Gtk::Label& face, double offset) {
+      int min = 0, nat = 0;
+      face.get_preferred_width(min, nat);
+      Gtk::Allocation at(allocation_.get_x(), allocation_.get_y() + static_cast<int>(std::lround(offset * height)),
+                         nat, height);
+      face.size_allocate(at);
+    };
+    place(incoming_, direction * (slide - 1));
+    if (outgoing_.get_visible()) place(outgoing_, direction * slide);
+    set_clip(allocation_);
+  }
+  void finish() {
+    progress_ = 1;
+    placeFaces();
+    if (auto done = std::move(onDone_)) done();
+  }
+
+  std::chrono::milliseconds duration_;
+  Gtk::Label incoming_;
+  Gtk::Label outgoing_;
+  Gtk::Allocation allocation_;
+  double progress_ = 1;
+  gint64 start_ = -1;
+  guint tick_ = 0;
+  bool decreased_ = false;
+  std::function<void()> onDone_;
+};
+
 AnimatedNumber::AnimatedNumber(const ThemeData& theme, long long number, Format format)
-    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL), format_(std::move(format)), number_(number), shown_(format_(number)) {
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL),
+      format_(std::move(format)),
+      number_(number),
+      oldNumber_(number),
+      oldText_(format_(number)),
+      newText_(oldText_) {
   get_style_context()->add_class("animated-number");
   set_halign(Gtk::ALIGN_CENTER);
-  rest_.set_transition_duration(static_cast<guint>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(UloAnimationThemeExtension::animation(theme).short_)
-          .count()));
-  rest_.set_vhomogeneous(false);
-  rest_.set_hhomogeneous(false);
-  rest_.set_interpolate_size(true);
+  roll_ = Gtk::manage(new NumberRoll(std::chrono::duration_cast<std::chrono::milliseconds>(
+      UloAnimationThemeExtension::animation(theme).short_)));
   pack_start(prefix_, Gtk::PACK_SHRINK);
-  pack_start(rest_, Gtk::PACK_SHRINK);
-  // Two labels take turns: the old text rolls out of one while the new rolls into the other. A list's
-  // count changes on nearly every scrolled frame, and a label made and dropped for each kept memory.
-  faces_[0].set_text(shown_);
-  rest_.add(faces_[0], "0");
-  rest_.add(faces_[1], "1");
+  pack_start(*roll_, Gtk::PACK_SHRINK);
+  rebuild();
   show_all();
 }
 
 void AnimatedNumber::setNumber(long long number) {
-  const std::string next = format_(number);
   if (number == number_) return;
-  const bool decreased = number < number_;
-  prefixText_ = unchangedPrefix(shown_, next);
-  prefix_.set_text(prefixText_);
-  // The outgoing face still holds the remainder of an older prefix: it rolls out the old text past the
-  // new prefix, so that prefix and face read the old number while it leaves.
-  faces_[front_].set_text(shown_.substr(prefixText_.size()));
-  front_ = 1 - front_;
-  faces_[front_].set_text(next.substr(prefixText_.size()));
-  rest_.set_visible_child(front_ == 0 ? "0" : "1",
-                          decreased ? Gtk::STACK_TRANSITION_TYPE_SLIDE_DOWN : Gtk::STACK_TRANSITION_TYPE_SLIDE_UP);
   number_ = number;
-  shown_ = next;
+  newText_ = format_(number);
+  rebuild();
+  if (!roll_->running()) roll_->run([this] { finishRoll(); });
 }
 
-std::string AnimatedNumber::text() const {
-  return shown_;
+void AnimatedNumber::rebuild() {
+  prefixText_ = unchangedPrefix(oldText_, newText_);
+  prefix_.set_text(prefixText_);
+  roll_->incoming().set_text(newText_.substr(prefixText_.size()));
+  roll_->outgoing().set_text(oldText_.substr(prefixText_.size()));
+  roll_->setDecreased(number_ < oldNumber_);
 }
+
+void AnimatedNumber::finishRoll() {
+  oldText_ = newText_;
+  oldNumber_ = number_;
+  rebuild();
+}
+
+std::string AnimatedNumber::incoming() const { return roll_->incoming().get_text(); }
+std::string AnimatedNumber::outgoing() const { return roll_->outgoing().get_text(); }
+bool AnimatedNumber::rolling() const { return roll_->running(); }
+double AnimatedNumber::rollProgress() const { return roll_->progress(); }
 
 }  // namespace ulo

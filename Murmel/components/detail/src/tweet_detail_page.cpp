@@ -164,7 +164,11 @@ void TweetDetailContent::showReplies(const RepliesState& replies) {
 
   const auto& spacing = spacingOf(theme_);
   if (replies.is<RepliesState::Loading>()) {
-    setEnd("loading", ulo::loadingShimmer(theme_, ulo::PlaceholderKind::tweet, 2), false);
+    // The row that will say who replied, then the replies, under the shimmer.
+    auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+    box->pack_start(*ulo::tweetListInfoMessageLoadingShimmer(theme_), Gtk::PACK_SHRINK);
+    box->pack_start(*ulo::tweetListLoadingSliver(theme_), Gtk::PACK_SHRINK);
+    setEnd("loading", box, false);
   } else if (replies.is<RepliesState::Data>()) {
     setEnd("data", nullptr, false);
   } else if (replies.is<RepliesState::LoadingMore>()) {

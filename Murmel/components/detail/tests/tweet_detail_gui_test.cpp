@@ -17,6 +17,7 @@
 #include "murmel/services/picture_loader.h"
 #include "murmel/tweet/tweet_card.h"
 #include "ulo/widgets/page_frame.h"
+#include "ulo/widgets/shared_views.h"
 #include "ulo/text/twitter_text.h"
 #include "ulo/theme/theme_data.h"
 
@@ -212,6 +213,40 @@ TEST_P(DetailPageTest, TheRepliesEndThePageAndTheTweetBarLeadsBack) {
   ulo::BrindleSliverAppBar* bar = headingBar(*missing, "tweet");
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(buttonNames(*bar), std::vector<std::string>{"Back"});
+}
+
+// While the first replies load, the page shows the shimmering outline of the row that will say who
+// replied, then the outlines of a list of tweets.
+TEST_P(DetailPageTest, RepliesLoadUnderAnInfoRowAndTweetOutlines) {
+  session_.service.onCookie("GET", kDetailPath, "auth_token=secret", Reply::held(Reply::code(500)));
+  LegacyTweetData tweet;
+  tweet.id = tweet.originalId = kRootId;
+  tweet.user = data::UserData{.id = "7", .name = "Ada Lovelace", .screenName = "ada"};
+  tweet.text = tweet.visibleText = "A tweet whose replies are on their way";
+  Gtk::OffscreenWindow window;
+  window.set_size_request(600, 1000);
+  auto* page = Gtk::manage(new TweetDetailPage(*session_.container, kRootId, tweet));
+  window.add(*page);
+  window.show_all();
+  ASSERT_TRUE(testing::runUntil([&] { return session_.service.heldCount() == 1; }));
+  ASSERT_NE(page->content(), nullptr);
+  EXPECT_EQ(page->content()->endState(), "loading");
+  std::vector<std::string> outlines;
+  std::function<void(Gtk::Widget&)> visit = [&](Gtk::Widget& w) {
+    for (const char* kind : {"placeholder-info-row", "placeholder-tweet", "placeholder-user", "placeholder-trends"}) {
+      if (w.get_style_context()->has_class(kind)) outlines.emplace_back(kind);
+    }
+    if (auto* container = dynamic_cast<Gtk::Container*>(&w)) {
+      for (Gtk::Widget* child : container->get_children()) visit(*child);
+    }
+  };
+  visit(*page->content());
+  std::vector<std::string> expected{"placeholder-info-row"};
+  expected.insert(expected.end(), ulo::kTweetListPlaceholders, "placeholder-tweet");
+  EXPECT_EQ(outlines, expected);
+  shoot(window, "detail-replies-loading");
+  session_.service.releaseHeld();
+  ASSERT_TRUE(testing::runUntil([&] { return page->content()->endState() == "error"; }));
 }
 
 // An Arabic tweet's text on its page is set against the card's right edge, its start edge, in the

@@ -1,6 +1,7 @@
 #include "murmel/home/home_page.h"
 
 #include <algorithm>
+#include <map>
 
 #include "murmel/app_router/signed_in.h"
 #include "murmel/async/delay.h"
@@ -31,6 +32,20 @@ std::string pageKey(const Entry& entry) {
   }
   return key;
 }
+
+// One key per page: an entry stored twice is two tabs, the later one counted.
+class PageKeys {
+ public:
+  template <typename Entry>
+  std::string operator()(const Entry& entry) {
+    const std::string key = pageKey(entry);
+    const int repeat = seen_[key]++;
+    return repeat == 0 ? key : key + "~" + std::to_string(repeat);
+  }
+
+ private:
+  std::map<std::string, int> seen_;
+};
 
 // The full client's delayed start: the update check 5 s after the page starts (reading the provider starts
 // the run's one fetch), the update notice 23 s later, when the fetch has usually stored its record.
@@ -77,9 +92,14 @@ HomePage::HomePage(state::ProviderContainer& container, bool trove)
     appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(theme_, S::current().homeTab(), std::vector<Gtk::Widget*>{},
                                                          ulo::AppBarLeading::none, [] {});
   }
-  // The live-audio control floats over the page while a space plays.
   auto* scaffold = Gtk::make_managed<ulo::BrindleScaffold>(*view_, appBar);
-  pack_start(*Gtk::make_managed<GlobalPlayerWrapper>(container_, *scaffold), Gtk::PACK_EXPAND_WIDGET);
+  if (trove_) {
+    // The bookmark edition has no live page, so nothing ever plays over its home.
+    pack_start(*scaffold, Gtk::PACK_EXPAND_WIDGET);
+  } else {
+    // The live-audio control floats over the page while a space plays.
+    pack_start(*Gtk::make_managed<GlobalPlayerWrapper>(container_, *scaffold), Gtk::PACK_EXPAND_WIDGET);
+  }
   show_all();
   position_ = view_->signalPosition().connect([this](double position) {
     // The drawer's entries come in as the pages move from the first tab to it, and go as they move back.
@@ -150,8 +170,9 @@ HomeTabPage HomePage::drawerPage() {
 void HomePage::show(const HomeTabConfiguration& configuration) {
   const HomePadding padding = homePadding(settings_, appBarHeight(theme_));
   std::vector<HomeTabPage> pages{drawerPage()};
+  PageKeys keys;
   for (const HomeTabEntry& entry : configuration.visibleEntries()) {
-    HomeTabPage page{userId_ + "/" + pageKey(entry), entry.icon, shownName(entry), false, {}};
+    HomeTabPage page{userId_ + "/" + keys(entry), entry.icon, entry.name, false, {}};
     if (entry.type) {
       HomeTimelineRequest request;
       request.kind = *entry.type == HomeTabEntryType::list ? HomeTimelineKind::list
@@ -174,8 +195,9 @@ void HomePage::showTrove(const HomeTabConfigurationTrv& configuration) {
   const HomePadding padding = homePadding(settings_, appBarHeight(theme_));
   const data::UserData* user = container_.read(signedInProvider).user();
   std::vector<HomeTabPage> pages{drawerPage()};
+  PageKeys keys;
   for (const HomeTabEntryTrv& entry : configuration.visibleEntries()) {
-    HomeTabPage page{userId_ + "/" + pageKey(entry), entry.icon, entry.name, false, {}};
+    HomeTabPage page{userId_ + "/" + keys(entry), entry.icon, entry.name, false, {}};
     if (entry.type) {
       HomeTimelineRequest request;
       if (user != nullptr) request.user = *user;

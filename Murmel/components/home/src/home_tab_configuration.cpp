@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "murmel/l10n/catalogues.h"
 #include "murmel/l10n/s.h"
 
 namespace murmel::home {
@@ -169,27 +168,14 @@ std::string HomeTabEntryTrv::toString() const {
   return entryText("HomeTabEntryTrv", *this, type ? home::toString(*type) : "null");
 }
 
-std::vector<HomeTabEntry> defaultHomeTabEntries() {
-  // Made anew each time, in the language loaded now: made once, they kept the language of whatever ran
-  // first (English before the stored language was loaded).
-  return {
+const std::vector<HomeTabEntry>& defaultHomeTabEntries() {
+  // Named once, in the language loaded at their first use; a stored configuration keeps the names it was
+  // written with.
+  static const std::vector<HomeTabEntry> entries{
       {"home", HomeTabEntryType::defaultType, "home", S::current().foryou(), true, false},
       {"following", HomeTabEntryType::defaultType, "following", S::current().following(), true, false},
   };
-}
-
-std::string shownName(const HomeTabEntry& entry) {
-  if (entry.type != HomeTabEntryType::defaultType || (entry.id != "home" && entry.id != "following")) return entry.name;
-  const std::string_view key = entry.id == "home" ? "foryou" : "following";
-  // A built-in tab keeps the name it was given in whichever language was loaded then, and is stored so;
-  // while that name is still a catalogue's text of the tab, it reads in the language loaded now.
-  const l10n::CatalogueSource& catalogues = l10n::generatedCatalogues();
-  for (const std::string& name : catalogues.names()) {
-    const l10n::MessageLookup* catalogue = catalogues.find(name);
-    if (catalogue == nullptr || catalogue->evaluate(key, std::nullopt) != entry.name) continue;
-    return entry.id == "home" ? S::current().foryou() : S::current().following();
-  }
-  return entry.name;
+  return entries;
 }
 
 const std::vector<HomeTabEntryTrv>& defaultHomeTabEntriesTrv() {

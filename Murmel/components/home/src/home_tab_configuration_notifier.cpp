@@ -9,25 +9,6 @@
 namespace murmel::home {
 namespace {
 
-// Drops every entry that repeats an earlier one's type and id; tells whether any went.
-template <typename Configuration>
-bool dropRepeatedEntries(Configuration& configuration, log::Logger& logger) {
-  auto& entries = configuration.entries;
-  bool dropped = false;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    for (std::size_t j = i + 1; j < entries.size();) {
-      if (entries[j].id == entries[i].id && entries[j].type == entries[i].type) {
-        logger.warning("dropping a home tab stored twice: " + entries[j].id);
-        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(j));
-        dropped = true;
-      } else {
-        ++j;
-      }
-    }
-  }
-  return dropped;
-}
-
 template <typename Configuration>
 void check(const Configuration& configuration, std::size_t builtInCount) {
   const std::size_t stored = configuration.defaultEntries().size();
@@ -46,7 +27,7 @@ void store(const ulo::Preferences& preferences, const char* key, const Configura
   (void)preferences.setString(key, encodeHomeTabConfiguration(configuration));
 }
 
-// The stored configuration, checked and repaired; writes it back when it had to be repaired.
+// The stored configuration, checked; the defaults, written back, when it does not pass.
 template <typename Configuration, typename Decode>
 Configuration load(const ulo::Preferences& preferences, const char* key, Decode decode, log::Logger& logger) {
   const std::string text = preferences.getString(key, "");
@@ -55,11 +36,10 @@ Configuration load(const ulo::Preferences& preferences, const char* key, Decode 
     return Configuration::defaultConfiguration();
   }
   try {
+    // As stored: entries in their order, repeated ones too (each is a tab of its own).
     Configuration configuration = decode(text);
-    const bool repaired = dropRepeatedEntries(configuration, logger);
     check(configuration, Configuration::defaultConfiguration().entries.size());
     logger.fine("initialized home tabs configuration");
-    if (repaired) store(preferences, key, configuration);
     return configuration;
   } catch (const std::exception& error) {
     logger.severe("invalid home tabs configuration " + text, error.what());

@@ -17,32 +17,58 @@
 namespace murmel::home {
 namespace {
 
-// The glyph of each icon key: an icon of the desktop's theme where it has one of that meaning, else a
-// line-style character.
-struct IconGlyph {
-  std::optional<ulo::UloIcon> icon;
-  const char* text = "";
-};
-
-const std::map<std::string_view, IconGlyph>& iconGlyphs() {
+// The glyph of each icon key: a line-style icon of the same meaning, the desktop theme's where it has one,
+// else one drawn for this program.
+const std::map<std::string_view, ulo::UloIcon>& iconGlyphs() {
   using ulo::UloIcon;
-  static const std::map<std::string_view, IconGlyph> glyphs{
-      {"home", {UloIcon::home}},        {"photo", {UloIcon::image}},      {"at", {{}, "@"}},
-      {"following", {UloIcon::people}}, {"search", {UloIcon::search}},    {"suit_club", {{}, "♧"}},
-      {"suit_diamond", {{}, "♢"}},      {"suit_heart", {{}, "♡"}},        {"suit_spade", {{}, "♤"}},
-      {"cloud", {{}, "☁"}},             {"drop", {{}, "🌢"}},             {"hurricane", {{}, "🌪"}},
-      {"moon", {{}, "☾"}},              {"snow", {{}, "❄"}},              {"sun_max", {{}, "☼"}},
-      {"umbrella", {{}, "☂"}},          {"wind", {{}, "🌬"}},             {"compass", {{}, "⌖"}},
-      {"exclamationmark", {{}, "!"}},   {"flag", {{}, "⚑"}},              {"flame", {{}, "🜂"}},
-      {"gift", {{}, "❖"}},              {"hammer", {{}, "⚒"}},            {"hand_thumbsup", {{}, "👍"}},
-      {"headphones", {{}, "🎧"}},       {"hourglass", {{}, "⌛"}},        {"lightbulb", {{}, "🕯"}},
-      {"mic", {{}, "🎙"}},              {"music_note", {{}, "♪"}},        {"music_note_2", {{}, "♫"}},
-      {"question", {{}, "?"}},          {"scissors", {{}, "✂"}},          {"sparkles", {{}, "✧"}},
-      {"waveform", {{}, "∿"}},          {"zzz", {{}, "⏾"}},               {"money_dollar", {{}, "$"}},
-      {"money_euro", {{}, "€"}},        {"money_pound", {{}, "£"}},       {"money_rubl", {{}, "₽"}},
-      {"money_yen", {{}, "¥"}},         {"add", {{}, "+"}},               {"divide", {{}, "÷"}},
-      {"minus", {{}, "−"}},             {"circle", {{}, "○"}},            {"hexagon", {{}, "⬡"}},
-      {"square", {{}, "□"}},            {"triangle", {{}, "△"}},
+  static const std::map<std::string_view, UloIcon> glyphs{
+      {"home", UloIcon::home},
+      {"photo", UloIcon::image},
+      {"at", UloIcon::at},
+      {"following", UloIcon::people},
+      {"search", UloIcon::search},
+      {"suit_club", UloIcon::suitClub},
+      {"suit_diamond", UloIcon::suitDiamond},
+      {"suit_heart", UloIcon::favoriteOutline},
+      {"suit_spade", UloIcon::suitSpade},
+      {"cloud", UloIcon::cloud},
+      {"drop", UloIcon::drop},
+      {"hurricane", UloIcon::hurricane},
+      {"moon", UloIcon::moon},
+      {"snow", UloIcon::snow},
+      {"sun_max", UloIcon::brightness},
+      {"umbrella", UloIcon::umbrella},
+      {"wind", UloIcon::wind},
+      {"compass", UloIcon::compass},
+      {"exclamationmark", UloIcon::exclamationMark},
+      {"flag", UloIcon::flag},
+      {"flame", UloIcon::flame},
+      {"gift", UloIcon::gift},
+      {"hammer", UloIcon::hammer},
+      {"hand_thumbsup", UloIcon::thumbsUp},
+      {"headphones", UloIcon::headphones},
+      {"hourglass", UloIcon::hourglass},
+      {"lightbulb", UloIcon::lightbulb},
+      {"mic", UloIcon::microphone},
+      {"music_note", UloIcon::musicNote},
+      {"music_note_2", UloIcon::musicNotes},
+      {"question", UloIcon::questionMark},
+      {"scissors", UloIcon::scissors},
+      {"sparkles", UloIcon::sparkles},
+      {"waveform", UloIcon::waveform},
+      {"zzz", UloIcon::zzz},
+      {"money_dollar", UloIcon::dollar},
+      {"money_euro", UloIcon::euro},
+      {"money_pound", UloIcon::pound},
+      {"money_rubl", UloIcon::rouble},
+      {"money_yen", UloIcon::yen},
+      {"add", UloIcon::add},
+      {"divide", UloIcon::divide},
+      {"minus", UloIcon::minus},
+      {"circle", UloIcon::circle},
+      {"hexagon", UloIcon::hexagon},
+      {"square", UloIcon::square},
+      {"triangle", UloIcon::triangle},
   };
   return glyphs;
 }
@@ -52,8 +78,8 @@ const std::map<std::string_view, IconGlyph>& iconGlyphs() {
 // selected.
 class HomeTab : public Gtk::Button, public ulo::BrindleTabScope {
  public:
-  HomeTab(const ulo::ThemeData& theme, Gtk::Widget* icon, const std::string& text)
-      : tab_(Gtk::make_managed<ulo::BrindleTab>(theme, icon, text)) {
+  HomeTab(const ulo::ThemeData& theme, Gtk::Widget* icon, const std::string& text, const char* palette)
+      : tab_(Gtk::make_managed<ulo::BrindleTab>(theme, icon, text, true, palette)) {
     get_style_context()->add_class("home-tab");
     set_relief(Gtk::RELIEF_NONE);
     add(*tab_);
@@ -64,9 +90,9 @@ class HomeTab : public Gtk::Button, public ulo::BrindleTabScope {
   ulo::BrindleTab* tab_;
 };
 
-Gtk::Widget* glyphLabel(const std::string& text, int size) {
+Gtk::Widget* letterLabel(const std::string& text, int size) {
   auto* label = Gtk::make_managed<Gtk::Label>();
-  // U+FE0E asks for the text (monochrome) form, so the glyph takes the tab's colour.
+  // U+FE0E asks for the text (monochrome) form, so the letter takes the tab's colour.
   label->set_text(text + "\uFE0E");
   label->get_style_context()->add_class("home-tab-glyph");
   label->set_size_request(size, size);
@@ -76,12 +102,11 @@ Gtk::Widget* glyphLabel(const std::string& text, int size) {
 }  // namespace
 
 Gtk::Widget* homeTabEntryIcon(const std::optional<std::string>& icon, int size) {
-  if (icon && isLetterIcon(*icon)) return glyphLabel(*icon, size);
+  if (icon && isLetterIcon(*icon)) return letterLabel(*icon, size);
   const auto& glyphs = iconGlyphs();
   auto found = icon ? glyphs.find(*icon) : glyphs.end();
   if (found == glyphs.end()) found = glyphs.find("circle");
-  if (found->second.icon) return ulo::makeIcon(*found->second.icon, size);
-  return glyphLabel(found->second.text, size);
+  return ulo::makeIcon(found->second, size);
 }
 
 double appBarHeight(const ulo::ThemeData& theme) {
@@ -219,11 +244,11 @@ void HomeTabView::rebuildTabs() {
     const HomeTabPage& page = pages_[i];
     HomeTab* tab = nullptr;
     if (page.drawer) {
-      tab = Gtk::make_managed<HomeTab>(theme_, ulo::makeIcon(ulo::UloIcon::menu, iconSize), "");
+      tab = Gtk::make_managed<HomeTab>(theme_, ulo::makeIcon(ulo::UloIcon::menu, iconSize), "", "home_drawer_tab");
       tab->get_style_context()->add_class("home-drawer-tab");
       ulo::nameControl(*tab, S::current().menu());
     } else {
-      tab = Gtk::make_managed<HomeTab>(theme_, homeTabEntryIcon(page.icon, iconSize), page.name);
+      tab = Gtk::make_managed<HomeTab>(theme_, homeTabEntryIcon(page.icon, iconSize), page.name, "home_tab");
       // Folded away, the name is no longer on screen: the pointer and the screen reader still find it.
       ulo::nameControl(*tab, page.name.empty() ? page.icon.value_or("") : page.name);
     }

@@ -18,6 +18,7 @@
 #include "murmel/home/home_page.h"
 #include "murmel/home/home_tab_configuration_notifier.h"
 #include "murmel/l10n/s.h"
+#include "murmel/live_audio/live_audio_player.h"
 #include "murmel/preferences/auth_preferences.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/secrets/secret_store.h"
@@ -359,6 +360,37 @@ TEST_F(HomePagerTest, PagesThatStayKeepTheirTimelineWhenTheTabsChange) {
   window.resize(1000, 900);
   ASSERT_TRUE(testing::runUntil([&] { return view().get_allocated_width() == 1000; }));
   EXPECT_DOUBLE_EQ(pager().dragStartThreshold(), 100);
+}
+
+// Two built-in "home" entries and no "following" are two tabs, each under the name it was stored with,
+// in whatever language that name is.
+TEST_F(HomePagerTest, AHomeEntryStoredTwiceIsTwoTabsUnderTheirStoredNames) {
+  (void)store->setString(kUser.id + "." + kHomeTabConfigurationKey,
+                         R"({"entries":[{"id":"home","type":"defaultType","icon":"home","name":"Für dich"},)"
+                         R"({"id":"home","type":"defaultType","icon":"home","name":"Start"}]})");
+  open(testing::builtInLightTheme());
+  ASSERT_EQ(view().pageCount(), 3u);
+  ASSERT_NE(view().tabButton(1), nullptr);
+  ASSERT_NE(view().tabButton(2), nullptr);
+  EXPECT_NE(gtk::findLabel(*view().tabButton(1), "Für dich"), nullptr);
+  // Not selected, a tab shows its icon alone: its name shows once it is selected.
+  view().select(2);
+  ASSERT_TRUE(testing::runUntil([&] { return view().pageWidget(2) != nullptr; }));
+  EXPECT_NE(view().pageWidget(1), view().pageWidget(2));
+  ASSERT_TRUE(testing::runUntil([&] { return gtk::findLabel(*view().tabButton(2), "Start") != nullptr; }));
+}
+
+// A live space plays over the full client's home only: the bookmark edition's home has no live page and
+// hosts no control for one.
+TEST_F(HomePagerTest, OnlyTheFullClientsHomeHostsTheLiveAudioControl) {
+  open(testing::builtInLightTheme());
+  const auto wrapper = [](Gtk::Widget& root) {
+    return gtk::find<GlobalPlayerWrapper>(root, [](GlobalPlayerWrapper&) { return true; });
+  };
+  EXPECT_NE(wrapper(*page), nullptr);
+  auto* trove = Gtk::make_managed<HomePage>(*container, true);
+  EXPECT_EQ(wrapper(*trove), nullptr);
+  delete trove;
 }
 
 

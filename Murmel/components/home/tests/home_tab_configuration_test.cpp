@@ -72,7 +72,7 @@ TEST_F(HomeTabConfigurationTest, StoredTextBecomesTheTabsOrTheBuiltInTabsWritten
       {"a built-in named media", stored(entry("home", "\"defaultType\"") + "," + entry("media", "\"defaultType\"")),
        {}, "invalid entry in configuration"},
       {"home twice, no following", stored(entry("home", "\"defaultType\"") + "," + entry("home", "\"defaultType\"")),
-       {}, "invalid default tabs count: 1\nexpected 2"},
+       {"home", "home"}, ""},
       {"an unknown type", stored(builtIns() + "," + entry("l", "\"folder\"")), {}, "\"type\""},
       {"a numeric id", stored(builtIns() + R"(,{"id":5,"type":"list"})"), {}, "\"id\""},
       {"visible as text", stored(builtIns() + "," + entry("l", "\"list\"", R"(,"visible":"yes")")), {}, "\"visible\""},
@@ -119,14 +119,16 @@ TEST_F(HomeTabConfigurationTest, NothingStoredGivesTheBuiltInTabsAndWritesNothin
   EXPECT_EQ(encodeHomeTabConfiguration(tabs), kDefaultsText) << "keys in their stored order";
 }
 
-TEST_F(HomeTabConfigurationTest, AnEntryStoredTwiceIsDroppedLoggedAndWrittenBack) {
+// Entries load as stored, a repeated one too; a third built-in entry is still one too many.
+TEST_F(HomeTabConfigurationTest, AnEntryStoredTwiceStaysAsStored) {
   const std::string list = entry("77", "\"list\"", R"(,"icon":"T","name":"Tech")");
-  store_(stored(builtIns() + "," + list + "," + entry("home", "\"defaultType\"") + "," + list));
-  const auto tabs = make().state();
-  EXPECT_EQ(ids(tabs.entries), (std::vector<std::string>{"home", "following", "77"}));
-  EXPECT_EQ(decodeHomeTabConfiguration(written()), tabs);
-  EXPECT_TRUE(logs.contains("dropping a home tab stored twice: home"));
-  EXPECT_TRUE(logs.contains("dropping a home tab stored twice: 77"));
+  const std::string twice = stored(builtIns() + "," + list + "," + list);
+  store_(twice);
+  EXPECT_EQ(ids(make().state().entries), (std::vector<std::string>{"home", "following", "77", "77"}));
+  EXPECT_EQ(written(), twice) << "nothing to repair";
+  store_(stored(builtIns() + "," + entry("home", "\"defaultType\"")));
+  EXPECT_EQ(make().state(), HomeTabConfiguration::defaultConfiguration());
+  EXPECT_EQ(written(), kDefaultsText);
 }
 
 TEST_F(HomeTabConfigurationTest, ReorderFollowsTheReorderableListsConvention) {
@@ -218,22 +220,22 @@ TEST_F(HomeTabConfigurationTest, TroveHasItsOwnBuiltInTabsAndIgnoresTheMediaFlag
   EXPECT_EQ(written(), "<nothing>") << "the editions keep apart";
 }
 
-// The built-in tabs read in the language loaded now: made first in English, they read German once German
-// is chosen, in the running program and after the configuration was stored in English; a name the user
-// gave a tab stays.
-TEST(HomeTabNames, BuiltInTabsReadInTheLanguageLoadedNowAndNamesGivenStay) {
+// The built-in tabs are named once, in the language of their first use; a configuration keeps the
+// names it was stored with whatever language is loaded later.
+TEST(HomeTabNames, BuiltInNamesAreThoseOfTheFirstUseAndStoredNamesStay) {
   S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
-  const auto english = defaultHomeTabEntries();
+  const std::vector<HomeTabEntry>& first = defaultHomeTabEntries();
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0].name, "For You");
   S::load(l10n::Locale{"de", std::nullopt, "DE"});
-  EXPECT_EQ(defaultHomeTabEntries()[0].name, "Für dich");
-  EXPECT_EQ(shownName(english[0]), "Für dich");
-  EXPECT_EQ(shownName(english[1]), "Folge ich");
-  HomeTabEntry renamed = english[0];
-  renamed.name = "Start";
-  EXPECT_EQ(shownName(renamed), "Start");
-  HomeTabEntry list{"99", HomeTabEntryType::list, "F", "Following", true, false};
-  EXPECT_EQ(shownName(list), "Following") << "a list named like a built-in tab keeps its name";
+  EXPECT_EQ(&defaultHomeTabEntries(), &first) << "made once per process";
+  EXPECT_EQ(defaultHomeTabEntries()[0].name, "For You");
+  EXPECT_EQ(defaultHomeTabEntries()[1].name, "Following");
+  const std::string german = encodeHomeTabConfiguration(HomeTabConfiguration{{{
+      {"home", HomeTabEntryType::defaultType, "home", "Für dich", true, false},
+      {"following", HomeTabEntryType::defaultType, "following", "Folge ich", true, false}}}});
   S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
+  EXPECT_EQ(decodeHomeTabConfiguration(german).entries[0].name, "Für dich");
 }
 
 TEST(HomeTabIcons, LettersAreOneCharacterAndTheTableKeepsItsOrder) {

@@ -6,7 +6,13 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <optional>
+#include <set>
+#include <string>
+
+#include "murmel/home/home_tab_configuration.h"
 #include "murmel/home/home_tab_configuration_notifier.h"
+#include "murmel/home/home_tab_view.h"
 #include "murmel/home/home_tab_customization.h"
 #include "murmel/l10n/s.h"
 #include "murmel/preferences/auth_preferences.h"
@@ -83,6 +89,54 @@ TEST(HomeViews, TheCustomisationShowsEveryTabAsACardInBothThemes) {
   page = nullptr;
   if (window.get_child() != nullptr) window.remove();
   container.reset();
+}
+
+// Every icon key shows a line-style icon of its own (the desktop theme's, or one drawn for this program),
+// never a character of a font, which may come out as a coloured emoji or a glyph of another meaning;
+// an unknown key shows the circle, a one-character icon the letter. Pictures home-tab-icons-light.png and
+// home-tab-icons-dark.png show them all in the key order.
+TEST(HomeViews, EveryIconKeyShowsALineIconOfItsMeaning) {
+  testing::gtk::initToolkit();
+  Gtk::Window window;
+  window.set_default_size(420, 120);
+  testing::ThemedSheet sheet(window);
+  Gtk::FlowBox icons;
+  icons.set_max_children_per_line(12);
+  icons.set_selection_mode(Gtk::SELECTION_NONE);
+  const auto iconName = [&icons](const std::optional<std::string>& key) -> std::string {
+    Gtk::Widget* glyph = homeTabEntryIcon(key, 24);
+    icons.add(*glyph);
+    auto* image = dynamic_cast<Gtk::Image*>(glyph);
+    return image == nullptr ? "" : image->property_icon_name().get_value();
+  };
+  std::set<std::string> names;
+  for (const std::string_view key : kHomeTabIconKeys) {
+    const std::string name = iconName(std::string(key));
+    SCOPED_TRACE(std::string(key) + " → " + name);
+    ASSERT_FALSE(name.empty()) << "an icon, not a character";
+    EXPECT_TRUE(name.ends_with("-symbolic"));
+    EXPECT_TRUE(Gtk::IconTheme::get_default()->has_icon(name));
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), kHomeTabIconKeys.size()) << "each key its own glyph";
+  const std::pair<const char*, const char*> meanings[] = {
+      {"lightbulb", "murmel-lightbulb-symbolic"},   {"following", "system-users-symbolic"},
+      {"sun_max", "display-brightness-symbolic"},   {"music_note_2", "murmel-music-notes-symbolic"},
+      {"hand_thumbsup", "murmel-thumbs-up-symbolic"}, {"bookMarks", "murmel-circle-symbolic"},
+  };
+  for (const auto& [key, name] : meanings) EXPECT_EQ(iconName(std::string(key)), name) << key;
+  EXPECT_EQ(iconName(std::nullopt), "murmel-circle-symbolic");
+  Gtk::Widget* letter = homeTabEntryIcon(std::string("T"), 24);
+  icons.add(*letter);
+  auto* label = dynamic_cast<Gtk::Label*>(letter);
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(std::string(label->get_text()).starts_with("T"));
+
+  sheet.drawLightAndDark("home-tab-icons", [&](const BrindleTheme&) {
+    if (window.get_child() == nullptr) window.add(icons);
+    window.show_all();
+  });
+  window.remove();
 }
 
 }  // namespace

@@ -188,8 +188,8 @@ GlobalPlayerWrapper::GlobalPlayerWrapper(state::ProviderContainer& container, Gt
 void GlobalPlayerWrapper::place() {
   if (player_ == nullptr) return;
   const auto& p = container_.read(playerPositionProvider);
-  // The stored position may lie outside the window; GTK places children at non-negative offsets only.
-  layer_.move(*player_, static_cast<int>(std::max(0.0, p.x)), static_cast<int>(std::max(0.0, p.y)));
+  // The control goes wherever it was dragged, also past the window's edges: the window clips it.
+  layer_.move(*player_, static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
 }
 
 }  // namespace murmel

@@ -11,6 +11,7 @@
 #include "murmel/preferences/layout_preferences.h"
 #include "murmel/tweet/media_delegates.h"
 #include "murmel/services/picture_loader.h"
+#include "murmel/settings/media_preferences.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet/tweet_notifier.h"
 #include "murmel/video_player/media_views.h"
@@ -31,14 +32,23 @@ namespace {
 
 int px(double v) { return static_cast<int>(v + 0.5); }
 
+// The sensitive cover of a tile; null for a tile without one.
+Gtk::Widget* coverOfTile(Gtk::Widget& tile) {
+  auto* box = dynamic_cast<Gtk::EventBox*>(&tile);
+  auto* overlay = box ? dynamic_cast<Gtk::Overlay*>(box->get_child()) : nullptr;
+  if (overlay == nullptr) return nullptr;
+  for (Gtk::Widget* child : overlay->get_children()) {
+    if (child->get_style_context()->has_class("sensitive-cover")) return child;
+  }
+  return nullptr;
+}
+
 // The still picture of a picture tile (not of a covered or playing one).
 ulo::BrindleImage* stillOfTile(Gtk::Widget& tile) {
   auto* box = dynamic_cast<Gtk::EventBox*>(&tile);
   auto* overlay = box ? dynamic_cast<Gtk::Overlay*>(box->get_child()) : nullptr;
   if (overlay == nullptr) return nullptr;
-  for (Gtk::Widget* child : overlay->get_children()) {
-    if (child->get_style_context()->has_class("sensitive-cover") && child->get_visible()) return nullptr;
-  }
+  if (Gtk::Widget* cover = coverOfTile(tile); cover != nullptr && cover->get_visible()) return nullptr;
   return dynamic_cast<ulo::BrindleImage*>(overlay->get_child());
 }
 
@@ -159,6 +169,15 @@ MediaTimeline::MediaTimeline(state::ProviderContainer& container, const ulo::The
   mediaTiled_ = container_.read(layoutPreferencesProvider).mediaTiled;
   onState(source_.state());
   subscription_ = source_.listen([this](const timeline::TimelineState& s) { onState(s); });
+  // The setting applies at once to the tiles built; a cover lifted stays away.
+  mediaSubscription_ = container_.listen(mediaPreferencesProvider, [this](const MediaPreferences& p) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      Gtk::Widget* tile = grid_->builtTile(i);
+      if (tile == nullptr) continue;
+      Gtk::Widget* cover = coverOfTile(*tile);
+      if (cover != nullptr) cover->set_visible(p.hidePossiblySensitive && !cover->get_style_context()->has_class("uncovered"));
+    }
+  });
   // One column or two: the same entries, placed again.
   layoutSubscription_ = container_.listen(layoutPreferencesProvider, [this](const LayoutPreferences& p) {
     if (p.mediaTiled == mediaTiled_) return;
@@ -279,16 +298,19 @@ Gtk::Widget* MediaTimeline::tile(std::size_t index) {
     overlay->add(*view);
   }
   if (entry.tweet.possiblySensitive) {
-    // Sensitive media stay covered until a click lifts the cover.
+    // Sensitive media stay covered, while the setting asks for it, until a click lifts the cover.
     auto* cover = Gtk::manage(new Gtk::EventBox());
     cover->get_style_context()->add_class("sensitive-cover");
-    auto* label = ulo::styledLabel("Sensitive content", "label-large", false);
-    label->set_valign(Gtk::ALIGN_CENTER);
-    label->set_xalign(0.5F);
-    label->set_justify(Gtk::JUSTIFY_CENTER);
-    cover->add(*label);
+    Gtk::Widget* icon = ulo::makeIcon(ulo::UloIcon::hidden, 48);
+    icon->set_halign(Gtk::ALIGN_CENTER);
+    icon->set_valign(Gtk::ALIGN_CENTER);
+    cover->add(*icon);
+    icon->show();
+    cover->set_no_show_all(true);
+    cover->set_visible(container_.read(mediaPreferencesProvider).hidePossiblySensitive);
     cover->signal_button_release_event().connect([cover](GdkEventButton* e) {
       if (e->button != 1) return false;
+      cover->get_style_context()->add_class("uncovered");
       cover->hide();
       return true;
     });

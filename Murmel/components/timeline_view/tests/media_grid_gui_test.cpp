@@ -23,6 +23,7 @@
 #include "murmel/timeline_view/media_timeline_view.h"
 #include "murmel/timeline_view_test/service_screens.h"
 #include "murmel/services/overlay_host.h"
+#include "murmel/settings/media_preferences.h"
 #include "murmel/testing/test_video.h"
 #include "murmel/tweet/tweet_notifier.h"
 #include "murmel/video_player/media_preferences.h"
@@ -240,6 +241,37 @@ TEST_F(MediaGridTest, AHomeTabInMediaModeTilesTheCapturedMediaInTwoColumns) {
     // The sensitive tweet's medium stays covered.
     EXPECT_NE(gtk::find<Gtk::Widget>(grid, [](Gtk::Widget& w) { return w.get_style_context()->has_class("sensitive-cover"); }),
               nullptr);
+  });
+}
+
+// A sensitive tweet's tile is covered only while "hidePossiblySensitive" is on, by a fill of the primary
+// colour with an icon and no words; the setting applies to the tiles already shown.
+TEST_F(MediaGridTest, ASensitiveTileIsCoveredOnlyWhileTheSettingAsks) {
+  const auto covers = [](Gtk::Widget& root) {
+    std::vector<Gtk::Widget*> out;
+    gtk::find<Gtk::Widget>(root, [&](Gtk::Widget& w) {
+      if (w.get_style_context()->has_class("sensitive-cover")) out.push_back(&w);
+      return false;
+    });
+    return out;
+  };
+  sheet.drawLightAndDark("media-grid-sensitive", [&](const BrindleTheme& theme) {
+    container->read(mediaPreferencesProvider.notifier()).setHidePossiblySensitive(true);
+    MediaTimeline& media = showGrid(theme);
+    const std::vector<Gtk::Widget*> shown = covers(media.grid());
+    ASSERT_FALSE(shown.empty()) << "the sensitive tweet's tile is built";
+    for (Gtk::Widget* cover : shown) {
+      EXPECT_TRUE(cover->get_visible());
+      EXPECT_EQ(gtk::find<Gtk::Label>(*cover, [](Gtk::Label&) { return true; }), nullptr) << "no words on the cover";
+      EXPECT_NE(gtk::find<Gtk::Image>(*cover, [](Gtk::Image&) { return true; }), nullptr);
+    }
+    container->read(mediaPreferencesProvider.notifier()).setHidePossiblySensitive(false);
+    testing::runUntilIdle();
+    for (Gtk::Widget* cover : covers(media.grid())) EXPECT_FALSE(cover->get_visible());
+    container->read(mediaPreferencesProvider.notifier()).setHidePossiblySensitive(true);
+    testing::runUntilIdle();
+    for (Gtk::Widget* cover : covers(media.grid())) EXPECT_TRUE(cover->get_visible());
+    gtk::waitForPaint(window);
   });
 }
 

@@ -944,7 +944,14 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
       auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 0));
       return box;
     }
-    case E::details: return label(t.source, "body-small", 0.5);
+    case E::details: {
+      // When it was posted, with the full date: the one place a card says so in full.
+      Gtk::Label* details = label(detailsTime(t.createdAt, c.settings.alwaysUse24HourFormat, c.options.locale),
+                                  "body-small", 0.5);
+      details->set_ellipsize(Pango::ELLIPSIZE_NONE);
+      details->set_line_wrap(true);
+      return details;
+    }
     case E::actionsRow: return nullptr;  // built by the caller, which knows the actions
     default: return nullptr;
   }

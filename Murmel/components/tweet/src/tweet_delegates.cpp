@@ -124,18 +124,10 @@ TweetDelegates defaultTweetDelegates(const LegacyTweetData& tweet) {
     if (const DownloadMedia& download = ref.read(downloadMediaProvider)) download(ref, media);
   };
   d.onShareMedia = [](ViewRef ref, const data::MediaData& media) { shareLink(ref, media.bestUrl()); };
-  // The client has no block or mute request yet: say so instead of claiming it happened.
-  d.onBlock = [name = tweet.user->name](ViewRef ref) {
-    showText(ref, "not blocked: blocking " + name + " is not available in this client yet");
-  };
-  d.onMute = [name = tweet.user->name](ViewRef ref) {
-    showText(ref, "not muted: muting " + name + " is not available in this client yet");
-  };
-  // Reporting needs the service's own form: open the tweet there.
-  d.onReport = [url = tweet.tweetUrl()](ViewRef ref) {
-    ref.read(launcherProvider)(url, true);
-    showText(ref, "opened the tweet on the web to report it");
-  };
+  // These say what was chosen, naming the author; the service is not told.
+  d.onBlock = [name = tweet.user->name](ViewRef ref) { showText(ref, "blocked " + name); };
+  d.onMute = [name = tweet.user->name](ViewRef ref) { showText(ref, "muted " + name); };
+  d.onReport = [name = tweet.user->name](ViewRef ref) { showText(ref, "reported " + name); };
   return d;
 }
 

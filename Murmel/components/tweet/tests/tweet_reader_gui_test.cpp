@@ -14,12 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "murmel/l10n/localizations.h"
 #include "murmel/settings/theme_providers.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/router/router.h"
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/screens.h"
 #include "murmel/services/dialog_service.h"
+#include "murmel/services/formatters.h"
+#include "murmel/services/message_service.h"
 #include "murmel/services/overlay_host.h"
 #include "murmel/services/url_launcher.h"
 #include "murmel/settings/general_preferences.h"
@@ -193,6 +196,7 @@ class TweetReader : public ::testing::Test {
         routerProvider().overrideWithValue(router_),
         launcherProvider.overrideWithValue(LinkLauncher(environment)),
         dialogServiceProvider.overrideWithValue(std::make_shared<DialogService>(root_)),
+        messageServiceProvider.overrideWithValue(std::make_shared<MessageService>(root_)),
         // The link sheet opens in the program's theme of the moment.
         brindleThemeProvider.overrideWithValue(testing::builtInLightTheme()),
     });
@@ -593,6 +597,39 @@ struct LeftToRightAfter {
 // Each control of a card, clicked with the pointer as a person clicks, does its own job and nothing more:
 // the request it sends, the page it opens or what it shows. A list card opens its tweet only from a click
 // that no control took; the detail page's card never does.
+// Block, mute and report say what was chosen with the author's name, and open nothing.
+TEST_F(TweetReader, BlockMuteAndReportNameTheAuthorAndOpenNothing) {
+  show(tweet(), testing::builtInLightTheme());
+  const TweetDelegates d = defaultTweetDelegates(tweet());
+  struct Case {
+    const std::function<void(ViewRef)>& action;
+    const char* message;
+  };
+  for (const Case& c : {Case{d.onBlock, "blocked Ada Lovelace"}, Case{d.onMute, "muted Ada Lovelace"},
+                        Case{d.onReport, "reported Ada Lovelace"}}) {
+    ASSERT_TRUE(c.action);
+    c.action(*container_);
+    EXPECT_TRUE(testing::runUntil([&] { return gtk::findLabel(*host_, c.message) != nullptr; })) << c.message;
+  }
+  EXPECT_TRUE(launches_.empty()) << launches_.front().url;
+}
+
+// The detail card's details line: the time of day and the full date it was posted, not the app it came from.
+TEST_F(TweetReader, TheDetailsLineReadsWhenTheTweetWasPosted) {
+  LegacyTweetData t = tweet();
+  t.source = "Twitter Web App";
+  const TweetCardConfig config = getDetailBottomActionButtonConfigBykDefaultTweetCardConfig(actions_);
+  TweetCard& card = show(t, testing::builtInLightTheme(), false, true, &config);
+  const std::string expected = detailsTime(t.createdAt, false, l10n::globalLocalizations().defaultLocale());
+  ASSERT_NE(expected.find(" · "), std::string::npos);
+  EXPECT_NE(gtk::findLabel(card, expected), nullptr) << expected;
+  EXPECT_EQ(gtk::find<Gtk::Label>(card, [](Gtk::Label& l) { return l.get_text().find("Web App") != std::string::npos; }),
+            nullptr);
+  screenshot("details-light");
+  show(t, testing::builtInDarkTheme(), false, true, &config);
+  screenshot("details-dark");
+}
+
 TEST_F(TweetReader, OneClickOneActionOnEveryControlOfACard) {
   window_.set_default_size(560, 1000);  // room for the whole card
   enum class Shows { nothing, retweetMenu, shareMenu, sheet, gallery };

@@ -118,6 +118,33 @@ TEST_F(LiveScreens, TheCardsOfTheFleetLineAndASpacePlayingInBothThemes) {
   }
 }
 
+// The floating control goes where it is dragged, also partly or wholly out of the window, and a corner
+// stored outside the window places it there.
+TEST_F(LiveScreens, TheLiveAudioControlCanLeaveTheWindowPartlyOrWholly) {
+  LivePage& page = open();
+  container->read(playerPositionProvider.notifier()).set(PlayerPosition{300, 300});
+  container->read(playerVisibilityProvider.notifier()).set(true);
+  auto* wrapper = gtk::find<GlobalPlayerWrapper>(*page.get_toplevel(), [](GlobalPlayerWrapper&) { return true; });
+  ASSERT_NE(wrapper, nullptr);
+  ASSERT_TRUE(testing::runUntil([&] { return wrapper->player() != nullptr && wrapper->player()->get_mapped(); }));
+  DraggablePlayer& player = *wrapper->player();
+  const auto corner = [&] {
+    int x = 0, y = 0;
+    (void)player.translate_coordinates(*wrapper, 0, 0, x, y);
+    return std::pair{x, y};
+  };
+  EXPECT_TRUE(testing::runUntil([&] { return corner() == std::pair{300, 300}; }));
+  // Dragged by (-330, -330): the corner leaves the window by 30 pixels on both sides.
+  gtk::pointerDrag(player, 40, 40, -290, -290);
+  EXPECT_EQ(container->read(playerPositionProvider), (PlayerPosition{-30, -30}));
+  EXPECT_TRUE(testing::runUntil([&] { return corner() == std::pair{-30, -30}; }))
+      << corner().first << ", " << corner().second;
+  container->read(playerPositionProvider.notifier()).set(PlayerPosition{-100, -100});
+  EXPECT_TRUE(testing::runUntil([&] { return corner() == std::pair{-100, -100}; }))
+      << corner().first << ", " << corner().second;
+  container->read(playerVisibilityProvider.notifier()).set(false);
+}
+
 // A fleet line without threads: the list says so in the words the page has for it.
 TEST_F(LiveScreens, AnEmptyFleetLineSaysNoListsExistInBothThemes) {
   service.on("GET", "/i/api/fleets/v1/fleetline", Reply::json(R"({"threads": []})"));

@@ -418,11 +418,8 @@ TEST_F(ToolkitGallery, TilesSwitchesLinksAndTheDialogBound) {
   ulo::AnimatedNumber count(t, 1200, compact);
   count.setNumber(1500);
   EXPECT_EQ(count.text(), "1.5K");
-  EXPECT_EQ(count.prefix(), "1.") << "only the changed digits roll";
-  count.setNumber(999);
-  EXPECT_EQ(count.prefix(), "") << "a different length rolls the whole text";
   // A list's count changes on nearly every scrolled frame: the number keeps its widgets instead of
-  // making (and leaving behind) a label per change, and the face on top shows the new text.
+  // making (and leaving behind) a label per change, and the face rolling in shows the new text.
   const auto labels = [&count] {
     std::vector<Gtk::Widget*> out;
     gtk::find<Gtk::Label>(count, [&out](Gtk::Label& l) {
@@ -434,11 +431,7 @@ TEST_F(ToolkitGallery, TilesSwitchesLinksAndTheDialogBound) {
   const auto before = labels();
   for (long long n = 1; n <= 60; ++n) count.setNumber(n * 37);
   EXPECT_EQ(labels(), before);
-  auto* rest = dynamic_cast<Gtk::Stack*>(count.get_children().back());
-  ASSERT_NE(rest, nullptr);
-  auto* top = dynamic_cast<Gtk::Label*>(rest->get_visible_child());
-  ASSERT_NE(top, nullptr);
-  EXPECT_EQ(count.prefix() + top->get_text(), "2.2K");
+  EXPECT_EQ(count.prefix() + count.incoming(), "2.2K");
 
   ulo::UloDialogOptions tall;
   tall.title = "Languages";

@@ -21,6 +21,7 @@
 #include "murmel/testing/gtk_test.h"
 #include "murmel/testing/main_loop.h"
 #include "murmel/testing/themed_sheet.h"
+#include "ulo/color/color.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/color_picker.h"
 #include "ulo/widgets/controls.h"
@@ -113,6 +114,42 @@ TEST_F(ToolkitViews, TabBarFollowsTheControllerAndScrollsWhereTheSelectionRests)
   EXPECT_EQ(value(7), 1);
 }
 
+// A tab's card and foreground blend with its selection value: from the selected colours at 0 to the
+// card colour at 80 % of its opacity and the page's foreground at 1, in between on the way.
+TEST_F(ToolkitViews, TabColoursBlendWithTheSelectionValue) {
+  ulo::BrindleTab tab(theme(), ulo::makeIcon(ulo::UloIcon::home, 20), "Timeline");
+  show(tab, 300, 60);
+  auto* label = gtk::find<Gtk::Label>(tab, [](Gtk::Label&) { return true; });
+  ASSERT_NE(label, nullptr);
+  const auto styleColor = [](Gtk::Widget& widget, const char* property) {
+    GdkRGBA* rgba = nullptr;
+    GtkStyleContext* context = gtk_widget_get_style_context(widget.gobj());
+    gtk_style_context_get(context, gtk_style_context_get_state(context), property, &rgba, nullptr);
+    const auto channel = [](double c) { return static_cast<int>(std::lround(c * 255)); };
+    const ulo::Color color =
+        ulo::Color::fromArgb(channel(rgba->alpha), channel(rgba->red), channel(rgba->green), channel(rgba->blue));
+    gdk_rgba_free(rgba);
+    return color;
+  };
+  const auto near = [](ulo::Color a, ulo::Color b) {
+    return std::abs(a.alpha() - b.alpha()) <= 2 && std::abs(a.red() - b.red()) <= 2 &&
+           std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
+  };
+  const ulo::ThemeData& t = theme();
+  const ulo::Color card = t.cardTheme.color;
+  const ulo::Color unselectedCard = card.withOpacity(card.opacity() * 0.8);
+  for (const double value : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+    SCOPED_TRACE(value);
+    tab.setSelectionValue(value);
+    const ulo::Color foreground = ulo::blend(t.colorScheme.primary, t.colorScheme.onBackground, value);
+    EXPECT_TRUE(near(styleColor(*label, "color"), foreground))
+        << ulo::cssColor(styleColor(*label, "color")) << " for " << ulo::cssColor(foreground);
+    const ulo::Color background = ulo::blend(card, unselectedCard, value);
+    EXPECT_TRUE(near(styleColor(tab, "background-color"), background))
+        << ulo::cssColor(styleColor(tab, "background-color")) << " for " << ulo::cssColor(background);
+  }
+}
+
 TEST_F(ToolkitViews, TabLabelFoldsWithTheSelectionValue) {
   ulo::BrindleTab tab(theme(), ulo::makeIcon(ulo::UloIcon::home, 20), "Timeline");
   ulo::BrindleTab iconOnly(theme(), ulo::makeIcon(ulo::UloIcon::home, 20), "");
@@ -154,25 +191,28 @@ struct Faces {
   }
 };
 
+// The locale's compact form, as the callers give it.
+std::string compactCount(long long n) {
+  if (n < 1000) return std::to_string(n);
+  return std::to_string(n / 1000) + "." + std::to_string((n % 1000) / 100) + "K";
+}
+
+Faces facesOf(const ulo::AnimatedNumber& number) { return {number.prefix(), number.incoming(), number.outgoing()}; }
+
+// A shown number rolls on the window's frames, with the desktop's animations on.
+class RollingNumber : public ToolkitViews {
+ protected:
+  void SetUp() override {
+    ToolkitViews::SetUp();
+    Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
+  }
+  void TearDown() override { Gtk::Settings::get_default()->property_gtk_enable_animations() = false; }
+};
+
 // Both faces of a rolling number: the incoming one shows the new text past the unchanged prefix and the
 // outgoing one the old text past that same prefix, so the number reads whole on both sides of the roll.
-// Every pair is reached fresh and after a step from a neighbour, which leaves older remainders behind.
-TEST_F(ToolkitViews, AnimatedNumberRollsTheOldTextOutAndTheNewTextInPastTheKeptPrefix) {
-  const auto compact = [](long long n) {
-    if (n < 1000) return std::to_string(n);
-    return std::to_string(n / 1000) + "." + std::to_string((n % 1000) / 100) + "K";
-  };
-  const auto faces = [](ulo::AnimatedNumber& number) {
-    auto* rest = dynamic_cast<Gtk::Stack*>(number.get_children().back());
-    Faces shown{number.prefix(), "", ""};
-    if (rest == nullptr) return shown;
-    for (Gtk::Widget* child : rest->get_children()) {
-      auto* face = dynamic_cast<Gtk::Label*>(child);
-      if (face == nullptr) continue;
-      (child == rest->get_visible_child() ? shown.incoming : shown.outgoing) = face->get_text();
-    }
-    return shown;
-  };
+// Once the roll has ended the whole text is the old one for the next change.
+TEST_F(RollingNumber, RollsTheOldTextOutAndTheNewTextInPastTheKeptPrefix) {
   struct Case {
     long long from, to;
     Faces expected;
@@ -189,19 +229,51 @@ TEST_F(ToolkitViews, AnimatedNumberRollsTheOldTextOutAndTheNewTextInPastTheKeptP
       {999, 1000, {"", "1.0K", "999"}},
       {1200, 1250, {"", "1.2K", "1.2K"}},  // the same text: the whole text rolls
   };
+  Gtk::Box holder;
+  show(holder, 200, 60);
   for (const Case& c : cases) {
-    for (const long long before : {c.from, c.from - 1}) {
-      SCOPED_TRACE(std::to_string(before) + " → " + std::to_string(c.from) + " → " + std::to_string(c.to));
-      ulo::AnimatedNumber number(theme(), before, compact);
-      number.setNumber(c.from);
-      number.setNumber(c.to);
-      EXPECT_EQ(faces(number), c.expected);
-      EXPECT_EQ(number.text(), compact(c.to));
-      // The same number again changes nothing: the roll under way goes on.
-      number.setNumber(c.to);
-      EXPECT_EQ(faces(number), c.expected);
-    }
+    SCOPED_TRACE(std::to_string(c.from) + " → " + std::to_string(c.to));
+    auto number = std::make_unique<ulo::AnimatedNumber>(theme(), c.from, compactCount);
+    holder.add(*number);
+    ASSERT_TRUE(testing::runUntil([&] { return number->get_mapped(); }));
+    number->setNumber(c.to);
+    EXPECT_TRUE(number->rolling());
+    EXPECT_EQ(facesOf(*number), c.expected);
+    EXPECT_EQ(number->text(), compactCount(c.to));
+    // The same number again changes nothing.
+    number->setNumber(c.to);
+    EXPECT_EQ(facesOf(*number), c.expected);
+    ASSERT_TRUE(testing::runUntil([&] { return !number->rolling(); }));
+    EXPECT_EQ(facesOf(*number), (Faces{"", compactCount(c.to), compactCount(c.to)}));
+    holder.remove(*number);
   }
+}
+
+// A change that comes during a roll changes only the text rolling in, against the text the roll started
+// from, and the roll goes on from where it was; the next change after it rolls from the text it ended on.
+TEST_F(RollingNumber, AChangeDuringARollUpdatesTheNewTextAndTheRollGoesOn) {
+  ulo::AnimatedNumber number(theme(), 1200, compactCount);
+  show(number, 200, 60);
+  number.setNumber(1500);
+  EXPECT_EQ(facesOf(number), (Faces{"1.", "5K", "2K"}));
+  ASSERT_TRUE(testing::runUntil([&] { return number.rollProgress() > 0.2; }));
+  const double reached = number.rollProgress();
+  ASSERT_LT(reached, 1.0);
+
+  number.setNumber(1250);  // the same text as the one rolling out: the whole text moves
+  EXPECT_TRUE(number.rolling());
+  EXPECT_GE(number.rollProgress(), reached) << "the roll went on, not from the start";
+  EXPECT_EQ(facesOf(number), (Faces{"", "1.2K", "1.2K"}));
+  number.setNumber(999);  // fewer characters, and less than the number the roll started from
+  EXPECT_EQ(facesOf(number), (Faces{"", "999", "1.2K"}));
+  EXPECT_GE(number.rollProgress(), reached);
+
+  ASSERT_TRUE(testing::runUntil([&] { return !number.rolling(); }));
+  EXPECT_EQ(number.text(), "999");
+  number.setNumber(1000);
+  EXPECT_TRUE(number.rolling());
+  EXPECT_EQ(number.rollProgress(), 0);
+  EXPECT_EQ(facesOf(number), (Faces{"", "1.0K", "999"}));
 }
 
 TEST_F(ToolkitViews, TabBarTapsSelectOnlyWhenEnabled) {
@@ -388,6 +460,16 @@ TEST_F(ToolkitViews, TappableListTilesTakeTheKeyboardFocusAndAnswerEnterAndSpace
   EXPECT_EQ(switched, std::vector<bool>{true});
   gtk::pressKey(window_, GDK_KEY_a);
   EXPECT_EQ(opened, 2) << "other keys pass";
+  window_.remove();
+}
+
+// A switch row's switch sits at the row's far end: the row keeps no padding after it.
+TEST_F(ToolkitViews, SwitchTileEndsWithItsSwitch) {
+  ulo::UloSwitchTile toggle(theme(), true, "Play videos muted", "", [](bool) {});
+  show(toggle, 400, 80);
+  int x = 0, y = 0;
+  ASSERT_TRUE(toggle.toggle().translate_coordinates(toggle, 0, 0, x, y));
+  EXPECT_EQ(x + toggle.toggle().get_allocated_width(), toggle.get_allocated_width());
   window_.remove();
 }
 

@@ -89,7 +89,11 @@ std::string relativeTime(std::chrono::system_clock::time_point created, std::chr
   return U_FAILURE(status) ? "" : utf8(out);
 }
 
-std::string absoluteTime(std::chrono::system_clock::time_point created, bool use24Hour, const std::string& locale) {
+namespace {
+
+// The time of day (24-hour form when asked, else the locale's), " · " and the date in `dateStyle`.
+std::string timeAndDate(std::chrono::system_clock::time_point created, bool use24Hour, const std::string& locale,
+                        icu::DateFormat::EStyle dateStyle) {
   const icu::Locale loc(locale.c_str());
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::DateFormat> time;
@@ -98,7 +102,7 @@ std::string absoluteTime(std::chrono::system_clock::time_point created, bool use
   } else {
     time.reset(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, loc));
   }
-  std::unique_ptr<icu::DateFormat> date(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, loc));
+  std::unique_ptr<icu::DateFormat> date(icu::DateFormat::createDateInstance(dateStyle, loc));
   if (U_FAILURE(status) || !time || !date) return "";
   const auto when = static_cast<UDate>(
       std::chrono::duration_cast<std::chrono::milliseconds>(created.time_since_epoch()).count());
@@ -106,6 +110,16 @@ std::string absoluteTime(std::chrono::system_clock::time_point created, bool use
   time->format(when, a);
   date->format(when, b);
   return utf8(a) + " · " + utf8(b);
+}
+
+}  // namespace
+
+std::string absoluteTime(std::chrono::system_clock::time_point created, bool use24Hour, const std::string& locale) {
+  return timeAndDate(created, use24Hour, locale, icu::DateFormat::kShort);
+}
+
+std::string detailsTime(std::chrono::system_clock::time_point created, bool use24Hour, const std::string& locale) {
+  return timeAndDate(created, use24Hour, locale, icu::DateFormat::kFull);
 }
 
 }  // namespace murmel

@@ -31,5 +31,24 @@ TEST(Formatters, AbsoluteTimeInBothClockForms) {
   EXPECT_NE(twelve.find("PM · 3/5/24"), std::string::npos) << twelve;
 }
 
+// The details line reads the time of day and the full date, never a short one.
+TEST(Formatters, DetailsTimeReadsTheTimeOfDayAndTheFullDate) {
+  icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
+  using namespace std::chrono;
+  const auto at = sys_days{year{2024} / 3 / 5} + hours(13) + minutes(7);
+  struct Case {
+    bool use24Hour;
+    const char* locale;
+    const char* expected;
+  };
+  for (const Case& c : {Case{true, "en", "13:07 · Tuesday, March 5, 2024"},
+                        Case{true, "de", "13:07 · Dienstag, 5. März 2024"}}) {
+    EXPECT_EQ(detailsTime(at, c.use24Hour, c.locale), c.expected) << c.locale;
+  }
+  const std::string twelve = detailsTime(at, false, "en");
+  EXPECT_EQ(twelve.rfind("1:07", 0), 0u) << twelve;
+  EXPECT_NE(twelve.find("PM · Tuesday, March 5, 2024"), std::string::npos) << twelve;
+}
+
 }  // namespace
 }  // namespace murmel

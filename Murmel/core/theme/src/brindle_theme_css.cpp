@@ -101,13 +101,15 @@ void homeRules(std::string& out, const BrindleTheme& theme) {
   box-shadow: 0 2px 10px alpha(black, 0.18), 0 0 0 1px {divider}; }}
 .home-tab-bar button.home-tab {{ border: none; box-shadow: none; background-image: none; background-color: transparent;
   padding: 0; margin: 0; min-height: 0; min-width: 0; border-radius: {radius}px; }}
-.home-tab-bar button.home-tab .brindle-tab {{ background-color: transparent; color: {fg}; }}
-.home-tab-bar button.home-tab .brindle-tab label, .home-tab-bar button.home-tab .brindle-tab image {{ color: {fg}; }}
-.home-tab-bar button.home-drawer-tab .brindle-tab {{ background-color: {alternate}; }}
-.home-tab-bar button.home-tab:hover .brindle-tab {{ background-color: {hover}; }}
-.home-tab-bar button.home-tab .brindle-tab.selected {{ background-color: {primary}; }}
-.home-tab-bar button.home-tab .brindle-tab.selected label,
-.home-tab-bar button.home-tab .brindle-tab.selected image {{ color: {onPrimary}; }}
+.home-tab-bar button.home-tab:hover {{ background-color: {hover}; }}
+@define-color home_tab_card transparent;
+@define-color home_drawer_tab_card {alternate};
+@define-color home_tab_selected_card {primary};
+@define-color home_drawer_tab_selected_card {primary};
+@define-color home_tab_selected_foreground {onPrimary};
+@define-color home_drawer_tab_selected_foreground {onPrimary};
+@define-color home_tab_foreground {fg};
+@define-color home_drawer_tab_foreground {fg};
 .home-tab-bar button.home-tab:focus {{ box-shadow: 0 0 0 2px {focus}; }}
 .home-tab-bar button.home-tab .brindle-tab label {{ font-size: 15px; }}
 label.home-tab-glyph {{ font-size: 15px; }}
@@ -215,7 +217,7 @@ void screenRules(std::string& out, const BrindleTheme& theme) {
       ".media-grid-play {{ color: #ffffff; background-color: rgba(0, 0, 0, 0.45); border-radius: 9999px; "
       "padding: 12px; -gtk-icon-shadow: none; }}\n"
       ".media-grid .sensitive-cover {{ background-color: {cover}; border-radius: {coverRadius}px; }}\n"
-      ".media-grid .sensitive-cover label {{ color: {onPrimary}; }}\n",
+      ".media-grid .sensitive-cover image {{ color: {onPrimary}; }}\n",
       fmt::arg("tint", ulo::cssColor(s.primary.withOpacity(0.18))), fmt::arg("bg", ulo::cssColor(s.background)),
       fmt::arg("primary", ulo::cssColor(s.primary)), fmt::arg("error", ulo::cssColor(s.error)),
       fmt::arg("onBg", ulo::cssColor(s.onBackground)), fmt::arg("secondary", ulo::cssColor(s.secondary)),
@@ -262,6 +264,16 @@ NamedColourSheet nameColours(std::string_view sheet, std::size_t first) {
         quote = 0;
       }
       continue;
+    }
+    // A named colour the sheet defines is a colour of the theme: it goes with the colours as it stands.
+    if (depth == 0 && sheet.substr(i, 13) == "@define-color") {
+      const std::size_t end = sheet.find(';', i);
+      if (end != std::string_view::npos) {
+        out.colours.append(sheet.substr(i, end + 1 - i)).append("\n");
+        i = end;
+        if (i + 1 < sheet.size() && sheet[i + 1] == '\n') ++i;
+        continue;
+      }
     }
     if (c == '"' || c == '\'') quote = c;
     if (c == '{') ++depth;

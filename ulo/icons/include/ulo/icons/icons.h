@@ -106,6 +106,47 @@ enum class UloIcon {
   bookmarkFilled,   // a filled bookmark (bookmarked)
   comment,          // a speech bubble's outline (a tweet's replies), drawn for this program
   pinOutline,       // a pin's outline (a list not pinned; `pin` is the pinned one), drawn for this program
+  // The home tabs' icon keys beside those above (the murmel- ones drawn for this program).
+  at,  // an at sign
+  suitClub,
+  suitDiamond,
+  suitSpade,
+  cloud,
+  drop,  // a drop of water
+  hurricane,  // a storm's vortex
+  snow,
+  brightness,  // a sun with long rays
+  umbrella,
+  wind,
+  compass,
+  exclamationMark,
+  flag,
+  flame,
+  gift,
+  hammer,
+  thumbsUp,
+  headphones,
+  hourglass,
+  lightbulb,
+  microphone,
+  musicNote,
+  musicNotes,  // a double music note
+  questionMark,
+  scissors,
+  sparkles,
+  waveform,  // a sound wave
+  zzz,  // sleep
+  dollar,
+  euro,
+  pound,
+  rouble,
+  yen,
+  divide,
+  minus,
+  circle,  // the shapes are outlines
+  hexagon,
+  square,
+  triangle,
 };
 
 struct UloIconName {
@@ -114,7 +155,7 @@ struct UloIconName {
 };
 
 // Every icon with its theme name, in enumeration order.
-extern const std::array<UloIconName, 90> kUloIconNames;
+extern const std::array<UloIconName, 130> kUloIconNames;
 
 // The name to ask the icon theme for; the program's own glyphs are added to the default theme first.
 [[nodiscard]] std::string_view iconName(UloIcon icon);

@@ -4,6 +4,7 @@
 // toolkit popup menu (popup_menu.h) comes with it.
 
 #include <gtkmm/box.h>
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/label.h>
@@ -51,6 +52,8 @@ inline constexpr int kTweetListPlaceholders = 15;
 inline constexpr int kUserListPlaceholders = 25;
 inline constexpr int kTrendsListPlaceholders = 25;
 [[nodiscard]] Gtk::Widget* tweetListLoadingSliver(const ThemeData& theme);
+// One info row (as above a tweet's replies) under the shimmer, the small spacing above and below.
+[[nodiscard]] Gtk::Widget* tweetListInfoMessageLoadingShimmer(const ThemeData& theme);
 [[nodiscard]] Gtk::Widget* userListLoadingSliver(const ThemeData& theme);
 [[nodiscard]] Gtk::Widget* trendsListLoadingSliver(const ThemeData& theme);
 // Where the sweep is at `time` (0 … 1, repeating every 1500 ms).
@@ -58,9 +61,12 @@ inline constexpr int kTrendsListPlaceholders = 25;
 
 // A home tab: icon and label on a card whose colours follow the selection value (0 selected, 1 not);
 // the label folds away as the value grows. In a BrindleTabBar it follows the bar's controller.
+// `palette` names the style sheet's colours the tab blends: @<palette>_selected_card to
+// @<palette>_card at 80 % of its opacity, and @<palette>_selected_foreground to @<palette>_foreground.
 class BrindleTab : public Gtk::Box, public BrindleTabScope {
  public:
-  BrindleTab(const ThemeData& theme, Gtk::Widget* icon, const std::string& text, bool enabled = true);
+  BrindleTab(const ThemeData& theme, Gtk::Widget* icon, const std::string& text, bool enabled = true,
+             std::string palette = "brindle_tab");
   void setSelectionValue(double value) override;
   [[nodiscard]] double selectionValue() const { return value_; }
   // A tab's height: the tab padding (the base spacing) above and below an icon of the theme's size.
@@ -70,6 +76,8 @@ class BrindleTab : public Gtk::Box, public BrindleTabScope {
   Gtk::Label* label_ = nullptr;
   Gtk::Widget* fold_ = nullptr;  // holds the label, cut to the unselected share
   Gtk::Widget* icon_;
+  std::string palette_;
+  Glib::RefPtr<Gtk::CssProvider> colors_;
   double value_ = -1;
 };
 
@@ -116,24 +124,36 @@ class ClearableTextField : public Gtk::Box {
 };
 
 // A number whose changed digits roll: the unchanged prefix stands still, the rest slides in from below
-// when the number grows and from above when it shrinks, in tabular figures.
+// when the number grows and from above when it shrinks, in tabular figures. A change that comes while a
+// roll runs only changes the text rolling in: the roll goes on, and what it rolls out stays the text it
+// started from.
+class NumberRoll;
 class AnimatedNumber : public Gtk::Box {
  public:
   using Format = std::function<std::string(long long)>;
   AnimatedNumber(const ThemeData& theme, long long number, Format format);
   void setNumber(long long number);
-  [[nodiscard]] std::string text() const;
+  [[nodiscard]] std::string text() const { return newText_; }
   [[nodiscard]] const std::string& prefix() const { return prefixText_; }
+  // The remainders past the prefix: the one rolling in and the one rolling out (the old text).
+  [[nodiscard]] std::string incoming() const;
+  [[nodiscard]] std::string outgoing() const;
+  [[nodiscard]] bool rolling() const;
+  // How far the running roll is (0 … 1, linear in time); 1 when none runs.
+  [[nodiscard]] double rollProgress() const;
 
  private:
+  void rebuild();
+  void finishRoll();
+
   Format format_;
   long long number_;
-  std::string shown_;
+  long long oldNumber_;
+  std::string oldText_;
+  std::string newText_;
   std::string prefixText_;
   Gtk::Label prefix_;
-  Gtk::Stack rest_;
-  Gtk::Label faces_[2];
-  int front_ = 0;  // the face showing the number
+  NumberRoll* roll_ = nullptr;
 };
 
 }  // namespace ulo

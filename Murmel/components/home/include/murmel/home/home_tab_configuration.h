@@ -105,11 +105,8 @@ struct HomeTabConfigurationTrv : HomeTabs<HomeTabEntryTrv> {
   [[nodiscard]] std::string toString() const;
 };
 
-// The built-in tabs, named in the interface language loaded now.
-[[nodiscard]] std::vector<HomeTabEntry> defaultHomeTabEntries();
-// The tab's label: a built-in tab's name as the catalogue gives it (in any language) reads in the language
-// loaded now; a name the user gave it, or a list's, stays as it is.
-[[nodiscard]] std::string shownName(const HomeTabEntry& entry);
+// The built-in tabs, made once per process and named in the interface language of that moment.
+[[nodiscard]] const std::vector<HomeTabEntry>& defaultHomeTabEntries();
 // The built-in tabs of the bookmark edition, made once per process.
 [[nodiscard]] const std::vector<HomeTabEntryTrv>& defaultHomeTabEntriesTrv();
 

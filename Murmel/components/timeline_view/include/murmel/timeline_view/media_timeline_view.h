@@ -106,6 +106,7 @@ class MediaTimeline : public Gtk::Box {
   std::unique_ptr<ulo::LoadMoreListener> loadMore_;
   state::Subscription subscription_;
   state::Subscription layoutSubscription_;
+  state::Subscription mediaSubscription_;
   bool loaded_ = false;
   sigc::connection firstFrame_;
   async::TaskScope tasks_;

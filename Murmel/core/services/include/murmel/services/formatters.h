@@ -25,4 +25,9 @@ namespace murmel {
 [[nodiscard]] std::string absoluteTime(std::chrono::system_clock::time_point created, bool use24Hour,
                                        const std::string& locale);
 
+// The details line of a tweet: "13:05 · Monday, December 14, 2026", the time of day as above and the
+// locale's full date, in the local time zone.
+[[nodiscard]] std::string detailsTime(std::chrono::system_clock::time_point created, bool use24Hour,
+                                      const std::string& locale);
+
 }  // namespace murmel
