@@ -3,14 +3,8 @@
 #include <boost/json/serialize.hpp>
 #include <simdjson.h>
 
-#include <locale.h>
-#include <stdlib.h>
-
-#include <cmath>
-#include <optional>
-#include <string>
-
 #include "tarvix/runtime/registry_support.h"
+#include "tarvix/runtime/reply_parse.h"
 
 namespace tarvix {
 namespace codec {
@@ -34,61 +28,6 @@ struct PageEnd {
   PageEnd& operator=(const PageEnd&) = delete;
   ~PageEnd() { endPageShared(); }
 };
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// Whether the number token `n` (valid JSON) holds more than the parser keeps: an integer beyond 64 bits,
-// or a value beyond what a double holds.
-bool beyondRange(std::string_view n) {
-  const bool negative = n.front() == '-';
-  const std::string_view digits = n.substr(negative ? 1 : 0);
-  if (digits.find_first_of(".eE") == std::string_view::npos) {
-    const std::string_view limit = negative ? "9223372036854775808" : "18446744073709551615";
-    return digits.size() > limit.size() || (digits.size() == limit.size() && digits > limit);
-  }
-  // Read in the C locale, whichever the program runs in: a decimal comma would stop at the point.
-  static const locale_t c = ::newlocale(LC_ALL_MASK, "C", nullptr);
-  const std::string text(n);
-  return std::isinf(::strtod_l(text.c_str(), nullptr, c));
-}
-
-// The reply with every number the parser cannot hold written as a text of its digits, or none when it
-// has no such number. simdjson refuses the whole document for one such number; as a text it fails only
-// a member that reads it, as a value of another kind does, and costs nothing where nothing reads it.
-std::optional<std::string> numbersBeyondRangeAsText(std::string_view json) {
-  std::string out;
-  bool changed = false;
-  std::size_t copied = 0;
-  for (std::size_t i = 0; i < json.size();) {
-    const char c = json[i];
-    if (c == '"') {
-      for (++i; i < json.size() && json[i] != '"'; ++i) {
-        if (json[i] == '\\') ++i;
-      }
-      ++i;
-      continue;
-    }
-    if (c != '-' && !isDigit(c)) {
-      ++i;
-      continue;
-    }
-    const std::size_t start = i;
-    for (++i; i < json.size() && (isDigit(json[i]) || json[i] == '.' || json[i] == 'e' || json[i] == 'E' ||
-                                  json[i] == '+' || json[i] == '-');
-         ++i) {
-    }
-    const std::string_view number = json.substr(start, i - start);
-    if (number == "-" || !beyondRange(number)) continue;
-    out.append(json.substr(copied, start - copied)).append("\"").append(number).append("\"");
-    copied = i;
-    changed = true;
-  }
-  if (!changed) return std::nullopt;
-  out.append(json.substr(copied));
-  return out;
-}
 
 void releaseLargeParser() {
   simdjson::dom::parser& parser = threadParser();
@@ -125,12 +64,7 @@ CodecEntry plainEntry(std::string_view name) {
 
 std::optional<CodecError> decodeRoot(std::string_view json, std::string_view typeName, RootDecode decode, void* out) {
   simdjson::dom::element root;
-  // The parser copies into its own padded buffer when the input cannot be read past its end.
-  auto err = threadParser().parse(json.data(), json.size(), true).get(root);
-  std::optional<std::string> widened;
-  if (err == simdjson::NUMBER_ERROR && (widened = numbersBeyondRangeAsText(json))) {
-    err = threadParser().parse(widened->data(), widened->size(), true).get(root);
-  }
+  const auto err = parseReply(threadParser(), json, root);
   const PageEnd pageEnd;
   auto result = runDecode(err, root, typeName, decode, out);
   releaseLargeParser();
@@ -140,11 +74,7 @@ std::optional<CodecError> decodeRoot(std::string_view json, std::string_view typ
 std::optional<CodecError> decodeRoot(const simdjson::padded_string& json, std::string_view typeName,
                                      RootDecode decode, void* out) {
   simdjson::dom::element root;
-  auto err = threadParser().parse(json).get(root);
-  std::optional<std::string> widened;
-  if (err == simdjson::NUMBER_ERROR && (widened = numbersBeyondRangeAsText(std::string_view(json)))) {
-    err = threadParser().parse(widened->data(), widened->size(), true).get(root);
-  }
+  const auto err = parsePaddedReply(threadParser(), json, root);
   const PageEnd pageEnd;
   auto result = runDecode(err, root, typeName, decode, out);
   releaseLargeParser();
