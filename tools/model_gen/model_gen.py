@@ -844,7 +844,12 @@ def emit_model_codec(o: Out, schema: Schema, m: Model, ns: str, failures: dict) 
             mark = f" seen_ |= 0x{1 << f.bit:x}ull;" if f.bit >= 0 else ""
             if f.alt_keys:
                 mark += f" has_{f.cpp}_ = true;"
-            if f.skip_invalid and f.type.kind == "list":
+            if f.skip_invalid and f.type.kind == "list" and f.optional:
+                # A value that is no list at all is as if absent (the service's "errors" as a text or
+                # an object): it must not fail the reply beside it.
+                stmt = (f"if (value_.is_array()) {{ v_.{f.cpp} = codec::decodeListSkipping<"
+                        f"{element_cpp(f.type.element, ns)}>(value_);{mark} }} else {{ v_.{f.cpp}.reset(); }}")
+            elif f.skip_invalid and f.type.kind == "list":
                 stmt = f"v_.{f.cpp} = codec::decodeListSkipping<{element_cpp(f.type.element, ns)}>(value_);{mark}"
             elif f.skip_invalid and f.type.kind == "plain":
                 # A value of another kind is as if absent; the member's own value tells nothing more.

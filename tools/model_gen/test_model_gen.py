@@ -213,6 +213,17 @@ class ValidationTest(unittest.TestCase):
         """)
         group = model_gen.emit_group(optional, "group", "tarvix", "tarvix/model")
         self.assertIn('catch (const CodecError&) { codec::reportSkipped("Entry", value_); }', group)
+        optional_list = load("""
+            [[model]]
+            name = "Reply"
+            fields = [{ key = "errors", type = "list<Entry>", optional = true, skip_invalid = true }]
+            [[model]]
+            name = "Entry"
+            fields = [{ key = "id", type = "string" }]
+        """)
+        group = model_gen.emit_group(optional_list, "group", "tarvix", "tarvix/model")
+        self.assertIn("if (value_.is_array()) { v_.errors = codec::decodeListSkipping<::tarvix::Entry>(value_); } "
+                      "else { v_.errors.reset(); }", group)
         lenient = load("""
             [[model]]
             name = "Error"

@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
 
 #include "murmel/db/local_database.h"
 #include "murmel/log/logger.h"
@@ -76,6 +82,55 @@ TEST(DamagedDatabase, ThatCannotBeSetAsideGivesThisRunAnEmptyStoreInMemoryAndOne
   }
   EXPECT_EQ(prefs::readFileIfExists(file), damaged) << "the damaged file stays as it was";
   EXPECT_EQ(capture.records().size(), 2U) << "one line a run";
+}
+
+// What has the database's name and is not a file of ours (a named pipe someone made there, a link to a
+// file elsewhere, a folder) is set aside like a damaged store: the start neither waits on the pipe for
+// good nor writes the store through the link outside the data folder.
+TEST(DamagedDatabase, WhatIsNotAFileOfOursIsSetAsideNeverWaitedOnNorFollowed) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path& file, const std::filesystem::path& outside)> plant;
+  };
+  const std::vector<Case> cases = {
+      {"a named pipe", [](const auto& file, const auto&) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+      {"a link to a file outside", [](const auto& file, const auto& outside) {
+         std::filesystem::create_symlink(outside / "elsewhere.sqlite", file);
+       }},
+      {"a folder", [](const auto& file, const auto&) { std::filesystem::create_directory(file); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    testing::TempDir outside;
+    const auto file = dir.path() / "default.sqlite";
+    c.plant(file, outside.path());
+    std::vector<std::string> notices;
+    auto opening = std::async(std::launch::async, [&] {
+      return openLocalDatabase(dir.path(), [&](const std::string& text) { notices.push_back(text); });
+    });
+    if (opening.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      ADD_FAILURE() << "the start waits on " << c.name;
+      std::_Exit(1);  // the opening thread never returns
+    }
+    LocalDatabase db = opening.get();
+    LoginUser user;
+    user.userId = "42";
+    db.write([&] { db.loginUsers().put(user); });
+    EXPECT_EQ(db.loginUsers().count(), 1U);
+    EXPECT_EQ(notices.size(), 1U);
+
+    struct stat info {};
+    ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << "the new store is a file of its own";
+    EXPECT_EQ(info.st_mode & 0777, 0600U);
+    EXPECT_TRUE(std::filesystem::is_empty(outside.path())) << "nothing is written outside the data folder";
+    bool kept = false;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      kept = kept || entry.path().filename().string().starts_with("default.sqlite.corrupt-");
+    }
+    EXPECT_TRUE(kept) << "what had the name is kept aside";
+  }
 }
 
 }  // namespace

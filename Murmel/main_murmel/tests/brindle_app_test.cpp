@@ -55,7 +55,7 @@ class BrindleAppTest : public ::testing::Test {
         packageInfoReaderProvider.overrideWithValue([this]() -> async::Task<PackageInfo> {
           co_return co_await package.future();
         }),
-        userLoaderProvider.overrideWithValue([](AuthPreferences) -> async::Task<std::optional<UserData>> {
+        userLoaderProvider.overrideWithValue([]() -> async::Task<std::optional<UserData>> {
           co_return UserData{"42", "Ann", "ann", std::nullopt};
         })});
     window.set_default_size(800, 980);

@@ -183,7 +183,7 @@ class InterfaceLanguageTest : public ::testing::TestWithParam<Language>,
     overrides.push_back(packageInfoReaderProvider.overrideWithValue([]() -> async::Task<PackageInfo> {
       co_return PackageInfo{"Murmel", "murmel", "1.0.0", "1"};
     }));
-    overrides.push_back(userLoaderProvider.overrideWithValue([](AuthPreferences) -> async::Task<std::optional<UserData>> {
+    overrides.push_back(userLoaderProvider.overrideWithValue([]() -> async::Task<std::optional<UserData>> {
       co_return UserData{"42", "Ann", "ann", std::nullopt};
     }));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));

@@ -26,7 +26,7 @@ inline std::vector<state::Override> signedInServices(const std::shared_ptr<prefs
   return {
       sharedPreferencesProvider.overrideWithValue(prefs), secretStoreProvider.overrideWithValue(secrets),
       connectivitySourceProvider.overrideWithValue(std::make_shared<FixedConnectivity>()),
-      userLoaderProvider.overrideWithValue([](AuthPreferences) -> async::Task<std::optional<UserData>> {
+      userLoaderProvider.overrideWithValue([]() -> async::Task<std::optional<UserData>> {
         co_return UserData{"42", "Ann", "ann", std::nullopt};
       }),
       api::serviceSettingsProvider.overrideWithValue(tarvix::ServiceSettings::pointedAt(serviceUrl)),

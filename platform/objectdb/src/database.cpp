@@ -78,15 +78,26 @@ void bindConditions(SQLite::Statement& statement, const QueryPlan& query) {
 }
 
 // The store holds the user's accounts and offline tweets: the file is made 0600 before SQLite opens it
-// (SQLite gives its -wal and -shm files the same mode), and an older, looser file is tightened.
+// (SQLite gives its -wal and -shm files the same mode), and an older, looser file is tightened. Only a
+// regular file of ours is a store: the name is opened without waiting (a named pipe there would hold the
+// start for good) and without following a link (the store, its -wal and -shm would go wherever it
+// points); anything else fails as a damaged store, which the caller sets aside.
 void createPrivately(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+  struct stat info {};
+  const bool regular = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   if (fd >= 0) ::close(fd);
+  if (!regular) {
+    struct stat named {};
+    // What cannot be made at all (a folder that cannot be written) is SQLite's to report.
+    if (::lstat(file.c_str(), &named) != 0 || S_ISREG(named.st_mode)) return;
+    throw CorruptDatabase("the database " + file.string() + " is not a regular file");
+  }
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
     const std::string path = file.string() + suffix;
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0)
-      ::chmod(path.c_str(), info.st_mode & 0700);
+    struct stat companion {};
+    if (::lstat(path.c_str(), &companion) == 0 && S_ISREG(companion.st_mode) && (companion.st_mode & 077) != 0)
+      ::chmod(path.c_str(), companion.st_mode & 0700);
   }
 }
 
@@ -113,7 +124,8 @@ Database::Impl::Impl(std::string name_, std::filesystem::path file_, std::vector
     : name(std::move(name_)),
       file(std::move(file_)),
       schemas(std::move(schemas_)),
-      sqlite(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE),
+      // Never through a link put in place after the check above.
+      sqlite(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOFOLLOW),
       touched(schemas.size(), false),
       watchers(schemas.size()) {
   for (std::size_t i = 0; i < schemas.size(); ++i) byName.emplace(schemas[i].name, i);

@@ -1,6 +1,8 @@
 #include "murmel/prefs/atomic_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +79,32 @@ TEST(AtomicFile, SetAsideKeepsTheFileUnderANewName) {
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_EQ(readFileIfExists(*aside), "broken");
   EXPECT_TRUE(aside->filename().string().starts_with("f.json.corrupt-"));
+}
+
+// A terminal under a store file's name is refused, and never becomes the program's controlling terminal
+// on the way (a process without one takes the first terminal it opens without O_NOCTTY).
+TEST(AtomicFile, ATerminalAtTheNameIsRefusedWithoutBecomingTheControllingOne) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setsid() < 0) ::_exit(3);  // a session of its own, without a controlling terminal
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) ::_exit(4);
+    const char* terminal = ::ptsname(master);
+    if (terminal == nullptr) ::_exit(4);
+    try {
+      (void)readFileIfExists(terminal);
+      ::_exit(2);  // read as a file
+    } catch (const std::system_error&) {
+    }
+    ::_exit(::open("/dev/tty", O_RDONLY | O_NOCTTY) >= 0 ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 4) GTEST_SKIP() << "no pseudo-terminal here";
+  EXPECT_NE(WEXITSTATUS(status), 2) << "a terminal was read as a file";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the terminal became the controlling one";
 }
 
 }  // namespace

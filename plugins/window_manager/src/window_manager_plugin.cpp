@@ -11,6 +11,10 @@
 
 #include "engine/plugin_registry.h"
 #include "engine/weak_view.h"
+// Last: Xlib defines names as macros.
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 namespace plugins {
 namespace {
@@ -150,10 +154,20 @@ class GtkWindowManager final : public WindowManager, public std::enable_shared_f
   }
 
   // A window manager frames the window once it is shown, after the options were applied: it states the
-  // frame on the window and moves it; the frame then known, the window is fitted again, once.
+  // frame on the window (a property change, the one event watched: asking the server on every configure
+  // event made a round trip of each move) and moves it; the frame then known, the window is fitted again,
+  // once. Without a window manager that states frames nothing will come, and nothing is watched.
   void fitWhenFramed() {
     stopWatchingFrame();
     if (fitting_->frame) return;
+    Gtk::Window& w = window();
+#ifdef GDK_WINDOWING_X11
+    GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(w.gobj()));
+    if (GDK_IS_X11_SCREEN(screen) &&
+        !gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"))) {
+      return;
+    }
+#endif
     std::weak_ptr<GtkWindowManager> weak = weak_from_this();
     const auto check = [weak] {
       auto self = weak.lock();
@@ -163,15 +177,15 @@ class GtkWindowManager final : public WindowManager, public std::enable_shared_f
         self->fit(frame);
       }
     };
-    Gtk::Window& w = window();
-    if (GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(w.gobj())))
-      gdk_window_set_events(gdkWindow, static_cast<GdkEventMask>(gdk_window_get_events(gdkWindow) | GDK_PROPERTY_CHANGE_MASK));
-    frameWatch_[0] = w.signal_configure_event().connect(
-        [check](GdkEventConfigure*) {
-          check();
-          return false;
-        },
-        false);
+    const auto hearProperties = [](GtkWidget* widget) {
+      if (GdkWindow* gdkWindow = gtk_widget_get_window(widget))
+        gdk_window_set_events(gdkWindow, static_cast<GdkEventMask>(gdk_window_get_events(gdkWindow) | GDK_PROPERTY_CHANGE_MASK));
+    };
+    if (gtk_widget_get_realized(GTK_WIDGET(w.gobj()))) {
+      hearProperties(GTK_WIDGET(w.gobj()));
+    } else {
+      frameWatch_[0] = w.signal_realize().connect([&w, hearProperties] { hearProperties(GTK_WIDGET(w.gobj())); });
+    }
     frameWatch_[1] = w.signal_property_notify_event().connect(
         [check](GdkEventProperty* event) {
           if (event->atom == gdk_atom_intern_static_string("_NET_FRAME_EXTENTS")) check();

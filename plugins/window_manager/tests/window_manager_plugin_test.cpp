@@ -12,6 +12,8 @@
 
 #include "engine/view.h"
 #include "murmel/testing/main_loop.h"
+// Last: Xlib defines names as macros.
+#include <gdk/gdkx.h>
 
 namespace plugins {
 namespace {
@@ -149,6 +151,33 @@ TEST_F(WindowManagerTest, ReadyToShowWaitsForAWindowThatIsNotRealisedYet) {
   window_->show();
   ASSERT_TRUE(murmel::testing::runUntil([&] { return calls > 0; }));
   EXPECT_EQ(calls, 1);
+}
+
+// Without a window manager no frame will ever be stated: nothing waits for one, and a configure event
+// (every move and resize) makes no request to the X server on its account.
+TEST_F(WindowManagerTest, WithoutAWindowManagerNoConfigureEventAsksTheServerForAFrame) {
+  window_->show();
+  bool ready = false;
+  WindowOptions options;
+  options.size = WindowSize{800, 600};
+  manager_->waitUntilReadyToShow(options, [&] { ready = true; });
+  ASSERT_TRUE(murmel::testing::runUntil([&] { return ready; }));
+  GdkWindow* gdkWindow = window_->get_window()->gobj();
+  Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
+  GdkEventConfigure configure{};
+  configure.type = GDK_CONFIGURE;
+  configure.window = gdkWindow;
+  configure.send_event = TRUE;
+  configure.width = gdk_window_get_width(gdkWindow);
+  configure.height = gdk_window_get_height(gdkWindow);
+  constexpr int kEvents = 8;
+  const unsigned long before = XNextRequest(display);
+  for (int i = 0; i < kEvents; ++i) {
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(window_->gobj(), "configure-event", &configure, &handled);
+  }
+  EXPECT_LT(XNextRequest(display) - before, static_cast<unsigned long>(kEvents))
+      << "the frame is asked for on every configure event";
 }
 
 TEST_F(WindowManagerTest, WithoutAWindowEveryCallFailsClearly) {

@@ -5,6 +5,7 @@
 
 #include "tarvix/operations/replies.h"
 #include "tarvix/records/rate_limited.h"
+#include "tarvix/runtime/reply_parse.h"
 
 namespace tarvix::api {
 
@@ -86,7 +87,7 @@ void requireData(const http::Response& reply) {
   simdjson::dom::element root;
   simdjson::dom::element data;
   simdjson::dom::object fields;
-  const bool hasData = !parser.parse(reply.body).get(root) && root.is_object() &&
+  const bool hasData = !codec::parseReply(parser, reply.body, root) && root.is_object() &&
                        !root.get_object().at_key("data").get(data) && !data.get_object().get(fields) &&
                        fields.size() > 0;
   if (!hasData) throw replyFailure(reply, "the reply carries no data");

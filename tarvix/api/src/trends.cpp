@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tarvix/api/operation_table.h"
+#include "tarvix/runtime/reply_parse.h"
 
 namespace tarvix::api {
 
@@ -64,7 +65,7 @@ std::vector<GuideTrend> trendsOf(const murmel::http::Response& reply) {
   simdjson::dom::parser parser;
   element root;
   simdjson::dom::array instructions;
-  if (parser.parse(reply.body).get(root) ||
+  if (codec::parseReply(parser, reply.body, root) ||
       root.at_pointer("/data/timeline/timeline/instructions").get_array().get(instructions)) {
     throw replyFailure(reply, "the reply holds no trends timeline");
   }

@@ -4,6 +4,7 @@
 #include <simdjson.h>
 
 #include "tarvix/api_util/api_util.h"
+#include "tarvix/runtime/reply_parse.h"
 #include "timeline_request.h"
 
 namespace tarvix::api {
@@ -21,7 +22,7 @@ std::optional<UserApiUtilsResponseBuilder> userMissing(const http::Response& rep
   if (hasServiceErrors(reply)) return std::nullopt;  // the service refused: its errors say why
   simdjson::dom::parser parser;
   simdjson::dom::element root;
-  if (parser.parse(reply.body).get(root) || !root.is_object()) return std::nullopt;
+  if (codec::parseReply(parser, reply.body, root) || !root.is_object()) return std::nullopt;
   UserApiUtilsResponseBuilder out;
   simdjson::dom::element result;
   if (root.at_pointer("/data/user/result").get(result) || result.is_null()) {

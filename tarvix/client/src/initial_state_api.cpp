@@ -9,6 +9,7 @@
 #include "murmel/log/debug_print.h"
 #include "murmel/log/logger.h"
 #include "tarvix/runtime/errors.h"
+#include "tarvix/runtime/reply_parse.h"
 
 namespace tarvix {
 
@@ -60,7 +61,7 @@ StateTexts splitScript(std::string_view script) {
 
 simdjson::dom::element parseJson(simdjson::dom::parser& parser, std::string_view text, const char* what) {
   simdjson::dom::element element;
-  if (auto error = parser.parse(simdjson::padded_string(text)).get(element)) {
+  if (auto error = codec::parseReply(parser, text, element)) {
     throw codec::formatError(std::string(what) + " is not JSON (" + simdjson::error_message(error) + ")", "");
   }
   return element;

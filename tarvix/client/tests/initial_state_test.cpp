@@ -79,6 +79,30 @@ TEST(InitialState, UndecodableUserOrSessionIsLeftAbsentAndLogged) {
   EXPECT_EQ(console, capture.records()[0].error + "\n" + capture.records()[1].error + "\n");
 }
 
+// The home page's state is large and holds numbers of every size: one beyond what the parser holds (an
+// integer beyond 64 bits, a value beyond a double) where nothing reads it never costs the sign-in.
+TEST(InitialState, ANumberBeyondRangeWhereNothingReadsItLeavesTheUserAndTheSession) {
+  for (const std::string n : {"18446744073709551616", "-9223372036854775809", "1e400", "-2.5E+999"}) {
+    SCOPED_TRACE(n);
+    const std::string user = R"({"id_str":"1","screen_name":"first","entities":{"description":{"urls":[]}},"pinned":[)" +
+                             n + "]}";
+    const std::string session =
+        R"({"SsoInitTokens":{},"communitiesActions":{"create":false},"country":"DE","guestId":"1",)"
+        R"("hasCommunityMemberships":false,"isActiveCreator":false,"isRestrictedSession":false,)"
+        R"("isSuperFollowSubscriber":false,"language":"en","superFollowersCount":0,)"
+        R"("superFollowsApplicationStatus":"NotStarted","userFeatures":{"mediatool_studio_library":false},)"
+        R"("user_id":"1","seen":)" + n + "}";
+    auto result = parse("<html><body>" +
+                        stateScript(R"(window.__INITIAL_STATE__={"entities":{"users":{"entities":{"1":)" + user +
+                                    R"(}}},"session":)" + session + R"(,"featureSwitch":{"n":)" + n +
+                                    R"(}};window.__META_DATA__={"env":"prod","serverDate":)" + n + "};") +
+                        "</body></html>");
+    EXPECT_EQ(result.user ? result.user->screenName : std::nullopt, "first");
+    ASSERT_TRUE(result.session);
+    EXPECT_EQ(result.session->userId, "1");
+  }
+}
+
 TEST(InitialState, PageOfAnotherFormFails) {
   const std::string state = R"(window.__INITIAL_STATE__={};window.__META_DATA__={};)";
   struct Case {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "model_test_support.h"
 
@@ -198,6 +199,82 @@ TEST(ReplyRoots, OddlyShapedErrorsBesideAPageLeaveItWhole) {
     ASSERT_TRUE(alone) << alone.error().text();
     EXPECT_EQ(alone->errors ? alone->errors->size() : 0u, c.kept);
   }
+}
+
+// An "errors" value that is no list at all (a text, a number, an object) is passed over like an unknown
+// key: the page beside it stands.
+TEST(ReplyRoots, AnErrorsValueThatIsNoListIsPassedOverAndThePageStands) {
+  const std::string page = readFile(fixtureDir() / "timeline_page.json");
+  const auto all = roots();
+  for (const char* value : {R"("Rate limit exceeded")", "88", R"({"code":88})", "true", "1.5"}) {
+    SCOPED_TRACE(value);
+    const std::string errors = std::string(R"({"errors":)") + value + ",";
+    for (const auto& root : all) {
+      SCOPED_TRACE(root.name);
+      const Decoded d = root.decode(errors + root.before.substr(1) + page + root.after);
+      ASSERT_TRUE(d.ok) << d.failure;
+      ASSERT_TRUE(d.timeline);
+      EXPECT_EQ(entriesOf(*d.timeline).size(), 7u);
+      EXPECT_TRUE(d.errors.empty());
+    }
+    const auto shown = standardSerializers().decodePage<TimelineResponse>(errors + all[0].before.substr(1) + page + all[0].after);
+    ASSERT_TRUE(shown) << shown.error().text();
+    EXPECT_EQ(entriesOf(*shown->data->home->homeTimelineUrt).size(), 7u);
+    EXPECT_FALSE(shown->errors);
+    const auto alone = standardSerializers().decode<ReplyErrors>(std::string(R"({"errors":)") + value + "}");
+    ASSERT_TRUE(alone) << alone.error().text();
+    EXPECT_FALSE(alone->errors);
+  }
+}
+
+// simdjson refuses a whole document for one integer beyond 64 bits (or a number beyond a double): such a
+// number where nothing reads it costs nothing, and where a member reads it, it fails that member as a
+// value of another kind does.
+TEST(ReplyRoots, ANumberBeyondRangeFailsOnlyTheMemberThatReadsIt) {
+  const std::string page = readFile(fixtureDir() / "timeline_page.json");
+  const auto all = roots();
+  const RootCase& home = all[0];
+  const std::vector<std::string> beyond = {"18446744073709551616", "-9223372036854775809",
+                                           "123456789012345678901234567890", "1e400", "-2.5E+999"};
+  for (const std::string& number : beyond) {
+    SCOPED_TRACE(number);
+    // Where nothing reads it: beside the page, inside it, in an array, next to a text that looks like one.
+    const std::string unread = R"({"unread":)" + number + R"(,"list":[1,)" + number + R"(,"\")" + number +
+                               R"("],"errors":[{"code":)" + number + R"(,"message":"big"}],)";
+    const Decoded d = home.decode(unread + home.before.substr(1) + page + home.after);
+    ASSERT_TRUE(d.ok) << d.failure;
+    EXPECT_EQ(entriesOf(*d.timeline).size(), 7u);
+    ASSERT_EQ(d.errors.size(), 1u);
+    EXPECT_FALSE(d.errors[0].code);
+    EXPECT_EQ(d.errors[0].message, "big");
+    const auto shown = standardSerializers().decodePage<TimelineResponse>(unread + home.before.substr(1) + page + home.after);
+    ASSERT_TRUE(shown) << shown.error().text();
+    EXPECT_EQ(entriesOf(*shown->data->home->homeTimelineUrt).size(), 7u);
+
+    // Where a member reads it: as a text there would.
+    const auto with = [&](const std::string& count) {
+      std::string changed = page;
+      const std::string at = R"("favorite_count": 0)";
+      changed.replace(changed.find(at), at.size(), R"("favorite_count": )" + count);
+      return home.decode(home.before + changed + home.after);
+    };
+    const Decoded read = with(number);
+    const Decoded text = with(R"("x")");
+    EXPECT_EQ(read.ok, text.ok);
+    EXPECT_EQ(read.failure.empty(), text.failure.empty());
+    EXPECT_EQ(read.failure.find("Invalid JSON"), std::string::npos) << read.failure;
+    ASSERT_EQ(read.timeline.has_value(), text.timeline.has_value());
+    if (read.timeline) {
+      EXPECT_EQ(entriesOf(*read.timeline).size(), entriesOf(*text.timeline).size());
+    }
+  }
+  // Within range, the numbers read as they always did.
+  const Decoded edge = home.decode(R"({"errors":[{"code":-9223372036854775808},{"code":9223372036854775807}],)" +
+                                   home.before.substr(1) + page + home.after);
+  ASSERT_TRUE(edge.ok) << edge.failure;
+  ASSERT_EQ(edge.errors.size(), 2u);
+  EXPECT_EQ(edge.errors[0].code, std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(edge.errors[1].code, std::numeric_limits<std::int64_t>::max());
 }
 
 TEST(ReplyRoots, MissingNullAndEmptyDataAllGiveTheChainBuiltEmpty) {

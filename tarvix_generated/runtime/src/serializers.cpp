@@ -4,6 +4,7 @@
 #include <simdjson.h>
 
 #include "tarvix/runtime/registry_support.h"
+#include "tarvix/runtime/reply_parse.h"
 
 namespace tarvix {
 namespace codec {
@@ -63,8 +64,7 @@ CodecEntry plainEntry(std::string_view name) {
 
 std::optional<CodecError> decodeRoot(std::string_view json, std::string_view typeName, RootDecode decode, void* out) {
   simdjson::dom::element root;
-  // The parser copies into its own padded buffer when the input cannot be read past its end.
-  const auto err = threadParser().parse(json.data(), json.size(), true).get(root);
+  const auto err = parseReply(threadParser(), json, root);
   const PageEnd pageEnd;
   auto result = runDecode(err, root, typeName, decode, out);
   releaseLargeParser();
@@ -74,7 +74,7 @@ std::optional<CodecError> decodeRoot(std::string_view json, std::string_view typ
 std::optional<CodecError> decodeRoot(const simdjson::padded_string& json, std::string_view typeName,
                                      RootDecode decode, void* out) {
   simdjson::dom::element root;
-  const auto err = threadParser().parse(json).get(root);
+  const auto err = parsePaddedReply(threadParser(), json, root);
   const PageEnd pageEnd;
   auto result = runDecode(err, root, typeName, decode, out);
   releaseLargeParser();

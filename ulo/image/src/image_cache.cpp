@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "murmel/prefs/atomic_file.h"
+#include "ulo/image/picture_decoder.h"
 
 namespace ulo {
 
@@ -66,10 +67,10 @@ std::optional<std::string> ImageDiskCache::read(const std::string& url) {
   if (folder_.empty()) return std::nullopt;
   // Without the lock: a write puts a whole file in place by a rename and eviction unlinks, so an open
   // file reads whole either way, and one slow read never holds up every other picture. Only a regular
-  // file no longer than the cache's bound is read (see readFileIfExists): a pipe, a folder or a link
-  // planted under the name is a miss, fetched and written over like any other.
+  // file no longer than a picture may be is read (see readFileIfExists): a pipe, a folder, a link or a
+  // longer file planted under the name is a miss, fetched and written over like any other.
   const std::filesystem::path file = fileFor(url);
-  const auto bound = static_cast<std::size_t>(std::min<std::uintmax_t>(maxBytes_, SIZE_MAX));
+  const auto bound = static_cast<std::size_t>(std::min<std::uintmax_t>(maxBytes_, kMaxPictureFileBytes));
   std::optional<std::string> bytes;
   try {
     bytes = murmel::prefs::readFileIfExists(file, bound);
@@ -85,7 +86,8 @@ std::optional<std::string> ImageDiskCache::read(const std::string& url) {
 
 void ImageDiskCache::write(const std::string& url, const std::string& bytes) {
   std::lock_guard lock(mutex_);
-  if (folder_.empty() || bytes.size() > maxBytes_) return;
+  // What a read would not take back is not written.
+  if (folder_.empty() || bytes.size() > std::min<std::uintmax_t>(maxBytes_, kMaxPictureFileBytes)) return;
   std::error_code error;
   std::filesystem::create_directories(folder_, error);
   if (error) return;

@@ -47,7 +47,7 @@ void ImageLoader::fail(const std::string& url) {
 
 murmel::async::Task<std::string> ImageLoader::bytes(std::string url) {
   Fetched got = co_await fetched(std::move(url));
-  co_return std::move(got.bytes);
+  co_return *got.bytes;
 }
 
 murmel::async::Task<ImageLoader::Fetched> ImageLoader::fetched(std::string url) {
@@ -66,16 +66,18 @@ murmel::async::Task<ImageLoader::Fetched> ImageLoader::fetched(std::string url) 
   murmel::async::WorkerPool* pool = options_.pool;
   Fetch fetch = options_.fetch;
   Fetched got;
+  got.kept = std::make_shared<bool>(false);
   std::exception_ptr error;
   try {
     auto readJob = [disk, url] { return disk->read(url); };
     std::optional<std::string> stored = co_await pool->run(std::move(readJob));
     got.fromDisk = stored.has_value();
     if (stored) {
-      got.bytes = std::move(*stored);
+      got.bytes = std::make_shared<const std::string>(std::move(*stored));
     } else {
-      got.bytes = co_await fetch(url);
-      if (got.bytes.empty()) throw ImageLoadError("empty reply for " + url);
+      std::string reply = co_await fetch(url);
+      if (reply.empty()) throw ImageLoadError("empty reply for " + url);
+      got.bytes = std::make_shared<const std::string>(std::move(reply));
     }
   } catch (...) {
     error = std::current_exception();
@@ -103,16 +105,40 @@ murmel::async::Task<Glib::RefPtr<Gdk::Pixbuf>> ImageLoader::load(std::string url
                                                                   PictureFit fit) {
   const std::string k = key(url, width, height, fit);
   if (Glib::RefPtr<Gdk::Pixbuf> hit = memory_.get(k)) co_return hit;
+  // Views showing the same picture at the same size wait for one decode.
+  if (auto it = decoding_.find(k); it != decoding_.end()) {
+    murmel::async::Future<Glib::RefPtr<Gdk::Pixbuf>> shared = it->second.future();
+    co_return co_await shared;
+  }
+  murmel::async::Promise<Glib::RefPtr<Gdk::Pixbuf>> promise;
+  decoding_.emplace(k, promise);
+  std::weak_ptr<void> alive = lifetime_.weak();
+  try {
+    Glib::RefPtr<Gdk::Pixbuf> picture = co_await decoded(url, width, height, fit);
+    if (!alive.expired()) {
+      memory_.put(k, picture);
+      decoding_.erase(k);
+    }
+    promise.setValue(picture);
+    co_return picture;
+  } catch (...) {
+    if (!alive.expired()) decoding_.erase(k);
+    promise.setError(std::current_exception());
+    throw;
+  }
+}
+
+murmel::async::Task<Glib::RefPtr<Gdk::Pixbuf>> ImageLoader::decoded(std::string url, int width, int height,
+                                                                     PictureFit fit) {
   std::weak_ptr<void> alive = lifetime_.weak();
   murmel::async::WorkerPool* pool = options_.pool;
   std::shared_ptr<ImageDiskCache> disk = disk_;
   Fetched got = co_await fetched(url);
   if (alive.expired()) throw ImageLoadError("the picture layer closed while " + url + " came");
-  auto raw = std::make_shared<const std::string>(std::move(got.bytes));
   Glib::RefPtr<Gdk::Pixbuf> picture;
   std::exception_ptr refused;
   try {
-    auto decodeJob = [raw, width, height, fit] { return decodePicture(*raw, width, height, fit); };
+    auto decodeJob = [raw = got.bytes, width, height, fit] { return decodePicture(*raw, width, height, fit); };
     picture = co_await pool->run(std::move(decodeJob));
   } catch (const ImageLoadError& e) {
     if (!alive.expired()) fail(url);
@@ -127,12 +153,12 @@ murmel::async::Task<Glib::RefPtr<Gdk::Pixbuf>> ImageLoader::load(std::string url
     }
     std::rethrow_exception(refused);
   }
-  // Only now, decoded whole, is the picture kept on disk.
-  if (!got.fromDisk) {
-    auto writeJob = [disk, url, raw] { disk->write(url, *raw); };
+  // Only now, decoded whole, is the picture kept on disk, by the first of the views that share its bytes.
+  if (!got.fromDisk && !*got.kept) {
+    *got.kept = true;
+    auto writeJob = [disk, url, raw = got.bytes] { disk->write(url, *raw); };
     co_await pool->run(std::move(writeJob));
   }
-  if (!alive.expired()) memory_.put(k, picture);
   co_return picture;
 }
 

@@ -96,14 +96,16 @@ TEST(ImageDiskCache, KeepsBytesAndEvictsTheLeastRecentlyUsedFiles) {
 TEST(ImageDiskCache, ANameThatIsNoPictureFileIsAMissFoundAtOnce) {
   murmel::testing::TempDir dir;
   const std::uintmax_t bound = 4096;
-  ImageDiskCache cache(dir / "image_cache", bound);
+  // Shared with the reading thread, which the test does not wait for when the read hangs.
+  const auto shared = std::make_shared<ImageDiskCache>(dir / "image_cache", bound);
+  ImageDiskCache& cache = *shared;
   cache.write("https://pbs.example/other.jpg", "other bytes");
   const std::string url = "https://pbs.example/planted.jpg";
   const std::filesystem::path file = cache.fileFor(url);
   const auto readAtOnce = [&](const std::string& what) {
     auto got = std::make_shared<std::optional<std::string>>("not read");
     const bool returned =
-        murmel::testing::returnsWithoutWaiting([&cache, url, got] { *got = cache.read(url); }, file);
+        murmel::testing::returnsWithoutWaiting([shared, url, got] { *got = shared->read(url); }, file);
     EXPECT_TRUE(returned) << what << ": the read waits";
     EXPECT_EQ(*got, std::nullopt) << what;
     EXPECT_EQ(cache.read("https://pbs.example/other.jpg"), "other bytes")
@@ -121,6 +123,25 @@ TEST(ImageDiskCache, ANameThatIsNoPictureFileIsAMissFoundAtOnce) {
   std::filesystem::remove_all(file);
   std::ofstream(file, std::ios::binary) << std::string(bound + 1, 'x');
   readAtOnce("a file longer than the cache");
+}
+
+// A cache file is a picture: one longer than a picture may be is not read back, however large the cache
+// (a sparse file of hundreds of megabytes under a picture's name was read whole), nor written.
+TEST(ImageDiskCache, KeepsNothingLongerThanAPicture) {
+  murmel::testing::TempDir dir;
+  ImageDiskCache cache(dir / "image_cache", 256ull << 20);
+  const std::string url = "https://pbs.example/huge.png";
+  cache.write("https://pbs.example/small.png", "small");  // makes the folder
+  const std::filesystem::path file = cache.fileFor(url);
+  std::ofstream(file, std::ios::binary) << "x";
+  std::filesystem::resize_file(file, kMaxPictureFileBytes + 1);  // sparse
+  EXPECT_FALSE(cache.read(url).has_value());
+  std::filesystem::resize_file(file, kMaxPictureFileBytes);
+  const std::optional<std::string> atTheBound = cache.read(url);
+  EXPECT_EQ(atTheBound ? atTheBound->size() : 0, kMaxPictureFileBytes) << "a picture at the bound is read";
+  std::filesystem::remove(file);
+  cache.write(url, std::string(kMaxPictureFileBytes + 1, 'x'));
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST(DecodePicture, ScalesDownToCoverTheBoxInEveryFormat) {
@@ -185,6 +206,57 @@ TEST_F(ImageLoaderTest, FetchesOnceThenServesFromMemoryAndDisk) {
   EXPECT_EQ(murmel::testing::runSync(loader.load(url, 100, 100))->get_width(), 100);
   EXPECT_EQ(fetches_[url], 1) << "the second decode reads the disk cache";
   EXPECT_EQ(murmel::testing::runSync(loader.bytes(url)), replies_[url]);
+}
+
+// The bytes every process wrote so far (the write calls, whatever the file system does with them).
+std::uintmax_t bytesWritten() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  std::uintmax_t value = 0;
+  while (io >> name >> value) {
+    if (name == "wchar:") return value;
+  }
+  return 0;
+}
+
+// Many cards showing one picture (an avatar down a thread) wait for one fetch: each used to get a copy of
+// the bytes, decode them and write them to the cache again.
+TEST_F(ImageLoaderTest, ViewsWaitingForOnePictureShareOneFetchOneDecodePerBoxAndOneWrite) {
+  const std::string url = "https://pbs.example/profile_images/noise.png";
+  auto noise = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, 512, 512);
+  std::uint32_t seed = 7;
+  guint8* pixels = noise->get_pixels();
+  for (std::size_t i = 0; i < static_cast<std::size_t>(noise->get_rowstride()) * 512; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    pixels[i] = static_cast<guint8>(seed >> 24);
+  }
+  replies_[url] = encoded(noise, "png");  // noise does not compress: about 800 kB
+  ImageLoader loader = make();
+  murmel::async::TaskScope views;
+  std::vector<Glib::RefPtr<Gdk::Pixbuf>> large;
+  std::vector<Glib::RefPtr<Gdk::Pixbuf>> small;
+  int done = 0;
+  const std::uintmax_t before = bytesWritten();
+  for (int card = 0; card < 6; ++card) {
+    const int side = card % 2 == 0 ? 96 : 48;
+    views.start(loader.load(url, side, side), [&, side](murmel::async::Outcome<Glib::RefPtr<Gdk::Pixbuf>> got) {
+      ++done;
+      if (got.ok()) (side == 96 ? large : small).push_back(got.value());
+    });
+  }
+  ASSERT_TRUE(murmel::testing::runUntil([&] { return done == 6; }));
+  const std::uintmax_t written = bytesWritten() - before;
+  EXPECT_EQ(fetches_[url], 1);
+  ASSERT_EQ(large.size(), 3U);
+  ASSERT_EQ(small.size(), 3U);
+  for (const auto& picture : large) EXPECT_EQ(picture.get(), large[0].get()) << "one decode for a box";
+  for (const auto& picture : small) EXPECT_EQ(picture.get(), small[0].get()) << "one decode for a box";
+  EXPECT_NE(large[0].get(), small[0].get());
+  EXPECT_EQ(large[0]->get_width(), 96);
+  EXPECT_EQ(small[0]->get_width(), 48);
+  EXPECT_GE(written, replies_[url].size());
+  EXPECT_LT(written, 2 * replies_[url].size()) << "the bytes are written to the cache once";
+  EXPECT_EQ(loader.disk()->read(url), replies_[url]);
 }
 
 TEST_F(ImageLoaderTest, AFailingPictureIsNotFetchedAgainUntilLater) {

@@ -35,7 +35,7 @@ class ApplicationTest : public ::testing::Test {
         packageInfoReaderProvider.overrideWithValue([]() -> async::Task<PackageInfo> {
           co_return PackageInfo{"Murmel", "murmel", "1.0.0", "1"};
         }),
-        userLoaderProvider.overrideWithValue([this](AuthPreferences) -> async::Task<std::optional<UserData>> {
+        userLoaderProvider.overrideWithValue([this]() -> async::Task<std::optional<UserData>> {
           co_return co_await user.future();
         }),
         api::operationTableProvider.overrideWithValue(std::string("{}"))});

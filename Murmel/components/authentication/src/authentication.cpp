@@ -59,8 +59,7 @@ namespace {
 
 const state::Provider<UserLoader> userLoaderProvider(
     [](state::Ref& ref) -> UserLoader {
-      // The session passed is the stored one, whose client the container holds.
-      return [&container = ref.container()](AuthPreferences) { return loadUserFromHomePage(container); };
+      return [&container = ref.container()] { return loadUserFromHomePage(container); };
     },
     {.name = "UserLoaderProvider"});
 
@@ -131,12 +130,12 @@ async::Task<bool> Authentication::askRetry() {
   co_return co_await answered;
 }
 
-async::Task<std::optional<UserData>> Authentication::initializeUser(AuthPreferences session) {
+async::Task<std::optional<UserData>> Authentication::initializeUser() {
   while (true) {
     std::optional<UserData> user;
     try {
       const UserLoader load = ref_.read(userLoaderProvider);
-      auto loading = load(session);
+      auto loading = load();
       user = co_await std::move(loading);
     } catch (const std::exception& error) {
       // No client for this session: asking again would not help. The text never holds the cookie.
@@ -151,7 +150,7 @@ async::Task<std::optional<UserData>> Authentication::initializeUser(AuthPreferen
 
 async::Task<UserData> Authentication::onLogin(AuthPreferences session) {
   log().fine("on login");
-  auto initializing = initializeUser(session);
+  auto initializing = initializeUser();
   const std::optional<UserData> user = co_await std::move(initializing);
   if (!user) {
     log().info("authenticated user not initialized");

@@ -45,7 +45,7 @@ class RestoreSessionTest : public ::testing::Test {
         sharedPreferencesProvider.overrideWithValue(prefs), secretStoreProvider.overrideWithValue(secrets),
         loginUserStoreProvider.overrideWithValue(accounts),
         webviewWindowProvider.overrideWithValue(std::static_pointer_cast<plugins::WebviewWindow>(webview)),
-        userLoaderProvider.overrideWithValue([this](AuthPreferences) -> async::Task<std::optional<UserData>> {
+        userLoaderProvider.overrideWithValue([this]() -> async::Task<std::optional<UserData>> {
           const std::size_t index = std::min(loaded_++, loads_.size() - 1);
           co_return loads_[index];
         }),
@@ -138,7 +138,7 @@ TEST_F(RestoreSessionTest, SignInsFailingTogetherShareOneRetryQuestion) {
       sharedPreferencesProvider.overrideWithValue(prefs), secretStoreProvider.overrideWithValue(secrets),
       loginUserStoreProvider.overrideWithValue(accounts),
       userLoaderProvider.overrideWithValue(
-          [](AuthPreferences) -> async::Task<std::optional<UserData>> { co_return std::nullopt; }),
+          []() -> async::Task<std::optional<UserData>> { co_return std::nullopt; }),
       retryAuthenticationPromptProvider.overrideWithValue([&]() -> async::Task<bool> {
         ++shown;
         co_return co_await answer.future();

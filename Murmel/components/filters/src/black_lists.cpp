@@ -1,15 +1,13 @@
 #include "murmel/filters/black_lists.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <optional>
+#include <system_error>
 
 #include "murmel/api/twitter_api_v3.h"
 #include "murmel/async/worker_pool.h"
 #include "murmel/l10n/s.h"
 #include "murmel/preferences/preferences_provider.h"
+#include "murmel/prefs/atomic_file.h"
 #include "murmel/services/device_info.h"
 #include "murmel/services/toast_utils.h"
 #include "murmel/timeline/local_database_provider.h"
@@ -64,30 +62,17 @@ async::Task<std::string> readBlockListMembersAsset(std::filesystem::path assets,
   const std::filesystem::path path = assets / "config" / listId;
   // A large list is read off the UI thread.
   auto job = [path] {
-    const BlockListImportError unreadable("the block list " + path.string() + " cannot be read");
-    // Opened without waiting and looked at before anything is read: a folder would read as an empty list,
-    // and a named pipe would hold this worker (one of two that decode every picture) for good.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw unreadable;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      ::close(fd);
-      throw BlockListImportError("the block list " + path.string() + " is not a file");
+    // Read only when it is a regular file of at most the store files' bound, opened without waiting and
+    // without following a link: a named pipe would hold this worker (one of two that decode every picture)
+    // for good, a folder would read as an empty list, and a link to /dev/zero would read until memory ran out.
+    std::optional<std::string> text;
+    try {
+      text = prefs::readFileIfExists(path);
+    } catch (const std::system_error& error) {
+      throw BlockListImportError("the block list " + path.string() + " cannot be read: " + error.what());
     }
-    std::string text;
-    char buffer[1 << 16];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        ::close(fd);
-        throw unreadable;
-      }
-      if (n == 0) break;
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return text;
+    if (!text) throw BlockListImportError("the block list " + path.string() + " cannot be read");
+    return std::move(*text);
   };
   async::Task<std::string> reading = async::WorkerPool::shared().run(std::move(job));
   co_return co_await std::move(reading);

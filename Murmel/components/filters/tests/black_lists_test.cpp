@@ -10,6 +10,7 @@
 
 #include "filters_fixture.h"
 #include "murmel/filters/black_lists.h"
+#include "murmel/prefs/atomic_file.h"
 #include "murmel/services/device_info.h"
 
 namespace murmel::filters {
@@ -143,13 +144,30 @@ TEST_F(BlockListTest, ABadOrMissingMembersFileChangesNothing) {
   std::filesystem::create_directories(folder);
   const std::filesystem::path pipe = dir / "config" / "pipe";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  for (const auto& file : {bad, dir / "config" / "missing", folder, pipe}) {
+  // A link was followed wherever it pointed, a sound list elsewhere as much as /dev/zero.
+  const std::filesystem::path link = dir / "config" / "link";
+  std::filesystem::create_symlink(fixtures() / "config" / "block_list_members", link);
+  for (const auto& file : {bad, dir / "config" / "missing", folder, pipe, link}) {
     restartWith(file, "2.0.0");
     EXPECT_THROW(run(notifier().pinned(kBuiltInBlockListId)), BlockListImportError) << file;
     EXPECT_EQ(stored(), members) << file;
     EXPECT_EQ(database.blackUserLists().where().findAll(), list) << file;
     EXPECT_TRUE(builtInSwitch()) << file;
   }
+}
+
+async::Task<void> readInto(std::filesystem::path assets, std::string listId, std::optional<std::string>& out) {
+  out = co_await readBlockListMembersAsset(std::move(assets), std::move(listId));
+}
+
+TEST_F(BlockListTest, AMembersFileLongerThanTheBoundIsNotRead) {
+  const std::filesystem::path big = dir / "config" / "big";
+  std::filesystem::create_directories(big.parent_path());
+  std::ofstream(big) << "1##ada##Ada\n";
+  std::filesystem::resize_file(big, prefs::kMaxStoreFileBytes + 1);  // sparse: nothing written
+  std::optional<std::string> read;
+  EXPECT_THROW(run(readInto(dir.path(), "big", read)), BlockListImportError);
+  EXPECT_FALSE(read.has_value());
 }
 
 TEST_F(BlockListTest, ANewVersionResetsTheListsOnceAfterShowingWhatWasStored) {

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <set>
 
 #include "filters_fixture.h"
@@ -107,6 +112,29 @@ TEST(MutePresetsTest, ThreeListsOfDistinctKeywords) {
     EXPECT_NE(preset.toJson().find("\"listUpdateTime\":\""), std::string::npos);
   }
   EXPECT_EQ(&muteListItems(), &presets);  // made once
+}
+
+// The README tells how many keywords each preset holds: what "Add All" mutes, not a count of the source.
+TEST(MutePresetsTest, TheReadmeGivesEachPresetItsSize) {
+  const char* source = std::getenv("MURMEL_SOURCE_DIR");
+  std::ifstream file(std::filesystem::path(source != nullptr ? source : ".") / "README.md");
+  const std::string readme((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string text;  // the README's lines joined by single spaces, as a reader sees them
+  for (const char c : readme) {
+    if (c == '\n' || c == ' ') {
+      if (!text.empty() && text.back() != ' ') text += ' ';
+    } else {
+      text += c;
+    }
+  }
+  const std::regex said(R"(preset lists are shorter lists of the program's own \((\d+), (\d+) and (\d+) keywords)");
+  std::smatch sizes;
+  ASSERT_TRUE(std::regex_search(text, sizes, said)) << "no word on the presets' sizes";
+  const auto& presets = muteListItems();
+  ASSERT_EQ(presets.size(), 3U);
+  for (std::size_t i = 0; i < presets.size(); ++i) {
+    EXPECT_EQ(std::to_string(presets[i].keywords().size()), sizes[static_cast<int>(i) + 1].str()) << presets[i].name;
+  }
 }
 
 using MuteOnNextLoadTest = HomeOverCapture;

@@ -84,13 +84,15 @@ class AccountSwitchGui : public ::testing::Test, protected timeline_view_test::S
     testing::runUntilIdle();
   }
 
-  // New providers over the stores, nobody signed in; the user of a session is the account of its cookie.
+  // New providers over the stores, nobody signed in; like the real loader, the stand-in reads the stored
+  // session: its user is the account of the stored cookie.
   void makeContainer() {
     auto overrides = timeline_view_test::serviceScreenOverrides(service.url(), kOperations, store, secrets, database,
                                                                 dir / "images");
-    overrides.push_back(userLoaderProvider.overrideWithValue([](AuthPreferences session) -> async::Task<std::optional<UserData>> {
+    overrides.push_back(userLoaderProvider.overrideWithValue([this]() -> async::Task<std::optional<UserData>> {
+      const std::string cookie = container->read(authPreferencesProvider).cookie;
       for (const Account* account : {&kFirst, &kSecond}) {
-        if (session.cookie == account->cookie) co_return account->user;
+        if (cookie == account->cookie) co_return account->user;
       }
       co_return std::nullopt;
     }));

@@ -35,7 +35,7 @@ TEST_F(LoginTest, ASignInStoresTheSessionWithItsUserAndTheAccount) {
 TEST_F(LoginTest, WhileTheUserLoadsTheStateIsAwaiting) {
   async::Promise<std::optional<UserData>> loaded;
   makeContainer({userLoaderProvider.overrideWithValue(
-      [&](AuthPreferences) -> async::Task<std::optional<UserData>> { co_return co_await loaded.future(); })});
+      [&]() -> async::Task<std::optional<UserData>> { co_return co_await loaded.future(); })});
   bool done = false;
   async::start(container->read(loginProvider)->login3(kAnnCookie), [&](async::Outcome<bool>) { done = true; });
   testing::runUntilIdle();

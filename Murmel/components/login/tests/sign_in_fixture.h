@@ -33,8 +33,9 @@ class SignInFixture : public ::testing::Test {
   void SetUp() override { makeContainer(extraOverrides()); }
 
   virtual std::vector<state::Override> extraOverrides() {
-    return {userLoaderProvider.overrideWithValue([this](AuthPreferences session) -> async::Task<std::optional<UserData>> {
-              sessionsLoaded.push_back(session);
+    // Like the real loader, the stand-in loads the user of the stored session.
+    return {userLoaderProvider.overrideWithValue([this]() -> async::Task<std::optional<UserData>> {
+              sessionsLoaded.push_back(session());
               co_return user;
             }),
             retryAuthenticationPromptProvider.overrideWithValue([this]() -> async::Task<bool> {

@@ -123,7 +123,7 @@ TEST_F(WebviewSignInTest, AFailingSignInAsksOneQuestionAtATime) {
   async::Promise<bool> answer;
   int asked = 0;
   makeContainer({userLoaderProvider.overrideWithValue(
-                     [](AuthPreferences) -> async::Task<std::optional<UserData>> { co_return std::nullopt; }),
+                     []() -> async::Task<std::optional<UserData>> { co_return std::nullopt; }),
                  retryAuthenticationPromptProvider.overrideWithValue([&]() -> async::Task<bool> {
                    ++asked;
                    co_return co_await answer.future();

@@ -37,7 +37,7 @@ class SplashPageTest : public ::testing::Test {
         packageInfoReaderProvider.overrideWithValue(
             []() -> async::Task<PackageInfo> { co_return PackageInfo{"Murmel", "murmel", "1", "1"}; }),
         userLoaderProvider.overrideWithValue(
-            [this](AuthPreferences) -> async::Task<std::optional<UserData>> { co_return co_await user.future(); })});
+            [this]() -> async::Task<std::optional<UserData>> { co_return co_await user.future(); })});
   }
 
   testing::InstalledFakeClock clock;

@@ -148,7 +148,7 @@ class SettingsPagesGuiTest : public ::testing::Test {
         packageInfoReaderProvider.overrideWithValue([]() -> async::Task<PackageInfo> {
           co_return PackageInfo{"Murmel", "murmel", "1.2.3", "7"};
         }),
-        userLoaderProvider.overrideWithValue([](AuthPreferences) -> async::Task<std::optional<UserData>> {
+        userLoaderProvider.overrideWithValue([]() -> async::Task<std::optional<UserData>> {
           co_return UserData{"42", "Ann", "ann", std::nullopt};
         })});
     window.set_default_size(800, 980);

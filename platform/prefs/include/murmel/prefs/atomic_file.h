@@ -27,8 +27,9 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
 inline constexpr std::size_t kMaxStoreFileBytes = 16u << 20;
 
 // The whole file, or none when nothing has the name. Only a regular file of at most `maxBytes` is read:
-// it is opened without waiting (a named pipe never blocks the caller) and without following a link (one
-// to /dev/zero would never end), and a folder, pipe, device, link or longer file throws
+// it is opened without waiting (a named pipe never blocks the caller), without following a link (one
+// to /dev/zero would never end) and without taking a terminal as the controlling one, and a folder,
+// pipe, device, link or longer file throws
 // std::system_error, as do other failures.
 [[nodiscard]] std::optional<std::string> readFileIfExists(const std::filesystem::path& path,
                                                           std::size_t maxBytes = kMaxStoreFileBytes);

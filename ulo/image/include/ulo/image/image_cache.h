@@ -7,7 +7,8 @@
 // ImageDiskCache keeps the raw bytes of fetched pictures as files in one folder (in the data folder),
 // named by the SHA-256 of the URL, up to a number of bytes on disk; writing beyond the bound evicts the
 // files used least recently (by modification time, which a read refreshes). A running total of the bytes
-// stored spares a walk over the folder on every write. Its calls do file work: run them on the worker
+// stored spares a walk over the folder on every write. No file longer than a picture may be
+// (kMaxPictureFileBytes) is written or read, whatever the bound. Its calls do file work: run them on the worker
 // pool. Thread-safe.
 
 #include <gdkmm/pixbuf.h>

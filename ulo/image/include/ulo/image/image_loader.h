@@ -1,9 +1,10 @@
 #pragma once
 // Pictures from the network, one layer for the whole program: raw bytes fetched once (several views
-// asking for the same URL share one request), decoded and scaled on the worker pool (decodePicture: only
-// the kinds the service serves, within a size bound, whole), then kept in the disk cache (only bytes
-// that decoded, so a picture cut short or refused is fetched again next time), decoded pictures kept in
-// the memory cache.
+// asking for the same URL share one request and one copy of its bytes), decoded and scaled on the worker
+// pool once per box (views asking for the same size share the decode; decodePicture: only the kinds the
+// service serves, within a size bound, whole), then written once to the disk cache (only bytes that
+// decoded, so a picture cut short or refused is fetched again next time), decoded pictures kept in the
+// memory cache.
 // A URL that failed to load or decode fails again at once for `retryAfter`, so a broken picture is
 // not fetched over and over.
 //
@@ -70,11 +71,16 @@ class ImageLoader {
   [[nodiscard]] static Fetch defaultFetch();
 
  private:
+  // What every view waiting for one URL shares: one copy of the bytes, and whether a decode of them
+  // has put them on disk yet (UI thread only).
   struct Fetched {
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes;
     bool fromDisk = false;
+    std::shared_ptr<bool> kept;
   };
   [[nodiscard]] murmel::async::Task<Fetched> fetched(std::string url);
+  [[nodiscard]] murmel::async::Task<Glib::RefPtr<Gdk::Pixbuf>> decoded(std::string url, int width, int height,
+                                                                       PictureFit fit);
   [[nodiscard]] bool recentlyFailed(const std::string& url);
   void fail(const std::string& url);
   static std::string key(const std::string& url, int width, int height, PictureFit fit);
@@ -83,6 +89,7 @@ class ImageLoader {
   ImageMemoryCache memory_;
   std::shared_ptr<ImageDiskCache> disk_;
   std::map<std::string, murmel::async::Promise<Fetched>> inFlight_;
+  std::map<std::string, murmel::async::Promise<Glib::RefPtr<Gdk::Pixbuf>>> decoding_;  // by key()
   std::map<std::string, std::chrono::steady_clock::time_point> failed_;
   murmel::async::Lifetime lifetime_;
 };

@@ -75,12 +75,12 @@ class AuthenticationState {
 // "AuthenticationStateProvider": settable; starts unauthenticated; lives for the process.
 extern const state::StateProvider<AuthenticationState> authenticationStateProvider;
 
-// One attempt to load the user of a session. None: the service answered without the user or the session
-// facts (or did not answer); asking the person may help. Throws when no client can be made for the
+// One attempt to load the user of the stored session. None: the service answered without the user or the
+// session facts (or did not answer); asking the person may help. Throws when no client can be made for the
 // session (a cookie string without "ct0" or "auth_token"): asking again would not help.
-using UserLoader = std::function<async::Task<std::optional<UserData>>(AuthPreferences session)>;
-// "UserLoaderProvider": reads the service's home page with the session client of the stored cookie string
-// (the session passed is the stored one), so that the cookies the page renews serve every later request.
+using UserLoader = std::function<async::Task<std::optional<UserData>>()>;
+// "UserLoaderProvider": reads the service's home page with the session client of the stored cookie string,
+// so that the cookies the page renews serve every later request.
 extern const state::Provider<UserLoader> userLoaderProvider;
 
 // Asks whether to try loading the user again: true for "retry", false for "logout" (and for a dialog
@@ -113,7 +113,7 @@ class Authentication : public ulo::LoggerMixin {
   async::Task<void> onLogout();
 
  private:
-  async::Task<std::optional<UserData>> initializeUser(AuthPreferences session);
+  async::Task<std::optional<UserData>> initializeUser();
   async::Task<bool> askRetry();
 
   state::Ref& ref_;
