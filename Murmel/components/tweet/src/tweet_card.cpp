@@ -940,8 +940,7 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
       quoted.updates = nullptr;  // the quote follows its own live copy, not the card's
       quoted.buttons = nullptr;
       quoted.selectableText = c.selectableText || !d.onShowTweet;
-      frame->add(*cardContent(quoted, shownQuote, qd, {s.inner, s.inner / 2},
-                              c.options.contentOnly ? withoutControls(quotedTweetCardConfig()) : quotedTweetCardConfig()));
+      frame->add(*cardContent(quoted, shownQuote, qd, {s.inner, s.inner / 2}, quotedTweetCardConfig()));
       if (qd.onShowTweet) takeClicks(*frame, [&ref, f = qd.onShowTweet] { f(ref); });
       return frame;
     }
@@ -1133,7 +1132,6 @@ void TweetCard::rebuild() {
   if (options_.cropImage) settings.cropImage = *options_.cropImage;
   if (options_.listBottomActionButton) settings.listBottomActionButton = *options_.listBottomActionButton;
   TweetCardConfig config = effectiveCardConfig(base, settings.listBottomActionButton);
-  if (options_.contentOnly) config = withoutControls(config);
   const ulo::ThemeData& theme = cardTheme(container_, options_);
   const auto spacing = ulo::UloSpacingThemeExtension::spacing(theme);
   // The keyboard focus on an action button moves to the same action in the new body.
