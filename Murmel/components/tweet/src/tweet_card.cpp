@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
+#include <gtkmm/gesturelongpress.h>
 
 #include <cmath>
 #include <map>
@@ -154,8 +155,10 @@ using ThemeRead = std::function<const ulo::ThemeData&()>;
 class MediaBlock : public Gtk::Container {
  public:
   // `player`: the video or GIF view that stands in place of its still picture.
+  // `actionsFor`: a picture's context menu and drag-out, by its index (none for the still of a video).
   MediaBlock(ulo::ImageLoader& loader, const LegacyTweetData& tweet, ThemeRead theme, bool covered,
-             bool cropImage, Gtk::Widget* player = nullptr)
+             bool cropImage, Gtk::Widget* player,
+             const std::function<std::optional<ulo::MediaImageActions>(std::size_t)>& actionsFor)
       : tweet_(tweet), radius_(ulo::UloShapeThemeExtension::shape(theme()).radius()), covered_(covered),
         cropImage_(cropImage), theme_(std::move(theme)) {
     set_has_window(false);
@@ -173,7 +176,10 @@ class MediaBlock : public Gtk::Container {
       const data::MediaData& m = tweet.media[i];
       const data::ImageMediaData& still = m.image() ? *m.image() : m.video()->thumbnail;
       o.imageUrl = still.medium();
+      if (m.image() != nullptr) o.actions = actionsFor(i);
       auto* picture = Gtk::manage(new ulo::BrindleImage(loader, o));
+      // Its clicks come to it, and what it leaves goes on to the media slot.
+      picture->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
       ulo::nameForScreenReader(*picture, pictureName(still));
       picture->set_parent(*this);
       children_.push_back(picture);
@@ -763,7 +769,9 @@ MediaActionDelegates mediaDelegates(state::ProviderContainer& ref, const std::st
 namespace {
 
 // The media slot: the pictures (a click opens the gallery on that picture), or the video or GIF playing
-// in place; a right click or a long press opens the media actions sheet for the item under it.
+// in place; a long press opens the media actions sheet for the item under it. A right click on a picture
+// opens its own context menu (copy, open, download, share), which a still of a video does not have: there
+// a right click stands for the long press.
 Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const TweetDelegates& d) {
   auto& ref = c.container;
   const auto type = t.mediaType();
@@ -795,12 +803,17 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
     player = Gtk::manage(new TweetVideoView(ref, media, std::move(o)));
   }
   const bool revealed = c.revealed != nullptr && *c.revealed;
+  const auto actionsFor = [&ref, locale = c.options.locale, t, d](std::size_t i) {
+    return std::optional(mediaImageActions(ref, mediaDelegates(ref, locale, t, d, t.media[i])));
+  };
   auto* block = Gtk::manage(new MediaBlock(*ref.read(pictureLoaderProvider), t, c.readTheme,
-                                           c.settings.hidePossiblySensitive && !revealed, c.settings.cropImage, player));
+                                           c.settings.hidePossiblySensitive && !revealed, c.settings.cropImage, player,
+                                           actionsFor));
   events->set_visible_window(false);
   events->set_name("tweet-media");
-  // Pictures and covers take the clicks; a playing view takes its own once uncovered.
-  events->set_above_child(player == nullptr || block->covered());
+  // A cover takes every click; uncovered, the pictures and a playing view get theirs first (a picture's
+  // menu, its drag), and what they leave comes here.
+  events->set_above_child(block->covered());
   events->add(*block);
   const auto openAt = [&ref, locale = c.options.locale, events, block, t, d](int i, bool sheet) {
     OverlayHost* host = overlayHostOf(*events);
@@ -850,6 +863,15 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
   }
   // Every click on the media is theirs, never the tweet's behind them.
   auto pressed = std::make_shared<bool>(false);
+  auto longPress = Gtk::GestureLongPress::create(*events);
+  longPress->signal_pressed().connect([block, player, openAt, pressed](double x, double y) {
+    if (block->covered()) return;
+    *pressed = false;  // the release that ends it opens nothing
+    openAt(player != nullptr ? 0 : block->pictureAt(x, y), true);
+  });
+  // The gesture lives as long as its media slot.
+  events->set_data("long-press", new Glib::RefPtr<Gtk::GestureLongPress>(longPress),
+                   [](void* p) { delete static_cast<Glib::RefPtr<Gtk::GestureLongPress>*>(p); });
   events->signal_button_press_event().connect([events, block, player, openAt, pressed](GdkEventButton* e) {
     if (e->button == 1) *pressed = e->type == GDK_BUTTON_PRESS;
     if (e->button == 3 && !block->covered()) {
@@ -862,7 +884,7 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
     if (e->button != 1 || !std::exchange(*pressed, false) || !over(*events, e)) return true;
     if (block->uncover()) {
       if (revealedFlag != nullptr) *revealedFlag = true;
-      if (player != nullptr) events->set_above_child(false);
+      events->set_above_child(false);
       return true;
     }
     const auto at = pointIn(*events, e).value_or(std::pair{e->x, e->y});
