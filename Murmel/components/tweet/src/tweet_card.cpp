@@ -869,6 +869,11 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
     *pressed = false;  // the release that ends it opens nothing
     openAt(player != nullptr ? 0 : block->pictureAt(x, y), true);
   });
+  // A picture dragged out is not held: the drag ends the long press.
+  for (Gtk::Widget* picture : block->pictures()) {
+    picture->signal_drag_begin().connect(
+        [gesture = longPress.operator->()](const Glib::RefPtr<Gdk::DragContext>&) { gesture->reset(); });
+  }
   // The gesture lives as long as its media slot.
   events->set_data("long-press", new Glib::RefPtr<Gtk::GestureLongPress>(longPress),
                    [](void* p) { delete static_cast<Glib::RefPtr<Gtk::GestureLongPress>*>(p); });

@@ -1,8 +1,8 @@
 #pragma once
 // The dark full-window view of a tweet's photos (paged, zoomable), video or GIF: a top bar with the close
 // button, the media, and a bottom bar of actions. A video sits between the bars, which never cover its controls. The media actions
-// sheet (open in the browser, download, share) opens from the bottom bar's more button, and from a right
-// click on media in a card.
+// sheet (open in the browser, download, share) opens from the bottom bar's more button, and from a long
+// press on media in a card.
 
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
