@@ -166,29 +166,33 @@ bool BrindleImage::on_button_press_event(GdkEventButton* event) {
   if (!options_.actions || event->type != GDK_BUTTON_PRESS || event->button != 3 || !options_.actions->menu) {
     return Gtk::DrawingArea::on_button_press_event(event);
   }
-  const MediaImageActions& a = *options_.actions;
+  showMediaImageMenu(*this, static_cast<int>(event->x), static_cast<int>(event->y), *options_.actions,
+                     lifetime_.weak(), [this] { copyImage(); });
+  return true;
+}
+
+void showMediaImageMenu(Gtk::Widget& anchor, int x, int y, const MediaImageActions& actions,
+                        std::weak_ptr<void> alive, std::function<void()> copy) {
+  if (actions.menu == nullptr) return;
   std::vector<plugins::MenuItem> items = {
       {.separator = true},
-      {"copy", a.copyImageText},
+      {"copy", actions.copyImageText},
       {.separator = true},
-      {"open", a.openBrowserText, static_cast<bool>(a.onOpenExternally)},
+      {"open", actions.openBrowserText, static_cast<bool>(actions.onOpenExternally)},
       {.separator = true},
-      {"download", a.downloadText, static_cast<bool>(a.onDownload)},
+      {"download", actions.downloadText, static_cast<bool>(actions.onDownload)},
       {.separator = true},
-      {"share", a.shareText, static_cast<bool>(a.onShare)},
+      {"share", actions.shareText, static_cast<bool>(actions.onShare)},
       {.separator = true},
   };
-  std::weak_ptr<void> alive = lifetime_.weak();
-  a.menu->show(*this, static_cast<int>(event->x), static_cast<int>(event->y), std::move(items),
-               [this, alive](std::optional<std::string> chosen) {
-                 if (alive.expired() || !chosen) return;
-                 const MediaImageActions& acts = *options_.actions;
-                 if (*chosen == "copy") copyImage();
-                 if (*chosen == "open" && acts.onOpenExternally) acts.onOpenExternally();
-                 if (*chosen == "download" && acts.onDownload) acts.onDownload();
-                 if (*chosen == "share" && acts.onShare) acts.onShare();
-               });
-  return true;
+  actions.menu->show(anchor, x, y, std::move(items),
+                     [alive, actions, onCopy = std::move(copy)](std::optional<std::string> chosen) {
+                       if (alive.expired() || !chosen) return;
+                       if (*chosen == "copy" && onCopy) onCopy();
+                       if (*chosen == "open" && actions.onOpenExternally) actions.onOpenExternally();
+                       if (*chosen == "download" && actions.onDownload) actions.onDownload();
+                       if (*chosen == "share" && actions.onShare) actions.onShare();
+                     });
 }
 
 void BrindleImage::copyImage() {

@@ -142,7 +142,6 @@ void ComposePage::build() {
 
   field_ = Gtk::manage(new ComposeTextField(t));
   field_->setHint(options_.parentTweet ? s.tweetYouReply() : s.whatisHappening());
-  field_->onFiles = [this](std::vector<PickedFile> files) { scope_->read(composeProvider.notifier()).addFiles(files); };
   field_->signalChanged().connect([this] {
     updateCounter();
     updatePostButton();

@@ -1,14 +1,6 @@
 // The compose text field. Hashtags and mentions are coloured with one text tag, set again on every
-// change; pasted pictures and dropped files become attachments instead of text.
+// change.
 
-#include <fcntl.h>
-#include <glib/gstdio.h>
-#include <unistd.h>
-
-#include <fstream>
-
-#include "murmel/api/media_preparation.h"
-#include "murmel/async/worker_pool.h"
 #include "murmel/compose/compose_widgets.h"
 #include "murmel/misc/patterns.h"
 #include "ulo/color/color.h"
@@ -19,22 +11,6 @@ namespace murmel::compose {
 namespace {
 
 constexpr int kMinHeight = 220;
-
-
-// A pasted picture as a PNG file of our own, so it is attached like a picked one.
-std::string savePasted(Glib::RefPtr<Gdk::Pixbuf> picture) {
-  std::string name = (api::mediaTempFolder() / "pasted-XXXXXX.png").string();
-  const int fd = g_mkstemp_full(name.data(), O_RDWR, 0600);
-  if (fd < 0) return {};
-  close(fd);
-  try {
-    picture->save(name, "png");
-  } catch (const Glib::Error&) {
-    g_remove(name.c_str());
-    return {};
-  }
-  return name;
-}
 
 }  // namespace
 
@@ -76,29 +52,6 @@ ComposeTextField::ComposeTextField(const ulo::ThemeData& theme) {
       [this](const Gtk::TextBuffer::iterator&, const Glib::RefPtr<Gtk::TextBuffer::Mark>& mark) {
         if (!settingText_ && mark == view_.get_buffer()->get_insert()) hadCursor_ = true;
       });
-  // A picture on the clipboard is attached; text pastes as usual.
-  g_signal_connect_swapped(view_.gobj(), "paste-clipboard",
-                           G_CALLBACK(+[](ComposeTextField* self) { self->pastePicture(); }), this);
-
-  // Files dropped on the field are attached, not written into the text.
-  std::vector<Gtk::TargetEntry> targets = {Gtk::TargetEntry("text/uri-list")};
-  view_.drag_dest_get_target_list()->add(targets);
-  view_.signal_drag_data_received().connect(
-      [this](const Glib::RefPtr<Gdk::DragContext>& context, int, int, const Gtk::SelectionData& data, guint,
-             guint time) {
-        if (data.get_target() != "text/uri-list") return;
-        std::vector<PickedFile> files;
-        for (const Glib::ustring& uri : data.get_uris()) {
-          try {
-            files.push_back(PickedFile::of(Glib::filename_from_uri(uri)));
-          } catch (const Glib::Error&) {
-          }
-        }
-        g_signal_stop_emission_by_name(view_.gobj(), "drag-data-received");
-        context->drag_finish(!files.empty(), false, time);
-        if (!files.empty() && onFiles) onFiles(std::move(files));
-      },
-      false);
 }
 
 std::string ComposeTextField::text() const {
@@ -158,19 +111,6 @@ std::vector<std::pair<int, int>> ComposeTextField::styledRanges() const {
     if (!it.forward_to_tag_toggle(entityTag_)) break;
   }
   return out;
-}
-
-void ComposeTextField::pastePicture() {
-  auto clipboard = Gtk::Clipboard::get();
-  std::weak_ptr<bool> alive = alive_;
-  // Asked without blocking: the answer comes on a later main-loop turn.
-  clipboard->request_image([this, alive](const Glib::RefPtr<Gdk::Pixbuf>& picture) {
-    if (alive.expired() || !picture) return;
-    auto job = [picture] { return savePasted(picture); };
-    async::WorkerPool::shared().post(alive, std::move(job), [this](std::string path) {
-      if (!path.empty() && onFiles) onFiles({PickedFile::of(path)});
-    });
-  });
 }
 
 }  // namespace murmel::compose

@@ -423,17 +423,25 @@ TEST_F(ComposePageTest, ARepliesFromTweetsOpenTheirOwnFreshComposePages) {
   delete quote;
 }
 
-TEST_F(ComposePageTest, APastedPictureIsAttached) {
+// Media are attached through the picker only: a picture on the clipboard is not pasted and the field takes
+// no dropped files; text still pastes.
+TEST_F(ComposePageTest, OnlyThePickerAttachesMedia) {
   ComposePage& p = open();
   Gtk::Clipboard::get()->set_image(Gdk::Pixbuf::create_from_file(second.string()));
   testing::runUntilIdle();
   g_signal_emit_by_name(p.textField().view().gobj(), "paste-clipboard");
-  ASSERT_TRUE(testing::runUntil([&] { return p.media() != nullptr && p.media()->ready(); }));
-  const auto& media = *p.scope().read(composeProvider).media;
-  ASSERT_EQ(media.size(), 1u);
-  EXPECT_EQ(fs::path(media[0].path).extension(), ".png");
-  EXPECT_GT(media[0].size, 0);
-  EXPECT_TRUE(p.postButton().get_sensitive());
+  testing::runUntilIdle();
+  // A text pasted after it arrives after every answer about the picture.
+  Gtk::Clipboard::get()->set_text("pasted words");
+  testing::runUntilIdle();
+  g_signal_emit_by_name(p.textField().view().gobj(), "paste-clipboard");
+  ASSERT_TRUE(testing::runUntil([&] { return p.textField().text() == "pasted words"; }));
+  testing::runUntilIdle();
+  EXPECT_EQ(p.media(), nullptr);
+  EXPECT_FALSE(p.scope().read(composeProvider).hasMedia());
+  guint info = 0;
+  EXPECT_FALSE(p.textField().view().drag_dest_get_target_list()->find("text/uri-list", &info))
+      << "dropped files would be taken";
 }
 
 TEST_F(ComposePageTest, TheDialogShowsEachUploadWithItsProgress) {

@@ -8,10 +8,12 @@
 #include <gtkmm/overlay.h>
 
 #include <array>
+#include <stdexcept>
 
 #include "murmel/l10n/s.h"
 #include "murmel/provider_logger/video_autopause_observer.h"
 #include "murmel/video_player/media_views.h"
+#include "engine/plugin_registry.h"
 #include "ulo/image/photo_gallery.h"
 #include "ulo/widgets/control_name.h"
 
@@ -186,8 +188,29 @@ std::shared_ptr<DialogRoute> openPhotoGallery(OverlayHost& host, state::Provider
     };
   }
   const int count = static_cast<int>(urls.size());
-  return openMediaGallery(host, container, ulo::BrindlePhotoGallery::pictures(loader, std::move(urls), true, placeholderFor),
-                          count, initialIndex, std::move(delegatesFor), tweetCardGalleryActions(), std::move(hero));
+  // Each picture has the context menu of a tweet's picture (a drag on it pans or swipes, so no drag-out).
+  auto pictures = ulo::BrindlePhotoGallery::pictures(loader, urls, true, placeholderFor);
+  auto pageOf = [pictures, &container, &loader, urls, delegatesFor](int index) -> Gtk::Widget* {
+    Gtk::Widget* page = pictures(index);
+    if (!delegatesFor) return page;
+    auto alive = std::make_shared<int>(0);
+    page->signal_button_press_event().connect([page, &container, &loader, url = urls.at(static_cast<std::size_t>(index)),
+                                               actions = mediaImageActions(container, delegatesFor(index)),
+                                               alive](GdkEventButton* e) {
+      if (e->type != GDK_BUTTON_PRESS || e->button != 3) return false;
+      ulo::showMediaImageMenu(*page, static_cast<int>(e->x), static_cast<int>(e->y), actions, alive,
+                              [&loader, url, clipboard = actions.clipboard, weak = std::weak_ptr<int>(alive)] {
+                                if (clipboard == nullptr) return;
+                                async::start(loader.load(url, 0, 0), [clipboard, weak](async::Outcome<Glib::RefPtr<Gdk::Pixbuf>> picture) {
+                                  if (!weak.expired() && picture.ok()) clipboard->setImage(picture.value());
+                                });
+                              });
+      return true;
+    });
+    return page;
+  };
+  return openMediaGallery(host, container, std::move(pageOf), count, initialIndex, std::move(delegatesFor),
+                          tweetCardGalleryActions(), std::move(hero));
 }
 
 std::shared_ptr<DialogRoute> openMediaGallery(OverlayHost& host, state::ProviderContainer& container,
@@ -342,6 +365,32 @@ std::shared_ptr<DialogRoute> showMediaActionsBottomSheet(OverlayHost& host, Medi
   DialogOptions options;
   options.kind = DialogKind::modalSheet;
   return host.pushDialog(*sheet, options);
+}
+
+const state::Provider<MediaShell> mediaShellProvider([](state::Ref&) {
+  engine::PluginRegistry registry;
+  plugins::registerNativeShellPlugin(registry.registrarFor(plugins::kNativeShellPluginName));
+  return MediaShell{registry.get<plugins::ContextMenu>(), registry.get<plugins::Clipboard>()};
+});
+
+ulo::MediaImageActions mediaImageActions(state::ProviderContainer& container, const MediaActionDelegates& delegates) {
+  const MediaShell& shell = container.read(mediaShellProvider);
+  ulo::MediaImageActions actions;
+  actions.menu = shell.menu.get();
+  actions.clipboard = shell.clipboard.get();
+  try {
+    const S& s = S::current();
+    actions.copyImageText = s.copyImage();
+    actions.openBrowserText = s.openBrowser();
+    actions.downloadText = s.download();
+    actions.shareText = s.share();
+  } catch (const std::logic_error&) {
+    // No catalogue loaded (a card drawn by a tool): the English words stay.
+  }
+  actions.onOpenExternally = delegates.onOpenMediaExternally;
+  actions.onDownload = delegates.onDownloadMedia;
+  actions.onShare = delegates.onShareMedia;
+  return actions;
 }
 
 }  // namespace murmel

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "murmel/l10n/s.h"
+#include "murmel/misc/text_helpers.h"
 #include "murmel/live_audio/live_audio_player.h"
 #include "murmel/media/media_gallery.h"
 #include "murmel/services/overlay_host.h"
@@ -228,15 +229,44 @@ TEST_F(MediaPlaybackGui, PlaysInTheCardAndTheGalleryPausesAndChangesQuality) {
   screenshot(window, "media-card-paused-dark");
 }
 
-TEST_F(MediaPlaybackGui, ASourceThatFailsShowsTheErrorNotASpinner) {
+// A start that failed shows what a start not yet made shows: the still with the play mark and the
+// duration, no words of its own; a click starts again.
+TEST_F(MediaPlaybackGui, AFailedStartShowsThePlayMarkAndAClickStartsAgain) {
   media = missing(media);
   auto* card = addCard(media, 480, 270);
   window.show_all();
   player().initialize();
   ASSERT_TRUE(waitFor([&] { return player().state().error() != nullptr; })) << player().state().toString();
+  murmel::testing::runUntilIdle();
   ASSERT_NE(card->thumbnail(), nullptr);
-  EXPECT_EQ(card->thumbnail()->badge(), MediaThumbnail::Badge::error) << "no play mark over a failure";
-  screenshot(window, "media-card-error");
+  EXPECT_EQ(card->thumbnail()->badge(), MediaThumbnail::Badge::play);
+  std::vector<std::string> texts;
+  find<Gtk::Label>(*card, [&](Gtk::Label& label) {
+    if (label.get_mapped() && !label.get_text().empty()) texts.push_back(label.get_text());
+    return false;
+  });
+  EXPECT_EQ(texts, std::vector<std::string>{prettyPrintDuration(kClipLength)}) << "the duration alone";
+  EXPECT_FALSE(card->thumbnail()->get_has_tooltip());
+  screenshot(window, "media-card-error-light");
+  dark();
+  screenshot(window, "media-card-error-dark");
+  clickAt(*card->thumbnail(), 200, 100);
+  EXPECT_TRUE(player().state().isLoading()) << "a click starts again";
+}
+
+// The quality sheet's header is the interface language's.
+TEST_F(MediaPlaybackGui, TheQualitySheetSpeaksTheInterfaceLanguage) {
+  addCard(media, 480, 270);
+  window.show_all();
+  player().initialize();
+  ASSERT_TRUE(waitFor([&] { return data() != nullptr; })) << player().state().toString();
+  player().pause();
+  S::load(l10n::Locale{"de", std::nullopt, std::nullopt});
+  showQualitySheet(*host, player());
+  EXPECT_NE(findLabel(*host, S::current().videoQuality()), nullptr);
+  EXPECT_NE(S::current().videoQuality(), "Video quality");
+  host->topDialog()->close();
+  S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
 }
 
 Gtk::Button* buttonNamed(Gtk::Widget& root, const std::string& text);
@@ -290,14 +320,12 @@ TEST_F(MediaPlaybackGui, PolishEachStateShowsItsOwnMark) {
     EXPECT_EQ(playTooltip(), step.barButton);
   }
 
-  // A failed start shows that it failed, not a play mark.
+  // A failed start shows the play mark again: a click tries once more.
   brokenPlayer.initialize();
   ASSERT_TRUE(waitFor([&] { return brokenPlayer.state().error() != nullptr; }));
   murmel::testing::runUntilIdle();
   ASSERT_NE(failing->thumbnail(), nullptr);
-  EXPECT_EQ(failing->thumbnail()->badge(), MediaThumbnail::Badge::error);
-  EXPECT_EQ(find<Gtk::Image>(*failing, [](Gtk::Image& i) { return i.get_icon_name() == media_icons::play && i.is_visible(); }),
-            nullptr);
+  EXPECT_EQ(failing->thumbnail()->badge(), MediaThumbnail::Badge::play);
 
   // The quality sheet lists every quality as a row the user can see.
   showQualitySheet(*host, player());

@@ -7,13 +7,17 @@
 #include <gtkmm/offscreenwindow.h>
 #include <librsvg/rsvg.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "murmel/async/delay.h"
 #include "murmel/async/worker_pool.h"
 #include "murmel/download/download_page.h"
 #include "murmel/l10n/s.h"
+#include "murmel/log/logger.h"
 #include "murmel/services/message_service.h"
 #include "murmel/startup/download_setup.h"
 #include "murmel/share/share_card.h"
@@ -45,6 +49,18 @@ fs::path picturesFolder() {
   return pictures != nullptr ? fs::path(pictures) : fs::path(g_get_home_dir());
 }
 
+log::Logger& logger() { return log::Logger::get("SharePicture"); }
+
+// The temporary folder is shared with other users, who could plant a link under the picture's name:
+// the file goes into a folder made new for it, which only this user may enter (mkdtemp: 0700).
+fs::path privateTemporaryFolder(const fs::path& base) {
+  std::string pattern = (base / "murmel-share-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw PrivateFileError("cannot make a folder in " + base.string() + ": " + std::strerror(errno));
+  }
+  return pattern;
+}
+
 // A card colour with alpha shows the page under it on screen; the picture's gradient must not.
 ulo::Color opaqueCardColor(const ulo::ThemeData& theme) {
   const ulo::Color card = theme.cardTheme.color, page = theme.colorScheme.background;
@@ -58,7 +74,6 @@ ulo::Color opaqueCardColor(const ulo::ThemeData& theme) {
 const state::Provider<SharePictureServices> sharePictureServicesProvider([](state::Ref&) {
   SharePictureServices services;
   services.temporaryFolder = g_get_tmp_dir();
-  // The data folder (0700), never the temporary folder others may write in.
   const fs::path downloads = DownloadGlobals::downloadFolder();
   services.dataFolder = downloads.empty() ? fs::path(g_get_user_data_dir()) / "murmel" : downloads.parent_path();
   services.chooseSavePath = [](std::string suggested) { return chooseSavePathNatively(std::move(suggested), picturesFolder()); };
@@ -95,7 +110,6 @@ async::Task<std::optional<std::string>> captureTweetCard(state::ProviderContaine
   Gtk::OffscreenWindow window;
   tweet::TweetCardOptions options;
   options.theme = &theme.themeData();
-  options.contentOnly = true;  // the tweet, not the buttons that act on it
   auto* card = Gtk::manage(new tweet::TweetCard(container, tweet, options));
   card->set_size_request(kSharePictureCardWidth, -1);
   window.add(*card);
@@ -123,17 +137,22 @@ async::Task<std::optional<fs::path>> shareTweetToImage(state::ProviderContainer&
   const std::optional<std::string> captured = co_await std::move(capturing);
   if (!captured) co_return std::nullopt;
   const std::string logo = shareLogoPng();
-  const fs::path folder = services.dataFolder;
-  const std::string name = sharePictureFile(folder, tweet.id).filename().string();
-  // Framing and encoding take a few frames' time: off the UI thread, and the file with them. The file is
-  // made new in the user's own data folder, never through a link and never over another file.
-  auto frame = [captured = *captured, cardColor, logo, folder, name]() -> std::optional<fs::path> {
+  const fs::path temporary = services.temporaryFolder;
+  const std::string name = sharePictureFile(temporary, tweet.id).filename().string();
+  // Framing and encoding take a few frames' time: off the UI thread, and the file with them.
+  auto frame = [captured = *captured, cardColor, logo, temporary, name]() -> std::optional<fs::path> {
     const std::optional<std::string> picture = sharePicture(captured, cardColor, logo);
     if (!picture) return std::nullopt;
-    return writeNewFile(folder, name, *picture);
+    return writeNewFile(privateTemporaryFolder(temporary), name, *picture);
   };
   async::Task<std::optional<fs::path>> framing = async::WorkerPool::shared().run(std::move(frame));
-  const std::optional<fs::path> file = co_await std::move(framing);
+  std::optional<fs::path> file;
+  try {
+    file = co_await std::move(framing);
+  } catch (const std::exception& error) {
+    // A picture that cannot be kept ends the action without a word on screen.
+    logger().warning("cannot write the share picture", error.what());
+  }
   if (!file) co_return std::nullopt;
   async::Task<std::optional<fs::path>> choosing = services.chooseSavePath(name);
   const std::optional<fs::path> chosen = co_await std::move(choosing);
@@ -148,10 +167,15 @@ async::Task<std::optional<fs::path>> shareTweetToImage(state::ProviderContainer&
 state::Override shareTweetToImageOverride() {
   return tweet::shareTweetToImageProvider.overrideWithValue(
       [](tweet::ViewRef ref, const data::LegacyTweetData& tweet) {
-        state::ProviderContainer* container = &ref;
-        async::start(shareTweetToImage(ref, tweet), [container](async::Outcome<std::optional<fs::path>> outcome) {
+        async::start(shareTweetToImage(ref, tweet), [](async::Outcome<std::optional<fs::path>> outcome) {
           if (outcome.ok()) return;
-          (void)container->read(messageServiceProvider)->showText("The picture could not be saved");
+          try {
+            std::rethrow_exception(outcome.error());
+          } catch (const std::exception& error) {
+            logger().warning("cannot save the share picture", error.what());
+          } catch (...) {
+            logger().warning("cannot save the share picture");
+          }
         });
       });
 }

@@ -1,6 +1,6 @@
 // "Share as image" from a card, in the light and the dark theme: the picture is the card as the list
-// draws it (600 wide) framed 60 from the left and top, 480 taller, written to the temporary folder
-// under the tweet's id and copied where the user picked. The pictures go to test-artifacts as
+// draws it (600 wide, its action row included) framed 60 from the left and top, 480 taller, written to
+// a private folder in the temporary folder under the tweet's id and copied where the user picked. The pictures go to test-artifacts as
 // share-picture-{light,dark}.png.
 
 #include <gtest/gtest.h>
@@ -11,8 +11,11 @@
 
 #include "murmel/data_test/captures.h"
 #include "murmel/l10n/s.h"
+#include "murmel/log/logger.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/services/message_service.h"
+#include "murmel/services/overlay_host.h"
+#include "murmel/services/root_view_handle.h"
 #include "murmel/share/share_card.h"
 #include "murmel/share/share_card_page.h"
 #include "murmel/share/share_picture.h"
@@ -62,6 +65,7 @@ class SharePictureTest : public ::testing::TestWithParam<bool> {
     EXPECT_TRUE(css_.apply(theme_));
     SharePictureServices services;
     services.temporaryFolder = dir_ / "tmp";
+    fs::create_directories(services.temporaryFolder);
     services.dataFolder = dir_ / "data";
     services.chooseSavePath = [this](std::string suggested) -> async::Task<std::optional<fs::path>> {
       suggested_.push_back(suggested);
@@ -82,6 +86,17 @@ class SharePictureTest : public ::testing::TestWithParam<bool> {
             })),
         shareTweetToImageOverride(),
     });
+  }
+
+  // The picture kept in the temporary folder: the one file of the one folder made there, which only
+  // the user may enter.
+  fs::path temporaryPicture(const std::string& tweetId) {
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(dir_ / "tmp")) folders.push_back(entry.path());
+    EXPECT_EQ(folders.size(), 1u);
+    if (folders.size() != 1) return {};
+    EXPECT_EQ(fs::status(folders[0]).permissions() & fs::perms::all, fs::perms::owner_all);
+    return sharePictureFile(folders[0], tweetId);
   }
 
   testing::TempDir dir_;
@@ -108,7 +123,8 @@ TEST_P(SharePictureTest, TheCardFramedIsSavedWhereTheUserPicked) {
   EXPECT_EQ(printed_, std::vector<std::string>{"File saved successfully."});
   const std::string picture = readFile(*saved);
   EXPECT_EQ(pngSize(picture), (Size{cardSize->width + 120, cardSize->height + 480}));
-  EXPECT_EQ(readFile(sharePictureFile(dir_ / "data", tweet.id)), picture);  // the data folder's copy stays
+  EXPECT_EQ(readFile(temporaryPicture(tweet.id)), picture);  // the temporary folder's copy stays
+  EXPECT_FALSE(fs::exists(dir_ / "data"));
 
   const char* binary = std::getenv("MURMEL_BINARY_DIR");
   const fs::path artifacts = fs::path(binary ? binary : ".") / "test-artifacts";
@@ -122,7 +138,7 @@ TEST_P(SharePictureTest, ACancelledSaveKeepsOnlyTheTemporaryFileAndTheCardMenuOf
   const LegacyTweetData tweet = pictureTweet();
   EXPECT_FALSE(testing::runSync(shareTweetToImage(*container_, tweet)));
   EXPECT_TRUE(printed_.empty());
-  EXPECT_TRUE(fs::exists(sharePictureFile(dir_ / "data", tweet.id)));
+  EXPECT_TRUE(fs::exists(temporaryPicture(tweet.id)));
   EXPECT_FALSE(fs::exists(dir_ / "Pictures"));
 
   // Cards offer the action (their menu's "Share as image"), which runs in their container.
@@ -176,9 +192,9 @@ TEST_P(SharePictureTest, TheShareCardFollowsItsSwitchesAndSharesItsCanvas) {
   EXPECT_EQ(pngSize(readFile(*kept)), (Size{page->canvas().get_allocated_width(), page->canvas().get_allocated_height()}));
 }
 
-// The picture shows the tweet, not the card's controls: no menu button, no actions row, neither on the
-// card nor on a quoted tweet inside it; the rest of the card is as the list draws it.
-TEST_P(SharePictureTest, PolishThePictureShowsTheTweetWithoutItsButtons) {
+// The picture is the card as drawn on screen: its menu button and action row included, on the card and
+// on a quoted tweet inside it.
+TEST_P(SharePictureTest, ThePictureIsTheCardAsDrawnWithItsActionRow) {
   LegacyTweetData plain = pictureTweet();
   LegacyTweetData quoting = plain;
   quoting.originalId = quoting.id = plain.id + "-quoting";
@@ -186,36 +202,59 @@ TEST_P(SharePictureTest, PolishThePictureShowsTheTweetWithoutItsButtons) {
   quoting.quote = plain;
   for (const LegacyTweetData& tweet : {plain, quoting}) {
     SCOPED_TRACE(tweet.id);
-    const auto buttons = [](Gtk::Widget& card) {
-      int n = 0;
-      testing::gtk::find<Gtk::Button>(card, [&](Gtk::Button&) { return ++n, false; });
-      return n;
-    };
     Gtk::OffscreenWindow window;
-    auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
     tweet::TweetCardOptions options;
     options.theme = &theme_.themeData();
     auto* onScreen = Gtk::manage(new tweet::TweetCard(*container_, tweet, options));
-    options.contentOnly = true;
-    auto* pictured = Gtk::manage(new tweet::TweetCard(*container_, tweet, options));
-    for (auto* card : {onScreen, pictured}) {
-      card->set_size_request(kSharePictureCardWidth, -1);
-      box->pack_start(*card, Gtk::PACK_SHRINK);
-    }
-    window.add(*box);
+    onScreen->set_size_request(kSharePictureCardWidth, -1);
+    window.add(*onScreen);
     window.show_all();
     testing::runUntilIdle();
-    EXPECT_GT(buttons(*onScreen), 3) << "the card on screen has its menu and action buttons";
-    EXPECT_EQ(buttons(*pictured), 0);
-    EXPECT_NE(testing::gtk::findLabel(*pictured, tweet.user->name), nullptr) << "the author stays";
-    EXPECT_LT(pictured->get_allocated_height(), onScreen->get_allocated_height());
 
     const std::optional<std::string> captured = testing::runSync(captureTweetCard(*container_, tweet));
     ASSERT_TRUE(captured);
     const std::optional<Size> size = pngSize(*captured);
     ASSERT_TRUE(size);
-    EXPECT_EQ(size->height, pictured->get_allocated_height()) << "the picture is the card without its buttons";
+    EXPECT_EQ(size->width, onScreen->get_allocated_width());
+    EXPECT_EQ(size->height, onScreen->get_allocated_height()) << "the picture is the whole card, its buttons too";
   }
+}
+
+// A picture that cannot be written ends the action: no save dialog, no message of its own, a log line.
+TEST_P(SharePictureTest, APictureThatCannotBeWrittenStopsSilently) {
+  const LegacyTweetData tweet = pictureTweet();
+  // Neither folder can take a file: each is a plain file.
+  SharePictureServices services = container_->read(sharePictureServicesProvider);
+  for (const fs::path& folder : {dir_ / "blocked-tmp", dir_ / "blocked-data"}) std::ofstream(folder) << "x";
+  services.temporaryFolder = dir_ / "blocked-tmp";
+  services.dataFolder = dir_ / "blocked-data";
+  state::ProviderContainer blocked(*container_, {sharePictureServicesProvider.overrideWithValue(services)});
+  std::vector<std::string> logged;
+  log::Logger::root().setLevel(log::Level::all);
+  const log::SinkId sink = log::Logger::get("SharePicture").addSink([&](const log::Record& r) { logged.push_back(r.message); });
+  OverlayHost host;
+  rootViewHandle().attachOverlay(host);
+
+  std::optional<fs::path> saved;
+  EXPECT_NO_THROW(saved = testing::runSync(shareTweetToImage(blocked, tweet)));
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(suggested_.empty()) << "no save dialog";
+  EXPECT_EQ(logged.size(), 1u);
+  // The cards' "Share as image" likewise.
+  blocked.read(tweet::shareTweetToImageProvider)(blocked, tweet);
+  EXPECT_TRUE(testing::runUntil([&] { return logged.size() == 2; }));
+  testing::runUntilIdle();
+  EXPECT_TRUE(suggested_.empty());
+  // Every message still shown or waiting is that of a start.
+  while (auto bar = host.currentMessageBar()) {
+    EXPECT_EQ(bar->bar().text, S::current().MakingShareScreenshot());
+    bar->close();
+    testing::runUntilIdle();
+  }
+
+  rootViewHandle().detachOverlay(host);
+  log::Logger::get("SharePicture").removeSink(sink);
+  log::Logger::root().setLevel(log::Level::off);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, SharePictureTest, ::testing::Values(false, true),

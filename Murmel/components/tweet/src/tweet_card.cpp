@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
+#include <gtkmm/gesturelongpress.h>
 
 #include <cmath>
 #include <map>
@@ -149,8 +150,10 @@ using ThemeRead = std::function<const ulo::ThemeData&()>;
 class MediaBlock : public Gtk::Container {
  public:
   // `player`: the video or GIF view that stands in place of its still picture.
+  // `actionsFor`: a picture's context menu and drag-out, by its index (none for the still of a video).
   MediaBlock(ulo::ImageLoader& loader, const LegacyTweetData& tweet, ThemeRead theme, bool covered,
-             bool cropImage, Gtk::Widget* player = nullptr)
+             bool cropImage, Gtk::Widget* player,
+             const std::function<std::optional<ulo::MediaImageActions>(std::size_t)>& actionsFor)
       : tweet_(tweet), radius_(ulo::UloShapeThemeExtension::shape(theme()).radius()), covered_(covered),
         cropImage_(cropImage), theme_(std::move(theme)) {
     set_has_window(false);
@@ -166,8 +169,12 @@ class MediaBlock : public Gtk::Container {
     for (std::size_t i = 0; i < count; ++i) {
       ulo::BrindleImageOptions o;
       const data::MediaData& m = tweet.media[i];
-      o.imageUrl = m.image() ? m.image()->medium() : m.video()->thumbnail.medium();
+      const data::ImageMediaData& still = m.image() ? *m.image() : m.video()->thumbnail;
+      o.imageUrl = still.medium();
+      if (m.image() != nullptr) o.actions = actionsFor(i);
       auto* picture = Gtk::manage(new ulo::BrindleImage(loader, o));
+      // Its clicks come to it, and what it leaves goes on to the media slot.
+      picture->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
       ulo::nameForScreenReader(*picture, catalogueText(&S::picture, "Picture"));
       picture->set_parent(*this);
       children_.push_back(picture);
@@ -759,7 +766,9 @@ MediaActionDelegates mediaDelegates(state::ProviderContainer& ref, const std::st
 namespace {
 
 // The media slot: the pictures (a click opens the gallery on that picture), or the video or GIF playing
-// in place; a right click or a long press opens the media actions sheet for the item under it.
+// in place; a long press opens the media actions sheet for the item under it. A right click on a picture
+// opens its own context menu (copy, open, download, share), which a still of a video does not have: there
+// a right click stands for the long press.
 Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const TweetDelegates& d) {
   auto& ref = c.container;
   const auto type = t.mediaType();
@@ -790,12 +799,17 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
     player = Gtk::manage(new TweetVideoView(ref, media, std::move(o)));
   }
   const bool revealed = c.revealed != nullptr && *c.revealed;
+  const auto actionsFor = [&ref, locale = c.options.locale, t, d](std::size_t i) {
+    return std::optional(mediaImageActions(ref, mediaDelegates(ref, locale, t, d, t.media[i])));
+  };
   auto* block = Gtk::manage(new MediaBlock(*ref.read(pictureLoaderProvider), t, c.readTheme,
-                                           c.settings.hidePossiblySensitive && !revealed, c.settings.cropImage, player));
+                                           c.settings.hidePossiblySensitive && !revealed, c.settings.cropImage, player,
+                                           actionsFor));
   events->set_visible_window(false);
   events->set_name("tweet-media");
-  // Pictures and covers take the clicks; a playing view takes its own once uncovered.
-  events->set_above_child(player == nullptr || block->covered());
+  // A cover takes every click; uncovered, the pictures and a playing view get theirs first (a picture's
+  // menu, its drag), and what they leave comes here.
+  events->set_above_child(block->covered());
   events->add(*block);
   const auto openAt = [&ref, locale = c.options.locale, events, block, t, d](int i, bool sheet) {
     OverlayHost* host = overlayHostOf(*events);
@@ -845,6 +859,20 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
   }
   // Every click on the media is theirs, never the tweet's behind them.
   auto pressed = std::make_shared<bool>(false);
+  auto longPress = Gtk::GestureLongPress::create(*events);
+  longPress->signal_pressed().connect([block, player, openAt, pressed](double x, double y) {
+    if (block->covered()) return;
+    *pressed = false;  // the release that ends it opens nothing
+    openAt(player != nullptr ? 0 : block->pictureAt(x, y), true);
+  });
+  // A picture dragged out is not held: the drag ends the long press.
+  for (Gtk::Widget* picture : block->pictures()) {
+    picture->signal_drag_begin().connect(
+        [gesture = longPress.operator->()](const Glib::RefPtr<Gdk::DragContext>&) { gesture->reset(); });
+  }
+  // The gesture lives as long as its media slot.
+  events->set_data("long-press", new Glib::RefPtr<Gtk::GestureLongPress>(longPress),
+                   [](void* p) { delete static_cast<Glib::RefPtr<Gtk::GestureLongPress>*>(p); });
   events->signal_button_press_event().connect([events, block, player, openAt, pressed](GdkEventButton* e) {
     if (e->button == 1) *pressed = e->type == GDK_BUTTON_PRESS;
     if (e->button == 3 && !block->covered()) {
@@ -857,7 +885,7 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
     if (e->button != 1 || !std::exchange(*pressed, false) || !over(*events, e)) return true;
     if (block->uncover()) {
       if (revealedFlag != nullptr) *revealedFlag = true;
-      if (player != nullptr) events->set_above_child(false);
+      events->set_above_child(false);
       return true;
     }
     const auto at = pointIn(*events, e).value_or(std::pair{e->x, e->y});
@@ -935,8 +963,7 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
       quoted.updates = nullptr;  // the quote follows its own live copy, not the card's
       quoted.buttons = nullptr;
       quoted.selectableText = c.selectableText || !d.onShowTweet;
-      frame->add(*cardContent(quoted, shownQuote, qd, {s.inner, s.inner / 2},
-                              c.options.contentOnly ? withoutControls(quotedTweetCardConfig()) : quotedTweetCardConfig()));
+      frame->add(*cardContent(quoted, shownQuote, qd, {s.inner, s.inner / 2}, quotedTweetCardConfig()));
       if (qd.onShowTweet) takeClicks(*frame, [&ref, f = qd.onShowTweet] { f(ref); });
       return frame;
     }
@@ -1135,7 +1162,6 @@ void TweetCard::rebuild() {
   if (options_.cropImage) settings.cropImage = *options_.cropImage;
   if (options_.listBottomActionButton) settings.listBottomActionButton = *options_.listBottomActionButton;
   TweetCardConfig config = effectiveCardConfig(base, settings.listBottomActionButton);
-  if (options_.contentOnly) config = withoutControls(config);
   const ulo::ThemeData& theme = cardTheme(container_, options_);
   const auto spacing = ulo::UloSpacingThemeExtension::spacing(theme);
   // The keyboard focus on an action button moves to the same action in the new body.

@@ -50,13 +50,6 @@ const TweetCardConfig& quotedTweetCardConfig() {
   return config;
 }
 
-TweetCardConfig withoutControls(const TweetCardConfig& config) {
-  TweetCardConfig out = config;
-  std::erase_if(out.elements, [](E e) { return e == E::actionsButton || e == E::actionsRow; });
-  out.actions.clear();
-  return out;
-}
-
 std::vector<CardSlot> cardSlots(const data::LegacyTweetData& tweet, const TweetCardConfig& config, bool translatable,
                                 double outer, double inner) {
   std::vector<E> shown = {E::topRow};

@@ -5,13 +5,16 @@
 #include "murmel/log/logger.h"
 #include "murmel/misc/cache_for.h"
 #include "murmel/preferences/auth_preferences.h"
+#include "catalogue_text.h"
 
 namespace murmel::tweet {
 namespace {
 
 using data::LegacyTweetData;
 
-constexpr const char* kNotTranslateTips = "Tweet cannot be translated, please check your language translation settings";
+std::string notTranslateTips() {
+  return catalogueText(&S::notTranslateTips, "Tweet cannot be translated, please check your language translation settings");
+}
 
 log::Logger& logger() { return log::Logger::get("TweetNotifier"); }
 
@@ -141,7 +144,7 @@ void TweetNotifier::translate(const std::string& locale) {
   if (!state()) return;
   const std::string target = environment().translator->targetLanguage(locale);
   if (!state()->translatable(target)) {
-    logger().fine(kNotTranslateTips);
+    logger().fine(notTranslateTips());
     return;
   }
   if (state()->quote && state()->quote->translatable(target)) {
@@ -167,7 +170,7 @@ async::Task<void> TweetNotifier::sendTranslate(std::string text, std::string tar
     failure = std::current_exception();
   }
   if (failure) async::logIgnoredError(failure);
-  if (result && !result->isTranslated()) env.showText(kNotTranslateTips);
+  if (result && !result->isTranslated()) env.showText(notTranslateTips());
   if (!state()) co_return;
   LegacyTweetData next = *state();
   next.translation = std::move(result);

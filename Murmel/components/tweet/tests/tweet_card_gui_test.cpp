@@ -137,6 +137,31 @@ class LeastWindow : public Gtk::Window {
   }
 };
 
+// The desktop's context menu and clipboard, as the picture asks them: what it offers, and what was copied.
+class RecordingMenu final : public plugins::ContextMenu {
+ public:
+  void show(Gtk::Widget& anchor, int, int, std::vector<plugins::MenuItem> items,
+            std::function<void(std::optional<std::string>)> onClosed) override {
+    this->anchor = &anchor;
+    labels.clear();
+    for (const auto& item : items) {
+      if (!item.separator) labels.push_back(item.label);
+    }
+    choose = std::move(onClosed);
+  }
+  Gtk::Widget* anchor = nullptr;
+  std::vector<std::string> labels;
+  std::function<void(std::optional<std::string>)> choose;
+};
+class RecordingClipboard final : public plugins::Clipboard {
+ public:
+  void setText(const std::string&) override {}
+  void requestText(std::function<void(std::optional<std::string>)> done) override { done(std::nullopt); }
+  void setImage(const Glib::RefPtr<Gdk::Pixbuf>& image) override { images.push_back(image); }
+  void requestImage(std::function<void(Glib::RefPtr<Gdk::Pixbuf>)> done) override { done({}); }
+  std::vector<Glib::RefPtr<Gdk::Pixbuf>> images;
+};
+
 class TweetCardSheet : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { gtk::initToolkit(); }
@@ -156,6 +181,7 @@ class TweetCardSheet : public ::testing::Test {
         clockProvider.overrideWithValue([this] { return now_; }),
         mediaPlaybackPreferencesProvider.overrideWithValue(MediaPlaybackPreferences{.autoplayGifs = 2, .autoplayVideos = 2}),
         sharedPreferencesProvider.overrideWithValue(store_),
+        mediaShellProvider.overrideWithValue(MediaShell{menu_, clipboard_}),
     };
     if (translator) overrides.push_back(tweetTranslatorProvider.overrideWithValue(std::move(translator)));
     container_.reset();
@@ -229,6 +255,24 @@ class TweetCardSheet : public ::testing::Test {
   }
 
   // One card on a page in an overlay host (where its sheets and the gallery open), in `theme`.
+  // The captured tweet of four pictures whose last is made a GIF's still ("A cat waves").
+  LegacyTweetData picturesAndAGif() {
+    LegacyTweetData tweet;
+    for (const auto& [name, t] : pick()) {
+      if (name == "four pictures") tweet = t;
+    }
+    EXPECT_EQ(tweet.media.size(), 4u);
+    data::VideoMediaData clip;
+    clip.type = data::MediaType::gif;
+    clip.thumbnail = data::ImageMediaData{"https://pbs.example/tweet_video_thumb/clip", 1.0, "A cat waves"};
+    if (tweet.media.size() == 4) tweet.media[3] = clip;
+    return tweet;
+  }
+  // The media slot of the card `cardInHost` shows.
+  static Gtk::EventBox* mediaOf(OverlayHost& host) {
+    return gtk::find<Gtk::EventBox>(host, [](Gtk::EventBox& e) { return e.get_name() == "tweet-media"; });
+  }
+
   OverlayHost* cardInHost(const BrindleTheme& theme, const LegacyTweetData& tweet, TweetCardOptions options, int width,
                           int height) {
     EXPECT_TRUE(sheet_.apply(theme));
@@ -252,6 +296,8 @@ class TweetCardSheet : public ::testing::Test {
 
   testing::TempDir dir_;
   std::shared_ptr<prefs::PreferenceStore> store_ = prefs::PreferenceStore::load(dir_.path() / "prefs.json");
+  std::shared_ptr<RecordingMenu> menu_ = std::make_shared<RecordingMenu>();
+  std::shared_ptr<RecordingClipboard> clipboard_ = std::make_shared<RecordingClipboard>();
   std::unique_ptr<state::ProviderContainer> container_;
   std::chrono::system_clock::time_point now_ = std::chrono::system_clock::now();
   std::string signedIn_;
@@ -632,15 +678,77 @@ TEST_F(TweetCardSheet, PictureOpensTheGalleryOnItPagesAndLikesThroughTheLiveCopy
 namespace murmel::tweet {
 namespace {
 
-// A screen reader hears each picture as a picture, and the author's picture by the author's name.
-TEST_F(TweetCardSheet, PicturesAndTheAuthorAreNamedForAScreenReader) {
-  LegacyTweetData tweet;
-  for (const auto& [name, t] : pick()) {
-    if (name == "four pictures") tweet = t;
-  }
+// A right click on a card's picture opens its own menu (copy, open, download, share) and the picture can
+// be dragged out; a long press opens the media actions sheet; the still of a GIF has no menu of its own,
+// its right click stands for the long press. In the gallery the picture has the same menu.
+TEST_F(TweetCardSheet, PictureRightClickOpensItsMenuAndALongPressTheSheet) {
+  S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
+  const LegacyTweetData tweet = picturesAndAGif();
   ASSERT_EQ(tweet.media.size(), 4u);
   OverlayHost* host = cardInHost(testing::builtInLightTheme(), tweet, {}, 900, 640);
-  auto* media = gtk::find<Gtk::EventBox>(*host, [](Gtk::EventBox& e) { return e.get_name() == "tweet-media"; });
+  auto* media = mediaOf(*host);
+  ASSERT_NE(media, nullptr);
+  const int w = media->get_allocated_width(), h = media->get_allocated_height();
+  const std::vector<std::string> entries{"Copy image", "Open in browser", "Download", "Share"};
+
+  // The second picture, top right: its menu, no sheet; "Copy image" puts the picture on the clipboard.
+  gtk::pointerClick(*media, static_cast<int>(w * 0.75), static_cast<int>(h * 0.25), 3);
+  testing::runUntilIdle();
+  EXPECT_EQ(host->dialogCount(), 0u) << "no sheet over the menu";
+  EXPECT_EQ(menu_->labels, entries);
+  auto* picture = dynamic_cast<ulo::BrindleImage*>(menu_->anchor);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_NE(gtk_drag_source_get_target_list(GTK_WIDGET(picture->gobj())), nullptr) << "it can be dragged out";
+  menu_->choose(std::string("copy"));
+  EXPECT_TRUE(testing::runUntil([&] { return !clipboard_->images.empty(); }));
+
+  // The GIF's still, bottom right: the sheet, as a long press gives.
+  menu_->labels.clear();
+  gtk::pointerClick(*media, static_cast<int>(w * 0.75), static_cast<int>(h * 0.75), 3);
+  testing::runUntilIdle();
+  EXPECT_TRUE(menu_->labels.empty());
+  ASSERT_EQ(host->dialogCount(), 1u);
+  host->topDialog()->close();
+  testing::runUntilIdle();
+
+  // A long press on the first picture: the sheet, and its release opens nothing more.
+  const auto at = gtk::detail::screenPoint(*media, static_cast<int>(w * 0.25), static_cast<int>(h * 0.25));
+  ASSERT_TRUE(at);
+  ASSERT_TRUE(testing::xvfb::movePointer(at->first, at->second));
+  ASSERT_TRUE(testing::xvfb::pointerButton(1, true));
+  EXPECT_TRUE(testing::runUntil([&] { return host->dialogCount() == 1u; })) << "the long press opens the sheet";
+  ASSERT_TRUE(testing::xvfb::pointerButton(1, false));
+  testing::runUntilIdle();
+  EXPECT_EQ(host->dialogCount(), 1u);
+  EXPECT_EQ(gtk::find<ulo::BrindlePhotoGallery>(*host, [](auto&) { return true; }), nullptr) << "no gallery";
+  EXPECT_TRUE(menu_->labels.empty());
+  host->topDialog()->close();
+  testing::runUntilIdle();
+
+  // In the gallery the picture shown has the same menu.
+  gtk::pointerClick(*media, static_cast<int>(w * 0.25), static_cast<int>(h * 0.25));
+  auto* gallery = gtk::find<ulo::BrindlePhotoGallery>(*host, [](auto&) { return true; });
+  ASSERT_NE(gallery, nullptr);
+  ASSERT_NE(gallery->currentPage(), nullptr);
+  // Once the picture has flown in and arrived.
+  EXPECT_TRUE(testing::runUntil([&] {
+    auto* shown = dynamic_cast<ulo::ZoomablePicture*>(gallery->currentPage());
+    return shown != nullptr && shown->hasPicture() &&
+           gtk::find<ulo::HeroFlight>(*host, [](auto&) { return true; }) == nullptr;
+  }));
+  gtk::pointerClick(*gallery->currentPage(), 3);
+  testing::runUntilIdle();
+  EXPECT_EQ(menu_->labels, entries);
+  EXPECT_EQ(menu_->anchor, gallery->currentPage());
+  sheet_.draw("tweet-picture-menu-light.png");
+}
+
+// A screen reader hears each picture as a picture, and the author's picture by the author's name.
+TEST_F(TweetCardSheet, PicturesAndTheAuthorAreNamedForAScreenReader) {
+  LegacyTweetData tweet = picturesAndAGif();
+  ASSERT_EQ(tweet.media.size(), 4u);
+  OverlayHost* host = cardInHost(testing::builtInLightTheme(), tweet, {}, 900, 640);
+  auto* media = mediaOf(*host);
   ASSERT_NE(media, nullptr);
   std::vector<std::string> names;
   gtk::find<ulo::BrindleImage>(*media, [&](ulo::BrindleImage& picture) {

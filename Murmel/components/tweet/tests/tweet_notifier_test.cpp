@@ -9,6 +9,7 @@
 
 #include "murmel/async/promise.h"
 #include "murmel/http/error.h"
+#include "murmel/l10n/s.h"
 #include "murmel/log/logger.h"
 #include "murmel/testing/main_loop.h"
 
@@ -338,6 +339,24 @@ TEST_F(Fixture, TranslationEdges) {
   EXPECT_FALSE(record().translation.has_value());
   EXPECT_FALSE(record().isTranslating);
   EXPECT_EQ(shown.size(), 1u);
+}
+
+// The tip is the interface language's, in the log and on screen alike.
+TEST_F(Fixture, TheUntranslatableTipSpeaksTheInterfaceLanguage) {
+  S::load(l10n::Locale{"de", std::nullopt, std::nullopt});
+  const std::string tip = S::current().notTranslateTips();
+  LegacyTweetData und = sampleTweet("300");
+  und.lang = "und";
+  notifier("300").initialize(und);
+  notifier("300").translate("de");
+  EXPECT_EQ(logLines.back(), "fine " + tip);
+  notifier().initialize(sampleTweet());
+  notifier().translate("de");
+  translator->replies.back().setValue(data::Translation{"Guten Morgen zusammen", "Guten Morgen zusammen", {}, {}});
+  testing::runUntilIdle();
+  EXPECT_EQ(shown, std::vector<std::string>{tip});
+  S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
+  EXPECT_NE(tip, S::current().notTranslateTips()) << "the German catalogue has its own words";
 }
 
 TEST(TweetActionPerformed, ReadsOnlyNumericAlreadyDoneCodes) {

@@ -766,14 +766,12 @@ TEST_F(TweetReader, OneClickOneActionAPressMovedAwayOpensNothing) {
       std::string what;
       std::function<Gtk::Widget*(TweetCard&)> pressed;  // where the press begins (null: the card's edge)
     };
+    // (A press moved away from a picture drags the picture out of the window.)
     const std::vector<Case> cases = {
         {"the like button", [](TweetCard& card) {
            return gtk::find<Gtk::Widget>(card, [](Gtk::Widget& w) { return w.get_accessible()->get_name() == "Like"; });
          }},
         {"the author", [](TweetCard& card) { return gtk::findLabel(card, "Ada Lovelace"); }},
-        {"the picture", [](TweetCard& card) {
-           return gtk::find<Gtk::Widget>(card, [](Gtk::Widget& w) { return w.get_name() == "tweet-media"; });
-         }},
         {"the quoted tweet", [](TweetCard& card) { return gtk::findLabel(card, "Quinn Quoted"); }},
         {"the card's edge (a drag)", nullptr},
     };

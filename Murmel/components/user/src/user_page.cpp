@@ -7,7 +7,6 @@
 #include "murmel/app_router/signed_in.h"
 #include "murmel/l10n/s.h"
 #include "murmel/startup/theme_providers.h"
-#include "ulo/icons/icons.h"
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
@@ -85,7 +84,7 @@ void UserPage::showView(Gtk::Widget* view, const std::string& name) {
 void UserPage::onState(const state::AsyncValue<UserPageData>& value) {
   if (const UserPageData* data = value.valueOrNull()) {
     loading_ = false;
-    failure_.reset();
+    failed_ = false;
     if (content_ != nullptr && content_->page().user.id == data->user.id) {
       content_->update(*data);
       return;
@@ -105,33 +104,19 @@ void UserPage::onState(const state::AsyncValue<UserPageData>& value) {
   pendingContent_ = false;
   if (value.isLoading()) {
     loading_ = true;
-    failure_.reset();
+    failed_ = false;
     showView(frame(ulo::loadingIndicator(theme_)), "loading");
     return;
   }
   loading_ = false;
-  failure_ = failurePage(value.error());
-  Gtk::Widget* body = nullptr;
-  if (failure_->retry) {
-    const std::string message = failure_->detail.empty() ? failure_->title : failure_->title + "\n" + failure_->detail;
-    body = Gtk::manage(new ulo::LoadingError(theme_, message, [this] {
-      // The retry button is replaced by the page it asks for: not inside its own click.
-      Glib::signal_idle().connect_once([this, alive = std::weak_ptr<int>(alive_)] {
-        if (!alive.expired()) retry();
-      });
-    }));
-  } else {
-    // An account that cannot be shown: a mark above the reason, so the page reads as an answer.
-    auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8));
-    column->set_valign(Gtk::ALIGN_CENTER);
-    auto* mark = ulo::makeIcon(failure_->title.ends_with("not found") ? ulo::UloIcon::search : ulo::UloIcon::block, 48);
-    mark->set_opacity(0.6);
-    column->pack_start(*mark, Gtk::PACK_SHRINK);
-    auto* message = Gtk::manage(new ulo::InfoMessage(theme_, failure_->title, failure_->detail));
-    message->set_vexpand(false);
-    column->pack_start(*message, Gtk::PACK_SHRINK);
-    body = column;
-  }
+  // Whatever the lookup answered (unknown, suspended, refused), the page offers to load it again.
+  failed_ = true;
+  Gtk::Widget* body = Gtk::manage(new ulo::LoadingError(theme_, S::current().errorLoading(), [this] {
+    // The retry button is replaced by the page it asks for: not inside its own click.
+    Glib::signal_idle().connect_once([this, alive = std::weak_ptr<int>(alive_)] {
+      if (!alive.expired()) retry();
+    });
+  }));
   body->set_name("user-page-failure");
   showView(frame(body), "failure");
 }

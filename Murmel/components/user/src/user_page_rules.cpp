@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "murmel/l10n/s.h"
-#include "tarvix/api/operation_table.h"
 
 namespace murmel::user {
 
@@ -85,23 +84,6 @@ std::vector<MetadataEntry> metadataEntries(const data::UserData& user, const std
 
 std::string protectedDetail(const std::string& screenName) {
   return "only confirmed followers have access to @" + screenName + "'s Tweets and complete profile";
-}
-
-FailurePage failurePage(const std::exception_ptr& error) {
-  try {
-    if (error) std::rethrow_exception(error);
-  } catch (const UserUnavailable& e) {
-    const std::string& reason = e.reason();
-    if (reason == "Suspended") return {"This account is suspended", "The service suspended it (reason: Suspended).", false};
-    return {"This account is unavailable",
-            reason.empty() ? "The service gave no reason." : "The service gives the reason: " + reason + ".", false};
-  } catch (const UserNotFound& e) {
-    if (e.screenName().empty()) return {"Nobody is signed in", "Sign in to see your own profile.", false};
-    return {"@" + e.screenName() + " not found", "The service knows no account of this name.", false};
-  } catch (...) {
-  }
-  // The service's own words (a rate limit, a refusal) under the page's message.
-  return {S::current().errorLoading(), tarvix::api::serviceMessage(error), true};
 }
 
 }  // namespace murmel::user

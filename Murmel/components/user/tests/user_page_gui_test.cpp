@@ -117,13 +117,13 @@ TEST_F(UserPageScreens, PublicProtectedSuspendedAndOwnProfilesInBothThemes) {
               nullptr);
     shoot("user-page-protected" + suffix(dark));
 
-    // Suspended: the reason, no spinner, no content.
+    // Suspended: "Error loading" with its retry, no spinner, no content.
     service.on("GET", kUserPath, Reply::json(R"({"data":{"user":{"result":{"__typename":"UserUnavailable",)"
                                              R"("reason":"Suspended","message":"User is suspended"}}}})"));
     UserPage& gone = open("gone_for_good");
     EXPECT_EQ(gone.content(), nullptr);
-    ASSERT_TRUE(gone.failure().has_value());
-    EXPECT_NE(gtk::findLabel(gone, "This account is suspended"), nullptr);
+    EXPECT_TRUE(gone.failed());
+    EXPECT_NE(gtk::findLabel(gone, "Error loading"), nullptr);
     shoot("user-page-suspended" + suffix(dark));
 
     // The own page: no relationship buttons, no more button, the tabs open even when protected.
@@ -140,6 +140,44 @@ TEST_F(UserPageScreens, PublicProtectedSuspendedAndOwnProfilesInBothThemes) {
     shoot("user-page-own" + suffix(dark));
     restart(kOperations, kUser);
   }
+}
+
+// Whatever the lookup answers (suspended, unavailable, unknown, refused), the page says "Error loading" and
+// nothing more, and its retry asks again and shows the account once the service has it.
+TEST_F(UserPageScreens, EveryFailedLookupSaysErrorLoadingAndRetries) {
+  struct Case {
+    const char* screenName;
+    Reply reply;
+  };
+  const std::vector<Case> cases = {
+      {"gone", Reply::json(R"({"data":{"user":{"result":{"__typename":"UserUnavailable","reason":"Suspended"}}}})")},
+      {"hidden", Reply::json(R"({"data":{"user":{"result":{"__typename":"UserUnavailable","reason":"NoReason"}}}})")},
+      {"nobody_here", Reply::json(R"({"data":{"user":{}}})")},
+      {"limited", Reply::errors(88, "Rate limit exceeded", 200)},
+  };
+  UserPage* last = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screenName);
+    service.on("GET", kUserPath, c.reply);
+    UserPage& failed = open(c.screenName);
+    ASSERT_TRUE(failed.failed());
+    std::vector<std::string> texts;
+    gtk::find<Gtk::Label>(failed, [&](Gtk::Label& label) {
+      if (label.get_mapped() && !label.get_text().empty()) texts.push_back(label.get_text());
+      return false;
+    });
+    EXPECT_EQ(texts, (std::vector<std::string>{"Error loading", "retry"}));
+    last = &failed;
+  }
+  shoot("user-page-error-light.png");
+  useTheme(true);
+  shoot("user-page-error-dark.png");
+  // The last one's retry finds the account.
+  service.on("GET", kUserPath, Reply::json(profile(false)));
+  Gtk::Button* retry = gtk::findButton(*last, "retry");
+  ASSERT_NE(retry, nullptr);
+  gtk::pointerClick(*retry);
+  EXPECT_TRUE(testing::runUntil([&] { return last->content() != nullptr; }));
 }
 
 // The join date's month and the words and numbers of the counts read in the interface language, as the

@@ -141,7 +141,20 @@ TEST_F(UserPageStateTest, CapturedProfilesOfBothShapesBecomeThePage) {
   }
 }
 
-TEST_F(UserPageStateTest, SuspendedUnavailableAndUnknownAccountsEndInTheirOwnPage) {
+// What the lookup answered, as the page's error carries it.
+std::string answerOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const UserUnavailable& e) {
+    return "unavailable: " + e.reason();
+  } catch (const UserNotFound& e) {
+    return "not found: " + e.screenName();
+  } catch (...) {
+    return "other";
+  }
+}
+
+TEST_F(UserPageStateTest, SuspendedUnavailableAndUnknownAccountsEndInTheirOwnError) {
   // The UserUnavailable that the captured retweeters page holds, as a lookup would answer it.
   const auto retweeters = boost::json::parse(data_test::readCapture("twscrape/raw_retweeters.json"));
   const auto& unavailable = retweeters.at("data").at("retweeters_timeline").at("timeline").at("instructions").at(0)
@@ -149,27 +162,27 @@ TEST_F(UserPageStateTest, SuspendedUnavailableAndUnknownAccountsEndInTheirOwnPag
   struct Case {
     std::string screenName;
     Reply reply;
-    FailurePage expected;
+    std::string expected;  // the lookup's answer, as the data layer tells it
   };
   const std::vector<Case> cases = {
       {"gone", Reply::json(R"({"data":{"user":{"result":{"__typename":"UserUnavailable","reason":"Suspended",)"
                            R"("message":"User is suspended"}}}})"),
-       {"This account is suspended", "The service suspended it (reason: Suspended).", false}},
+       "unavailable: Suspended"},
       {"hidden", Reply::json(R"({"data":{"user":)" + boost::json::serialize(unavailable) + "}}"),
-       {"This account is unavailable", "The service gives the reason: NoReason.", false}},
+       "unavailable: NoReason"},
       {"nobody_here", Reply::json(R"({"data":{"user":{}}})"),
-       {"@nobody_here not found", "The service knows no account of this name.", false}},
+       "not found: nobody_here"},
       {"nobody_either", Reply::json(R"({"data":{}})"),
-       {"@nobody_either not found", "The service knows no account of this name.", false}},
-      {"limited", Reply::errors(88, "Rate limit exceeded", 200), {"Error loading", "Rate limit exceeded", true}},
-      {"broken", Reply::code(500), {"Error loading", "", true}},
+       "not found: nobody_either"},
+      {"limited", Reply::errors(88, "Rate limit exceeded", 200), "other"},
+      {"broken", Reply::code(500), "other"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screenName);
     service.on("GET", kUserPath, c.reply);
     const auto& value = open(c.screenName);
     ASSERT_TRUE(value.hasError());
-    EXPECT_EQ(failurePage(value.error()), c.expected);
+    EXPECT_EQ(answerOf(value.error()), c.expected);
     // Nothing to act on: the actions leave the failure alone and send nothing.
     notifier().follow();
     notifier().block();
@@ -181,7 +194,7 @@ TEST_F(UserPageStateTest, SuspendedUnavailableAndUnknownAccountsEndInTheirOwnPag
   EXPECT_TRUE(messages.empty());
   // "/my" with nobody signed in asks for nothing.
   const std::size_t before = service.requestCount();
-  EXPECT_EQ(failurePage(open("").error()).title, "Nobody is signed in");
+  EXPECT_EQ(answerOf(open("").error()), "not found: ");
   EXPECT_EQ(service.requestCount(), before);
 }
 

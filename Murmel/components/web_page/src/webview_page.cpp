@@ -77,10 +77,8 @@ WebviewPage::WebviewPage(state::ProviderContainer& container, std::string initia
       });
       notifier.setController(webview_);
       webview_->load(initialUrl_);
-    } else {
-      body->pack_start(*Gtk::manage(new ulo::InfoMessage(theme_, "Web pages cannot be shown here", "")),
-                       Gtk::PACK_EXPAND_WIDGET);
     }
+    // Without a web view engine the page stays empty below its bar; the menu still shares the address.
   }
   pack_start(*Gtk::manage(new ulo::BrindleScaffold(*body, appBar_)), Gtk::PACK_EXPAND_WIDGET);
   show_all();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include "murmel/authentication/authentication.h"
 #include "murmel/l10n/s.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/startup/theme_providers.h"
@@ -144,6 +145,29 @@ TEST_P(WebPageTest, EachPageKeepsItsOwnSiteDataAndOnlyWebPagesLoad) {
   third.show_all();
   EXPECT_FALSE(notWeb->showsWebView());
   EXPECT_NE(testing::gtk::findLabel(*notWeb, "This link cannot open here"), nullptr);
+}
+
+// Without a web view engine the page is its bar (close button, title, menu) over an empty body: no words
+// of its own.
+TEST_P(WebPageTest, WithoutAWebViewEngineThePageIsItsBarOverNothing) {
+  state::ProviderContainer noEngine(*container_, {webviewWindowProvider.overrideWithValue(nullptr)});
+  const std::string url = "https://example.com/a";
+  Gtk::Window window;
+  window.set_default_size(800, 560);
+  auto* webPage = Gtk::manage(new WebviewPage(noEngine, url));
+  window.add(*webPage);
+  window.show_all();
+  testing::runUntilIdle();
+  EXPECT_FALSE(webPage->showsWebView());
+  std::vector<std::string> texts;
+  testing::gtk::find<Gtk::Label>(*webPage, [&](Gtk::Label& label) {
+    if (label.get_mapped() && !label.get_text().empty()) texts.push_back(label.get_text());
+    return false;
+  });
+  EXPECT_EQ(texts, std::vector<std::string>{"example.com"}) << "only the bar's title";
+  EXPECT_NE(testing::gtk::find<Gtk::Widget>(*webPage, [](Gtk::Widget& w) { return w.get_name() == "webview_actions"; }),
+            nullptr);
+  testing::ThemedSheet(window).draw(std::string("web-page-no-engine-") + (GetParam() ? "dark" : "light") + ".png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, WebPageTest, ::testing::Values(false, true),

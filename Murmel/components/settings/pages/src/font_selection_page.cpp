@@ -68,15 +68,6 @@ FontSelectionPage::FontSelectionPage(state::ProviderContainer& container, std::s
   const int gap = static_cast<int>(base);
 
   list_ = Gtk::make_managed<ulo::LazySliverView>([this](std::size_t i) { return card(fonts_.state().at(i), true); });
-  auto* hint = Gtk::make_managed<Gtk::Label>();
-  hint->set_markup("Fonts installed on this computer; each name is shown in the font selected now.");
-  hint->set_line_wrap(true);
-  hint->set_xalign(0);
-  hint->get_style_context()->add_class("body-medium");
-  hint->set_margin_start(gap);
-  hint->set_margin_end(gap);
-  hint->set_margin_top(gap);
-  list_->addLeadingSliver(*hint);
   builtIn_.set_margin_top(gap);  // its cards carry their own side margins
   list_->addLeadingSliver(builtIn_);
   filter_.set_placeholder_text("search");  // the page's own word in every interface language

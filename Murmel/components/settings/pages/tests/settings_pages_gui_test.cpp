@@ -166,6 +166,29 @@ TEST_F(SettingsPagesGuiTest, TheSlidersLabelShowsWhileItIsDraggedOnly) {
   settle();
 }
 
+// The font chooser is its bar, the family cards and the filter field: every text on it is the title or a
+// card's family name.
+TEST_F(SettingsPagesGuiTest, TheFontChooserShowsItsTitleAndFamiliesOnly) {
+  router().push("/a/settings/display/font",
+                ExtraMap{{"title", std::string("Display font")}, {"selectedFont", std::string("")},
+                         {"onChanged", std::any(std::function<void(std::string)>([](std::string) {}))}});
+  settle();
+  Gtk::Widget* page = named("FontSelectionPage");
+  ASSERT_NE(page, nullptr);
+  const auto inCard = [](Gtk::Widget& widget) {
+    for (Gtk::Widget* w = &widget; w != nullptr; w = w->get_parent()) {
+      if (dynamic_cast<ulo::UloListCard*>(w) != nullptr) return true;
+    }
+    return false;
+  };
+  std::vector<std::string> others;
+  gtk::find<Gtk::Label>(*page, [&](Gtk::Label& label) {
+    if (label.get_mapped() && !label.get_text().empty() && !inCard(label)) others.push_back(label.get_text());
+    return false;
+  });
+  EXPECT_EQ(others, std::vector<std::string>{"Display font"});
+}
+
 TEST_F(SettingsPagesGuiTest, TheAboutPageShowsTheLinksThatAreSetAndTheOtherPlatformsOfAStoredRelease) {
   for (const auto& [key, value] : {std::pair{about::kEnglishGroupKey, "https://t.me/murmel_en"},
                                    std::pair{about::kChineseGroupKey, "http://t.me/murmel_zh"},  // not https: no row

@@ -200,9 +200,6 @@ MediaThumbnail::MediaThumbnail(ulo::ImageLoader* pictures, const std::string& pi
     case Badge::spinner:
       overlay_.add_overlay(*makeMediaBadge("", 32, compact));
       break;
-    case Badge::error:
-      overlay_.add_overlay(*makeMediaBadge(media_icons::failed, 32, compact));
-      break;
     case Badge::gif: {
       auto* gif = Gtk::manage(new Gtk::Label("GIF"));
       gif->get_style_context()->add_class("media-duration");

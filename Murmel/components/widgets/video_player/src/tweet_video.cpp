@@ -6,6 +6,7 @@
 #include <gtkmm/separator.h>
 #include <gtkmm/window.h>
 
+#include "murmel/l10n/s.h"
 #include "murmel/services/connectivity.h"
 #include "murmel/services/picture_loader.h"
 #include "ulo/widgets/control_name.h"
@@ -78,12 +79,9 @@ void TweetVideoView::show(const VideoPlayerState& state) {
   }
   const bool loading = state.isLoading();
   using Badge = MediaThumbnail::Badge;
-  // A start that failed shows that it failed, not a play mark over the error.
-  const Badge badge = loading          ? Badge::spinner
-                      : state.error()  ? Badge::error
-                      : options_.kind == Kind::gif ? Badge::gif
-                                                   : Badge::play;
-  if (thumbnail_ != nullptr && thumbnail_->badge() == badge && !state.error()) return;
+  // A failed start looks like one not yet made: the play mark, and a click starts again.
+  const Badge badge = loading ? Badge::spinner : options_.kind == Kind::gif ? Badge::gif : Badge::play;
+  if (thumbnail_ != nullptr && thumbnail_->badge() == badge) return;
   clear();
   // The picture layer is asked for only for an address: a file is read here.
   ulo::ImageLoader* pictures =
@@ -92,15 +90,6 @@ void TweetVideoView::show(const VideoPlayerState& state) {
   thumbnail_ = Gtk::manage(new MediaThumbnail(pictures, media_.thumbnail, badge,
                                               options_.kind == Kind::gif ? std::nullopt : media_.duration,
                                               options_.compact, still));
-  if (state.error() != nullptr) {
-    // A start that failed says so on the thumbnail; a click tries again.
-    auto* message = Gtk::manage(new Gtk::Label("The video could not be played"));
-    message->get_style_context()->add_class("media-duration");
-    message->set_halign(Gtk::ALIGN_END);
-    message->set_valign(Gtk::ALIGN_END);
-    if (auto* overlay = dynamic_cast<Gtk::Overlay*>(thumbnail_->get_child())) overlay->add_overlay(*message);
-    message->show();
-  }
   if (!loading) {
     thumbnail_->signal_button_press_event().connect([this](GdkEventButton* event) {
       if (event->button == 3 && options_.onLongPress) {
@@ -176,7 +165,7 @@ void TweetVideoView::showQualities() {
 
 void showQualitySheet(OverlayHost& host, VideoPlayerNotifier& notifier) {
   auto* sheet = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 6));
-  auto* header = Gtk::manage(new Gtk::Label("Video quality"));
+  auto* header = Gtk::manage(new Gtk::Label(S::current().videoQuality()));
   header->get_style_context()->add_class("title-medium");
   header->get_style_context()->add_class("primary-text");
   header->set_margin_bottom(6);

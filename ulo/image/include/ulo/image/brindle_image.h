@@ -8,6 +8,7 @@
 #include <gtkmm/drawingarea.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "murmel/async/lifetime.h"
@@ -32,6 +33,11 @@ struct MediaImageActions {
   std::function<void()> onDownload;
   std::function<void()> onShare;
 };
+
+// Opens a tweet picture's native context menu at (`x`, `y`) in `anchor`: "Copy image" calls `copy`, the
+// others their action; nothing is called once `alive` has expired.
+void showMediaImageMenu(Gtk::Widget& anchor, int x, int y, const MediaImageActions& actions, std::weak_ptr<void> alive,
+                        std::function<void()> copy);
 
 struct BrindleImageOptions {
   BrindleImageOptions() = default;

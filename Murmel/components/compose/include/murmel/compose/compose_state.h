@@ -1,7 +1,7 @@
 #pragma once
 // What a draft holds besides its text: the tweet it replies to, the tweet it quotes, and the attached
 // files with their one kind. The notifier keeps the attachment rules (up to four pictures, or one GIF, or
-// one video) for files picked in the file chooser, pasted or dropped.
+// one video) for files picked in the file chooser.
 //
 //   auto& compose = scope.read(composeProvider.notifier());
 //   compose.initialize(parent, std::nullopt);
@@ -101,7 +101,7 @@ class ComposeNotifier : public state::StateNotifier<ComposeState> {
   void initialize(std::optional<data::LegacyTweetData> parentTweet, std::optional<data::LegacyTweetData> quotedTweet);
   // Lets the user pick files and attaches them; a failing chooser is logged and changes nothing.
   async::Task<void> pickMedia();
-  // Attaches files (pasted or dropped ones too) by the rules; a refused choice is a message.
+  // Attaches picked files by the rules; a refused choice is a message.
   void addFiles(const std::vector<PickedFile>& files);
   // Keeps the replied-to and the quoted tweet, drops the media.
   void clear();

@@ -24,7 +24,7 @@
 namespace murmel::compose {
 
 // The multi-line text field: at least 220 px high, growing with its text, hashtags and mentions in the
-// theme's secondary colour, a hint while it is empty. Pasted pictures and dropped files go to `onFiles`.
+// theme's secondary colour, a hint while it is empty.
 class ComposeTextField : public Gtk::Overlay {
  public:
   explicit ComposeTextField(const ulo::ThemeData& theme);
@@ -42,11 +42,9 @@ class ComposeTextField : public Gtk::Overlay {
 
   [[nodiscard]] Gtk::TextView& view() { return view_; }
   sigc::signal<void()>& signalChanged() { return changed_; }
-  std::function<void(std::vector<PickedFile>)> onFiles;
 
  private:
   void restyle();
-  void pastePicture();
 
   Gtk::TextView view_;
   Gtk::Label hint_;
@@ -54,7 +52,6 @@ class ComposeTextField : public Gtk::Overlay {
   bool hadCursor_ = false;
   bool settingText_ = false;
   sigc::signal<void()> changed_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The preview of the attached media with its remove button.

@@ -1,8 +1,8 @@
 #pragma once
 // The dark full-window view of a tweet's photos (paged, zoomable), video or GIF: a top bar with the close
 // button, the media, and a bottom bar of actions. A video sits between the bars, which never cover its controls. The media actions
-// sheet (open in the browser, download, share) opens from the bottom bar's more button, and from a right
-// click on media in a card.
+// sheet (open in the browser, download, share) opens from the bottom bar's more button, and from a long
+// press on media in a card.
 
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
@@ -16,6 +16,9 @@
 #include "murmel/services/overlay_host.h"
 #include "murmel/state/container.h"
 #include "murmel/video_player/tweet_video.h"
+#include "murmel/state/providers.h"
+#include "plugins/native_shell.h"
+#include "ulo/image/brindle_image.h"
 #include "ulo/image/hero.h"
 
 namespace ulo {
@@ -45,6 +48,19 @@ struct MediaActionDelegates {
   // view (or no builder) leaves that button out.
   std::function<Gtk::Widget*(MediaOverlayActions)> tweetButton;
 };
+
+// The desktop's context menu and clipboard, which a tweet's pictures offer through their right click.
+struct MediaShell {
+  std::shared_ptr<plugins::ContextMenu> menu;
+  std::shared_ptr<plugins::Clipboard> clipboard;
+};
+// "MediaShellProvider": the native shell's, made once.
+extern const state::Provider<MediaShell> mediaShellProvider;
+
+// What a tweet's picture offers in its context menu ("Copy image", "Open in browser", "Download",
+// "Share") and by dragging it out; the menu lives as long as the container.
+[[nodiscard]] ulo::MediaImageActions mediaImageActions(state::ProviderContainer& container,
+                                                       const MediaActionDelegates& delegates);
 
 // The gallery page around `content`: bars above and below for a video, over the media otherwise.
 class MediaGalleryOverlay : public Gtk::EventBox {

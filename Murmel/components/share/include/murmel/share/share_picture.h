@@ -1,7 +1,8 @@
 #pragma once
-// "Share as image": the tweet's card drawn off screen at a fixed width and scale 1 in the theme in use,
-// framed by the share-picture steps, written to the temporary folder as "<id>_screenshot.png" and then
-// saved where the user picks (the "Save File" dialog opens in the pictures folder).
+// "Share as image": the tweet's card, with its action row, drawn off screen at a fixed width and scale 1
+// in the theme in use, framed by the share-picture steps, written as "<id>_screenshot.png" to a private
+// folder made new in the temporary folder and then saved where the user picks (the "Save File" dialog
+// opens in the pictures folder).
 //
 //   container.read(sharePictureServicesProvider);             // tests override where it saves
 //   co_await shareTweetToImage(container, tweet);
@@ -42,7 +43,8 @@ extern const state::Provider<SharePictureServices> sharePictureServicesProvider;
                                                                        data::LegacyTweetData tweet);
 
 // The whole action: message, capture, frame, temporary file, save dialog, copy. Returns where the
-// picture was saved, none when nothing was saved (capture failed or the user cancelled).
+// picture was saved, none when nothing was saved (capture or the temporary file failed, which is only
+// logged, or the user cancelled).
 async::Task<std::optional<std::filesystem::path>> shareTweetToImage(state::ProviderContainer& container,
                                                                      data::LegacyTweetData tweet);
 

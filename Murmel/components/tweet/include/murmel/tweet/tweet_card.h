@@ -52,9 +52,6 @@ struct TweetCardOptions {
   // The card stands in a thread: a line joins its avatar to the card above, to the card below.
   bool threadAbove = false;
   bool threadBelow = false;
-  // The card is drawn into a picture (share as image): the tweet's content only, neither its menu
-  // button nor its actions row, nor its quote's menu button.
-  bool contentOnly = false;
 };
 
 // Where a thread's line runs, from the card's start edge: through the middle of the author's picture.

@@ -27,10 +27,6 @@ namespace murmel::tweet {
 // actions; the texts and icons two points smaller.
 [[nodiscard]] const TweetCardConfig& quotedTweetCardConfig();
 
-// The same parts without the card's controls (the menu button, the actions row): a picture of the tweet
-// shows what it says, not what can be pressed.
-[[nodiscard]] TweetCardConfig withoutControls(const TweetCardConfig& config);
-
 // One part of the card body in display order with the space around it.
 struct CardSlot {
   TweetCardElement element;

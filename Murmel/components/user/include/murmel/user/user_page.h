@@ -150,14 +150,14 @@ class UserPageContent : public Gtk::Overlay {
   double collapse_ = 0;
 };
 
-// The page of one screen name: loading, the failure page (with retry where it helps) or the content.
+// The page of one screen name: loading, "Error loading" with a retry, or the content.
 class UserPage : public Gtk::Box {
  public:
   UserPage(state::ProviderContainer& container, const ulo::ThemeData& theme, std::string screenName);
   ~UserPage() override;
 
   [[nodiscard]] UserPageContent* content() const { return content_; }
-  [[nodiscard]] const std::optional<FailurePage>& failure() const { return failure_; }
+  [[nodiscard]] bool failed() const { return failed_; }
   [[nodiscard]] bool loading() const { return loading_; }
   void retry();
 
@@ -171,7 +171,7 @@ class UserPage : public Gtk::Box {
   std::string screenName_;
   Gtk::Stack stack_;
   UserPageContent* content_ = nullptr;
-  std::optional<FailurePage> failure_;
+  bool failed_ = false;
   bool loading_ = false;
   bool drawn_ = false;
   bool pendingContent_ = false;  // the content waits for the page's first frame

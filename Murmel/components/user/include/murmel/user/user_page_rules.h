@@ -3,7 +3,6 @@
 // entries of its more menu, whether the account's timelines can be seen, the metadata rows (location,
 // link, join date), the placeholder of a protected account and the page shown when loading failed.
 
-#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,14 +52,5 @@ struct MetadataEntry {
 
 // The second line of the protected placeholder.
 [[nodiscard]] std::string protectedDetail(const std::string& screenName);
-
-// The page shown when the account could not be shown.
-struct FailurePage {
-  std::string title;
-  std::string detail;
-  bool retry = false;
-  bool operator==(const FailurePage&) const = default;
-};
-[[nodiscard]] FailurePage failurePage(const std::exception_ptr& error);
 
 }  // namespace murmel::user

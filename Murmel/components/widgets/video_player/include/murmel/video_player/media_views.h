@@ -48,7 +48,6 @@ inline const char* const share = detail::name(ulo::UloIcon::share);
 inline const char* const quality = detail::name(ulo::UloIcon::videoQuality);
 inline const char* const previous = detail::name(ulo::UloIcon::back);
 inline const char* const next = detail::name(ulo::UloIcon::next);
-inline const char* const failed = detail::name(ulo::UloIcon::warning);
 }  // namespace media_icons
 
 // Whether `url` names a local file (a path or a file: address) rather than a picture on the network.
@@ -101,7 +100,7 @@ class CoverPicture : public Gtk::DrawingArea {
 class MediaThumbnail : public Gtk::EventBox {
  public:
   // `error`: the video could not start; a click tries again.
-  enum class Badge { none, play, spinner, gif, error };
+  enum class Badge { none, play, spinner, gif };
   // `still`: a view of the picture to show in place of loading `picture` here (a card's cached one);
   // `pictures`: the picture layer that loads an address (CoverPicture::load).
   MediaThumbnail(ulo::ImageLoader* pictures, const std::string& picture, Badge badge, std::optional<std::chrono::milliseconds> duration,
