@@ -378,6 +378,54 @@ TEST_F(UserPageScreens, AnAuthorAMentionAndAFollowerRowEachOpenTheirProfile) {
   EXPECT_EQ(arguments<UserIdPageArgs>().userId, followers.list().users().front().id);
 }
 
+// A person's click on Back pops the page wherever the header stands while Back shows: at the top, with
+// the avatar sliding up under Back, and just before the buttons fade out; reached straight from the top
+// or back up from below, where the buttons had faded out. Each place is drawn first
+// (test-artifacts/user-page-scrolled-*.png).
+TEST_F(UserPageScreens, BackTakesAPersonsClickWhereverTheHeaderIsScrolled) {
+  struct Place {
+    double offset;
+    bool fromBelow;
+    bool dark;
+  };
+  const Place places[] = {{0, false, false},  {60, false, true},  {120, false, false},
+                          {120, true, true},  {180, true, false}, {UserPageContent::kButtonsHideOffset - 5, false, true}};
+  // What the pointer is over, to say what took a click that missed.
+  const auto underPointer = [] {
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    GdkWindow* at = gdk_device_get_window_at_position(gdk_seat_get_pointer(seat), nullptr, nullptr);
+    gpointer owner = nullptr;
+    if (at != nullptr) gdk_window_get_user_data(at, &owner);
+    return std::string(owner != nullptr ? G_OBJECT_TYPE_NAME(owner) : "nothing");
+  };
+  service.on("GET", kUserPath, Reply::json(profile(false)));
+  for (const Place& place : places) {
+    SCOPED_TRACE(::testing::Message() << "scrolled to " << place.offset << (place.fromBelow ? " from below" : "")
+                                      << (place.dark ? ", dark" : ", light"));
+    useTheme(place.dark);
+    UserPage& shown = open("XDevelopers");
+    waitForTweets(shown);
+    UserPageContent& content = *shown.content();
+    auto adjustment = content.activeList()->get_vadjustment();
+    if (place.fromBelow) {
+      adjustment->set_value(2 * UserPageContent::kButtonsHideOffset);
+      ASSERT_TRUE(testing::runUntil([&] { return !content.buttonsVisible(); }));
+      gtk::waitForPaint(window);
+    }
+    adjustment->set_value(place.offset);
+    ASSERT_TRUE(testing::runUntil([&] { return content.collapse() == place.offset && content.buttonsVisible(); }));
+    auto* back = gtk::find<Gtk::Button>(content, [](Gtk::Button& b) { return b.get_name() == "user-page-back"; });
+    ASSERT_NE(back, nullptr);
+    shoot("user-page-scrolled-" + std::to_string(static_cast<int>(place.offset)) + (place.fromBelow ? "-up" : "") +
+          suffix(place.dark));
+    gtk::pointerClick(*back);
+    EXPECT_TRUE(testing::runUntil([&] { return screen() != "UserPage"; }))
+        << "the click went to " << underPointer() << ", not Back";
+    if (screen() == "UserPage") (void)router->pop();
+    testing::runUntilIdle();
+  }
+}
+
 // A followers page the service refuses says "Error loading" alone with its retry; the service's words
 // are not on the page.
 TEST_F(UserPageScreens, AFollowersPageTheServiceRefusesShowsItsMessageAlone) {
