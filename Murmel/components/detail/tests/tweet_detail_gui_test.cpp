@@ -16,6 +16,7 @@
 #include "murmel/testing/themed_sheet.h"
 #include "murmel/services/picture_loader.h"
 #include "murmel/tweet/tweet_card.h"
+#include "ulo/sliver/scroll_helpers.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/text/twitter_text.h"
 #include "ulo/theme/theme_data.h"
@@ -52,6 +53,15 @@ class DetailPageTest : public ::testing::TestWithParam<bool> {
   }
 
   [[nodiscard]] std::string suffix() const { return GetParam() ? "dark" : "light"; }
+
+  // The root tweet's page in `window`, its first replies in (content() is null when they never came).
+  TweetDetailPage& openRoot(Gtk::Window& window) {
+    auto* page = Gtk::manage(new TweetDetailPage(*session_.container, kRootId, std::nullopt));
+    window.add(*page);
+    window.show_all();
+    EXPECT_TRUE(testing::runUntil([&] { return page->content() && page->content()->endState() == "data"; }));
+    return *page;
+  }
 
   void shoot(Gtk::Window& window, const std::string& name) {
     testing::ThemedSheet(window).draw(name + "-" + suffix() + ".png");
@@ -123,6 +133,34 @@ TEST_P(DetailPageTest, OpenedByIdThenRepliesPageByPageAndAReplyUnderItsParent) {
   shoot(second, "detail-reply");
 }
 
+// The replies carry the scroll-to-top button: more than a viewport down and scrolling back, it shows.
+TEST_P(DetailPageTest, TheRepliesScrollBackToTheTopFromTheButton) {
+  Gtk::Window window;
+  window.set_default_size(600, 400);
+  TweetDetailPage& page = openRoot(window);
+  ASSERT_NE(page.content(), nullptr);
+  TweetDetailContent& root = *page.content();
+  auto* scrollToTop = gtk::find<ulo::ScrollToTop>(root, [](ulo::ScrollToTop&) { return true; });
+  ASSERT_NE(scrollToTop, nullptr) << "the replies are wrapped in the scroll-to-top button";
+  ASSERT_TRUE(root.list().is_ancestor(*scrollToTop));
+  root.list().layoutNow();
+  const double most = root.list().metrics().maxScrollExtent;
+  ASSERT_GT(most, 2 * root.list().metrics().viewport);
+  // As a wheel scrolls: down to the foot, then back a little.
+  for (double at = 50; at < most + 50; at += 50) {
+    root.list().get_vadjustment()->set_value(std::min(at, most));
+    testing::runUntilIdle();
+  }
+  const double foot = root.list().offset();
+  for (const double back : {10, 20, 30}) {
+    root.list().get_vadjustment()->set_value(foot - back);
+    testing::runUntilIdle();
+  }
+  ASSERT_TRUE(testing::runUntil([&] { return scrollToTop->shown(); }));
+  gtk::waitForPaint(window);
+  shoot(window, "detail-scroll-to-top");
+}
+
 TEST_P(DetailPageTest, ATweetThatCannotBeLoadedShowsTheError) {
   session_.service.enqueue("GET", kDetailPath, Reply::code(500));
   session_.service.clearRequests();
@@ -174,10 +212,8 @@ TEST_P(DetailPageTest, LoadingAndErrorViewsCarryTheTweetBar) {
 TEST_P(DetailPageTest, AnArabicTweetsTextStandsAgainstTheRightEdgeInEitherInterface) {
   Gtk::OffscreenWindow window;
   window.set_size_request(600, 800);
-  auto* page = Gtk::manage(new TweetDetailPage(*session_.container, kRootId, std::nullopt));
-  window.add(*page);
-  window.show_all();
-  ASSERT_TRUE(testing::runUntil([&] { return page->content() && page->content()->endState() == "data"; }));
+  TweetDetailPage* page = &openRoot(window);
+  ASSERT_NE(page->content(), nullptr);
   LegacyTweetData arabic = page->content()->detailCard().card().shown();
   window.remove();
   arabic.originalId = arabic.id = "7200000000000000001";
