@@ -1,20 +1,19 @@
 #pragma once
-// The frame of the filter page, whose content is a short column: the column scrolls vertically under the
-// floating app bar, on the scaffold's background.
+// The frame of the search pages whose content is a short column (the filter page): the
+// app bar fixed above, the column scrolling vertically under it, on the scaffold's background.
 
 #include <gtkmm/scrolledwindow.h>
 
-#include "ulo/sliver/scroll_helpers.h"
 #include "ulo/widgets/page_frame.h"
 
 namespace murmel::search {
 
 // `content` and `appBar`: new managed widgets; the result is one too.
-inline Gtk::Widget* scrolledScaffold(Gtk::Widget& content, Gtk::Widget& appBar) {
+inline Gtk::Widget* scrolledScaffold(Gtk::Widget& content, Gtk::Widget* appBar) {
   auto* scroller = Gtk::manage(new Gtk::ScrolledWindow());
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller->add(content);
-  return Gtk::manage(new ulo::BrindleScaffold(*Gtk::manage(new ulo::FloatingAppBar(*scroller, appBar))));
+  return Gtk::manage(new ulo::BrindleScaffold(*scroller, appBar));
 }
 
 }  // namespace murmel::search

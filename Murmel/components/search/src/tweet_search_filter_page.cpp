@@ -98,7 +98,7 @@ TweetSearchFilterPage::TweetSearchFilterPage(state::ProviderContainer& container
   content->pack_start(*ulo::verticalSpacer(theme_), Gtk::PACK_SHRINK);
   content->pack_start(*Gtk::manage(new ulo::ExpansionCard(theme_, "excludes", {&excludes_}, false)), Gtk::PACK_SHRINK);
 
-  pack_start(*scrolledScaffold(*content, *appBar), Gtk::PACK_EXPAND_WIDGET);
+  pack_start(*scrolledScaffold(*content, appBar), Gtk::PACK_EXPAND_WIDGET);
   show_all();
 
   subscription_ = container_.listen(

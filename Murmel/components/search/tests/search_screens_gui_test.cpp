@@ -176,8 +176,8 @@ TEST_F(SearchScreensTest, TheSearchPageListsTheTrendsAndOpensTheirResults) {
 }
 
 // In a short window the search page's bars (its app bar and the field's) float over the trends, which
-// carry the scroll-to-top button; the filter page's app bar floats too.
-TEST_F(SearchScreensTest, TheBarsFloatOverTheTrendsAndTheFilter) {
+// carry the scroll-to-top button.
+TEST_F(SearchScreensTest, TheBarsFloatOverTheTrends) {
   useTheme(false);
   window.set_default_size(600, 200);
   window.resize(600, 200);
@@ -188,12 +188,6 @@ TEST_F(SearchScreensTest, TheBarsFloatOverTheTrendsAndTheFilter) {
   ASSERT_NE(bars, nullptr);
   EXPECT_TRUE(search.field().is_ancestor(bars->bar())) << "the field's bar floats with the app bar";
   EXPECT_TRUE(testing::appBarFloats(search, true, [&] { shoot("search-page-scrolled-light.png"); }));
-
-  window.set_default_size(600, 300);
-  window.resize(600, 300);
-  auto& filter = show(dynamic_cast<TweetSearchFilterPage*>(build("TweetSearchFilter", TweetSearchFilterArgs{})));
-  gtk::waitForPaint(window);
-  EXPECT_TRUE(testing::appBarFloats(filter, false));
 }
 
 TEST_F(SearchScreensTest, TrendsTheServiceRefusesShowItsWordsAndARetry) {
