@@ -243,16 +243,26 @@ bool NavigatorView::swipeBackAllowed() const {
   return transition.kind == Transition::Kind::slide && transition.swipeBack && !top->fullscreenDialog();
 }
 
-bool NavigatorView::onButtonPress(GdkEventButton* event) {
-  if (event->type != GDK_BUTTON_PRESS || event->button != kBackButton || !swipeBackAllowed()) return false;
+bool NavigatorView::requestBack(BackBy by) {
+  auto top = navigator_.top();
+  if (!top || top != visibleRoute()) return false;
+  if (by == BackBy::swipe && !swipeBackAllowed()) return false;
+  if (auto* guard = dynamic_cast<BackRequestGuard*>(widgetFor(*top)); guard != nullptr) {
+    if (!guard->onBackRequest(navigator_.canPop())) return true;
+  }
+  // Not taken where nothing pops: it goes on to the navigator around this one.
+  if (!swipeBackAllowed()) return false;
   navigator_.pop();
   return true;
 }
 
+bool NavigatorView::onButtonPress(GdkEventButton* event) {
+  if (event->type != GDK_BUTTON_PRESS || event->button != kBackButton) return false;
+  return requestBack(BackBy::button);
+}
+
 void NavigatorView::onSwipe(double velocityX, double velocityY) {
-  if (velocityX > kSwipeVelocity && std::abs(velocityX) > 2 * std::abs(velocityY) && swipeBackAllowed()) {
-    navigator_.pop();
-  }
+  if (velocityX > kSwipeVelocity && std::abs(velocityX) > 2 * std::abs(velocityY)) (void)requestBack(BackBy::swipe);
 }
 
 RouterView::RouterView(std::shared_ptr<Router> router)

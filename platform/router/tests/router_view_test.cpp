@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "murmel/router/router_view.h"
 #include "murmel/testing/gtk_test.h"
@@ -229,6 +230,48 @@ TEST_F(RouterViewTest, APageClosedByItsOwnButtonIsDeletedAfterTheClick) {
     EXPECT_TRUE(survivedItsClose) << "the page was deleted inside its own button's handler";
     testing::runUntilIdle();
     EXPECT_EQ(destroyed, before + 1) << "the page that left is deleted once the click is handled";
+  }
+}
+
+// A page that keeps back requests while told to, as an editor with changes does; it notes each request.
+struct GuardedPage : Gtk::Label, BackRequestGuard {
+  GuardedPage(const bool& keep, std::vector<bool>& asked) : Gtk::Label("guarded"), keep_(keep), asked_(asked) {}
+  bool onBackRequest(bool canPop) override {
+    asked_.push_back(canPop);
+    return !keep_;
+  }
+  const bool& keep_;
+  std::vector<bool>& asked_;
+};
+
+TEST_F(RouterViewTest, ABackRequestAsksTheGuardingPageOnTopBeforeItGoes) {
+  struct Case {
+    NavigatorView::BackBy by;
+    bool keep;
+  };
+  for (const Case& c : {Case{NavigatorView::BackBy::button, true}, Case{NavigatorView::BackBy::button, false},
+                        Case{NavigatorView::BackBy::swipe, true}, Case{NavigatorView::BackBy::swipe, false}}) {
+    const bool button = c.by == NavigatorView::BackBy::button;
+    SCOPED_TRACE(std::string(button ? "the mouse's back button" : "a swipe back") + (c.keep ? ", kept" : ", let go"));
+    bool keep = c.keep;
+    std::vector<bool> asked;
+    Page page;
+    page.build = [&](BuildContext&) -> Gtk::Widget* { return Gtk::make_managed<GuardedPage>(keep, asked); };
+    NavigatorView& home = *view_->branchView(0);
+    (void)home.navigator().push(std::make_shared<PageRoute>(std::move(page)));
+    testing::runUntilIdle();
+    ASSERT_EQ(shownText(0), "guarded");
+    if (button) {
+      testing::gtk::pointerClick(*home.widgetFor(*home.visibleRoute()), 8);
+    } else {
+      EXPECT_TRUE(home.requestBack(NavigatorView::BackBy::swipe));
+    }
+    testing::runUntilIdle();
+    EXPECT_EQ(asked, std::vector<bool>{true}) << "the page is asked once, with a route below it";
+    EXPECT_EQ(shownText(0), c.keep ? "guarded" : "home");
+    if (c.keep) router_->pop();
+    testing::runUntilIdle();
+    ASSERT_EQ(shownText(0), "home");
   }
 }
 

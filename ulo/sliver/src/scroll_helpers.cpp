@@ -106,6 +106,7 @@ void SlidingSlot::on_size_allocate(Gtk::Allocation& allocation) {
 FloatingAppBar::FloatingAppBar(Gtk::ScrolledWindow& scroller, Gtk::Widget& bar, Gtk::Widget* content)
     : scroller_(scroller), bar_(bar), slot_(std::make_unique<SlidingSlot>([this] { return header_.hidden(); })) {
   get_style_context()->add_class("floating-app-bar");
+  slot_->get_style_context()->add_class("floating-header");
   Gtk::Widget& main = content != nullptr ? *content : scroller;
   add(main);
   main.show();
@@ -150,10 +151,12 @@ void FloatingAppBar::setExtent(int extent) {
   header_.setExtent(extent);
   if (dynamic_cast<LazySliverView*>(&scroller_) != nullptr) {
     room_.set_size_request(-1, extent);
-  } else if (auto* viewport = dynamic_cast<Gtk::Viewport*>(scroller_.get_child())) {
-    if (Gtk::Widget* inner = viewport->get_child()) inner->set_margin_top(extent);
-  } else if (Gtk::Widget* inner = scroller_.get_child()) {
-    inner->set_margin_top(extent);
+  } else {
+    auto* viewport = dynamic_cast<Gtk::Viewport*>(scroller_.get_child());
+    if (Gtk::Widget* inner = viewport != nullptr ? viewport->get_child() : scroller_.get_child()) {
+      if (ownMargin_ < 0) ownMargin_ = inner->get_margin_top();
+      inner->set_margin_top(ownMargin_ + extent);
+    }
   }
   slot_->queue_resize();
 }
@@ -171,6 +174,21 @@ void FloatingAppBar::onValueChanged() {
   // A bar scrolled wholly away leaves no slot to catch clicks.
   slot_->set_child_visible(header_.shown() >= 0.5);
   slot_->queue_allocate();
+}
+
+ScrollingColumn::ScrollingColumn(Gtk::Widget& column, Gtk::Widget& bar, int margin, int iconSize)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
+  view_ = Gtk::manage(new LazySliverView([](std::size_t) { return std::unique_ptr<Gtk::Widget>(); }));
+  view_->addTrailingSliver(column, true);
+  column.show();
+  view_->set_vexpand(true);
+  direction_ = std::make_unique<ScrollDirectionListener>(*view_);
+  scrollToTop_ = std::make_unique<ScrollToTop>(*view_, direction_.get(), margin, iconSize);
+  floating_ = std::make_unique<FloatingAppBar>(*view_, bar, scrollToTop_.get());
+  pack_start(*floating_, Gtk::PACK_EXPAND_WIDGET);
+  view_->show();
+  scrollToTop_->show();
+  floating_->show();
 }
 
 }  // namespace ulo

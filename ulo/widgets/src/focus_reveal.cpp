@@ -1,6 +1,7 @@
 #include "ulo/widgets/focus_reveal.h"
 
 #include <gtkmm/adjustment.h>
+#include <gtkmm/bin.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
 
@@ -12,6 +13,8 @@ namespace {
 struct Edges {
   int top = 0;
   int bottom = 0;
+  // The foot of the floating headers at their full height: scrolling back brings them back.
+  int headers = 0;
 };
 
 bool isAncestorOrSelf(const Gtk::Widget& ancestor, const Gtk::Widget& widget) {
@@ -32,6 +35,14 @@ Edges coveredEdges(Gtk::ScrolledWindow& view, int x, int width) {
     if (overlay == nullptr) continue;
     for (Gtk::Widget* child : overlay->get_children()) {
       if (child == overlay->get_child() || isAncestorOrSelf(*child, view)) continue;
+      auto* header = dynamic_cast<Gtk::Bin*>(child);
+      if (header != nullptr && header->get_child() != nullptr &&
+          header->get_style_context()->has_class("floating-header")) {
+        // It stands at the overlay's top, however much of it shows now (none when scrolled away).
+        int ox = 0, oy = 0, minimum = 0, natural = 0;
+        header->get_child()->get_preferred_height_for_width(overlay->get_allocated_width(), minimum, natural);
+        if (overlay->translate_coordinates(view, 0, 0, ox, oy)) edges.headers = std::max(edges.headers, oy + natural);
+      }
       if (!child->get_mapped() || !child->get_child_visible() || child->get_opacity() <= 0.01) continue;
       int cx = 0, cy = 0;
       if (!child->translate_coordinates(view, 0, 0, cx, cy)) continue;
@@ -68,6 +79,8 @@ void revealFocus(Gtk::Widget& focus) {
     if (y + height > bottom) by = y + height - bottom;
     // One taller than the room shows its start.
     if (y - by < top) by = y - top;
+    // Scrolling back brings floating headers back over the top: the control goes below all of them.
+    if (by < 0 && y - by < edges.headers) by = y - edges.headers;
     if (by == 0) continue;
     adjustment->set_value(std::clamp(adjustment->get_value() + by, adjustment->get_lower(), most));
   }

@@ -125,7 +125,9 @@ TweetDetailContent::TweetDetailContent(state::ProviderContainer& container, cons
   list_->addLeadingSliver(*card_);
   list_->addTrailingSliver(end_);
   list_->set_name("detail_replies");
-  pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
+  direction_ = std::make_unique<ulo::ScrollDirectionListener>(*list_);
+  scrollToTop_ = std::make_unique<ulo::ScrollToTop>(*list_, direction_.get(), px(spacingOf(theme_).base), 16);
+  pack_start(*scrollToTop_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 
   // The notifier is looked up when it is used: another account signing in makes it anew.

@@ -16,6 +16,7 @@
 #include "murmel/testing/themed_sheet.h"
 #include "murmel/services/picture_loader.h"
 #include "murmel/tweet/tweet_card.h"
+#include "ulo/sliver/scroll_helpers.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/shared_views.h"
 #include "ulo/text/twitter_text.h"
@@ -63,6 +64,15 @@ class DetailPageTest : public ::testing::TestWithParam<bool> {
     const bool loaded = testing::runUntil([&] { return page->content() && page->content()->endState() == "data"; });
     EXPECT_TRUE(loaded);
     return loaded ? page : nullptr;
+  }
+
+  // The root tweet's page in `window`, its first replies in (content() is null when they never came).
+  TweetDetailPage& openRoot(Gtk::Window& window) {
+    auto* page = Gtk::manage(new TweetDetailPage(*session_.container, kRootId, std::nullopt));
+    window.add(*page);
+    window.show_all();
+    EXPECT_TRUE(testing::runUntil([&] { return page->content() && page->content()->endState() == "data"; }));
+    return *page;
   }
 
   void shoot(Gtk::Window& window, const std::string& name) {
@@ -132,6 +142,34 @@ TEST_P(DetailPageTest, OpenedByIdThenRepliesPageByPageAndAReplyUnderItsParent) {
   ASSERT_EQ(after.size(), 4u);
   EXPECT_EQ(after[3].at("focalTweetId").as_string(), kThreadReplyId);  // its replies, not the tweet again
   shoot(second, "detail-reply");
+}
+
+// The replies carry the scroll-to-top button: more than a viewport down and scrolling back, it shows.
+TEST_P(DetailPageTest, TheRepliesScrollBackToTheTopFromTheButton) {
+  Gtk::Window window;
+  window.set_default_size(600, 400);
+  TweetDetailPage& page = openRoot(window);
+  ASSERT_NE(page.content(), nullptr);
+  TweetDetailContent& root = *page.content();
+  auto* scrollToTop = gtk::find<ulo::ScrollToTop>(root, [](ulo::ScrollToTop&) { return true; });
+  ASSERT_NE(scrollToTop, nullptr) << "the replies are wrapped in the scroll-to-top button";
+  ASSERT_TRUE(root.list().is_ancestor(*scrollToTop));
+  root.list().layoutNow();
+  const double most = root.list().metrics().maxScrollExtent;
+  ASSERT_GT(most, 2 * root.list().metrics().viewport);
+  // As a wheel scrolls: down to the foot, then back a little.
+  for (double at = 50; at < most + 50; at += 50) {
+    root.list().get_vadjustment()->set_value(std::min(at, most));
+    testing::runUntilIdle();
+  }
+  const double foot = root.list().offset();
+  for (const double back : {10, 20, 30}) {
+    root.list().get_vadjustment()->set_value(foot - back);
+    testing::runUntilIdle();
+  }
+  ASSERT_TRUE(testing::runUntil([&] { return scrollToTop->shown(); }));
+  gtk::waitForPaint(window);
+  shoot(window, "detail-scroll-to-top");
 }
 
 TEST_P(DetailPageTest, ATweetThatCannotBeLoadedShowsTheError) {

@@ -90,7 +90,7 @@ BlackListShowPage::BlackListShowPage(state::ProviderContainer& container, const 
       [this] { (void)container_.read(routerProvider())->pop(); }, S::current().back()));
   content_.set_spacing(px(s.base));
   content_.set_border_width(static_cast<guint>(px(s.base)));
-  pack_start(*scrollingPage(content_, appBar), Gtk::PACK_EXPAND_WIDGET);
+  pack_start(*scrollingPageWithScrollToTop(theme_, content_, *appBar), Gtk::PACK_EXPAND_WIDGET);
   show_all();
   subscription_ = container_.listen(
       blacklistShowProvider(userId_), [this](const BlackListShowState& state) { show(state); }, true);

@@ -72,7 +72,7 @@ MutesListShowPage::MutesListShowPage(state::ProviderContainer& container, const 
   chips_.set_margin_top(16);
   content->pack_start(chips_, Gtk::PACK_SHRINK);
 
-  pack_start(*scrollingPage(*content, appBar), Gtk::PACK_EXPAND_WIDGET);
+  pack_start(*scrollingPageWithScrollToTop(theme_, *content, *appBar), Gtk::PACK_EXPAND_WIDGET);
   show_all();
   showChips(notifier().state());
   // A chip goes after the click on its own delete button is handled.

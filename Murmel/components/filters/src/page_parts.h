@@ -17,8 +17,11 @@ namespace murmel::filters {
 // Markup of `text` in the theme's secondary colour.
 [[nodiscard]] std::string secondarySpan(const ulo::ThemeData& theme, const std::string& text);
 
-// `content` under `appBar` in a vertical scroller on the scaffold's background (new managed widgets).
-[[nodiscard]] Gtk::Widget* scrollingPage(Gtk::Widget& content, Gtk::Widget* appBar);
+// `content` in a vertical scroller under the floating `appBar`, on the scaffold's background (new managed
+// widgets). With `scrollToTop`, the scroll-to-top button (sized by `theme`) stands over the content.
+[[nodiscard]] Gtk::Widget* scrollingPage(Gtk::Widget& content, Gtk::Widget& appBar);
+[[nodiscard]] Gtk::Widget* scrollingPageWithScrollToTop(const ulo::ThemeData& theme, Gtk::Widget& content,
+                                                        Gtk::Widget& appBar);
 
 // The window's overlay host around `widget`, or null.
 [[nodiscard]] OverlayHost* overlayOf(Gtk::Widget& widget);

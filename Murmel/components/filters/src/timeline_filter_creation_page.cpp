@@ -72,7 +72,7 @@ TimelineFilterCreation::TimelineFilterCreation(state::ProviderContainer& contain
   content->pack_start(*Gtk::manage(new ulo::ExpansionCard(theme_, "includes", {&includes_}, false)), Gtk::PACK_SHRINK);
   content->pack_start(*Gtk::manage(new ulo::ExpansionCard(theme_, "excludes", {&excludes_}, false)), Gtk::PACK_SHRINK);
 
-  pack_start(*scrollingPage(*content, appBar), Gtk::PACK_EXPAND_WIDGET);
+  pack_start(*scrollingPage(*content, *appBar), Gtk::PACK_EXPAND_WIDGET);
   show_all();
   subscription_ = container_.listen(
       timeline::timelineFilterCreationProvider(initial_), [this](const timeline::TimelineFilter& f) { onState(f); },

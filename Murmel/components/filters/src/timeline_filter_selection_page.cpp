@@ -105,7 +105,7 @@ TimelineFilterSelection::TimelineFilterSelection(state::ProviderContainer& conta
   content_.set_margin_end(px(s.base));
   content_.set_margin_top(px(s.base));
   content_.set_margin_bottom(px(s.base));
-  pack_start(*scrollingPage(content_, appBar), Gtk::PACK_EXPAND_WIDGET);
+  pack_start(*scrollingPage(content_, *appBar), Gtk::PACK_EXPAND_WIDGET);
   show_all();
   rebuild();
   // Later states are shown after the action that made them (a switch or a card must not go inside its own

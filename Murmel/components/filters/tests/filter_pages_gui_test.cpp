@@ -18,6 +18,7 @@
 #include "murmel/services/overlay_host.h"
 #include "murmel/services/root_view_handle.h"
 #include "murmel/startup/theme_providers.h"
+#include "murmel/testing/floating_bar.h"
 #include "murmel/theme/brindle_theme_css.h"
 #include "murmel/timeline_view/concrete_timelines.h"
 #include "ulo/widgets/children.h"
@@ -462,6 +463,47 @@ TEST_F(FilterPagesTest, AFilterChosenFromTheTopActionChangesTheTimeline) {
   const auto after = homeIds();
   EXPECT_FALSE(HomeOverCapture::holds(after, "2085472697924890822"));
   EXPECT_TRUE(HomeOverCapture::holds(after, "2085471763383853110"));
+}
+
+// Each page's app bar floats: it scrolls away with the content and comes back as soon as the reader
+// scrolls back. The block lists and the mute keywords also carry the scroll-to-top button: more than a
+// viewport down and scrolling back, it shows.
+TEST_F(FilterPagesTest, TheAppBarsFloatAndTheListsScrollBackToTheTop) {
+  window.set_default_size(600, 240);
+  struct Case {
+    std::string route;
+    bool scrollToTop;
+  };
+  for (const Case& c : {Case{"black_list_show", true}, Case{"mutes_list_show", true},
+                        Case{"timeline_filter_creation", false}}) {
+    SCOPED_TRACE(c.route);
+    open(false);
+    if (c.route == "timeline_filter_creation") {
+      (void)router->pushNamed("home_timeline_filter");
+      (void)waitFor<TimelineFilterSelection>();
+      ASSERT_NE(named("add-new-filter"), nullptr);
+      gtk::scrollIntoView(*named("add-new-filter"));
+      press("add-new-filter");
+      (void)waitFor<TimelineFilterCreation>();
+    } else {
+      (void)router->pushNamed(c.route, {{"userId", "1500000000000000042"}});
+    }
+    if (c.route == "black_list_show") {
+      (void)waitFor<BlackListShowPage>();
+      ASSERT_TRUE(testing::runUntil([&] { return named("block-list-switch") != nullptr; }));
+    }
+    if (c.route == "mutes_list_show") waitFor<MutesListShowPage>().addPreset(muteListItems().at(2));
+    testing::runUntilIdle();
+    gtk::waitForPaint(window);
+    // The block lists are two cards: they fill no two windows, so only their frame is looked at.
+    if (c.route == "black_list_show") {
+      auto* floating = shown<ulo::FloatingAppBar>();
+      ASSERT_NE(floating, nullptr) << "the app bar floats over the page";
+      EXPECT_NE(gtk::find<ulo::ScrollToTop>(*floating, [](ulo::ScrollToTop&) { return true; }), nullptr);
+      continue;
+    }
+    EXPECT_TRUE(testing::appBarFloats(*host, c.scrollToTop, [&] { shoot(c.route + "-scrolled", false); }));
+  }
 }
 
 }  // namespace

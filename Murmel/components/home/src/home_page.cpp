@@ -1,5 +1,7 @@
 #include "murmel/home/home_page.h"
 
+#include <gtkmm/window.h>
+
 #include <algorithm>
 #include <map>
 
@@ -13,6 +15,8 @@
 #include "murmel/l10n/s.h"
 #include "murmel/live_audio/live_audio_player.h"
 #include "murmel/preferences/layout_preferences.h"
+#include "murmel/services/message_service.h"
+#include "murmel/services/time_ticker.h"
 #include "murmel/settings/general_preferences.h"
 #include "murmel/startup/startup_trace.h"
 #include "murmel/startup/theme_providers.h"
@@ -153,6 +157,19 @@ HomePage::~HomePage() {
   homeTimeline_.close();
   position_.disconnect();
   configuration_.close();
+}
+
+bool HomePage::onBackRequest(bool canPop) {
+  if (canPop) return true;
+  const auto now = container_.read(clockProvider)();
+  if (now < exitArmedUntil_) {
+    if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) window->close();
+    return true;
+  }
+  container_.read(messageServiceProvider)
+      ->showSnackbar(MessageBar("press back again to exit murmel", std::nullopt, kExitMessageDuration));
+  exitArmedUntil_ = now + kExitArmedFor;
+  return false;
 }
 
 HomeTabPage HomePage::drawerPage() {

@@ -21,7 +21,11 @@
 #include "murmel/live_audio/live_audio_player.h"
 #include "murmel/preferences/auth_preferences.h"
 #include "murmel/preferences/preferences_provider.h"
+#include "murmel/router/router_view.h"
 #include "murmel/secrets/secret_store.h"
+#include "murmel/services/overlay_host.h"
+#include "murmel/services/root_view_handle.h"
+#include "murmel/services/time_ticker.h"
 #include "murmel/startup/theme_providers.h"
 #include "murmel/testing/fake_service.h"
 #include "murmel/testing/gtk_test.h"
@@ -557,6 +561,75 @@ TEST_F(HomePagerTest, PolishTheLastRowOfEveryPageClearsTheFloatingTabBar) {
       sheet.draw(std::string("home-pager-end-") + c.name + (dark ? "-dark.png" : "-light.png"));
     }
   }
+}
+
+// The mouse's back button on home with nothing below it: the first press shows "press back again to exit
+// murmel" for 4 s and keeps the window, a second within 5 s closes it, one later than that asks again.
+TEST_F(HomePagerTest, ABackRequestOnHomeAsksOnceBeforeTheWindowCloses) {
+  auto now = std::make_shared<std::chrono::system_clock::time_point>(std::chrono::system_clock::now());
+  container.reset();
+  auto overrides = timeline_view_test::serviceScreenOverrides(service.url(), kOperations, store, secrets, database,
+                                                              dir / "images");
+  overrides.push_back(clockProvider.overrideWithValue([now] { return *now; }));
+  container = std::make_unique<state::ProviderContainer>(std::move(overrides));
+  timeline_view_test::signIn(*container, kUser);
+
+  router::Navigator navigator(router::NavigatorKey("home"));
+  router::Page home;
+  home.build = [&](router::BuildContext&) -> Gtk::Widget* {
+    page = Gtk::make_managed<HomePage>(*container, false);
+    return page;
+  };
+  (void)navigator.push(std::make_shared<router::PageRoute>(std::move(home)));
+  auto* host = Gtk::make_managed<OverlayHost>();
+  auto* view = Gtk::make_managed<router::NavigatorView>(navigator);
+  view->update();
+  host->add(*view);
+  rootViewHandle().attachOverlay(*host);
+  int closes = 0;
+  auto closing = window.signal_delete_event().connect([&](GdkEventAny*) {
+    ++closes;
+    return true;  // the test's window stays
+  });
+  window.set_default_size(kWidth, 900);
+  window.add(*host);
+  window.show_all();
+  ASSERT_TRUE(testing::runUntil([&] { return page != nullptr && loaded(timeline::homeTimelineProvider); }));
+  gtk::waitForPaint(window);
+
+  const auto backPress = [&] {
+    gtk::pointerClick(*page, 8);
+    testing::runUntilIdle();
+  };
+  const auto message = [&]() -> std::string {
+    const auto bar = host->currentMessageBar();
+    return bar != nullptr && !bar->isClosed() ? bar->bar().text : "";
+  };
+  backPress();
+  EXPECT_EQ(message(), "press back again to exit murmel");
+  ASSERT_NE(host->currentMessageBar(), nullptr);
+  EXPECT_EQ(host->currentMessageBar()->bar().duration, std::chrono::seconds(4));
+  EXPECT_EQ(closes, 0);
+  sheet.drawLightAndDark("home-back-request", [&](const BrindleTheme& theme) {
+    container->read(lightThemeProvider.notifier()).set(theme);
+    container->read(darkThemeProvider.notifier()).set(theme);
+  });
+
+  *now += std::chrono::seconds(4);
+  backPress();
+  EXPECT_EQ(closes, 1) << "a second request within 5 s closes the window";
+
+  host->currentMessageBar()->close();
+  *now += std::chrono::seconds(6);
+  backPress();
+  EXPECT_EQ(closes, 1) << "6 s later it asks again";
+  EXPECT_EQ(message(), "press back again to exit murmel");
+
+  closing.disconnect();
+  page = nullptr;
+  rootViewHandle().detachOverlay(*host);
+  ulo::destroyChild(window, *host);  // the view goes before its navigator
+  testing::runUntilIdle();
 }
 
 }  // namespace

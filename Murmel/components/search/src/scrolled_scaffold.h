@@ -1,5 +1,5 @@
 #pragma once
-// The frame of the search pages whose content is a short column (the search page, the filter page): the
+// The frame of the search pages whose content is a short column (the filter page): the
 // app bar fixed above, the column scrolling vertically under it, on the scaffold's background.
 
 #include <gtkmm/scrolledwindow.h>

@@ -2,7 +2,9 @@
 #include "murmel/l10n/s.h"
 #include "murmel/search/search_pages.h"
 #include "scrolled_scaffold.h"
+#include "tarvix/api/operation_table.h"
 #include "ulo/icons/icons.h"
+#include "ulo/sliver/scroll_helpers.h"
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
@@ -81,6 +83,8 @@ SearchPage::SearchPage(state::ProviderContainer& container, const ulo::ThemeData
       theme, "search", {}, canGoBack ? ulo::AppBarLeading::back : ulo::AppBarLeading::none,
       [&container] { (void)container.read(routerProvider())->pop(); }, S::current().back()));
 
+  auto* bars = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  bars->pack_start(*appBar, Gtk::PACK_SHRINK);
   auto* content = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   // The field stands where an app bar's title would: the text is submitted as typed, even when empty.
   field_ = Gtk::manage(new ulo::ClearableTextField(
@@ -92,13 +96,14 @@ SearchPage::SearchPage(state::ProviderContainer& container, const ulo::ThemeData
   field_->set_margin_start(px(s.base));
   field_->set_margin_end(px(s.base));
   field_->set_margin_top(px(s.small));
-  content->pack_start(*field_, Gtk::PACK_SHRINK);
+  bars->pack_start(*field_, Gtk::PACK_SHRINK);
   content->pack_start(*ulo::largeVerticalSpacer(theme), Gtk::PACK_SHRINK);
   content->pack_start(*ulo::largeVerticalSpacer(theme), Gtk::PACK_SHRINK);
   trends_ = Gtk::manage(new TrendsList(container, theme));
   content->pack_start(*trends_, Gtk::PACK_EXPAND_WIDGET);
 
-  pack_start(*scrolledScaffold(*content, appBar), Gtk::PACK_EXPAND_WIDGET);
+  frame_ = Gtk::manage(new ulo::ScrollingColumn(*content, *bars, px(s.base), 16));
+  pack_start(*Gtk::manage(new ulo::BrindleScaffold(*frame_)), Gtk::PACK_EXPAND_WIDGET);
   show_all();
 }
 

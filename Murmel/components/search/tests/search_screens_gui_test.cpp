@@ -14,6 +14,7 @@
 #include "murmel/search/search_pages.h"
 #include "murmel/search/user_search.h"
 #include "murmel/startup/theme_providers.h"
+#include "murmel/testing/floating_bar.h"
 #include "murmel/theme/brindle_theme_css.h"
 #include "murmel/timeline_view/timeline_view.h"
 #include "murmel/timeline_view_test/service_screens.h"
@@ -172,6 +173,21 @@ TEST_F(SearchScreensTest, TheSearchPageListsTheTrendsAndOpensTheirResults) {
   testing::runUntilIdle();
   EXPECT_EQ(std::any_cast<const SearchQueryArgs&>(router->currentPage()->arguments).query,
             "Football Legend Kevin Keegan Dies at 75 After Cancer Battle");
+}
+
+// In a short window the search page's bars (its app bar and the field's) float over the trends, which
+// carry the scroll-to-top button.
+TEST_F(SearchScreensTest, TheBarsFloatOverTheTrends) {
+  useTheme(false);
+  window.set_default_size(600, 200);
+  window.resize(600, 200);
+  auto& search = show(dynamic_cast<SearchPage*>(build("SearchPage", {})));
+  ASSERT_TRUE(testing::runUntil([&] { return search.trends().shownNames().size() == 5; }));
+  gtk::waitForPaint(window);
+  auto* bars = gtk::find<ulo::FloatingAppBar>(search, [](ulo::FloatingAppBar&) { return true; });
+  ASSERT_NE(bars, nullptr);
+  EXPECT_TRUE(search.field().is_ancestor(bars->bar())) << "the field's bar floats with the app bar";
+  EXPECT_TRUE(testing::appBarFloats(search, true, [&] { shoot("search-page-scrolled-light.png"); }));
 }
 
 // Trends the service refuses show "error requesting trends" alone: not the service's words, and no retry

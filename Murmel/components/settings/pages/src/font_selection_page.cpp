@@ -10,6 +10,7 @@
 #include "murmel/l10n/s.h"
 #include "murmel/router/router.h"
 #include "murmel/settings/theme_providers.h"
+#include "ulo/sliver/scroll_helpers.h"
 #include "ulo/theme/theme_extensions.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/control_name.h"
@@ -87,7 +88,8 @@ FontSelectionPage::FontSelectionPage(state::ProviderContainer& container, std::s
 
   auto* appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(theme_, title, std::vector<Gtk::Widget*>{},
                                                              ulo::AppBarLeading::back, [this] { leave(); }, S::current().back());
-  pack_start(*Gtk::make_managed<ulo::BrindleScaffold>(*list_, appBar), Gtk::PACK_EXPAND_WIDGET);
+  pack_start(*Gtk::make_managed<ulo::BrindleScaffold>(*Gtk::make_managed<ulo::FloatingAppBar>(*list_, *appBar)),
+             Gtk::PACK_EXPAND_WIDGET);
   refresh();
   show_all();
 }

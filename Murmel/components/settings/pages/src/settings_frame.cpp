@@ -8,6 +8,7 @@
 #include "murmel/app_router/routes.h"
 #include "murmel/l10n/s.h"
 #include "murmel/settings/theme_providers.h"
+#include "ulo/sliver/scroll_helpers.h"
 #include "ulo/theme/theme_extensions.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/control_name.h"
@@ -37,7 +38,8 @@ SettingsPageFrame::SettingsPageFrame(state::ProviderContainer& container, const 
       theme_, title, std::vector<Gtk::Widget*>{}, pushed ? ulo::AppBarLeading::back : ulo::AppBarLeading::none,
       [this] { leave(); }, S::current().back());
   appBar->set_name("settings-app-bar");
-  pack_start(*Gtk::make_managed<ulo::BrindleScaffold>(scroller_, appBar), Gtk::PACK_EXPAND_WIDGET);
+  pack_start(*Gtk::make_managed<ulo::BrindleScaffold>(*Gtk::make_managed<ulo::FloatingAppBar>(scroller_, *appBar)),
+             Gtk::PACK_EXPAND_WIDGET);
 }
 
 double SettingsPageFrame::base() const { return ulo::UloSpacingThemeExtension::spacing(theme_).base; }

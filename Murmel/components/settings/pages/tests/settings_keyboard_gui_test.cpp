@@ -4,6 +4,7 @@
 // focus ring: test-artifacts/settings-keyboard-*.png.
 
 #include "settings_gui_fixture.h"
+#include "ulo/sliver/scroll_helpers.h"
 #include "ulo/widgets/page_frame.h"
 
 namespace murmel::test {
@@ -160,6 +161,58 @@ TEST_F(SettingsKeyboardGuiTest, TabEnterAndEscapeReachEverySettingsPageTheSwitch
 
   ASSERT_TRUE(tabTo([](Gtk::Widget& w) { return railDestination(w, "Home"); }));
   ASSERT_TRUE(enterShows(titled("Home")));
+}
+
+// In a window too short for the page, the app bar scrolls away as the keys go down the page and comes back
+// as they go up again; the focused control stands clear of the bar and of the window's foot all the way.
+TEST_F(SettingsKeyboardGuiTest, TheAppBarFloatsAndTheFocusedControlStandsClearOfIt) {
+  window.resize(800, 360);
+  ASSERT_TRUE(tabTo([](Gtk::Widget& w) { return railDestination(w, "Settings"); }));
+  ASSERT_TRUE(enterShows([this] { return shownTitles() == only("Settings"); }));
+  ASSERT_TRUE(tabTo([](Gtk::Widget& w) { return w.get_name() == "general_settings"; }));
+  ASSERT_TRUE(enterShows([this] { return shownTitles() == only("Timeline"); }));
+  auto* floating = gtk::find<ulo::FloatingAppBar>(*app, [](ulo::FloatingAppBar& f) { return f.get_is_drawable(); });
+  ASSERT_NE(floating, nullptr) << "the app bar floats over the page";
+  auto* view = gtk::find<Gtk::ScrolledWindow>(*floating, [](Gtk::ScrolledWindow&) { return true; });
+  ASSERT_NE(view, nullptr);
+  const auto inView = [&] { return window.get_focus() != nullptr && window.get_focus()->is_ancestor(*view); };
+  const auto standsClear = [&]() -> ::testing::AssertionResult {
+    Gtk::Widget& focus = *window.get_focus();
+    int x = 0, y = 0;
+    if (!focus.translate_coordinates(*view, 0, 0, x, y)) return ::testing::AssertionFailure() << "not laid out";
+    const double bar = floating->header().shown();
+    if (y >= bar - 1 && y + focus.get_allocated_height() <= view->get_allocated_height() + 1) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << describe(focus) << " at " << y << ".." << y + focus.get_allocated_height()
+                                         << " under a bar showing " << bar << " px of a view "
+                                         << view->get_allocated_height() << " px high";
+  };
+  const auto adjustment = view->get_vadjustment();
+  const auto atEnd = [&] { return adjustment->get_value() >= adjustment->get_upper() - adjustment->get_page_size() - 1; };
+
+  bool barWent = false;
+  int steps = 0;
+  ASSERT_TRUE(tabTo([&](Gtk::Widget&) { return inView(); }));
+  for (; steps < 60 && inView() && !atEnd(); ++steps) {
+    EXPECT_TRUE(standsClear());
+    press(GDK_KEY_Tab);
+    barWent = barWent || floating->header().shown() < floating->header().extent();
+  }
+  ASSERT_TRUE(atEnd()) << "the keys reach the page's foot";
+  if (adjustment->get_value() >= floating->header().extent()) {
+    EXPECT_TRUE(barWent) << "the bar scrolled away with the content";
+  }
+  drawBoth("keyboard-floating-bar-foot");
+  for (int back = 0; back < 60 && inView() && adjustment->get_value() > 0; ++back) {
+    gtk::pressKey(window, GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK);
+    settle();
+    if (inView()) {
+      EXPECT_TRUE(standsClear());
+    }
+  }
+  EXPECT_EQ(adjustment->get_value(), 0);
+  EXPECT_EQ(floating->header().shown(), floating->header().extent()) << "the bar came back with the page's top";
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "settings_gui_fixture.h"
 #include "murmel/testing/pointer.h"
+#include "ulo/sliver/scroll_helpers.h"
+#include "ulo/widgets/page_frame.h"
 
 #include <optional>
 #include <tuple>
@@ -187,6 +189,30 @@ TEST_F(SettingsPagesGuiTest, TheFontChooserShowsItsTitleAndFamiliesOnly) {
     return false;
   });
   EXPECT_EQ(others, std::vector<std::string>{"Display font"});
+}
+
+// Each settings page's app bar floats over it (the theme page and the editor have their own tests): the
+// pages of the settings frame, and the font chooser's list.
+TEST_F(SettingsPagesGuiTest, TheAppBarsFloatOverThePages) {
+  const ExtraMap font{{"title", std::string("Display font")}, {"selectedFont", std::string("")},
+                      {"onChanged", std::any(std::function<void(std::string)>([](std::string) {}))}};
+  for (const std::string location : {"/a/settings/general", "/a/settings/media", "/a/settings/display/font"}) {
+    SCOPED_TRACE(location);
+    router().go("/a/settings");
+    settle();
+    if (location.ends_with("/font")) {
+      router().push(location, font);
+    } else {
+      router().go(location);
+    }
+    settle();
+    // The window is no shorter than the shell allows: these pages fill no two windows, so only their
+    // frame is looked at (the keyboard test scrolls one).
+    auto* floating = gtk::find<ulo::FloatingAppBar>(*app, [](ulo::FloatingAppBar& f) { return f.get_is_drawable(); });
+    ASSERT_NE(floating, nullptr) << "the app bar floats over the page";
+    EXPECT_NE(gtk::find<ulo::BrindleSliverAppBar>(floating->bar(), [](ulo::BrindleSliverAppBar&) { return true; }),
+              nullptr);
+  }
 }
 
 TEST_F(SettingsPagesGuiTest, TheAboutPageShowsTheLinksThatAreSetAndTheOtherPlatformsOfAStoredRelease) {

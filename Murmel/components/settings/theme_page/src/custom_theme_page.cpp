@@ -13,6 +13,7 @@
 #include "murmel/settings/theme_providers.h"
 #include "murmel/settings/theme_resolution.h"
 #include "ulo/icons/icons.h"
+#include "ulo/sliver/scroll_helpers.h"
 #include "ulo/theme/theme_css.h"
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
@@ -22,7 +23,6 @@ namespace murmel {
 namespace {
 
 constexpr int kMaxNameLength = 20;
-constexpr guint kMouseBackButton = 8;
 
 int px(double v) { return static_cast<int>(v + 0.5); }
 
@@ -138,9 +138,9 @@ CustomThemePage::CustomThemePage(state::ProviderContainer& container, std::optio
   scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroll->add(*list);
   scroll->set_vexpand(true);
-  pack_start(*Gtk::make_managed<ulo::BrindleScaffold>(*scroll, appBar), Gtk::PACK_EXPAND_WIDGET);
+  pack_start(*Gtk::make_managed<ulo::BrindleScaffold>(*Gtk::make_managed<ulo::FloatingAppBar>(*scroll, *appBar)),
+             Gtk::PACK_EXPAND_WIDGET);
   show_all();
-  add_events(Gdk::BUTTON_PRESS_MASK);
 
   // The desktop's status and navigation bar colours have no counterpart in a window: the theme's bar
   // colours are edited and stored, and drawn only on their rows.
@@ -240,13 +240,9 @@ void CustomThemePage::answerLeaveQuestion(bool discard) {
   if (discard) close_();
 }
 
-bool CustomThemePage::on_button_press_event(GdkEventButton* event) {
-  // The mouse's back button asks as the back button does.
-  if (event->type == GDK_BUTTON_PRESS && event->button == kMouseBackButton) {
-    requestLeave();
-    return true;
-  }
-  return Gtk::Box::on_button_press_event(event);
+bool CustomThemePage::onBackRequest(bool /*canPop*/) {
+  requestLeave();
+  return false;
 }
 
 void registerCustomThemeScreen() {

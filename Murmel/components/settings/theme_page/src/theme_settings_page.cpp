@@ -18,6 +18,7 @@
 #include "murmel/settings/theme_providers.h"
 #include "murmel/settings/widget_tint.h"
 #include "ulo/icons/icons.h"
+#include "ulo/sliver/scroll_helpers.h"
 #include "ulo/theme/theme_css.h"
 #include "ulo/theme/theme_extensions.h"
 #include "ulo/widgets/controls.h"
@@ -206,7 +207,8 @@ ThemeSettingsPage::ThemeSettingsPage(state::ProviderContainer& container)
   auto* appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(
       theme, "theme", std::vector<Gtk::Widget*>{}, ulo::AppBarLeading::back,
       [this] { (void)container_.read(routerProvider())->pop(); }, S::current().back());
-  pack_start(*Gtk::make_managed<ulo::BrindleScaffold>(*scroll, appBar), Gtk::PACK_EXPAND_WIDGET);
+  pack_start(*Gtk::make_managed<ulo::BrindleScaffold>(*Gtk::make_managed<ulo::FloatingAppBar>(*scroll, *appBar)),
+             Gtk::PACK_EXPAND_WIDGET);
   show_all();
 
   const auto update = [this](const auto&) { refresh(); };

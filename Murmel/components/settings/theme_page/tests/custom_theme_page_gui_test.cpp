@@ -8,6 +8,7 @@
 
 #include "murmel/settings/custom_theme_notifier.h"
 #include "murmel/theme/default_themes.h"
+#include "murmel/testing/floating_bar.h"
 #include "theme_page_fixture.h"
 #include "ulo/color/color.h"
 #include "ulo/widgets/color_picker.h"
@@ -262,6 +263,63 @@ TEST_F(CustomThemePageTest, LeavingWithChangesAsksFirst) {
   EXPECT_EQ(closed, 3);
   EXPECT_TRUE(container->read(themePreferencesProvider).customThemes.empty());
   EXPECT_FALSE(store->contains("customThemes"));
+}
+
+// The editor's app bar, its check mark with it, floats over the editor.
+TEST_F(CustomThemePageTest, TheAppBarFloatsOverTheEditor) {
+  start("{}");
+  window.set_default_size(560, 250);
+  CustomThemePage& page = show(Gtk::make_managed<CustomThemePage>(*container, std::nullopt, [this] { ++closed; }));
+  auto* floating = testing::gtk::find<ulo::FloatingAppBar>(page, [](ulo::FloatingAppBar&) { return true; });
+  ASSERT_NE(floating, nullptr);
+  EXPECT_TRUE(page.saveButton().is_ancestor(floating->bar()));
+  EXPECT_TRUE(testing::appBarFloats(page, false, [&] { draw("custom-theme-editor-scrolled.png"); }));
+}
+
+// A back request through the router, by the mouse's back button or a touch swipe back, asks as the back
+// button does; "discard" then leaves.
+TEST_F(CustomThemePageTest, ABackRequestAsksBeforeChangesAreLost) {
+  start("{}");
+  router::Navigator navigator(router::NavigatorKey("settings"));
+  CustomThemePage* page = nullptr;
+  router::Page below;
+  below.build = [](router::BuildContext&) -> Gtk::Widget* { return Gtk::make_managed<Gtk::Label>("theme"); };
+  router::Page editor;
+  editor.build = [&](router::BuildContext&) -> Gtk::Widget* {
+    page = Gtk::make_managed<CustomThemePage>(*container, std::nullopt, [&] {
+      ++closed;
+      navigator.pop();
+    });
+    return page;
+  };
+  (void)navigator.push(std::make_shared<router::PageRoute>(std::move(below)));
+  (void)navigator.push(std::make_shared<router::PageRoute>(std::move(editor)));
+  auto& view = show(Gtk::make_managed<router::NavigatorView>(navigator));
+  view.update();
+  testing::runUntilIdle();
+  ASSERT_NE(page, nullptr);
+  page->nameField().set_text("changed");
+  for (const auto by : {router::NavigatorView::BackBy::button, router::NavigatorView::BackBy::swipe}) {
+    SCOPED_TRACE(by == router::NavigatorView::BackBy::button ? "the mouse's back button" : "a swipe back");
+    if (by == router::NavigatorView::BackBy::button) {
+      testing::gtk::pointerClick(*page, 8);
+    } else {
+      view.requestBack(by);
+    }
+    testing::runUntilIdle();
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(navigator.history().size(), 2u);
+    ASSERT_NE(page->leaveQuestion(), nullptr);
+    page->answerLeaveQuestion(false);
+  }
+  view.requestBack(router::NavigatorView::BackBy::swipe);
+  testing::runUntilIdle();
+  ASSERT_NE(page->leaveQuestion(), nullptr);
+  page->answerLeaveQuestion(true);
+  testing::runUntilIdle();
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(navigator.history().size(), 1u);
+  overlay.remove();  // the view goes before its navigator
 }
 
 // A dark theme of two background colours edited while the desktop is dark: the page takes its colours,

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 
+#include "murmel/testing/floating_bar.h"
 #include "theme_page_fixture.h"
 #include "ulo/widgets/controls.h"
 
@@ -33,6 +34,19 @@ TEST_F(ThemePageTest, CardsShowTheirThemesAndTheChosenSides) {
   brightness->change(ulo::Brightness::dark);
   testing::runUntilIdle();
   draw("theme-page-dark.png");
+}
+
+// The app bar floats over the theme cards: it scrolls away with them and comes back as the reader scrolls
+// back (pictures of the page scrolled back near its foot in both styles).
+TEST_F(ThemePageTest, TheAppBarFloatsOverTheCards) {
+  window.set_default_size(560, 400);
+  ThemeSettingsPage& shown = open();
+  EXPECT_TRUE(testing::appBarFloats(shown, false, [&] {
+    draw("theme-page-scrolled-light.png");
+    brightness->change(ulo::Brightness::dark);
+    testing::runUntilIdle();
+    draw("theme-page-scrolled-dark.png");
+  }));
 }
 
 TEST_F(ThemePageTest, AClickChoosesForTheCurrentStyleAndTheSheetForEitherSide) {

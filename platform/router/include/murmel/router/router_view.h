@@ -6,7 +6,8 @@
 // Pages are built when they first show and kept while they are in their navigator, so every branch and
 // every page below the top keeps its widgets. Push and pop animate with the route's transition: fade
 // crossfades, slide slides in from the right (from below for full-screen dialogs) and back out. A slide
-// that allows it is popped by a swipe to the right or the mouse's back button.
+// that allows it is popped by a swipe to the right or the mouse's back button; a page that is a
+// BackRequestGuard is asked first.
 
 #include <gtkmm/eventbox.h>
 #include <gtkmm/gestureswipe.h>
@@ -21,6 +22,16 @@
 
 namespace murmel::router {
 
+// A page that answers back requests (the mouse's back button, a touch swipe back) itself, e.g. to ask
+// before changes are lost.
+class BackRequestGuard {
+ public:
+  virtual ~BackRequestGuard() = default;
+  // True: the page may go (its navigator pops it when it can). False: the page keeps the request (it asks
+  // first, or refuses it). `canPop`: its navigator has a route below it.
+  virtual bool onBackRequest(bool canPop) = 0;
+};
+
 class NavigatorView : public Gtk::Overlay {
  public:
   explicit NavigatorView(Navigator& navigator);
@@ -33,6 +44,10 @@ class NavigatorView : public Gtk::Overlay {
   [[nodiscard]] std::shared_ptr<Route> visibleRoute() const;
   // Shows the navigator's history as it is now.
   void update(const NavigatorChange& change = {});
+  // A back request (the mouse's back button, or a touch swipe back, which goes only where the route slides
+  // back): the page on top is asked when it is a guard, then popped when it may go. True when taken.
+  enum class BackBy { button, swipe };
+  bool requestBack(BackBy by);
 
  protected:
   // Fills in what a page's builder gets.

@@ -61,7 +61,7 @@ class ScrollToTop : public Gtk::Overlay {
   guint tick_ = 0;
 };
 
-// The overlay slot of a header that scrolls away over a scroll view: its child keeps its natural height
+// The overlay slot of a header that scrolls away over a scroll view (style class "floating-header"): its child keeps its natural height
 // and is pushed up by `hidden()` pixels, the slot (as high as the part that shows) cutting it off. Only
 // the header moves while the content scrolls; the scroll view's own allocation stays as it is.
 class SlidingSlot : public Gtk::Bin {
@@ -83,7 +83,7 @@ class SlidingSlot : public Gtk::Bin {
 class FloatingAppBar : public Gtk::Overlay {
  public:
   // `scroller`: the page's scroll view (a LazySliverView gets the bar's room as its first leading sliver,
-  // another scrolled window above its content); `content`: what holds the scroller (e.g. its ScrollToTop),
+  // another scrolled window above its content, on top of the content's own top margin); `content`: what holds the scroller (e.g. its ScrollToTop),
   // the scroller itself when null. `bar` and `content` may be managed: the overlay owns them then.
   FloatingAppBar(Gtk::ScrolledWindow& scroller, Gtk::Widget& bar, Gtk::Widget* content = nullptr);
   ~FloatingAppBar() override;
@@ -101,8 +101,31 @@ class FloatingAppBar : public Gtk::Overlay {
   Gtk::Box room_;  // the bar's height at the top of a lazy list
   FloatingHeader header_;
   int extent_ = -1;
+  int ownMargin_ = -1;  // the plain scroller's content's own top margin
   sigc::connection valueChanged_;
   sigc::connection extentIdle_;
+};
+
+// A page whose content is one column rather than a list of items: the column scrolls (filling at least the
+// view) under the page's floating app bar, with the scroll-to-top button bound to the page's scroll
+// direction. `column` and `bar` may be managed: the page owns them then.
+//
+//   auto* frame = Gtk::make_managed<ulo::ScrollingColumn>(*column, *appBar, margin, 16);
+//   pack_start(*Gtk::make_managed<ulo::BrindleScaffold>(*frame));
+class ScrollingColumn : public Gtk::Box {
+ public:
+  ScrollingColumn(Gtk::Widget& column, Gtk::Widget& bar, int margin, int iconSize);
+
+  [[nodiscard]] LazySliverView& view() { return *view_; }
+  [[nodiscard]] ScrollToTop& scrollToTop() { return *scrollToTop_; }
+  [[nodiscard]] FloatingAppBar& floating() { return *floating_; }
+
+ private:
+  LazySliverView* view_ = nullptr;
+  // Destroyed in reverse: the bar's overlay first, which holds the button's, which holds the view.
+  std::unique_ptr<ScrollDirectionListener> direction_;
+  std::unique_ptr<ScrollToTop> scrollToTop_;
+  std::unique_ptr<FloatingAppBar> floating_;
 };
 
 }  // namespace ulo

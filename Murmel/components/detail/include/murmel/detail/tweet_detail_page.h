@@ -21,6 +21,7 @@
 #include "murmel/tweet/tweet_list.h"
 #include "murmel/settings/theme_providers.h"
 #include "ulo/sliver/load_more.h"
+#include "ulo/sliver/scroll_helpers.h"
 #include "ulo/theme/theme_data.h"
 
 namespace murmel::detail {
@@ -61,6 +62,7 @@ class TweetDetailContent : public Gtk::Box {
   ~TweetDetailContent() override;
 
   [[nodiscard]] tweet::TweetList& list() { return *list_; }
+  [[nodiscard]] ulo::ScrollToTop& scrollToTop() { return *scrollToTop_; }
   [[nodiscard]] TweetDetailHeader& header() { return *header_; }
   [[nodiscard]] TweetDetailCard& detailCard() { return *card_; }
   // What the end of the list shows now: "loading", "data", "loadingMore", "noData" or "error".
@@ -79,6 +81,8 @@ class TweetDetailContent : public Gtk::Box {
   Gtk::Box end_{Gtk::ORIENTATION_VERTICAL};
   std::string endState_;
   std::unique_ptr<ulo::LoadMoreListener> loadMore_;
+  std::unique_ptr<ulo::ScrollDirectionListener> direction_;
+  std::unique_ptr<ulo::ScrollToTop> scrollToTop_;
   state::Subscription replies_;
   state::Subscription account_;
 };

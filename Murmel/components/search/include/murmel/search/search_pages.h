@@ -60,11 +60,14 @@ class SearchPage : public Gtk::Box {
   SearchPage(state::ProviderContainer& container, const ulo::ThemeData& theme, bool canGoBack);
   [[nodiscard]] ulo::ClearableTextField& field() { return *field_; }
   [[nodiscard]] TrendsList& trends() { return *trends_; }
+  // The bars (the app bar, the field's bar) float over the trends, under the scroll-to-top button.
+  [[nodiscard]] ulo::ScrollingColumn& frame() { return *frame_; }
 
  protected:
   void on_map() override;
 
  private:
+  ulo::ScrollingColumn* frame_ = nullptr;
   ulo::ClearableTextField* field_ = nullptr;
   bool focused_ = false;
   TrendsList* trends_ = nullptr;

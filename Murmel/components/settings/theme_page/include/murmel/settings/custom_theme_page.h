@@ -3,7 +3,8 @@
 // one), drawn while it is edited in the theme being edited (a style sheet of its own on its own widgets:
 // GTK 3 sheets otherwise apply to the whole screen). The check mark saves it among the account's custom
 // themes and chooses it for the desktop's current style (for both styles when the account uses one
-// theme for both), then closes the page. Leaving with changes that are not saved asks first.
+// theme for both), then closes the page. Leaving with changes that are not saved asks first, also on a back request (the
+// mouse's back button, a touch swipe back).
 //
 //   auto* page = Gtk::make_managed<CustomThemePage>(container, themeId);   // none: a new theme
 
@@ -21,6 +22,7 @@
 
 #include "murmel/settings/custom_theme_background_colors.h"
 #include "murmel/settings/custom_theme_color_row.h"
+#include "murmel/router/router_view.h"
 #include "murmel/settings/display_preferences.h"
 #include "murmel/state/state.h"
 #include "murmel/theme/brindle_theme.h"
@@ -29,7 +31,7 @@
 
 namespace murmel {
 
-class CustomThemePage : public Gtk::Box {
+class CustomThemePage : public Gtk::Box, public router::BackRequestGuard {
  public:
   enum class ColorProperty { primary, secondary, card, statusBar, navBar };
 
@@ -55,8 +57,8 @@ class CustomThemePage : public Gtk::Box {
   // What the question's buttons do.
   void answerLeaveQuestion(bool discard);
 
- protected:
-  bool on_button_press_event(GdkEventButton* event) override;
+  // A back request leaves as requestLeave() does: the page answers it itself.
+  bool onBackRequest(bool canPop) override;
 
  private:
   void show(const BrindleThemeData& data);
