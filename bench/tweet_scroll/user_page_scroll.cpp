@@ -77,9 +77,9 @@ class LocalUserTimeline : public timeline::UserTimelineNotifier {
       : UserTimelineNotifier(ref, std::move(userId)), page_(std::move(page)) {}
 
  protected:
-  async::Task<timeline::TimelinePage> fetchPage(std::string cursor) override {
+  async::Task<timeline::TimelinePage> fetchPage(std::optional<std::string> cursor) override {
     timeline::TimelinePage out;
-    if (cursor.empty()) out.tweets = *page_;
+    if (cursor.value_or("").empty()) out.tweets = *page_;
     co_return out;
   }
 

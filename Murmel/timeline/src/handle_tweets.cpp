@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "murmel/async/worker_pool.h"
+#include "murmel/log/debug_print.h"
 #include "murmel/log/logger.h"
 #include "murmel/misc/text_helpers.h"
 #include "murmel/timeline/block_lists.h"
@@ -91,6 +92,7 @@ HandledTweets filterAndConvert(const std::vector<tarvix::TweetApiUtils>& page, c
                                const std::vector<std::string>& blockedUserIds,
                                const std::vector<std::string>& muteKeywords) {
   HandledTweets out;
+  if (page.empty()) return out;  // nothing to count: no console lines
   std::vector<PageTweet> tweets = pageTweets(page);
 
   std::vector<std::string> blocked;
@@ -146,7 +148,10 @@ async::Task<std::vector<data::LegacyTweetData>> handleTweets(std::vector<tarvix:
               mute = std::move(muteKeywords)] { return filterAndConvert(tweets, filter, blocked, mute); };
   HandledTweets handled = co_await async::WorkerPool::shared().run(std::move(owner), std::move(job));
   auto& logger = log::Logger::get("handleTweets");
-  for (const auto& line : handled.prints) logger.fine(line);
+  for (const auto& line : handled.prints) {
+    log::debugPrint(line);
+    logger.fine(line);
+  }
   for (const auto& line : handled.dropped) logger.warning(line);
   co_return std::move(handled.tweets);
 }

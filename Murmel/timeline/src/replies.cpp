@@ -1,6 +1,7 @@
 #include "murmel/timeline/replies.h"
 
 #include "murmel/api/twitter_api_v3.h"
+#include "murmel/log/debug_print.h"
 #include "murmel/preferences/auth_preferences.h"
 #include "murmel/timeline/block_lists.h"
 #include "murmel/preferences/preferences_provider.h"
@@ -39,29 +40,33 @@ async::Task<TimelinePage> RepliesNotifier::requestPage(std::string tweetId, std:
 }
 
 void RepliesNotifier::filterTweetByBlackUser(std::vector<tarvix::TweetApiUtils>& entries) {
+  const auto print = [this](const std::string& line) {
+    log::debugPrint(line);
+    log().fine(line);
+  };
   BlockedAuthors blocked;
   try {
     blocked = blockedAuthors(ref_.read(localDatabaseProvider), entries);
   } catch (const std::exception& e) {
     log().warning(std::string("block lists unreadable: ") + e.what());
   }
-  log().fine("remove black userId count: " + std::to_string(blocked.ids.size()));
-  log().fine("remove black tweet before count: " + std::to_string(entries.size()));
+  print("remove black userId count: " + std::to_string(blocked.ids.size()));
+  print("remove black tweet before count: " + std::to_string(entries.size()));
   std::erase_if(entries, [&](const tarvix::TweetApiUtils& e) {
     return e.user && std::ranges::find(blocked.ids, e.user->id) != blocked.ids.end();
   });
-  log().fine("remove black tweet after count: " + std::to_string(entries.size()));
+  print("remove black tweet after count: " + std::to_string(entries.size()));
   if (blocked.matches > 0) ToastUtils::showInfoToast("remove " + std::to_string(blocked.matches) + " tweets by block");
 
   const std::string stored = ref_.read(preferencesProvider(std::nullopt)).getString(kMuteKeywordsKey, "");
   const MuteKeywords keywords(splitMuteKeywords(stored));
   if (keywords.empty()) return;
-  log().fine("remove mute keyWord count: " + std::to_string(keywords.size()));
-  log().fine("remove mute keyWord before count: " + std::to_string(entries.size()));
+  print("remove mute keyWord count: " + std::to_string(keywords.size()));
+  print("remove mute keyWord before count: " + std::to_string(entries.size()));
   std::erase_if(entries, [&](const tarvix::TweetApiUtils& e) {
     return e.tweet && e.tweet->legacy && keywords.matches(e.tweet->legacy->fullText);
   });
-  log().fine("remove mute keyWord after count: " + std::to_string(entries.size()));
+  print("remove mute keyWord after count: " + std::to_string(entries.size()));
 }
 
 std::vector<data::LegacyTweetData> RepliesNotifier::repliesOf(std::vector<tarvix::TweetApiUtils> entries,

@@ -117,7 +117,9 @@ std::vector<std::string> TimelineNotifier::getBlackUserId(const std::vector<tarv
   try {
     blocked = blockedAuthors(ref_.read(localDatabaseProvider), tweets);
   } catch (const std::exception& e) {
-    log().warning(std::string("getBlackUserId error: ") + e.what());
+    const std::string line = std::string("getBlackUserId error: ") + e.what();
+    log::debugPrint(line);
+    log().warning(line);
   }
   if (blocked.matches > 0) ToastUtils::showInfoToast("remove " + std::to_string(blocked.matches) + " tweets by block");
   return blocked.ids;

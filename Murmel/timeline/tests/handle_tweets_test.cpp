@@ -73,10 +73,16 @@ TEST(HandleTweetsTest, BlockedMutedAndPromotedTweetsAreDroppedOnTheWorker) {
   page[4] = promoted.build();
 
   auto lifetime = std::make_shared<int>(0);
+  ::testing::internal::CaptureStdout();
   auto result = testing::runSync(
       handleTweets(page, std::nullopt, {"", " ", "G2"}, splitMuteKeywords("CAT, bob"), lifetime));
-  // "CAT" mutes every text with "cat" in it; " bob" (with its blank) does not match "bobcat".
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  // "CAT" mutes every text with "cat" in it, "bobcat" too; " bob" (with its blank) matches nothing.
   EXPECT_EQ(ids(result), (std::vector<std::string>{"1"}));
+  // The counts are on the console whether or not a log is attached; blank ids and keywords are not counted.
+  EXPECT_EQ(console,
+            "remove black userId count: 1\nremove black tweet before count: 6\nremove black tweet after count: 5\n"
+            "remove mute keyWord count: 2\nremove mute keyWord before count: 5\nremove mute keyWord after count: 2\n");
 }
 
 TEST(HandleTweetsTest, MuteKeywordsSplitWithoutTrimming) {
@@ -184,6 +190,7 @@ TEST(HandleTweetsTest, ATweetThatCannotBeConvertedIsDroppedAloneAndEmptyPageIsQu
 
   const auto empty = filterAndConvert({}, std::nullopt, {"G"}, {"x"});
   EXPECT_TRUE(empty.tweets.empty());
+  EXPECT_EQ(empty.prints, std::vector<std::string>{}) << "an empty page prints no counts";
 }
 
 // The user records a tweet holds: its author, its retweeter and its quoted tweet's author.

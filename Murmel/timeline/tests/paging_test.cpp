@@ -187,8 +187,14 @@ TEST_F(RepliesTest, OnlyDirectRepliesAndTheLastEmptyPageKeepsThem) {
                            "0");
   page.tweets.push_back(promoted.build());
   page.tweets.push_back(entryOf(replyTo("5", "100")));
+  ::testing::internal::CaptureStdout();
   replies().pages.at(0).setValue(page);
   testing::runUntilIdle();
+  // The counts on the console, whether or not a log is attached: the block lists' always, the blank keyword
+  // left out.
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "remove black userId count: 0\nremove black tweet before count: 6\nremove black tweet after count: 6\n"
+            "remove mute keyWord count: 1\nremove mute keyWord before count: 6\nremove mute keyWord after count: 5\n");
   EXPECT_EQ(shown(), (std::vector<std::string>{"1", "5"}));
   EXPECT_TRUE(replies().state().canLoadMore());  // "0" is a further page here
 

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "murmel/async/promise.h"
 #include "murmel/data_test/tweet_json.h"
+#include "murmel/db/local_database.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/secrets/secret_store.h"
 #include "murmel/testing/fake_clock.h"
@@ -333,6 +335,26 @@ TEST_F(TimelineEngineTest, BlockListsAndMuteKeywordsApplyToEveryPage) {
   timeline().answer(0, p);
   runUntilSettled([&] { return state().data() != nullptr; });
   EXPECT_EQ(shownIds(state()), std::vector<std::string>{"3"});
+}
+
+// A block list that cannot be read is printed on the console, whether or not a log is attached, and the
+// page is shown unfiltered.
+TEST_F(TimelineEngineTest, AnUnreadableBlockListIsPrintedAndThePageStays) {
+  testing::TempDir other;
+  const db::LocalDatabase withoutBlockLists(objectdb::Database::open(other.path(), {db::localDatabaseSchemas().back()}, {.name = "changelog only"}));
+  container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+      sharedPreferencesProvider.overrideWithValue(store),
+      localDatabaseProvider.overrideWithValue(withoutBlockLists),
+  });
+  begin(timeline().load(false));
+  ::testing::internal::CaptureStdout();
+  timeline().answer(0, page({"1", "2"}));
+  runUntilSettled([&] { return state().data() != nullptr; });
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(console.rfind("getBlackUserId error: ", 0), 0U) << console;
+  EXPECT_GT(console.size(), std::string("getBlackUserId error: \n").size()) << "the error's text follows";
+  EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
+  EXPECT_EQ(shownIds(state()), (std::vector<std::string>{"1", "2"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "murmel/app_router/signed_in.h"
 #include "murmel/authentication/login_users.h"
 #include "murmel/authentication/retry_authentication_dialog.h"
+#include "murmel/log/debug_print.h"
 #include "murmel/services/dialog_service.h"
 #include "murmel/services/root_view_handle.h"
 #include "murmel/startup/startup_trace.h"
@@ -139,6 +140,7 @@ async::Task<std::optional<UserData>> Authentication::initializeUser() {
       user = co_await std::move(loading);
     } catch (const std::exception& error) {
       // No client for this session: asking again would not help. The text never holds the cookie.
+      log::debugPrint(error.what());
       log().info("loading the signed-in user failed", error.what());
       co_return std::nullopt;
     }

@@ -129,6 +129,28 @@ TEST_F(RestoreSessionTest, ASignInStoresTheAccountWithItsCookieInTheSecretStore)
                                                       "authenticated user successfully initialized"}));
 }
 
+// A loader that fails outright (no client for the session) prints the error's text on the console, whether
+// or not a log is attached, and asks nothing: trying again would not help.
+TEST_F(RestoreSessionTest, ALoaderFailurePrintsItsTextAndSignsNobodyIn) {
+  store("auth_token=a; ct0=b", "42");
+  container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+      sharedPreferencesProvider.overrideWithValue(prefs), secretStoreProvider.overrideWithValue(secrets),
+      loginUserStoreProvider.overrideWithValue(accounts),
+      userLoaderProvider.overrideWithValue([](AuthPreferences) -> async::Task<std::optional<UserData>> {
+        throw std::runtime_error("no client for this session");
+        co_return std::nullopt;
+      }),
+      retryAuthenticationPromptProvider.overrideWithValue([this]() -> async::Task<bool> {
+        ++asked_;
+        co_return false;
+      })});
+  ::testing::internal::CaptureStdout();
+  testing::runSync(container->read(authenticationProvider)->restoreSession());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "no client for this session\n");
+  EXPECT_EQ(stateNow(), AuthenticationState::unauthenticated());
+  EXPECT_EQ(asked_, 0U);
+}
+
 // Two sign-ins that fail while the question is on screen wait for the same answer: one dialog, not two.
 TEST_F(RestoreSessionTest, SignInsFailingTogetherShareOneRetryQuestion) {
   store("auth_token=a; ct0=b", "42");

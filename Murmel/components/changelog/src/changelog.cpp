@@ -7,6 +7,7 @@
 #include "murmel/async/crash.h"
 #include "murmel/http/client.h"
 #include "murmel/http/url.h"
+#include "murmel/log/debug_print.h"
 #include "murmel/log/logger.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/timeline/local_database_provider.h"
@@ -110,7 +111,9 @@ async::Task<std::optional<db::ChangelogData>> CurrentChangelogNotifier::getAppVe
     http::Response reply = co_await client->get(std::move(url), std::move(options), std::move(query));
     co_return changelogFromReply(reply.statusCode, reply.body);
   } catch (...) {
-    logger().info("no update information", async::describe(std::current_exception()));
+    const std::string why = async::describe(std::current_exception());
+    log::debugPrint(why);
+    logger().info("no update information", why);
   }
   co_return std::nullopt;
 }
@@ -132,7 +135,9 @@ std::optional<db::Changelog> CurrentChangelogNotifier::getLastChangelogData() co
   try {
     return db::newestChangelog(container_.read(timeline::localDatabaseProvider).changelogs());
   } catch (...) {
-    logger().info("no stored update information", async::describe(std::current_exception()));
+    const std::string why = async::describe(std::current_exception());
+    log::debugPrint(why);
+    logger().info("no stored update information", why);
     return std::nullopt;
   }
 }

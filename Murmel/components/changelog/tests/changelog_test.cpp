@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/json.hpp>
 #include <fstream>
 
 #include "murmel/api/twitter_api_v3.h"
 #include "murmel/changelog/changelog_dialog.h"
+#include "murmel/db/local_database.h"
 #include "murmel/http/client.h"
 #include "murmel/log/logger.h"
 #include "murmel/preferences/preferences_provider.h"
@@ -239,16 +241,48 @@ TEST_F(ChangelogFetchTest, ARecordWithAVersionIsKeptOncePerVersionAndTheNewestBy
 TEST_F(ChangelogFetchTest, AFailedOrEmptyReplyChangesNothingStored) {
   service.on("GET", "/api/info", testing::Reply::json(R"({"data": {"version": "2.0.0"}})"));
   run();
-  for (testing::Reply reply : {testing::Reply::json("not json"), testing::Reply::code(304), testing::Reply::code(500),
-                               testing::Reply::json(R"({"data": {"version": ""}})"),
-                               testing::Reply::json(R"({"data": {"linuxVersion": "9.9.9"}})"),
-                               testing::Reply::json(R"({"data": {"version": "3.0.0", "linuxAd": "yes"}})")}) {
+  // A failure prints its text as one line on the console, whether or not a log is attached; a record
+  // without a version is no failure and prints nothing.
+  struct Case {
+    testing::Reply reply;
+    std::string console;  // what the line holds; empty: no line
+  };
+  for (const Case& c : std::vector<Case>{{testing::Reply::json("not json"), "the reply is not JSON: "},
+                                         {testing::Reply::code(304), "Error 304"},
+                                         {testing::Reply::code(500), "500"},
+                                         {testing::Reply::json(R"({"data": {"version": ""}})"), ""},
+                                         {testing::Reply::json(R"({"data": {"linuxVersion": "9.9.9"}})"), ""},
+                                         {testing::Reply::json(R"({"data": {"version": "3.0.0", "linuxAd": "yes"}})"),
+                                          "linuxAd"}}) {
+    const testing::Reply& reply = c.reply;
     service.on("GET", "/api/info", reply);
+    ::testing::internal::CaptureStdout();
     run();
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    if (c.console.empty()) {
+      EXPECT_EQ(console, "") << reply.body;
+    } else {
+      EXPECT_NE(console.find(c.console), std::string::npos) << reply.body << ": " << console;
+      EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << reply.body << ": " << console;
+    }
     EXPECT_EQ(database.changelogs().count(), 1u) << reply.body;
     EXPECT_EQ(newest()->version, "2.0.0") << reply.body;
     EXPECT_FALSE(container->read(currentChangelogProvider).has_value()) << "the state stays empty: " << reply.body;
   }
+}
+
+// A store that cannot be read gives no newest record, and its error is a line on the console.
+TEST_F(ChangelogFetchTest, AnUnreadableStoreGivesNoNewestRecordAndPrintsWhy) {
+  testing::TempDir other;
+  const db::LocalDatabase withoutChangelogs(
+      objectdb::Database::open(other.path(), {db::localDatabaseSchemas().front()}, {.name = "block users only"}));
+  container = std::make_unique<state::ProviderContainer>(
+      std::vector<state::Override>{timeline::localDatabaseProvider.overrideWithValue(withoutChangelogs)});
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(newest(), std::nullopt);
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(console.empty());
+  EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
 }
 
 // A reply is read up to 1 MB: a record padded past that fails the check, and the log says why; one just

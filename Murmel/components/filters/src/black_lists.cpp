@@ -6,6 +6,7 @@
 #include "murmel/api/twitter_api_v3.h"
 #include "murmel/async/worker_pool.h"
 #include "murmel/l10n/s.h"
+#include "murmel/log/debug_print.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/prefs/atomic_file.h"
 #include "murmel/services/device_info.h"
@@ -189,10 +190,15 @@ async::Task<void> BlackListShowNotifier::pinned(std::string listId) {
   std::vector<BlockListMember> members = co_await std::move(parsing);
   ToastUtils::showLoading("sync count: " + std::to_string(members.size()));
 
+  // The import's counts go to the console for the developer, and to the log.
+  const auto print = [this](const std::string& line) {
+    log::debugPrint(line);
+    log().fine(line);
+  };
   const db::LocalDatabase database = container_.read(timeline::localDatabaseProvider);
   database.write([&] {
     auto users = database.blackUsers();
-    log().fine(listId + " holds " + std::to_string(users.count()) + " blocked users before the import");
+    print(listId + " holds " + std::to_string(users.count()) + " blocked users before the import");
     users.clear();
     for (const auto& m : members) {
       db::BlackUser user;
@@ -203,8 +209,8 @@ async::Task<void> BlackListShowNotifier::pinned(std::string listId) {
       users.put(user);
     }
   });
-  log().fine(std::to_string(database.blackUsers().count()) + " blocked users stored");
-  log().fine(listId + " imported " + std::to_string(members.size()) + " users");
+  print(std::to_string(database.blackUsers().count()) + " blocked users stored");
+  print(listId + " imported " + std::to_string(members.size()) + " users");
   if (auto list = database.blackUserLists().where().listIdEqualTo(listId).findFirst()) {
     database.write([&] {
       list->status = db::BlackUserListStatueEnum::open;

@@ -119,8 +119,13 @@ TEST_F(BlockListTest, SwitchingTheBuiltInListOnDropsItsMembersTweetsUntilItIsOff
   EXPECT_FALSE(holds(blocked, byMember));
   EXPECT_TRUE(holds(blocked, byOther));
 
-  // On twice: the second import replaces the first.
+  // On twice: the second import replaces the first. Its counts are on the console, whether or not a log
+  // is attached: those stored before, inside the write, then those stored and those imported.
+  ::testing::internal::CaptureStdout();
   run(notifier().pinned(kBuiltInBlockListId));
+  const std::string id(kBuiltInBlockListId);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            id + " holds 3 blocked users before the import\n3 blocked users stored\n" + id + " imported 3 users\n");
   EXPECT_EQ(stored().size(), 3U);
 
   // Off: the members stay stored, the timelines show their tweets again.

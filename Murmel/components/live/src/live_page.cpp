@@ -11,6 +11,7 @@
 #include "murmel/app_router/screens.h"
 #include "murmel/l10n/s.h"
 #include "murmel/live_audio/live_audio_player.h"
+#include "murmel/log/debug_print.h"
 #include "murmel/log/logger.h"
 #include "murmel/startup/theme_providers.h"
 #include "murmel/tweet/tweet_card.h"
@@ -200,10 +201,13 @@ bool VideoPopup::on_key_press_event(GdkEventKey* event) {
 }
 
 LiveListCard::LiveListCard(state::ProviderContainer& container, const ulo::ThemeData& theme, LiveListItem item)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), container_(container), theme_(container, theme), item_(std::move(item)) {
-  get_style_context()->add_class("tweet-card");
-  get_style_context()->add_class("live-card");
-  set_margin_bottom(16);
+    : body_(Gtk::ORIENTATION_VERTICAL, 8), container_(container), theme_(container, theme), item_(std::move(item)) {
+  // The card is drawn by its body; the event box around it only takes the clicks its labels cannot.
+  set_visible_window(false);
+  add(body_);
+  body_.get_style_context()->add_class("tweet-card");
+  body_.get_style_context()->add_class("live-card");
+  body_.set_margin_bottom(16);
   auto& loader = *container_.read(pictureLoaderProvider);
 
   auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL));
@@ -233,14 +237,14 @@ LiveListCard::LiveListCard(state::ProviderContainer& container, const ulo::Theme
   pill->pack_start(*Gtk::manage(new Gtk::Label("+" + std::to_string(item_.audience))), Gtk::PACK_SHRINK);
   pill->set_valign(Gtk::ALIGN_CENTER);
   row->pack_start(*pill, Gtk::PACK_SHRINK);
-  pack_start(*row, Gtk::PACK_SHRINK);
+  body_.pack_start(*row, Gtk::PACK_SHRINK);
 
   Gtk::Label* title = Gtk::manage(new Gtk::Label(item_.title));
   title->get_style_context()->add_class("live-title");
   title->set_xalign(0);
   title->set_line_wrap(true);
   title->set_name("live-title");
-  pack_start(*title, Gtk::PACK_SHRINK);
+  body_.pack_start(*title, Gtk::PACK_SHRINK);
 
   auto* bottom = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8));
   error_ = ulo::styledLabel("", "body-medium");
@@ -256,12 +260,16 @@ LiveListCard::LiveListCard(state::ProviderContainer& container, const ulo::Theme
   control_->signal_clicked().connect([this] { togglePlay(); });
   control_->set_valign(Gtk::ALIGN_END);
   bottom->pack_end(*control_, Gtk::PACK_SHRINK);
-  pack_start(*bottom, Gtk::PACK_SHRINK);
+  body_.pack_start(*bottom, Gtk::PACK_SHRINK);
 
-  // A click elsewhere on the card only notes it, as a long press does.
-  add_events(Gdk::BUTTON_RELEASE_MASK);
+  // A click elsewhere on the card only notes it, as a long press (the other button) does.
   signal_button_release_event().connect([this](GdkEventButton* e) {
-    logger().fine((e->button == 3 ? "Long pressed on: " : "Clicked on: ") + item_.title);
+    // The play control's own release comes here too: that click was the control's.
+    const Glib::RefPtr<Gdk::Window> controlWindow = control_->get_event_window();
+    if (controlWindow && e->window == controlWindow->gobj()) return false;
+    const std::string line = (e->button == 3 ? "Long pressed on: " : "Clicked on: ") + item_.title;
+    log::debugPrint(line);
+    logger().fine(line);
     return false;
   });
   show_all();

@@ -2,10 +2,9 @@
 
 #include <glib.h>
 
-#include <iostream>
-
 #include "murmel/ascii/ascii.h"
 #include "murmel/authentication/authentication.h"
+#include "murmel/log/debug_print.h"
 #include "murmel/login/login.h"
 #include "tarvix/generated/api/service_settings.h"
 
@@ -135,7 +134,7 @@ async::Task<bool> WebviewSignIn::run() {
       throw;
     } catch (const std::exception& error) {
       // The error of reading the page, never the cookies themselves.
-      std::cerr << "evaluateJavaScript error: " << error.what() << " " << std::endl;
+      log::debugPrint(std::string("evaluateJavaScript error: ") + error.what() + " ");
       continue;
     }
     auto after = wait(kPassWait);

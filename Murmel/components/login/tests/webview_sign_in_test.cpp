@@ -112,8 +112,14 @@ TEST_F(WebviewSignInTest, LeavingThePageClosesTheWindowAndEndsThePolling) {
 TEST_F(WebviewSignInTest, AFailedReadIsFollowedByTheNextCheckTwoSecondsLater) {
   start();
   page().failReads = true;
+  ::testing::internal::CaptureStdout();
   advance(11500ms);
+  const std::string console = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(readTimes, (std::vector<std::chrono::milliseconds>{7000ms, 9000ms, 11000ms}));
+  // Each failed pass is a line on standard output, the error followed by a blank.
+  std::string expected;
+  for (int pass = 0; pass < 3; ++pass) expected += "evaluateJavaScript error: the web view is closed \n";
+  EXPECT_EQ(console, expected);
 }
 
 // A sign-in that keeps failing while the cookies are there asks one question at a time: the next check

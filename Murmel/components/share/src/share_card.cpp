@@ -4,9 +4,9 @@
 #include <cairomm/surface.h>
 #include <pango/pangocairo.h>
 
-#include <iostream>
 #include <sstream>
 
+#include "murmel/log/debug_print.h"
 #include "murmel/misc/text_helpers.h"
 #include "murmel/state/keep_alive.h"
 
@@ -146,7 +146,7 @@ const state::Family<state::StateNotifierProvider<ShareCardNotifier>, std::string
 
 std::vector<RichTweetSpan> tweetToRichText(const std::string& text) {
   const std::string plain = parseHtmlEntities(text);
-  std::cout << plain << "\n";
+  log::debugPrint(plain);
   std::vector<RichTweetSpan> out;
   std::size_t start = 0;
   while (true) {

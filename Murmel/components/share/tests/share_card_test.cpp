@@ -100,7 +100,10 @@ TEST(SharePicture, StepsGiveNothingForWhatIsNotAPicture) {
 }
 
 TEST(ShareCardText, EntitiesAreCharactersAndSpecialWordsAreMarked) {
+  ::testing::internal::CaptureStdout();
   const auto spans = tweetToRichText("Tom &amp; Jerry #cats @ada https://t.co/x http://old  end");
+  // The text with its entities replaced is printed on the console, whether or not a log is attached.
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Tom & Jerry #cats @ada https://t.co/x http://old  end\n");
   const std::vector<RichTweetSpan> expected = {
       {"Tom", false},  {"&", false},           {"Jerry", false},       {"#cats", true}, {"@ada", true},
       {"https://t.co/x", true}, {"http://old", false}, {"", false}, {"end", false}};

@@ -203,5 +203,37 @@ TEST_F(LiveScreens, ABroadcastOpensThePopupAndAnInsecureStreamSaysWhy) {
   shoot("live-insecure-stream-light.png");
 }
 
+// A person's click on a card, and a press of the other button (the desktop's long press), print the card's
+// title on the console, whether or not a log is attached; neither plays anything.
+TEST_F(LiveScreens, AClickOrALongPressOnACardPrintsItsTitle) {
+  useTheme(false);
+  LivePage& page = open();
+  Gtk::Label* title = gtk::findLabel(page, "Ada Broadcast");
+  ASSERT_NE(title, nullptr);
+  struct Case {
+    unsigned button;
+    std::string line;
+  };
+  for (const Case& c : std::vector<Case>{{1, "Clicked on: Ada Broadcast\n"}, {3, "Long pressed on: Ada Broadcast\n"}}) {
+    ::testing::internal::CaptureStdout();
+    gtk::pointerClick(*title, c.button);
+    testing::runUntilIdle();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.line);
+  }
+  EXPECT_EQ(host.dialogCount(), 0);
+  EXPECT_FALSE(page.card(1)->showsPause());
+  EXPECT_FALSE(container->read(playerVisibilityProvider));
+
+  // The play control's click is the control's own: it plays, and prints no card line.
+  ::testing::internal::CaptureStdout();
+  gtk::pointerClick(page.card(1)->control());
+  const bool opened = testing::runUntil([&] { return host.dialogCount() == 1; });
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(console.find("on: Ada Broadcast"), std::string::npos) << console;
+  if (auto* popup = gtk::find<VideoPopup>(host, [](VideoPopup&) { return true; })) popup->close();
+  ASSERT_TRUE(testing::runUntil([&] { return host.dialogCount() == 0; }));
+}
+
 }  // namespace
 }  // namespace murmel::live

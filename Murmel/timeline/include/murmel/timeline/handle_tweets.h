@@ -23,7 +23,7 @@ namespace murmel::timeline {
 
 struct HandledTweets {
   std::vector<data::LegacyTweetData> tweets;
-  std::vector<std::string> prints;   // the counts of what was filtered out, for the log
+  std::vector<std::string> prints;   // the counts of what was filtered out, for the console
   std::vector<std::string> dropped;  // tweets that could not be taken, with their ids and why
 };
 
@@ -39,7 +39,7 @@ struct HandledTweets {
 // The preference "mute_keywords" split at every "," (no trimming).
 [[nodiscard]] std::vector<std::string> splitMuteKeywords(const std::string& stored);
 
-// Runs filterAndConvert on the shared worker pool and logs its prints at level fine on the logger
+// Runs filterAndConvert on the shared worker pool; its prints go to the console and, at level fine, to the logger
 // "handleTweets". When `owner` has expired by the time the job is back, the task fails with Cancelled.
 [[nodiscard]] async::Task<std::vector<data::LegacyTweetData>> handleTweets(
     std::vector<tarvix::TweetApiUtils> tweets, std::optional<TimelineFilter> filter,

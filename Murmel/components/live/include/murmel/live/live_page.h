@@ -8,6 +8,7 @@
 #include <gtkmm/aspectframe.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/spinner.h>
@@ -75,7 +76,7 @@ class VideoPopup : public Gtk::Box {
 };
 
 // One card of the live list.
-class LiveListCard : public Gtk::Box {
+class LiveListCard : public Gtk::EventBox {
  public:
   LiveListCard(state::ProviderContainer& container, const ulo::ThemeData& theme, LiveListItem item);
   ~LiveListCard() override;
@@ -90,6 +91,7 @@ class LiveListCard : public Gtk::Box {
  private:
   void onState(const LiveState& state);
 
+  Gtk::Box body_;
   state::ProviderContainer& container_;
   ThemeReader theme_;  // the theme of the moment
   LiveListItem item_;
