@@ -136,7 +136,7 @@ TEST_F(RestoreSessionTest, ALoaderFailurePrintsItsTextAndSignsNobodyIn) {
   container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
       sharedPreferencesProvider.overrideWithValue(prefs), secretStoreProvider.overrideWithValue(secrets),
       loginUserStoreProvider.overrideWithValue(accounts),
-      userLoaderProvider.overrideWithValue([](AuthPreferences) -> async::Task<std::optional<UserData>> {
+      userLoaderProvider.overrideWithValue([]() -> async::Task<std::optional<UserData>> {
         throw std::runtime_error("no client for this session");
         co_return std::nullopt;
       }),
