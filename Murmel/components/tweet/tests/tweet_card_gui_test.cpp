@@ -264,7 +264,7 @@ class TweetCardSheet : public ::testing::Test {
     EXPECT_EQ(tweet.media.size(), 4u);
     data::VideoMediaData clip;
     clip.type = data::MediaType::gif;
-    clip.thumbnail = data::ImageMediaData{"https://pbs.example/tweet_video_thumb/clip", 1.0, "A cat waves"};
+    clip.thumbnail = data::ImageMediaData{"https://pbs.example/tweet_video_thumb/clip", 1.0};
     if (tweet.media.size() == 4) tweet.media[3] = clip;
     return tweet;
   }
