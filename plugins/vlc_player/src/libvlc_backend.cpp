@@ -210,6 +210,22 @@ class VlcMediaPlayer final : public Player, public std::enable_shared_from_this<
     opened_ = true;
     duration_ = milliseconds(std::max<libvlc_time_t>(0, libvlc_media_player_get_length(player_)));
     emit({.kind = PlayerEvent::Kind::opened, .position = position_, .duration = duration_});
+    // A media opened paused decodes no picture yet: its size comes from the video track the input found.
+    if (libvlc_media_t* media = libvlc_media_player_get_media(player_)) {
+      libvlc_media_track_t** tracks = nullptr;
+      const unsigned count = libvlc_media_tracks_get(media, &tracks);
+      for (unsigned i = 0; i < count; ++i) {
+        if (tracks[i]->i_type != libvlc_track_video || tracks[i]->video == nullptr) continue;
+        const libvlc_video_track_t& video = *tracks[i]->video;
+        if (video.i_width == 0 || video.i_height == 0) continue;
+        double width = video.i_width;
+        if (video.i_sar_num > 0 && video.i_sar_den > 0) width = width * video.i_sar_num / video.i_sar_den;
+        sizeKnown(static_cast<int>(width + 0.5), static_cast<int>(video.i_height));
+        break;
+      }
+      if (tracks != nullptr) libvlc_media_tracks_release(tracks, count);
+      libvlc_media_release(media);
+    }
   }
 
   // On the main context.
@@ -255,6 +271,11 @@ class VlcMediaPlayer final : public Player, public std::enable_shared_from_this<
     }
   }
 
+  void sizeKnown(int width, int height) {
+    emit({.kind = PlayerEvent::Kind::videoSize, .position = position_, .duration = duration_, .width = width,
+          .height = height});
+  }
+
   void frameReady() {
     bridge_->framePending = false;
     auto listeners = frameListeners_;
@@ -285,6 +306,8 @@ class VlcMediaPlayer final : public Player, public std::enable_shared_from_this<
     bridge->frame.pixels.assign(static_cast<std::size_t>(*width) * *height, 0);
     pitches[0] = *width * 4;
     lines[0] = *height;
+    const int w = static_cast<int>(*width), h = static_cast<int>(*height);
+    postTo<VlcMediaPlayer>(bridge->context, bridge->owner, [w, h](VlcMediaPlayer& player) { player.sizeKnown(w, h); });
     return 1;
   }
   static void* lock(void* opaque, void** planes) {
