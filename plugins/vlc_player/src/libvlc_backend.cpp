@@ -210,7 +210,8 @@ class VlcMediaPlayer final : public Player, public std::enable_shared_from_this<
     opened_ = true;
     duration_ = milliseconds(std::max<libvlc_time_t>(0, libvlc_media_player_get_length(player_)));
     emit({.kind = PlayerEvent::Kind::opened, .position = position_, .duration = duration_});
-    // A media opened paused decodes no picture yet: its size comes from the video track the input found.
+    // From the video track the input found: a media opened paused decodes no picture yet, and the
+    // decoder's buffer may be padded beyond the picture.
     if (libvlc_media_t* media = libvlc_media_player_get_media(player_)) {
       libvlc_media_track_t** tracks = nullptr;
       const unsigned count = libvlc_media_tracks_get(media, &tracks);
@@ -306,8 +307,6 @@ class VlcMediaPlayer final : public Player, public std::enable_shared_from_this<
     bridge->frame.pixels.assign(static_cast<std::size_t>(*width) * *height, 0);
     pitches[0] = *width * 4;
     lines[0] = *height;
-    const int w = static_cast<int>(*width), h = static_cast<int>(*height);
-    postTo<VlcMediaPlayer>(bridge->context, bridge->owner, [w, h](VlcMediaPlayer& player) { player.sizeKnown(w, h); });
     return 1;
   }
   static void* lock(void* opaque, void** planes) {

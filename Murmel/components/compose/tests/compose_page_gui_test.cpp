@@ -375,14 +375,18 @@ TEST_F(ComposePageTest, TheAttachedVideoPlaysInItsPreview) {
   ASSERT_TRUE(testing::runUntil([&] { return !video.playing(); }));
   gtk::pointerClick(video);
   ASSERT_TRUE(testing::runUntil([&] { return video.playing(); }));
+  ASSERT_TRUE(testing::runUntil([&] { return video.player()->value().position > std::chrono::milliseconds(300); }));
+  EXPECT_DOUBLE_EQ(video.aspectRatio(), 16.0 / 9.0) << "the shape stays the video's once pictures are decoded";
   useDark();
   shoot("compose-video-dark.png");
 
   // Removing the video removes its player.
   gtk::pointerClick(p.media()->removeButton());
   ASSERT_TRUE(testing::runUntil([&] { return p.media() == nullptr; }));
-  EXPECT_TRUE(testing::runUntil([&] { return *videoPlayers == 0; }));
+  EXPECT_EQ(*videoPlayers, 0);
   EXPECT_FALSE(p.scope().read(composeProvider).hasMedia());
+  // The page shrank under the pointer: off the window, so the next test's buttons are not hovered.
+  testing::xvfb::movePointer(1900, 1060);
 }
 
 // The card and the post button take their colours from the window's one sheet: a change of theme while

@@ -75,6 +75,7 @@ class ComposeVideo : public Gtk::EventBox {
   // Width over height of what shows: the video's once known, else 1.
   [[nodiscard]] double aspectRatio() const;
   [[nodiscard]] Gtk::Spinner& progress() { return progress_; }
+  [[nodiscard]] VideoController* player() const { return controller_.get(); }
   // The player's picture; null until the player has opened.
   [[nodiscard]] Gtk::Widget* picture() const { return surface_; }
 
