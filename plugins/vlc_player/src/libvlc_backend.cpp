@@ -210,6 +210,23 @@ class VlcMediaPlayer final : public Player, public std::enable_shared_from_this<
     opened_ = true;
     duration_ = milliseconds(std::max<libvlc_time_t>(0, libvlc_media_player_get_length(player_)));
     emit({.kind = PlayerEvent::Kind::opened, .position = position_, .duration = duration_});
+    // From the video track the input found: a media opened paused decodes no picture yet, and the
+    // decoder's buffer may be padded beyond the picture.
+    if (libvlc_media_t* media = libvlc_media_player_get_media(player_)) {
+      libvlc_media_track_t** tracks = nullptr;
+      const unsigned count = libvlc_media_tracks_get(media, &tracks);
+      for (unsigned i = 0; i < count; ++i) {
+        if (tracks[i]->i_type != libvlc_track_video || tracks[i]->video == nullptr) continue;
+        const libvlc_video_track_t& video = *tracks[i]->video;
+        if (video.i_width == 0 || video.i_height == 0) continue;
+        double width = video.i_width;
+        if (video.i_sar_num > 0 && video.i_sar_den > 0) width = width * video.i_sar_num / video.i_sar_den;
+        sizeKnown(static_cast<int>(width + 0.5), static_cast<int>(video.i_height));
+        break;
+      }
+      if (tracks != nullptr) libvlc_media_tracks_release(tracks, count);
+      libvlc_media_release(media);
+    }
   }
 
   // On the main context.
@@ -253,6 +270,11 @@ class VlcMediaPlayer final : public Player, public std::enable_shared_from_this<
       default:
         break;
     }
+  }
+
+  void sizeKnown(int width, int height) {
+    emit({.kind = PlayerEvent::Kind::videoSize, .position = position_, .duration = duration_, .width = width,
+          .height = height});
   }
 
   void frameReady() {

@@ -1,8 +1,10 @@
 // The two playing engines against a real, generated video: they open it, report its length, play with
-// a moving position, end, loop, and report a source that cannot be opened as an error.
+// a moving position, end, loop, and report a source that cannot be opened as an error; VLC tells the
+// picture's size.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "murmel/testing/main_loop.h"
@@ -110,6 +112,24 @@ TEST_P(PlayerPluginTest, AMissingSourceIsAnError) {
   ASSERT_TRUE(murmel::testing::runUntil([&] { return rec.saw(Kind::error) || rec.saw(Kind::opened); }));
   EXPECT_TRUE(rec.saw(Kind::error));
   EXPECT_FALSE(rec.events.back().error.empty());
+}
+
+// The picture's size is told once the video is opened, before anything plays.
+TEST(VlcPlayerTest, TellsThePicturesSize) {
+  murmel::testing::TempDir dir("murmel-player-size");
+  murmel::testing::TestVideo tall;
+  tall.width = 144;
+  tall.height = 256;
+  const auto clip = murmel::testing::makeTestVideo(dir / "tall.mp4", tall);
+  auto player = makeVlc();
+  Recorder rec;
+  player->setEventListener([&](const PlayerEvent& e) { rec.events.push_back(e); });
+  player->open({.uri = "file://" + clip.string()}, false);
+  ASSERT_TRUE(murmel::testing::runUntil([&] { return rec.saw(Kind::videoSize) || rec.saw(Kind::error); }));
+  const auto size = std::find_if(rec.events.begin(), rec.events.end(), [](const auto& e) { return e.kind == Kind::videoSize; });
+  ASSERT_NE(size, rec.events.end());
+  EXPECT_EQ(size->width, 144);
+  EXPECT_EQ(size->height, 256);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PlayerPluginTest,

@@ -1,6 +1,6 @@
 // The preview of the attached media: pictures in the tweet picture layout (one at its own height, two to
-// four in a 16:9 block), a GIF moving, a video as a tile with its name and size. Pictures are decoded at
-// preview size on a worker.
+// four in a 16:9 block), a GIF moving, a video in a player. Pictures are decoded at preview size on a
+// worker.
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -10,6 +10,7 @@
 #include "murmel/async/worker_pool.h"
 #include "murmel/compose/compose_widgets.h"
 #include "murmel/tweet/tweet_image_layout.h"
+#include "murmel/video_player/video_controller.h"
 #include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/theme/theme_data.h"
@@ -108,40 +109,6 @@ class ComposeImages : public Gtk::DrawingArea {
   async::Lifetime lifetime_;
 };
 
-std::string sizeText(std::int64_t bytes) {
-  char text[32];
-  if (bytes >= 1024 * 1024) {
-    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
-  } else {
-    std::snprintf(text, sizeof text, "%lld KB", static_cast<long long>((bytes + 1023) / 1024));
-  }
-  return text;
-}
-
-// A video as a dark tile: a play sign, its name and size.
-Gtk::Widget* videoTile(const PickedFile& file) {
-  auto* tile = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8));
-  tile->get_style_context()->add_class("compose-video");
-  tile->set_size_request(-1, 220);
-  auto* play = ulo::makeIcon(ulo::UloIcon::play, 48);
-  play->set_valign(Gtk::ALIGN_END);
-  play->set_vexpand(true);
-  tile->pack_start(*play, Gtk::PACK_EXPAND_WIDGET);
-  auto* name = ulo::styledLabel(file.name, "title-small", false);
-  name->set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
-  name->set_max_width_chars(40);
-  name->set_xalign(0.5);
-  tile->pack_start(*name, Gtk::PACK_SHRINK);
-  auto* size = ulo::styledLabel(sizeText(file.size), "body-small", false);
-  size->set_opacity(0.7);
-  size->set_xalign(0.5);
-  size->set_valign(Gtk::ALIGN_START);
-  size->set_vexpand(true);
-  size->set_margin_bottom(16);
-  tile->pack_start(*size, Gtk::PACK_EXPAND_WIDGET);
-  return tile;
-}
-
 // A GIF moving, decoded on a worker (a large one would hold the window up).
 class GifView : public Gtk::Image {
  public:
@@ -173,12 +140,100 @@ class GifView : public Gtk::Image {
 
 }  // namespace
 
-ComposeMedia::ComposeMedia(const ulo::ThemeData& theme, const ComposeState& state, std::function<void()> onRemove) {
+ComposeVideo::ComposeVideo(std::unique_ptr<VideoController> controller) : controller_(std::move(controller)) {
+  get_style_context()->add_class("compose-video");
+  set_visible_window(false);
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+  frame_.unset_label();
+  frame_.set_shadow_type(Gtk::SHADOW_NONE);
+  layers_.add(frame_);
+  progress_.set_halign(Gtk::ALIGN_CENTER);
+  progress_.set_valign(Gtk::ALIGN_CENTER);
+  progress_.set_size_request(32, 32);
+  progress_.start();
+  layers_.add_overlay(progress_);
+  add(layers_);
+  show_all();
+  if (!controller_) return;  // no player on this system: the indicator stays
+  listener_ = controller_->addListener([this] { update(); });
+  // Opened paused on its first picture; a failure leaves the value uninitialised (and the indicator up).
+  tasks_.fireAndForget(controller_->initialize());
+}
+
+ComposeVideo::~ComposeVideo() {
+  tasks_.cancelAll();
+  if (controller_) controller_->removeListener(listener_);
+}
+
+bool ComposeVideo::initialized() const { return controller_ && controller_->value().isInitialized; }
+bool ComposeVideo::playing() const { return controller_ && controller_->value().isPlaying; }
+
+double ComposeVideo::aspectRatio() const {
+  if (!controller_) return 1.0;
+  const VideoValue& v = controller_->value();
+  return v.width > 0 && v.height > 0 ? static_cast<double>(v.width) / v.height : 1.0;
+}
+
+void ComposeVideo::update() {
+  if (!initialized()) return;
+  if (surface_ == nullptr) {
+    surface_ = controller_->createSurface();
+    if (surface_ != nullptr) {
+      // The picture has a window of its own: its clicks come up to this box.
+      surface_->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+      frame_.add(*surface_);
+      surface_->show();
+    }
+    progress_.stop();
+    progress_.hide();
+  }
+  if (const double ratio = aspectRatio(); ratio != shownRatio_) {
+    shownRatio_ = ratio;
+    frame_.set(0.5f, 0.5f, static_cast<float>(ratio), false);
+    queue_resize();
+  }
+}
+
+Gtk::SizeRequestMode ComposeVideo::get_request_mode_vfunc() const { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+
+void ComposeVideo::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  minimum = 120;
+  natural = 560;
+}
+
+void ComposeVideo::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
+  // As high as the width gives at the ratio, up to the height a single picture may take; a narrower
+  // picture then stands centred in the frame.
+  natural = std::min(kSingleMaxHeight, static_cast<int>(std::lround(width / shownRatio_)));
+  minimum = natural;
+}
+
+void ComposeVideo::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  get_preferred_height_for_width_vfunc(560, minimum, natural);
+}
+
+bool ComposeVideo::on_button_press_event(GdkEventButton* event) {
+  return event->button == GDK_BUTTON_PRIMARY && initialized();  // the release toggles; the card sees neither
+}
+
+bool ComposeVideo::on_button_release_event(GdkEventButton* event) {
+  if (event->button != GDK_BUTTON_PRIMARY || !initialized()) return false;
+  if (controller_->value().isPlaying) {
+    controller_->pause();
+  } else {
+    controller_->play();
+  }
+  return true;
+}
+
+ComposeMedia::ComposeMedia(const ulo::ThemeData& theme, const ComposeState& state, std::function<void()> onRemove,
+                           const VideoOpener& openVideo) {
   get_style_context()->add_class("compose-media");
   const double radius = ulo::UloShapeThemeExtension::shape(theme).radius();
   Gtk::Widget* body = nullptr;
   if (state.type == data::MediaType::video) {
-    body = videoTile(state.media->front());
+    video_ = Gtk::manage(new ComposeVideo(openVideo ? openVideo(state.media->front().path) : nullptr));
+    body = video_;
   } else if (state.type == data::MediaType::gif) {
     auto* gif = Gtk::manage(new GifView(state.media->front().path));
     ready_ = [gif] { return gif->decoded(); };

@@ -15,6 +15,7 @@
 #include "murmel/startup/theme_providers.h"
 #include "murmel/services/picture_loader.h"
 #include "murmel/tweet/tweet_card.h"
+#include "murmel/video_player/video_player_notifier.h"
 #include "ulo/color/color.h"
 #include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
@@ -241,13 +242,21 @@ void ComposePage::updatePostButton() { post_->set_sensitive(canPost(scope_->read
 void ComposePage::showMedia(const ComposeState& state) {
   if (media_ != nullptr) {
     mediaSlot_->remove();
+    // Destroyed here, not when the last reference goes: the click that removes it may still hold one,
+    // and a video's player must stop with its preview.
+    delete media_;
     media_ = nullptr;
   }
   if (!state.hasMedia()) {
     mediaSlot_->set_reveal_child(false);
     return;
   }
-  media_ = Gtk::manage(new ComposeMedia(theme_.themeData(), state, [this] { scope_->read(composeProvider.notifier()).clear(); }));
+  ComposeMedia::VideoOpener openVideo = [this](const std::string& path) -> std::unique_ptr<VideoController> {
+    const auto services = container_.read(videoPlayerServicesProvider);
+    return services && services->createFileController ? services->createFileController(path) : nullptr;
+  };
+  media_ = Gtk::manage(new ComposeMedia(theme_.themeData(), state, [this] { scope_->read(composeProvider.notifier()).clear(); },
+                                        openVideo));
   media_->set_margin_top(8);
   mediaSlot_->add(*media_);
   mediaSlot_->set_reveal_child(true);

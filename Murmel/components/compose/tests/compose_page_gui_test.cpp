@@ -10,6 +10,8 @@
 
 #include <fstream>
 
+#include "murmel/async/promise.h"
+
 #include "compose_test_support.h"
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/screens.h"
@@ -25,12 +27,16 @@
 #include "murmel/testing/gtk_test.h"
 #include "murmel/testing/main_loop.h"
 #include "murmel/testing/temp_dir.h"
+#include "murmel/testing/test_video.h"
 #include "murmel/theme/brindle_theme_css.h"
 #include "murmel/theme/default_themes.h"
 #include "murmel/services/picture_loader.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet/tweet_delegates.h"
 #include "murmel/tweet/tweet_notifier.h"
+#include "murmel/video_player/video_controller.h"
+#include "murmel/video_player/video_player_notifier.h"
+#include "plugins/vlc_player.h"
 #include "ulo/image/image_loader.h"
 #include "ulo/widgets/page_frame.h"
 
@@ -68,6 +74,36 @@ class ScriptedPicker final : public MediaPicker {
   async::Task<std::optional<std::vector<PickedFile>>> pick() override { co_return next; }
 };
 
+// The real player on a file, opened only once the test lets it, so the preview's wait can be seen; it
+// counts the players alive.
+class HeldVideoController final : public VideoController {
+ public:
+  HeldVideoController(std::unique_ptr<VideoController> inner, async::Promise<void> gate, std::shared_ptr<int> alive)
+      : inner_(std::move(inner)), gate_(std::move(gate)), alive_(std::move(alive)) {
+    ++*alive_;
+  }
+  ~HeldVideoController() override { --*alive_; }
+  [[nodiscard]] const std::string& dataSource() const override { return inner_->dataSource(); }
+  async::Task<void> initialize() override {
+    co_await gate_.future();
+    co_await inner_->initialize();
+  }
+  [[nodiscard]] const VideoValue& value() const override { return inner_->value(); }
+  void play() override { inner_->play(); }
+  void pause() override { inner_->pause(); }
+  void seekTo(std::chrono::milliseconds position) override { inner_->seekTo(position); }
+  void setVolume(double volume) override { inner_->setVolume(volume); }
+  void setLooping(bool looping) override { inner_->setLooping(looping); }
+  int addListener(std::function<void()> listener) override { return inner_->addListener(std::move(listener)); }
+  void removeListener(int id) override { inner_->removeListener(id); }
+  [[nodiscard]] Gtk::Widget* createSurface() override { return inner_->createSurface(); }
+
+ private:
+  std::unique_ptr<VideoController> inner_;
+  async::Promise<void> gate_;
+  std::shared_ptr<int> alive_;
+};
+
 class ComposePageTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -101,6 +137,13 @@ class ComposePageTest : public ::testing::Test {
     overrides.push_back(mediaPickerProvider.overrideWithValue(picker));
     overrides.push_back(
         pictureLoaderProvider.overrideWithValue(std::make_shared<ulo::ImageLoader>(std::move(images))));
+    auto videos = std::make_shared<VideoPlayerServices>();
+    videos->createFileController = [this](std::string path) -> std::unique_ptr<VideoController> {
+      static const auto backend = plugins::createVlcPlayerBackend({"--aout=adummy"});
+      return std::make_unique<HeldVideoController>(createLocalFileVideoController(backend, path), videoGate,
+                                                   videoPlayers);
+    };
+    overrides.push_back(videoPlayerServicesProvider.overrideWithValue(std::shared_ptr<const VideoPlayerServices>(videos)));
     overrides.push_back(brindleThemeProvider.overrideWith([this](state::Ref&) { return dark ? darkTheme : lightTheme; }));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     test::signIn(*container, service);
@@ -186,6 +229,8 @@ class ComposePageTest : public ::testing::Test {
   OverlayHost overlay;
   ComposePage* page = nullptr;
   int closed = 0;
+  async::Promise<void> videoGate;
+  std::shared_ptr<int> videoPlayers = std::make_shared<int>(0);
 };
 
 TEST_F(ComposePageTest, ATweetWithTwoGeneratedPicturesIsPosted) {
@@ -271,15 +316,6 @@ TEST_F(ComposePageTest, TheDarkThemeAndAReplyWithItsContext) {
   ASSERT_TRUE(testing::runUntil([&] { return p.media() != nullptr && p.media()->ready(); }));
   shoot("compose-page-dark.png");
 
-  // A video shows as a tile with its name and size.
-  const fs::path clip = dir / "clip.mp4";
-  std::ofstream(clip) << std::string(3 * 1024 * 1024 / 2, 'v');
-  p.scope().read(composeProvider.notifier()).addFiles({PickedFile::of(clip.string())});
-  ASSERT_TRUE(testing::runUntil([&] { return p.media() != nullptr && p.media()->ready(); }));
-  EXPECT_NE(gtk::findLabel(*p.media(), "clip.mp4"), nullptr);
-  EXPECT_NE(gtk::findLabel(*p.media(), "1.5 MB"), nullptr);
-  shoot("compose-video-dark.png");
-
   ComposePageOptions reply;
   reply.parentTweet = data::LegacyTweetData::fromV3(data_test::decodeTweet(data_test::tweetJson("314", "Who is up for a walk along the harbour tomorrow? #weekend")));
   ComposePage& r = open(reply);
@@ -288,6 +324,69 @@ TEST_F(ComposePageTest, TheDarkThemeAndAReplyWithItsContext) {
   EXPECT_NE(gtk::find<tweet::TweetCard>(r, [](tweet::TweetCard& c) { return c.shown().id == "314"; }), nullptr);
   EXPECT_FALSE(r.scope().read(composeProvider).hasMedia()) << "a new page starts with an empty draft";
   shoot("compose-reply-dark.png");
+}
+
+// An attached video plays in its preview: a progress indicator until the player has opened the file, then
+// the picture at the video's shape; a click plays and pauses it; removing it lets the player go.
+TEST_F(ComposePageTest, TheAttachedVideoPlaysInItsPreview) {
+  testing::TestVideo shape;
+  shape.seconds = 4;
+  shape.width = 320;
+  shape.height = 180;
+  const fs::path clip = testing::makeTestVideo(dir / "clip.mp4", shape);
+  ComposePage& p = open();
+  p.scope().read(composeProvider.notifier()).addFiles({PickedFile::of(clip.string())});
+  ASSERT_TRUE(testing::runUntil([&] { return p.media() != nullptr && p.media()->video() != nullptr; }));
+  ComposeVideo& video = *p.media()->video();
+  settle();
+  EXPECT_EQ(gtk::findLabel(*p.media(), "clip.mp4"), nullptr) << "no name or size over the video";
+  EXPECT_EQ(*videoPlayers, 1);
+
+  // Not opened yet: the indicator in the middle of a square.
+  EXPECT_FALSE(video.initialized());
+  EXPECT_TRUE(video.progress().get_mapped());
+  EXPECT_EQ(video.picture(), nullptr);
+  EXPECT_EQ(video.get_allocated_height(), std::min(480, video.get_allocated_width()));
+  int x = 0, y = 0;
+  ASSERT_TRUE(video.progress().translate_coordinates(video, video.progress().get_allocated_width() / 2,
+                                                     video.progress().get_allocated_height() / 2, x, y));
+  EXPECT_NEAR(x, video.get_allocated_width() / 2, 1);
+  EXPECT_NEAR(y, video.get_allocated_height() / 2, 1);
+  gtk::pointerClick(video);  // a click before it opened starts nothing
+  testing::runUntilIdle();
+  EXPECT_FALSE(video.playing());
+
+  // Opened: the picture at 16:9, the indicator gone, still paused.
+  videoGate.setValue();
+  ASSERT_TRUE(testing::runUntil([&] { return video.initialized() && video.picture() != nullptr; }));
+  ASSERT_TRUE(testing::runUntil([&] { return std::abs(video.aspectRatio() - 16.0 / 9.0) < 1e-9; }));
+  settle();
+  EXPECT_FALSE(video.progress().get_mapped());
+  EXPECT_FALSE(video.playing());
+  const Gtk::Allocation picture = video.picture()->get_allocation();
+  EXPECT_NEAR(static_cast<double>(picture.get_width()) / picture.get_height(), 16.0 / 9.0, 0.02);
+  EXPECT_NEAR(picture.get_height(), std::lround(video.get_allocated_width() * 9.0 / 16.0), 1.0);
+  shoot("compose-video-light.png");
+
+  // A click plays it, the next pauses it, the one after plays on.
+  gtk::pointerClick(video);
+  ASSERT_TRUE(testing::runUntil([&] { return video.playing(); }));
+  gtk::pointerClick(video);
+  ASSERT_TRUE(testing::runUntil([&] { return !video.playing(); }));
+  gtk::pointerClick(video);
+  ASSERT_TRUE(testing::runUntil([&] { return video.playing(); }));
+  ASSERT_TRUE(testing::runUntil([&] { return video.player()->value().position > std::chrono::milliseconds(300); }));
+  EXPECT_DOUBLE_EQ(video.aspectRatio(), 16.0 / 9.0) << "the shape stays the video's once pictures are decoded";
+  useDark();
+  shoot("compose-video-dark.png");
+
+  // Removing the video removes its player.
+  gtk::pointerClick(p.media()->removeButton());
+  ASSERT_TRUE(testing::runUntil([&] { return p.media() == nullptr; }));
+  EXPECT_EQ(*videoPlayers, 0);
+  EXPECT_FALSE(p.scope().read(composeProvider).hasMedia());
+  // The page shrank under the pointer: off the window, so the next test's buttons are not hovered.
+  testing::xvfb::movePointer(1900, 1060);
 }
 
 // The card and the post button take their colours from the window's one sheet: a change of theme while

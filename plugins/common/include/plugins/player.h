@@ -24,13 +24,16 @@ struct MediaSource {
 // Events reach the listener on the main context of the thread that created the player, never on a
 // thread of the media library. `opened` comes once per open(), when the media is ready (its duration known
 // when the media has one); a source that cannot be opened gives `error` instead, never silence.
+// `videoSize` tells the size of the decoded picture once it is known (a backend without pictures never does).
 struct PlayerEvent {
-  enum class Kind { opened, playing, paused, buffering, position, completed, error };
+  enum class Kind { opened, playing, paused, buffering, position, completed, error, videoSize };
   Kind kind = Kind::opened;
   std::chrono::milliseconds position{0};
   std::chrono::milliseconds duration{0};
   double buffering = 0;  // for Kind::buffering: how much of the cache is filled, 0 to 1
   std::string error;     // for Kind::error
+  int width = 0;         // for Kind::videoSize: the picture's pixels
+  int height = 0;
 };
 
 class Player {

@@ -1,3 +1,5 @@
+#include <glib.h>
+
 #include <algorithm>
 #include <map>
 
@@ -13,8 +15,9 @@ using Kind = plugins::PlayerEvent::Kind;
 
 class PluginVideoController final : public VideoController {
  public:
-  PluginVideoController(std::shared_ptr<plugins::PlayerBackend> backend, std::string url, http::Headers headers)
-      : backend_(std::move(backend)), url_(std::move(url)), headers_(std::move(headers)) {}
+  PluginVideoController(std::shared_ptr<plugins::PlayerBackend> backend, std::string url, http::Headers headers,
+                        bool localFile = false)
+      : backend_(std::move(backend)), url_(std::move(url)), headers_(std::move(headers)), localFile_(localFile) {}
 
   ~PluginVideoController() override {
     if (player_) {
@@ -27,7 +30,7 @@ class PluginVideoController final : public VideoController {
 
   async::Task<void> initialize() override {
     if (url_.empty()) throw std::invalid_argument("the media has no address to play");
-    if (!isServiceMediaAddress(url_)) {
+    if (!localFile_ && !isServiceMediaAddress(url_)) {
       update([](VideoValue& v) { v.errorDescription = kNotAServiceMediaAddress; });
       throw std::invalid_argument(kNotAServiceMediaAddress);
     }
@@ -133,6 +136,12 @@ class PluginVideoController final : public VideoController {
           v.position = v.duration.count() > 0 ? v.duration : event.position;
         });
         break;
+      case Kind::videoSize:
+        update([&](VideoValue& v) {
+          v.width = event.width;
+          v.height = event.height;
+        });
+        break;
       case Kind::error:
         update([&](VideoValue& v) {
           v.errorDescription = event.error;
@@ -147,6 +156,7 @@ class PluginVideoController final : public VideoController {
   std::shared_ptr<plugins::PlayerBackend> backend_;
   std::string url_;
   http::Headers headers_;
+  bool localFile_ = false;  // a file's address built here from a path, not one from a reply
   std::shared_ptr<plugins::Player> player_;
   VideoValue value_;
   std::map<int, std::function<void()>> listeners_;
@@ -158,6 +168,17 @@ class PluginVideoController final : public VideoController {
 std::unique_ptr<VideoController> createPluginVideoController(std::shared_ptr<plugins::PlayerBackend> backend,
                                                              std::string url, http::Headers headers) {
   return std::make_unique<PluginVideoController>(std::move(backend), std::move(url), std::move(headers));
+}
+
+std::unique_ptr<VideoController> createLocalFileVideoController(std::shared_ptr<plugins::PlayerBackend> backend,
+                                                                const std::string& path) {
+  // Only an absolute path becomes a file address; anything else is left empty and refused by initialize().
+  std::string uri;
+  if (gchar* built = g_filename_to_uri(path.c_str(), nullptr, nullptr)) {
+    uri = built;
+    g_free(built);
+  }
+  return std::make_unique<PluginVideoController>(std::move(backend), std::move(uri), http::Headers{}, true);
 }
 
 }  // namespace murmel

@@ -72,6 +72,9 @@ const state::Provider<std::shared_ptr<const VideoPlayerServices>> videoPlayerSer
       services->createController = [backend](std::string url, http::Headers headers) {
         return createPluginVideoController(backend, std::move(url), std::move(headers));
       };
+      services->createFileController = [backend](std::string path) {
+        return createLocalFileVideoController(backend, path);
+      };
       services->fetchPlaylist = [](std::string url, http::Headers headers) -> async::Task<std::string> {
         http::Options options;
         options.headers = std::move(headers);

@@ -1,5 +1,6 @@
 // Addresses from replies reach a player only when they are https addresses of the service's media hosts
 // (or of the local test service); the rest ends in the player's error state without the player seeing it.
+// A picked file's player opens that file alone.
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,24 @@ TEST(MediaAddress, ARefusedAddressIsThePlayersErrorAndNeverReachesIt) {
     EXPECT_EQ(*controller->value().errorDescription, kNotAServiceMediaAddress);
   }
   EXPECT_TRUE(backend->opened.empty());
+}
+
+// The player of a file the user picked opens that file's address and nothing else: no address from a
+// path that is not absolute, and no text that is an address already.
+TEST(MediaAddress, APickedFilesPlayerOpensOnlyThatFile) {
+  auto backend = std::make_shared<RecordingBackend>();
+  {
+    async::TaskScope tasks;  // the recording player never answers: the open is left pending and dropped
+    auto controller = createLocalFileVideoController(backend, "/tmp/my clip #1.mp4");
+    tasks.fireAndForget(controller->initialize());
+    testing::runUntilIdle();
+    ASSERT_EQ(backend->opened, std::vector<std::string>{"file:///tmp/my%20clip%20%231.mp4"});
+  }
+  for (const char* path : {"clip.mp4", "udp://@:47001", "https://evil.example/a.mp4", ""}) {
+    auto controller = createLocalFileVideoController(backend, path);
+    EXPECT_THROW(testing::runSync(controller->initialize()), std::exception) << path;
+  }
+  EXPECT_EQ(backend->opened.size(), 1u);
 }
 
 }  // namespace

@@ -21,6 +21,10 @@
 #include "murmel/state/container.h"
 #include "murmel/theme/brindle_theme.h"
 
+namespace murmel {
+class VideoController;
+}
+
 namespace murmel::compose {
 
 // The multi-line text field: at least 220 px high, growing with its text, hashtags and mentions in the
@@ -54,16 +58,61 @@ class ComposeTextField : public Gtk::Overlay {
   sigc::signal<void()> changed_;
 };
 
-// The preview of the attached media with its remove button.
+// The attached video: a player on the file, opened at once and paused on its first picture. A centred
+// progress indicator shows until the player has opened, then the picture at the video's aspect ratio
+// (1:1 until its size is known). A click pauses a playing video and plays a paused one. The player goes
+// with the preview.
+class ComposeVideo : public Gtk::EventBox {
+ public:
+  explicit ComposeVideo(std::unique_ptr<VideoController> controller);
+  ~ComposeVideo() override;
+
+  [[nodiscard]] bool initialized() const;
+  [[nodiscard]] bool playing() const;
+  // Width over height of what shows: the video's once known, else 1.
+  [[nodiscard]] double aspectRatio() const;
+  [[nodiscard]] Gtk::Spinner& progress() { return progress_; }
+  [[nodiscard]] VideoController* player() const { return controller_.get(); }
+  // The player's picture; null until the player has opened.
+  [[nodiscard]] Gtk::Widget* picture() const { return surface_; }
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
+  bool on_button_press_event(GdkEventButton* event) override;
+  bool on_button_release_event(GdkEventButton* event) override;
+
+ private:
+  void update();
+
+  std::unique_ptr<VideoController> controller_;
+  int listener_ = -1;
+  Gtk::Overlay layers_;
+  Gtk::AspectFrame frame_{"", 0.5f, 0.5f, 1.0f, false};
+  Gtk::Spinner progress_;
+  Gtk::Widget* surface_ = nullptr;
+  double shownRatio_ = 1.0;
+  async::TaskScope tasks_;
+};
+
+// The preview of the attached media with its remove button. `openVideo` makes the player of an attached
+// video's file.
 class ComposeMedia : public Gtk::Overlay {
  public:
-  ComposeMedia(const ulo::ThemeData& theme, const ComposeState& state, std::function<void()> onRemove);
+  using VideoOpener = std::function<std::unique_ptr<VideoController>(const std::string& path)>;
+  ComposeMedia(const ulo::ThemeData& theme, const ComposeState& state, std::function<void()> onRemove,
+               const VideoOpener& openVideo = {});
   [[nodiscard]] Gtk::Button& removeButton() { return *remove_; }
   // Every picture is decoded (or failed to): what the preview shows is final.
   [[nodiscard]] bool ready() const { return !ready_ || ready_(); }
+  // The attached video's preview, or null.
+  [[nodiscard]] ComposeVideo* video() const { return video_; }
 
  private:
   Gtk::Button* remove_ = nullptr;
+  ComposeVideo* video_ = nullptr;
   std::function<bool()> ready_;
 };
 

@@ -29,6 +29,8 @@ struct VideoValue {
   std::chrono::milliseconds duration{0};
   std::chrono::milliseconds bufferedEnd{0};
   std::optional<std::string> errorDescription;
+  int width = 0;  // the picture's size, 0 until the player knows it
+  int height = 0;
   bool operator==(const VideoValue&) const = default;
 };
 
@@ -55,5 +57,9 @@ class VideoController {
 // The controller for `url` on a player plug-in.
 [[nodiscard]] std::unique_ptr<VideoController> createPluginVideoController(
     std::shared_ptr<plugins::PlayerBackend> backend, std::string url, http::Headers headers);
+
+// The controller for a local file the user picked (a video to send); only a local path opens.
+[[nodiscard]] std::unique_ptr<VideoController> createLocalFileVideoController(
+    std::shared_ptr<plugins::PlayerBackend> backend, const std::string& path);
 
 }  // namespace murmel

@@ -43,6 +43,8 @@ struct VideoPlayerArgumentsHash {
 // What the players are made with; tests replace it.
 struct VideoPlayerServices {
   std::function<std::unique_ptr<VideoController>(std::string url, http::Headers headers)> createController;
+  // A player on a local file the user picked (the video attached to a draft).
+  std::function<std::unique_ptr<VideoController>(std::string path)> createFileController;
   // The body of a master playlist (empty for a reply without content); fails for a refused request.
   std::function<async::Task<std::string>(std::string url, http::Headers headers)> fetchPlaylist;
   std::shared_ptr<ScreenWakeLock> wakeLock;
