@@ -16,6 +16,7 @@
 
 #include "murmel/testing/program.h"
 #include "murmel/testing/temp_dir.h"
+#include "murmel/testing/window_manager.h"
 #include "murmel/testing/xvfb.h"
 
 // Xlib's macros (None) break GoogleTest's headers, so it comes after them.
@@ -32,16 +33,7 @@ constexpr const char* kSignInPage = "Router: location /a/desktop_login?transitio
 enum class Panel { none, bottom, top };
 constexpr int kPanelHeight = 40;
 
-bool rootHas(const char* property) {
-  GdkAtom type = nullptr;
-  gint format = 0, length = 0;
-  guchar* data = nullptr;
-  const bool found = gdk_property_get(gdk_get_default_root_window(), gdk_atom_intern(property, FALSE), GDK_NONE, 0, 1,
-                                      FALSE, &type, &format, &length, &data) &&
-                     length > 0;
-  g_free(data);
-  return found;
-}
+using xvfb::rootHas;
 
 GdkRectangle screenArea() {
   GdkRectangle screen;
@@ -72,24 +64,11 @@ class ClientUnderAWindowManager : public ::testing::TestWithParam<Panel> {
  protected:
   static void SetUpTestSuite() {
     gtk_init(nullptr, nullptr);
-    GError* error = nullptr;
-    gchar* argv[] = {const_cast<gchar*>("openbox"), const_cast<gchar*>("--sm-disable"), nullptr};
-    if (!g_spawn_async(nullptr, argv, nullptr, static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
-                       nullptr, nullptr, &openbox_, &error)) {
-      startError_ = std::string("openbox is not installed (scripts/install-deps installs it): ") + error->message;
-      g_error_free(error);
-      return;
-    }
+    startError_ = xvfb::startOpenbox(openbox_);
+    if (!startError_.empty()) return;
     if (!waitUntil([] { return rootHas("_NET_SUPPORTING_WM_CHECK"); })) startError_ = "openbox never took the screen";
   }
-  static void TearDownTestSuite() {
-    if (openbox_ > 0) {
-      kill(openbox_, SIGTERM);
-      waitpid(openbox_, nullptr, 0);
-      g_spawn_close_pid(openbox_);
-      openbox_ = 0;
-    }
-  }
+  static void TearDownTestSuite() { xvfb::stopOpenbox(openbox_); }
   void SetUp() override { ASSERT_EQ(startError_, ""); }
   void TearDown() override {
     if (panel_ != nullptr) gtk_widget_destroy(panel_);

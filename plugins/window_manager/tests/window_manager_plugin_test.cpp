@@ -12,6 +12,7 @@
 
 #include "engine/view.h"
 #include "murmel/testing/main_loop.h"
+#include "murmel/testing/window_manager.h"
 // Last: Xlib defines names as macros.
 #include <gdk/gdkx.h>
 
@@ -209,25 +210,12 @@ class UnderAWindowManager : public WindowManagerTest, public ::testing::WithPara
  protected:
   static void SetUpTestSuite() {
     WindowManagerTest::SetUpTestSuite();
-    GError* error = nullptr;
-    gchar* argv[] = {const_cast<gchar*>("openbox"), const_cast<gchar*>("--sm-disable"), nullptr};
-    if (!g_spawn_async(nullptr, argv, nullptr, static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
-                       nullptr, nullptr, &openbox_, &error)) {
-      startError_ = std::string("openbox is not installed (scripts/install-deps installs it): ") + error->message;
-      g_error_free(error);
-      return;
-    }
+    startError_ = murmel::testing::xvfb::startOpenbox(openbox_);
+    if (!startError_.empty()) return;
     if (!murmel::testing::runUntil([] { return rootHas("_NET_SUPPORTING_WM_CHECK"); }))
       startError_ = "openbox never took the screen";
   }
-  static void TearDownTestSuite() {
-    if (openbox_ > 0) {
-      kill(openbox_, SIGTERM);
-      waitpid(openbox_, nullptr, 0);
-      g_spawn_close_pid(openbox_);
-      openbox_ = 0;
-    }
-  }
+  static void TearDownTestSuite() { murmel::testing::xvfb::stopOpenbox(openbox_); }
   void SetUp() override {
     ASSERT_EQ(startError_, "");
     WindowManagerTest::SetUp();
@@ -238,16 +226,7 @@ class UnderAWindowManager : public WindowManagerTest, public ::testing::WithPara
     murmel::testing::runUntilIdle();
   }
 
-  static bool rootHas(const char* property) {
-    GdkAtom type = nullptr;
-    gint format = 0, length = 0;
-    guchar* data = nullptr;
-    const bool found = gdk_property_get(gdk_get_default_root_window(), gdk_atom_intern(property, FALSE),
-                                        GDK_NONE, 0, 1, FALSE, &type, &format, &length, &data) &&
-                       length > 0;
-    g_free(data);
-    return found;
-  }
+  static bool rootHas(const char* property) { return murmel::testing::xvfb::rootHas(property); }
 
   static GdkRectangle workArea() {
     GdkRectangle area;
