@@ -182,6 +182,7 @@ ScrollingColumn::ScrollingColumn(Gtk::Widget& column, Gtk::Widget& bar, int marg
   view_->addTrailingSliver(column, true);
   column.show();
   view_->set_vexpand(true);
+  view_->set_can_focus(false);  // the column's controls take the keys, and the view follows them
   direction_ = std::make_unique<ScrollDirectionListener>(*view_);
   scrollToTop_ = std::make_unique<ScrollToTop>(*view_, direction_.get(), margin, iconSize);
   floating_ = std::make_unique<FloatingAppBar>(*view_, bar, scrollToTop_.get());

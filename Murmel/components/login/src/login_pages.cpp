@@ -72,6 +72,7 @@ void frame(Gtk::Box& page, Gtk::Widget& content) {
   auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller->set_shadow_type(Gtk::SHADOW_NONE);
+  scroller->set_can_focus(false);  // its controls take the keys, and the view follows them
   scroller->set_propagate_natural_height(true);
   scroller->set_vexpand(true);
   scroller->add(content);
