@@ -26,6 +26,15 @@ Gtk::Button* named(Gtk::Button* button, const std::string& name) {
   return button;
 }
 
+// The catalogue's text, or the English one where no catalogue is loaded (a gallery opened by a tool).
+std::string said(std::string (S::*message)() const, const char* english) {
+  try {
+    return (S::current().*message)();
+  } catch (const std::logic_error&) {
+    return english;
+  }
+}
+
 }  // namespace
 
 std::string toString(MediaOverlayActions action) {
@@ -56,7 +65,7 @@ MediaGalleryOverlay::MediaGalleryOverlay(Gtk::Widget& content, bool isVideo,
 
   top_.get_style_context()->add_class("media-gallery-top");
 
-  top_.pack_start(*named(makeMediaButton(media_icons::close, "Close", onClose), S::current().close()), Gtk::PACK_SHRINK);
+  top_.pack_start(*named(makeMediaButton(media_icons::close, "Close", onClose), said(&S::close, "Close")), Gtk::PACK_SHRINK);
 
   bottom_.get_style_context()->add_class("media-gallery-bottom");
   fillBottomBar();
@@ -113,11 +122,11 @@ void MediaGalleryOverlay::fillBottomBar() {
       }
       case MediaOverlayActions::download:
         if (delegates_.versionCheck) break;
-        bottom_.pack_start(*named(makeMediaButton(media_icons::download, S::current().download(),
+        bottom_.pack_start(*named(makeMediaButton(media_icons::download, said(&S::download, "Download"),
                                                   [this] {
                                                     if (delegates_.onDownloadMedia) delegates_.onDownloadMedia();
                                                   }),
-                                  S::current().download()),
+                                  said(&S::download, "Download")),
                            Gtk::PACK_SHRINK);
         break;
       case MediaOverlayActions::actionsButton:
@@ -127,7 +136,7 @@ void MediaGalleryOverlay::fillBottomBar() {
                                                       showMediaActionsBottomSheet(*host, delegates_);
                                                     }
                                                   }),
-                                  S::current().moreActions()),
+                                  said(&S::moreActions, "More")),
                            Gtk::PACK_SHRINK);
         break;
       case MediaOverlayActions::retweet:
@@ -264,10 +273,10 @@ std::shared_ptr<DialogRoute> openMediaGallery(OverlayHost& host, state::Provider
   counter->get_style_context()->add_class("media-gallery-counter");
   auto* previous = named(makeMediaButton(media_icons::previous, "Previous picture",
                                          [gallery] { gallery->showPage(gallery->index() - 1); }),
-                         S::current().previousPicture());
+                         said(&S::previousPicture, "Previous picture"));
   auto* next = named(makeMediaButton(media_icons::next, "Next picture", [gallery] { gallery->showPage(gallery->index() + 1); }),
-                     S::current().nextPicture());
-  ulo::nameForScreenReader(*gallery, S::current().picture());
+                     said(&S::nextPicture, "Next picture"));
+  ulo::nameForScreenReader(*gallery, said(&S::picture, "Picture"));
   if (auto accessible = gallery->get_accessible()) accessible->set_role(Atk::ROLE_IMAGE);
   for (auto [button, align] : {std::pair{previous, Gtk::ALIGN_START}, std::pair{next, Gtk::ALIGN_END}}) {
     button->get_style_context()->add_class("media-gallery-arrow");
