@@ -39,7 +39,7 @@ TEST(Catalogues, EveryLocaleShipsInTheLoadersOrder) {
 
 TEST(Catalogues, EveryCatalogueHoldsEnglishsKeysInOrderWithNonEmptyTexts) {
   const auto english = catalogue("en").entries();
-  ASSERT_EQ(english.size(), 148u);
+  ASSERT_EQ(english.size(), 162u);
   for (const auto& locale : kLocales) {
     SCOPED_TRACE(locale);
     const auto entries = catalogue(locale).entries();
@@ -106,10 +106,10 @@ TEST(Catalogues, ParameterisedMessagesPlaceTheirArgumentAsTheLanguageNeeds) {
 
 TEST(Catalogues, TextsEqualEnglishOnlyWhereTheLanguageUsesTheEnglishWord) {
   const std::map<std::string, std::set<std::string>> same{
-      {"de", {"follower", "live", "timeline", "tweets"}}, {"es", {"tweets"}},
-      {"fi", {"live", "media"}},  {"fr", {"menu", "mentions", "transStable", "tweets"}},
+      {"de", {"follower", "live", "pause", "timeline", "tweets"}}, {"es", {"tweets"}},
+      {"fi", {"live", "media"}},  {"fr", {"menu", "mentions", "pause", "transStable", "tweets"}},
       {"id", {"media", "menu", "retweet", "tweet"}},  {"ms", {"media", "menu", "retweet", "tweet"}},
-      {"no", {"media", "retweet", "tweet", "tweets"}}, {"sv", {"live", "media", "tweets"}}, {"tr", {"retweet"}}};
+      {"no", {"media", "pause", "retweet", "tweet", "tweets"}}, {"sv", {"live", "media", "tweets"}}, {"tr", {"retweet"}}};
   for (const auto& locale : kLocales) {
     if (locale == "en") continue;
     const auto wanted = same.count(locale) ? same.at(locale) : std::set<std::string>{};
@@ -153,7 +153,7 @@ TEST(Catalogues, NeighbouringCataloguesShareAndSplitWhatTheirLanguagesDo) {
     return n;
   };
   EXPECT_EQ(count("zh_HK", "zh_TW", false), 29);
-  EXPECT_EQ(count("id", "ms", true), 45);
+  EXPECT_EQ(count("id", "ms", true), 48);
   EXPECT_EQ(text("zh_HK", "uploadingImg"), "正在上載圖片");
   EXPECT_EQ(text("zh_TW", "uploadingImg"), "正在上傳圖片");
   EXPECT_EQ(text("zh_HK", "follow"), "關注");
