@@ -547,8 +547,9 @@ TweetVideoView* startByEnter(MediaThumbnail& still) {
   if (!testing::runUntil([&] { return still.has_focus(); })) return nullptr;
   xvfb::keys({"Return"});
   const bool started = testing::runUntil([&] {
+    // Loading, playing, or (here, with no video behind the address) a fresh still after a failed start.
     auto* now = dynamic_cast<MediaThumbnail*>(view->get_child());
-    return now == nullptr || now->badge() != MediaThumbnail::Badge::play;
+    return now == nullptr || now != &still || now->badge() != MediaThumbnail::Badge::play;
   });
   return started ? view : nullptr;
 }

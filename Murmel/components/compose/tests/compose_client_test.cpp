@@ -56,9 +56,7 @@ TEST(ComposeClientTest, APersonWritesATweetAndPostsIt) {
   // Nothing has the focus yet: Tab starts at the rail's first destination, Home; "Tweet" is the third.
   keys({"Tab", "Tab", "Tab", "Return"});
   ASSERT_TRUE(client.waitForLine("Router: location /compose/tweet")) << client.log();
-  // Back from the rail's "Tweet" past Search and Home the focus comes round to the page's last control
-  // (the post button waits for a text): the hashtag, mention and picture buttons, then the text.
-  keys({"shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"});
+  // The page puts the focus in its text.
   testing::runProgram({"xdotool", "type", "--delay", "20", "Hello from the desk #murmel"});
   EXPECT_TRUE(xvfb::settledScreenshot("compose-client-written"));
   EXPECT_EQ(count(service, kCreate), 0u);

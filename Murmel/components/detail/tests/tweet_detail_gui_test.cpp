@@ -238,7 +238,10 @@ TEST_P(DetailPageTest, TheRepliesEndThePageAndTheTweetBarLeadsBack) {
   TweetDetailPage* page = loadedRootPage(window, 800);
   ASSERT_NE(page, nullptr);
   TweetDetailContent& content = *page->content();
-  EXPECT_EQ(content.get_children(), std::vector<Gtk::Widget*>{&content.list()});
+  // The list alone, inside the wrapper of its scroll-to-top button.
+  const std::vector<Gtk::Widget*> children = content.get_children();
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_TRUE(content.list().is_ancestor(*children.front()));
   EXPECT_EQ(gtk::findLabel(content, "Tweet your reply"), nullptr);
 
   session_.service.enqueue("GET", kDetailPath, Reply::code(500));

@@ -274,7 +274,7 @@ TEST_F(FilterPagesTest, TheEditorsNameStandsAloneAndAFiltersSheetStandsOnTheBott
     testing::runUntilIdle();
 
     auto* actions = gtk::find<Gtk::Button>(*named("filter-card-Cats and dogs"), [](Gtk::Button& b) {
-      return b.get_tooltip_text() == "filter actions";
+      return b.get_accessible()->get_name() == S::current().moreActions();
     });
     ASSERT_NE(actions, nullptr);
     gtk::pointerClick(*actions);

@@ -126,9 +126,13 @@ void clickSpan(ulo::TwitterText& text, std::size_t index, guint button = 1) {
   gtk::pointerClick(text.label(), static_cast<int>(x), static_cast<int>(y), button);
 }
 
+// The span that reads `shown`, or else the plain span it stands in (a cashtag is plain text).
 std::size_t spanIndex(ulo::TwitterText& text, const std::string& shown) {
   for (std::size_t i = 0; i < text.spans().size(); ++i) {
     if (text.spans()[i].text == shown) return i;
+  }
+  for (std::size_t i = 0; i < text.spans().size(); ++i) {
+    if (text.spans()[i].text.find(shown) != std::string::npos) return i;
   }
   ADD_FAILURE() << "no span " << shown;
   return 0;
