@@ -96,14 +96,18 @@ bool HeroFlight::step(const Glib::RefPtr<Gdk::FrameClock>& clock) {
 
 void HeroFlight::land() {
   landed_ = true;
-  // The landing may close what the flight flew over; the flight itself goes on the next turn.
+  // The landing may close what the flight flew over; the flight itself goes on the next turn, ahead of
+  // the next frame: at idle priority, frames drawn back to back (a busy machine, an animation running)
+  // would keep the landed picture over the page it landed on.
   auto onLanded = std::move(callbacks_.onLanded);
-  removal_ = Glib::signal_idle().connect([this] {
-    // Through its parent, not the layer: the layer may have gone meanwhile (its page closed), leaving
-    // the flight unparented.
-    if (auto* parent = get_parent()) parent->remove(*this);  // managed: removing it deletes it
-    return false;
-  });
+  removal_ = Glib::signal_idle().connect(
+      [this] {
+        // Through its parent, not the layer: the layer may have gone meanwhile (its page closed), leaving
+        // the flight unparented.
+        if (auto* parent = get_parent()) parent->remove(*this);  // managed: removing it deletes it
+        return false;
+      },
+      Glib::PRIORITY_DEFAULT);
   if (onLanded) onLanded();
 }
 

@@ -12,6 +12,10 @@ namespace ulo {
 
 ScrollDirectionListener::ScrollDirectionListener(LazySliverView& view) {
   scrolled_ = view.signalScrolled().connect([this](const ScrollMetrics& m) {
+    // The view reports every layout; one that leaves the place where it was is no scroll. Taken as one,
+    // its zero step would count as a step down and restart the travel a reader scrolling back has made.
+    if (m.pixels == seenPixels_) return;
+    seenPixels_ = m.pixels;
     if (tracker_.onScroll(m.pixels, m.maxScrollExtent)) changed_.emit(tracker_.published());
   });
 }

@@ -317,6 +317,20 @@ TEST_F(ScrollToTopButton, ShownWhenScrollingBackUpBeyondOneViewport) {
   EXPECT_FALSE(none.shown()) << "without a published direction the button never shows";
 }
 
+// Scrolling back in small steps, each followed by a layout that leaves the place as it is (rows coming
+// in, a page loaded at the foot): the steps still add up to the travel that turns the direction.
+TEST_F(ScrollToTopButton, LayoutsBetweenSmallStepsBackDoNotRestartTheTravel) {
+  scrollTo(1000);
+  scrollTo(2000);
+  for (const double at : {1995.0, 1990.0, 1985.0, 1980.0, 1975.0}) {
+    scrollTo(at);
+    view_.layoutNow();
+    gtk::waitForPaint(window_);
+  }
+  EXPECT_EQ(direction_.direction(), ScrollDirection::forward);
+  EXPECT_TRUE(overlay_.shown());
+}
+
 TEST_F(ScrollToTopButton, JumpsFromFarDown) {
   scrollTo(3100);  // more than 5 × 600
   overlay_.scrollToTop();

@@ -46,9 +46,16 @@ inline ::testing::AssertionResult appBarFloats(Gtk::Widget& page, bool scrollToT
   if (extent <= 0 || floating->header().shown() != extent) {
     return ::testing::AssertionFailure() << "the bar does not show whole at the top";
   }
-  scrollTo(most);
+  // A lazy list learns its rows' heights on the way down, so its foot moves while it is scrolled: follow it
+  // until it stands, else "back 30 px" from a foot it no longer has would be no way back at all.
+  for (int tries = 0; tries < 20; ++tries) {
+    const double foot = adjustment->get_upper() - adjustment->get_page_size();
+    scrollTo(foot);
+    if (adjustment->get_upper() - adjustment->get_page_size() == foot) break;
+  }
+  const double foot = adjustment->get_value();
   if (floating->header().shown() != 0) return ::testing::AssertionFailure() << "the bar stays at the page's foot";
-  scrollTo(most - 30);
+  scrollTo(foot - 30);
   if (floating->header().shown() != std::min(30.0, extent)) {
     return ::testing::AssertionFailure() << "scrolled back 30 px, the bar shows " << floating->header().shown() << " px";
   }

@@ -8,6 +8,7 @@
 #include <gtkmm/revealer.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "ulo/sliver/lazy_sliver_view.h"
@@ -29,6 +30,7 @@ class ScrollDirectionListener {
 
  private:
   ScrollDirectionTracker tracker_;
+  double seenPixels_ = std::numeric_limits<double>::quiet_NaN();
   sigc::connection scrolled_;
   sigc::signal<void(ScrollDirection)> changed_;
 };
