@@ -113,7 +113,7 @@ std::string_view trimmed(const std::string& text) {
 // % \ " < > ^ ` { | } [ ]) from `at` on stops, or a place before it: sixteen bytes a step where the processor
 // has them, the rest for the caller. The last step reads the last sixteen bytes, those before `at` again:
 // a failing step only leaves more to the caller. The expanded link of every link of every page is read here.
-std::size_t plainPathEnd(std::string_view text, std::size_t at) {
+std::size_t printableUrlEnd(std::string_view text, std::size_t at) {
 #if defined(__SSE2__)
   const auto plain = [](const char* from) {
     const auto between = [](__m128i b, char low, char high) {
@@ -173,7 +173,7 @@ std::optional<std::string_view> plainHostOf(std::string_view url) {
       host.find("xn--") != std::string_view::npos) {
     return std::nullopt;
   }
-  for (std::size_t at = plainPathEnd(url, end); at < url.size(); ++at) {
+  for (std::size_t at = printableUrlEnd(url, end); at < url.size(); ++at) {
     if (!is(url[at], kPath)) return std::nullopt;
   }
   return host;

@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include "murmel/ascii/ascii.h"
+#include "murmel/http/url.h"
 #include "transport.h"
 
 namespace murmel::http {
@@ -48,8 +49,6 @@ std::optional<RequestOptions> redirectTarget(const transport::RawReply& reply, c
   }
   return next;
 }
-
-std::string withoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
 
 }  // namespace
 

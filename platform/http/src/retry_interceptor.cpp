@@ -4,6 +4,7 @@
 
 #include "murmel/async/delay.h"
 #include "murmel/http/client.h"
+#include "murmel/http/url.h"
 #include "murmel/log/logger.h"
 
 namespace murmel::http {
@@ -16,8 +17,6 @@ int attemptOf(const RequestOptions& options) {
   const int* attempt = std::any_cast<int>(&found->second);
   return attempt ? *attempt : 0;
 }
-
-std::string withoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
 
 }  // namespace
 

@@ -36,8 +36,8 @@ async::Task<TweetListApiUtilsResponse> mentions(V20GetApi api) {
   auto sending = api.getNotificationsMentions();
   TypedResponse<GetMentionsResponse> reply = co_await std::move(sending);
   TweetListApiUtilsResponseBuilder page;
-  page.data = std::make_shared<const std::vector<TweetApiUtils>>(
-      reply.data ? mentionsToTweets(*reply.data) : std::vector<TweetApiUtils>());
+  page.data = std::make_shared<const std::vector<tarvix::TweetApiUtils>>(
+      reply.data ? mentionsToTweets(*reply.data) : std::vector<tarvix::TweetApiUtils>());
   co_return page.build();
 }
 

@@ -18,7 +18,7 @@ namespace async = murmel::async;
 
 namespace {
 
-murmel::log::Logger& logger() { return murmel::log::Logger::get("InitialStateApi"); }
+murmel::log::Logger& initialStateLogger() { return murmel::log::Logger::get("InitialStateApi"); }
 
 // The text of the first `<script type="text/javascript" charset="utf-8" nonce="<48 letters or digits>">`
 // element, up to the first "</script>" after it.
@@ -100,10 +100,10 @@ std::optional<T> decodeOrLog(const Serializers& serializers, const std::function
   try {
     Result<T> result = serializers.decode<T>(json());
     if (result.ok()) return std::move(result).value();
-    logger().warning(std::string("the home page's ") + what + " does not decode", result.error().text());
+    initialStateLogger().warning(std::string("the home page's ") + what + " does not decode", result.error().text());
     murmel::log::debugPrint(result.error().text());
   } catch (const std::exception& error) {
-    logger().warning(std::string("the home page's ") + what + " is missing", error.what());
+    initialStateLogger().warning(std::string("the home page's ") + what + " is missing", error.what());
     murmel::log::debugPrint(error.what());
   }
   return std::nullopt;

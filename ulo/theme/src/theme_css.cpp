@@ -23,13 +23,14 @@ void sheetChanging() {
 
 namespace {
 
-std::string px(double v) {
+std::string cssLength(double v) {
   return fmt::format("{:g}px", v);
 }
 
 std::string padding(const EdgeInsetsDirectional& e) {
   // GTK 3 has no logical sides in CSS; left-to-right is assumed for start and end.
-  return fmt::format("padding: {} {} {} {};", px(e.top), px(e.end), px(e.bottom), px(e.start));
+  return fmt::format("padding: {} {} {} {};", cssLength(e.top), cssLength(e.end), cssLength(e.bottom),
+                     cssLength(e.start));
 }
 
 // A flat fill in place of the desktop theme's gradients, with a border of the same colour.
@@ -43,7 +44,7 @@ std::string overlay(Color c) {
 
 std::string border(const std::optional<BorderSide>& side) {
   if (!side || side->width <= 0) return "border: none;";
-  return fmt::format("border: {} solid {};", px(side->width), cssColor(side->color));
+  return fmt::format("border: {} solid {};", cssLength(side->width), cssColor(side->color));
 }
 
 void rule(std::string& out, std::string_view selector, std::string_view body) {
@@ -86,7 +87,7 @@ void toolkitRules(std::string& out, const ThemeData& t) {
     rule(out, v,
          fmt::format("padding: {0} {0} {0} {0}; border-radius: {1}; border: none; box-shadow: none; "
                      "background-image: none; background-color: {2}; color: {3};",
-                     px(base), radius, isCard ? cssColor(card) : "transparent", cssColor(onBackground)));
+                     cssLength(base), radius, isCard ? cssColor(card) : "transparent", cssColor(onBackground)));
     rule(out, v + ":hover, " + v + ":active, " + v + ":focus", overlay(t.highlightColor));
     rule(out, v + ":disabled",
          fmt::format("background-color: transparent; background-image: none; color: {};",
@@ -98,7 +99,7 @@ void toolkitRules(std::string& out, const ThemeData& t) {
   rule(out, ".list-tile:hover, .list-tile:focus", fmt::format("background-color: {};", cssColor(t.highlightColor)));
   rule(out, ".list-tile.rounded", fmt::format("border-radius: {};", radius));
   rule(out, "label.list-tile-subtitle",
-       fmt::format("font-size: {};", px(t.textTheme.titleSmall.fontSize.value_or(14) - 2)));
+       fmt::format("font-size: {};", cssLength(t.textTheme.titleSmall.fontSize.value_or(14) - 2)));
 
   rule(out, ".twitter-text label link:link, .twitter-text label link:visited, label.show-more",
        fmt::format("color: {}; text-decoration-line: none;", cssColor(s.secondary)));
@@ -116,10 +117,10 @@ void toolkitRules(std::string& out, const ThemeData& t) {
                                                cssColor(onBackground.withOpacity(0.2)), radius));
   rule(out, ".bottom-sheet",
        fmt::format("background-color: {}; border-radius: {} {} 0 0;", cssColor(s.surface),
-                   px(shape ? shape->radius() : 0), px(shape ? shape->radius() : 0)));
+                   cssLength(shape ? shape->radius() : 0), cssLength(shape ? shape->radius() : 0)));
   rule(out, "label.primary-text", fmt::format("color: {};", cssColor(s.primary)));
   rule(out, ".chip", fmt::format("background-color: {}; color: {}; border-radius: {}; padding: 2px {};",
-                                 cssColor(s.secondary), cssColor(s.onSecondary), radius, px(base / 2)));
+                                 cssColor(s.secondary), cssColor(s.onSecondary), radius, cssLength(base / 2)));
   rule(out, ".chip label, .chip image, .chip button", fmt::format("color: {};", cssColor(s.onSecondary)));
   rule(out, ".dialog-surface",
        fmt::format("background-color: {}; border-radius: {};", cssColor(s.surface),
@@ -213,9 +214,9 @@ std::string cssTextStyle(const TextStyle& style) {
     }
     out += "; ";
   }
-  if (style.fontSize) out += fmt::format("font-size: {}; ", px(*style.fontSize));
+  if (style.fontSize) out += fmt::format("font-size: {}; ", cssLength(*style.fontSize));
   if (style.fontWeight) out += fmt::format("font-weight: {}; ", *style.fontWeight);
-  if (style.letterSpacing) out += fmt::format("letter-spacing: {}; ", px(*style.letterSpacing));
+  if (style.letterSpacing) out += fmt::format("letter-spacing: {}; ", cssLength(*style.letterSpacing));
   if (style.color) out += fmt::format("color: {}; ", cssColor(*style.color));
   // GTK 3 style sheets have no line height; labels keep Pango's default spacing.
   if (!out.empty()) out.pop_back();
@@ -223,7 +224,8 @@ std::string cssTextStyle(const TextStyle& style) {
 }
 
 std::string cssRadius(const BorderRadius& r) {
-  return fmt::format("{} {} {} {}", px(r.topLeft), px(r.topRight), px(r.bottomRight), px(r.bottomLeft));
+  return fmt::format("{} {} {} {}", cssLength(r.topLeft), cssLength(r.topRight), cssLength(r.bottomRight),
+                     cssLength(r.bottomLeft));
 }
 
 std::string themeCss(const ThemeData& t) {
@@ -313,7 +315,8 @@ std::string themeCss(const ThemeData& t) {
        fmt::format("border-radius: {}; {} background-color: transparent;", cssRadius(input.borderRadius), border(side)));
   rule(out, ".clearable-text-field entry, .clearable-text-field entry:focus",
        "border: none; box-shadow: none; background-color: transparent;");
-  rule(out, ".clearable-text-field button", fmt::format("margin-right: {};", px(input.contentPadding.end / 2)));
+  rule(out, ".clearable-text-field button",
+       fmt::format("margin-right: {};", cssLength(input.contentPadding.end / 2)));
   // Text areas take the page's text colour (the desktop theme's own is black whatever the page).
   rule(out, "textview, textview text",
        fmt::format("color: {}; caret-color: {};", cssColor(s.onBackground), cssColor(s.primary)));
@@ -329,7 +332,7 @@ std::string themeCss(const ThemeData& t) {
                    cssColor(tip.color), cssRadius(tip.borderRadius), padding(tip.padding)));
   rule(out, "tooltip label, tooltip *", cssTextStyle(tip.textStyle));
 
-  rule(out, "scrollbar slider", fmt::format("border-radius: {};", px(t.scrollbarThumbRadius)));
+  rule(out, "scrollbar slider", fmt::format("border-radius: {};", cssLength(t.scrollbarThumbRadius)));
 
   const AppBarThemeData& appBar = t.appBarTheme;
   rule(out, "headerbar, .app-bar",

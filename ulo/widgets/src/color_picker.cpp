@@ -11,7 +11,6 @@
 namespace ulo {
 namespace {
 
-using detail::px;
 
 constexpr double kPi = 3.14159265358979323846;
 

@@ -26,7 +26,6 @@
 namespace ulo {
 namespace {
 
-using detail::px;
 using detail::spacingOf;
 
 Gtk::Widget* spacer(double length, bool horizontal) {

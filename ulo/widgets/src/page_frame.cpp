@@ -6,7 +6,6 @@
 
 namespace ulo {
 
-using detail::px;
 using detail::spacingOf;
 
 double BrindleSliverAppBar::heightFor(const ThemeData& theme) {

@@ -21,7 +21,6 @@
 namespace ulo {
 namespace {
 
-using detail::px;
 using detail::spacingOf;
 
 constexpr std::chrono::milliseconds kMenuDuration{300};

@@ -27,7 +27,6 @@
 namespace ulo {
 namespace {
 
-using detail::px;
 using detail::spacingOf;
 
 Gtk::Box* row(int spacing = 0) {

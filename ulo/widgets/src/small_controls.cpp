@@ -14,7 +14,6 @@
 namespace ulo {
 namespace {
 
-using detail::px;
 using detail::spacingOf;
 
 std::string formatNumber(long long count, const std::string& locale, bool compact) {

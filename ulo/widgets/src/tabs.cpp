@@ -18,7 +18,6 @@
 namespace ulo {
 namespace {
 
-using detail::px;
 
 std::chrono::milliseconds longDuration(const ThemeData& theme) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(UloAnimationThemeExtension::animation(theme).long_);

@@ -17,6 +17,7 @@
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/shared_views.h"
+#include "ulo/theme/geometry.h"
 
 namespace murmel::detail {
 namespace {
@@ -24,7 +25,7 @@ namespace {
 using data::LegacyTweetData;
 using timeline::RepliesState;
 
-int px(double v) { return static_cast<int>(v + 0.5); }
+using ulo::px;
 
 const ulo::UloSpacingTheme& spacingOf(const ulo::ThemeData& theme) {
   return ulo::UloSpacingThemeExtension::spacing(theme);

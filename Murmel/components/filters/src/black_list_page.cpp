@@ -15,12 +15,13 @@
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/shared_views.h"
 #include "ulo/widgets/control_name.h"
+#include "ulo/theme/geometry.h"
 
 namespace murmel::filters {
 
 namespace {
 
-int px(double v) { return static_cast<int>(v + 0.5); }
+using ulo::px;
 
 // One list: its picture, name and description, and the switch of a list that can be turned on.
 Gtk::Widget* blackListCard(const ulo::ThemeData& theme, const data::TwitterListData& list,

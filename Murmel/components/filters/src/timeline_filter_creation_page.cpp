@@ -9,12 +9,13 @@
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/shared_views.h"
+#include "ulo/theme/geometry.h"
 
 namespace murmel::filters {
 
 namespace {
 
-int px(double v) { return static_cast<int>(v + 0.5); }
+using ulo::px;
 
 constexpr int kNameLimit = 30;
 

@@ -13,12 +13,13 @@
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/control_name.h"
+#include "ulo/theme/geometry.h"
 
 namespace murmel::filters {
 
 namespace {
 
-int px(double v) { return static_cast<int>(v + 0.5); }
+using ulo::px;
 
 using timeline::TimelineFilter;
 

@@ -17,11 +17,12 @@
 #include "ulo/image/brindle_image.h"
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/controls.h"
+#include "ulo/theme/geometry.h"
 
 namespace murmel::home {
 namespace {
 
-int px(double v) { return static_cast<int>(v + 0.5); }
+using ulo::px;
 
 Gtk::Widget* gap(double height) {
   auto* box = Gtk::make_managed<Gtk::Box>();

@@ -17,11 +17,12 @@
 #include "ulo/widgets/controls.h"
 #include "ulo/sliver/scroll_helpers.h"
 #include "ulo/widgets/page_frame.h"
+#include "ulo/theme/geometry.h"
 
 namespace murmel::home {
 namespace {
 
-int px(double v) { return static_cast<int>(v + 0.5); }
+using ulo::px;
 
 const std::vector<Gtk::TargetEntry>& dragTargets() {
   static const std::vector<Gtk::TargetEntry> targets{Gtk::TargetEntry("murmel/home-tab", Gtk::TARGET_SAME_APP)};

@@ -16,11 +16,12 @@
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/shared_views.h"
 #include "ulo/widgets/control_name.h"
+#include "ulo/theme/geometry.h"
 
 namespace murmel::list {
 namespace {
 
-int px(double v) { return static_cast<int>(v + 0.5); }
+using ulo::px;
 
 Gtk::Label* oneLine(const std::string& text, const std::string& style) {
   Gtk::Label* label = ulo::styledLabel(text, style, false);

@@ -24,11 +24,12 @@
 #include "ulo/widgets/shared_views.h"
 #include "plugins/media_video_output.h"
 #include "ulo/widgets/control_name.h"
+#include "ulo/theme/geometry.h"
 
 namespace murmel::live {
 namespace {
 
-int px(double v) { return static_cast<int>(v + 0.5); }
+using ulo::px;
 
 log::Logger& logger() { return log::Logger::get("LiveNotifier"); }
 

@@ -9,11 +9,12 @@
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
+#include "ulo/theme/geometry.h"
 
 namespace murmel::search {
 namespace {
 
-int px(double v) { return static_cast<int>(v + 0.5); }
+using ulo::px;
 
 const ulo::UloSpacingTheme& spacing(const ulo::ThemeData& theme) { return ulo::UloSpacingThemeExtension::spacing(theme); }
 

@@ -11,11 +11,12 @@
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
+#include "ulo/theme/geometry.h"
 
 namespace murmel::search {
 namespace {
 
-int px(double v) { return static_cast<int>(v + 0.5); }
+using ulo::px;
 
 const char* kindOf(const TweetSearchState& state) {
   if (state.as<TweetSearchInitial>()) return "initial";

@@ -26,11 +26,12 @@
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/shared_views.h"
+#include "ulo/theme/geometry.h"
 
 namespace murmel::timeline_view {
 namespace {
 
-int px(double v) { return static_cast<int>(v + 0.5); }
+using ulo::px;
 
 // The sensitive cover of a tile; null for a tile without one.
 Gtk::Widget* coverOfTile(Gtk::Widget& tile) {

@@ -13,6 +13,7 @@
 #include "murmel/services/formatters.h"
 #include "murmel/tweet/tweet_card.h"
 #include "ulo/widgets/controls.h"
+#include "ulo/theme/geometry.h"
 
 namespace murmel::timeline_view {
 namespace {
@@ -21,7 +22,7 @@ using Offsets = std::shared_ptr<std::map<std::string, double>>;
 // Reading places of the timelines by list key, for as long as the program runs.
 const state::Provider<Offsets> listOffsetsProvider([](state::Ref&) { return std::make_shared<std::map<std::string, double>>(); });
 
-int px(double v) { return static_cast<int>(v + 0.5); }
+using ulo::px;
 
 // Runs `fn` on a later main-loop turn unless `alive` is gone by then.
 void later(const std::shared_ptr<int>& alive, std::function<void()> fn, unsigned delayMs = 0) {

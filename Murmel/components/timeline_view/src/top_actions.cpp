@@ -13,11 +13,12 @@
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/shared_views.h"
+#include "ulo/theme/geometry.h"
 
 namespace murmel::timeline_view {
 namespace {
 
-int px(double v) { return static_cast<int>(v + 0.5); }
+using ulo::px;
 
 Gtk::Box* row(const ulo::ThemeData& theme) {
   const double base = ulo::UloSpacingThemeExtension::spacing(theme).base;

@@ -15,11 +15,12 @@
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/popup_menu.h"
 #include "ulo/widgets/shared_views.h"
+#include "ulo/theme/geometry.h"
 
 namespace murmel::user {
 namespace {
 
-int px(double v) { return static_cast<int>(v + 0.5); }
+using ulo::px;
 
 struct TabSpec {
   const char* name;

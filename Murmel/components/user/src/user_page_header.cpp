@@ -20,11 +20,12 @@
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/dialog_host.h"
+#include "ulo/theme/geometry.h"
 
 namespace murmel::user {
 namespace {
 
-int px(double v) { return static_cast<int>(v + 0.5); }
+using ulo::px;
 
 constexpr int kAvatarRadius = 48;
 constexpr int kAvatarRing = 4;  // the page-coloured disc around the picture

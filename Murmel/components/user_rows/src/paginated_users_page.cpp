@@ -11,11 +11,12 @@
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/shared_views.h"
 #include "ulo/widgets/control_name.h"
+#include "ulo/theme/geometry.h"
 
 namespace murmel::user_rows {
 namespace {
 
-int px(double v) { return static_cast<int>(v + 0.5); }
+using ulo::px;
 
 }  // namespace
 

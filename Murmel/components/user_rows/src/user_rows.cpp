@@ -17,11 +17,12 @@
 #include "ulo/widgets/focus_row.h"
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/nested_control.h"
+#include "ulo/theme/geometry.h"
 
 namespace murmel::user_rows {
 namespace {
 
-int px(double v) { return static_cast<int>(v + 0.5); }
+using ulo::px;
 
 void push(state::ProviderContainer& container, const std::string& route, const std::string& key,
           const std::string& value) {

@@ -18,13 +18,14 @@
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
+#include "ulo/theme/geometry.h"
 
 namespace murmel {
 namespace {
 
 constexpr int kMaxNameLength = 20;
 
-int px(double v) { return static_cast<int>(v + 0.5); }
+using ulo::px;
 
 }  // namespace
 

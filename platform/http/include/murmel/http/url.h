@@ -23,6 +23,9 @@ using QueryParameters = std::vector<std::pair<std::string, std::string>>;
 // parameters are appended with "?" (or "&" when the path already has a query).
 [[nodiscard]] std::string joinUrl(std::string_view baseUrl, std::string_view path, const QueryParameters& query = {});
 
+// The address without its query, for log lines: a query may carry what the log must not.
+[[nodiscard]] inline std::string withoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
+
 struct Url {
   std::string scheme;  // lower case
   std::string host;    // lower case, no port

@@ -2,9 +2,14 @@
 // Insets, corner radii, border sides and the rounded-rectangle shape the themes describe, each with
 // linear interpolation for theme changes.
 
+#include <cmath>
+
 #include "ulo/color/color.h"
 
 namespace ulo {
+
+// A theme length in whole pixels, as GTK's margins and sizes take them (halves round away from zero).
+[[nodiscard]] inline int px(double v) { return static_cast<int>(std::lround(v)); }
 
 [[nodiscard]] inline double lerpDouble(double a, double b, double t) {
   return a + (b - a) * t;
