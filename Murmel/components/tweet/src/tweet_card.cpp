@@ -990,7 +990,8 @@ Gtk::Widget* cardContent(const BuildContext& c, const LegacyTweetData& t, const 
   // shown is restyled on a change of theme.
   auto* body = Gtk::manage(new LaidOut<Gtk::Container>());
   BoxLayout rows(Gtk::ORIENTATION_VERTICAL, 0);
-  const std::string target = c.options.locale.substr(0, c.options.locale.find_first_of("_-.@"));
+  // The language a translation would be in: the one chosen in the settings, else the interface's.
+  const std::string target = c.settings.translate.activeTranslateLanguage(l10n::parseLocale(c.options.locale));
   const bool translated = t.translation && t.translation->isTranslated();
   const std::vector<CardSlot> slots = cardSlots(t, config, translated, s.outer, s.inner);
   std::variant<std::monostate, Gtk::Widget*, BoxLayout> previous;

@@ -30,6 +30,7 @@
 #include "ulo/image/photo_gallery.h"
 #include "murmel/services/picture_loader.h"
 #include "murmel/services/time_ticker.h"
+#include "murmel/settings/translate_preferences.h"
 #include "murmel/tweet/glyph_button.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet/tweet_list.h"
@@ -1271,6 +1272,42 @@ TEST_F(TweetCardSheet, SoundnessAnotherTranslationEngineKeepsTheLiveCopiesOfCard
   EXPECT_TRUE(container_->read(tweetProvider("5001"))->favorited);
   EXPECT_TRUE(container_->read(tweetProvider("5002"))->favorited);
   EXPECT_EQ(container_->read(tweetProvider("5002"))->favoriteCount, 21);
+}
+
+// The translate button is offered by the language a translation would be in: the one chosen in the
+// settings, else the interface's; a change of that choice reaches the cards shown.
+TEST_F(TweetCardSheet, TranslateIsOfferedByTheChosenTranslationLanguage) {
+  testing::InterfaceLanguage english("en");
+  const BrindleTheme& light = testing::builtInLightTheme();
+  ASSERT_TRUE(sheet_.apply(light));
+  TweetCardOptions options;
+  options.theme = &light.themeData();
+  options.listBottomActionButton = std::vector<std::string>{"favorite", "translate"};
+  LegacyTweetData inEnglish = adasTweet("6001", now_, 1), inJapanese = adasTweet("6002", now_, 2);
+  inEnglish.lang = "en";
+  inJapanese.text = inJapanese.visibleText = "こんにちは";
+  inJapanese.lang = "ja";
+  auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
+  auto& englishCard = *Gtk::manage(new TweetCard(*container_, inEnglish, options));
+  auto& japaneseCard = *Gtk::manage(new TweetCard(*container_, inJapanese, options));
+  box->pack_start(englishCard, Gtk::PACK_SHRINK);
+  box->pack_start(japaneseCard, Gtk::PACK_SHRINK);
+  window_.add(*box);
+  window_.show_all();
+  const auto offers = [](TweetCard& card) {
+    return gtk::find<Gtk::Button>(card, [](Gtk::Button& b) { return b.get_accessible()->get_name() == "Translate"; }) !=
+           nullptr;
+  };
+  struct Case {
+    const char* chosen;
+    bool english, japanese;
+  };
+  for (const Case& c : {Case{"ja", true, false}, Case{"", false, true}, Case{"de", true, true}}) {
+    container_->read(translatePreferencesProvider.notifier()).setTranslateLanguage(c.chosen);
+    testing::runUntilIdle();
+    EXPECT_EQ(offers(englishCard), c.english) << "chosen: " << c.chosen;
+    EXPECT_EQ(offers(japaneseCard), c.japanese) << "chosen: " << c.chosen;
+  }
 }
 
 TEST_F(TweetCardSheet, TheRetweeterTheAuthorAndTheTweetEachOpenFromWhereTheyAreShown) {

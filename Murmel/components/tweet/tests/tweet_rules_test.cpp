@@ -332,6 +332,8 @@ TEST(TweetCardSettings, ListenersHearEveryChangeOfACardSettingAndNothingElse) {
       {"sensitive media", [&] { media.setHidePossiblySensitive(false); }, [](auto& s) { return !s.hidePossiblySensitive; }},
       {"image framing", [&] { media.setCropImage(true); }, [](auto& s) { return s.cropImage; }},
       {"select to copy", [&] { general.setListCopyMode(false); }, [](auto& s) { return !s.listCopyMode; }},
+      {"translation language", [&] { container.read(translatePreferencesProvider.notifier()).setTranslateLanguage("ja"); },
+       [](auto& s) { return s.translate.translateLanguage == "ja"; }},
   };
   for (const Change& change : changes) {
     const std::size_t before = heard.size();
