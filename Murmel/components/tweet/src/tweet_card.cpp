@@ -444,16 +444,16 @@ bool translateActive(state::ProviderContainer& ref, const LegacyTweetData& t, co
 ActionLook actionLook(A action, const LegacyTweetData& t, const std::string& locale, state::ProviderContainer& ref,
                       const std::string& target) {
   switch (action) {
-    case A::showReplies: return {compactCount(t.replyCount, locale), false, catalogueText(&S::replies, "Replies")};
-    case A::reply: return {compactCount(t.replyCount, locale), false, catalogueText(&S::reply, "Reply")};
+    case A::showReplies: return {actionCount(t.replyCount, locale), false, catalogueText(&S::replies, "Replies")};
+    case A::reply: return {actionCount(t.replyCount, locale), false, catalogueText(&S::reply, "Reply")};
     case A::retweet:
-      return {compactCount(t.retweetCount, locale), t.retweeted,
+      return {actionCount(t.retweetCount, locale), t.retweeted,
               t.retweeted ? catalogueText(&S::unretweet, "Undo retweet") : catalogueText(&S::retweet, "Retweet")};
     case A::favorite:
-      return {compactCount(t.favoriteCount, locale), t.favorited,
+      return {actionCount(t.favoriteCount, locale), t.favorited,
               t.favorited ? catalogueText(&S::unlike, "Unlike") : catalogueText(&S::like, "Like")};
     case A::bookmark:
-      return {compactCount(t.bookMarkCount, locale), t.bookMarked,
+      return {actionCount(t.bookMarkCount, locale), t.bookMarked,
               t.bookMarked ? catalogueText(&S::removeBookmark, "Remove bookmark") : catalogueText(&S::bookmark, "Bookmark")};
     case A::share: return {"", false, catalogueText(&S::share, "Share")};
     case A::translate: return {"", translateActive(ref, t, target), catalogueText(&S::translate, "Translate")};

@@ -375,6 +375,7 @@ TEST_F(TweetCardSheet, CardsFollowTheLiveCopyAndShareOneTicker) {
   tweet.user = data::UserData{.id = "1", .name = "Ada", .screenName = "ada"};
   tweet.createdAt = std::chrono::time_point_cast<std::chrono::milliseconds>(now_ - std::chrono::minutes(5));
   tweet.favoriteCount = 1234;
+  tweet.retweetCount = 12'345;
   TweetCardOptions options;
   options.theme = &light.themeData();
   auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
@@ -386,6 +387,7 @@ TEST_F(TweetCardSheet, CardsFollowTheLiveCopyAndShareOneTicker) {
   window_.show_all();
   testing::runUntilIdle();  // the first frame initialises the live copy
   EXPECT_TRUE(buttonCounting(first, "1.2K") != nullptr);
+  EXPECT_TRUE(buttonCounting(first, "12.3K") != nullptr) << "thousands with one decimal";
   EXPECT_TRUE(gtk::findLabel(first, "@ada · 5m ago") != nullptr || gtk::findLabel(first, "@ada · 5 min. ago") != nullptr);
 
   // A like from the first card shows on the second at once (the request itself fails: no client here).
