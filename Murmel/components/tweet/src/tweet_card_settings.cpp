@@ -19,6 +19,7 @@ TweetCardSettings TweetCardSettings::from(const GeneralPreferences& general, con
   s.hidePossiblySensitive = media.hidePossiblySensitive;
   s.cropImage = media.cropImage;
   s.listCopyMode = general.listCopyMode;
+  s.fontSizeDelta = display.fontSizeDelta();
   s.translate = translate;
   return s;
 }

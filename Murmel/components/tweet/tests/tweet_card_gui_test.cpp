@@ -38,6 +38,7 @@
 #include "ulo/image/brindle_image.h"
 #include "ulo/image/image_loader.h"
 #include "ulo/text/twitter_text.h"
+#include "ulo/theme/theme_extensions.h"
 #include "ulo/widgets/controls.h"
 
 namespace murmel::tweet {
@@ -1310,6 +1311,72 @@ TEST_F(TweetCardSheet, TranslateIsOfferedByTheChosenTranslationLanguage) {
     EXPECT_EQ(offers(englishCard), c.english) << "chosen: " << c.chosen;
     EXPECT_EQ(offers(japaneseCard), c.japanese) << "chosen: " << c.chosen;
   }
+}
+
+// The author's row at each display text size step: the picture's radius is 20 and the step (18 and the
+// step in a quoted tweet), the retweeter's sign stands in a column as wide as the card's picture, the
+// name follows the picture after the outer spacing, in the running text's face, and the handle comes half
+// the inner spacing below it, at half strength.
+TEST_F(TweetCardSheet, TheAuthorsRowGrowsWithTheTextSizeStepAndKeepsItsGaps) {
+  const BrindleTheme& light = testing::builtInLightTheme();
+  ASSERT_TRUE(sheet_.apply(light));
+  const auto spacing = ulo::UloSpacingThemeExtension::spacing(light.themeData());
+  LegacyTweetData tweet = adasTweet("7001", now_, 3);
+  tweet.retweeter = data::UserData{.id = "8", .name = "Bo", .screenName = "bo"};
+  LegacyTweetData quote = adasTweet("7002", now_, 0);
+  quote.user = data::UserData{.id = "5", .name = "Quinn", .screenName = "quinn"};
+  tweet.quote = quote;
+  TweetCardOptions options;
+  options.theme = &light.themeData();
+  options.signedInUserId = "42";
+  auto& card = *Gtk::manage(new TweetCard(*container_, tweet, options));
+  card.set_size_request(480, -1);
+  window_.add(card);
+  window_.show_all();
+  const auto left = [&card](Gtk::Widget& w) {
+    int x = 0, y = 0;
+    EXPECT_TRUE(w.translate_coordinates(card, 0, 0, x, y));
+    return std::pair{x, y};
+  };
+  for (const std::int64_t step : {-2, 0, 2}) {
+    SCOPED_TRACE("text size step " + std::to_string(step));
+    container_->read(displayPreferencesProvider.notifier()).setFontSizeDeltaId(step);
+    testing::runUntilIdle();
+    gtk::waitForPaint(window_);
+    const int delta = static_cast<int>(2 * step);
+    std::vector<Gtk::Widget*> avatars;
+    gtk::find<Gtk::Widget>(card, [&](Gtk::Widget& w) {
+      if (w.get_name() == "tweet-avatar") avatars.push_back(&w);
+      return false;
+    });
+    ASSERT_EQ(avatars.size(), 2u) << "the author's and the quoted author's";
+    EXPECT_EQ(avatars[0]->get_allocated_width(), 2 * (20 + delta));
+    EXPECT_EQ(avatars[0]->get_allocated_height(), 2 * (20 + delta));
+    EXPECT_EQ(avatars[1]->get_allocated_width(), 2 * (18 + delta));
+    struct Author {
+      Gtk::Widget* avatar;
+      std::string name, handle;
+      double outer, inner;
+    };
+    for (const Author& a : {Author{avatars[0], "Ada", "@ada", spacing.base, spacing.small},
+                            Author{avatars[1], "Quinn", "@quinn", spacing.small, spacing.small / 2}}) {
+      SCOPED_TRACE(a.name);
+      Gtk::Label* name = gtk::findLabel(card, a.name);
+      Gtk::Label* handle = gtk::find<Gtk::Label>(card, [&](Gtk::Label& l) { return l.get_text().raw().rfind(a.handle + " ", 0) == 0; });
+      ASSERT_NE(name, nullptr);
+      ASSERT_NE(handle, nullptr);
+      EXPECT_EQ(left(*name).first - left(*a.avatar).first, a.avatar->get_allocated_width() + static_cast<int>(a.outer));
+      EXPECT_EQ(left(*handle).second - (left(*name).second + name->get_allocated_height()), static_cast<int>(a.inner / 2));
+      EXPECT_NEAR(handle->get_opacity(), 0.5, 1.0 / 255) << "kept in eight bits";
+    }
+    EXPECT_TRUE(gtk::findLabel(card, "Ada")->get_style_context()->has_class("body-medium"));
+    Gtk::Label* retweeter = gtk::findLabel(card, "Bo Retweeted");
+    ASSERT_NE(retweeter, nullptr);
+    EXPECT_EQ(left(*retweeter).first - left(*avatars[0]).first,
+              2 * (20 + delta) + static_cast<int>(light.themeData().iconTheme.size / 2))
+        << "the retweet sign's column is as wide as the picture";
+  }
+  container_->read(displayPreferencesProvider.notifier()).setFontSizeDeltaId(0);
 }
 
 TEST_F(TweetCardSheet, TheRetweeterTheAuthorAndTheTweetEachOpenFromWhereTheyAreShown) {

@@ -29,6 +29,7 @@ struct TweetCardSettings {
   bool hidePossiblySensitive = true;
   bool cropImage = false;
   bool listCopyMode = true;  // a list card's text can be selected and copied
+  double fontSizeDelta = 0;  // the display's text size step: the author's picture grows with the texts
   TranslatePreferences translate;  // the language tweets are translated into, which decides who offers it
 
   [[nodiscard]] static TweetCardSettings from(const GeneralPreferences& general, const DisplayPreferences& display,
