@@ -444,16 +444,16 @@ bool translateActive(state::ProviderContainer& ref, const LegacyTweetData& t, co
 ActionLook actionLook(A action, const LegacyTweetData& t, const std::string& locale, state::ProviderContainer& ref,
                       const std::string& target) {
   switch (action) {
-    case A::showReplies: return {compactCount(t.replyCount, locale), false, catalogueText(&S::replies, "Replies")};
-    case A::reply: return {compactCount(t.replyCount, locale), false, catalogueText(&S::reply, "Reply")};
+    case A::showReplies: return {actionCount(t.replyCount, locale), false, catalogueText(&S::replies, "Replies")};
+    case A::reply: return {actionCount(t.replyCount, locale), false, catalogueText(&S::reply, "Reply")};
     case A::retweet:
-      return {compactCount(t.retweetCount, locale), t.retweeted,
+      return {actionCount(t.retweetCount, locale), t.retweeted,
               t.retweeted ? catalogueText(&S::unretweet, "Undo retweet") : catalogueText(&S::retweet, "Retweet")};
     case A::favorite:
-      return {compactCount(t.favoriteCount, locale), t.favorited,
+      return {actionCount(t.favoriteCount, locale), t.favorited,
               t.favorited ? catalogueText(&S::unlike, "Unlike") : catalogueText(&S::like, "Like")};
     case A::bookmark:
-      return {compactCount(t.bookMarkCount, locale), t.bookMarked,
+      return {actionCount(t.bookMarkCount, locale), t.bookMarked,
               t.bookMarked ? catalogueText(&S::removeBookmark, "Remove bookmark") : catalogueText(&S::bookmark, "Bookmark")};
     case A::share: return {"", false, catalogueText(&S::share, "Share")};
     case A::translate: return {"", translateActive(ref, t, target), catalogueText(&S::translate, "Translate")};
@@ -583,7 +583,10 @@ Gtk::Widget* cardContent(const BuildContext& c, const LegacyTweetData& t, const 
 BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDelegates& d, Spacing s,
                  const TweetCardConfig& config) {
   const double delta = style(E::name, config).sizeDelta;
-  const int avatarRadius = static_cast<int>(20 + delta);
+  // The author's picture grows with the display's text size, as its texts do; the pinned and retweeter
+  // signs stand centred over it in a column of the card's picture width.
+  const int avatarRadius = static_cast<int>(20 + c.settings.fontSizeDelta + style(E::avatar, config).sizeDelta);
+  const int avatarColumn = static_cast<int>((20 + c.settings.fontSizeDelta) * 2);
   auto& ref = c.container;
   BoxLayout column(Gtk::ORIENTATION_VERTICAL, 0);
   const bool more = shouldBuild(E::actionsButton, t, config);
@@ -596,7 +599,7 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
     auto* icon = Gtk::manage(new Gtk::Image());
     icon->set_from_icon_name("view-pin-symbolic", Gtk::ICON_SIZE_BUTTON);
     icon->set_pixel_size(static_cast<int>(14 + pinDelta));
-    icon->set_size_request(2 * avatarRadius, -1);
+    icon->set_size_request(avatarColumn, -1);
     icon->set_opacity(0.8);
     line.add(*icon);
     line.add(*label("pinned", "body-medium", 0.8), true);
@@ -607,7 +610,7 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
     auto* retweeter = clickable(d.onShowRetweeter ? std::function<void()>([&ref, f = d.onShowRetweeter] { f(ref); }) : nullptr);
     BoxLayout line(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(c.theme.iconTheme.size / 2));
     auto* icon = ulo::makeIcon(ulo::UloIcon::retweet, 14);
-    icon->set_size_request(2 * avatarRadius, -1);
+    icon->set_size_request(avatarColumn, -1);
     icon->set_opacity(0.5);
     line.add(*icon);
     line.add(*label(retweeterLine(*t.retweeter, signedInOf(c)), "body-small", 0.7), true);
@@ -617,7 +620,7 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
     column.add(*retweeter);
   }
   auto* authorRow = clickable(d.onShowUser ? std::function<void()>([&ref, f = d.onShowUser] { f(ref); }) : nullptr);
-  BoxLayout authorLine(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(s.outer * (delta < 0 ? 0.5 : 0.75)));
+  BoxLayout authorLine(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(s.outer));
   if (shouldBuild(E::avatar, t, config)) {
     const std::string url = t.user->profileImage ? t.user->profileImage->bigger().value_or("") : "";
     auto* avatar = Gtk::manage(new ulo::BrindleCircleAvatar(*c.container.read(pictureLoaderProvider), url, avatarRadius));
@@ -631,10 +634,10 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
     ulo::nameForScreenReader(*avatar, t.user->name.empty() ? "@" + t.user->screenName : t.user->name);
     authorLine.add(*avatar);
   }
-  BoxLayout names(Gtk::ORIENTATION_VERTICAL, static_cast<int>(s.inner / 4));
+  BoxLayout names(Gtk::ORIENTATION_VERTICAL, 0);
   names.valign(Gtk::ALIGN_CENTER);
-  // A quoted tweet's name is set two points smaller, in the body face (14 px against the card's 16).
-  const std::string nameStyle = delta < 0 ? "body-large" : "title-small";
+  // The running text's face; a quoted tweet's two points smaller (14 px against the card's 16).
+  const std::string nameStyle = delta < 0 ? "body-large" : "body-medium";
   if (shouldBuild(E::name, t, config) && !t.user->name.empty()) {
     Gtk::Label* name = label(t.user->name, nameStyle);
     if (t.user->isVerified) {
@@ -654,7 +657,9 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
     handle->get_style_context()->add_class(delta < 0 ? "body-small" : "body-large");
     handle->set_xalign(0);
     handle->set_ellipsize(Pango::ELLIPSIZE_END);
-    handle->set_opacity(0.6);
+    handle->set_opacity(0.5);
+    // The gap under the name stays when the author has no display name: the handle keeps its place.
+    if (shouldBuild(E::name, t, config)) handle->set_margin_top(static_cast<int>(s.inner / 2));
     names.add(*handle);
   }
   authorLine.add(std::move(names), true);
@@ -990,7 +995,8 @@ Gtk::Widget* cardContent(const BuildContext& c, const LegacyTweetData& t, const 
   // shown is restyled on a change of theme.
   auto* body = Gtk::manage(new LaidOut<Gtk::Container>());
   BoxLayout rows(Gtk::ORIENTATION_VERTICAL, 0);
-  const std::string target = c.options.locale.substr(0, c.options.locale.find_first_of("_-.@"));
+  // The language a translation would be in: the one chosen in the settings, else the interface's.
+  const std::string target = c.settings.translate.activeTranslateLanguage(l10n::parseLocale(c.options.locale));
   const bool translated = t.translation && t.translation->isTranslated();
   const std::vector<CardSlot> slots = cardSlots(t, config, translated, s.outer, s.inner);
   std::variant<std::monostate, Gtk::Widget*, BoxLayout> previous;
@@ -1042,13 +1048,14 @@ const ulo::ThemeData& cardTheme(state::ProviderContainer& container, const Tweet
   return options.theme != nullptr ? *options.theme : container.read(brindleThemeProvider).themeData();
 }
 
-int threadLineX(const ulo::ThemeData& theme) {
-  // The card's inner margin, then half the author's picture (its radius is 20 on a list card).
-  return static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme).base) + 20;
+int threadLineX(const ulo::ThemeData& theme, double fontSizeDelta) {
+  // The card's inner margin, then half the author's picture (its radius is 20 and the text size step on a
+  // list card).
+  return static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme).base + 20 + fontSizeDelta);
 }
 
-double threadLineXIn(const Gtk::Widget& area, const ulo::ThemeData& theme, double inset) {
-  const double x = inset + threadLineX(theme);
+double threadLineXIn(const Gtk::Widget& area, const ulo::ThemeData& theme, double fontSizeDelta, double inset) {
+  const double x = inset + threadLineX(theme, fontSizeDelta);
   return area.get_direction() == Gtk::TEXT_DIR_RTL ? area.get_allocated_width() - x : x;
 }
 
@@ -1211,7 +1218,7 @@ bool TweetCard::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   if (has_visible_focus()) get_style_context()->render_focus(cr, 0, 0, get_allocated_width(), get_allocated_height());
   if (!options_.threadAbove && !options_.threadBelow) return drawn;
   const ulo::ThemeData& theme = cardTheme(container_, options_);
-  const double line = threadLineXIn(*this, theme);
+  const double line = threadLineXIn(*this, theme, container_.read(tweetCardSettingsProvider).fontSizeDelta);
   const double gap = 4;  // the line stops short of what it joins
   // Down from the edge to the author's picture; the text runs under the picture, so the line leaves
   // the card above below its last row, never across its text.

@@ -8,7 +8,8 @@
 namespace murmel::tweet {
 
 TweetCardSettings TweetCardSettings::from(const GeneralPreferences& general, const DisplayPreferences& display,
-                                          const MediaPreferences& media, std::int64_t listMaxLine) {
+                                          const MediaPreferences& media, std::int64_t listMaxLine,
+                                          const TranslatePreferences& translate) {
   TweetCardSettings s;
   s.listMaxLine = static_cast<int>(std::clamp<std::int64_t>(listMaxLine, 0, 1000));
   s.listBottomActionButton = general.listBottomActionButton;
@@ -18,6 +19,8 @@ TweetCardSettings TweetCardSettings::from(const GeneralPreferences& general, con
   s.hidePossiblySensitive = media.hidePossiblySensitive;
   s.cropImage = media.cropImage;
   s.listCopyMode = general.listCopyMode;
+  s.fontSizeDelta = display.fontSizeDelta();
+  s.translate = translate;
   return s;
 }
 
@@ -26,9 +29,11 @@ const state::Provider<TweetCardSettings> tweetCardSettingsProvider(
       try {
         // Watched: cards on screen follow a change of any of them.
         return TweetCardSettings::from(ref.watch(generalPreferencesProvider), ref.watch(displayPreferencesProvider),
-                                       ref.watch(mediaPreferencesProvider), ref.watch(listMaxLineProvider));
+                                       ref.watch(mediaPreferencesProvider), ref.watch(listMaxLineProvider),
+                                       ref.watch(translatePreferencesProvider));
       } catch (const std::exception&) {  // no store loaded
-        return TweetCardSettings::from(GeneralPreferences{}, DisplayPreferences{}, MediaPreferences{}, 0);
+        return TweetCardSettings::from(GeneralPreferences{}, DisplayPreferences{}, MediaPreferences{}, 0,
+                                       TranslatePreferences{});
       }
     },
     {.name = "TweetCardSettingsProvider"});

@@ -8,6 +8,7 @@
 
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/screens.h"
+#include "murmel/l10n/localizations.h"
 #include "murmel/router/router.h"
 #include "murmel/services/message_service.h"
 #include "murmel/services/url_launcher.h"
@@ -26,11 +27,6 @@ bool sameName(std::string_view a, std::string_view b) {
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
-}
-
-std::string uiLocale() {
-  const gchar* const* names = g_get_language_names();
-  return names != nullptr && names[0] != nullptr ? names[0] : "en";
 }
 
 void showText(ViewRef ref, const std::string& text) { ref.read(messageServiceProvider)->showText(text); }
@@ -95,7 +91,10 @@ TweetDelegates defaultTweetDelegates(const LegacyTweetData& tweet) {
   d.onUnBookMark = [tweet](ViewRef ref) { liveTweet(ref, tweet).unBookMark(); };
   d.onRetweet = [tweet](ViewRef ref) { liveTweet(ref, tweet).retweet(); };
   d.onUnretweet = [tweet](ViewRef ref) { liveTweet(ref, tweet).unretweet(); };
-  d.onTranslate = [tweet](ViewRef ref, bool) { liveTweet(ref, tweet).translate(uiLocale()); };
+  d.onTranslate = [tweet](ViewRef ref, bool) {
+    // Into the language of the interface the user chose, which need not be the system's.
+    liveTweet(ref, tweet).translate(l10n::globalLocalizations().defaultLocale());
+  };
   d.onComposeQuote = [tweet](ViewRef ref) {
     ref.read(routerProvider())->pushNamed("compose", {}, {}, std::any(ExtraMap{{"quotedTweet", std::any(tweet)}}));
   };

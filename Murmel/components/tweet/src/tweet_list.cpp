@@ -5,6 +5,7 @@
 
 #include "murmel/startup/app_globals.h"
 #include "murmel/tweet/tweet_card_rules.h"
+#include "murmel/tweet/tweet_card_settings.h"
 #include "ulo/sliver/spaced_items.h"
 #include "ulo/theme/theme_extensions.h"
 
@@ -130,7 +131,8 @@ std::unique_ptr<Gtk::Widget> TweetList::item(std::size_t index) {
     if (joined(index / 2)) {
       gap->signal_draw().connect([this, gap = gap.get(), base](const Cairo::RefPtr<Cairo::Context>& cr) {
         const ulo::ThemeData& theme = cardTheme(container_, options_.card);
-        drawThreadLine(cr, theme, threadLineXIn(*gap, theme, base), 0, gap->get_allocated_height());
+        const double textStep = container_.read(tweetCardSettingsProvider).fontSizeDelta;
+        drawThreadLine(cr, theme, threadLineXIn(*gap, theme, textStep, base), 0, gap->get_allocated_height());
         return false;
       });
     }

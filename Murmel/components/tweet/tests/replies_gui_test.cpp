@@ -114,7 +114,7 @@ TEST_F(RepliesSheet, AConversationStandsAsAThread) {
     ASSERT_NE(list->itemWidget(8), nullptr);
 
     const int base = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme->themeData()).base);
-    const int x = base + threadLineX(theme->themeData());
+    const int x = base + threadLineX(theme->themeData(), 0);
     const auto gapAt = [&](std::size_t item) {
       Gtk::Widget& gap = *list->itemWidget(item);
       return pixel(surface, gap, window_, x, gap.get_allocated_height() / 2);
@@ -155,7 +155,7 @@ TEST_F(RepliesSheet, RightToLeftTheThreadsLineRunsUnderThePictureOnTheRight) {
     ASSERT_NE(list->itemWidget(8), nullptr);
 
     const int base = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme->themeData()).base);
-    const int fromEdge = base + threadLineX(theme->themeData());
+    const int fromEdge = base + threadLineX(theme->themeData(), 0);
     const auto gapAt = [&](std::size_t item, int dx) {
       Gtk::Widget& gap = *list->itemWidget(item);
       return pixel(surface, gap, window_, gap.get_allocated_width() - fromEdge + dx, gap.get_allocated_height() / 2);

@@ -30,6 +30,7 @@
 #include "ulo/image/photo_gallery.h"
 #include "murmel/services/picture_loader.h"
 #include "murmel/services/time_ticker.h"
+#include "murmel/settings/translate_preferences.h"
 #include "murmel/tweet/glyph_button.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet/tweet_list.h"
@@ -37,6 +38,7 @@
 #include "ulo/image/brindle_image.h"
 #include "ulo/image/image_loader.h"
 #include "ulo/text/twitter_text.h"
+#include "ulo/theme/theme_extensions.h"
 #include "ulo/widgets/controls.h"
 
 namespace murmel::tweet {
@@ -374,6 +376,7 @@ TEST_F(TweetCardSheet, CardsFollowTheLiveCopyAndShareOneTicker) {
   tweet.user = data::UserData{.id = "1", .name = "Ada", .screenName = "ada"};
   tweet.createdAt = std::chrono::time_point_cast<std::chrono::milliseconds>(now_ - std::chrono::minutes(5));
   tweet.favoriteCount = 1234;
+  tweet.retweetCount = 12'345;
   TweetCardOptions options;
   options.theme = &light.themeData();
   auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
@@ -385,6 +388,7 @@ TEST_F(TweetCardSheet, CardsFollowTheLiveCopyAndShareOneTicker) {
   window_.show_all();
   testing::runUntilIdle();  // the first frame initialises the live copy
   EXPECT_TRUE(buttonCounting(first, "1.2K") != nullptr);
+  EXPECT_TRUE(buttonCounting(first, "12.3K") != nullptr) << "thousands with one decimal";
   EXPECT_TRUE(gtk::findLabel(first, "@ada · 5m ago") != nullptr || gtk::findLabel(first, "@ada · 5 min. ago") != nullptr);
 
   // A like from the first card shows on the second at once (the request itself fails: no client here).
@@ -1271,6 +1275,108 @@ TEST_F(TweetCardSheet, SoundnessAnotherTranslationEngineKeepsTheLiveCopiesOfCard
   EXPECT_TRUE(container_->read(tweetProvider("5001"))->favorited);
   EXPECT_TRUE(container_->read(tweetProvider("5002"))->favorited);
   EXPECT_EQ(container_->read(tweetProvider("5002"))->favoriteCount, 21);
+}
+
+// The translate button is offered by the language a translation would be in: the one chosen in the
+// settings, else the interface's; a change of that choice reaches the cards shown.
+TEST_F(TweetCardSheet, TranslateIsOfferedByTheChosenTranslationLanguage) {
+  testing::InterfaceLanguage english("en");
+  const BrindleTheme& light = testing::builtInLightTheme();
+  ASSERT_TRUE(sheet_.apply(light));
+  TweetCardOptions options;
+  options.theme = &light.themeData();
+  options.listBottomActionButton = std::vector<std::string>{"favorite", "translate"};
+  LegacyTweetData inEnglish = adasTweet("6001", now_, 1), inJapanese = adasTweet("6002", now_, 2);
+  inEnglish.lang = "en";
+  inJapanese.text = inJapanese.visibleText = "こんにちは";
+  inJapanese.lang = "ja";
+  auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
+  auto& englishCard = *Gtk::manage(new TweetCard(*container_, inEnglish, options));
+  auto& japaneseCard = *Gtk::manage(new TweetCard(*container_, inJapanese, options));
+  box->pack_start(englishCard, Gtk::PACK_SHRINK);
+  box->pack_start(japaneseCard, Gtk::PACK_SHRINK);
+  window_.add(*box);
+  window_.show_all();
+  const auto offers = [](TweetCard& card) {
+    return gtk::find<Gtk::Button>(card, [](Gtk::Button& b) { return b.get_accessible()->get_name() == "Translate"; }) !=
+           nullptr;
+  };
+  struct Case {
+    const char* chosen;
+    bool english, japanese;
+  };
+  for (const Case& c : {Case{"ja", true, false}, Case{"", false, true}, Case{"de", true, true}}) {
+    container_->read(translatePreferencesProvider.notifier()).setTranslateLanguage(c.chosen);
+    testing::runUntilIdle();
+    EXPECT_EQ(offers(englishCard), c.english) << "chosen: " << c.chosen;
+    EXPECT_EQ(offers(japaneseCard), c.japanese) << "chosen: " << c.chosen;
+  }
+}
+
+// The author's row at each display text size step: the picture's radius is 20 and the step (18 and the
+// step in a quoted tweet), the retweeter's sign stands in a column as wide as the card's picture, the
+// name follows the picture after the outer spacing, in the running text's face, and the handle comes half
+// the inner spacing below it, at half strength.
+TEST_F(TweetCardSheet, TheAuthorsRowGrowsWithTheTextSizeStepAndKeepsItsGaps) {
+  const BrindleTheme& light = testing::builtInLightTheme();
+  ASSERT_TRUE(sheet_.apply(light));
+  const auto spacing = ulo::UloSpacingThemeExtension::spacing(light.themeData());
+  LegacyTweetData tweet = adasTweet("7001", now_, 3);
+  tweet.retweeter = data::UserData{.id = "8", .name = "Bo", .screenName = "bo"};
+  LegacyTweetData quote = adasTweet("7002", now_, 0);
+  quote.user = data::UserData{.id = "5", .name = "Quinn", .screenName = "quinn"};
+  tweet.quote = quote;
+  TweetCardOptions options;
+  options.theme = &light.themeData();
+  options.signedInUserId = "42";
+  auto& card = *Gtk::manage(new TweetCard(*container_, tweet, options));
+  card.set_size_request(480, -1);
+  window_.add(card);
+  window_.show_all();
+  const auto left = [&card](Gtk::Widget& w) {
+    int x = 0, y = 0;
+    EXPECT_TRUE(w.translate_coordinates(card, 0, 0, x, y));
+    return std::pair{x, y};
+  };
+  for (const std::int64_t step : {-2, 0, 2}) {
+    SCOPED_TRACE("text size step " + std::to_string(step));
+    container_->read(displayPreferencesProvider.notifier()).setFontSizeDeltaId(step);
+    testing::runUntilIdle();
+    gtk::waitForPaint(window_);
+    const int delta = static_cast<int>(2 * step);
+    std::vector<Gtk::Widget*> avatars;
+    gtk::find<Gtk::Widget>(card, [&](Gtk::Widget& w) {
+      if (w.get_name() == "tweet-avatar") avatars.push_back(&w);
+      return false;
+    });
+    ASSERT_EQ(avatars.size(), 2u) << "the author's and the quoted author's";
+    EXPECT_EQ(avatars[0]->get_allocated_width(), 2 * (20 + delta));
+    EXPECT_EQ(avatars[0]->get_allocated_height(), 2 * (20 + delta));
+    EXPECT_EQ(avatars[1]->get_allocated_width(), 2 * (18 + delta));
+    struct Author {
+      Gtk::Widget* avatar;
+      std::string name, handle;
+      double outer, inner;
+    };
+    for (const Author& a : {Author{avatars[0], "Ada", "@ada", spacing.base, spacing.small},
+                            Author{avatars[1], "Quinn", "@quinn", spacing.small, spacing.small / 2}}) {
+      SCOPED_TRACE(a.name);
+      Gtk::Label* name = gtk::findLabel(card, a.name);
+      Gtk::Label* handle = gtk::find<Gtk::Label>(card, [&](Gtk::Label& l) { return l.get_text().raw().rfind(a.handle + " ", 0) == 0; });
+      ASSERT_NE(name, nullptr);
+      ASSERT_NE(handle, nullptr);
+      EXPECT_EQ(left(*name).first - left(*a.avatar).first, a.avatar->get_allocated_width() + static_cast<int>(a.outer));
+      EXPECT_EQ(left(*handle).second - (left(*name).second + name->get_allocated_height()), static_cast<int>(a.inner / 2));
+      EXPECT_NEAR(handle->get_opacity(), 0.5, 1.0 / 255) << "kept in eight bits";
+    }
+    EXPECT_TRUE(gtk::findLabel(card, "Ada")->get_style_context()->has_class("body-medium"));
+    Gtk::Label* retweeter = gtk::findLabel(card, "Bo Retweeted");
+    ASSERT_NE(retweeter, nullptr);
+    EXPECT_EQ(left(*retweeter).first - left(*avatars[0]).first,
+              2 * (20 + delta) + static_cast<int>(light.themeData().iconTheme.size / 2))
+        << "the retweet sign's column is as wide as the picture";
+  }
+  container_->read(displayPreferencesProvider.notifier()).setFontSizeDeltaId(0);
 }
 
 TEST_F(TweetCardSheet, TheRetweeterTheAuthorAndTheTweetEachOpenFromWhereTheyAreShown) {

@@ -2,6 +2,7 @@
 // of only the action's own fields, delete and translation.
 #include "murmel/tweet/tweet_notifier.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -12,6 +13,7 @@
 #include "murmel/l10n/s.h"
 #include "murmel/log/logger.h"
 #include "murmel/testing/main_loop.h"
+#include "murmel/tweet/tweet_delegates.h"
 
 namespace murmel::tweet {
 namespace {
@@ -48,7 +50,11 @@ class ScriptedTranslator final : public TweetTranslator {
  public:
   std::vector<std::string> texts;
   std::deque<async::Promise<data::Translation>> replies;
-  std::string targetLanguage(const std::string&) const override { return "en"; }
+  mutable std::vector<std::string> locales;  // the UI locales a target was asked for
+  std::string targetLanguage(const std::string& locale) const override {
+    locales.push_back(locale);
+    return "en";
+  }
   async::Task<data::Translation> translate(std::string text, std::string) override {
     texts.push_back(text);
     replies.emplace_back();
@@ -357,6 +363,23 @@ TEST_F(Fixture, TheUntranslatableTipSpeaksTheInterfaceLanguage) {
   EXPECT_EQ(shown, std::vector<std::string>{tip});
   S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
   EXPECT_NE(tip, S::current().notTranslateTips()) << "the German catalogue has its own words";
+}
+
+// The translate action asks for the interface language the user chose, whatever the system's is.
+TEST_F(Fixture, TranslateTakesTheChosenInterfaceLanguage) {
+  const char* system = g_getenv("LANGUAGE");
+  const std::string before = system != nullptr ? system : "";
+  g_setenv("LANGUAGE", "fr_FR", true);
+  S::load(l10n::Locale{"ja", std::nullopt, std::nullopt});
+  defaultTweetDelegates(sampleTweet()).onTranslate(*container, true);
+  EXPECT_EQ(translator->locales, std::vector<std::string>{"ja"});
+  EXPECT_TRUE(record().isTranslating);
+  S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
+  if (system != nullptr) {
+    g_setenv("LANGUAGE", before.c_str(), true);
+  } else {
+    g_unsetenv("LANGUAGE");
+  }
 }
 
 TEST(TweetActionPerformed, ReadsOnlyNumericAlreadyDoneCodes) {

@@ -332,6 +332,9 @@ TEST(TweetCardSettings, ListenersHearEveryChangeOfACardSettingAndNothingElse) {
       {"sensitive media", [&] { media.setHidePossiblySensitive(false); }, [](auto& s) { return !s.hidePossiblySensitive; }},
       {"image framing", [&] { media.setCropImage(true); }, [](auto& s) { return s.cropImage; }},
       {"select to copy", [&] { general.setListCopyMode(false); }, [](auto& s) { return !s.listCopyMode; }},
+      {"text size", [&] { display.setFontSizeDeltaId(1); }, [](auto& s) { return s.fontSizeDelta == 2; }},
+      {"translation language", [&] { container.read(translatePreferencesProvider.notifier()).setTranslateLanguage("ja"); },
+       [](auto& s) { return s.translate.translateLanguage == "ja"; }},
   };
   for (const Change& change : changes) {
     const std::size_t before = heard.size();
@@ -345,7 +348,7 @@ TEST(TweetCardSettings, ListenersHearEveryChangeOfACardSettingAndNothingElse) {
   (void)plain.setString("theme", "dark");
   (void)ulo::Preferences(store, "42").setInt("list_max_line", 9);
   (void)plain.setInt("list_max_line", 3);
-  display.setFontSizeDeltaId(1);
+  display.setFontSizeDeltaId(1);  // already this step
   general.setListCopyMode(false);  // already off
   settle();
   EXPECT_EQ(heard.size(), changes.size());

@@ -1,14 +1,18 @@
 #include "murmel/services/formatters.h"
 
 #include <unicode/datefmt.h>
+#include <unicode/formattedvalue.h>
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace murmel {
 namespace {
@@ -29,7 +33,97 @@ Formatter* formatterFor(const std::string& locale, Make make) {
   return it->second.get();
 }
 
+using icu::number::LocalizedNumberFormatter;
+
+// A formatted number taken apart: its digits (with any decimal separator) and what stands around them.
+struct Parts {
+  std::string before, digits, after;
+};
+
+Parts partsOf(const icu::number::FormattedNumber& formatted) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::UnicodeString text = formatted.toString(status);
+  icu::ConstrainedFieldPosition position;
+  position.constrainCategory(UFIELD_CATEGORY_NUMBER);
+  int32_t start = -1, limit = -1;
+  while (U_SUCCESS(status) && formatted.nextPosition(position, status)) {
+    const auto field = position.getField();
+    if (field == UNUM_INTEGER_FIELD || field == UNUM_FRACTION_FIELD || field == UNUM_DECIMAL_SEPARATOR_FIELD) {
+      start = start < 0 ? position.getStart() : std::min(start, position.getStart());
+      limit = std::max(limit, position.getLimit());
+    }
+  }
+  if (U_FAILURE(status) || start < 0) return {"", utf8(text), ""};
+  return {utf8(text.tempSubString(0, start)), utf8(text.tempSubStringBetween(start, limit)), utf8(text.tempSubString(limit))};
+}
+
+// The units of an action count, largest first, with the sign used where the locale's short form counts
+// in other units (German writes thousands in full, Japanese counts in ten thousands).
+struct CountUnit {
+  std::int64_t size;
+  const char* sign;
+};
+constexpr std::array<CountUnit, 4> kCountUnits = {
+    {{1'000'000'000'000, "T"}, {1'000'000'000, "B"}, {1'000'000, "M"}, {1'000, "K"}}};
+
+// A locale's forms of action counts: at most one decimal, rounded half up, never grouped.
+struct ActionCountForms {
+  explicit ActionCountForms(const icu::Locale& locale)
+      : plain(icu::number::NumberFormatter::withLocale(locale)
+                  .precision(icu::number::Precision::maxFraction(1))
+                  .roundingMode(UNUM_ROUND_HALFUP)
+                  .grouping(UNUM_GROUPING_OFF)),
+        compact(plain.notation(icu::number::Notation::compactShort())) {
+    for (std::size_t i = 0; i < kCountUnits.size(); ++i) {
+      signs[i] = {"", kCountUnits[i].sign};
+      // The locale's sign of the unit, read where its short form divides by exactly that unit.
+      std::int64_t digits = 1;
+      for (int shift = 0; shift < 3; ++shift, digits *= 10) {
+        UErrorCode status = U_ZERO_ERROR;
+        const Parts parts = partsOf(compact.formatInt(kCountUnits[i].size * digits, status));
+        if (U_SUCCESS(status) && parts.digits == plainText(std::to_string(digits)) &&
+            !(parts.before + parts.after).empty()) {
+          signs[i] = {parts.before, parts.after};
+          break;
+        }
+      }
+    }
+  }
+
+  std::string plainText(const std::string& decimal) const {
+    UErrorCode status = U_ZERO_ERROR;
+    const auto formatted = plain.formatDecimal(decimal.c_str(), status);
+    auto text = formatted.toString(status);
+    return U_FAILURE(status) ? decimal : utf8(text);
+  }
+
+  LocalizedNumberFormatter plain;
+  LocalizedNumberFormatter compact;
+  std::array<std::pair<std::string, std::string>, kCountUnits.size()> signs;  // before and after the digits
+};
+
 }  // namespace
+
+std::string actionCount(std::int64_t n, const std::string& locale) {
+  if (n <= 0) return "";
+  const auto* forms = formatterFor<ActionCountForms>(
+      locale, [](const icu::Locale& loc) { return std::make_unique<ActionCountForms>(loc); });
+  const auto unit = std::find_if(kCountUnits.begin(), kCountUnits.end(), [n](const CountUnit& u) { return n >= u.size; });
+  if (unit == kCountUnits.end()) return forms->plainText(std::to_string(n));
+  // The quotient exactly, as a decimal text: 12345 in thousands is "12.345".
+  std::string fraction = std::to_string(n % unit->size + unit->size).substr(1);
+  const std::string quotient = forms->plainText(std::to_string(n / unit->size) + "." + fraction);
+  // The locale's own short form where it reads the same digits (its plural forms included).
+  UErrorCode status = U_ZERO_ERROR;
+  const auto compact = forms->compact.formatInt(n, status);
+  if (U_SUCCESS(status)) {
+    if (const Parts parts = partsOf(compact); parts.digits == quotient && !(parts.before + parts.after).empty()) {
+      return parts.before + parts.digits + parts.after;
+    }
+  }
+  const auto& [before, after] = forms->signs[static_cast<std::size_t>(unit - kCountUnits.begin())];
+  return before + quotient + after;
+}
 
 std::string compactCount(std::int64_t n, const std::string& locale) {
   if (n <= 0) return "";

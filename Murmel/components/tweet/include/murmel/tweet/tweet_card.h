@@ -54,11 +54,13 @@ struct TweetCardOptions {
   bool threadBelow = false;
 };
 
-// Where a thread's line runs, from the card's start edge: through the middle of the author's picture.
-[[nodiscard]] int threadLineX(const ulo::ThemeData& theme);
+// Where a thread's line runs, from the card's start edge: through the middle of the author's picture,
+// which grows with the display's text size step (`fontSizeDelta`, TweetCardSettings).
+[[nodiscard]] int threadLineX(const ulo::ThemeData& theme, double fontSizeDelta);
 // threadLineX plus `inset` from the start edge of `area`, as a position from its left: from its right edge
 // in a right-to-left window, where the author's picture stands on the right.
-[[nodiscard]] double threadLineXIn(const Gtk::Widget& area, const ulo::ThemeData& theme, double inset = 0);
+[[nodiscard]] double threadLineXIn(const Gtk::Widget& area, const ulo::ThemeData& theme, double fontSizeDelta,
+                                   double inset = 0);
 // Draws a thread's line from y0 to y1 at x (the list draws it across the gap between cards).
 void drawThreadLine(const Cairo::RefPtr<Cairo::Context>& cr, const ulo::ThemeData& theme, double x, double y0, double y1);
 

@@ -1,6 +1,6 @@
 #pragma once
-// What the settings decide about tweet cards, taken from the settings records (general, display, media)
-// and the list line limit, and the signed-in account's own tweet keys (TweetVisibilityPreferences, keys
+// What the settings decide about tweet cards, taken from the settings records (general, display, media,
+// translation) and the list line limit, and the signed-in account's own tweet keys (TweetVisibilityPreferences, keys
 // prefixed with the account's id). A change of any of them reaches the cards on screen.
 //
 //   const TweetCardSettings& s = container.read(tweetCardSettingsProvider);
@@ -14,6 +14,7 @@
 #include "murmel/settings/display_preferences.h"
 #include "murmel/settings/general_preferences.h"
 #include "murmel/settings/media_preferences.h"
+#include "murmel/settings/translate_preferences.h"
 #include "murmel/state/providers.h"
 #include "ulo/misc/preferences.h"
 
@@ -28,9 +29,12 @@ struct TweetCardSettings {
   bool hidePossiblySensitive = true;
   bool cropImage = false;
   bool listCopyMode = true;  // a list card's text can be selected and copied
+  double fontSizeDelta = 0;  // the display's text size step: the author's picture grows with the texts
+  TranslatePreferences translate;  // the language tweets are translated into, which decides who offers it
 
   [[nodiscard]] static TweetCardSettings from(const GeneralPreferences& general, const DisplayPreferences& display,
-                                              const MediaPreferences& media, std::int64_t listMaxLine);
+                                              const MediaPreferences& media, std::int64_t listMaxLine,
+                                              const TranslatePreferences& translate);
   bool operator==(const TweetCardSettings&) const = default;
 };
 

@@ -13,6 +13,12 @@ namespace murmel {
 // Short counts of the UI locale: 1234 → "1.2K"; 0 → "".
 [[nodiscard]] std::string compactCount(std::int64_t n, const std::string& locale);
 
+// The count beside a tweet's action button: below 1,000 as it is; else in thousands, millions, billions or
+// trillions by its size, with at most one decimal (rounded half up) and the unit's sign: 12345 → "12.3K",
+// 15300000 → "15.3M", 1000 → "1K", 999950 → "1000K"; 0 → "". The digits, the decimal sign and the unit
+// signs are the locale's, where its short form counts in that unit (German "15,3 Mio."); else K, M, B, T.
+[[nodiscard]] std::string actionCount(std::int64_t n, const std::string& locale);
+
 // Whole counts of the UI locale with its grouping and digits: 1234567 → "1,234,567" ("1.234.567" in German).
 [[nodiscard]] std::string fullCount(std::int64_t n, const std::string& locale);
 
