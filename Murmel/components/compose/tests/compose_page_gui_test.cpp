@@ -210,6 +210,16 @@ class ComposePageTest : public ::testing::Test {
     return testing::runUntil([&] { return dialog() != nullptr && dialog()->okButton().get_sensitive(); });
   }
 
+  // The texts of the labels on screen inside `root`, in order.
+  static std::vector<std::string> shownTexts(Gtk::Widget& root) {
+    std::vector<std::string> texts;
+    gtk::find<Gtk::Label>(root, [&](Gtk::Label& label) {
+      if (label.get_mapped() && !label.get_text().empty()) texts.push_back(label.get_text());
+      return false;
+    });
+    return texts;
+  }
+
   std::vector<testing::RecordedRequest> sent(const std::string& path) const {
     std::vector<testing::RecordedRequest> out;
     for (const auto& r : service.requests())
@@ -585,7 +595,9 @@ TEST_F(ComposePageTest, OnlyThePickerAttachesMedia) {
       << "dropped files would be taken";
 }
 
-TEST_F(ComposePageTest, TheDialogShowsEachUploadWithItsProgress) {
+// While a picture goes up the dialog shows its message, its additional info and the spinner, no bar; a
+// failed upload says "Error uploading" under "error while tweeting" and nothing more.
+TEST_F(ComposePageTest, TheDialogShowsEachUploadAndAFailureInPlainWords) {
   ComposePage& p = open();
   p.textField().setText("Two pictures");
   gtk::pointerClick(p.pictureButton());
@@ -601,11 +613,19 @@ TEST_F(ComposePageTest, TheDialogShowsEachUploadWithItsProgress) {
   gtk::pressKey(dialog()->okButton(), GDK_KEY_Escape);
   settle();
   EXPECT_EQ(overlay.dialogCount(), 1u) << "a running post cannot be closed";
+  EXPECT_EQ(shownTexts(*dialog()), (std::vector<std::string>{"Uploading image 1...", "uploading......", "ok"}));
+  EXPECT_EQ(gtk::find<Gtk::ProgressBar>(*dialog(), [](Gtk::ProgressBar&) { return true; }), nullptr);
+  EXPECT_NE(gtk::find<Gtk::Spinner>(*dialog(), [](Gtk::Spinner& s) { return s.get_mapped(); }), nullptr);
   shoot("compose-uploading-light.png");
   service.enqueue("POST", kUpload, Reply::code(500));
   service.releaseHeld();
   ASSERT_TRUE(postEnded());
   EXPECT_EQ(dialog()->shownMessage(), "Error uploading");
+  settle();
+  EXPECT_EQ(shownTexts(*dialog()), (std::vector<std::string>{"error while tweeting", "Error uploading", "ok"}));
+  shoot("compose-upload-failed-light.png");
+  useDark();
+  shoot("compose-upload-failed-dark.png");
   gtk::pointerClick(dialog()->okButton());
   settle();
   EXPECT_TRUE(sent(kCreate).empty());
