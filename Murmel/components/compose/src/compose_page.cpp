@@ -3,6 +3,8 @@
 
 #include <handy.h>
 
+#include <cmath>
+
 #include <glibmm/main.h>
 #include <sigc++/adaptors/track_obj.h>
 
@@ -72,14 +74,17 @@ std::optional<data::LegacyTweetData> tweetFrom(const std::any& value) {
   return std::nullopt;
 }
 
-// The replied-to or quoted tweet under its label; it offers no reply, quote or retweeters from here.
-Gtk::Widget* otherTweet(state::ProviderContainer& container, const ulo::ThemeData& theme, const ComposePageOptions& o) {
+// The replied-to or quoted tweet under its label; it offers no reply, quote or retweeters from here. The
+// label's icon sits in a box as wide as a card's avatar column at the chosen text size.
+Gtk::Widget* otherTweet(state::ProviderContainer& container, const BrindleTheme& brindle, const ComposePageOptions& o) {
+  const ulo::ThemeData& theme = brindle.themeData();
   const bool reply = o.parentTweet.has_value();
   const data::LegacyTweetData& tweet = reply ? *o.parentTweet : *o.quotedTweet;
   auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8));
   auto* header = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8));
-  auto* icon = ulo::makeIcon(reply ? ulo::UloIcon::reply : ulo::UloIcon::retweet, 18);
-  icon->set_size_request(40, -1);
+  auto* icon = ulo::makeIcon(ulo::UloIcon::reply, 18);
+  icon->set_name("compose-other-tweet-icon");
+  icon->set_size_request(static_cast<int>(std::lround(2 * (20 + brindle.fontSizeDelta()))), -1);
   icon->set_opacity(0.7);
   header->pack_start(*icon, Gtk::PACK_SHRINK);
   header->pack_start(*ulo::styledLabel(reply ? S::current().replyingTo() : S::current().quoting(), "title-medium", false),
@@ -191,7 +196,9 @@ void ComposePage::build() {
   });
   column->pack_start(*card, Gtk::PACK_SHRINK);
 
-  if (options_.parentTweet || options_.quotedTweet) column->pack_start(*otherTweet(container_, t, options_), Gtk::PACK_SHRINK);
+  if (options_.parentTweet || options_.quotedTweet) {
+    column->pack_start(*otherTweet(container_, theme_, options_), Gtk::PACK_SHRINK);
+  }
 
   auto* clamp = Gtk::manage(Glib::wrap(hdy_clamp_new()));
   hdy_clamp_set_maximum_size(HDY_CLAMP(clamp->gobj()), kColumnWidth);

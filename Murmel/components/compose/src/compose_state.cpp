@@ -128,10 +128,8 @@ void ComposeNotifier::addFiles(const std::vector<PickedFile>& files) {
 }
 
 void ComposeNotifier::clear() {
-  ComposeState next = state();
-  next.media.reset();
-  next.type.reset();
-  setState(std::move(next));
+  // Built anew (not copied and emptied): GCC 12 takes the emptied media of a copy for uninitialised.
+  setState(ComposeState{state().parentTweet, state().quotedTweet, std::nullopt, std::nullopt});
 }
 
 const state::StateNotifierProvider<ComposeNotifier> composeProvider(

@@ -28,7 +28,7 @@ std::string extensionOf(const std::string& name) {
   return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
-// Why an upload failed, in words for the dialog (never the raw error text).
+// Why an upload failed, in words for the log beside the raw error text.
 std::string uploadFailureReason(const std::exception_ptr& error, const std::string& name) {
   try {
     std::rethrow_exception(error);
@@ -73,8 +73,7 @@ bool isError(const PostTweetState& state) { return std::holds_alternative<PostTw
 
 std::string toString(const PostTweetState& state) {
   if (const auto* p = std::get_if<PostTweetInProgress>(&state)) {
-    return "PostTweetState.inProgress(message: " + text(p->message) + ", additionalInfo: " + text(p->additionalInfo) +
-           (p->progress ? ", progress: " + std::to_string(*p->progress) : std::string()) + ")";
+    return "PostTweetState.inProgress(message: " + text(p->message) + ", additionalInfo: " + text(p->additionalInfo) + ")";
   }
   if (const auto* s = std::get_if<PostTweetSuccess>(&state)) {
     return "PostTweetState.success(tweet: " + (s->tweet ? s->tweet->id : std::string("null")) +
@@ -154,7 +153,7 @@ async::Task<void> PostTweetNotifier::post(PostTweetArgs args) {
 async::Task<std::vector<std::string>> PostTweetNotifier::uploadMedia(std::vector<PickedFile> media, MediaType type) {
   logger().fine("uploading media");
   const bool video = type == MediaType::video;
-  setState(PostTweetInProgress{video ? "preparing video..." : "preparing image...", "this may take a moment", {}});
+  setState(PostTweetInProgress{video ? "preparing video..." : "preparing image...", "this may take a moment"});
 
   // Prepare every file first: nothing goes up when one of them cannot be sent.
   const MediaConverters converters = container_.read(mediaConvertersProvider);
@@ -187,27 +186,23 @@ async::Task<std::vector<std::string>> PostTweetNotifier::uploadMedia(std::vector
   }
 
   std::shared_ptr<api::MediaUploadService> service = container_.read(api::mediaUploadServiceProvider);
-  std::weak_ptr<void> alive = lifetime();
   std::vector<std::string> ids;
   const bool several = uploads.size() > 1;
   for (std::size_t i = 0; i < uploads.size(); ++i) {
     const auto& [path, name] = uploads[i];
-    const std::string message = asMessage(type, i, several);
-    setState(PostTweetInProgress{message, "uploading......", {}});
+    setState(PostTweetInProgress{asMessage(type, i, several), "uploading......"});
     std::optional<std::string> id;
     std::exception_ptr failure;
     try {
-      api::MediaUploadService::Progress progress = [this, alive, message](double sent) {
-        if (!alive.expired()) setState(PostTweetInProgress{message, "uploading......", sent});
-      };
-      auto uploading = service->upload(path, type, std::move(progress));
+      auto uploading = service->upload(path, type);
       id = co_await std::move(uploading);
     } catch (...) {
       failure = std::current_exception();
     }
     if (failure) {
-      logger().severe("error while uploading media", async::describe(failure));
-      setState(PostTweetError{S::current().errorUploading(), uploadFailureReason(failure, name)});
+      // The dialog says only that the upload failed; why goes to the log.
+      logger().severe("error while uploading media", uploadFailureReason(failure, name) + " " + async::describe(failure));
+      setState(PostTweetError{S::current().errorUploading(), std::nullopt});
       co_return std::vector<std::string>{};
     }
     if (!id || id->empty()) {
@@ -224,7 +219,7 @@ async::Task<std::vector<std::string>> PostTweetNotifier::uploadMedia(std::vector
 
 async::Task<void> PostTweetNotifier::createTweet(PostTweetArgs args, std::vector<std::string> mediaIds) {
   logger().fine("posting tweet");
-  setState(PostTweetInProgress{S::current().posting(), std::nullopt, {}});
+  setState(PostTweetInProgress{S::current().posting(), std::nullopt});
   std::exception_ptr failure;
   std::optional<data::LegacyTweetData> posted;
   try {

@@ -36,15 +36,12 @@ PostTweetDialog::PostTweetDialog(state::ProviderContainer& container, const ulo:
   info_.set_no_show_all(true);
   spinner_.set_size_request(32, 32);
   spinner_.set_no_show_all(true);
-  progress_.set_no_show_all(true);
-  progress_.get_style_context()->add_class("compose-progress");
 
   auto* content = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12));
   content->set_margin_top(8);
   content->pack_start(errorRow_, Gtk::PACK_SHRINK);
   content->pack_start(message_, Gtk::PACK_SHRINK);
   content->pack_start(info_, Gtk::PACK_SHRINK);
-  content->pack_start(progress_, Gtk::PACK_SHRINK);
   content->pack_start(spinner_, Gtk::PACK_SHRINK);
   ok_ = ulo::UloButton::text(theme, nullptr, "ok", [this] { close(); });
 
@@ -66,9 +63,6 @@ void PostTweetDialog::show(const PostTweetState& state) {
   const auto info = additionalInfoOf(state);
   info_.set_text(info.value_or(""));
   info_.set_visible(message.has_value() && info.has_value());
-  const auto* step = std::get_if<PostTweetInProgress>(&state);
-  progress_.set_visible(step != nullptr && step->progress.has_value());
-  if (step != nullptr && step->progress) progress_.set_fraction(*step->progress);
   spinner_.set_visible(running);
   if (running) {
     spinner_.start();

@@ -37,6 +37,7 @@
 #include "murmel/video_player/video_controller.h"
 #include "murmel/video_player/video_player_notifier.h"
 #include "plugins/vlc_player.h"
+#include "ulo/icons/icons.h"
 #include "ulo/image/image_loader.h"
 #include "ulo/widgets/page_frame.h"
 
@@ -144,7 +145,9 @@ class ComposePageTest : public ::testing::Test {
                                                    videoPlayers);
     };
     overrides.push_back(videoPlayerServicesProvider.overrideWithValue(std::shared_ptr<const VideoPlayerServices>(videos)));
-    overrides.push_back(brindleThemeProvider.overrideWith([this](state::Ref&) { return dark ? darkTheme : lightTheme; }));
+    overrides.push_back(brindleThemeProvider.overrideWith([this](state::Ref&) {
+      return BrindleTheme((dark ? darkTheme : lightTheme).data(), false, fontSizeDelta, "", "");
+    }));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     test::signIn(*container, service);
     ASSERT_TRUE(css.apply(lightTheme));
@@ -207,6 +210,16 @@ class ComposePageTest : public ::testing::Test {
     return testing::runUntil([&] { return dialog() != nullptr && dialog()->okButton().get_sensitive(); });
   }
 
+  // The texts of the labels on screen inside `root`, in order.
+  static std::vector<std::string> shownTexts(Gtk::Widget& root) {
+    std::vector<std::string> texts;
+    gtk::find<Gtk::Label>(root, [&](Gtk::Label& label) {
+      if (label.get_mapped() && !label.get_text().empty()) texts.push_back(label.get_text());
+      return false;
+    });
+    return texts;
+  }
+
   std::vector<testing::RecordedRequest> sent(const std::string& path) const {
     std::vector<testing::RecordedRequest> out;
     for (const auto& r : service.requests())
@@ -223,6 +236,7 @@ class ComposePageTest : public ::testing::Test {
   const BrindleTheme lightTheme{freshSkyThemeData(), false, 0, "", ""};
   const BrindleTheme darkTheme{darkOceanThemeData(), false, 0, "", ""};
   bool dark = false;
+  double fontSizeDelta = 0;  // the display preference's text size, as the theme carries it
   BrindleThemeCssProvider css;
   std::unique_ptr<state::ProviderContainer> container;
   Gtk::Window window;
@@ -324,6 +338,44 @@ TEST_F(ComposePageTest, TheDarkThemeAndAReplyWithItsContext) {
   EXPECT_NE(gtk::find<tweet::TweetCard>(r, [](tweet::TweetCard& c) { return c.shown().id == "314"; }), nullptr);
   EXPECT_FALSE(r.scope().read(composeProvider).hasMedia()) << "a new page starts with an empty draft";
   shoot("compose-reply-dark.png");
+}
+
+// Above the replied-to or quoted tweet, the label's icon is the reply icon, in a box as wide as twice
+// (20 + the text size's delta).
+TEST_F(ComposePageTest, TheOtherTweetsLabelShowsTheReplyIconInABoxOfTheTextSize) {
+  const auto other = data::LegacyTweetData::fromV3(
+      data_test::decodeTweet(data_test::tweetJson("314", "Who is up for a walk along the harbour tomorrow? #weekend")));
+  struct Case {
+    const char* name;
+    bool reply;
+    double delta;
+    int width;
+  };
+  for (const Case& c : std::vector<Case>{{"quote, smallest text", false, -4, 32},
+                                         {"quote", false, 0, 40},
+                                         {"reply, largest text", true, 4, 48},
+                                         {"reply", true, 0, 40}}) {
+    SCOPED_TRACE(c.name);
+    fontSizeDelta = c.delta;
+    container->invalidate(brindleThemeProvider);
+    ComposePageOptions options;
+    (c.reply ? options.parentTweet : options.quotedTweet) = other;
+    ComposePage& p = open(options);
+    EXPECT_NE(gtk::findLabel(p, c.reply ? "Replying to" : "Quoting"), nullptr);
+    auto* icon = gtk::find<Gtk::Image>(p, [](Gtk::Image& i) { return i.get_name() == "compose-other-tweet-icon"; });
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(std::string(icon->get_icon_name()), std::string(ulo::iconName(ulo::UloIcon::reply)));
+    EXPECT_EQ(icon->get_allocated_width(), c.width);
+  }
+  fontSizeDelta = 0;
+  container->invalidate(brindleThemeProvider);
+  for (const bool inDark : {false, true}) {
+    if (inDark) useDark();
+    ComposePageOptions quote;
+    quote.quotedTweet = other;
+    open(quote);
+    shoot(std::string("compose-quote") + (inDark ? "-dark.png" : "-light.png"));
+  }
 }
 
 // An attached video plays in its preview: a progress indicator until the player has opened the file, then
@@ -543,7 +595,9 @@ TEST_F(ComposePageTest, OnlyThePickerAttachesMedia) {
       << "dropped files would be taken";
 }
 
-TEST_F(ComposePageTest, TheDialogShowsEachUploadWithItsProgress) {
+// While a picture goes up the dialog shows its message, its additional info and the spinner, no bar; a
+// failed upload says "Error uploading" under "error while tweeting" and nothing more.
+TEST_F(ComposePageTest, TheDialogShowsEachUploadAndAFailureInPlainWords) {
   ComposePage& p = open();
   p.textField().setText("Two pictures");
   gtk::pointerClick(p.pictureButton());
@@ -559,11 +613,19 @@ TEST_F(ComposePageTest, TheDialogShowsEachUploadWithItsProgress) {
   gtk::pressKey(dialog()->okButton(), GDK_KEY_Escape);
   settle();
   EXPECT_EQ(overlay.dialogCount(), 1u) << "a running post cannot be closed";
+  EXPECT_EQ(shownTexts(*dialog()), (std::vector<std::string>{"Uploading image 1...", "uploading......", "ok"}));
+  EXPECT_EQ(gtk::find<Gtk::ProgressBar>(*dialog(), [](Gtk::ProgressBar&) { return true; }), nullptr);
+  EXPECT_NE(gtk::find<Gtk::Spinner>(*dialog(), [](Gtk::Spinner& s) { return s.get_mapped(); }), nullptr);
   shoot("compose-uploading-light.png");
   service.enqueue("POST", kUpload, Reply::code(500));
   service.releaseHeld();
   ASSERT_TRUE(postEnded());
   EXPECT_EQ(dialog()->shownMessage(), "Error uploading");
+  settle();
+  EXPECT_EQ(shownTexts(*dialog()), (std::vector<std::string>{"error while tweeting", "Error uploading", "ok"}));
+  shoot("compose-upload-failed-light.png");
+  useDark();
+  shoot("compose-upload-failed-dark.png");
   gtk::pointerClick(dialog()->okButton());
   settle();
   EXPECT_TRUE(sent(kCreate).empty());

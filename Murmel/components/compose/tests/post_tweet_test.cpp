@@ -2,6 +2,7 @@
 // create-tweet request with the ids; the steps as the dialog shows them; files too large prepared first;
 // and every failure (a file that cannot be prepared, an upload refused, timed out, without an id or
 // failed in processing, the create request refused) ends in its message, sends no tweet and keeps the draft.
+// An upload that fails says only "Error uploading": its reason is in the log.
 
 #include "murmel/compose/post_tweet.h"
 
@@ -56,6 +57,14 @@ fs::path sparse(const testing::TempDir& dir, const std::string& name, std::int64
   std::ofstream(path).close();
   fs::resize_file(path, static_cast<std::uintmax_t>(size));
   return path;
+}
+
+// Whether the log holds the severe "error while uploading media" whose error begins with `reason`.
+bool uploadFailureLogged(const log::Capture& log, const std::string& reason) {
+  const auto records = log.records();
+  return std::any_of(records.begin(), records.end(), [&](const log::Record& r) {
+    return r.level == log::Level::severe && r.message == "error while uploading media" && r.error.starts_with(reason);
+  });
 }
 
 class PostTweetTest : public ::testing::Test {
@@ -162,11 +171,12 @@ TEST_F(PostTweetTest, TwoPicturesGoUpOneAfterTheOtherThenTheTweetWithBothIds) {
             R"("possibly_sensitive":false})");
   EXPECT_FALSE(variables.contains("reply"));
   EXPECT_FALSE(variables.contains("attachment_url"));
-  // Progress was told for each upload, between its message and the next.
-  EXPECT_TRUE(std::any_of(states.begin(), states.end(), [](const PostTweetState& s) {
-    const auto* p = std::get_if<PostTweetInProgress>(&s);
-    return p && p->progress == 1.0 && p->message == "Uploading image 2...";
-  }));
+  // Each upload is one state, with the same additional info throughout.
+  const auto uploading = std::count_if(states.begin(), states.end(), [](const PostTweetState& s) {
+    return isInProgress(s) && messageOf(s)->starts_with("Uploading image ");
+  });
+  EXPECT_EQ(uploading, 2);
+  EXPECT_EQ(toString(states.at(1)), "PostTweetState.inProgress(message: \"Uploading image 1...\", additionalInfo: \"uploading......\")");
 }
 
 TEST_F(PostTweetTest, TextRepliesAndQuotesCarryTheirContextAndNeverPrepare) {
@@ -207,25 +217,26 @@ TEST_F(PostTweetTest, TextRepliesAndQuotesCarryTheirContextAndNeverPrepare) {
 }
 
 TEST_F(PostTweetTest, EachFailingStepEndsInItsMessageAndSendsNoTweet) {
+  // An upload that throws says "Error uploading" and nothing more; why it failed goes to the log.
   struct Case {
     const char* name;
     std::function<void(PostTweetTest&)> script;
-    std::string message;
     std::optional<std::string> info;
+    std::string logged;
   };
   const std::vector<Case> cases = {
       {"INIT refused",
-       [](PostTweetTest& t) { t.service.enqueue("POST", kUpload, Reply::errors(324, "bad media", 400)); },
-       "Error uploading", "The service refused first.png (400)."},
+       [](PostTweetTest& t) { t.service.enqueue("POST", kUpload, Reply::errors(324, "bad media", 400)); }, std::nullopt,
+       "The service refused first.png (400)."},
       {"INIT gives no id: the post stops instead of going out without the picture",
-       [](PostTweetTest& t) { t.service.enqueue("POST", kUpload, Reply::empty(200)); }, "Error uploading",
-       "The service gave no media id for first.png."},
+       [](PostTweetTest& t) { t.service.enqueue("POST", kUpload, Reply::empty(200)); },
+       "The service gave no media id for first.png.", ""},
       {"APPEND refused",
        [](PostTweetTest& t) {
          t.service.enqueue("POST", kUpload, Reply::json(uploaded("1001")));
          t.service.enqueue("POST", kUpload, Reply::code(500));
        },
-       "Error uploading", "The service refused first.png (500)."},
+       std::nullopt, "The service refused first.png (500)."},
       {"processing failed",
        [](PostTweetTest& t) {
          t.service.enqueue("POST", kUpload, Reply::json(uploaded("1001")));
@@ -233,31 +244,40 @@ TEST_F(PostTweetTest, EachFailingStepEndsInItsMessageAndSendsNoTweet) {
          t.service.enqueue("POST", kUpload,
                            Reply::json(uploaded("1001", R"({"state":"failed","error":{"code":1,"name":"InvalidMedia"}})")));
        },
-       "Error uploading", "The service could not process first.png."},
+       std::nullopt, "The service could not process first.png."},
       {"the second picture fails after the first went up",
        [](PostTweetTest& t) {
          t.scriptUpload("1001");
          t.service.enqueue("POST", kUpload, Reply::code(503));
        },
-       "Error uploading", "The service refused second.png (503)."},
+       std::nullopt, "The service refused second.png (503)."},
   };
   const auto first = picture(dir, "first.png");
   const auto second = picture(dir, "second.png");
+  log::Logger::root().setLevel(log::Level::all);
+  log::Capture log("PostTweetNotifier");
   for (const auto& c : cases) {
     PostTweetTest& self = *this;
     service.clearRequests();
+    log.clear();
     c.script(self);
     post(withPictures({first, second}));
     EXPECT_TRUE(isError(state())) << c.name << ": " << toString(state());
-    EXPECT_EQ(messageOf(state()), c.message) << c.name;
+    EXPECT_EQ(messageOf(state()), "Error uploading") << c.name;
     EXPECT_EQ(additionalInfoOf(state()), c.info) << c.name;
     EXPECT_TRUE(sent(kCreate).empty()) << c.name;
     EXPECT_FALSE(notifier().posting()) << c.name;
+    if (!c.logged.empty()) {
+      EXPECT_TRUE(uploadFailureLogged(log, c.logged)) << c.name;
+    }
   }
+  log::Logger::root().setLevel(log::Level::off);
 }
 
 TEST_F(PostTweetTest, ATimeOutMidUploadStopsThePost) {
   testing::InstalledFakeClock clock;
+  log::Logger::root().setLevel(log::Level::all);
+  log::Capture log("PostTweetNotifier");
   service.enqueue("POST", kUpload, Reply::json(uploaded("1001")));
   service.enqueue("POST", kUpload, Reply::held(Reply::empty(204)));
   bool finished = false;
@@ -269,7 +289,9 @@ TEST_F(PostTweetTest, ATimeOutMidUploadStopsThePost) {
   clock.advance(std::chrono::seconds(20));
   ASSERT_TRUE(testing::runUntil([&] { return finished; }));
   EXPECT_EQ(messageOf(state()), "Error uploading");
-  EXPECT_EQ(additionalInfoOf(state()), "The upload of first.png timed out.");
+  EXPECT_EQ(additionalInfoOf(state()), std::nullopt);
+  EXPECT_TRUE(uploadFailureLogged(log, "The upload of first.png timed out."));
+  log::Logger::root().setLevel(log::Level::off);
   EXPECT_TRUE(sent(kCreate).empty());
   EXPECT_EQ(sent(kUpload).size(), 2u) << "nothing was sent again";
   service.releaseHeld();
@@ -370,11 +392,15 @@ TEST_F(PostTweetTest, AVideoFfmpegCannotConvertStopsBeforeAnyUpload) {
 }
 
 TEST_F(PostTweetTest, AnUnreadablePictureStopsThePost) {
+  log::Logger::root().setLevel(log::Level::all);
+  log::Capture log("PostTweetNotifier");
   PostTweetArgs args = withPictures({picture(dir, "gone.png")});
   fs::remove(dir / "gone.png");
   post(args);
+  log::Logger::root().setLevel(log::Level::off);
   EXPECT_EQ(messageOf(state()), "Error uploading");
-  EXPECT_EQ(additionalInfoOf(state()), "Could not read gone.png.");
+  EXPECT_EQ(additionalInfoOf(state()), std::nullopt);
+  EXPECT_TRUE(uploadFailureLogged(log, "Could not read gone.png."));
   EXPECT_EQ(service.requestCount(), 0u);
 }
 

@@ -155,7 +155,8 @@ void DownloadItemState::start() {
   // A file of that name that this record never finished is someone else's (the user's own, say): it
   // stays as it is, and the medium comes under a free name.
   std::error_code ec;
-  if (record_.status != db::DownloadStatus::downloaded && fs::exists(fs::symlink_status(target(), ec))) {
+  if (record_.status != db::DownloadStatus::downloaded && state_ != DownloadRowState::downloaded &&
+      fs::exists(fs::symlink_status(target(), ec))) {
     const std::string free = uniqueFileName(target().filename().string(), [&](const std::string& candidate) {
       const fs::path path = services_.downloadFolder / candidate;
       return fs::exists(fs::symlink_status(path, ec)) || fs::exists(fs::symlink_status(partialPath(path), ec));
@@ -172,6 +173,16 @@ void DownloadItemState::start() {
   request_ = DownloadRequest::start(*services_.workers, {record_.url.value_or(""), target()});
   request_->addListener([this](const DownloadEvent& event) { apply(event); });
   apply(request_->last());
+}
+
+void DownloadItemState::queueForRow() {
+  // A run the workers still have is the one the new row shows: a second run would write the same file.
+  using Kind = DownloadEvent::Kind;
+  if (request_) {
+    const Kind last = request_->last().kind;
+    if (last == Kind::queued || last == Kind::started || last == Kind::progress) return;
+  }
+  start();
 }
 
 void DownloadItemState::act() {
@@ -206,7 +217,7 @@ void DownloadItemState::apply(const DownloadEvent& event) {
   if (event.fraction) fraction_ = event.fraction;
   if (event.kind == Kind::failed) {
     error_ = event.error;
-    if (showBanner_ && !error_.empty()) showBanner_(record_.title.value_or(record_.id) + ": " + error_);
+    if (showBanner_ && !error_.empty()) showBanner_(error_);
   }
   if (state_ != before) {
     if (state_ == DownloadRowState::downloading) storeStatus(db::DownloadStatus::downloading);
@@ -295,6 +306,8 @@ DownloadItem::DownloadItem(ThemeSource theme, std::shared_ptr<DownloadItemState>
   changed_ = state_->signalChanged().connect([this] { render(); });
   render();
   show_all();
+  // A row that is made hands its download to the workers, also one that was downloaded before.
+  state_->queueForRow();
 }
 
 DownloadItem::~DownloadItem() { changed_.disconnect(); }
@@ -501,14 +514,12 @@ void DownloadPage::showRecords(const std::vector<db::Download>& records) {
   std::vector<std::string> ids;
   ids.reserve(records.size());
   for (const auto& record : records) ids.push_back(record.id);
-  std::vector<std::shared_ptr<DownloadItemState>> started;
   for (const auto& record : records) {
     auto& state = states_[record.id];
     if (state) {
       state->setRecord(record);
     } else {
       state = std::make_shared<DownloadItemState>(record, services_, [this](const std::string& text) { showBanner(text); });
-      started.push_back(state);
     }
   }
   if (ids != order_) {
@@ -541,8 +552,6 @@ void DownloadPage::showRecords(const std::vector<db::Download>& records) {
   for (auto it = states_.begin(); it != states_.end();) {
     it = std::find(order_.begin(), order_.end(), it->first) == order_.end() ? states_.erase(it) : std::next(it);
   }
-  // Every record's download is handed to the workers when it first appears; three run at a time.
-  for (auto& state : started) state->start();
 }
 
 void DownloadPage::showBanner(const std::string& text) {

@@ -1,7 +1,7 @@
 // The download page on the lazy list: each row's state from downloads against the fake media host, the
-// failure banner, rows swiped towards the start (or Delete, or the context menu) asking before they go,
-// and rows that leave the built range keeping their download. Saved as pictures in the light and the
-// dark theme.
+// failure banner with the error's text, rows swiped towards the start (or Delete, or the context menu)
+// asking before they go, and each row that is made handing its download to the workers. Saved as pictures
+// in the light and the dark theme.
 
 #include <gdkmm/pixbuf.h>
 #include <gtest/gtest.h>
@@ -149,7 +149,7 @@ TEST_F(DownloadPageGui, ShowsEachRowsStateWithTheFailureBanner) {
   }));
   EXPECT_EQ(downloadPage.item("gone.mp4")->status(), "Failed to download");
   ASSERT_TRUE(downloadPage.bannerText());
-  EXPECT_NE(downloadPage.bannerText()->find("HTTP 404"), std::string::npos);
+  EXPECT_EQ(downloadPage.bannerText()->rfind("HTTP 404", 0), 0u) << "the error's text alone: " << *downloadPage.bannerText();
   EXPECT_EQ(database.downloads().get("long.mp4")->status, db::DownloadStatus::downloaded);
   EXPECT_EQ(database.downloads().get("gone.mp4")->status, db::DownloadStatus::init);
   EXPECT_FALSE(fs::exists(dir / "downloads" / "gone.mp4"));
@@ -372,34 +372,46 @@ TEST_F(DownloadPageGui, ASaveCopiesOnTheWorkersWhileTheWindowGoesOn) {
   EXPECT_EQ(fs::file_size(dir / "downloads" / "long.mp4"), video.size()) << "the download stays";
 }
 
-TEST_F(DownloadPageGui, RowsAreBuiltLazilyAndKeepTheirDownloadWhenScrolledBack) {
+// A record's download is handed to the workers when its row is made: rows out of view wait, and a row made
+// again hands it over again (a download that failed goes again; a file already there is done at once).
+TEST_F(DownloadPageGui, EachRowMadeHandsItsDownloadToTheWorkers) {
   std::vector<std::string> names;
   for (int i = 0; i < 60; ++i) names.push_back("clip" + std::to_string(100 + i) + ".mp4");
   add(names, Reply::media("abc"));
+  // The list shows the records in the database's key order: the first fails once.
+  const auto stored = database.downloads().where().findAll();
+  ASSERT_EQ(stored.size(), 60u);
+  const std::string first = stored.front().id, second = stored[1].id, last = stored.back().id;
+  service.enqueue("GET", "/vid/" + first, Reply::code(503));
   DownloadPage& downloadPage = open();
   ASSERT_TRUE(waitFor([&] { return downloadPage.itemCount() == 60; }));
-  ASSERT_TRUE(waitFor([&] {
-    for (const auto& name : names) {
-      if (!fs::exists(dir / "downloads" / name)) return false;
-    }
-    return true;
-  })) << "every record downloads, also those whose rows are not built";
   downloadPage.list().layoutNow();
   EXPECT_LT(downloadPage.list().builtCount(), 60u);
-  // The list shows the records in the database's key order: the top row is whichever comes first.
   auto* top = dynamic_cast<DownloadItem*>(downloadPage.list().itemWidget(0));
   ASSERT_NE(top, nullptr);
-  const std::string first = top->id();
-  ASSERT_TRUE(waitFor([&] { return rowIs(first, DownloadRowState::downloaded); }));
+  ASSERT_EQ(top->id(), first);
+  ASSERT_TRUE(waitFor([&] { return rowIs(first, DownloadRowState::failed); }));
+  ASSERT_TRUE(waitFor([&] { return rowIs(second, DownloadRowState::downloaded); }));
+  murmel::testing::runUntilIdle();
+  EXPECT_EQ(requestsFor("/vid/" + last), 0u) << "a row not made yet asks for nothing";
+  EXPECT_FALSE(fs::exists(dir / "downloads" / last));
 
   downloadPage.list().scrollToIndex(59);
   ASSERT_TRUE(waitFor([&] { return downloadPage.item(first) == nullptr; })) << "the top row is freed";
+  ASSERT_TRUE(waitFor([&] { return rowIs(last, DownloadRowState::downloaded); }));
+  EXPECT_TRUE(fs::exists(dir / "downloads" / last));
+
   downloadPage.list().scrollToIndex(0);
   ASSERT_TRUE(waitFor([&] { return downloadPage.item(first) != nullptr; }));
-  EXPECT_EQ(downloadPage.item(first)->state(), DownloadRowState::downloaded);
-  EXPECT_EQ(downloadPage.item(first)->status(), "Downloaded");
+  ASSERT_TRUE(waitFor([&] { return rowIs(first, DownloadRowState::downloaded); }))
+      << "made again, the failed row went again by itself";
+  EXPECT_EQ(requestsFor("/vid/" + first), 2u);
+  ASSERT_TRUE(waitFor([&] { return rowIs(second, DownloadRowState::downloaded); }));
+  EXPECT_EQ(downloadPage.item(second)->status(), "Downloaded");
   murmel::testing::runUntilIdle();
-  EXPECT_EQ(requestsFor("/vid/" + first), 1u) << "built again, the row did not download again";
+  EXPECT_EQ(requestsFor("/vid/" + second), 1u) << "the file there already is the download";
+  EXPECT_EQ(fs::file_size(dir / "downloads" / second), 3u);
+  EXPECT_EQ(fs::file_size(dir / "downloads" / first), 3u);
 }
 
 // Without records the page shows its empty list under the title, and no words of its own.

@@ -1,11 +1,11 @@
 #include "murmel/live/live_notifier.h"
 
 #include "murmel/api/twitter_api_v3.h"
+#include "murmel/async/crash.h"
 #include "murmel/live_audio/live_audio_player.h"
 #include "murmel/log/logger.h"
 #include "murmel/services/twitter_error_handler.h"
 #include "murmel/video_player/media_address.h"
-#include "tarvix/api/operation_table.h"
 #include "tarvix/api/rest_api_utils.h"
 #include "tarvix/api/user_api_utils.h"
 
@@ -129,8 +129,8 @@ async::Task<void> LiveNotifier::run() {
   }
   if (failure) {
     if (async::isCancelled(failure)) co_return;
-    logger().info("error requesting live", tarvix::api::serviceMessage(failure));
-    setState(LiveState::Error{tarvix::api::serviceMessage(failure)});
+    logger().info("error requesting live", async::describe(failure));
+    setState(LiveState::Error{});
     co_return;
   }
   setState(std::move(*next));
@@ -200,10 +200,11 @@ async::Task<LiveStart> LiveNotifier::start(std::string id, bool broadcast) {
     failure = std::current_exception();
   }
   if (failure) {
-    if (async::isCancelled(failure)) co_return out;
-    const std::string words = tarvix::api::serviceMessage(failure);
-    out.error = words.empty() ? "Could not reach the stream" : "Could not reach the stream: " + words;
-  } else if (address.empty()) {
+    // A failed request plays nothing and says nothing on the card: the reason goes to the log.
+    if (!async::isCancelled(failure)) logger().info("live item " + id + " not played", async::describe(failure));
+    co_return out;
+  }
+  if (address.empty()) {
     out.error = "Nothing to play: the service gave no stream address";
   } else if (!isServiceMediaAddress(address)) {
     // Only https addresses of the service's media hosts reach a player.

@@ -371,10 +371,8 @@ void LivePage::onState(const LiveState& state) {
   Gtk::Widget* shown = nullptr;
   if (state.as<LiveState::Loading>()) {
     shown = ulo::loadingIndicator(theme_);
-  } else if (const auto* failed = state.as<LiveState::Error>()) {
-    const std::string message =
-        failed->message.empty() ? "error requesting live" : "error requesting live\n" + failed->message;
-    shown = Gtk::manage(new ulo::LoadingError(theme_, message, [this] {
+  } else if (state.as<LiveState::Error>()) {
+    shown = Gtk::manage(new ulo::LoadingError(theme_, "error requesting live", [this] {
       direction_->set(ulo::ScrollDirection::idle);
       container_.read(liveProvider.notifier()).load();
     }));

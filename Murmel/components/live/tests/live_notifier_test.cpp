@@ -1,7 +1,8 @@
 // The live list against the fake service: the items of the fleet line (broadcasts, spaces, a space
 // without title, a thread with both, a host not looked up), the record of what plays as the cards and
 // the floating player change it, items whose stream address is missing or not https (they play
-// nothing and say why), and a fleet line that is empty, malformed or refused.
+// nothing and say why), a failed stream request (nothing plays, nothing said), and a fleet line that is
+// empty, malformed or refused.
 
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
@@ -196,8 +197,6 @@ TEST_F(LiveNotifierTest, AnItemWithoutASecureStreamAddressPlaysNothingAndSaysWhy
       {"plain http", [&] { streamAt("28_space", "http://prod-fastly.pscp.tv/space.m3u8"); }, kInsecure},
       {"another scheme", [&] { streamAt("28_space", "rtmp://prod-fastly.pscp.tv/space"); }, kInsecure},
       {"a host of nobody", [&] { streamAt("28_space", "https://evil.example/space.m3u8"); }, kInsecure},
-      {"a refused status", [&] { service.on("GET", kStatusPath + "28_space", Reply::code(500)); },
-       "Could not reach the stream"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -212,9 +211,35 @@ TEST_F(LiveNotifierTest, AnItemWithoutASecureStreamAddressPlaysNothingAndSaysWhy
     EXPECT_EQ(container->read(liveProvider).as<LiveState::Data>()->playErrors.at("1OwxW"), c.error);
   }
   // A later start that works takes the error off the card.
+  service.on("GET", kSpacePath, Reply::json(R"({"data":{"audioSpace":{"metadata":{"media_key":"28_space"}}}})"));
   streamAt("28_space", service.url("/live/space.m3u8"));
   EXPECT_TRUE(tap("1OwxW", false).ok());
   EXPECT_TRUE(container->read(liveProvider).as<LiveState::Data>()->playErrors.empty());
+}
+
+// A request of the stream that fails plays nothing and leaves no words on the card: words an address
+// left there before go too, and the item that played stays stopped.
+TEST_F(LiveNotifierTest, AFailedStreamRequestPlaysNothingAndSaysNothing) {
+  ASSERT_NE(load().as<LiveState::Data>(), nullptr);
+  streamAt("28_space", "http://prod-fastly.pscp.tv/space.m3u8");
+  ASSERT_FALSE(tap("1OwxW", false).error.empty());
+  ASSERT_TRUE(tap("28_1", true).ok());
+  ASSERT_EQ(playing(), "28_1");
+  const std::vector<std::pair<const char*, std::function<void()>>> refusals = {
+      {"a refused status", [&] { service.on("GET", kStatusPath + "28_space", Reply::code(500)); }},
+      {"a refused space", [&] { service.on("GET", kSpacePath, Reply::code(503)); }},
+  };
+  for (const auto& [what, serve] : refusals) {
+    SCOPED_TRACE(what);
+    service.on("GET", kSpacePath, Reply::json(R"({"data":{"audioSpace":{"metadata":{"media_key":"28_space"}}}})"));
+    serve();
+    const LiveStart started = tap("1OwxW", false);
+    EXPECT_FALSE(started.ok());
+    EXPECT_EQ(started.error, "");
+    EXPECT_EQ(playing(), "");
+    EXPECT_FALSE(playerShown());
+    EXPECT_EQ(container->read(liveProvider).as<LiveState::Data>()->playErrors.count("1OwxW"), 0u);
+  }
 }
 
 TEST_F(LiveNotifierTest, EmptyMalformedAndRefusedFleetLinesEndTheirOwnWay) {
@@ -229,8 +254,7 @@ TEST_F(LiveNotifierTest, EmptyMalformedAndRefusedFleetLinesEndTheirOwnWay) {
       {"no thread list", Reply::json(R"({"refresh_delay_secs": 30})"), Reply::json(usersReply()), LiveState::Error{}},
       {"no body", Reply::empty(), Reply::json(usersReply()), LiveState::Error{}},
       {"refused", Reply::code(503), Reply::json(usersReply()), LiveState::Error{}},
-      {"hosts refused", Reply::json(kFleetLine), Reply::errors(88, "Rate limit exceeded"),
-       LiveState::Error{"Rate limit exceeded"}},
+      {"hosts refused", Reply::json(kFleetLine), Reply::errors(88, "Rate limit exceeded"), LiveState::Error{}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

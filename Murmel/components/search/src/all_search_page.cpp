@@ -140,7 +140,7 @@ Gtk::Widget* AllSearchPage::build(SearchTab tab) {
 
 UserSearchPage::UserSearchPage(state::ProviderContainer& container, const ulo::ThemeData& theme, std::string query)
     : user_rows::PaginatedUsersPage(container, theme, user_rows::usersSource(container, userSearchProvider), "",
-                                    "no users found", "error searching users") {
+                                    "no users found", "error searching users", user_rows::UsersPageRetry::none) {
   auto& notifier = container.read(userSearchProvider.notifier());
   searching_.fireAndForget(notifier.search(std::move(query)));
   // The page has no title of its own: its tab's text names the list, which takes the focus while empty.

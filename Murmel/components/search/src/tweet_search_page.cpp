@@ -101,10 +101,8 @@ void TweetSearchPage::onState(const TweetSearchState& state) {
     shown = Gtk::manage(
         new ulo::InfoMessage(theme_, "no tweets found", "only tweets of the last 7 days can be retrieved"));
   } else if (const auto* failed = state.as<TweetSearchError>()) {
-    const std::string message =
-        failed->message.empty() ? "error searching tweets" : "error searching tweets\n" + failed->message;
     // Tried again with what failed: the filter when there is one, else the query as typed.
-    shown = Gtk::manage(new ulo::LoadingError(theme_, message, [this, filter = failed->filter, query = failed->query] {
+    shown = Gtk::manage(new ulo::LoadingError(theme_, "error searching tweets", [this, filter = failed->filter, query = failed->query] {
       direction_->set(ulo::ScrollDirection::idle);
       // On the next turn: the new state replaces the button whose click this is.
       Glib::signal_idle().connect_once([this, alive = std::weak_ptr<int>(alive_), filter, query] {

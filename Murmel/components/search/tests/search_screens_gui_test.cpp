@@ -1,7 +1,7 @@
 // The search screens on the fake service with captured replies, in the light and the dark theme: the
 // search page with the trends of the captured trending timeline, the results in their five tabs, the
-// advanced filter page filled in and applied, and the service refusing a search. Pictures go to
-// test-artifacts/search-*.png.
+// advanced filter page filled in and applied, and the service refusing a search (the tweet search and the
+// people search say so in their own words alone). Pictures go to test-artifacts/search-*.png.
 
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include "murmel/user_rows/user_rows.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/text/twitter_text.h"
+#include "ulo/widgets/page_frame.h"
 
 namespace murmel::search {
 namespace {
@@ -387,15 +388,45 @@ TEST_F(SearchScreensTest, ARefusedSearchShowsTheServicesWordsAndARetry) {
     gtk::pointerClick(*retry);
     ASSERT_TRUE(testing::runUntil([&] { return container->read(latestTimelineProvider(query)).data() != nullptr; }));
   }
-  // The tweet search tries again with the query that failed.
-  service.enqueue("GET", kSearchPath, Reply::errors(47, "Query is invalid"));
-  auto& tweets = show(dynamic_cast<TweetSearchPage*>(build("TweetSearchPage", SearchQueryArgs{"from: gtk"})));
-  ASSERT_TRUE(testing::runUntil([&] { return gtk::findLabel(window, "error searching tweets\nQuery is invalid") != nullptr; }));
+  // The tweet search says "error searching tweets" alone, under its app bar (the way back), and tries again
+  // with the query that failed.
+  for (const bool dark : {false, true}) {
+    restart();
+    useTheme(dark);
+    service.enqueue("GET", kSearchPath, Reply::errors(47, "Query is invalid"));
+    show(dynamic_cast<TweetSearchPage*>(build("TweetSearchPage", SearchQueryArgs{"from: gtk"})));
+    ASSERT_TRUE(testing::runUntil([&] { return container->read(tweetSearchProvider).as<TweetSearchError>() != nullptr; }));
+    testing::runUntilIdle();
+    EXPECT_NE(gtk::findLabel(window, "error searching tweets"), nullptr);
+    EXPECT_EQ(gtk::findLabel(window, "error searching tweets\nQuery is invalid"), nullptr);
+    EXPECT_NE(gtk::find<ulo::BrindleSliverAppBar>(window, [](auto&) { return true; }), nullptr);
+    shoot("search-tweets-error" + suffix(dark));
+  }
+  auto& tweets = *dynamic_cast<TweetSearchPage*>(page.get());
   auto* retry = gtk::findButton(tweets, "retry");
   ASSERT_NE(retry, nullptr);
   gtk::pointerClick(*retry);
   ASSERT_TRUE(testing::runUntil([&] { return container->read(tweetSearchProvider).as<TweetSearchData>() != nullptr; }));
   EXPECT_EQ(container->read(tweetSearchProvider).as<TweetSearchData>()->query, "from: gtk");
+}
+
+// A refused people search shows "error searching users" alone: no retry, the search runs again when the
+// page is made anew.
+TEST_F(SearchScreensTest, ARefusedPeopleSearchShowsItsMessageWithoutRetry) {
+  for (const bool dark : {false, true}) {
+    useTheme(dark);
+    service.enqueue("GET", kSearchPath, Reply::errors(47, "Query is invalid"));
+    auto& people = show(new UserSearchPage(*scope, container->read(brindleThemeProvider).themeData(), "from:"));
+    ASSERT_TRUE(testing::runUntil([&] {
+      return container->read(userSearchProvider).is<timeline::PaginatedUsersState::Error>();
+    }));
+    testing::runUntilIdle();
+    EXPECT_NE(gtk::findLabel(window, "error searching users"), nullptr);
+    EXPECT_EQ(gtk::findButton(people, "retry"), nullptr);
+    EXPECT_EQ(products(), std::vector<std::string>{"People"});
+    shoot("search-people-error" + suffix(dark));
+    restart();
+  }
 }
 
 // While the next page comes the tweets found so far give way to the loading placeholder; they come back

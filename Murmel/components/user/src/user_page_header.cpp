@@ -2,6 +2,7 @@
 #include <gtkmm/eventbox.h>
 #include <glibmm/main.h>
 #include <gtkmm/grid.h>
+#include <gtkmm/window.h>
 
 #include "murmel/app_router/routes.h"
 #include "murmel/services/picture_loader.h"
@@ -30,19 +31,49 @@ using ulo::px;
 constexpr int kAvatarRadius = 48;
 constexpr int kAvatarRing = 4;  // the page-coloured disc around the picture
 
-// The banner's box: a third of the width, at most 200 high, laid out height-for-width.
+// The banner's box: min(screen width ÷ 3, screen height ÷ 4) high, the screen being the window on a
+// desktop; it follows the window as it is resized.
 class BannerBox : public Gtk::Box {
  public:
   BannerBox() { get_style_context()->add_class("user-page-banner"); }
-  [[nodiscard]] static int heightFor(int width) { return std::min(width / 3, 200); }
+  ~BannerBox() override { resized_.disconnect(); }
+  [[nodiscard]] static int heightFor(int screenWidth, int screenHeight) {
+    return std::max(0, std::min(screenWidth / 3, screenHeight / 4));
+  }
 
  protected:
-  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
   void get_preferred_width_vfunc(int& minimum, int& natural) const override { minimum = natural = 0; }
-  void get_preferred_height_vfunc(int& minimum, int& natural) const override { minimum = natural = heightFor(600); }
-  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
-    minimum = natural = heightFor(width);
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override { minimum = natural = shown_ = height(); }
+  void get_preferred_height_for_width_vfunc(int, int& minimum, int& natural) const override {
+    minimum = natural = shown_ = height();
   }
+  void on_hierarchy_changed(Gtk::Widget* previous) override {
+    Gtk::Box::on_hierarchy_changed(previous);
+    resized_.disconnect();
+    auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+    if (window == nullptr) return;
+    // Before the window's own handler, which ends the emission; the size is read again when laid out.
+    resized_ = window->signal_configure_event().connect(
+        [this](GdkEventConfigure* e) {
+          if (heightFor(e->width, e->height) != shown_) queue_resize();
+          return false;
+        },
+        false);
+    queue_resize();
+  }
+
+ private:
+  [[nodiscard]] int height() const {
+    const auto* window = dynamic_cast<const Gtk::Window*>(get_toplevel());
+    if (window == nullptr) return 0;
+    int width = 0;
+    int height = 0;
+    window->get_size(width, height);
+    return heightFor(width, height);
+  }
+
+  sigc::connection resized_;
+  mutable int shown_ = -1;  // the height last asked for
 };
 
 void setTone(Gtk::Widget& w, LabelTone tone) {

@@ -1,6 +1,7 @@
 // The live page on the fake service, in the light and the dark theme: the cards of a fleet line, a
 // space playing in the floating player over the home page (its card showing pause), a broadcast in the
-// video pop-up, and an item whose stream address is not https saying so on its card. Pictures:
+// video pop-up, an item whose stream address is not https saying so on its card, and refusals that show
+// only the page's own words. Pictures:
 // test-artifacts/live-*.png.
 
 #include <boost/json.hpp>
@@ -154,6 +155,40 @@ TEST_F(LiveScreens, AnEmptyFleetLineSaysNoListsExistInBothThemes) {
     ASSERT_TRUE(testing::runUntil([&] { return gtk::findLabel(page, "no lists exist") != nullptr; }));
     EXPECT_TRUE(page.items().empty());
     shoot("live-empty" + suffix(dark));
+    restart(kOperations, kUser, {liveAudioEngineProvider.overrideWithValue(plugins::createMpvMediaEngine())});
+  }
+}
+
+// A fleet line the service refuses shows "error requesting live" alone (its words go to the log) with a
+// retry; a stream the service refuses plays nothing and leaves its card without a word.
+TEST_F(LiveScreens, RefusalsShowOnlyThePagesOwnWords) {
+  for (const bool dark : {false, true}) {
+    useTheme(dark);
+    service.enqueue("GET", "/i/api/fleets/v1/fleetline", Reply::errors(88, "Rate limit exceeded", 429));
+    auto* live = dynamic_cast<LivePage*>(build("LivePage", {}));
+    show(live);
+    ASSERT_TRUE(testing::runUntil([&] { return gtk::findLabel(*live, "error requesting live") != nullptr; }));
+    EXPECT_EQ(gtk::findLabel(*live, "error requesting live\nRate limit exceeded"), nullptr);
+    auto* retry = gtk::findButton(*live, "retry");
+    ASSERT_NE(retry, nullptr);
+    shoot("live-error" + suffix(dark));
+    gtk::pointerClick(*retry);
+    ASSERT_TRUE(testing::runUntil([&] { return live->card(0) != nullptr; }));
+
+    service.on("GET", kStatusPath + "28_space", Reply::code(500));
+    LiveListCard& space = *live->card(0);
+    const std::size_t asked = service.requests().size();
+    space.togglePlay();
+    ASSERT_TRUE(testing::runUntil([&] {
+      const auto requests = service.requests();
+      return std::any_of(requests.begin() + static_cast<std::ptrdiff_t>(asked), requests.end(),
+                         [](const auto& r) { return r.path == kStatusPath + "28_space"; });
+    }));
+    testing::runUntilIdle();
+    EXPECT_EQ(space.shownError(), "");
+    EXPECT_FALSE(space.showsPause());
+    EXPECT_FALSE(container->read(playerVisibilityProvider));
+    shoot("live-stream-refused" + suffix(dark));
     restart(kOperations, kUser, {liveAudioEngineProvider.overrideWithValue(plugins::createMpvMediaEngine())});
   }
 }

@@ -216,6 +216,37 @@ TEST_F(UserPageScreens, TheJoinDateAndTheCountsReadInTheInterfaceLanguage) {
   }
 }
 
+// The banner is min(a third of the screen's width, a quarter of its height) high, the screen being the
+// window, and follows the window as it is resized.
+TEST_F(UserPageScreens, TheBannerFollowsTheWindowsSize) {
+  struct Size {
+    int width;
+    int height;
+    int banner;
+  };
+  for (const bool dark : {false, true}) {
+    useTheme(dark);
+    service.on("GET", kUserPath, Reply::json(profile(false)));
+    UserPage& shown = open("XDevelopers");
+    ASSERT_NE(shown.content(), nullptr);
+    Gtk::Widget* banner = shown.content()->header().banner();
+    ASSERT_NE(banner, nullptr);
+    for (const Size& size : {Size{600, 900, 200}, Size{1200, 600, 150}, Size{720, 1000, 240}, Size{1000, 1000, 250}}) {
+      SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+      window.resize(size.width, size.height);
+      EXPECT_TRUE(testing::runUntil([&] {
+        return window.get_allocated_width() == size.width && window.get_allocated_height() == size.height &&
+               banner->get_allocated_height() == size.banner;
+      })) << banner->get_allocated_height();
+    }
+    window.resize(1200, 600);
+    ASSERT_TRUE(testing::runUntil([&] { return banner->get_allocated_height() == 150; }));
+    shoot("user-page-wide-window" + suffix(dark));
+    window.resize(600, 900);
+    ASSERT_TRUE(testing::runUntil([&] { return banner->get_allocated_height() == 200; }));
+  }
+}
+
 // The avatar hangs over the banner's edge at the start of the line and the relationship buttons stand at
 // its end: right to left they change sides, and the avatar covers none of them.
 TEST_F(UserPageScreens, TheAvatarHangsAtTheStartOfTheLineInEitherDirection) {

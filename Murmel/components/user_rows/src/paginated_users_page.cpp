@@ -31,13 +31,14 @@ UsersPageEnd usersPageEndFor(const timeline::PaginatedUsersState& state) {
 
 PaginatedUsersPage::PaginatedUsersPage(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                        UsersSource source, std::string title, std::string noDataMessage,
-                                       std::string errorMessage)
+                                       std::string errorMessage, UsersPageRetry retry)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       container_(container),
       theme_(std::make_shared<const ulo::ThemeData>(theme)),
       source_(std::move(source)),
       noDataMessage_(std::move(noDataMessage)),
-      errorMessage_(std::move(errorMessage)) {
+      errorMessage_(std::move(errorMessage)),
+      retry_(retry) {
   auto* bottom = Gtk::manage(new Gtk::Box());
   bottom->set_size_request(-1, px(ulo::UloSpacingThemeExtension::spacing(*theme_).base));
   endSliver_.show();
@@ -114,10 +115,14 @@ void PaginatedUsersPage::onState(const timeline::PaginatedUsersState& state) {
       break;
     case UsersPageEnd::error: {
       // The page's message alone: the notifier has shown the service's own words already.
-      shown = Gtk::manage(new ulo::LoadingError(*theme_, errorMessage_, [this] {
-        direction_->set(ulo::ScrollDirection::idle);
-        tasks_.fireAndForget(source_.notifier().loadInitial());
-      }));
+      std::function<void()> onRetry;
+      if (retry_ == UsersPageRetry::offered) {
+        onRetry = [this] {
+          direction_->set(ulo::ScrollDirection::idle);
+          tasks_.fireAndForget(source_.notifier().loadInitial());
+        };
+      }
+      shown = Gtk::manage(new ulo::LoadingError(*theme_, errorMessage_, std::move(onRetry)));
       break;
     }
   }

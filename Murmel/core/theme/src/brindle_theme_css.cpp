@@ -152,8 +152,7 @@ void composeRules(std::string& out, const ulo::ThemeData& t) {
       ".compose-video {{ background-color: #101418; border-radius: {r}px; }}\n"
       ".compose-video label, .compose-video image {{ color: #ffffff; }}\n"
       "button.compose-remove {{ background-color: rgba(0,0,0,0.6); border-radius: 9999px; }}\n"
-      "button.compose-remove image {{ color: #ffffff; opacity: 1; }}\n"
-      ".compose-progress progress {{ background-color: {primary}; border: none; }}\n",
+      "button.compose-remove image {{ color: #ffffff; opacity: 1; }}\n",
       fmt::arg("card", ulo::cssColor(t.cardTheme.color)), fmt::arg("r", ulo::UloShapeThemeExtension::shape(t).radius()),
       fmt::arg("onCard", ulo::cssColor(s.onBackground)), fmt::arg("selection", ulo::cssColor(t.highlightColor)),
       fmt::arg("primary", ulo::cssColor(s.primary)), fmt::arg("onPrimary", ulo::cssColor(s.onPrimary)),

@@ -136,7 +136,6 @@ class PostTweetDialog : public Gtk::Box {
   Gtk::Label message_;
   Gtk::Label info_;
   Gtk::Spinner spinner_;
-  Gtk::ProgressBar progress_;
   Gtk::Button* ok_ = nullptr;
   state::Subscription subscription_;
 };

@@ -34,7 +34,6 @@ inline constexpr std::int64_t kImageConversionBytes = 5'237'760;
 struct PostTweetInProgress {
   std::optional<std::string> message;
   std::optional<std::string> additionalInfo;
-  std::optional<double> progress;  // the share of the current upload the service has, while uploading
   bool operator==(const PostTweetInProgress&) const = default;
 };
 struct PostTweetSuccess {

@@ -61,8 +61,8 @@ struct DownloadPageServices {
     Glib::RefPtr<Gtk::FileChooserNative> chooser);
 
 // One record's download as the page keeps it: the request on the download workers, the row state its
-// events lead to, and the record's stored status. The page keeps it for as long as the record exists, so
-// a row that scrolls out of the list and back shows the same download instead of starting it again.
+// events lead to, and the record's stored status. The page keeps it for as long as the record exists; each
+// row made for the record hands the download to the workers again (a file already there is done at once).
 class DownloadItemState {
  public:
   DownloadItemState(db::Download record, DownloadPageServices& services,
@@ -81,6 +81,8 @@ class DownloadItemState {
 
   // Hands the download to the workers (again).
   void start();
+  // What a newly made row does: hands the download to the workers, unless they still run it.
+  void queueForRow();
   // What the row's action button does in this state (other than open or save, which needs the row).
   void act();
   // Stops the download for good; what arrived goes.

@@ -33,7 +33,6 @@ struct LiveNoData {
   bool operator==(const LiveNoData&) const = default;
 };
 struct LiveError {
-  std::string message;  // the service's own words when it refused; "" otherwise
   bool operator==(const LiveError&) const = default;
 };
 
@@ -72,7 +71,7 @@ struct LiveListItem {
 struct LiveStart {
   LiveStart() = default;  // not an aggregate: it comes back through co_await
   std::string address;  // what plays; "" when nothing does
-  std::string error;    // why nothing plays; "" when it does, or when the tap stopped the item
+  std::string error;    // what the card says about a stream address it cannot play; "" otherwise
   bool stopped = false;  // the tap stopped the item that played
   [[nodiscard]] bool ok() const { return !address.empty(); }
 };
@@ -93,7 +92,7 @@ class LiveNotifier : public state::StateNotifier<LiveState> {
   // A card's play control: stops the item that plays when it is this one; otherwise stops any other,
   // asks for this one's stream and, for a space, hands it to the floating player. An item whose stream
   // address is missing, or not one of the service's https media addresses, plays nothing: its card
-  // shows why.
+  // shows why. A failed request plays nothing either, without a word on the card.
   async::Task<LiveStart> start(std::string id, bool broadcast);
   // Stops what plays: the floating player goes, the record is cleared.
   void stop();

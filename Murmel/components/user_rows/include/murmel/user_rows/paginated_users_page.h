@@ -1,7 +1,8 @@
 #pragma once
 // PaginatedUsersPage: a cursor-paged list of accounts (followers, following, list members) under its
 // app bar, with further pages loaded near the end, and a loading placeholder, an empty message or an
-// error with "retry" after the cards. The notifiers load their first page when they are created.
+// error (with "retry", unless the page offers none) after the cards. The notifiers load their first page
+// when they are created.
 //
 //   auto* page = Gtk::make_managed<FollowersPage>(container, theme, userId);
 
@@ -34,11 +35,15 @@ template <class P>
                                                                                                 std::move(provider));
 }
 
+// Whether the error after the cards offers "retry".
+enum class UsersPageRetry { offered, none };
+
 class PaginatedUsersPage : public Gtk::Box {
  public:
   // An empty `title`: no app bar (a page inside a tab of another page).
   PaginatedUsersPage(state::ProviderContainer& container, const ulo::ThemeData& theme, UsersSource source,
-                     std::string title, std::string noDataMessage, std::string errorMessage);
+                     std::string title, std::string noDataMessage, std::string errorMessage,
+                     UsersPageRetry retry = UsersPageRetry::offered);
   ~PaginatedUsersPage() override;
 
   [[nodiscard]] UsersPageEnd end() const { return end_; }
@@ -53,6 +58,7 @@ class PaginatedUsersPage : public Gtk::Box {
   UsersSource source_;
   std::string noDataMessage_;
   std::string errorMessage_;
+  UsersPageRetry retry_;
   UsersPageEnd end_ = UsersPageEnd::none;
   bool endShown_ = false;
   LegacyUserList* list_ = nullptr;
