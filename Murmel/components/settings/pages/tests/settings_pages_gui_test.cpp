@@ -7,6 +7,7 @@
 #include "ulo/sliver/scroll_helpers.h"
 #include "ulo/widgets/page_frame.h"
 
+#include <array>
 #include <optional>
 #include <tuple>
 
@@ -261,6 +262,34 @@ TEST_F(SettingsPagesGuiTest, TheAboutPageShowsTheLinksThatAreSetAndTheOtherPlatf
   gtk::pointerClick(*page->row("english-group"));
   gtk::pointerClick(*gtk::findButton(*named("platform:Linux"), ""));
   EXPECT_EQ(urls->opened, (std::vector<std::string>{"https://t.me/murmel_en", "https://murmel.example.org"}));
+}
+
+// The update notice's text stands between blank lines and is inset by the base spacing on every side.
+TEST_F(SettingsPagesGuiTest, TheUpdateNoticesTextIsInsetOnEverySideBetweenBlankLines) {
+  db::ChangelogData release;
+  release.version = release.linuxVersion = "1.3.0";
+  release.updateDesc = "Settings pages, the update notice and the about page.";
+  release.linuxUpdateDesc = "Builds for Debian 12.";
+  release.linuxUrl = "https://example.org/murmel-1.3.0.tar.gz";
+  (void)container->read(dialogServiceProvider)
+      ->open(*Gtk::make_managed<changelog::ChangelogDialog>(*container, release, false));
+  settle();
+  Gtk::Widget* notice = named("ChangelogDialog");
+  ASSERT_NE(notice, nullptr);
+  auto* text = gtk::find<Gtk::Label>(
+      *notice, [](Gtk::Label& l) { return l.get_style_context()->has_class("title-medium"); });
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->get_text(),
+            "\nSettings pages, the update notice and the about page.\nBuilds for Debian 12.\n");
+  const int base = static_cast<int>(
+      ulo::UloSpacingThemeExtension::spacing(container->read(brindleThemeProvider).themeData()).base);
+  EXPECT_EQ((std::array<int, 4>{text->get_margin_start(), text->get_margin_top(), text->get_margin_end(),
+                                text->get_margin_bottom()}),
+            (std::array<int, 4>{base, base, base, base}));
+  drawBoth("update-notice-text");
+  gtk::pointerClick(*gtk::findButton(*notice, "cancel"));
+  settle();
+  EXPECT_EQ(named("ChangelogDialog"), nullptr);
 }
 
 TEST_F(SettingsPagesGuiTest, AClickOnASwitchsKnobChangesItsSettingOnce) {
