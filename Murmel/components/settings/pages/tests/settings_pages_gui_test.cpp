@@ -237,6 +237,8 @@ TEST_F(SettingsPagesGuiTest, TheAboutPageShowsTheLinksThatAreSetAndTheOtherPlatf
   ASSERT_NE(page, nullptr);
   ASSERT_NE(page->row("version"), nullptr);
   EXPECT_EQ(page->row("version")->titleLabel()->get_text(), "version 1.2.3");
+  EXPECT_EQ(page->row("version")->subtitleLabel(), nullptr)
+      << "the version row has no subtitle, a release stored or not";
   ASSERT_NE(page->row("english-group"), nullptr);
   EXPECT_EQ(page->row("english-group")->subtitleLabel()->get_text(), "t.me/murmel_en");
   EXPECT_EQ(page->row("chinese-group"), nullptr);
