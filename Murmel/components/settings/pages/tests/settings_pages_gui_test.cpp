@@ -2,8 +2,9 @@
 // (test-artifacts/settings-*.png), what the controls store, and cards already on screen following a changed
 // setting.
 
-#include "settings_gui_fixture.h"
 #include "murmel/testing/pointer.h"
+#include "settings_gui_fixture.h"
+#include "ulo/image/brindle_image.h"
 #include "ulo/sliver/scroll_helpers.h"
 #include "ulo/widgets/page_frame.h"
 
@@ -264,6 +265,35 @@ TEST_F(SettingsPagesGuiTest, TheAboutPageShowsTheLinksThatAreSetAndTheOtherPlatf
   gtk::pointerClick(*page->row("english-group"));
   gtk::pointerClick(*gtk::findButton(*named("platform:Linux"), ""));
   EXPECT_EQ(urls->opened, (std::vector<std::string>{"https://t.me/murmel_en", "https://murmel.example.org"}));
+}
+
+// Each stored account's row leads with a round avatar of its stored picture; an account without one (Ann,
+// signed in here) gets the same avatar with no address, which shows nothing: no initials stand in for it.
+TEST_F(SettingsPagesGuiTest, AnAccountWithoutAPictureShowsAnEmptyAvatar) {
+  router().go("/a/settings");
+  settle();
+  gtk::pointerClick(named<ulo::UloListCard>("switch-account")->tile());
+  settle();
+  ASSERT_NE(named("SwitchDialog"), nullptr);
+  for (const auto& [id, hasPicture] : {std::pair{"42", false}, std::pair{"7", true}}) {
+    SCOPED_TRACE(id);
+    Gtk::Widget* row = named(std::string("account-") + id);
+    ASSERT_NE(row, nullptr);
+    std::vector<ulo::BrindleImage*> avatars;
+    std::vector<std::string> others;
+    gtk::find<Gtk::Widget>(*row, [&](Gtk::Widget& w) {
+      if (auto* avatar = dynamic_cast<ulo::BrindleCircleAvatar*>(&w)) avatars.push_back(avatar);
+      if (std::string(G_OBJECT_TYPE_NAME(w.gobj())) == "HdyAvatar") others.push_back("HdyAvatar");
+      return false;
+    });
+    ASSERT_EQ(avatars.size(), 1u);
+    EXPECT_EQ(avatars.front()->get_name(), "account-picture");
+    EXPECT_EQ(avatars.front()->state() != ulo::BrindleImage::State::empty, hasPicture);
+    EXPECT_EQ(others, std::vector<std::string>{});
+  }
+  drawBoth("switch-dialog-avatars");
+  gtk::pressKey(window, GDK_KEY_Escape);
+  settle();
 }
 
 // The update notice's text stands between blank lines and is inset by the base spacing on every side.
