@@ -8,6 +8,7 @@
 #include "ulo/sliver/scroll_helpers.h"
 #include "ulo/widgets/page_frame.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <tuple>
@@ -191,6 +192,58 @@ TEST_F(SettingsPagesGuiTest, TheFontChooserShowsItsTitleAndFamiliesOnly) {
     return false;
   });
   EXPECT_EQ(others, std::vector<std::string>{"Display font"});
+}
+
+// One card per built-in family, each with the empty name and no text of its own. Entered without a family,
+// both are marked (both carry the empty name) and a click on either leaves with it; entered with a family
+// found in neither list, none is marked, and a click selects the empty name first.
+TEST_F(SettingsPagesGuiTest, TheBuiltInFontCardsCarryTheEmptyNameAndAreBothMarkedForIt) {
+  for (const auto& [selected, marked] :
+       {std::pair{std::string(""), 2}, std::pair{std::string("No Such Family"), 0}}) {
+    SCOPED_TRACE(selected);
+    auto handed = std::make_shared<std::vector<std::string>>();
+    router().go("/a/settings/display");
+    settle();
+    router().push("/a/settings/display/font",
+                  ExtraMap{{"title", std::string("Display font")},
+                           {"selectedFont", selected},
+                           {"onChanged", std::any(std::function<void(std::string)>(
+                                             [handed](std::string family) { handed->push_back(family); }))}});
+    settle();
+    const auto builtIn = [&] {
+      std::vector<ulo::UloListCard*> cards;
+      if (Gtk::Widget* page = named("FontSelectionPage")) {
+        gtk::find<ulo::UloListCard>(*page, [&](ulo::UloListCard& c) {
+          if (c.get_name() == "font:" && c.get_is_drawable()) cards.push_back(&c);
+          return false;
+        });
+      }
+      return cards;
+    };
+    const auto markedCount = [&] {
+      return std::ranges::count_if(
+          builtIn(), [](ulo::UloListCard* c) { return c->get_style_context()->has_class("selected-card"); });
+    };
+    ASSERT_EQ(builtIn().size(), 2u);
+    for (ulo::UloListCard* card : builtIn()) {
+      ASSERT_NE(card->tile().titleLabel(), nullptr);
+      EXPECT_EQ(card->tile().titleLabel()->get_text(), "");
+      EXPECT_GT(card->get_allocated_height(), 2 * 16) << "a row's height without a text";
+    }
+    EXPECT_EQ(gtk::findLabel(*named("FontSelectionPage"), "Default"), nullptr);
+    EXPECT_EQ(markedCount(), marked);
+    if (marked == 2) drawBoth("font-built-in");
+    if (marked == 0) {
+      gtk::pointerClick(builtIn().front()->tile());
+      settle();
+      EXPECT_EQ(markedCount(), 2) << "the empty name is selected: both cards carry it";
+      EXPECT_NE(named("FontSelectionPage"), nullptr);
+    }
+    gtk::pointerClick(builtIn().back()->tile());
+    settle();
+    EXPECT_EQ(named("FontSelectionPage"), nullptr) << "a click on a selected card leaves";
+    EXPECT_EQ(*handed, std::vector<std::string>{""});
+  }
 }
 
 // Each settings page's app bar floats over it (the theme page and the editor have their own tests): the
