@@ -625,17 +625,21 @@ TEST_F(SettingsPagesGuiTest, AChangedSettingShowsOnCardsAlreadyOnScreen) {
   settle();
   EXPECT_GT(lookOf(*cards().front()).textSize, before.textSize) << "text size";
 
-  // Not pointer clicks: the pages sit in the hidden branch while the cards stay on screen.
+  // Not pointer clicks: the pages sit in the hidden branch while the cards stay on screen. The action
+  // order is stored at once but the cards on screen keep theirs until they are built again.
+  const CardLook resized = lookOf(*cards().front());
   order->dragRow(5, -10000);  // share to the top
   settle();
+  EXPECT_EQ(lookOf(*cards().front()).actions, before.actions) << "the order on screen stays";
+
+  // A setting the cards follow builds them again: they take the stored order too.
+  media->switchRow("hidePossiblySensitive").activate();
+  settle();
   const CardLook reordered = lookOf(*cards().front());
+  EXPECT_NE(reordered.media, resized.media) << "the sensitive cover is lifted";
   ASSERT_FALSE(reordered.actions.empty());
   EXPECT_EQ(reordered.actions.front(), "Share") << "action order";
   EXPECT_NE(reordered.actions, before.actions);
-
-  media->switchRow("hidePossiblySensitive").activate();
-  settle();
-  EXPECT_NE(lookOf(*cards().front()).media, reordered.media) << "the sensitive cover is lifted";
   (void)gtk::drawToPng(window, "settings-cards-after.png");
 
   // A new interface language builds the pages again: the cards write their times in it.
