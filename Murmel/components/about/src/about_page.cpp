@@ -63,11 +63,9 @@ AboutPage::AboutPage(state::ProviderContainer& container)
   const std::optional<db::Changelog> newest =
       container_.read(changelog::currentChangelogProvider.notifier()).getLastChangelogData();
   auto* summary = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  std::string latest;
-  if (newest && newest->linuxVersion && !newest->linuxVersion->empty()) latest = "latest: " + *newest->linuxVersion;
   state::ProviderContainer* c = &container_;
   addRow(*summary, "version", ulo::UloIcon::about,
-         "version " + (device.packageInfo ? device.packageInfo->version : std::string("null")), latest, [c] {
+         "version " + (device.packageInfo ? device.packageInfo->version : std::string("null")), "", [c] {
            // The notice of a newer release, when one is announced; nothing otherwise.
            auto record = c->read(changelog::currentChangelogProvider.notifier()).getLastChangelogData();
            if (!record || !changelog::ChangelogDialog::shouldShowChangelogDialog(c->read(deviceInfoProvider), *record).show)

@@ -12,13 +12,16 @@
 #include "murmel/services/root_view_handle.h"
 #include "murmel/services/url_launcher.h"
 #include "murmel/settings/general_preferences.h"
+#include "murmel/settings/theme_providers.h"
+#include "ulo/theme/theme_extensions.h"
 
 namespace murmel::changelog {
 
 std::string changelogText(const db::ChangelogData& record) {
-  std::string text;
+  // A blank line above and below the descriptions.
+  std::string text = "\n";
   for (const auto& part : {record.updateDesc, record.linuxUpdateDesc}) {
-    if (part && !part->empty()) text += (text.empty() ? "" : "\n") + *part;
+    if (part && !part->empty()) text += *part + "\n";
   }
   return text;
 }
@@ -44,8 +47,12 @@ ChangelogDialog::ChangelogDialog(state::ProviderContainer& container, const db::
   text->set_line_wrap(true);
   text->set_xalign(0);
   text->set_selectable(false);
-  text->set_margin_start(16);
-  text->set_margin_end(16);
+  const ulo::ThemeData& theme = container.read(brindleThemeProvider).themeData();
+  const int base = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme).base);
+  text->set_margin_start(base);
+  text->set_margin_end(base);
+  text->set_margin_top(base);
+  text->set_margin_bottom(base);
   pack_start(*text, Gtk::PACK_SHRINK);
   auto* actions = Gtk::make_managed<Gtk::ButtonBox>(Gtk::ORIENTATION_HORIZONTAL);
   actions->set_layout(Gtk::BUTTONBOX_END);

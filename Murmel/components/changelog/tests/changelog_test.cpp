@@ -146,12 +146,26 @@ TEST(ChangelogNotice, ShowsForANewerLinuxReleaseOnlyAndForcesAsTheRecordSays) {
     EXPECT_EQ(ChangelogDialog::shouldShowChangelogDialog(device, record), c.expected)
         << c.app.value_or("-") << " vs " << c.release.value_or("-");
   }
-  db::ChangelogData record;
-  record.updateDesc = "Faster start";
-  record.linuxUpdateDesc = "Fixes for Wayland";
-  EXPECT_EQ(changelogText(record), "Faster start\nFixes for Wayland");
-  record.updateDesc.reset();
-  EXPECT_EQ(changelogText(record), "Fixes for Wayland");
+}
+
+// The notice's text stands between blank lines: a newline, the general description, a newline, the Linux
+// one and a final newline; a description the record lacks is left out with its newline.
+TEST(ChangelogNotice, TheTextIsBothDescriptionsBetweenNewlines) {
+  struct Case {
+    std::optional<std::string> general, forLinux;
+    std::string expected;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"Faster start", "Fixes for Wayland", "\nFaster start\nFixes for Wayland\n"},
+                         {std::nullopt, "Fixes for Wayland", "\nFixes for Wayland\n"},
+                         {"Faster start", "", "\nFaster start\n"},
+                         {std::nullopt, std::nullopt, "\n"}}) {
+    db::ChangelogData record;
+    record.updateDesc = c.general;
+    record.linuxUpdateDesc = c.forLinux;
+    EXPECT_EQ(changelogText(record), c.expected)
+        << c.general.value_or("-") << " / " << c.forLinux.value_or("-");
+  }
 }
 
 // The notice and the newest stored record order versions alike: part by part, never as one number made of

@@ -9,15 +9,15 @@
 #include "murmel/detail/tweet_detail.h"
 #include "murmel/l10n/s.h"
 #include "murmel/preferences/auth_preferences.h"
-#include "murmel/settings/general_preferences.h"
 #include "murmel/router/router.h"
 #include "murmel/startup/theme_providers.h"
+#include "murmel/tweet/tweet_card_settings.h"
 #include "murmel/widgets/action_button_config.h"
 #include "ulo/icons/icons.h"
+#include "ulo/theme/geometry.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/shared_views.h"
-#include "ulo/theme/geometry.h"
 
 namespace murmel::detail {
 namespace {
@@ -97,8 +97,7 @@ void TweetDetailHeader::setParent(const LegacyTweetData* parent) {
 
 TweetDetailCard::TweetDetailCard(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                  const LegacyTweetData& tweet) {
-  config_ = getDetailBottomActionButtonConfigBykDefaultTweetCardConfig(
-      container.read(generalPreferencesProvider).listBottomActionButton);
+  config_ = getDetailBottomActionButtonConfigBykDefaultTweetCardConfig(tweet::storedActionOrder(container));
   tweet::TweetCardOptions options;
   options.config = &config_;
   options.createDelegates = [](const LegacyTweetData& shown) {

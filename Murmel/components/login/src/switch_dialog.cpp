@@ -5,7 +5,6 @@
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
-#include <handy.h>
 
 #include "murmel/authentication/authentication.h"
 #include "murmel/authentication/login_users.h"
@@ -80,17 +79,13 @@ void SwitchDialog::rebuild(const std::vector<db::LoginUser>& accounts) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
     row->set_border_width(8);
     const std::string name = account.name.value_or("");
-    // The stored profile picture; the name's initials for an account without one.
-    const std::string icon = account.icon.value_or("");
-    if (!icon.empty()) {
-      auto* avatar = Gtk::make_managed<ulo::BrindleCircleAvatar>(*container_.read(pictureLoaderProvider), icon, 15);
-      avatar->set_size_request(30, 30);
-      avatar->set_valign(Gtk::ALIGN_CENTER);
-      avatar->set_name("account-picture");
-      row->pack_start(*avatar, Gtk::PACK_SHRINK);
-    } else {
-      row->pack_start(*Gtk::manage(Glib::wrap(hdy_avatar_new(30, name.c_str(), TRUE))), Gtk::PACK_SHRINK);
-    }
+    // The stored profile picture; an account without one keeps the picture's room, empty.
+    auto* avatar = Gtk::make_managed<ulo::BrindleCircleAvatar>(*container_.read(pictureLoaderProvider),
+                                                               account.icon.value_or(""), 15);
+    avatar->set_size_request(30, 30);
+    avatar->set_valign(Gtk::ALIGN_CENTER);
+    avatar->set_name("account-picture");
+    row->pack_start(*avatar, Gtk::PACK_SHRINK);
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     texts->set_valign(Gtk::ALIGN_CENTER);
     texts->pack_start(*label(name, "title-medium"), Gtk::PACK_SHRINK);

@@ -1164,6 +1164,7 @@ void TweetCard::rebuild() {
   delegates_ = options_.createDelegates ? options_.createDelegates(t) : defaultTweetDelegates(t);
   const TweetCardConfig& base = options_.config ? *options_.config : kDefaultTweetCardConfig();
   TweetCardSettings settings = container_.read(tweetCardSettingsProvider);
+  settings.readStoredKeys(container_);
   if (options_.maxLines) settings.listMaxLine = *options_.maxLines;
   if (options_.hidePossiblySensitive) settings.hidePossiblySensitive = *options_.hidePossiblySensitive;
   if (options_.cropImage) settings.cropImage = *options_.cropImage;

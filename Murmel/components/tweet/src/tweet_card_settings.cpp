@@ -7,12 +7,10 @@
 
 namespace murmel::tweet {
 
-TweetCardSettings TweetCardSettings::from(const GeneralPreferences& general, const DisplayPreferences& display,
-                                          const MediaPreferences& media, std::int64_t listMaxLine,
+TweetCardSettings TweetCardSettings::from(const GeneralPreferences& general,
+                                          const DisplayPreferences& display, const MediaPreferences& media,
                                           const TranslatePreferences& translate) {
   TweetCardSettings s;
-  s.listMaxLine = static_cast<int>(std::clamp<std::int64_t>(listMaxLine, 0, 1000));
-  s.listBottomActionButton = general.listBottomActionButton;
   s.absoluteTweetTime = display.absoluteTweetTime;
   s.alwaysUse24HourFormat = general.alwaysUse24HourFormat;
   s.autoTranslateTweets = general.autoTransateTweets;
@@ -24,15 +22,33 @@ TweetCardSettings TweetCardSettings::from(const GeneralPreferences& general, con
   return s;
 }
 
+void TweetCardSettings::readStoredKeys(state::ProviderContainer& container) {
+  try {
+    const ulo::Preferences& plain = container.read(preferencesProvider(std::nullopt));
+    listMaxLine = static_cast<int>(std::clamp<std::int64_t>(plain.getInt(kListMaxLineKey, 0), 0, 1000));
+    listBottomActionButton = plain.getStringList(kListBottomActionButtonKey, defaultListBottomActionButton());
+  } catch (const std::exception&) {  // no store loaded
+    listMaxLine = 0;
+    listBottomActionButton = defaultListBottomActionButton();
+  }
+}
+
+std::vector<std::string> storedActionOrder(state::ProviderContainer& container) {
+  TweetCardSettings settings;
+  settings.readStoredKeys(container);
+  return settings.listBottomActionButton;
+}
+
 const state::Provider<TweetCardSettings> tweetCardSettingsProvider(
     [](state::Ref& ref) {
       try {
         // Watched: cards on screen follow a change of any of them.
-        return TweetCardSettings::from(ref.watch(generalPreferencesProvider), ref.watch(displayPreferencesProvider),
-                                       ref.watch(mediaPreferencesProvider), ref.watch(listMaxLineProvider),
+        return TweetCardSettings::from(ref.watch(generalPreferencesProvider),
+                                       ref.watch(displayPreferencesProvider),
+                                       ref.watch(mediaPreferencesProvider),
                                        ref.watch(translatePreferencesProvider));
       } catch (const std::exception&) {  // no store loaded
-        return TweetCardSettings::from(GeneralPreferences{}, DisplayPreferences{}, MediaPreferences{}, 0,
+        return TweetCardSettings::from(GeneralPreferences{}, DisplayPreferences{}, MediaPreferences{},
                                        TranslatePreferences{});
       }
     },

@@ -865,7 +865,7 @@ bool coverShown(const Cairo::RefPtr<Cairo::ImageSurface>& drawn, Gtk::Widget& wi
   return near(p[2], primary.red()) && near(p[1], primary.green()) && near(p[0], primary.blue());
 }
 
-TEST_F(TweetCardSheet, SettingsChangedWhileAListIsShownReachItsCardsAndTheirKeptHeights) {
+TEST_F(TweetCardSheet, SettingsChangedWhileAListIsShownReachItsCardsWhenTheyAreBuiltAgain) {
   const BrindleTheme& light = testing::builtInLightTheme();
   ASSERT_TRUE(sheet_.apply(light));
   // Two sensitive picture tweets, a long one, then short ones well past the screen.
@@ -941,10 +941,23 @@ TEST_F(TweetCardSheet, SettingsChangedWhileAListIsShownReachItsCardsAndTheirKept
   drawn = sheet_.draw("tweet-list-settings-before-light.png");
   EXPECT_FALSE(coverShown(drawn, window_, *media(0), primary));
 
-  // The settings change while the list is shown: the same cards show the new line limit and buttons.
+  // The line limit and the buttons are written to the store while the list is shown (their editors do
+  // so): the cards on screen keep theirs until they are built again.
   ulo::Preferences plain(store_);
   (void)plain.setInt("list_max_line", 3);
   (void)plain.setStringList("listBottomActionButton", {"share", "favorite"});
+  testing::runUntilIdle();
+  ASSERT_EQ(card(2), longCard);
+  text = gtk::find<ulo::TwitterText>(*longCard, [](auto&) { return true; });
+  ASSERT_NE(text, nullptr);
+  EXPECT_FALSE(text->showsMore());
+  EXPECT_NE(actions(*longCard), (std::vector<std::string>{"Share", "Like"}));
+  EXPECT_EQ(longCard->get_allocated_height(), longHeight);
+  EXPECT_TRUE(heights.contains(tweets[39].id)) << "the height kept for a card off screen stays";
+
+  // A setting the cards follow changes: the same cards are built again and now read the new line limit and
+  // buttons as well.
+  container_->read(generalPreferencesProvider.notifier()).setListCopyMode(false);
   testing::runUntilIdle();
   drawn = sheet_.draw("tweet-list-settings-after-light.png");
   ASSERT_EQ(card(2), longCard) << "the card on screen is updated, not replaced";
@@ -977,7 +990,6 @@ TEST_F(TweetCardSheet, SettingsChangedWhileAListIsShownReachItsCardsAndTheirKept
   EXPECT_FALSE(coverShown(drawn, window_, *media(0), primary));
   EXPECT_TRUE(coverShown(drawn, window_, *media(1), primary));
 }
-
 
 TEST_F(TweetCardSheet, AutomaticTranslationTurnedOnReachesTheCardsShownOnceEach) {
   auto translator = std::make_shared<EchoTranslator>();

@@ -2,7 +2,7 @@
 // and bookmark toggles show their on state (filled, in the theme's colour) apart from their off state
 // (an outline); a quoted tweet's author name uses the room its box has before it is cut; a text past the
 // list's line limit ends in an ellipsis and offers "show more"; rows of a list never overlap when a card
-// grows after a setting changed. Screenshots: test-artifacts/tweet-polish-*.png.
+// grows as it is built again after a setting changed. Screenshots: test-artifacts/tweet-polish-*.png.
 
 #include <gtest/gtest.h>
 #include <gtkmm.h>
@@ -19,6 +19,7 @@
 #include "murmel/data/legacy_tweet_data.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/services/picture_loader.h"
+#include "murmel/settings/general_preferences.h"
 #include "murmel/startup/app_globals.h"
 #include "murmel/testing/gtk_test.h"
 #include "murmel/testing/main_loop.h"
@@ -31,8 +32,8 @@
 #include "murmel/tweet_test/offline_tweet_service.h"
 #include "ulo/color/color.h"
 #include "ulo/icons/icons.h"
-#include "ulo/text/twitter_text.h"
 #include "ulo/misc/preferences.h"
+#include "ulo/text/twitter_text.h"
 
 namespace murmel::tweet {
 namespace {
@@ -464,14 +465,34 @@ TEST_P(TweetCardPolish, RowsOfAListNeverOverlapWhenACardSettingChanges) {
     const char* name;
     std::function<void()> apply;
   };
+  // The line limit and the action order reach cards when they are built again: a change of a setting the
+  // cards follow (select to copy) builds those on screen again.
+  const auto buildAgain = [&] {
+    auto& general = container_->read(generalPreferencesProvider.notifier());
+    general.setListCopyMode(!container_->read(generalPreferencesProvider).listCopyMode);
+  };
   const std::vector<Change> changes = {
-      {"a line limit (the long cards shrink and offer show more)", [&] { (void)plain.setInt("list_max_line", 3); }},
+      {"a line limit (the long cards shrink and offer show more)",
+       [&] {
+         (void)plain.setInt("list_max_line", 3);
+         buildAgain();
+       }},
       {"the absolute time", [&] { (void)plain.setBool("showAbsoluteTime", true); }},
-      {"no action buttons", [&] { (void)plain.setStringList("listBottomActionButton", {}); }},
-      {"no line limit again (the long cards grow)", [&] { (void)plain.setInt("list_max_line", 0); }},
-      {"a line limit and two buttons at once", [&] {
+      {"no action buttons",
+       [&] {
+         (void)plain.setStringList("listBottomActionButton", {});
+         buildAgain();
+       }},
+      {"no line limit again (the long cards grow)",
+       [&] {
+         (void)plain.setInt("list_max_line", 0);
+         buildAgain();
+       }},
+      {"a line limit and two buttons at once",
+       [&] {
          (void)plain.setInt("list_max_line", 4);
          (void)plain.setStringList("listBottomActionButton", {"share", "favorite"});
+         buildAgain();
        }},
   };
   for (const bool deferred : {false, true}) {

@@ -275,6 +275,9 @@ TEST(TweetCardSettings, TakenFromTheRecordsOfTheStore) {
   EXPECT_EQ(defaults.listBottomActionButton, defaultBottomActionButtons());
   EXPECT_FALSE(defaults.absoluteTweetTime);
   EXPECT_TRUE(defaults.hidePossiblySensitive);
+  TweetCardSettings bareBuilt = defaults;
+  bareBuilt.readStoredKeys(bare);
+  EXPECT_EQ(bareBuilt, defaults);
   state::ProviderContainer empty({sharedPreferencesProvider.overrideWithValue(store)});
   EXPECT_EQ(empty.read(tweetCardSettingsProvider), defaults);
 
@@ -286,15 +289,22 @@ TEST(TweetCardSettings, TakenFromTheRecordsOfTheStore) {
   (void)plain.setBool("hidePossiblySensitive", false);
   (void)plain.setString("cropImage", "yes");  // mistyped: the default stays
   state::ProviderContainer loaded({sharedPreferencesProvider.overrideWithValue(store)});
-  const TweetCardSettings s = loaded.read(tweetCardSettingsProvider);
+  TweetCardSettings s = loaded.read(tweetCardSettingsProvider);
+  s.readStoredKeys(loaded);  // as a card does when it is built
   EXPECT_EQ(s.listMaxLine, 5);
   EXPECT_EQ(s.listBottomActionButton, (std::vector<std::string>{"share", "favorite"}));
   EXPECT_TRUE(s.absoluteTweetTime && s.alwaysUse24HourFormat && s.autoTranslateTweets);
   EXPECT_FALSE(s.hidePossiblySensitive);
   EXPECT_FALSE(s.cropImage);
   (void)plain.setInt("list_max_line", -4);
-  testing::runUntilIdle();
-  EXPECT_EQ(loaded.read(tweetCardSettingsProvider).listMaxLine, 0) << "a negative limit means none";
+  s.readStoredKeys(loaded);
+  EXPECT_EQ(s.listMaxLine, 0) << "a negative limit means none";
+  (void)plain.remove("list_max_line");
+  (void)plain.remove("listBottomActionButton");
+  s.readStoredKeys(loaded);
+  EXPECT_EQ(s.listMaxLine, 0);
+  EXPECT_EQ(s.listBottomActionButton, defaultBottomActionButtons()) << "a removed order reads as the default";
+  EXPECT_EQ(storedActionOrder(loaded), defaultBottomActionButtons());
 
   // The account's own keys carry its id.
   TweetVisibilityPreferences mine(ulo::Preferences(store, "42"));
@@ -305,9 +315,10 @@ TEST(TweetCardSettings, TakenFromTheRecordsOfTheStore) {
   EXPECT_EQ(mine.lastVisibleTweet(), 0);
 }
 
-// Each setting changes as the settings pages change it: through its record's setter, or the store key
-// that its own editor writes (the action order, the line limit). Absolute times have no writer: they are
-// read as stored when the program starts (above).
+// Each setting changes as the settings pages change it, through its record's setter. The keys that their
+// own editors write to the store (the action order, the line limit) reach no card on screen: a card reads
+// them when it is built. Absolute times have no writer: they are read as stored when the program starts
+// (above).
 TEST(TweetCardSettings, ListenersHearEveryChangeOfACardSettingAndNothingElse) {
   testing::TempDir dir;
   auto store = prefs::PreferenceStore::load(dir.path() / "prefs.json");
@@ -325,11 +336,10 @@ TEST(TweetCardSettings, ListenersHearEveryChangeOfACardSettingAndNothingElse) {
     std::function<bool(const TweetCardSettings&)> shows;
   };
   const std::vector<Change> changes = {
-      {"line limit", [&] { (void)plain.setInt("list_max_line", 3); }, [](auto& s) { return s.listMaxLine == 3; }},
-      {"action order", [&] { (void)plain.setStringList("listBottomActionButton", {"share"}); },
-       [](auto& s) { return s.listBottomActionButton == std::vector<std::string>{"share"}; }},
-      {"automatic translation", [&] { general.setAutoTransateTweets(true); }, [](auto& s) { return s.autoTranslateTweets; }},
-      {"sensitive media", [&] { media.setHidePossiblySensitive(false); }, [](auto& s) { return !s.hidePossiblySensitive; }},
+      {"automatic translation", [&] { general.setAutoTransateTweets(true); },
+       [](auto& s) { return s.autoTranslateTweets; }},
+      {"sensitive media", [&] { media.setHidePossiblySensitive(false); },
+       [](auto& s) { return !s.hidePossiblySensitive; }},
       {"image framing", [&] { media.setCropImage(true); }, [](auto& s) { return s.cropImage; }},
       {"select to copy", [&] { general.setListCopyMode(false); }, [](auto& s) { return !s.listCopyMode; }},
       {"text size", [&] { display.setFontSizeDeltaId(1); }, [](auto& s) { return s.fontSizeDelta == 2; }},
@@ -343,20 +353,22 @@ TEST(TweetCardSettings, ListenersHearEveryChangeOfACardSettingAndNothingElse) {
     ASSERT_EQ(heard.size(), before + 1) << change.name;
     EXPECT_TRUE(change.shows(heard.back())) << change.name;
   }
-  // Keys of other settings, of an account, a setting that no card shows, or a value set again unchanged
-  // reach no card.
+  // The line limit and the action order, keys of other settings, of an account, a setting that no card
+  // shows, or a value set again unchanged reach no card.
+  (void)plain.setInt("list_max_line", 3);
+  (void)plain.setStringList("listBottomActionButton", {"share"});
+  (void)plain.remove("list_max_line");
   (void)plain.setString("theme", "dark");
   (void)ulo::Preferences(store, "42").setInt("list_max_line", 9);
-  (void)plain.setInt("list_max_line", 3);
   display.setFontSizeDeltaId(1);  // already this step
   general.setListCopyMode(false);  // already off
   settle();
   EXPECT_EQ(heard.size(), changes.size());
-  // A removed key falls back to its default.
-  (void)plain.remove("list_max_line");
-  settle();
-  ASSERT_EQ(heard.size(), changes.size() + 1);
-  EXPECT_EQ(heard.back().listMaxLine, 0);
+  // A card built now reads them as stored.
+  TweetCardSettings built = container.read(tweetCardSettingsProvider);
+  built.readStoredKeys(container);
+  EXPECT_EQ(built.listMaxLine, 0);
+  EXPECT_EQ(built.listBottomActionButton, std::vector<std::string>{"share"});
 }
 
 }  // namespace

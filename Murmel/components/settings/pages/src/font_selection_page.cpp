@@ -104,13 +104,14 @@ FontSelectionPage::~FontSelectionPage() {
 
 std::unique_ptr<Gtk::Widget> FontSelectionPage::card(const std::string& family, bool catalogue) {
   ulo::UloListTileOptions options;
-  options.titleText = family.empty() ? "Default" : family;
+  // A label even for the empty name, so that a built-in card keeps a row's height.
+  options.title = ulo::styledLabel(family, "title-small", false);
   options.onTap = [this, family] { tap(family); };
   auto box = std::make_unique<ulo::RowBox>();
   auto* tile = Gtk::make_managed<ulo::UloListCard>(theme_, std::move(options));
   tile->set_name("font:" + family);
   if (family == selected_) tile->get_style_context()->add_class("selected-card");
-  // The default card shows the default font; catalogue names preview the family selected now.
+  // A built-in card shows its own family; catalogue names preview the family selected now.
   const std::string shownIn = catalogue ? selected_ : family;
   if (Gtk::Label* label = tile->tile().titleLabel(); label != nullptr && !shownIn.empty()) {
     Pango::AttrList attributes;
@@ -121,7 +122,10 @@ std::unique_ptr<Gtk::Widget> FontSelectionPage::card(const std::string& family, 
   }
   tile->set_margin_start(static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme_).base));
   tile->set_margin_end(static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme_).base));
-  tile->set_margin_bottom(static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme_).small));
+  // Built-in cards of the empty name (the default font) follow one another without a gap.
+  if (catalogue || !family.empty()) {
+    tile->set_margin_bottom(static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme_).small));
+  }
   box->pack_start(*tile, Gtk::PACK_SHRINK);
   box->show_all();
   return box;
@@ -144,8 +148,10 @@ void FontSelectionPage::refresh() {
     builtIn_.remove(*child);
     delete child;
   }
-  std::unique_ptr<Gtk::Widget> builtIn = card(std::string(builtInFontFamilies.front()), false);
-  builtIn_.pack_start(*builtIn.release(), Gtk::PACK_SHRINK);
+  for (const std::string_view family : builtInFontFamilies) {
+    std::unique_ptr<Gtk::Widget> builtIn = card(std::string(family), false);
+    builtIn_.pack_start(*builtIn.release(), Gtk::PACK_SHRINK);
+  }
   builtIn_.show_all();
   for (std::size_t i = 0; i < fonts_.state().size(); ++i) list_->rebuildItem(i);
 }

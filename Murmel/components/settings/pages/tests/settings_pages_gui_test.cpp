@@ -2,11 +2,14 @@
 // (test-artifacts/settings-*.png), what the controls store, and cards already on screen following a changed
 // setting.
 
-#include "settings_gui_fixture.h"
 #include "murmel/testing/pointer.h"
+#include "settings_gui_fixture.h"
+#include "ulo/image/brindle_image.h"
 #include "ulo/sliver/scroll_helpers.h"
 #include "ulo/widgets/page_frame.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <tuple>
 
@@ -191,6 +194,58 @@ TEST_F(SettingsPagesGuiTest, TheFontChooserShowsItsTitleAndFamiliesOnly) {
   EXPECT_EQ(others, std::vector<std::string>{"Display font"});
 }
 
+// One card per built-in family, each with the empty name and no text of its own. Entered without a family,
+// both are marked (both carry the empty name) and a click on either leaves with it; entered with a family
+// found in neither list, none is marked, and a click selects the empty name first.
+TEST_F(SettingsPagesGuiTest, TheBuiltInFontCardsCarryTheEmptyNameAndAreBothMarkedForIt) {
+  for (const auto& [selected, marked] :
+       {std::pair{std::string(""), 2}, std::pair{std::string("No Such Family"), 0}}) {
+    SCOPED_TRACE(selected);
+    auto handed = std::make_shared<std::vector<std::string>>();
+    router().go("/a/settings/display");
+    settle();
+    router().push("/a/settings/display/font",
+                  ExtraMap{{"title", std::string("Display font")},
+                           {"selectedFont", selected},
+                           {"onChanged", std::any(std::function<void(std::string)>(
+                                             [handed](std::string family) { handed->push_back(family); }))}});
+    settle();
+    const auto builtIn = [&] {
+      std::vector<ulo::UloListCard*> cards;
+      if (Gtk::Widget* page = named("FontSelectionPage")) {
+        gtk::find<ulo::UloListCard>(*page, [&](ulo::UloListCard& c) {
+          if (c.get_name() == "font:" && c.get_is_drawable()) cards.push_back(&c);
+          return false;
+        });
+      }
+      return cards;
+    };
+    const auto markedCount = [&] {
+      return std::ranges::count_if(
+          builtIn(), [](ulo::UloListCard* c) { return c->get_style_context()->has_class("selected-card"); });
+    };
+    ASSERT_EQ(builtIn().size(), 2u);
+    for (ulo::UloListCard* card : builtIn()) {
+      ASSERT_NE(card->tile().titleLabel(), nullptr);
+      EXPECT_EQ(card->tile().titleLabel()->get_text(), "");
+      EXPECT_GT(card->get_allocated_height(), 2 * 16) << "a row's height without a text";
+    }
+    EXPECT_EQ(gtk::findLabel(*named("FontSelectionPage"), "Default"), nullptr);
+    EXPECT_EQ(markedCount(), marked);
+    if (marked == 2) drawBoth("font-built-in");
+    if (marked == 0) {
+      gtk::pointerClick(builtIn().front()->tile());
+      settle();
+      EXPECT_EQ(markedCount(), 2) << "the empty name is selected: both cards carry it";
+      EXPECT_NE(named("FontSelectionPage"), nullptr);
+    }
+    gtk::pointerClick(builtIn().back()->tile());
+    settle();
+    EXPECT_EQ(named("FontSelectionPage"), nullptr) << "a click on a selected card leaves";
+    EXPECT_EQ(*handed, std::vector<std::string>{""});
+  }
+}
+
 // Each settings page's app bar floats over it (the theme page and the editor have their own tests): the
 // pages of the settings frame, and the font chooser's list.
 TEST_F(SettingsPagesGuiTest, TheAppBarsFloatOverThePages) {
@@ -236,6 +291,8 @@ TEST_F(SettingsPagesGuiTest, TheAboutPageShowsTheLinksThatAreSetAndTheOtherPlatf
   ASSERT_NE(page, nullptr);
   ASSERT_NE(page->row("version"), nullptr);
   EXPECT_EQ(page->row("version")->titleLabel()->get_text(), "version 1.2.3");
+  EXPECT_EQ(page->row("version")->subtitleLabel(), nullptr)
+      << "the version row has no subtitle, a release stored or not";
   ASSERT_NE(page->row("english-group"), nullptr);
   EXPECT_EQ(page->row("english-group")->subtitleLabel()->get_text(), "t.me/murmel_en");
   EXPECT_EQ(page->row("chinese-group"), nullptr);
@@ -261,6 +318,63 @@ TEST_F(SettingsPagesGuiTest, TheAboutPageShowsTheLinksThatAreSetAndTheOtherPlatf
   gtk::pointerClick(*page->row("english-group"));
   gtk::pointerClick(*gtk::findButton(*named("platform:Linux"), ""));
   EXPECT_EQ(urls->opened, (std::vector<std::string>{"https://t.me/murmel_en", "https://murmel.example.org"}));
+}
+
+// Each stored account's row leads with a round avatar of its stored picture; an account without one (Ann,
+// signed in here) gets the same avatar with no address, which shows nothing: no initials stand in for it.
+TEST_F(SettingsPagesGuiTest, AnAccountWithoutAPictureShowsAnEmptyAvatar) {
+  router().go("/a/settings");
+  settle();
+  gtk::pointerClick(named<ulo::UloListCard>("switch-account")->tile());
+  settle();
+  ASSERT_NE(named("SwitchDialog"), nullptr);
+  for (const auto& [id, hasPicture] : {std::pair{"42", false}, std::pair{"7", true}}) {
+    SCOPED_TRACE(id);
+    Gtk::Widget* row = named(std::string("account-") + id);
+    ASSERT_NE(row, nullptr);
+    std::vector<ulo::BrindleImage*> avatars;
+    std::vector<std::string> others;
+    gtk::find<Gtk::Widget>(*row, [&](Gtk::Widget& w) {
+      if (auto* avatar = dynamic_cast<ulo::BrindleCircleAvatar*>(&w)) avatars.push_back(avatar);
+      if (std::string(G_OBJECT_TYPE_NAME(w.gobj())) == "HdyAvatar") others.push_back("HdyAvatar");
+      return false;
+    });
+    ASSERT_EQ(avatars.size(), 1u);
+    EXPECT_EQ(avatars.front()->get_name(), "account-picture");
+    EXPECT_EQ(avatars.front()->state() != ulo::BrindleImage::State::empty, hasPicture);
+    EXPECT_EQ(others, std::vector<std::string>{});
+  }
+  drawBoth("switch-dialog-avatars");
+  gtk::pressKey(window, GDK_KEY_Escape);
+  settle();
+}
+
+// The update notice's text stands between blank lines and is inset by the base spacing on every side.
+TEST_F(SettingsPagesGuiTest, TheUpdateNoticesTextIsInsetOnEverySideBetweenBlankLines) {
+  db::ChangelogData release;
+  release.version = release.linuxVersion = "1.3.0";
+  release.updateDesc = "Settings pages, the update notice and the about page.";
+  release.linuxUpdateDesc = "Builds for Debian 12.";
+  release.linuxUrl = "https://example.org/murmel-1.3.0.tar.gz";
+  (void)container->read(dialogServiceProvider)
+      ->open(*Gtk::make_managed<changelog::ChangelogDialog>(*container, release, false));
+  settle();
+  Gtk::Widget* notice = named("ChangelogDialog");
+  ASSERT_NE(notice, nullptr);
+  auto* text = gtk::find<Gtk::Label>(
+      *notice, [](Gtk::Label& l) { return l.get_style_context()->has_class("title-medium"); });
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->get_text(),
+            "\nSettings pages, the update notice and the about page.\nBuilds for Debian 12.\n");
+  const int base = static_cast<int>(
+      ulo::UloSpacingThemeExtension::spacing(container->read(brindleThemeProvider).themeData()).base);
+  EXPECT_EQ((std::array<int, 4>{text->get_margin_start(), text->get_margin_top(), text->get_margin_end(),
+                                text->get_margin_bottom()}),
+            (std::array<int, 4>{base, base, base, base}));
+  drawBoth("update-notice-text");
+  gtk::pointerClick(*gtk::findButton(*notice, "cancel"));
+  settle();
+  EXPECT_EQ(named("ChangelogDialog"), nullptr);
 }
 
 TEST_F(SettingsPagesGuiTest, AClickOnASwitchsKnobChangesItsSettingOnce) {
@@ -511,17 +625,21 @@ TEST_F(SettingsPagesGuiTest, AChangedSettingShowsOnCardsAlreadyOnScreen) {
   settle();
   EXPECT_GT(lookOf(*cards().front()).textSize, before.textSize) << "text size";
 
-  // Not pointer clicks: the pages sit in the hidden branch while the cards stay on screen.
+  // Not pointer clicks: the pages sit in the hidden branch while the cards stay on screen. The action
+  // order is stored at once but the cards on screen keep theirs until they are built again.
+  const CardLook resized = lookOf(*cards().front());
   order->dragRow(5, -10000);  // share to the top
   settle();
+  EXPECT_EQ(lookOf(*cards().front()).actions, before.actions) << "the order on screen stays";
+
+  // A setting the cards follow builds them again: they take the stored order too.
+  media->switchRow("hidePossiblySensitive").activate();
+  settle();
   const CardLook reordered = lookOf(*cards().front());
+  EXPECT_NE(reordered.media, resized.media) << "the sensitive cover is lifted";
   ASSERT_FALSE(reordered.actions.empty());
   EXPECT_EQ(reordered.actions.front(), "Share") << "action order";
   EXPECT_NE(reordered.actions, before.actions);
-
-  media->switchRow("hidePossiblySensitive").activate();
-  settle();
-  EXPECT_NE(lookOf(*cards().front()).media, reordered.media) << "the sensitive cover is lifted";
   (void)gtk::drawToPng(window, "settings-cards-after.png");
 
   // A new interface language builds the pages again: the cards write their times in it.

@@ -62,8 +62,12 @@ std::string themeLabel(const std::string& storedName) {
   return found == labels.end() ? storedName : (S::current().*found->second)();
 }
 
-ThemeCard::ThemeCard(const BrindleTheme& theme, Actions actions)
-    : theme_(theme), actions_(std::move(actions)), row_(Gtk::ORIENTATION_HORIZONTAL) {
+ThemeCard::ThemeCard(const BrindleTheme& theme, Actions actions, std::chrono::milliseconds borderChange)
+    : theme_(theme),
+      actions_(std::move(actions)),
+      row_(Gtk::ORIENTATION_HORIZONTAL),
+      borderChange_(borderChange) {
+  borderFade_.setWidget(this);
   set_visible_window(false);
   set_app_paintable(true);
   set_can_focus(true);
@@ -114,7 +118,33 @@ void ThemeCard::setSelection(bool light, bool dark, bool darkBrightness) {
   tint(*moon_, darkBrightness ? c.secondary : muted);
   sun_->set_visible(light);
   moon_->set_visible(dark);
+
+  // The border: the primary colour for the theme in use now, the divider for the other side's theme.
+  const bool current = darkBrightness ? dark : light;
+  const bool other = darkBrightness ? light : dark;
+  const bool bordered = current || other;
+  const ulo::Color wanted = current ? c.primary : theme_.themeData().dividerColor;
+  const ulo::Color shown = border();
+  // No border is the shown colour faded out, and a new one fades in from its own colour.
+  const ulo::Color to = bordered ? wanted : shown.withAlpha(0);
+  if (!selectionSet_) {
+    selectionSet_ = true;
+    borderFrom_ = borderTo_ = to;
+    borderAt_ = 1;
+  } else if (to != borderTo_) {
+    borderFrom_ = shown.alpha() == 0 && bordered ? wanted.withAlpha(0) : shown;
+    borderTo_ = to;
+    borderAt_ = 0;
+    borderFade_.run(0, 1, borderChange_, [this](double at) {
+      borderAt_ = at;
+      queue_draw();
+    });
+  }
   queue_draw();
+}
+
+ulo::Color ThemeCard::border() const {
+  return ulo::blend(borderFrom_, borderTo_, borderAt_);
 }
 
 bool ThemeCard::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
@@ -131,11 +161,8 @@ bool ThemeCard::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   }
   cr->set_source(gradient);
   cr->fill_preserve();
-  // The border: the primary colour for the theme in use now, the divider for the other side's theme.
-  const bool current = darkBrightness_ ? dark_ : light_;
-  const bool other = darkBrightness_ ? light_ : dark_;
-  if (current || other) {
-    setSource(cr, current ? c.primary : theme_.themeData().dividerColor);
+  if (const ulo::Color line = border(); line.alpha() > 0) {
+    setSource(cr, line);
     cr->set_line_width(1);
     cr->stroke();
   } else {
@@ -187,6 +214,8 @@ ThemeSettingsPage::ThemeSettingsPage(state::ProviderContainer& container)
   const ulo::ThemeData& theme = container_.read(brindleThemeProvider).themeData();
   const double base = ulo::UloSpacingThemeExtension::spacing(theme).base;
   const double small = ulo::UloSpacingThemeExtension::spacing(theme).small;
+  const auto borderChange = std::chrono::duration_cast<std::chrono::milliseconds>(
+      ulo::UloAnimationThemeExtension::animation(theme).short_);
 
   auto* list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, static_cast<int>(small));
   list->set_margin_start(static_cast<int>(base));
@@ -195,7 +224,8 @@ ThemeSettingsPage::ThemeSettingsPage(state::ProviderContainer& container)
   list->set_margin_bottom(static_cast<int>(small));
   const std::vector<BrindleTheme>& themes = container_.read(predefinedThemesProvider);
   for (std::size_t k = 0; k < themes.size(); ++k) {
-    auto* card = Gtk::make_managed<ThemeCard>(themes[k], cardActions(static_cast<std::int64_t>(k)));
+    auto* card =
+        Gtk::make_managed<ThemeCard>(themes[k], cardActions(static_cast<std::int64_t>(k)), borderChange);
     list->pack_start(*card, Gtk::PACK_SHRINK);
     cards_.push_back(card);
   }

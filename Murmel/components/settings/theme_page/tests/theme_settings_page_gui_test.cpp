@@ -93,6 +93,44 @@ TEST_F(ThemePageTest, TheChosenCardsBorderIsOnePixelWide) {
   EXPECT_EQ(rgb(w - 2, h / 2), (std::array<int, 3>{255, 255, 255})) << "inside the border";
 }
 
+// A click changes the borders over the page's short animation: the new choice's border fades in to its
+// primary colour and the old one's fades out, neither at once. The page's first borders stand at once.
+TEST_F(ThemePageTest, TheBorderChangeAnimatesWithTheShortDuration) {
+  auto settings = Gtk::Settings::get_default();
+  const bool animations = settings->property_gtk_enable_animations();
+  settings->property_gtk_enable_animations() = true;
+  ThemeSettingsPage& shown = open();
+  const ulo::ThemeData& pageTheme = container->read(brindleThemeProvider).themeData();
+  const double shortMs =
+      std::chrono::duration<double, std::milli>(ulo::UloAnimationThemeExtension::animation(pageTheme).short_)
+          .count();
+  ThemeCard& before = *shown.cards()[0];  // "Fresh Sky", chosen for the light style
+  ThemeCard& after = *shown.cards()[3];   // "Sunset Glow"
+  EXPECT_FALSE(before.borderChanging());
+  EXPECT_EQ(before.border(), before.theme().colors().primary);
+  EXPECT_EQ(after.border().alpha(), 0);
+
+  testing::gtk::scrollIntoView(after);
+  testing::runUntilIdle();
+  const gint64 start = g_get_monotonic_time();
+  testing::gtk::pointerClick(after);
+  ASSERT_EQ(container->read(themePreferencesProvider).lightThemeId, 3);
+  EXPECT_TRUE(after.borderChanging());
+  EXPECT_TRUE(before.borderChanging());
+  std::vector<int> fadingIn;
+  ASSERT_TRUE(testing::runUntil([&] {
+    fadingIn.push_back(after.border().alpha());
+    return !after.borderChanging() && !before.borderChanging();
+  }));
+  const double elapsedMs = static_cast<double>(g_get_monotonic_time() - start) / 1000.0;
+  EXPECT_EQ(after.border(), after.theme().colors().primary);
+  EXPECT_EQ(before.border().alpha(), 0);
+  EXPECT_TRUE(std::ranges::any_of(fadingIn, [](int a) { return a > 0 && a < 255; }))
+      << "seen between the two";
+  EXPECT_GE(elapsedMs, 0.9 * shortMs) << "the short duration";
+  settings->property_gtk_enable_animations() = animations;
+}
+
 // The page offers the predefined themes only: an account's stored custom themes get no card, there is no
 // way to a new one, and a card's sheet only chooses the sides. The page's title is its own English word.
 TEST_F(ThemePageTest, StoredCustomThemesAreNotOffered) {

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include <algorithm>
 #include <charconv>
 
 #include "murmel/preferences/preferences_provider.h"
@@ -66,16 +65,7 @@ std::string GeneralPreferences::toString() const {
 GeneralPreferencesNotifier::GeneralPreferencesNotifier(DeviceInfo deviceInfo, ulo::Preferences preferences)
     : StateNotifier(GeneralPreferences::read(preferences)),
       deviceInfo_(std::move(deviceInfo)),
-      preferences_(std::move(preferences)) {
-  const std::string orderKey = preferences_.buildKey(kListBottomActionButtonKey);
-  orderListener_ = preferences_.store()->listen([this, orderKey](std::string_view key) {
-    if (key != orderKey) return;
-    GeneralPreferences next = state();
-    next.listBottomActionButton =
-        preferences_.getStringList(kListBottomActionButtonKey, defaultListBottomActionButton());
-    setState(std::move(next));
-  });
-}
+      preferences_(std::move(preferences)) {}
 
 void GeneralPreferencesNotifier::setBool(bool GeneralPreferences::*field, const char* key, bool value) {
   GeneralPreferences next = state();
@@ -118,14 +108,6 @@ const state::StateNotifierProvider<GeneralPreferencesNotifier> generalPreference
       return std::make_unique<GeneralPreferencesNotifier>(ref.watch(deviceInfoProvider), plain);
     },
     {.name = "GeneralPreferencesProvider"});
-
-const state::Provider<std::int64_t> listMaxLineProvider(
-    [](state::Ref& ref) -> std::int64_t {
-      const ulo::Preferences& plain = ref.watch(preferencesProvider(std::nullopt));
-      rebuildOnPreferenceChange(ref);  // only a new limit reaches the listeners
-      return std::clamp<std::int64_t>(plain.getInt(kListMaxLineKey, 0), 0, 1000);
-    },
-    {.name = "ListMaxLineProvider"});
 
 }  // namespace murmel
 

@@ -101,17 +101,20 @@ TEST(GeneralPreferences, SettersPublishThenStoreTheirKey) {
   EXPECT_TRUE(f.store->contains("listCopyMode"));
 }
 
-TEST(GeneralPreferences, TheActionOrderFollowsItsEditorWritingTheStore) {
+// The action order written by its own editor straight to the store changes neither the record nor its
+// listeners: the record holds the order it was read with until it is made again.
+TEST(GeneralPreferences, AnActionOrderWrittenByOtherCodeWaitsForTheNextRecord) {
   SettingsFixture f;
   std::vector<std::vector<std::string>> heard;
   auto subscription = f.container->listen(generalPreferencesProvider,
                                           [&](const GeneralPreferences& p) { heard.push_back(p.listBottomActionButton); });
   f.store->setStringList("listBottomActionButton", {"share", "favorite"});
-  EXPECT_EQ(f.container->read(generalPreferencesProvider).listBottomActionButton,
-            (std::vector<std::string>{"share", "favorite"}));
-  EXPECT_EQ(heard.size(), 1u);
   f.store->setBool("unrelated", true);
-  EXPECT_EQ(heard.size(), 1u);
+  EXPECT_EQ(f.container->read(generalPreferencesProvider).listBottomActionButton,
+            defaultListBottomActionButton());
+  EXPECT_EQ(heard.size(), 0u);
+  const GeneralPreferencesNotifier again(DeviceInfo{}, f.container->read(preferencesProvider(std::nullopt)));
+  EXPECT_EQ(again.state().listBottomActionButton, (std::vector<std::string>{"share", "favorite"}));
 }
 
 TEST(GeneralPreferences, TheLastShownVersionIsTheBuildNumberWhenItIsAWholeNumber) {

@@ -1,6 +1,6 @@
 #pragma once
-// "About": the program's logo and version (with the newest release the update service announced, when
-// one is stored), the project's links, the download links for other platforms (only once an update
+// "About": the program's logo and version (a click shows the update notice when a newer release is
+// stored), the project's links, the download links for other platforms (only once an update
 // record is stored), and the privacy policy and terms of use. Every address is a setting of the
 // preference file (plain keys below); a link whose setting is empty is not shown. Only https addresses
 // are opened.

@@ -25,8 +25,8 @@ struct ChangelogDecision {
   bool operator==(const ChangelogDecision&) const = default;
 };
 
-// The text the notice shows: the general description, then the Linux one, each on its own line; the
-// parts the record lacks are left out.
+// The text the notice shows: a newline, then the general description and the Linux one, each followed by
+// a newline; the parts the record lacks are left out.
 [[nodiscard]] std::string changelogText(const db::ChangelogData& record);
 
 class ChangelogDialog : public Gtk::Box {

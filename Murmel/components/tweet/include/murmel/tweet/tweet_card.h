@@ -42,7 +42,8 @@ struct TweetCardOptions {
   CreateTweetDelegates createDelegates;            // empty: defaultTweetDelegates
   std::optional<int> index;
   bool isFromList = false;  // the text line limit applies only in lists
-  // Left out, these come from the settings (tweetCardSettingsProvider), and follow their changes.
+  // Left out, these come from the settings (tweetCardSettingsProvider) and follow their changes; the line
+  // limit comes from the store when the card is built.
   std::optional<int> maxLines;
   std::optional<bool> hidePossiblySensitive;
   std::optional<bool> cropImage;

@@ -1,9 +1,12 @@
 #pragma once
 // What the settings decide about tweet cards, taken from the settings records (general, display, media,
-// translation) and the list line limit, and the signed-in account's own tweet keys (TweetVisibilityPreferences, keys
-// prefixed with the account's id). A change of any of them reaches the cards on screen.
+// translation), and the signed-in account's own tweet keys (TweetVisibilityPreferences, keys prefixed with
+// the account's id). A change of a record reaches the cards on screen. The line limit and the action order
+// have editors that write the store directly: a card reads them from the store each time it is built, so
+// cards already on screen keep theirs until they are built again.
 //
-//   const TweetCardSettings& s = container.read(tweetCardSettingsProvider);
+//   TweetCardSettings s = container.read(tweetCardSettingsProvider);
+//   s.readStoredKeys(container);   // when a card builds
 //   if (s.absoluteTweetTime) ...
 
 #include <cstdint>
@@ -21,8 +24,10 @@
 namespace murmel::tweet {
 
 struct TweetCardSettings {
-  int listMaxLine = 0;                              // text line limit in lists, 0 none
-  std::vector<std::string> listBottomActionButton;  // the action buttons' order
+  // Read from the store by readStoredKeys(), not followed: the text line limit in lists (0 none) and the
+  // action buttons' order.
+  int listMaxLine = 0;
+  std::vector<std::string> listBottomActionButton = defaultListBottomActionButton();
   bool absoluteTweetTime = false;
   bool alwaysUse24HourFormat = false;
   bool autoTranslateTweets = false;
@@ -32,11 +37,18 @@ struct TweetCardSettings {
   double fontSizeDelta = 0;  // the display's text size step: the author's picture grows with the texts
   TranslatePreferences translate;  // the language tweets are translated into, which decides who offers it
 
-  [[nodiscard]] static TweetCardSettings from(const GeneralPreferences& general, const DisplayPreferences& display,
-                                              const MediaPreferences& media, std::int64_t listMaxLine,
+  [[nodiscard]] static TweetCardSettings from(const GeneralPreferences& general,
+                                              const DisplayPreferences& display,
+                                              const MediaPreferences& media,
                                               const TranslatePreferences& translate);
+  // The line limit ("list_max_line"; a negative or mistyped value is none) and the action order
+  // ("listBottomActionButton") as the store holds them now; their defaults without a loaded store.
+  void readStoredKeys(state::ProviderContainer& container);
   bool operator==(const TweetCardSettings&) const = default;
 };
+
+// The action order as the store holds it now (the default order when none is stored).
+[[nodiscard]] std::vector<std::string> storedActionOrder(state::ProviderContainer& container);
 
 // From the records of the loaded store; the defaults when no store was loaded (headless tools).
 extern const state::Provider<TweetCardSettings> tweetCardSettingsProvider;

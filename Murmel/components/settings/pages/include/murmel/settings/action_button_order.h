@@ -1,7 +1,8 @@
 #pragma once
 // The order of a tweet card's action buttons: the stored list under "listBottomActionButton" (plain key;
 // the default order when absent), and the page that reorders it by dragging a row's handle (or Ctrl+Up
-// and Ctrl+Down on a focused row). Every drop stores the new order at once; cards on screen follow it.
+// and Ctrl+Down on a focused row). Every drop stores the new order at once; cards take it when they are
+// built, so those already on screen keep theirs until then.
 
 #include <gtkmm/box.h>
 

@@ -1,6 +1,7 @@
 #pragma once
-// The font family chooser: the program's default font, a filter field, and every font family installed
-// on this machine (fontconfig's families, in their own order), each name drawn in the family selected
+// The font family chooser: a card for each built-in family (both are the empty name, the default font:
+// entered without a family, both are marked), a filter field, and every font family installed on this
+// machine (fontconfig's families, in their own order), each name drawn in the family selected
 // now. A click selects a family; a click on the selected one, or the back button, leaves the page and
 // hands the selection to the caller (also when it did not change). The page stores nothing itself.
 

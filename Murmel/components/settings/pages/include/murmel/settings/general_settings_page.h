@@ -13,8 +13,8 @@
 
 namespace murmel {
 
-// The plain keys the two sliders own (the line limit's, kListMaxLineKey, beside the general record,
-// whose readers follow it).
+// The plain keys the two sliders own (the line limit's, kListMaxLineKey, beside the general record). Their
+// readers read the store when they use them; nothing else hears of a change.
 inline constexpr const char* kScrollSpeedKey = "scroll_speed";
 
 class GeneralSettingsPage : public SettingsPageFrame {

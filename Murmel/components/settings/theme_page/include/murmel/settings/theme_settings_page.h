@@ -11,6 +11,7 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,8 @@
 #include "murmel/state/state.h"
 #include "murmel/theme/brindle_theme.h"
 #include "murmel/theme/brindle_theme_css.h"
+#include "ulo/color/color.h"
+#include "ulo/widgets/value_animation.h"
 
 namespace murmel {
 
@@ -32,11 +35,16 @@ class ThemeCard : public Gtk::EventBox {
   struct Actions {
     std::function<void()> onTap, onLongPress;
   };
-  ThemeCard(const BrindleTheme& theme, Actions actions);
+  // `borderChange`: how long a change of the border takes (the page's short animation).
+  ThemeCard(const BrindleTheme& theme, Actions actions, std::chrono::milliseconds borderChange);
 
   // The marks and the border: `light`/`dark` whether the card is the chosen light/dark theme, `dark`
-  // brightness whether the desktop is dark now.
+  // brightness whether the desktop is dark now. The first call sets the border at once; a later change
+  // of its colour fades over `borderChange`.
   void setSelection(bool light, bool dark, bool darkBrightness);
+  // The border's colour as drawn now (transparent: no border).
+  [[nodiscard]] ulo::Color border() const;
+  [[nodiscard]] bool borderChanging() const { return borderFade_.running(); }
   [[nodiscard]] bool selectedLight() const { return light_; }
   [[nodiscard]] bool selectedDark() const { return dark_; }
   [[nodiscard]] const BrindleTheme& theme() const { return theme_; }
@@ -60,6 +68,11 @@ class ThemeCard : public Gtk::EventBox {
   Gtk::Image* moon_;
   Glib::RefPtr<Gtk::GestureLongPress> longPress_;
   bool light_ = false, dark_ = false, darkBrightness_ = false, pressed_ = false, longPressed_ = false;
+  std::chrono::milliseconds borderChange_;
+  bool selectionSet_ = false;
+  ulo::Color borderFrom_, borderTo_;  // the border fades from one to the other
+  double borderAt_ = 1;               // how far, 0 to 1
+  ulo::ValueAnimation borderFade_;
 };
 
 class ThemeSettingsPage : public Gtk::Box {

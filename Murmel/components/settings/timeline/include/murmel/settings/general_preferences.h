@@ -26,7 +26,8 @@ namespace murmel {
 // The action buttons of a tweet card in their default order.
 [[nodiscard]] const std::vector<std::string>& defaultListBottomActionButton();
 
-// The key the action-button order lives under; its editor writes it directly.
+// The key the action-button order lives under; its editor writes it directly, and the record holds the
+// order as it was when the record was read: cards read the key from the store when they are built.
 inline constexpr const char* kListBottomActionButtonKey = "listBottomActionButton";
 
 struct GeneralPreferences {
@@ -82,17 +83,14 @@ class GeneralPreferencesNotifier : public state::StateNotifier<GeneralPreference
 
   DeviceInfo deviceInfo_;
   ulo::Preferences preferences_;
-  // The action-button order has an editor of its own that writes the store; cards on screen follow it.
-  std::shared_ptr<void> orderListener_;
 };
 
 // "GeneralPreferencesProvider": lives for the process; made again when the device information arrives.
 extern const state::StateNotifierProvider<GeneralPreferencesNotifier> generalPreferencesProvider;
 
 // The line limit of tweet texts in lists (0: none), under a key of its own that the general settings
-// page's slider writes; it follows every write. A negative or mistyped value reads as none.
+// page's slider writes. Its readers read the store when they use it.
 inline constexpr const char* kListMaxLineKey = "list_max_line";
-extern const state::Provider<std::int64_t> listMaxLineProvider;
 
 }  // namespace murmel
 
