@@ -112,8 +112,8 @@ std::vector<std::string> shownTexts(Gtk::Widget& root) {
   return out;
 }
 
-// The pages' own lower-case English words: they stand as they are in every interface language, even where
-// a catalogue key has the same word with a capital.
+// The pages' own English words: they stand as they are in every interface language, even where a catalogue
+// key has the same word (home's bar title "Home" beside the rail's Home, which is the catalogue's).
 struct OwnLiteral {
   std::string route, text;
 };
@@ -123,7 +123,8 @@ const std::vector<OwnLiteral> kOwnLiterals{
     {"timeline_filter_creation", "mentions"},    {"search", "search"},
     {"mysearch", "search"},                      {"theme_settings", "theme"},
     {"media_settings", "media"},                 {"translate_settings", "translate"},
-    {"custom_buttom_button_settings", "retweet"}, {"font_selection", "search"}};
+    {"custom_buttom_button_settings", "retweet"}, {"font_selection", "search"},
+    {"home", "Home"}};
 
 bool ownLiteral(const std::string& route, const std::string& text) {
   return std::any_of(kOwnLiterals.begin(), kOwnLiterals.end(),

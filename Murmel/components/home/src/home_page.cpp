@@ -12,7 +12,6 @@
 #include "murmel/home/home_drawer.h"
 #include "murmel/home/home_tab_configuration_notifier.h"
 #include "murmel/home/home_timeline.h"
-#include "murmel/l10n/s.h"
 #include "murmel/live_audio/live_audio_player.h"
 #include "murmel/preferences/layout_preferences.h"
 #include "murmel/services/message_service.h"
@@ -93,7 +92,8 @@ HomePage::HomePage(state::ProviderContainer& container, bool trove)
   view_ = Gtk::make_managed<HomeTabView>(theme_, settings_);
   Gtk::Widget* appBar = nullptr;
   if (!trove_) {
-    appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(theme_, S::current().homeTab(), std::vector<Gtk::Widget*>{},
+    // "Home" stands in English in every interface language: the bar's own word, not the tab's name.
+    appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(theme_, "Home", std::vector<Gtk::Widget*>{},
                                                          ulo::AppBarLeading::none, [] {});
   }
   auto* scaffold = Gtk::make_managed<ulo::BrindleScaffold>(*view_, appBar);
@@ -210,14 +210,12 @@ void HomePage::show(const HomeTabConfiguration& configuration) {
 
 void HomePage::showTrove(const HomeTabConfigurationTrv& configuration) {
   const HomePadding padding = homePadding(settings_, appBarHeight(theme_));
-  const data::UserData* user = container_.read(signedInProvider).user();
   std::vector<HomeTabPage> pages{drawerPage()};
   PageKeys keys;
   for (const HomeTabEntryTrv& entry : configuration.visibleEntries()) {
     HomeTabPage page{userId_ + "/" + keys(entry), entry.icon, entry.name, false, {}};
     if (entry.type) {
       HomeTimelineRequest request;
-      if (user != nullptr) request.user = *user;
       if (*entry.type == HomeTabEntryTypeTrv::list) {
         request.kind = HomeTimelineKind::list;
         request.id = entry.id;

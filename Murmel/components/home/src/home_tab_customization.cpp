@@ -135,8 +135,8 @@ Gtk::Box* HomeTabCustomization::makeCard(std::size_t index, const HomeTabEntry& 
   auto* name = Gtk::make_managed<Gtk::Entry>();
   name->set_text(entry.name);
   name->set_has_frame(false);
-  name->set_placeholder_text("No name");
-  ulo::nameForScreenReader(*name, entry.name.empty() ? name->get_placeholder_text() : Glib::ustring(entry.name));
+  // No hint: an empty name is a tab that shows its icon alone.
+  ulo::nameForScreenReader(*name, entry.name);
   name->get_style_context()->add_class("title-medium");
   name->signal_changed().connect([&tabs, index, name] { tabs.changeName(index, name->get_text()); });
   card->pack_start(*name, Gtk::PACK_EXPAND_WIDGET);

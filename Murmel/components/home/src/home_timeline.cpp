@@ -3,6 +3,7 @@
 #include <gtkmm/box.h>
 
 #include "murmel/timeline_view/concrete_timelines.h"
+#include "murmel/timeline_view/my_pages.h"
 
 namespace murmel::home {
 
@@ -23,14 +24,12 @@ Gtk::Widget* makeHomeTimelinePage(state::ProviderContainer& container, const ulo
     case HomeTimelineKind::list:
       return Gtk::make_managed<ListTimeline>(container, theme, request.id, request.name, options);
     case HomeTimelineKind::bookmarks: return Gtk::make_managed<BookMarksTimeline>(container, theme, request.bottomPadding);
-    case HomeTimelineKind::myTweets:
-      if (request.user) return Gtk::make_managed<UserTimeline>(container, theme, *request.user, request.bottomPadding);
-      break;
-    case HomeTimelineKind::myLikes:
-      if (request.user) return Gtk::make_managed<LikesTimeline>(container, theme, *request.user, request.bottomPadding);
-      break;
+    // The own pages with their bar and its download-all action, each for the signed-in user (an empty
+    // page while nobody is).
+    case HomeTimelineKind::myTweets: return myTweetsPage(container, theme, request.bottomPadding);
+    case HomeTimelineKind::myLikes: return myLikesPage(container, theme, request.bottomPadding);
   }
-  return Gtk::make_managed<Gtk::Box>();  // nobody signed in: nothing of theirs to show
+  return Gtk::make_managed<Gtk::Box>();
 }
 
 }  // namespace murmel::home

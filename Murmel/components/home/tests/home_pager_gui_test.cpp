@@ -38,6 +38,7 @@
 #include "murmel/preferences/layout_preferences.h"
 #include "murmel/settings/general_preferences.h"
 #include "murmel/timeline_view/media_timeline_view.h"
+#include "murmel/timeline_view/my_pages.h"
 #include "murmel/timeline_view_test/service_screens.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
@@ -90,8 +91,8 @@ class HomePagerTest : public ::testing::Test, protected timeline_view_test::Serv
     testing::runUntilIdle();
   }
 
-  // A new home page in `theme` over the service's first pages.
-  void open(const BrindleTheme& theme) {
+  // A new home page in `theme` over the service's first pages (the bookmark edition's with `trove`).
+  void open(const BrindleTheme& theme, bool trove = false) {
     if (page != nullptr) {
       stop();
       ServiceScreens::start(kOperations, kUser);
@@ -99,11 +100,13 @@ class HomePagerTest : public ::testing::Test, protected timeline_view_test::Serv
     container->read(lightThemeProvider.notifier()).set(theme);
     container->read(darkThemeProvider.notifier()).set(theme);
     ASSERT_TRUE(sheet.apply(theme));
-    page = Gtk::make_managed<HomePage>(*container, false);
+    page = Gtk::make_managed<HomePage>(*container, trove);
     window.set_default_size(kWidth, 900);
     window.add(*page);
     window.show_all();
-    ASSERT_TRUE(testing::runUntil([&] { return loaded(timeline::homeTimelineProvider); }));
+    if (!trove) {
+      ASSERT_TRUE(testing::runUntil([&] { return loaded(timeline::homeTimelineProvider); }));
+    }
     gtk::waitForPaint(window);
   }
 
@@ -397,6 +400,34 @@ TEST_F(HomePagerTest, OnlyTheFullClientsHomeHostsTheLiveAudioControl) {
   delete trove;
 }
 
+// The bookmark edition's own tabs are its own pages: "My Tweets" and "Likes", each under its bar with the
+// action that downloads the whole history. Pictures home-trove-*-light.png and -dark.png.
+TEST_F(HomePagerTest, TheBookmarkEditionsOwnTabsShowTheOwnPagesWithTheirBar) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    open(dark ? testing::builtInDarkTheme() : testing::builtInLightTheme(), true);
+    ASSERT_EQ(view().pageCount(), 4u) << "the drawer, BookMarks, MyTweets, MyFavorites";
+    struct Case {
+      std::size_t index;
+      std::string title;
+      const char* picture;
+    };
+    for (const Case& c : {Case{2, "My Tweets", "mytweets"}, Case{3, S::current().likes(), "myfavorites"}}) {
+      SCOPED_TRACE(c.title);
+      view().select(c.index, false);
+      ASSERT_TRUE(testing::runUntil([&] { return view().pageWidget(c.index) != nullptr; }));
+      auto* own = dynamic_cast<timeline_view::MyTimelinePage*>(view().pageWidget(c.index));
+      ASSERT_NE(own, nullptr) << "a bare timeline without the page's bar";
+      gtk::waitForPaint(window);
+      EXPECT_NE(gtk::findLabel(*own, c.title), nullptr);
+      EXPECT_NE(gtk::find<Gtk::Button>(*own, [](Gtk::Button& b) {
+                  return b.get_mapped() && b.get_accessible()->get_name() == S::current().download();
+                }),
+                nullptr);
+      sheet.draw(std::string("home-trove-") + c.picture + (dark ? "-dark.png" : "-light.png"));
+    }
+  }
+}
 
 // The For You tab's list / grid switch, pressed again and again: list, two columns, one column, list. A tab
 // renamed and given another icon keeps a switch that works.

@@ -66,6 +66,22 @@ TEST(HomeViews, TheCustomisationShowsEveryTabAsACardInBothThemes) {
   EXPECT_TRUE(page->cards()[1]->get_style_context()->has_class("hidden-entry")) << "Following is hidden";
   EXPECT_NE(page->addListCard(), nullptr) << "fewer than ten lists";
 
+  // A name field hints nothing: cleared, it stores an empty name (the tab then shows its icon alone) and
+  // stands empty.
+  const auto nameField = [&](std::size_t card) {
+    return testing::gtk::find<Gtk::Entry>(*page->cards()[card], [](Gtk::Entry&) { return true; });
+  };
+  for (std::size_t card = 0; card < page->cards().size(); ++card) {
+    ASSERT_NE(nameField(card), nullptr);
+    EXPECT_EQ(nameField(card)->get_placeholder_text(), "") << card;
+  }
+  nameField(0)->set_text("");
+  testing::runUntilIdle();
+  EXPECT_EQ(container->read(homeTabConfigurationProvider).entries[0].name, "");
+  EXPECT_EQ(nameField(0)->get_placeholder_text(), "");
+  testing::gtk::waitForPaint(window);
+  (void)sheet.draw("home-customization-unnamed-dark.png");  // the last theme drawn
+
   auto dialog = page->openIconDialog(2);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(host->dialogCount(), 1u) << "on the window's dialog stack";

@@ -2,7 +2,9 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
+#include <gdkmm/general.h>
 #include <gtkmm/button.h>
+#include <gtkmm/icontheme.h>
 #include <gtkmm/label.h>
 #include <gtkmm/stylecontext.h>
 
@@ -13,6 +15,7 @@
 #include "murmel/startup/app_globals.h"
 #include "murmel/video_player/media_address.h"
 #include "murmel/video_player/media_views.h"
+#include "ulo/icons/icons.h"
 
 namespace murmel {
 
@@ -69,6 +72,28 @@ void LiveAudioController::close() {
   if (closed) closed();
 }
 
+namespace {
+
+// The decorative sound wave in white, `scale` device pixels to a logical one; null where the icon theme
+// has none.
+Glib::RefPtr<Gdk::Pixbuf> soundWave(int scale) {
+  ulo::installUloIcons();
+  const auto theme = Gtk::IconTheme::get_default();
+  if (!theme) return {};
+  const Gtk::IconInfo info = theme->lookup_icon(std::string(ulo::iconName(ulo::UloIcon::waveform)),
+                                                DraggablePlayer::kGlyphSize, scale, Gtk::ICON_LOOKUP_FORCE_SIZE);
+  if (!info) return {};
+  const Gdk::RGBA white("white");
+  bool symbolic = false;
+  try {
+    return info.load_symbolic(white, white, white, white, symbolic);
+  } catch (const Glib::Error&) {
+    return {};
+  }
+}
+
+}  // namespace
+
 DraggablePlayer::DraggablePlayer(state::ProviderContainer& container) : container_(container), controller_(container) {
   set_size_request(kSize, kSize);
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::BUTTON1_MOTION_MASK);
@@ -79,7 +104,8 @@ bool DraggablePlayer::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const double c = kSize / 2.0;
   Gdk::RGBA primary;
   if (!get_style_context()->lookup_color("theme_selected_bg_color", primary)) primary.set_rgba(0.11, 0.63, 0.95);
-  // A soft shadow, the gradient circle, a lighter inner circle and the play or pause symbol.
+  // A soft shadow, the gradient circle, a lighter inner circle, a faint sound wave and the play or pause
+  // symbol.
   cr->set_source_rgba(0, 0, 0, 0.25);
   cr->arc(c + 1, c + 3, 36, 0, 2 * M_PI);
   cr->fill();
@@ -92,6 +118,19 @@ bool DraggablePlayer::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   cr->set_source_rgba(1, 1, 1, 0.15);
   cr->arc(c, c, 29, 0, 2 * M_PI);
   cr->fill();
+  const int scale = get_scale_factor();
+  if (glyphScale_ != scale) {
+    glyph_ = soundWave(scale);
+    glyphScale_ = scale;
+  }
+  if (glyph_) {
+    cr->save();
+    cr->translate(c - kGlyphSize / 2.0, c - kGlyphSize / 2.0);
+    cr->scale(1.0 / scale, 1.0 / scale);
+    Gdk::Cairo::set_source_pixbuf(cr, glyph_, 0, 0);
+    cr->paint_with_alpha(0.2);
+    cr->restore();
+  }
   cr->set_source_rgb(1, 1, 1);
   if (container_.read(isPlayingProvider)) {
     cr->rectangle(c - 11, c - 14, 8, 28);

@@ -6,6 +6,8 @@
 
 #include <boost/json.hpp>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -86,6 +88,18 @@ class LiveScreens : public UsersScreens {
     EXPECT_TRUE(testing::runUntil([&] { return live->card(2) != nullptr; }));
     return *live;
   }
+  // The live-audio control shown with its corner at `at` over `page`, once it is on screen; null when it
+  // never shows.
+  GlobalPlayerWrapper* showControl(LivePage& page, PlayerPosition at) {
+    container->read(playerPositionProvider.notifier()).set(at);
+    container->read(playerVisibilityProvider.notifier()).set(true);
+    auto* wrapper = gtk::find<GlobalPlayerWrapper>(*page.get_toplevel(), [](GlobalPlayerWrapper&) { return true; });
+    if (wrapper == nullptr ||
+        !testing::runUntil([&] { return wrapper->player() != nullptr && wrapper->player()->get_mapped(); })) {
+      return nullptr;
+    }
+    return wrapper;
+  }
   bool waitFor(LiveListCard& card, const std::function<bool(LiveListCard&)>& done) {
     return testing::runUntil([&] { return done(card); });
   }
@@ -122,12 +136,8 @@ TEST_F(LiveScreens, TheCardsOfTheFleetLineAndASpacePlayingInBothThemes) {
 // The floating control goes where it is dragged, also partly or wholly out of the window, and a corner
 // stored outside the window places it there.
 TEST_F(LiveScreens, TheLiveAudioControlCanLeaveTheWindowPartlyOrWholly) {
-  LivePage& page = open();
-  container->read(playerPositionProvider.notifier()).set(PlayerPosition{300, 300});
-  container->read(playerVisibilityProvider.notifier()).set(true);
-  auto* wrapper = gtk::find<GlobalPlayerWrapper>(*page.get_toplevel(), [](GlobalPlayerWrapper&) { return true; });
+  GlobalPlayerWrapper* wrapper = showControl(open(), PlayerPosition{300, 300});
   ASSERT_NE(wrapper, nullptr);
-  ASSERT_TRUE(testing::runUntil([&] { return wrapper->player() != nullptr && wrapper->player()->get_mapped(); }));
   DraggablePlayer& player = *wrapper->player();
   const auto corner = [&] {
     int x = 0, y = 0;
@@ -144,6 +154,51 @@ TEST_F(LiveScreens, TheLiveAudioControlCanLeaveTheWindowPartlyOrWholly) {
   EXPECT_TRUE(testing::runUntil([&] { return corner() == std::pair{-100, -100}; }))
       << corner().first << ", " << corner().second;
   container->read(playerVisibilityProvider.notifier()).set(false);
+}
+
+// Inside its lighter inner circle the control carries a faint glyph 40 across under the play symbol: the
+// circle's gradient alone changes by a level or two from one pixel to the next, the glyph's edges by far
+// more. Looked at in the 40 × 40 square round the centre, beside the play symbol.
+TEST_F(LiveScreens, TheLiveAudioControlCarriesAFaintGlyphInItsInnerCircle) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    useTheme(dark);
+    LivePage& page = open();
+    container->read(isPlayingProvider.notifier()).set(false);
+    GlobalPlayerWrapper* wrapper = showControl(page, PlayerPosition{440, 300});
+    ASSERT_NE(wrapper, nullptr);
+    DraggablePlayer& player = *wrapper->player();
+    gtk::waitForPaint(window);  // laid out, so that it draws
+    const int size = DraggablePlayer::kSize;
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, size, size);
+    gtk_widget_draw(GTK_WIDGET(player.gobj()), Cairo::Context::create(surface)->cobj());
+    surface->flush();
+    const unsigned char* data = surface->get_data();
+    const int stride = surface->get_stride();
+    const int c = size / 2;
+    const int half = DraggablePlayer::kGlyphSize / 2;
+    // The play triangle spans c - 9 .. c + 15 across and c ± 15 down; its smoothed edge a pixel more.
+    const auto beside = [&](int x, int y) {
+      return std::abs(x - c) < half && std::abs(y - c) < half &&
+             !(x >= c - 11 && x <= c + 17 && std::abs(y - c) <= 17);
+    };
+    int steepest = 0;
+    for (int y = c - half; y < c + half; ++y) {
+      for (int x = c - half; x < c + half; ++x) {
+        if (!beside(x, y)) continue;
+        for (const auto& [nx, ny] : {std::pair{x + 1, y}, std::pair{x, y + 1}}) {
+          if (!beside(nx, ny)) continue;
+          for (int k = 0; k < 4; ++k) {
+            steepest = std::max(steepest, std::abs(data[y * stride + x * 4 + k] - data[ny * stride + nx * 4 + k]));
+          }
+        }
+      }
+    }
+    EXPECT_GT(steepest, 12) << "no glyph: the inner circle is a plain gradient there";
+    shoot("live-audio-control" + suffix(dark));
+    container->read(playerVisibilityProvider.notifier()).set(false);
+    restart(kOperations, kUser, {liveAudioEngineProvider.overrideWithValue(plugins::createMpvMediaEngine())});
+  }
 }
 
 // A fleet line without threads: the list says so in the words the page has for it.

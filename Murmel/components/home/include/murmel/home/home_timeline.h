@@ -6,11 +6,8 @@
 #include <gtkmm/widget.h>
 
 #include <functional>
-
-#include <optional>
 #include <string>
 
-#include "murmel/data/user_data.h"
 #include "murmel/state/container.h"
 #include "ulo/theme/theme_data.h"
 
@@ -22,7 +19,6 @@ struct HomeTimelineRequest {
   HomeTimelineKind kind = HomeTimelineKind::home;
   std::string id;    // the list id (list)
   std::string name;  // the list's name
-  std::optional<data::UserData> user;  // the signed-in user (my tweets, my likes)
   bool mediaModel = false;
   double topPadding = 0;     // room for the home app bar above the first tweet
   double bottomPadding = 0;  // and below the last one

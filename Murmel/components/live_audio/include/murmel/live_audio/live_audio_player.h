@@ -3,6 +3,7 @@
 // space's audio stream. It can be dragged anywhere, and a right click (or long press) offers to close it,
 // which stops the stream. The live page sets the address, then shows the control.
 
+#include <gdkmm/pixbuf.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/fixed.h>
 #include <gtkmm/overlay.h>
@@ -60,6 +61,7 @@ class LiveAudioController {
 class DraggablePlayer : public Gtk::DrawingArea {
  public:
   static constexpr int kSize = 80;
+  static constexpr int kGlyphSize = 40;  // the faint sound wave inside the inner circle
   explicit DraggablePlayer(state::ProviderContainer& container);
   [[nodiscard]] LiveAudioController& controller() noexcept { return controller_; }
   // Asks "Close Live?" with "No" and "Yes".
@@ -77,6 +79,8 @@ class DraggablePlayer : public Gtk::DrawingArea {
   state::Subscription playing_;
   std::optional<std::pair<double, double>> dragFrom_;
   bool dragged_ = false;
+  Glib::RefPtr<Gdk::Pixbuf> glyph_;  // loaded when first drawn at a scale
+  int glyphScale_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
