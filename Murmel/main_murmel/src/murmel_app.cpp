@@ -185,25 +185,11 @@ void PlatformStartupHost::runApp(std::shared_ptr<prefs::PreferenceStore> store) 
   tellStartupNotices(*container, appGlobals().startupNotices);
   tellOfSecretFileFallback(*container);
   markStartupMilestone("ui started");
-  // The database opens on a worker meanwhile. Whoever reads it first waits for it; else it is taken
-  // after the first frame, and what its opening has to tell is told then. A failed opening fails the
-  // start, as it did when the database opened before the UI.
   auto firstDraw = std::make_shared<sigc::connection>();
-  engine::View& view = context_.view;
   *firstDraw = app->signal_draw().connect(
-      [firstDraw, &view](const Cairo::RefPtr<Cairo::Context>&) {
+      [firstDraw](const Cairo::RefPtr<Cairo::Context>&) {
         firstDraw->disconnect();
         openFirstFrameGate();
-        Glib::signal_idle().connect_once([&view] {
-          try {
-            (void)appGlobals().localDatabase();
-            markStartupMilestone("database ready");
-            tellStartupNotices(*container, appGlobals().startupNotices);
-          } catch (...) {
-            async::reportUncaught(std::current_exception());
-            showStartFailure(view, std::current_exception());
-          }
-        });
         return false;
       },
       false);

@@ -140,8 +140,8 @@ std::string lowerCase(std::string_view text) {
   return out;
 }
 
-BlockedAuthors blockedAuthors(const db::LocalDatabase& database, const std::vector<tarvix::TweetApiUtils>& tweets) {
-  BlockedAuthors out;
+void collectBlockedAuthors(const db::LocalDatabase& database, const std::vector<tarvix::TweetApiUtils>& tweets,
+                           BlockedAuthors& out) {
   const auto users = database.blackUsers();
   for (const auto& list : database.blackUserLists().where().statusEqualTo(db::BlackUserListStatueEnum::open).findAll()) {
     for (const auto& [t, thread] : pageTweets(tweets)) {
@@ -153,7 +153,6 @@ BlockedAuthors blockedAuthors(const db::LocalDatabase& database, const std::vect
       }
     }
   }
-  return out;
 }
 
 MuteKeywords::MuteKeywords(const std::vector<std::string>& keywords) {

@@ -115,11 +115,14 @@ async::Task<void> TimelineNotifier::searchLocalTweets(std::string text) { return
 std::vector<std::string> TimelineNotifier::getBlackUserId(const std::vector<tarvix::TweetApiUtils>& tweets) {
   BlockedAuthors blocked;
   try {
-    blocked = blockedAuthors(ref_.read(localDatabaseProvider), tweets);
+    collectBlockedAuthors(ref_.read(localDatabaseProvider), tweets, blocked);
   } catch (const std::exception& e) {
     const std::string line = std::string("getBlackUserId error: ") + e.what();
     log::debugPrint(line);
     log().warning(line);
+    // The authors matched before the failing read still leave the page; the count is told only of a
+    // complete check.
+    return blocked.ids;
   }
   if (blocked.matches > 0) ToastUtils::showInfoToast("remove " + std::to_string(blocked.matches) + " tweets by block");
   return blocked.ids;

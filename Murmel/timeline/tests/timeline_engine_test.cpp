@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <deque>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "murmel/async/promise.h"
 #include "murmel/data_test/tweet_json.h"
 #include "murmel/db/local_database.h"
@@ -355,6 +357,42 @@ TEST_F(TimelineEngineTest, AnUnreadableBlockListIsPrintedAndThePageStays) {
   EXPECT_GT(console.size(), std::string("getBlackUserId error: \n").size()) << "the error's text follows";
   EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
   EXPECT_EQ(shownIds(state()), (std::vector<std::string>{"1", "2"}));
+}
+
+// A block list whose members stop being readable part-way through the page: the authors matched before
+// the failing read still leave the page. The member table is put behind a view whose name column fails
+// to read for user 43, as a damaged row would.
+TEST_F(TimelineEngineTest, AuthorsMatchedBeforeAFailingBlockListReadStillLeaveThePage) {
+  database.write([&] {
+    database.blackUserLists().put({std::string("L"), std::string("owner"), std::string("o"), std::string("77"),
+                                   db::BlackUserListStatueEnum::open, std::nullopt, std::nullopt});
+    database.blackUsers().put({std::string("Ada"), std::string("42"), std::string("ada"), std::string("77")});
+    database.blackUsers().put({std::string("Bob"), std::string("43"), std::string("bob"), std::string("77")});
+  });
+  {
+    SQLite::Database raw((dir / "default.sqlite").string(), SQLite::OPEN_READWRITE);
+    raw.exec(R"(ALTER TABLE "BlackUser" RENAME TO "BlackUserRows";
+                CREATE VIEW "BlackUser" AS SELECT "_key", "userId", "screenName", "listId", "id",
+                  CASE WHEN "userId" = '43' THEN json('{') ELSE "name" END AS "name" FROM "BlackUserRows")");
+  }
+  const auto by = [](const std::string& id, const std::string& author) {
+    auto tweet = tweetJson(id, "tweet " + id);
+    tweet["core"].as_object()["user_results"].as_object()["result"] = data_test::userJson(author, "U" + author, "u" + author);
+    tweet["legacy"].as_object()["user_id_str"] = author;
+    return entryOf(tweet);
+  };
+  TimelinePage p;
+  p.tweets = {by("1", "42"), by("2", "43"), by("3", "42"), by("4", "44")};
+  p.topCursor = "t";
+  begin(timeline().load(false));
+  ::testing::internal::CaptureStdout();
+  timeline().answer(0, p);
+  runUntilSettled([&] { return state().data() != nullptr; });
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(console.rfind("getBlackUserId error: ", 0), 0U) << console;
+  // Author 42 was matched at tweet 1, before the read for tweet 2 failed and ended the check: both of
+  // 42's tweets leave the page, the others stay.
+  EXPECT_EQ(shownIds(state()), (std::vector<std::string>{"2", "4"}));
 }
 
 }  // namespace

@@ -415,17 +415,23 @@ TEST_F(MediaPlaybackGui, EveryRowOfTheMediaSheetActsAndClosesIt) {
   host->topDialog()->close();
 }
 
-TEST_F(MediaPlaybackGui, AutoplayStartsOneSecondAfterTheVideoCameIntoView) {
-  murmel::testing::FakeClock clock;
-  async::ScopedClockOverride useClock(clock);
-  auto script = std::make_shared<murmel::testing::ControllerScript>();
-  script->holdOpen = true;  // a started player stays loading: the test sees the start, nothing plays
+// Players whose controllers do what `script` says.
+std::shared_ptr<VideoPlayerServices> scriptedServices(std::shared_ptr<murmel::testing::ControllerScript> script) {
   auto services = std::make_shared<VideoPlayerServices>();
   services->createController = [script](std::string url, http::Headers headers) -> std::unique_ptr<VideoController> {
     return std::make_unique<murmel::testing::ScriptedController>(script, std::move(url), std::move(headers));
   };
   services->fetchPlaylist = [](std::string, http::Headers) -> async::Task<std::string> { co_return ""; };
   services->wakeLock = std::make_shared<NoWakeLock>();
+  return services;
+}
+
+TEST_F(MediaPlaybackGui, AutoplayStartsOneSecondAfterTheVideoCameIntoView) {
+  murmel::testing::FakeClock clock;
+  async::ScopedClockOverride useClock(clock);
+  auto script = std::make_shared<murmel::testing::ControllerScript>();
+  script->holdOpen = true;  // a started player stays loading: the test sees the start, nothing plays
+  auto services = scriptedServices(script);
   window.show_all();
 
   struct Case {
@@ -451,7 +457,8 @@ TEST_F(MediaPlaybackGui, AutoplayStartsOneSecondAfterTheVideoCameIntoView) {
     auto* view = Gtk::manage(new TweetVideoView(scope, clip, {}));
     view->set_size_request(320, 180);
     page.pack_start(*view, Gtk::PACK_SHRINK);
-    view->show_all();  // in view from now on
+    view->show_all();
+    waitForPaint(window);  // in view from its first frame on
     auto& player = scope.read(videoPlayerProvider(videoArguments(clip)).notifier());
     if (c.hideAfter > 0ms) {
       clock.advance(c.hideAfter);
@@ -463,6 +470,62 @@ TEST_F(MediaPlaybackGui, AutoplayStartsOneSecondAfterTheVideoCameIntoView) {
     EXPECT_EQ(!player.state().isUninitialized(), c.started) << player.state().toString();
     page.remove(*view);
   }
+}
+
+// A scrolled page keeps its whole column mapped: only the part of the card in view counts. Below the
+// view it does not start; its first pixel in view starts it a second later; half out of view it plays on;
+// wholly out of view it pauses, though still mapped.
+TEST_F(MediaPlaybackGui, ACardVideoFollowsThePartOfItInView) {
+  murmel::testing::FakeClock clock;
+  async::ScopedClockOverride useClock(clock);
+  MediaPlaybackPreferences prefs;
+  prefs.autoplayVideos = 0;
+  // Players live where their services are given: a scope of their own, so that this one is scripted.
+  state::ProviderContainer scope(
+      {videoPlayerServicesProvider.overrideWithValue(scriptedServices(std::make_shared<murmel::testing::ControllerScript>())),
+       mediaPlaybackPreferencesProvider.overrideWithValue(prefs),
+       sharedPreferencesProvider.overrideWithValue(prefs::PreferenceStore::load(dir / "scrolled-prefs.json"))});
+  auto* scroller = Gtk::manage(new Gtk::ScrolledWindow());
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller->set_size_request(560, 300);
+  scroller->set_halign(Gtk::ALIGN_START);
+  auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
+  auto* above = Gtk::manage(new Gtk::Label("above the video"));
+  above->set_size_request(-1, 400);
+  auto* view = Gtk::manage(new TweetVideoView(scope, media, {}));
+  view->set_size_request(320, 180);  // from 400 to 580 in the column
+  auto* below = Gtk::manage(new Gtk::Label("below the video"));
+  below->set_size_request(-1, 800);
+  column->pack_start(*above, Gtk::PACK_SHRINK);
+  column->pack_start(*view, Gtk::PACK_SHRINK);
+  column->pack_start(*below, Gtk::PACK_SHRINK);
+  scroller->add(*column);
+  page.pack_start(*scroller, Gtk::PACK_SHRINK);
+  window.show_all();
+  auto& player = scope.read(videoPlayerProvider(videoArguments(media)).notifier());
+  const auto playing = [&] { return player.state().data() != nullptr && player.state().data()->isPlaying; };
+  const auto scrollTo = [&](double y) {
+    scroller->get_vadjustment()->set_value(y);
+    waitForPaint(window);
+  };
+
+  scrollTo(0);
+  ASSERT_TRUE(view->get_mapped());
+  clock.advance(3000ms);
+  EXPECT_TRUE(player.state().isUninitialized()) << "mapped below the view: " << player.state().toString();
+
+  scrollTo(101);  // its top pixel row in view
+  clock.advance(999ms);
+  EXPECT_TRUE(player.state().isUninitialized()) << player.state().toString();
+  clock.advance(1ms);
+  ASSERT_TRUE(waitFor(playing)) << player.state().toString();
+
+  scrollTo(490);  // 90 of its 180 pixels in view
+  EXPECT_TRUE(playing()) << player.state().toString();
+  scrollTo(600);  // wholly above the view
+  ASSERT_TRUE(view->get_mapped());
+  EXPECT_FALSE(playing()) << "paused once wholly out of view";
+  page.remove(*scroller);
 }
 
 TEST_F(MediaPlaybackGui, TweetCardPlaysItsVideoInPlaceAndOpensItInTheGallery) {

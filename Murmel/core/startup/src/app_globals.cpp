@@ -9,16 +9,6 @@ AppGlobals& appGlobals() {
   return globals;
 }
 
-std::optional<db::LocalDatabase>& AppGlobals::localDatabase() {
-  if (databaseOpening.valid()) {
-    const OpenedDatabase& opened = databaseOpening.get();
-    database = opened.database;
-    startupNotices.insert(startupNotices.end(), opened.notices.begin(), opened.notices.end());
-    databaseOpening = {};
-  }
-  return database;
-}
-
 void initIsCheckVersion() { appGlobals().isCheckVersion = false; }
 
 MacCheckVersionNotifier::MacCheckVersionNotifier() : StateNotifier(!appGlobals().isCheckVersion) {}

@@ -21,8 +21,10 @@ async::Task<void> initGlobal(GlobalSetup& setup, AppGlobals& globals) {
 
   const std::filesystem::path databaseFolder = co_await setup.dataFolder();
   markStartupMilestone("data folder ready");
-  globals.databaseOpening = setup.openDatabase(databaseFolder);
-  markStartupMilestone("database opening");
+  OpenedDatabase opened = setup.openDatabase(databaseFolder);
+  globals.database = std::move(opened.database);
+  globals.startupNotices.insert(globals.startupNotices.end(), opened.notices.begin(), opened.notices.end());
+  markStartupMilestone("database opened");
 
   const std::filesystem::path downloadsBase = co_await setup.dataFolder();
   co_await setup.initDownloads(downloadsBase);
@@ -70,13 +72,11 @@ async::Task<std::filesystem::path> PlatformGlobalSetup::dataFolder() {
   co_return folder;
 }
 
-DatabaseOpening PlatformGlobalSetup::openDatabase(const std::filesystem::path& dataFolder) {
-  return std::async(std::launch::async, [dataFolder] {
-           std::vector<std::string> notices;
-           db::LocalDatabase database =
-               db::openLocalDatabase(dataFolder, [&notices](const std::string& text) { notices.push_back(text); });
-           return OpenedDatabase{std::move(database), std::move(notices)};
-         }).share();
+OpenedDatabase PlatformGlobalSetup::openDatabase(const std::filesystem::path& dataFolder) {
+  std::vector<std::string> notices;
+  db::LocalDatabase database =
+      db::openLocalDatabase(dataFolder, [&notices](const std::string& text) { notices.push_back(text); });
+  return OpenedDatabase{std::move(database), std::move(notices)};
 }
 
 async::Task<void> PlatformGlobalSetup::initDownloads(std::filesystem::path dataFolder) {

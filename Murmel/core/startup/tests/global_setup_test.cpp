@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <future>
 
 #include "murmel/testing/env_guard.h"
 #include "murmel/startup/download_setup.h"
@@ -30,11 +29,9 @@ class RecordingSetup : public GlobalSetup {
     steps.push_back("data folder");
     co_return dir_.path();
   }
-  DatabaseOpening openDatabase(const std::filesystem::path& folder) override {
+  OpenedDatabase openDatabase(const std::filesystem::path& folder) override {
     steps.push_back("database");
-    std::promise<OpenedDatabase> opened;
-    opened.set_value(OpenedDatabase{db::openLocalDatabase(folder), {}});
-    return opened.get_future().share();
+    return OpenedDatabase{db::openLocalDatabase(folder), {}};
   }
   async::Task<void> initDownloads(std::filesystem::path) override {
     steps.push_back("download folder");
@@ -148,7 +145,9 @@ TEST(PlatformGlobalSetup, SetsUpTheDataFolderInTheHomeFolder) {
   EXPECT_EQ(globals.sp->file(), folder + "/" + kPreferencesFileName);
 }
 
-TEST(PlatformGlobalSetup, TheDatabaseOpensOnAWorkerAndItsNoticesReachTheUser) {
+// Opened in place: when the set-up ends the database is open and what its opening has to tell is waiting
+// for the window, before anyone has read the database.
+TEST(PlatformGlobalSetup, TheDatabaseIsOpenWhenTheSetUpEndsAndItsNoticesWaitForTheWindow) {
   testing::TempDir home;
   test::EnvGuard env;
   env.set("HOME", home.path().string());
@@ -158,23 +157,25 @@ TEST(PlatformGlobalSetup, TheDatabaseOpensOnAWorkerAndItsNoticesReachTheUser) {
   PlatformGlobalSetup setup([](const std::string&) {});
   AppGlobals globals;
   testing::runSync(initGlobal(setup, globals));
-  ASSERT_TRUE(globals.databaseOpening.valid()) << "the opening runs while the UI starts";
-  ASSERT_TRUE(globals.localDatabase().has_value());
-  EXPECT_FALSE(globals.databaseOpening.valid());
-  EXPECT_EQ(globals.localDatabase()->frameTemps().count(), 0u);
   ASSERT_EQ(globals.startupNotices.size(), 1u);
   EXPECT_EQ(globals.startupNotices[0].rfind("Murmel could not read its database", 0), 0u) << globals.startupNotices[0];
-  (void)globals.localDatabase();
-  EXPECT_EQ(globals.startupNotices.size(), 1u) << "told once";
+  ASSERT_TRUE(globals.database.has_value());
+  EXPECT_EQ(globals.database->frameTemps().count(), 0u);
 }
 
-TEST(AppGlobals, AFailedDatabaseOpeningFailsEveryReader) {
+TEST(InitGlobal, ADatabaseThatCannotBeOpenedEndsTheSetUp) {
+  class Unopenable : public RecordingSetup {
+   public:
+    Unopenable() : RecordingSetup("murmel") {}
+    OpenedDatabase openDatabase(const std::filesystem::path&) override {
+      steps.push_back("database");
+      throw std::runtime_error("disk gone");
+    }
+  } setup;
   AppGlobals globals;
-  std::promise<OpenedDatabase> failed;
-  failed.set_exception(std::make_exception_ptr(std::runtime_error("disk gone")));
-  globals.databaseOpening = failed.get_future().share();
-  EXPECT_THROW((void)globals.localDatabase(), std::runtime_error);
-  EXPECT_THROW((void)globals.localDatabase(), std::runtime_error) << "not an empty database the second time";
+  EXPECT_THROW(testing::runSync(initGlobal(setup, globals)), std::runtime_error);
+  EXPECT_EQ(setup.steps.back(), "database") << "no later step runs";
+  EXPECT_FALSE(globals.database.has_value());
 }
 
 // The gate is process-wide: one test walks it from unarmed to armed to open.

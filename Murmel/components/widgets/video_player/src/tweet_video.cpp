@@ -11,6 +11,7 @@
 #include "murmel/services/picture_loader.h"
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/focus_stop.h"
+#include "ulo/widgets/visible_height.h"
 
 namespace murmel {
 
@@ -27,9 +28,13 @@ TweetVideoView::TweetVideoView(state::ProviderContainer& container, VideoMedia m
   unset_label();
   subscription_ = container_.listen(
       videoPlayerProvider(arguments_), [this](const VideoPlayerState& state) { show(state); }, true);
+  visibility_ = std::make_unique<ulo::VisibleHeightWatch>(*this, [this](int height) { visibleHeightChanged(height); });
 }
 
-TweetVideoView::~TweetVideoView() { subscription_.close(); }
+TweetVideoView::~TweetVideoView() {
+  visibility_.reset();
+  subscription_.close();
+}
 
 VideoPlayerNotifier& TweetVideoView::notifier() { return container_.read(videoPlayerProvider(arguments_).notifier()); }
 
@@ -141,22 +146,22 @@ bool TweetVideoView::autoplayAllowedNow() {
   return autoplayAllowed(preference, container_.read(connectivityProvider));
 }
 
-void TweetVideoView::on_map() {
-  Gtk::AspectFrame::on_map();
-  visible_ = true;
-  if (!autoplayAllowedNow()) return;
-  autoplayTimer_ = async::defaultClock().schedule(kAutoplayDelay, [this] {
-    // Only when it stayed in view and nobody started (or paused) it meanwhile.
-    if (visible_ && notifier().state().isUninitialized()) notifier().initialize(0.0);
-  });
-}
-
-void TweetVideoView::on_unmap() {
-  visible_ = false;
-  autoplayTimer_.cancel();
-  // Out of sight: the video pauses and keeps its place.
-  if (options_.mode == VideoPlayerOverlay::Mode::card) notifier().pause();
-  Gtk::AspectFrame::on_unmap();
+// A list keeps rows mapped beyond its edges, so what counts is the part in view: the first pixel shows
+// the view, and only none at all hides it.
+void TweetVideoView::visibleHeightChanged(int height) {
+  if (!visible_ && height > 0) {
+    visible_ = true;
+    if (!autoplayAllowedNow()) return;
+    autoplayTimer_ = async::defaultClock().schedule(kAutoplayDelay, [this] {
+      // Only when it stayed in view and nobody started (or paused) it meanwhile.
+      if (visible_ && notifier().state().isUninitialized()) notifier().initialize(0.0);
+    });
+  } else if (visible_ && height == 0) {
+    visible_ = false;
+    autoplayTimer_.cancel();
+    // Out of sight: the video pauses and keeps its place.
+    if (options_.mode == VideoPlayerOverlay::Mode::card) notifier().pause();
+  }
 }
 
 void TweetVideoView::showQualities() {

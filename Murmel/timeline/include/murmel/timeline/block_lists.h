@@ -17,9 +17,16 @@ struct BlockedAuthors {
   std::size_t matches = 0;
 };
 
-// The authors of `tweets` that stand on an open block list (matched by the tweet's numeric author id).
-[[nodiscard]] BlockedAuthors blockedAuthors(const db::LocalDatabase& database,
-                                            const std::vector<tarvix::TweetApiUtils>& tweets);
+// The authors of `tweets` that stand on an open block list (matched by the tweet's numeric author id),
+// added to `found` as they are matched: when a read fails part-way, `found` keeps those matched before.
+void collectBlockedAuthors(const db::LocalDatabase& database, const std::vector<tarvix::TweetApiUtils>& tweets,
+                           BlockedAuthors& found);
+[[nodiscard]] inline BlockedAuthors blockedAuthors(const db::LocalDatabase& database,
+                                                   const std::vector<tarvix::TweetApiUtils>& tweets) {
+  BlockedAuthors found;
+  collectBlockedAuthors(database, tweets, found);
+  return found;
+}
 
 // Unicode lower case, as keywords, filters and texts are compared.
 [[nodiscard]] std::string lowerCase(std::string_view text);

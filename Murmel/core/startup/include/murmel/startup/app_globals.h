@@ -4,7 +4,6 @@
 // and the in-memory cache of measured tweet heights. Set on the UI thread before the UI starts, but for
 // the database, which a worker opens meanwhile.
 
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,20 +27,18 @@ struct LinuxDeviceInfo {
   bool operator==(const LinuxDeviceInfo&) const = default;
 };
 
-// The database as a worker opened it, with what the user is to be told of the opening.
+// The database as opened, with what the user is to be told of the opening.
 struct OpenedDatabase {
   db::LocalDatabase database;
   std::vector<std::string> notices;
 };
-using DatabaseOpening = std::shared_future<OpenedDatabase>;
 
 struct AppGlobals {
   std::string appPackageName;
   bool isFullEdition = false;       // true for the full client, false for the Trove edition
   bool showScaffoldAppBar = false;  // the shared scaffold shows its app bar while true
   bool isCheckVersion = true;       // false after start-up: the downloads destination exists
-  std::optional<db::LocalDatabase> database;  // read it through localDatabase()
-  DatabaseOpening databaseOpening;            // the opening under way, until someone waits for it
+  std::optional<db::LocalDatabase> database;  // open once the global set-up is done
   std::shared_ptr<prefs::PreferenceStore> sp;
   std::shared_ptr<secrets::SecretStore> secretStore;  // where the session cookies live
   std::shared_ptr<plugins::PlayerBackend> videoPlayerBackend;  // the implementation of the video-player interface
@@ -50,9 +47,8 @@ struct AppGlobals {
   std::map<std::string, double> frameWidgetHightMapCache;  // tweet id -> measured frame height
   std::vector<std::string> startupNotices;  // told to the user once the window shows, then emptied
 
-  // The database, waiting for an opening under way the first time (its notices join startupNotices);
-  // empty when none was opened. A failed opening throws its error here, every time.
-  std::optional<db::LocalDatabase>& localDatabase();
+  // The database; empty when none was opened.
+  std::optional<db::LocalDatabase>& localDatabase() { return database; }
 };
 
 // The values of this process.

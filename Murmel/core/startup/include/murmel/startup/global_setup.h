@@ -1,7 +1,7 @@
 #pragma once
 // The global set-up before the UI starts, in this order: the shared HTTP client's defaults; the package
-// name ("packageName: " line) and with it the edition; the data folder; the database opening (its
-// frame-height cache emptied; the UI starts while it runs); the download folder; the download queue's workers; the preference store (and the
+// name ("packageName: " line) and with it the edition; the data folder; the database, opened in place (its
+// frame-height cache emptied); the download folder; the download queue's workers; the preference store (and the
 // secret store beside it); the Linux device information ("Running on " line); then the scaffold app-bar
 // flag on and the version check off. Each step that waits finishes before the next starts; a failing
 // step ends the set-up with its error.
@@ -25,9 +25,9 @@ class GlobalSetup {
   virtual void configureHttpClient() = 0;
   virtual async::Task<PackageInfo> packageInfo() = 0;
   virtual async::Task<std::filesystem::path> dataFolder() = 0;
-  // Starts opening the database "default" with its nine collections and emptying FrameTemp; what the user
-  // is to be told (a damaged store set aside) comes with the result.
-  virtual DatabaseOpening openDatabase(const std::filesystem::path& dataFolder) = 0;
+  // Opens the database "default" with its nine collections and empties FrameTemp; what the user is to be
+  // told (a damaged store set aside) comes with the result.
+  virtual OpenedDatabase openDatabase(const std::filesystem::path& dataFolder) = 0;
   virtual async::Task<void> initDownloads(std::filesystem::path dataFolder) = 0;
   virtual async::Task<void> initDownloadQueue(std::filesystem::path dataFolder) = 0;
   virtual async::Task<std::shared_ptr<prefs::PreferenceStore>> loadPreferences(std::filesystem::path dataFolder) = 0;
@@ -49,8 +49,7 @@ class PlatformGlobalSetup : public GlobalSetup {
   async::Task<PackageInfo> packageInfo() override;
   // The data folder, taken for this process (lockDataFolder): a second process on it stops here.
   async::Task<std::filesystem::path> dataFolder() override;
-  // On a thread of its own: creating the tables of a first run waits for the disk.
-  DatabaseOpening openDatabase(const std::filesystem::path& dataFolder) override;
+  OpenedDatabase openDatabase(const std::filesystem::path& dataFolder) override;
   async::Task<void> initDownloads(std::filesystem::path dataFolder) override;
   async::Task<void> initDownloadQueue(std::filesystem::path dataFolder) override;
   async::Task<std::shared_ptr<prefs::PreferenceStore>> loadPreferences(std::filesystem::path dataFolder) override;

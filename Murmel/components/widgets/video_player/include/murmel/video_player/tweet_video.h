@@ -1,8 +1,9 @@
 #pragma once
 // A tweet's video or GIF wherever the tweet shows: its thumbnail until the player has data, then the
 // picture under its controls. Equal media share one player, so the card, the gallery page and the
-// full-screen page continue the same playback. Autoplay starts a muted video one second after it came
-// into view when the media preferences allow; a view that leaves the screen pauses its video.
+// full-screen page continue the same playback. Autoplay starts a muted video one second after its first
+// pixel came into view when the media preferences allow; a card scrolled wholly out of view pauses its
+// video (one partly in view plays on).
 
 #include <gtkmm/aspectframe.h>
 #include <gtkmm/box.h>
@@ -16,6 +17,10 @@
 #include "murmel/video_player/media_views.h"
 #include "murmel/video_player/video_overlay.h"
 #include "murmel/video_player/video_player_notifier.h"
+
+namespace ulo {
+class VisibleHeightWatch;
+}
 
 namespace murmel {
 
@@ -44,11 +49,8 @@ class TweetVideoView : public Gtk::AspectFrame {
   [[nodiscard]] VideoPlayerOverlay* overlay() const noexcept { return overlay_; }
   [[nodiscard]] MediaThumbnail* thumbnail() const noexcept { return thumbnail_; }
 
- protected:
-  void on_map() override;
-  void on_unmap() override;
-
  private:
+  void visibleHeightChanged(int height);
   void show(const VideoPlayerState& state);
   void clear();
   void takeFocusBack();
@@ -66,7 +68,8 @@ class TweetVideoView : public Gtk::AspectFrame {
   MediaThumbnail* thumbnail_ = nullptr;
   const VideoController* surfaceOf_ = nullptr;  // the controller whose picture is shown
   async::Timer autoplayTimer_;
-  bool visible_ = false;
+  bool visible_ = false;  // some of it in view since it was last wholly out of view
+  std::unique_ptr<ulo::VisibleHeightWatch> visibility_;
   // The keyboard's focus was on what the view showed before it was replaced (the still Enter started):
   // it goes to what replaces it, once that takes the focus, rather than back to the top of the window.
   bool keepFocus_ = false;
