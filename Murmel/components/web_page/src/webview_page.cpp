@@ -28,10 +28,13 @@ std::string hostOf(const std::string& url) {
 }  // namespace
 
 std::vector<ulo::UloMenuEntry> webViewActions(const WebViewState& state) {
+  using Entry = ulo::UloMenuEntry;
   return {
-      {std::string(ulo::iconName(ulo::UloIcon::back)), "Back", "back", state.canGoBack},
-      {"go-next-symbolic", "Forward", "forward", state.canGoForward},
-      {std::string(ulo::iconName(ulo::UloIcon::refresh)), "Reload", "reload", true},
+      Entry::row({
+          Entry::iconOnly(std::string(ulo::iconName(ulo::UloIcon::back)), S::current().back(), "back", state.canGoBack),
+          Entry::iconOnly("go-next-symbolic", "Forward", "forward", state.canGoForward),
+          Entry::iconOnly(std::string(ulo::iconName(ulo::UloIcon::refresh)), S::current().refresh(), "reload", true),
+      }),
       {std::string(ulo::iconName(ulo::UloIcon::share)), "share url", "share", true},
   };
 }
