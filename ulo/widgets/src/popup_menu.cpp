@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "ulo/icons/icons.h"
+#include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/layout_rules.h"
 #include "ulo/widgets/value_animation.h"
@@ -94,28 +95,64 @@ class MenuPopover : public Gtk::Popover {
   }
 
  private:
+  // A transparent icon button; disabled, it is dimmed and takes no tap.
+  Gtk::Widget* iconEntry(const ThemeData& theme, const UloMenuEntry& entry) {
+    auto* icon = Gtk::manage(new Gtk::Image());
+    icon->set_from_icon_name(entry.icon, Gtk::ICON_SIZE_BUTTON);
+    icon->set_pixel_size(px(theme.iconTheme.size));
+    std::function<void()> onTap;
+    if (entry.enabled) onTap = [this, value = entry.value] { close(&value); };
+    UloButton* button = UloButton::transparent(theme, icon, "", std::move(onTap), std::nullopt);
+    nameControl(*button, entry.text);
+    if (auto accessible = button->get_accessible()) accessible->set_role(Atk::ROLE_MENU_ITEM);
+    return button;
+  }
+
+  // The children side by side, the free space shared out between them.
+  Gtk::Widget* rowEntry(const ThemeData& theme, const UloMenuEntry& entry) {
+    auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL));
+    for (std::size_t i = 0; i < entry.children.size(); ++i) {
+      if (i > 0) row->pack_start(*Gtk::manage(new Gtk::Box()), Gtk::PACK_EXPAND_WIDGET);
+      row->pack_start(*entryView(theme, entry.children[i], false), Gtk::PACK_SHRINK);
+    }
+    return row;
+  }
+
+  Gtk::Widget* entryView(const ThemeData& theme, const UloMenuEntry& entry, bool iconRoom) {
+    if (entry.kind == UloMenuEntry::Kind::icon) return iconEntry(theme, entry);
+    if (entry.kind == UloMenuEntry::Kind::row) return rowEntry(theme, entry);
+    return tileEntry(theme, entry, iconRoom);
+  }
+
+  Gtk::Widget* tileEntry(const ThemeData& theme, const UloMenuEntry& entry, bool iconRoom) {
+    UloListTileOptions o;
+    o.titleText = entry.text;
+    if (!entry.icon.empty()) {
+      auto* icon = Gtk::manage(new Gtk::Image());
+      icon->set_from_icon_name(entry.icon, Gtk::ICON_SIZE_BUTTON);
+      icon->set_pixel_size(px(theme.iconTheme.size));
+      o.leading = icon;
+    } else if (iconRoom) {
+      auto* room = Gtk::manage(new Gtk::Box());
+      room->set_size_request(px(theme.iconTheme.size), px(theme.iconTheme.size));
+      o.leading = room;
+    }
+    o.enabled = entry.enabled;
+    o.onTap = [this, value = entry.value] { close(&value); };
+    auto* tile = Gtk::manage(new UloListTile(theme, o));
+    if (auto accessible = tile->get_accessible()) accessible->set_role(Atk::ROLE_MENU_ITEM);
+    return tile;
+  }
+
   void buildView(const ThemeData& theme, const std::vector<UloMenuEntry>& entries) {
     std::vector<Gtk::Widget*> tiles;
     int widest = 0;
     // The texts stand in one column: where some entries have an icon, the others keep its room empty.
-    const bool icons = std::any_of(entries.begin(), entries.end(), [](const UloMenuEntry& e) { return !e.icon.empty(); });
+    const bool icons = std::any_of(entries.begin(), entries.end(), [](const UloMenuEntry& e) {
+      return e.kind == UloMenuEntry::Kind::tile && !e.icon.empty();
+    });
     for (const UloMenuEntry& entry : entries) {
-      UloListTileOptions o;
-      o.titleText = entry.text;
-      if (!entry.icon.empty()) {
-        auto* icon = Gtk::manage(new Gtk::Image());
-        icon->set_from_icon_name(entry.icon, Gtk::ICON_SIZE_BUTTON);
-        icon->set_pixel_size(px(theme.iconTheme.size));
-        o.leading = icon;
-      } else if (icons) {
-        auto* room = Gtk::manage(new Gtk::Box());
-        room->set_size_request(px(theme.iconTheme.size), px(theme.iconTheme.size));
-        o.leading = room;
-      }
-      o.enabled = entry.enabled;
-      o.onTap = [this, value = entry.value] { close(&value); };
-      auto* tile = Gtk::manage(new UloListTile(theme, o));
-      if (auto accessible = tile->get_accessible()) accessible->set_role(Atk::ROLE_MENU_ITEM);
+      Gtk::Widget* tile = entryView(theme, entry, icons);
       tile->show_all();
       int minimum = 0;
       int natural = 0;

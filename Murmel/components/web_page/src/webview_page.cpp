@@ -28,10 +28,13 @@ std::string hostOf(const std::string& url) {
 }  // namespace
 
 std::vector<ulo::UloMenuEntry> webViewActions(const WebViewState& state) {
+  using Entry = ulo::UloMenuEntry;
   return {
-      {std::string(ulo::iconName(ulo::UloIcon::back)), "Back", "back", state.canGoBack},
-      {"go-next-symbolic", "Forward", "forward", state.canGoForward},
-      {std::string(ulo::iconName(ulo::UloIcon::refresh)), "Reload", "reload", true},
+      Entry::row({
+          Entry::iconOnly(std::string(ulo::iconName(ulo::UloIcon::back)), S::current().back(), "back", state.canGoBack),
+          Entry::iconOnly("go-next-symbolic", "Forward", "forward", state.canGoForward),
+          Entry::iconOnly(std::string(ulo::iconName(ulo::UloIcon::refresh)), S::current().refresh(), "reload", true),
+      }),
       {std::string(ulo::iconName(ulo::UloIcon::share)), "share url", "share", true},
   };
 }
@@ -48,7 +51,7 @@ WebviewPage::WebviewPage(state::ProviderContainer& container, std::string initia
   ulo::nameControl(*menu, S::current().menu());
   appBar_ = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, hostOf(initialUrl_), {menu}, ulo::AppBarLeading::close,
                                                      [this] { (void)container_.read(routerProvider())->pop(); },
-                                                     S::current().close()));
+                                                     S::current().close(), false));
   auto* body = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   progress_.get_style_context()->add_class("osd");
   progress_.set_no_show_all(true);

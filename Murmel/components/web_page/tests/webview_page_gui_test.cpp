@@ -4,6 +4,8 @@
 // a web page never loaded, and no cookie carried from one page's site data to another's.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <gtkmm.h>
 
 #include "murmel/authentication/authentication.h"
@@ -16,6 +18,8 @@
 #include "murmel/testing/temp_dir.h"
 #include "murmel/testing/themed_sheet.h"
 #include "murmel/web_page/webview_page.h"
+#include "ulo/widgets/controls.h"
+#include "ulo/widgets/popup_menu.h"
 
 // From gdk/gdkx.h, whose Xlib macros clash with the names of gtkmm and Boost.JSON.
 extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);
@@ -101,7 +105,10 @@ TEST_P(WebPageTest, ALocalPageOpensWithItsTitleHistoryAndMenu) {
 
   // Before any navigation: back and forward off, reload and share on.
   std::vector<std::pair<std::string, bool>> entries;
-  for (const auto& e : webViewActions(webPage->state())) entries.emplace_back(e.value, e.enabled);
+  for (const auto& e : webViewActions(webPage->state())) {
+    for (const auto& icon : e.children) entries.emplace_back(icon.value, icon.enabled);
+    if (e.children.empty()) entries.emplace_back(e.value, e.enabled);
+  }
   EXPECT_EQ(entries, (std::vector<std::pair<std::string, bool>>{
                          {"back", false}, {"forward", false}, {"reload", true}, {"share", true}}));
   shoot(window, std::string("web-page-") + (GetParam() ? "dark" : "light") + ".png");
@@ -165,9 +172,53 @@ TEST_P(WebPageTest, WithoutAWebViewEngineThePageIsItsBarOverNothing) {
     return false;
   });
   EXPECT_EQ(texts, std::vector<std::string>{"example.com"}) << "only the bar's title";
-  EXPECT_NE(testing::gtk::find<Gtk::Widget>(*webPage, [](Gtk::Widget& w) { return w.get_name() == "webview_actions"; }),
-            nullptr);
+  auto* actions =
+      testing::gtk::find<Gtk::Button>(*webPage, [](Gtk::Widget& w) { return w.get_name() == "webview_actions"; });
+  ASSERT_NE(actions, nullptr);
   testing::ThemedSheet(window).draw(std::string("web-page-no-engine-") + (GetParam() ? "dark" : "light") + ".png");
+
+  // The menu: back, forward and reload as one row of icons above "share url". Before any navigation back and
+  // forward are off; every icon is named for a screen reader.
+  testing::gtk::pointerClick(*actions);
+  Gtk::Popover* menu = ulo::openUloMenu(window);
+  ASSERT_NE(menu, nullptr);
+  testing::gtk::waitForPaint(window);
+  testing::runUntilIdle();
+  auto* view = testing::gtk::find<ulo::UloMenuView>(*menu, [](auto&) { return true; });
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->entries().size(), 2u);
+  std::vector<std::pair<std::string, bool>> icons;
+  std::vector<int> tops;
+  testing::gtk::find<Gtk::Button>(*view->entries()[0], [&](Gtk::Button& b) {
+    icons.emplace_back(b.get_accessible()->get_name(), b.get_sensitive());
+    int x = 0, y = 0;
+    b.translate_coordinates(*view->entries()[0], 0, 0, x, y);
+    tops.push_back(y);
+    return false;
+  });
+  EXPECT_EQ(icons, (std::vector<std::pair<std::string, bool>>{
+                       {S::current().back(), false}, {"Forward", false}, {S::current().refresh(), true}}));
+  EXPECT_TRUE(std::all_of(tops.begin(), tops.end(), [&](int y) { return y == tops.front(); })) << "one row";
+  auto* share = dynamic_cast<ulo::UloListTile*>(view->entries()[1]);
+  ASSERT_NE(share, nullptr);
+  EXPECT_EQ(share->titleLabel()->get_text(), "share url");
+  testing::gtk::screenshot(window, std::string("web-page-menu-") + (GetParam() ? "dark" : "light"));
+  // Reload closes the menu with its choice; a disabled icon does nothing.
+  std::vector<Gtk::Button*> buttons = testing::gtk::shown<Gtk::Button>(*view->entries()[0]);
+  ASSERT_EQ(buttons.size(), 3u);
+  // Spread over the menu's width: the first at its start, the last at its end, equal gaps between.
+  Gtk::Widget& row = *view->entries()[0];
+  int x0 = 0, x1 = 0, x2 = 0, y = 0;
+  buttons[0]->translate_coordinates(row, 0, 0, x0, y);
+  buttons[1]->translate_coordinates(row, 0, 0, x1, y);
+  buttons[2]->translate_coordinates(row, 0, 0, x2, y);
+  EXPECT_EQ(x0, 0);
+  EXPECT_EQ(x2 + buttons[2]->get_allocated_width(), row.get_allocated_width());
+  EXPECT_NEAR(x1 - (x0 + buttons[0]->get_allocated_width()), x2 - (x1 + buttons[1]->get_allocated_width()), 1);
+  testing::gtk::pointerClick(*buttons[0]);
+  EXPECT_NE(ulo::openUloMenu(window), nullptr) << "back is off";
+  testing::gtk::pointerClick(*buttons[2]);
+  EXPECT_EQ(ulo::openUloMenu(window), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, WebPageTest, ::testing::Values(false, true),

@@ -1,6 +1,6 @@
 #pragma once
-// The toolkit's popup menu: a column of entries (an icon and a text) that opens over the widget it belongs
-// to. It lives in a GTK popover of the anchor's window, so GTK places it relative to that window on X11
+// The toolkit's popup menu: a column of entries (an icon and a text, an icon alone, or a row of icons)
+// that opens over the widget it belongs to. It lives in a GTK popover of the anchor's window, so GTK places it relative to that window on X11
 // and Wayland alike; no window of its own, no absolute screen position, no pointer grab.
 //
 //   ulo::showUloMenu(theme, *button, {{"edit-copy-symbolic", "Copy link", "copy"}, {"", "Open", "open"}},
@@ -20,12 +20,25 @@
 
 namespace ulo {
 
-// A popup menu entry: an icon and a text; choosing it closes the menu with its value.
+// A popup menu entry: an icon and a text; choosing it closes the menu with its value. An icon-only entry
+// shows its icon as a transparent button (its text is the name a screen reader reads); a disabled one is
+// shown dimmed and does nothing. A row holds its `children` (usually icon-only entries) side by side, the
+// free space spread between them.
 struct UloMenuEntry {
+  enum class Kind { tile, icon, row };
   std::string icon;  // theme icon name, may be empty
   std::string text;
   std::string value;
   bool enabled = true;
+  Kind kind = Kind::tile;
+  std::vector<UloMenuEntry> children = {};  // a row's entries
+
+  [[nodiscard]] static UloMenuEntry iconOnly(std::string icon, std::string name, std::string value, bool enabled) {
+    return {std::move(icon), std::move(name), std::move(value), enabled, Kind::icon, {}};
+  }
+  [[nodiscard]] static UloMenuEntry row(std::vector<UloMenuEntry> children) {
+    return {"", "", "", true, Kind::row, std::move(children)};
+  }
 };
 
 // The body of a popup menu: the entries on a surface of the menu theme's colour and corner radius, with
