@@ -55,6 +55,8 @@ class NoWakeLock final : public ScreenWakeLock {
   bool enabled() const override { return false; }
 };
 
+Gtk::Button* buttonNamed(Gtk::Widget& root, const std::string& text);
+
 // Long enough that a loaded machine, whose screenshots can take seconds each, does not play it to its end
 // while a test still expects it to play.
 constexpr std::chrono::seconds kClipLength{15};
@@ -254,6 +256,62 @@ TEST_F(MediaPlaybackGui, AFailedStartShowsThePlayMarkAndAClickStartsAgain) {
   EXPECT_TRUE(player().state().isLoading()) << "a click starts again";
 }
 
+// In the gallery the controls of a playing video hide: a third of their height lower and transparent,
+// clipped to their place, the pointer going through them to the video, where a click brings them back.
+// The slide eases out, the fade eases in and out.
+TEST_F(MediaPlaybackGui, TheGallerysControlsSlideDownAndFadeWhileHidden) {
+  auto* card = addCard(media, 480, 270);
+  window.show_all();
+  player().initialize();
+  ASSERT_TRUE(waitFor([&] { return data() && data()->isPlaying && card->overlay() != nullptr; }))
+      << player().state().toString();
+  auto gallery = openVideoGallery(*host, *container, media, {});
+  VideoPlayerOverlay* overlay = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    overlay = find<VideoPlayerOverlay>(*host, [&](VideoPlayerOverlay& o) { return &o != card->overlay() && o.get_mapped(); });
+    return overlay != nullptr && !overlay->controlsShown();
+  })) << "a playing video's controls hide right after the gallery opens";
+  waitForPaint(window);
+  overlay = find<VideoPlayerOverlay>(*host, [&](VideoPlayerOverlay& o) { return &o != card->overlay() && o.get_mapped(); });
+  ASSERT_NE(overlay, nullptr);
+  SlideFade& controls = overlay->controls();
+  Gtk::Widget* column = controls.get_child();
+  ASSERT_NE(column, nullptr);
+  const int height = controls.get_allocated_height();
+  ASSERT_GT(height, 20);
+  EXPECT_EQ(controls.get_opacity(), 0.0);
+  EXPECT_EQ(column->get_allocation().get_y(), static_cast<int>(std::lround(0.33 * height))) << "slid down by a third";
+  EXPECT_EQ(column->get_allocated_height(), height) << "moved, not shrunk";
+  screenshot(window, "media-gallery-controls-hidden");
+
+  // A click where the hidden bar stands reaches the video: the controls come back, in their place.
+  const Gtk::Allocation bar = controls.get_allocation();
+  int x = 0, y = 0;
+  controls.translate_coordinates(*overlay, bar.get_width() / 2, height / 2, x, y);
+  pointerClick(*overlay, x, y);
+  ASSERT_TRUE(waitFor([&] { return overlay->controlsShown(); })) << "the click went through the hidden bar";
+  waitForPaint(window);
+  EXPECT_EQ(controls.get_opacity(), 1.0);
+  EXPECT_EQ(column->get_allocation().get_y(), 0);
+  screenshot(window, "media-gallery-controls-shown-light");
+  dark();
+  screenshot(window, "media-gallery-controls-shown-dark");
+  player().pause();
+  gallery->close();
+
+  // Along the way: the slide eases out (ahead of the fade), the fade eases in and out.
+  const SlideFade::Motion motion{.hiddenShift = 0.33, .slide = ulo::Curve::easeOut, .fade = ulo::Curve::easeInOut};
+  struct Step {
+    double t, shift, opacity;
+  };
+  for (const Step& step : std::vector<Step>{{0, 0.33, 0}, {0.25, 0.2052, 0.1292}, {0.5, 0.1041, 0.5}, {1, 0, 1}}) {
+    SCOPED_TRACE(step.t);
+    const SlideFade::Pose pose = SlideFade::poseAt(motion, step.t);
+    EXPECT_NEAR(pose.shift, step.shift, 0.001);
+    EXPECT_NEAR(pose.opacity, step.opacity, 0.001);
+  }
+}
+
 // The quality sheet's header is the interface language's.
 TEST_F(MediaPlaybackGui, TheQualitySheetSpeaksTheInterfaceLanguage) {
   addCard(media, 480, 270);
@@ -268,8 +326,6 @@ TEST_F(MediaPlaybackGui, TheQualitySheetSpeaksTheInterfaceLanguage) {
   host->topDialog()->close();
   S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
 }
-
-Gtk::Button* buttonNamed(Gtk::Widget& root, const std::string& text);
 
 // One mark says what a click on the card does, in each state the card passes through; the quality sheet
 // shows its rows.
