@@ -55,6 +55,8 @@ class NoWakeLock final : public ScreenWakeLock {
   bool enabled() const override { return false; }
 };
 
+Gtk::Button* buttonNamed(Gtk::Widget& root, const std::string& text);
+
 // Long enough that a loaded machine, whose screenshots can take seconds each, does not play it to its end
 // while a test still expects it to play.
 constexpr std::chrono::seconds kClipLength{15};
@@ -254,6 +256,140 @@ TEST_F(MediaPlaybackGui, AFailedStartShowsThePlayMarkAndAClickStartsAgain) {
   EXPECT_TRUE(player().state().isLoading()) << "a click starts again";
 }
 
+// In the gallery the controls of a playing video hide: a third of their height lower and transparent,
+// clipped to their place, the pointer going through them to the video, where a click brings them back.
+// The slide eases out, the fade eases in and out.
+TEST_F(MediaPlaybackGui, TheGallerysControlsSlideDownAndFadeWhileHidden) {
+  auto* card = addCard(media, 480, 270);
+  window.show_all();
+  player().initialize();
+  ASSERT_TRUE(waitFor([&] { return data() && data()->isPlaying && card->overlay() != nullptr; }))
+      << player().state().toString();
+  auto gallery = openVideoGallery(*host, *container, media, {});
+  VideoPlayerOverlay* overlay = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    overlay = find<VideoPlayerOverlay>(*host, [&](VideoPlayerOverlay& o) { return &o != card->overlay() && o.get_mapped(); });
+    return overlay != nullptr && !overlay->controlsShown();
+  })) << "a playing video's controls hide right after the gallery opens";
+  waitForPaint(window);
+  overlay = find<VideoPlayerOverlay>(*host, [&](VideoPlayerOverlay& o) { return &o != card->overlay() && o.get_mapped(); });
+  ASSERT_NE(overlay, nullptr);
+  SlideFade& controls = overlay->controls();
+  Gtk::Widget* column = controls.get_child();
+  ASSERT_NE(column, nullptr);
+  const int height = controls.get_allocated_height();
+  ASSERT_GT(height, 20);
+  EXPECT_EQ(controls.get_opacity(), 0.0);
+  EXPECT_EQ(column->get_allocation().get_y(), static_cast<int>(std::lround(0.33 * height))) << "slid down by a third";
+  EXPECT_EQ(column->get_allocated_height(), height) << "moved, not shrunk";
+  screenshot(window, "media-gallery-controls-hidden");
+
+  // A click where the hidden bar stands reaches the video: the controls come back, in their place.
+  const Gtk::Allocation bar = controls.get_allocation();
+  int x = 0, y = 0;
+  controls.translate_coordinates(*overlay, bar.get_width() / 2, height / 2, x, y);
+  pointerClick(*overlay, x, y);
+  ASSERT_TRUE(waitFor([&] { return overlay->controlsShown(); })) << "the click went through the hidden bar";
+  waitForPaint(window);
+  EXPECT_EQ(controls.get_opacity(), 1.0);
+  EXPECT_EQ(column->get_allocation().get_y(), 0);
+  screenshot(window, "media-gallery-controls-shown-light");
+  dark();
+  screenshot(window, "media-gallery-controls-shown-dark");
+  player().pause();
+  gallery->close();
+
+  // Along the way: the slide eases out (ahead of the fade), the fade eases in and out.
+  const SlideFade::Motion motion{.hiddenShift = 0.33, .slide = ulo::Curve::easeOut, .fade = ulo::Curve::easeInOut};
+  struct Step {
+    double t, shift, opacity;
+  };
+  for (const Step& step : std::vector<Step>{{0, 0.33, 0}, {0.25, 0.2052, 0.1292}, {0.5, 0.1041, 0.5}, {1, 0, 1}}) {
+    SCOPED_TRACE(step.t);
+    const SlideFade::Pose pose = SlideFade::poseAt(motion, step.t);
+    EXPECT_NEAR(pose.shift, step.shift, 0.001);
+    EXPECT_NEAR(pose.opacity, step.opacity, 0.001);
+  }
+}
+
+// A style property of `widget` as drawn now.
+template <typename T>
+T styleOf(Gtk::Widget& widget, const char* property) {
+  T value{};
+  gtk_style_context_get(widget.get_style_context()->gobj(), gtk_widget_get_state_flags(widget.gobj()), property,
+                        &value, nullptr);
+  return value;
+}
+
+// The still's play badge: a round black mark at 45 % around a 42 px icon, padded by 12 (8 and 32 px when
+// compact); the length at the bottom start corner, white at 80 % in the body-large style on black at
+// 45 %, in the theme's corners, padded by half the base spacing across and a third of it up and down.
+TEST_F(MediaPlaybackGui, TheStillsBadgeAndLengthStandAsDrawnOverVideo) {
+  struct Case {
+    const char* name;
+    bool compact;      // the media grid's smaller badge
+    bool compactTheme; // the theme's compact spacing: a base of 12, else 16
+    int badgePadding;
+    int iconSide;
+  };
+  for (const Case& c : std::vector<Case>{{"card, compact spacing", false, true, 12, 42},
+                                         {"grid, compact spacing", true, true, 8, 32},
+                                         {"card, roomy spacing", false, false, 12, 42}}) {
+    SCOPED_TRACE(c.name);
+    const BrindleTheme shown(freshSkyThemeData(), c.compactTheme, 0, "", "");
+    theme.apply(shown);
+    auto* still = Gtk::manage(new MediaThumbnail(nullptr, (dir / "thumb.jpg").string(), MediaThumbnail::Badge::play,
+                                                 kClipLength, c.compact));
+    still->set_size_request(320, 180);
+    still->set_halign(Gtk::ALIGN_START);
+    page.pack_start(*still, Gtk::PACK_SHRINK);
+    window.show_all();
+    waitForPaint(window);
+
+    auto* badge = find<Gtk::Box>(*still, [](Gtk::Box& b) { return b.get_style_context()->has_class("media-badge"); });
+    ASSERT_NE(badge, nullptr);
+    const Gtk::Border padding = badge->get_style_context()->get_padding(badge->get_state_flags());
+    EXPECT_EQ(padding.get_left(), c.badgePadding);
+    EXPECT_EQ(padding.get_top(), c.badgePadding);
+    auto* icon = find<Gtk::Image>(*badge, [](auto&) { return true; });
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->get_pixel_size(), c.iconSide);
+    EXPECT_EQ(badge->get_allocated_width(), c.iconSide + 2 * c.badgePadding);
+    GdkRGBA* disc = styleOf<GdkRGBA*>(*badge, "background-color");
+    ASSERT_NE(disc, nullptr);
+    EXPECT_NEAR(disc->alpha, 0.45, 0.01);
+    EXPECT_EQ(disc->red + disc->green + disc->blue, 0.0);
+    gdk_rgba_free(disc);
+
+    Gtk::Label* length = findLabel(*still, prettyPrintDuration(kClipLength));
+    ASSERT_NE(length, nullptr);
+    const double base = shown.padding();
+    const Gtk::Border room = length->get_style_context()->get_padding(length->get_state_flags());
+    EXPECT_EQ(room.get_left(), static_cast<int>(base / 2));
+    EXPECT_EQ(room.get_right(), static_cast<int>(base / 2));
+    EXPECT_EQ(room.get_top(), static_cast<int>(base / 3));
+    const Gdk::RGBA text = length->get_style_context()->get_color(length->get_state_flags());
+    EXPECT_NEAR(text.get_alpha(), 0.8, 0.01);
+    EXPECT_EQ(text.get_red() + text.get_green() + text.get_blue(), 3.0);
+    GdkRGBA* back = styleOf<GdkRGBA*>(*length, "background-color");
+    ASSERT_NE(back, nullptr);
+    EXPECT_NEAR(back->alpha, 0.45, 0.01);
+    gdk_rgba_free(back);
+    EXPECT_TRUE(length->get_style_context()->has_class("body-large"));
+    int x = -1, y = -1;
+    length->translate_coordinates(*still, 0, 0, x, y);
+    EXPECT_EQ(x, 0) << "at the start edge";
+    EXPECT_EQ(y + length->get_allocated_height(), still->get_allocated_height()) << "on the bottom edge";
+    screenshot(window, std::string("media-still-") + (c.compact ? "compact" : "card") +
+                           (c.compactTheme ? "-light" : "-roomy-light"));
+    if (!c.compact && c.compactTheme) {
+      dark();
+      screenshot(window, "media-still-card-dark");
+    }
+    page.remove(*still);
+  }
+}
+
 // The quality sheet's header is the interface language's.
 TEST_F(MediaPlaybackGui, TheQualitySheetSpeaksTheInterfaceLanguage) {
   addCard(media, 480, 270);
@@ -268,8 +404,6 @@ TEST_F(MediaPlaybackGui, TheQualitySheetSpeaksTheInterfaceLanguage) {
   host->topDialog()->close();
   S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
 }
-
-Gtk::Button* buttonNamed(Gtk::Widget& root, const std::string& text);
 
 // One mark says what a click on the card does, in each state the card passes through; the quality sheet
 // shows its rows.

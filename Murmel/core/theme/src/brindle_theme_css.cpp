@@ -221,7 +221,10 @@ void screenRules(std::string& out, const BrindleTheme& theme) {
       ".media-grid-play {{ color: #ffffff; background-color: rgba(0, 0, 0, 0.45); border-radius: 9999px; "
       "padding: 12px; -gtk-icon-shadow: none; }}\n"
       ".media-grid .sensitive-cover {{ background-color: {cover}; border-radius: {coverRadius}px; }}\n"
-      ".media-grid .sensitive-cover image {{ color: {onPrimary}; }}\n",
+      ".media-grid .sensitive-cover image {{ color: {onPrimary}; }}\n"
+      // A video's length on its still: in the theme's corners, padded by half the base spacing across
+      // and a third of it up and down.
+      ".media-duration {{ border-radius: {r}px; padding: {thirdBase}px {halfBase}px; }}\n",
       fmt::arg("tint", ulo::cssColor(s.primary.withOpacity(0.18))), fmt::arg("bg", ulo::cssColor(s.background)),
       fmt::arg("primary", ulo::cssColor(s.primary)), fmt::arg("error", ulo::cssColor(s.error)),
       fmt::arg("onBg", ulo::cssColor(s.onBackground)), fmt::arg("secondary", ulo::cssColor(s.secondary)),
@@ -229,7 +232,8 @@ void screenRules(std::string& out, const BrindleTheme& theme) {
       fmt::arg("card", ulo::cssColor(t.cardTheme.color)),
       fmt::arg("hover", ulo::cssColor(s.onBackground.withOpacity(0.04))),
       fmt::arg("cover", ulo::cssColor(s.primary.withOpacity(0.96))),
-      fmt::arg("coverRadius", static_cast<int>(radius + 0.5)), fmt::arg("onPrimary", ulo::cssColor(s.onPrimary)));
+      fmt::arg("coverRadius", static_cast<int>(radius + 0.5)), fmt::arg("onPrimary", ulo::cssColor(s.onPrimary)),
+      fmt::arg("halfBase", theme.padding() / 2), fmt::arg("thirdBase", theme.padding() / 3));
   homeRules(out, theme);
   composeRules(out, t);
 }

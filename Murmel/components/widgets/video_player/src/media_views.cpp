@@ -1,14 +1,19 @@
 #include "murmel/video_player/media_views.h"
 
+#include <gdkmm/frameclock.h>
 #include <gdkmm/general.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "murmel/async/worker_pool.h"
 #include "murmel/misc/text_helpers.h"
 #include "ulo/widgets/control_name.h"
+#include "ulo/widgets/value_animation.h"
 
 namespace murmel {
 
@@ -18,11 +23,10 @@ namespace {
 constexpr const char* kMediaCss = R"css(
 .video-surface, .media-gallery { background-color: #000000; }
 .media-picture { background-color: alpha(#808080, 0.25); }
-.media-badge { background-color: rgba(0, 0, 0, 0.55); border-radius: 999px; padding: 12px; }
-.media-badge.compact { padding: 6px; }
+.media-badge { background-color: rgba(0, 0, 0, 0.45); border-radius: 999px; padding: 12px; }
+.media-badge.compact { padding: 8px; }
 .media-badge image, .media-badge spinner { color: #ffffff; }
-.media-duration { background-color: rgba(0, 0, 0, 0.6); color: #ffffff; border-radius: 4px;
-  padding: 1px 6px; font-size: smaller; margin: 8px; }
+.media-duration { background-color: rgba(0, 0, 0, 0.45); color: rgba(255, 255, 255, 0.8); }
 .video-controls { background-image: linear-gradient(to top, rgba(0, 0, 0, 0.45), rgba(0, 0, 0, 0)); }
 .video-controls label { color: #ffffff; }
 button.media-button { color: #ffffff; background: none; border: none; box-shadow: none; padding: 6px;
@@ -55,20 +59,21 @@ void installMediaStyles() {
                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
 }
 
-Gtk::Widget* makeMediaBadge(const std::string& icon, int size, bool compact) {
+Gtk::Widget* makeMediaBadge(const std::string& icon, bool compact) {
   installMediaStyles();
   auto* box = Gtk::manage(new Gtk::Box());
   box->get_style_context()->add_class("media-badge");
   if (compact) box->get_style_context()->add_class("compact");
+  const int side = compact ? kCompactBadgeIconSide : kBadgeIconSide;
   if (icon.empty()) {
     auto* spinner = Gtk::manage(new Gtk::Spinner());
-    spinner->set_size_request(compact ? 16 : size, compact ? 16 : size);
+    spinner->set_size_request(side, side);
     spinner->start();
     box->add(*spinner);
   } else {
     auto* image = Gtk::manage(new Gtk::Image());
     image->set_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
-    image->set_pixel_size(compact ? 16 : size);
+    image->set_pixel_size(side);
     box->add(*image);
   }
   box->set_halign(Gtk::ALIGN_CENTER);
@@ -87,6 +92,103 @@ Gtk::Button* makeMediaButton(const std::string& icon, const std::string& name, s
   button->set_focus_on_click(false);
   button->signal_clicked().connect(std::move(onClicked));
   return button;
+}
+
+SlideFade::Pose SlideFade::poseAt(const Motion& motion, double t) {
+  return {motion.hiddenShift * (1 - ulo::transform(motion.slide, t)),
+          motion.fade ? ulo::transform(*motion.fade, t) : 1.0};
+}
+
+SlideFade::SlideFade(Gtk::Widget& child, Motion motion, bool shown)
+    : motion_(motion), shown_(shown), t_(shown ? 1 : 0) {
+  // Its own window clips the child where it slides beyond the box; nothing of the box is painted.
+  set_visible_window(true);
+  set_app_paintable(true);
+  add(child);
+  apply();
+}
+
+SlideFade::~SlideFade() { stopTicking(); }
+
+void SlideFade::setShown(bool shown, std::function<void()> onSettled) {
+  shown_ = shown;
+  onSettled_ = std::move(onSettled);
+  takePointer();
+  if (t_ == (shown_ ? 1.0 : 0.0)) return settle();
+  if (!ulo::animationsEnabled() || motion_.duration.count() <= 0) {
+    t_ = shown_ ? 1 : 0;
+    apply();
+    return settle();
+  }
+  startTicking();
+}
+
+void SlideFade::settle() {
+  stopTicking();
+  if (auto done = std::move(onSettled_)) done();
+}
+
+void SlideFade::on_realize() {
+  Gtk::EventBox::on_realize();
+  takePointer();
+}
+
+void SlideFade::takePointer() {
+  // An empty input shape lets the pointer through this window and the windows of its children.
+  if (Glib::RefPtr<Gdk::Window> window = get_window()) {
+    window->input_shape_combine_region(shown_ ? Cairo::RefPtr<Cairo::Region>() : Cairo::Region::create(), 0, 0);
+    window->set_pass_through(!shown_);
+  }
+}
+
+void SlideFade::on_map() {
+  Gtk::EventBox::on_map();
+  if (t_ != (shown_ ? 1.0 : 0.0) && ulo::animationsEnabled()) startTicking();
+}
+
+void SlideFade::startTicking() {
+  if (tick_ != 0 || !get_mapped()) return;  // mapping starts it
+  lastFrameUs_ = -1;
+  tick_ = add_tick_callback([this](const Glib::RefPtr<Gdk::FrameClock>& clock) {
+    if (step(clock->get_frame_time())) return true;
+    tick_ = 0;
+    settle();
+    return false;
+  });
+}
+
+void SlideFade::stopTicking() {
+  if (tick_ != 0) remove_tick_callback(tick_);
+  tick_ = 0;
+}
+
+bool SlideFade::step(gint64 frameUs) {
+  // The first frame only sets the time the next ones count from.
+  const double elapsed = lastFrameUs_ < 0 ? 0.0 : static_cast<double>(frameUs - lastFrameUs_);
+  lastFrameUs_ = frameUs;
+  const double share = elapsed / static_cast<double>(std::chrono::microseconds(motion_.duration).count());
+  t_ = shown_ ? std::min(1.0, t_ + share) : std::max(0.0, t_ - share);
+  apply();
+  if (onStep_) onStep_(t_);
+  return t_ != (shown_ ? 1.0 : 0.0);
+}
+
+void SlideFade::apply() {
+  set_opacity(poseAt(motion_, t_).opacity);
+  // Out of sight all the way, the child is unmapped: neither the pointer nor the keyboard's focus lands
+  // on what cannot be seen.
+  if (Gtk::Widget* child = get_child()) child->set_child_visible(t_ > 0);
+  queue_allocate();
+}
+
+void SlideFade::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::EventBox::on_size_allocate(allocation);
+  if (Gtk::Widget* child = get_child(); child != nullptr && child->get_visible()) {
+    // Children of a windowed box are placed in its own window.
+    const double shift = poseAt(motion_, t_).shift * allocation.get_height();
+    Gtk::Allocation moved(0, static_cast<int>(std::lround(shift)), allocation.get_width(), allocation.get_height());
+    child->size_allocate(moved);
+  }
 }
 
 CoverPicture::CoverPicture() {
@@ -195,10 +297,10 @@ MediaThumbnail::MediaThumbnail(ulo::ImageLoader* pictures, const std::string& pi
   }
   switch (badge) {
     case Badge::play:
-      overlay_.add_overlay(*makeMediaBadge(media_icons::play, 32, compact));
+      overlay_.add_overlay(*makeMediaBadge(media_icons::play, compact));
       break;
     case Badge::spinner:
-      overlay_.add_overlay(*makeMediaBadge("", 32, compact));
+      overlay_.add_overlay(*makeMediaBadge("", compact));
       break;
     case Badge::gif: {
       auto* gif = Gtk::manage(new Gtk::Label("GIF"));
@@ -214,6 +316,7 @@ MediaThumbnail::MediaThumbnail(ulo::ImageLoader* pictures, const std::string& pi
   if (duration) {
     auto* label = Gtk::manage(new Gtk::Label(prettyPrintDuration(*duration)));
     label->get_style_context()->add_class("media-duration");
+    label->get_style_context()->add_class("body-large");
     label->set_halign(Gtk::ALIGN_START);
     label->set_valign(Gtk::ALIGN_END);
     overlay_.add_overlay(*label);

@@ -223,12 +223,13 @@ VideoPlayerOverlay::VideoPlayerOverlay(Gtk::Widget& surface, VideoPlayerNotifier
   column_.pack_start(progress_, Gtk::PACK_SHRINK);
   column_.pack_start(bar_, Gtk::PACK_SHRINK);
   column_.get_style_context()->add_class("video-controls");
-  controls_.add(column_);
-  controls_.set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_CROSSFADE);
-  controls_.set_transition_duration(250);
-  controls_.set_valign(Gtk::ALIGN_END);
-  controls_.set_reveal_child(true);
-  add_overlay(controls_);
+  // While hidden the controls stand a third of their height lower and transparent, and let the pointer
+  // through to the video.
+  controls_ = Gtk::manage(new SlideFade(
+      column_, {.hiddenShift = 0.33, .slide = ulo::Curve::easeOut, .fade = ulo::Curve::easeInOut, .duration = milliseconds(250)},
+      true));
+  controls_->set_valign(Gtk::ALIGN_END);
+  add_overlay(*controls_);
 
   // Where the double-click seek icons pop up: the middle of the left and the right third.
   seekIcons_.set_homogeneous(true);
@@ -287,7 +288,7 @@ void VideoPlayerOverlay::update(const VideoPlayerData& data) {
   if (data.isBuffering && spinner_ == nullptr && !spinnerTimer_.pending()) {
     spinnerTimer_ = async::defaultClock().schedule(kSpinnerDelay, [this] {
       if (!data_.isBuffering) return;
-      spinner_ = makeMediaBadge("", 32);
+      spinner_ = makeMediaBadge("");
       add_overlay(*spinner_);
       set_overlay_pass_through(*spinner_, true);
     });
@@ -314,7 +315,7 @@ std::optional<std::string> VideoPlayerOverlay::centreMark() const {
 
 void VideoPlayerOverlay::setCentreIcon(const char* icon, bool stays) {
   if (centreIcon_ != nullptr) centre_.remove(*centreIcon_);
-  centreIcon_ = makeMediaBadge(icon, 40);
+  centreIcon_ = makeMediaBadge(icon);
   centreMark_ = icon;
   centre_.add(*centreIcon_);
   centre_.show_all();
@@ -328,7 +329,9 @@ void VideoPlayerOverlay::setCentreIcon(const char* icon, bool stays) {
 }
 
 void VideoPlayerOverlay::showControls(bool shown) {
-  controls_.set_reveal_child(shown || mode_ == Mode::card);
+  shown = shown || mode_ == Mode::card;
+  controls_->setShown(shown);
+  set_overlay_pass_through(*controls_, !shown);
   if (!shown) hideTimer_.cancel();
 }
 
@@ -369,9 +372,9 @@ void VideoPlayerOverlay::click(double x, bool doubleClick) {
   const bool back = x < third;
   back ? notifier_.rewind() : notifier_.forward();
   for (auto* child : seekIcons_.get_children()) seekIcons_.remove(*child);
-  Gtk::Widget* left = back ? makeMediaBadge(media_icons::rewind, 28) : Gtk::manage(new Gtk::Box());
+  Gtk::Widget* left = back ? makeMediaBadge(media_icons::rewind) : Gtk::manage(new Gtk::Box());
   Gtk::Widget* middle = Gtk::manage(new Gtk::Box());
-  Gtk::Widget* right = back ? Gtk::manage(new Gtk::Box()) : makeMediaBadge(media_icons::forward, 28);
+  Gtk::Widget* right = back ? Gtk::manage(new Gtk::Box()) : makeMediaBadge(media_icons::forward);
   for (auto* w : {left, middle, right}) {
     seekIcons_.pack_start(*w, Gtk::PACK_EXPAND_WIDGET);
     w->show_all();

@@ -217,10 +217,6 @@ void VideoPlayerNotifier::togglePlayback() {
 
 void VideoPlayerNotifier::pause() { controller_->pause(); }
 
-void VideoPlayerNotifier::setMuted(bool muted) {
-  if (controller_ && controller_->value().isInitialized) controller_->setVolume(muted ? 0.0 : 1.0);
-}
-
 void VideoPlayerNotifier::toggleMute() { controller_->setVolume(controller_->value().volume == 0.0 ? 1.0 : 0.0); }
 
 void VideoPlayerNotifier::forward() {
@@ -292,13 +288,6 @@ const state::Family<state::StateNotifierProvider<VideoPlayerNotifier>, VideoPlay
           }
           auto notifier = std::make_unique<VideoPlayerNotifier>(arguments, std::move(services),
                                                                 std::move(preferences), std::move(onInitialized));
-          // A player on screen follows the "play videos muted" switch.
-          VideoPlayerNotifier* player = notifier.get();
-          ref.listen(mediaPlaybackPreferencesProvider,
-                     [player](const MediaPlaybackPreferences* before, const MediaPlaybackPreferences& after) {
-                       if (before != nullptr && before->startVideoPlaybackMuted != after.startVideoPlaybackMuted)
-                         player->setMuted(after.startVideoPlaybackMuted);
-                     });
           if (arguments.isVideo) {
             handler->add(notifier->pausable());
             const PausableVideoPlayer* registered = notifier.get();

@@ -291,7 +291,9 @@ TEST_F(VideoPlayerTest, StartingAVideoPausesOtherVideosButNotGifs) {
   EXPECT_EQ(container.read(videoPlayerHandlerProvider)->players().size(), 1u);
 }
 
-TEST_F(VideoPlayerTest, APlayerOnScreenFollowsThePlayMutedSwitch) {
+// The "play videos muted" switch is read when a start begins: a started player keeps its sound when the
+// switch changes (a paused video resumes as it was), and the next start follows the switch.
+TEST_F(VideoPlayerTest, ThePlayMutedSwitchAppliesWhenAStartBegins) {
   const state::StateProvider<bool> muted([](state::Ref&) { return false; });
   state::ProviderContainer container(
       {videoPlayerServicesProvider.overrideWithValue(services),
@@ -306,12 +308,21 @@ TEST_F(VideoPlayerTest, APlayerOnScreenFollowsThePlayMutedSwitch) {
   settle();
   ASSERT_NE(container.read(player).data(), nullptr);
   EXPECT_FALSE(container.read(player).data()->isMuted);
+  container.read(player.notifier()).pause();
   container.read(muted.notifier()).set(true);
   settle();
-  EXPECT_TRUE(container.read(player).data()->isMuted);
+  container.read(player.notifier()).togglePlayback();
+  settle();
+  EXPECT_TRUE(container.read(player).data()->isPlaying);
+  EXPECT_FALSE(container.read(player).data()->isMuted) << "a started player keeps its sound";
+
+  container.read(player.notifier()).initialize();
+  settle();
+  ASSERT_NE(container.read(player).data(), nullptr);
+  EXPECT_TRUE(container.read(player).data()->isMuted) << "a new start follows the switch";
   container.read(muted.notifier()).set(false);
   settle();
-  EXPECT_FALSE(container.read(player).data()->isMuted);
+  EXPECT_TRUE(container.read(player).data()->isMuted);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "murmel/services/overlay_host.h"
 #include "ulo/icons/icons.h"
 #include "ulo/image/image_loader.h"
+#include "ulo/routes/curves.h"
 
 namespace murmel {
 
@@ -56,12 +57,70 @@ inline const char* const next = detail::name(ulo::UloIcon::next);
 // Installs the media views' styles on the default screen, once.
 void installMediaStyles();
 
-// A round dark badge holding an icon (or a spinner when `icon` is empty).
-[[nodiscard]] Gtk::Widget* makeMediaBadge(const std::string& icon, int size = 32, bool compact = false);
+// A round dark badge holding an icon (or a spinner when `icon` is empty) in a square of
+// kBadgeIconSide (kCompactBadgeIconSide when compact).
+inline constexpr int kBadgeIconSide = 42;
+inline constexpr int kCompactBadgeIconSide = 32;
+[[nodiscard]] Gtk::Widget* makeMediaBadge(const std::string& icon, bool compact = false);
 
 // A transparent button with a white icon, as on the video bar and the gallery's bars.
 [[nodiscard]] Gtk::Button* makeMediaButton(const std::string& icon, const std::string& tooltip,
                                            std::function<void()> onClicked);
+
+// Bars and controls that slide out of their place (and may fade) as they hide, and back as they show:
+// the child stands moved by a share of its own height while hidden and is clipped to the box (its own
+// window), so nothing of it shows beyond its place. Showing and hiding run over `duration` on the frame
+// clock, the slide and the fade each along its own curve; a change midway turns back from where it is.
+// From the moment it starts to hide, the pointer goes through it to what lies below.
+class SlideFade : public Gtk::EventBox {
+ public:
+  struct Motion {
+    double hiddenShift = 1;  // in the child's heights: + down, - up
+    ulo::Curve slide = ulo::Curve::easeInOut;
+    std::optional<ulo::Curve> fade;  // none: it keeps its opacity
+    std::chrono::milliseconds duration{250};
+  };
+  // Where the child stands (in its heights) and how opaque it is at `t` of the way from hidden (0) to
+  // shown (1).
+  struct Pose {
+    double shift;
+    double opacity;
+  };
+  [[nodiscard]] static Pose poseAt(const Motion& motion, double t);
+
+  SlideFade(Gtk::Widget& child, Motion motion, bool shown);
+  ~SlideFade() override;
+
+  // Moves towards shown or hidden; `onSettled` runs once it stands there (at once without animations).
+  void setShown(bool shown, std::function<void()> onSettled = {});
+  [[nodiscard]] bool shown() const noexcept { return shown_; }
+  // 0 hidden … 1 shown.
+  [[nodiscard]] double progress() const noexcept { return t_; }
+  [[nodiscard]] bool moving() const noexcept { return tick_ != 0; }
+  // Called with the progress on every step of a move.
+  void onStep(std::function<void(double)> step) { onStep_ = std::move(step); }
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+  void on_map() override;
+  void on_realize() override;
+
+ private:
+  void apply();
+  void takePointer();
+  void startTicking();
+  void stopTicking();
+  bool step(gint64 frameUs);
+  void settle();
+
+  Motion motion_;
+  bool shown_;
+  double t_;
+  gint64 lastFrameUs_ = -1;
+  guint tick_ = 0;
+  std::function<void()> onSettled_;
+  std::function<void(double)> onStep_;
+};
 
 // A picture scaled to cover its box (a plain box until the picture is there, and when it cannot be had).
 class CoverPicture : public Gtk::DrawingArea {

@@ -11,7 +11,6 @@
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
-#include <gtkmm/revealer.h>
 
 #include <functional>
 #include <optional>
@@ -19,6 +18,7 @@
 
 #include "murmel/async/clock.h"
 #include "murmel/state/subscription.h"
+#include "murmel/video_player/media_views.h"
 #include "murmel/video_player/video_player_notifier.h"
 
 namespace murmel {
@@ -69,7 +69,9 @@ class VideoPlayerOverlay : public Gtk::Overlay {
   // The player's data changed.
   void update(const VideoPlayerData& data);
 
-  [[nodiscard]] bool controlsShown() const { return controls_.get_reveal_child(); }
+  [[nodiscard]] bool controlsShown() const { return controls_->shown(); }
+  // The controls' box: it slides them down by a third of their height and fades them as they hide.
+  [[nodiscard]] SlideFade& controls() { return *controls_; }
   // The icon name of the mark in the middle while it can be seen (the play and pause marks pop and go).
   [[nodiscard]] std::optional<std::string> centreMark() const;
   // What a click at `x` (in this widget) does; double clicks in the outer thirds seek.
@@ -87,8 +89,8 @@ class VideoPlayerOverlay : public Gtk::Overlay {
   Callbacks callbacks_;
   VideoPlayerData data_;
   Gtk::EventBox input_;
-  Gtk::Revealer controls_;
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
+  SlideFade* controls_ = nullptr;
   Gtk::Box bar_{Gtk::ORIENTATION_HORIZONTAL, 2};
   VideoProgressBar progress_;
   Gtk::Button* playButton_ = nullptr;

@@ -73,8 +73,6 @@ class VideoPlayerNotifier : public state::StateNotifier<VideoPlayerState>, publi
   void togglePlayback();
   void pause() override;
   void toggleMute();
-  // Sound off (volume 0) or on (full volume) for a started video; nothing before it starts.
-  void setMuted(bool muted);
   void forward();
   void rewind();
   void changeQuality(const std::string& name);
