@@ -85,7 +85,6 @@ Gtk::Widget* otherTweet(state::ProviderContainer& container, const BrindleTheme&
   auto* icon = ulo::makeIcon(ulo::UloIcon::reply, 18);
   icon->set_name("compose-other-tweet-icon");
   icon->set_size_request(static_cast<int>(std::lround(2 * (20 + brindle.fontSizeDelta()))), -1);
-  icon->set_opacity(0.7);
   header->pack_start(*icon, Gtk::PACK_SHRINK);
   header->pack_start(*ulo::styledLabel(reply ? S::current().replyingTo() : S::current().quoting(), "title-medium", false),
                      Gtk::PACK_SHRINK);

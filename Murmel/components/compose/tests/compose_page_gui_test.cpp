@@ -366,6 +366,7 @@ TEST_F(ComposePageTest, TheOtherTweetsLabelShowsTheReplyIconInABoxOfTheTextSize)
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(std::string(icon->get_icon_name()), std::string(ulo::iconName(ulo::UloIcon::reply)));
     EXPECT_EQ(icon->get_allocated_width(), c.width);
+    EXPECT_EQ(icon->get_opacity(), 1.0) << "drawn at full strength";
   }
   fontSizeDelta = 0;
   container->invalidate(brindleThemeProvider);

@@ -101,20 +101,20 @@ void TweetSearchPage::onState(const TweetSearchState& state) {
     shown = Gtk::manage(
         new ulo::InfoMessage(theme_, "no tweets found", "only tweets of the last 7 days can be retrieved"));
   } else if (const auto* failed = state.as<TweetSearchError>()) {
-    // Tried again with what failed: the filter when there is one, else the query as typed.
-    shown = Gtk::manage(new ulo::LoadingError(theme_, "error searching tweets", [this, filter = failed->filter, query = failed->query] {
-      direction_->set(ulo::ScrollDirection::idle);
-      // On the next turn: the new state replaces the button whose click this is.
-      Glib::signal_idle().connect_once([this, alive = std::weak_ptr<int>(alive_), filter, query] {
-        if (alive.expired()) return;
-        auto& notifier = container_.read(tweetSearchProvider.notifier());
-        if (filter) {
+    if (failed->filter) {
+      // Tried again with the filter that failed; a typed query is searched again from the field.
+      shown = Gtk::manage(new ulo::LoadingError(theme_, "error searching tweets", [this, filter = failed->filter] {
+        direction_->set(ulo::ScrollDirection::idle);
+        // On the next turn: the new state replaces the button whose click this is.
+        Glib::signal_idle().connect_once([this, alive = std::weak_ptr<int>(alive_), filter] {
+          if (alive.expired()) return;
+          auto& notifier = container_.read(tweetSearchProvider.notifier());
           tasks_.fireAndForget(notifier.search(std::string(), std::nullopt, filter));
-        } else {
-          tasks_.fireAndForget(notifier.search(std::string(), query));
-        }
-      });
-    }));
+        });
+      }));
+    } else {
+      shown = Gtk::manage(new ulo::LoadingError(theme_, "error searching tweets"));
+    }
   }
   if (shown != nullptr) {
     stateSliver_.pack_start(*shown, Gtk::PACK_EXPAND_WIDGET);

@@ -388,8 +388,8 @@ TEST_F(SearchScreensTest, ARefusedSearchShowsTheServicesWordsAndARetry) {
     gtk::pointerClick(*retry);
     ASSERT_TRUE(testing::runUntil([&] { return container->read(latestTimelineProvider(query)).data() != nullptr; }));
   }
-  // The tweet search says "error searching tweets" alone, under its app bar (the way back), and tries again
-  // with the query that failed.
+  // The tweet search says "error searching tweets" alone, under its app bar (the way back); only a search
+  // by a filter offers to try again, with that filter.
   for (const bool dark : {false, true}) {
     restart();
     useTheme(dark);
@@ -403,11 +403,17 @@ TEST_F(SearchScreensTest, ARefusedSearchShowsTheServicesWordsAndARetry) {
     shoot("search-tweets-error" + suffix(dark));
   }
   auto& tweets = *dynamic_cast<TweetSearchPage*>(page.get());
+  EXPECT_EQ(gtk::findButton(tweets, "retry"), nullptr) << "a typed query is not tried again";
+  TweetSearchFilterData filter;
+  filter.tweetAuthor = "gtk";
+  service.enqueue("GET", kSearchPath, Reply::errors(47, "Query is invalid"));
+  testing::runSync(container->read(tweetSearchProvider.notifier()).search(std::string(), std::nullopt, filter));
+  testing::runUntilIdle();
   auto* retry = gtk::findButton(tweets, "retry");
-  ASSERT_NE(retry, nullptr);
+  ASSERT_NE(retry, nullptr) << "a search by a filter is tried again";
   gtk::pointerClick(*retry);
   ASSERT_TRUE(testing::runUntil([&] { return container->read(tweetSearchProvider).as<TweetSearchData>() != nullptr; }));
-  EXPECT_EQ(container->read(tweetSearchProvider).as<TweetSearchData>()->query, "from: gtk");
+  EXPECT_EQ(container->read(tweetSearchProvider).as<TweetSearchData>()->filter, filter);
 }
 
 // A refused people search shows "error searching users" alone: no retry, the search runs again when the

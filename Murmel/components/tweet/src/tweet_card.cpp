@@ -641,7 +641,7 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
   if (shouldBuild(E::name, t, config) && !t.user->name.empty()) {
     Gtk::Label* name = label(t.user->name, nameStyle);
     if (t.user->isVerified) {
-      auto* seal = ulo::makeIcon(ulo::UloIcon::check, static_cast<int>(14 + delta));
+      auto* seal = ulo::makeIcon(ulo::UloIcon::check, static_cast<int>(16 + delta));
       seal->get_style_context()->add_class("tweet-verified");
       names.add(std::move(BoxLayout(Gtk::ORIENTATION_HORIZONTAL, 2).add(*name).add(*seal)));
     } else {
@@ -1132,6 +1132,10 @@ void TweetCard::translateIfAsked() {
   // A translation the live copy has or is waiting for is not asked for again.
   const LegacyTweetData& live = shown();
   if (live.translation || live.isTranslating) return;
+  // Only a tweet that can be translated into the active target, or whose quote can, is asked for.
+  const std::string target = container_.read(tweetCardSettingsProvider)
+                                 .translate.activeTranslateLanguage(l10n::parseLocale(options_.locale));
+  if (!tweet_.translatable(target) && !tweet_.quoteTranslatable(target)) return;
   defaultTweetDelegates(tweet_).onTranslate(container_, false);
 }
 

@@ -1335,6 +1335,7 @@ TEST_F(TweetCardSheet, TheAuthorsRowGrowsWithTheTextSizeStepAndKeepsItsGaps) {
   const auto spacing = ulo::UloSpacingThemeExtension::spacing(light.themeData());
   LegacyTweetData tweet = adasTweet("7001", now_, 3);
   tweet.retweeter = data::UserData{.id = "8", .name = "Bo", .screenName = "bo"};
+  tweet.user = data::UserData{.id = "1", .name = "Ada", .screenName = "ada", .isVerified = true};
   LegacyTweetData quote = adasTweet("7002", now_, 0);
   quote.user = data::UserData{.id = "5", .name = "Quinn", .screenName = "quinn"};
   tweet.quote = quote;
@@ -1382,6 +1383,11 @@ TEST_F(TweetCardSheet, TheAuthorsRowGrowsWithTheTextSizeStepAndKeepsItsGaps) {
       EXPECT_NEAR(handle->get_opacity(), 0.5, 1.0 / 255) << "kept in eight bits";
     }
     EXPECT_TRUE(gtk::findLabel(card, "Ada")->get_style_context()->has_class("body-medium"));
+    Gtk::Widget* seal = gtk::find<Gtk::Widget>(card, [](Gtk::Widget& w) {
+      return w.get_style_context()->has_class("tweet-verified");
+    });
+    ASSERT_NE(seal, nullptr);
+    EXPECT_EQ(seal->get_allocated_height(), 16 + delta) << "the verified seal grows with the text size";
     Gtk::Label* retweeter = gtk::findLabel(card, "Bo Retweeted");
     ASSERT_NE(retweeter, nullptr);
     EXPECT_EQ(left(*retweeter).first - left(*avatars[0]).first,
