@@ -147,14 +147,6 @@ bool ZoomablePicture::panBy(double dx, double dy) {
   return true;
 }
 
-bool ZoomablePicture::canPan(double dx, double dy) const {
-  if (!enableGestures_ || !picture_) return false;
-  const double scale = scale_ > 0 ? scale_ : scales().initial;
-  const double x = clampPan(panX_ + dx, picture_->get_width() * scale, get_allocated_width());
-  const double y = clampPan(panY_ + dy, picture_->get_height() * scale, get_allocated_height());
-  return x != panX_ || y != panY_;
-}
-
 void ZoomablePicture::cycleScale() {
   if (!enableGestures_ || !picture_) return;
   if (scale_ == 0) applyState(ScaleState::initial);

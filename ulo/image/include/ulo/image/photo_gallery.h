@@ -60,8 +60,6 @@ class ZoomablePicture : public Gtk::DrawingArea {
   void zoomBy(double factor);
   // Pans by (dx, dy) within the picture's bounds; true when it moved (a picture that fits does not).
   bool panBy(double dx, double dy);
-  // Whether a pan by (dx, dy) would move the picture (not one that fits, nor one already at that edge).
-  [[nodiscard]] bool canPan(double dx, double dy) const;
   [[nodiscard]] double panX() const { return panX_; }
   [[nodiscard]] double panY() const { return panY_; }
   // True when (x, y) lies on the picture as drawn.
