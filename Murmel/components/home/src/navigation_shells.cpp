@@ -72,8 +72,12 @@ ScaffoldWithNestedNavigation::ScaffoldWithNestedNavigation(state::ProviderContai
   routerSubscription_ = shell_.router().listen([this] { markCurrent(); });
   userSubscription_ = container_.listen(
       signedInProvider,
-      [this](const SignedIn& signedIn) { setAvatar(fixedUser_ ? &*fixedUser_ : signedIn.user()); }, true);
-  updateRailVisibility();
+      [this](const SignedIn& signedIn) {
+        signedIn_ = signedIn.isAuthenticated();
+        setAvatar(fixedUser_ ? &*fixedUser_ : signedIn.user());
+        updateRailVisibility();
+      },
+      true);
   markCurrent();
 }
 
@@ -117,7 +121,7 @@ void ScaffoldWithNestedNavigation::setAvatar(const data::UserData* user) {
 }
 
 void ScaffoldWithNestedNavigation::updateRailVisibility() {
-  const bool visible = wide_;
+  const bool visible = wide_ && signedIn_;
   railScroller_.set_visible(visible);
   divider_.set_visible(visible);
 }
