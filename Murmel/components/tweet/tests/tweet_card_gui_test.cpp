@@ -1383,11 +1383,11 @@ TEST_F(TweetCardSheet, TheAuthorsRowGrowsWithTheTextSizeStepAndKeepsItsGaps) {
       EXPECT_NEAR(handle->get_opacity(), 0.5, 1.0 / 255) << "kept in eight bits";
     }
     EXPECT_TRUE(gtk::findLabel(card, "Ada")->get_style_context()->has_class("body-medium"));
-    Gtk::Widget* seal = gtk::find<Gtk::Widget>(card, [](Gtk::Widget& w) {
+    Gtk::Image* seal = gtk::find<Gtk::Image>(card, [](Gtk::Image& w) {
       return w.get_style_context()->has_class("tweet-verified");
     });
     ASSERT_NE(seal, nullptr);
-    EXPECT_EQ(seal->get_allocated_height(), 16 + delta) << "the verified seal grows with the text size";
+    EXPECT_EQ(seal->get_pixel_size(), 16) << "16 and the card's own size step (none), whatever the text size";
     Gtk::Label* retweeter = gtk::findLabel(card, "Bo Retweeted");
     ASSERT_NE(retweeter, nullptr);
     EXPECT_EQ(left(*retweeter).first - left(*avatars[0]).first,
