@@ -394,14 +394,13 @@ UloRadioTile::UloRadioTile(const ThemeData& theme, bool selected, std::string ti
 
 
 UloSwitchTile::UloSwitchTile(const ThemeData& theme, bool value, std::string title, std::string subtitle,
-                             std::function<void(bool)> onChanged, bool rounded, Gtk::Widget* leading,
-                             std::optional<EdgeInsetsDirectional> contentPadding)
+                             std::function<void(bool)> onChanged, bool rounded, Gtk::Widget* leading)
     : UloSwitchTile(theme, value, std::move(title), std::move(subtitle), std::move(onChanged), rounded, leading,
-                    contentPadding, Gtk::manage(new Gtk::Switch())) {}
+                    Gtk::manage(new Gtk::Switch())) {}
 
 UloSwitchTile::UloSwitchTile(const ThemeData& theme, bool value, std::string title, std::string subtitle,
                              std::function<void(bool)> onChanged, bool rounded, Gtk::Widget* leading,
-                             std::optional<EdgeInsetsDirectional> contentPadding, Gtk::Switch* toggle)
+                             Gtk::Switch* toggle)
     : Glib::ObjectBase("UloSwitchTile"),
       UloListTile(theme,
                   [&] {
@@ -417,8 +416,10 @@ UloSwitchTile::UloSwitchTile(const ThemeData& theme, bool value, std::string tit
                     toggle->show();
                     o.trailing = cover;
                     o.trailingPadding = EdgeInsetsDirectional::all(0);
-                    o.leading = leading;
-                    o.contentPadding = contentPadding;
+                    if (leading != nullptr) {
+                      o.leading = leading;
+                      o.leadingPadding = EdgeInsetsDirectional{spacingOf(theme).base, 0, 0, 0};
+                    }
                     o.rounded = rounded;
                     o.multilineTitle = true;
                     o.onTap = [this, onChanged] { onChanged(!value_); };
