@@ -255,6 +255,14 @@ function(murmel_test name)
     # time is short.
     target_compile_options(${name} PRIVATE -g0)
   endif()
+  # The tests' own code only drives the modules (built with the build type's optimisation): -O2 spent a third
+  # of a test program's compile time on it, -Og keeps it quick to build and still quick enough to run. Under
+  # the sanitizers clang's -O1 (what -Og means to it) took twice as long as -O0.
+  if(MURMEL_FUZZ)
+    target_compile_options(${name} PRIVATE -O0)
+  else()
+    target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
+  endif()
   # A test program's own files are built as one: they share most of their headers (GTK, the fixtures), which
   # took most of their time, parsed once per file.
   if(MURMEL_UNITY_TESTS)
