@@ -94,7 +94,7 @@ function(murmel_library name)
   # GTK and JSON headers again.
   if(MURMEL_UNITY_LIBRARIES)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MURMEL_UNITY_BATCH})
-    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    target_compile_options(${name} PRIVATE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
   endif()
   murmel_warnings(${name})
 endfunction()
@@ -269,7 +269,7 @@ function(murmel_test name)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
     # GCC takes a file included into the unit for a header, and a test's types in an anonymous namespace
     # used by a template from a real header for a fault of that header.
-    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    target_compile_options(${name} PRIVATE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
   endif()
   murmel_warnings(${name})
   set(labels ${ARG_LABELS})
