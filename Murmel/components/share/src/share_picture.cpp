@@ -4,16 +4,16 @@
 
 #include <gio/gio.h>
 #include <glib.h>
-#include <gtkmm/offscreenwindow.h>
+#include <gtk/gtk.h>
+#include <cairomm/context.h>
+#include <cairomm/surface.h>
 #include <librsvg/rsvg.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 
-#include "murmel/async/delay.h"
 #include "murmel/async/worker_pool.h"
 #include "murmel/download/download_page.h"
 #include "murmel/l10n/s.h"
@@ -22,8 +22,7 @@
 #include "murmel/startup/download_setup.h"
 #include "murmel/share/share_card.h"
 #include "murmel/startup/theme_providers.h"
-#include "murmel/tweet/tweet_card.h"
-#include "ulo/image/brindle_image.h"
+#include "murmel/tweet/tweet_delegates.h"
 
 // The bundle of the share card's logo (generated). Asked for by name: a bundle that only registers itself
 // when loaded is left out by the linker of a program that links this library statically.
@@ -33,16 +32,6 @@ namespace murmel::share {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool picturesLoading(Gtk::Widget& widget) {
-  if (auto* image = dynamic_cast<ulo::BrindleImage*>(&widget)) return image->state() == ulo::BrindleImage::State::loading;
-  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
-    for (Gtk::Widget* child : container->get_children()) {
-      if (picturesLoading(*child)) return true;
-    }
-  }
-  return false;
-}
 
 fs::path picturesFolder() {
   const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
@@ -105,36 +94,26 @@ std::string shareLogoPng() {
   return png;
 }
 
-async::Task<std::optional<std::string>> captureTweetCard(state::ProviderContainer& container, data::LegacyTweetData tweet) {
-  const BrindleTheme theme = container.read(brindleThemeProvider);
-  Gtk::OffscreenWindow window;
-  tweet::TweetCardOptions options;
-  options.theme = &theme.themeData();
-  auto* card = Gtk::manage(new tweet::TweetCard(container, tweet, options));
-  card->set_size_request(kSharePictureCardWidth, -1);
-  window.add(*card);
-  window.show_all();
-  // The card's pictures arrive from the image layer; a picture that takes longer than this is left out.
-  for (int turn = 0; turn < 100; ++turn) {
-    co_await async::delay(std::chrono::milliseconds(50));
-    if (!picturesLoading(*card)) break;
-  }
-  const int width = card->get_allocated_width(), height = card->get_allocated_height();
-  if (width <= 1 || height <= 1) co_return std::nullopt;
+std::optional<std::string> captureCardBody(const tweet::CardBoundary& boundary) {
+  GtkWidget* body = boundary.body();
+  if (body == nullptr || !gtk_widget_is_drawable(body)) return std::nullopt;
+  // At its size on screen, one pixel a point, whatever the screen's scale.
+  const int width = gtk_widget_get_allocated_width(body), height = gtk_widget_get_allocated_height(body);
+  if (width <= 1 || height <= 1) return std::nullopt;
   auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
   auto cr = Cairo::Context::create(surface);
-  gtk_widget_draw(GTK_WIDGET(card->gobj()), cr->cobj());
+  gtk_widget_draw(body, cr->cobj());
   surface->flush();
-  co_return encodePng(surface);
+  return encodePng(surface);
 }
 
-async::Task<std::optional<fs::path>> shareTweetToImage(state::ProviderContainer& container, data::LegacyTweetData tweet) {
+async::Task<std::optional<fs::path>> shareTweetToImage(state::ProviderContainer& container, data::LegacyTweetData tweet,
+                                                     tweet::CardBoundary boundary) {
   (void)container.read(messageServiceProvider)->showText(S::current().MakingShareScreenshot());
   const SharePictureServices services = container.read(sharePictureServicesProvider);
   const ulo::Color cardColor = opaqueCardColor(container.read(brindleThemeProvider).themeData());
-  // Named before awaiting: GCC 12 may destroy a temporary of an awaited statement twice.
-  async::Task<std::optional<std::string>> capturing = captureTweetCard(container, tweet);
-  const std::optional<std::string> captured = co_await std::move(capturing);
+  // The card as it is drawn now; a card gone from the screen leaves nothing to capture.
+  const std::optional<std::string> captured = captureCardBody(boundary);
   if (!captured) co_return std::nullopt;
   const std::string logo = shareLogoPng();
   const fs::path temporary = services.temporaryFolder;
@@ -166,8 +145,8 @@ async::Task<std::optional<fs::path>> shareTweetToImage(state::ProviderContainer&
 
 state::Override shareTweetToImageOverride() {
   return tweet::shareTweetToImageProvider.overrideWithValue(
-      [](tweet::ViewRef ref, const data::LegacyTweetData& tweet) {
-        async::start(shareTweetToImage(ref, tweet), [](async::Outcome<std::optional<fs::path>> outcome) {
+      [](tweet::ViewRef ref, const data::LegacyTweetData& tweet, const tweet::CardBoundary& boundary) {
+        async::start(shareTweetToImage(ref, tweet, boundary), [](async::Outcome<std::optional<fs::path>> outcome) {
           if (outcome.ok()) return;
           try {
             std::rethrow_exception(outcome.error());

@@ -1,11 +1,12 @@
-// "Share as image" from a card, in the light and the dark theme: the picture is the card as the list
-// draws it (600 wide, its action row included) framed 60 from the left and top, 480 taller, written to
-// a private folder in the temporary folder under the tweet's id and copied where the user picked. The pictures go to test-artifacts as
-// share-picture-{light,dark}.png.
+// "Share as image" from a card, in the light and the dark theme: the picture is the card's body exactly as
+// drawn on screen (its size, its action row, its state) framed 60 from the left and top, 480 taller, written
+// to a private folder in the temporary folder under the tweet's id and copied where the user picked. The
+// pictures go to test-artifacts as share-picture-{light,dark}.png.
 
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -25,6 +26,7 @@
 #include "murmel/testing/themed_sheet.h"
 #include "murmel/services/picture_loader.h"
 #include "murmel/tweet/tweet_card.h"
+#include "ulo/image/brindle_image.h"
 
 namespace murmel::share {
 namespace {
@@ -107,16 +109,44 @@ class SharePictureTest : public ::testing::TestWithParam<bool> {
   bool cancel_ = false;
 };
 
+bool picturesLoading(Gtk::Widget& widget) {
+  if (auto* image = dynamic_cast<ulo::BrindleImage*>(&widget)) return image->state() == ulo::BrindleImage::State::loading;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (Gtk::Widget* child : container->get_children()) {
+      if (picturesLoading(*child)) return true;
+    }
+  }
+  return false;
+}
+
+// A card shown in a window of its own, its pictures arrived.
+struct ShownCard {
+  ShownCard(state::ProviderContainer& container, const ulo::ThemeData& theme, const LegacyTweetData& tweet, int width) {
+    tweet::TweetCardOptions options;
+    options.theme = &theme;
+    card = Gtk::manage(new tweet::TweetCard(container, tweet, options));
+    card->set_size_request(width, -1);
+    window.add(*card);
+    window.show_all();
+    testing::runUntilIdle();
+    EXPECT_TRUE(testing::runUntil([this] { return !picturesLoading(*card); }));
+    testing::runUntilIdle();
+  }
+  Gtk::OffscreenWindow window;
+  tweet::TweetCard* card = nullptr;
+};
+
 TEST_P(SharePictureTest, TheCardFramedIsSavedWhereTheUserPicked) {
   const LegacyTweetData tweet = pictureTweet();
-  const std::optional<std::string> card = testing::runSync(captureTweetCard(*container_, tweet));
+  ShownCard shown(*container_, theme_.themeData(), tweet, 540);
+  const std::optional<std::string> card = captureCardBody(shown.card->boundary());
   ASSERT_TRUE(card);
   const std::optional<Size> cardSize = pngSize(*card);
   ASSERT_TRUE(cardSize);
-  EXPECT_EQ(cardSize->width, kSharePictureCardWidth);
+  EXPECT_EQ(cardSize->width, 540);
   EXPECT_GT(cardSize->height, 300);  // text, picture and actions
 
-  const std::optional<fs::path> saved = testing::runSync(shareTweetToImage(*container_, tweet));
+  const std::optional<fs::path> saved = testing::runSync(shareTweetToImage(*container_, tweet, shown.card->boundary()));
   ASSERT_TRUE(saved);
   EXPECT_EQ(*saved, dir_ / "Pictures" / (tweet.id + "_screenshot.png"));
   EXPECT_EQ(suggested_, std::vector<std::string>{tweet.id + "_screenshot.png"});
@@ -136,23 +166,79 @@ TEST_P(SharePictureTest, TheCardFramedIsSavedWhereTheUserPicked) {
 TEST_P(SharePictureTest, ACancelledSaveKeepsOnlyTheTemporaryFileAndTheCardMenuOffersIt) {
   cancel_ = true;
   const LegacyTweetData tweet = pictureTweet();
-  EXPECT_FALSE(testing::runSync(shareTweetToImage(*container_, tweet)));
+  ShownCard shown(*container_, theme_.themeData(), tweet, 600);
+  EXPECT_FALSE(testing::runSync(shareTweetToImage(*container_, tweet, shown.card->boundary())));
   EXPECT_TRUE(printed_.empty());
   EXPECT_TRUE(fs::exists(temporaryPicture(tweet.id)));
   EXPECT_FALSE(fs::exists(dir_ / "Pictures"));
 
   // Cards offer the action (their menu's "Share as image"), which runs in their container.
-  Gtk::OffscreenWindow window;
-  tweet::TweetCardOptions options;
-  options.theme = &theme_.themeData();
-  auto* card = Gtk::manage(new tweet::TweetCard(*container_, tweet, options));
-  window.add(*card);
-  window.show_all();
-  testing::runUntilIdle();
-  ASSERT_TRUE(card->delegates().onShareTweetToImage);
+  ASSERT_TRUE(shown.card->delegates().onShareTweetToImage);
   suggested_.clear();
-  card->delegates().onShareTweetToImage(*container_, tweet);
+  shown.card->delegates().onShareTweetToImage(*container_, tweet, shown.card->boundary());
   EXPECT_TRUE(testing::runUntil([&] { return !suggested_.empty(); }));
+}
+
+// The picture is the card as drawn on screen, pixel for pixel: its width, its buttons and its state (here
+// the liked heart), on the card and on a quoted tweet inside it. A card gone from the screen leaves
+// nothing to capture, and the action stops without a dialog.
+TEST_P(SharePictureTest, ThePictureIsTheCardAsDrawnAndNothingOnceItIsGone) {
+  LegacyTweetData plain = pictureTweet();
+  plain.favorited = true;
+  LegacyTweetData quoting = plain;
+  quoting.originalId = quoting.id = plain.id + "-quoting";
+  quoting.media.clear();
+  quoting.quote = plain;
+  for (const LegacyTweetData& tweet : {plain, quoting}) {
+    SCOPED_TRACE(tweet.id);
+    ShownCard shown(*container_, theme_.themeData(), tweet, 470);
+    const tweet::CardBoundary boundary = shown.card->boundary();
+    GtkWidget* body = boundary.body();
+    ASSERT_NE(body, nullptr);
+    const std::optional<std::string> captured = captureCardBody(boundary);
+    ASSERT_TRUE(captured);
+    EXPECT_EQ(pngSize(*captured), (Size{gtk_widget_get_allocated_width(body), gtk_widget_get_allocated_height(body)}))
+        << "the picture is the whole body, its buttons too";
+    EXPECT_EQ(gtk_widget_get_allocated_width(body), 470);
+    // The window's own drawing of the body, cut out of it, is the same picture.
+    auto onScreen = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, shown.card->get_allocated_width(),
+                                                shown.card->get_allocated_height());
+    gtk_widget_draw(GTK_WIDGET(shown.card->gobj()), Cairo::Context::create(onScreen)->cobj());
+    int x = 0, y = 0;
+    ASSERT_TRUE(gtk_widget_translate_coordinates(body, GTK_WIDGET(shown.card->gobj()), 0, 0, &x, &y));
+    auto picture = Cairo::ImageSurface::create_from_png_stream([&, at = std::size_t{0}](unsigned char* data, unsigned int length) mutable {
+      if (at + length > captured->size()) return CAIRO_STATUS_READ_ERROR;
+      std::memcpy(data, captured->data() + at, length);
+      at += length;
+      return CAIRO_STATUS_SUCCESS;
+    });
+    // Where the body paints fully (its pictures, glyphs, the liked heart) the window shows the same pixel;
+    // elsewhere the card's surface shows through.
+    int opaque = 0, differing = 0;
+    for (int row = 0; row < picture->get_height(); ++row) {
+      for (int col = 0; col < picture->get_width(); ++col) {
+        const auto* a = picture->get_data() + row * picture->get_stride() + col * 4;
+        const auto* b = onScreen->get_data() + (row + y) * onScreen->get_stride() + (col + x) * 4;
+        if (a[3] != 255) continue;
+        ++opaque;
+        if (std::memcmp(a, b, 4) != 0) ++differing;
+      }
+    }
+    EXPECT_GT(opaque, 20000);
+    EXPECT_EQ(differing, 0);
+  }
+
+  std::optional<tweet::CardBoundary> gone;
+  {
+    ShownCard shown(*container_, theme_.themeData(), plain, 470);
+    gone = shown.card->boundary();
+  }
+  testing::runUntilIdle();
+  EXPECT_EQ(gone->body(), nullptr);
+  EXPECT_FALSE(captureCardBody(*gone));
+  EXPECT_FALSE(testing::runSync(shareTweetToImage(*container_, plain, *gone)));
+  EXPECT_TRUE(suggested_.empty()) << "no save dialog";
+  EXPECT_TRUE(printed_.empty());
 }
 
 // The share card page: the card follows its switches at once, and Share keeps the canvas as a picture.
@@ -186,38 +272,11 @@ TEST_P(SharePictureTest, TheShareCardFollowsItsSwitchesAndSharesItsCanvas) {
   EXPECT_TRUE(card.state().darkMode);
   EXPECT_EQ(timeLabel(), nullptr);
 
+  testing::runUntilIdle();  // the card laid out anew, as it is by the time Share can be pressed
   const std::optional<fs::path> kept = testing::runSync(page->share());
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->parent_path(), dir_ / "data");
   EXPECT_EQ(pngSize(readFile(*kept)), (Size{page->canvas().get_allocated_width(), page->canvas().get_allocated_height()}));
-}
-
-// The picture is the card as drawn on screen: its menu button and action row included, on the card and
-// on a quoted tweet inside it.
-TEST_P(SharePictureTest, ThePictureIsTheCardAsDrawnWithItsActionRow) {
-  LegacyTweetData plain = pictureTweet();
-  LegacyTweetData quoting = plain;
-  quoting.originalId = quoting.id = plain.id + "-quoting";
-  quoting.media.clear();
-  quoting.quote = plain;
-  for (const LegacyTweetData& tweet : {plain, quoting}) {
-    SCOPED_TRACE(tweet.id);
-    Gtk::OffscreenWindow window;
-    tweet::TweetCardOptions options;
-    options.theme = &theme_.themeData();
-    auto* onScreen = Gtk::manage(new tweet::TweetCard(*container_, tweet, options));
-    onScreen->set_size_request(kSharePictureCardWidth, -1);
-    window.add(*onScreen);
-    window.show_all();
-    testing::runUntilIdle();
-
-    const std::optional<std::string> captured = testing::runSync(captureTweetCard(*container_, tweet));
-    ASSERT_TRUE(captured);
-    const std::optional<Size> size = pngSize(*captured);
-    ASSERT_TRUE(size);
-    EXPECT_EQ(size->width, onScreen->get_allocated_width());
-    EXPECT_EQ(size->height, onScreen->get_allocated_height()) << "the picture is the whole card, its buttons too";
-  }
 }
 
 // A picture that cannot be written ends the action: no save dialog, no message of its own, a log line.
@@ -236,12 +295,13 @@ TEST_P(SharePictureTest, APictureThatCannotBeWrittenStopsSilently) {
   rootViewHandle().attachOverlay(host);
 
   std::optional<fs::path> saved;
-  EXPECT_NO_THROW(saved = testing::runSync(shareTweetToImage(blocked, tweet)));
+  ShownCard shown(blocked, theme_.themeData(), tweet, 600);
+  EXPECT_NO_THROW(saved = testing::runSync(shareTweetToImage(blocked, tweet, shown.card->boundary())));
   EXPECT_FALSE(saved);
   EXPECT_TRUE(suggested_.empty()) << "no save dialog";
   EXPECT_EQ(logged.size(), 1u);
   // The cards' "Share as image" likewise.
-  blocked.read(tweet::shareTweetToImageProvider)(blocked, tweet);
+  blocked.read(tweet::shareTweetToImageProvider)(blocked, tweet, shown.card->boundary());
   EXPECT_TRUE(testing::runUntil([&] { return logged.size() == 2; }));
   testing::runUntilIdle();
   EXPECT_TRUE(suggested_.empty());

@@ -43,13 +43,13 @@ std::vector<ulo::UloMenuEntry> shareMenuEntries() {
 }
 
 void chooseShareMenuEntry(const std::string& value, ViewRef ref, const data::LegacyTweetData& tweet,
-                          const TweetDelegates& d) {
+                          const TweetDelegates& d, const CardBoundary& boundary) {
   if (value == "1") {
     call(d.onShareTweet, ref);
   } else if (value == "2" && d.onShareTweetToImage) {
     const auto share = d.onShareTweetToImage;
     const std::optional<data::LegacyTweetData>& live = ref.read(tweetProvider(tweet.originalId));
-    share(ref, live.value_or(tweet));
+    share(ref, live.value_or(tweet), boundary);
   }
 }
 
@@ -61,9 +61,10 @@ void showRetweetMenu(Gtk::Widget& anchor, ViewRef ref, const ulo::ThemeData& the
 }
 
 void showShareMenu(Gtk::Widget& anchor, ViewRef ref, const ulo::ThemeData& theme, const data::LegacyTweetData& tweet,
-                   const TweetDelegates& delegates) {
-  ulo::showUloMenu(theme, anchor, shareMenuEntries(),
-                   [&ref, tweet, delegates](const std::string& value) { chooseShareMenuEntry(value, ref, tweet, delegates); });
+                   const TweetDelegates& delegates, const CardBoundary& boundary) {
+  ulo::showUloMenu(theme, anchor, shareMenuEntries(), [&ref, tweet, delegates, boundary](const std::string& value) {
+    chooseShareMenuEntry(value, ref, tweet, delegates, boundary);
+  });
 }
 
 }  // namespace murmel::tweet

@@ -16,7 +16,7 @@ std::function<void(ViewRef)> bind(const F& f) {
 }  // namespace
 
 std::vector<TweetActionEntry> tweetActionEntries(const data::LegacyTweetData& tweet, const TweetDelegates& d,
-                                                 const std::string& signedInUserId) {
+                                                 const std::string& signedInUserId, const CardBoundary& boundary) {
   using K = TweetActionEntry::Kind;
   std::vector<TweetActionEntry> out;
   const bool own = !signedInUserId.empty() && tweet.user->id == signedInUserId;
@@ -29,7 +29,9 @@ std::vector<TweetActionEntry> tweetActionEntries(const data::LegacyTweetData& tw
   out.push_back({K::copy, text(&S::copy, "Copy"), "edit-copy-symbolic", tweet.hasText(), false, bind(d.onCopyText)});
   out.push_back({K::share, text(&S::share, "Share"), "emblem-shared-symbolic", true, false, bind(d.onShareTweet)});
   std::function<void(ViewRef)> toImage;
-  if (d.onShareTweetToImage) toImage = [f = d.onShareTweetToImage, tweet](ViewRef ref) { f(ref, tweet); };
+  if (d.onShareTweetToImage) {
+    toImage = [f = d.onShareTweetToImage, tweet, boundary](ViewRef ref) { f(ref, tweet, boundary); };
+  }
   out.push_back({K::shareAsImage, text(&S::shareByImage, "Share as image"), "emblem-shared-symbolic", true, false,
                  std::move(toImage)});
   // Isolated left to right: inside a right-to-left sentence ("كتم @ada") the "@" would go to the

@@ -10,7 +10,8 @@ namespace murmel::tweet {
 std::shared_ptr<DialogRoute> showTweetActionsBottomSheet(OverlayHost& host, ViewRef ref, const ulo::ThemeData& theme,
                                                          const TweetDelegates& delegates,
                                                          const data::LegacyTweetData& tweet,
-                                                         const std::string& signedInUserId) {
+                                                         const std::string& signedInUserId,
+                                                         const CardBoundary& boundary) {
   const int gap = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme).small);
   std::vector<Gtk::Widget*> rows;
   const auto space = [gap] {
@@ -19,7 +20,7 @@ std::shared_ptr<DialogRoute> showTweetActionsBottomSheet(OverlayHost& host, View
     return box;
   };
   rows.push_back(space());
-  for (TweetActionEntry& entry : tweetActionEntries(tweet, delegates, signedInUserId)) {
+  for (TweetActionEntry& entry : tweetActionEntries(tweet, delegates, signedInUserId, boundary)) {
     auto* icon = Gtk::manage(new Gtk::Image());
     icon->set_from_icon_name(entry.icon, Gtk::ICON_SIZE_LARGE_TOOLBAR);
     icon->set_pixel_size(20);

@@ -417,6 +417,7 @@ struct BuildContext {
   std::vector<LiveUpdate>* updates = nullptr;  // where the parts that follow the live copy register
   std::map<A, Gtk::Widget*>* buttons = nullptr;  // the card's own action buttons
   bool selectableText = false;  // a quote inside a card that opens nothing: its text is read there too
+  CardBoundary boundary;  // the body being built: what its "Share as image" captures
 };
 
 // The account the card is shown to: a list made before a switch of accounts builds its new cards for the
@@ -548,8 +549,8 @@ BoxLayout actionsRow(const BuildContext& c, const LegacyTweetData& t, const Twee
         break;
       case A::share: {
         auto* button = Gtk::manage(new ActionButton(ulo::UloIcon::share, iconSize, "", nullptr));
-        button->setTap([button, &ref, theme = c.readTheme, t, d](bool) {
-          showShareMenu(*button, ref, theme(), currentOf(ref, t), d);
+        button->setTap([button, &ref, theme = c.readTheme, t, d, boundary = c.boundary](bool) {
+          showShareMenu(*button, ref, theme(), currentOf(ref, t), d, boundary);
         });
         b = button;
         break;
@@ -675,9 +676,11 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
     button->set_margin_end(static_cast<int>(s.inner / 2));
     button->set_size_request(40, -1);
     button->set_opacity(0.6);
-    button->signal_clicked().connect([button, &ref, theme = c.readTheme, d, t, user = signedInOf(c)] {
+    button->signal_clicked().connect([button, &ref, theme = c.readTheme, d, t, user = signedInOf(c), boundary = c.boundary] {
       // The sheet offers what holds now (a like or bookmark may have changed since the card was built).
-      if (OverlayHost* host = overlayHostOf(*button)) showTweetActionsBottomSheet(*host, ref, theme(), d, currentOf(ref, t), user);
+      if (OverlayHost* host = overlayHostOf(*button)) {
+        showTweetActionsBottomSheet(*host, ref, theme(), d, currentOf(ref, t), user, boundary);
+      }
     });
     header.add(*button);
   }
@@ -989,11 +992,14 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
   }
 }
 
-Gtk::Widget* cardContent(const BuildContext& c, const LegacyTweetData& t, const TweetDelegates& d, Spacing s,
+Gtk::Widget* cardContent(const BuildContext& outer, const LegacyTweetData& t, const TweetDelegates& d, Spacing s,
                          const TweetCardConfig& config) {
   // The header and the actions are rows of the body's own layout, with no box of their own: every widget
   // shown is restyled on a change of theme.
   auto* body = Gtk::manage(new LaidOut<Gtk::Container>());
+  // "Share as image" of this body's buttons captures this body (a quote's, the quote alone).
+  BuildContext c = outer;
+  c.boundary = CardBoundary(GTK_WIDGET(body->gobj()));
   BoxLayout rows(Gtk::ORIENTATION_VERTICAL, 0);
   // The language a translation would be in: the one chosen in the settings, else the interface's.
   const std::string target = c.settings.translate.activeTranslateLanguage(l10n::parseLocale(c.options.locale));
@@ -1122,6 +1128,10 @@ TweetCard::~TweetCard() {
 const LegacyTweetData& TweetCard::shown() const {
   const std::optional<LegacyTweetData>& live = container_.read(tweetProvider(tweet_.originalId));
   return live ? *live : tweet_;
+}
+
+CardBoundary TweetCard::boundary() const {
+  return CardBoundary(body_ != nullptr ? const_cast<GtkWidget*>(body_->gobj()) : nullptr);
 }
 
 void TweetCard::translateIfAsked() {

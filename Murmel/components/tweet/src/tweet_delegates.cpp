@@ -1,6 +1,7 @@
 #include "murmel/tweet/tweet_delegates.h"
 
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <gtkmm/clipboard.h>
 
 #include <any>
@@ -15,6 +16,24 @@
 #include "murmel/timeline/timelines.h"
 
 namespace murmel::tweet {
+
+struct CardBoundary::Watch {
+  GtkWidget* widget;
+  explicit Watch(GtkWidget* body) : widget(body) {
+    g_object_add_weak_pointer(G_OBJECT(widget), reinterpret_cast<gpointer*>(&widget));
+  }
+  ~Watch() {
+    if (widget != nullptr) g_object_remove_weak_pointer(G_OBJECT(widget), reinterpret_cast<gpointer*>(&widget));
+  }
+  Watch(const Watch&) = delete;
+  Watch& operator=(const Watch&) = delete;
+};
+
+CardBoundary::CardBoundary(GtkWidget* body) {
+  if (body != nullptr) watch_ = std::make_shared<Watch>(body);
+}
+
+GtkWidget* CardBoundary::body() const { return watch_ ? watch_->widget : nullptr; }
 namespace {
 
 using data::LegacyTweetData;
@@ -113,8 +132,8 @@ TweetDelegates defaultTweetDelegates(const LegacyTweetData& tweet) {
     showText(ref, "copied tweet text");
   };
   d.onShareTweet = [url = tweet.tweetUrl()](ViewRef ref) { shareLink(ref, url); };
-  d.onShareTweetToImage = [](ViewRef ref, const LegacyTweetData& shown) {
-    if (const ShareTweetToImage& share = ref.read(shareTweetToImageProvider)) share(ref, shown);
+  d.onShareTweetToImage = [](ViewRef ref, const LegacyTweetData& shown, const CardBoundary& boundary) {
+    if (const ShareTweetToImage& share = ref.read(shareTweetToImageProvider)) share(ref, shown, boundary);
   };
   d.onOpenMediaExternally = [](ViewRef ref, const data::MediaData& media) {
     ref.read(launcherProvider)(media.bestUrl(), true);

@@ -463,7 +463,7 @@ TEST(TweetActionMenus, RetweetAndShareEntriesAndWhatAChoiceDoes) {
   d.onUnretweet = [&](ViewRef) { called.push_back("unretweet"); };
   d.onComposeQuote = [&](ViewRef) { called.push_back("quote"); };
   d.onShareTweet = [&](ViewRef) { called.push_back("share"); };
-  d.onShareTweetToImage = [&](ViewRef, const LegacyTweetData& t) { called.push_back("image " + t.id); };
+  d.onShareTweetToImage = [&](ViewRef, const LegacyTweetData& t, const CardBoundary&) { called.push_back("image " + t.id); };
   LegacyTweetData t;
   t.originalId = t.id = "5";
   LegacyTweetData retweeted = t;
@@ -494,7 +494,7 @@ TEST(TweetActionMenus, RetweetAndShareEntriesAndWhatAChoiceDoes) {
   for (const Case& c : cases) {
     called.clear();
     if (c.share) {
-      chooseShareMenuEntry(c.value, container, *c.tweet, d);
+      chooseShareMenuEntry(c.value, container, *c.tweet, d, CardBoundary());
     } else {
       chooseRetweetMenuEntry(c.value, container, *c.tweet, d);
     }

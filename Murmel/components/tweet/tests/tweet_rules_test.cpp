@@ -211,7 +211,7 @@ TEST(TweetActionsSheet, EntriesFollowOwnershipTextAndDelegates) {
                   &all.onBlock, &all.onReport}) {
     *f = [&calls](ViewRef) { ++calls; };
   }
-  all.onShareTweetToImage = [&calls](ViewRef, const LegacyTweetData&) { ++calls; };
+  all.onShareTweetToImage = [&calls](ViewRef, const LegacyTweetData&, const CardBoundary&) { ++calls; };
   using K = TweetActionEntry::Kind;
   const auto kinds = [](const std::vector<TweetActionEntry>& entries) {
     std::vector<K> out;

@@ -1,11 +1,10 @@
 #pragma once
-// "Share as image": the tweet's card, with its action row, drawn off screen at a fixed width and scale 1
-// in the theme in use, framed by the share-picture steps, written as "<id>_screenshot.png" to a private
-// folder made new in the temporary folder and then saved where the user picks (the "Save File" dialog
-// opens in the pictures folder).
+// "Share as image": the tweet card's body exactly as it is drawn on screen (at its size, scale 1), framed
+// by the share-picture steps, written as "<id>_screenshot.png" to a private folder made new in the
+// temporary folder and then saved where the user picks (the "Save File" dialog opens in the pictures folder).
 //
 //   container.read(sharePictureServicesProvider);             // tests override where it saves
-//   co_await shareTweetToImage(container, tweet);
+//   co_await shareTweetToImage(container, tweet, boundary);   // the boundary the card's button was given
 
 #include <filesystem>
 #include <functional>
@@ -16,11 +15,9 @@
 #include "murmel/data/legacy_tweet_data.h"
 #include "murmel/state/container.h"
 #include "murmel/state/providers.h"
+#include "murmel/tweet/tweet_delegates.h"
 
 namespace murmel::share {
-
-// The width the card is drawn at for the picture.
-inline constexpr int kSharePictureCardWidth = 600;
 
 struct SharePictureServices {
   std::filesystem::path temporaryFolder;
@@ -37,16 +34,16 @@ extern const state::Provider<SharePictureServices> sharePictureServicesProvider;
 // The logo drawn at the bottom right of the picture (the application's own logo, 96 × 96), as PNG.
 [[nodiscard]] std::string shareLogoPng();
 
-// The card as the tweet list draws it, captured once its pictures have arrived; none when it could not
-// be drawn.
-[[nodiscard]] async::Task<std::optional<std::string>> captureTweetCard(state::ProviderContainer& container,
-                                                                       data::LegacyTweetData tweet);
+// The card body within `boundary` as it is drawn now, as PNG; none when it is gone from the screen or
+// has no size.
+[[nodiscard]] std::optional<std::string> captureCardBody(const tweet::CardBoundary& boundary);
 
 // The whole action: message, capture, frame, temporary file, save dialog, copy. Returns where the
-// picture was saved, none when nothing was saved (capture or the temporary file failed, which is only
-// logged, or the user cancelled).
+// picture was saved, none when nothing was saved (nothing to capture, or the temporary file failed, which
+// is only logged, or the user cancelled).
 async::Task<std::optional<std::filesystem::path>> shareTweetToImage(state::ProviderContainer& container,
-                                                                     data::LegacyTweetData tweet);
+                                                                     data::LegacyTweetData tweet,
+                                                                     tweet::CardBoundary boundary);
 
 // Makes the cards' "Share as image" run shareTweetToImage in the container it is given to.
 [[nodiscard]] state::Override shareTweetToImageOverride();

@@ -22,15 +22,15 @@ namespace murmel::tweet {
 void chooseRetweetMenuEntry(const std::string& value, ViewRef ref, const data::LegacyTweetData& tweet,
                             const TweetDelegates& delegates);
 
-// Value "1": share the link; value "2": share as a picture.
+// Value "1": share the link; value "2": share as a picture of the card body within `boundary`.
 [[nodiscard]] std::vector<ulo::UloMenuEntry> shareMenuEntries();
 void chooseShareMenuEntry(const std::string& value, ViewRef ref, const data::LegacyTweetData& tweet,
-                          const TweetDelegates& delegates);
+                          const TweetDelegates& delegates, const CardBoundary& boundary);
 
 // Open the menu over `anchor` (it closes without a choice when the anchor leaves the screen).
 void showRetweetMenu(Gtk::Widget& anchor, ViewRef ref, const ulo::ThemeData& theme, const data::LegacyTweetData& tweet,
                      const TweetDelegates& delegates);
 void showShareMenu(Gtk::Widget& anchor, ViewRef ref, const ulo::ThemeData& theme, const data::LegacyTweetData& tweet,
-                   const TweetDelegates& delegates);
+                   const TweetDelegates& delegates, const CardBoundary& boundary);
 
 }  // namespace murmel::tweet

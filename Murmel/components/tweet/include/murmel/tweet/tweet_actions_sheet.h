@@ -3,7 +3,7 @@
 // buttons of its actions row. The entries are worked out without a display (tweetActionEntries); the
 // sheet itself opens on the card's overlay host.
 //
-//   showTweetActionsBottomSheet(host, container, theme, delegates, tweet, signedInUserId);
+//   showTweetActionsBottomSheet(host, container, theme, delegates, tweet, signedInUserId, boundary);
 
 #include <functional>
 #include <memory>
@@ -35,16 +35,19 @@ struct TweetActionEntry {
 };
 
 // Top to bottom: delete (only the signed-in user's own tweet, when the delegates offer it), open in
-// browser, copy (dimmed without text), share, share as image, mute @handle, block @handle, report.
+// browser, copy (dimmed without text), share, share as image (of the card body within `boundary`),
+// mute @handle, block @handle, report.
 [[nodiscard]] std::vector<TweetActionEntry> tweetActionEntries(const data::LegacyTweetData& tweet,
                                                                const TweetDelegates& delegates,
-                                                               const std::string& signedInUserId);
+                                                               const std::string& signedInUserId,
+                                                               const CardBoundary& boundary = {});
 
 // Opens the sheet of those entries on `host` and returns at once. A tap runs the entry's action (not
 // awaited) and closes the sheet; a dimmed entry ignores taps.
 std::shared_ptr<DialogRoute> showTweetActionsBottomSheet(OverlayHost& host, ViewRef ref, const ulo::ThemeData& theme,
                                                          const TweetDelegates& delegates,
                                                          const data::LegacyTweetData& tweet,
-                                                         const std::string& signedInUserId);
+                                                         const std::string& signedInUserId,
+                                                         const CardBoundary& boundary = {});
 
 }  // namespace murmel::tweet

@@ -73,6 +73,8 @@ class TweetCard : public ulo::DeferredStyleBox {
   // The record shown now: the live copy, or the given tweet while the live copy is empty.
   [[nodiscard]] const data::LegacyTweetData& shown() const;
   [[nodiscard]] const TweetDelegates& delegates() const { return delegates_; }
+  // The body as drawn now, which its "Share as image" captures.
+  [[nodiscard]] CardBoundary boundary() const;
 
  protected:
   bool on_button_press_event(GdkEventButton* event) override;

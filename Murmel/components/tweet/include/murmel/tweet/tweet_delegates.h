@@ -12,15 +12,32 @@
 // The container passed at call time is the calling view's; callbacks read providers and the router there.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "murmel/data/legacy_tweet_data.h"
 #include "murmel/state/providers.h"
 #include "murmel/tweet/tweet_notifier.h"
 
+typedef struct _GtkWidget GtkWidget;
+
 namespace murmel::tweet {
 
 using ViewRef = state::ProviderContainer&;
+
+// The drawing of a card's body that "Share as image" captures as it stands on screen. It lets go of the
+// body once that is gone (a card scrolled away or built anew): a share asked for later finds nothing.
+class CardBoundary {
+ public:
+  CardBoundary() = default;
+  explicit CardBoundary(GtkWidget* body);
+  // The body while it exists, else none.
+  [[nodiscard]] GtkWidget* body() const;
+
+ private:
+  struct Watch;
+  std::shared_ptr<Watch> watch_;
+};
 
 struct TweetDelegates {
   std::function<void(ViewRef)> onShowTweet;
@@ -42,7 +59,7 @@ struct TweetDelegates {
   std::function<void(ViewRef)> onOpenTweetExternally;
   std::function<void(ViewRef)> onCopyText;
   std::function<void(ViewRef)> onShareTweet;
-  std::function<void(ViewRef, const data::LegacyTweetData&)> onShareTweetToImage;
+  std::function<void(ViewRef, const data::LegacyTweetData&, const CardBoundary&)> onShareTweetToImage;
   std::function<void(ViewRef, const data::MediaData&)> onOpenMediaExternally;
   std::function<void(ViewRef, const data::MediaData&)> onDownloadMedia;
   std::function<void(ViewRef, const data::MediaData&)> onShareMedia;
@@ -73,7 +90,7 @@ void shareLink(ViewRef ref, const std::string& link);
 [[nodiscard]] std::string retweeterLine(const data::UserData& retweeter, const std::string& signedInUserId);
 
 // "Share as image": the application sets it to the share picture; without it the entry does nothing.
-using ShareTweetToImage = std::function<void(ViewRef, const data::LegacyTweetData&)>;
+using ShareTweetToImage = std::function<void(ViewRef, const data::LegacyTweetData&, const CardBoundary&)>;
 extern const state::Provider<ShareTweetToImage> shareTweetToImageProvider;
 
 // "Download" of a picture, video or GIF: the application sets it to the media download; without it the
