@@ -80,6 +80,22 @@ std::shared_ptr<Route> NavigatorView::visibleRoute() const {
   return nullptr;
 }
 
+NavigatorView::Enclosing NavigatorView::enclosing(Gtk::Widget& widget) {
+  std::vector<const Gtk::Widget*> path;
+  for (Gtk::Widget* at = &widget; at != nullptr; at = at->get_parent()) {
+    if (auto* view = dynamic_cast<NavigatorView*>(at)) {
+      for (const auto* list : {&view->pages_, &view->layers_}) {
+        for (const Shown& shown : *list) {
+          if (std::find(path.begin(), path.end(), shown.widget) != path.end()) return {view, shown.route};
+        }
+      }
+      return {};
+    }
+    path.push_back(at);
+  }
+  return {};
+}
+
 void NavigatorView::prepareContext(Route& /*route*/, BuildContext& context) { context.navigator = &navigator_; }
 
 Gtk::Widget* NavigatorView::build(Route& route) {

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+#include "murmel/router/router_view.h"
+
 namespace ulo {
 
 ScrollDirectionListener::ScrollDirectionListener(LazySliverView& view) {
@@ -18,10 +20,27 @@ ScrollDirectionListener::ScrollDirectionListener(LazySliverView& view) {
     seenPixels_ = m.pixels;
     if (tracker_.onScroll(m.pixels, m.maxScrollExtent)) changed_.emit(tracker_.published());
   });
+  // Its page is known once the view is placed and shown.
+  mapped_ = view.signal_map().connect([this, &view] { watchRoute(view); });
 }
 
 ScrollDirectionListener::~ScrollDirectionListener() {
   scrolled_.disconnect();
+  mapped_.disconnect();
+  pushedOver_.close();
+}
+
+void ScrollDirectionListener::watchRoute(Gtk::Widget& view) {
+  const auto enclosing = murmel::router::NavigatorView::enclosing(view);
+  if (!enclosing.route) return;  // not in a navigator's page (yet)
+  mapped_.disconnect();
+  std::weak_ptr<murmel::router::Route> page = enclosing.route;
+  pushedOver_ = enclosing.view->navigator().listen([this, page](const murmel::router::NavigatorChange& change) {
+    if (change.kind == murmel::router::NavigatorChange::Kind::push && change.outgoing != nullptr &&
+        change.outgoing == page.lock()) {
+      set(ScrollDirection::forward);
+    }
+  });
 }
 
 void ScrollDirectionListener::set(ScrollDirection direction) {
@@ -63,9 +82,16 @@ ScrollToTop::~ScrollToTop() {
   if (tick_) view_.remove_tick_callback(tick_);
 }
 
+double ScrollToTop::screenHeight() const {
+  // The window's height, the list's own where it stands in none yet.
+  const Gtk::Widget* top = view_.get_toplevel();
+  if (top != nullptr && top->get_is_toplevel()) return top->get_allocated_height();
+  return view_.metrics().viewport;
+}
+
 void ScrollToTop::update() {
   const ScrollMetrics m = view_.metrics();
-  const bool show = direction_ && m.pixels > m.viewport && direction_->direction() == ScrollDirection::forward;
+  const bool show = direction_ && m.pixels > screenHeight() && direction_->direction() == ScrollDirection::forward;
   if (show != revealer_.get_reveal_child()) revealer_.set_reveal_child(show);
 }
 
@@ -75,7 +101,7 @@ void ScrollToTop::scrollToTop() {
     view_.remove_tick_callback(tick_);
     tick_ = 0;
   }
-  if (m.pixels > 5 * m.viewport) {
+  if (m.pixels > 5 * screenHeight()) {
     view_.jumpTo(0);
     return;
   }

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "murmel/async/promise.h"
+#include "murmel/router/navigator.h"
+#include "murmel/router/router_view.h"
 #include "murmel/testing/gtk_test.h"
 #include "murmel/testing/main_loop.h"
 #include "ulo/sliver/lazy_sliver_view.h"
@@ -336,6 +338,118 @@ TEST_F(ScrollToTopButton, JumpsFromFarDown) {
   overlay_.scrollToTop();
   EXPECT_FALSE(overlay_.animating());
   EXPECT_EQ(view_.offset(), 0);
+}
+
+// The same list under a 300 px header, in the 600 px window: the button's thresholds are the window's
+// height, not the list's 300.
+class ScrollToTopUnderAHeader : public ScrollToTopButton {
+ protected:
+  void SetUp() override {
+    header_.set_size_request(-1, 300);
+    column_.pack_start(header_, Gtk::PACK_SHRINK);
+    column_.pack_start(overlay_, Gtk::PACK_EXPAND_WIDGET);
+    window_.set_default_size(400, 600);
+    window_.add(column_);
+    window_.show_all();
+    view_.setCount(1000);
+    gtk::waitForPaint(window_);
+    ASSERT_EQ(view_.metrics().viewport, 300);
+  }
+
+  Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box header_;
+};
+
+TEST_F(ScrollToTopUnderAHeader, ShowsBeyondOneWindowHeightAndJumpsBeyondFive) {
+  scrollTo(100);
+  scrollTo(500);
+  scrollTo(480);
+  scrollTo(460);  // back up, past the list's height but within the window's
+  EXPECT_EQ(direction_.direction(), ScrollDirection::forward);
+  EXPECT_FALSE(overlay_.shown());
+  scrollTo(1000);
+  scrollTo(980);
+  scrollTo(960);
+  EXPECT_TRUE(overlay_.shown());
+
+  struct Case {
+    double from;
+    bool jumps;
+  };
+  for (const Case c : {Case{2000, false}, Case{2940, false}, Case{3060, true}}) {
+    SCOPED_TRACE(c.from);
+    scrollTo(c.from);
+    overlay_.scrollToTop();
+    EXPECT_EQ(overlay_.animating(), !c.jumps);
+    ASSERT_TRUE(murmel::testing::runUntil([&] { return !overlay_.animating(); }));
+    EXPECT_EQ(view_.offset(), 0);
+  }
+}
+
+// A page pushed over the list's page publishes forward, whatever the reader was doing: back on the list
+// far down, the way to the top is offered. Pushes over other pages change nothing.
+TEST(ScrollDirectionOfAPage, APagePushedOverItPublishesForward) {
+  gtk::initToolkit();
+  std::unique_ptr<ScrollDirectionListener> direction;  // outlives the page that holds its list
+  Gtk::Window window;
+  window.set_default_size(400, 600);
+  murmel::router::Navigator navigator(murmel::router::NavigatorKey("branch"));
+  LazySliverView* list = nullptr;
+  ScrollToTop* button = nullptr;
+  murmel::router::Page page;
+  page.key = "list";
+  page.build = [&](murmel::router::BuildContext&) -> Gtk::Widget* {
+    list = Gtk::manage(new LazySliverView(
+        [](std::size_t i) -> std::unique_ptr<Gtk::Widget> {
+          auto row = std::make_unique<Gtk::Label>("row " + std::to_string(i));
+          row->set_size_request(-1, 50);
+          return row;
+        },
+        50));
+    direction = std::make_unique<ScrollDirectionListener>(*list);
+    button = Gtk::manage(new ScrollToTop(*list, direction.get(), 16, 20));
+    return button;
+  };
+  const auto plainPage = [](const std::string& key) {
+    murmel::router::Page next;
+    next.key = key;
+    next.build = [key](murmel::router::BuildContext&) -> Gtk::Widget* { return Gtk::manage(new Gtk::Label(key)); };
+    return std::make_shared<murmel::router::PageRoute>(std::move(next));
+  };
+  (void)navigator.push(std::make_shared<murmel::router::PageRoute>(std::move(page)));
+  auto* view = Gtk::manage(new murmel::router::NavigatorView(navigator));
+  view->update();
+  window.add(*view);
+  window.show_all();
+  ASSERT_NE(list, nullptr);
+  list->setCount(1000);
+  gtk::waitForPaint(window);
+  const auto scrollTo = [&](double offset) {
+    list->jumpTo(offset);
+    gtk::waitForPaint(window);
+  };
+  scrollTo(1000);
+  scrollTo(2000);
+  ASSERT_EQ(direction->direction(), ScrollDirection::reverse);
+
+  (void)navigator.push(plainPage("tweet"));
+  murmel::testing::runUntilIdle();
+  EXPECT_EQ(direction->direction(), ScrollDirection::forward);
+  ASSERT_TRUE(navigator.pop());
+  gtk::waitForPaint(window);
+  EXPECT_TRUE(button->shown()) << "back on the list, far down";
+
+  // Another page on top, then one over that: only the first covered the list.
+  scrollTo(2100);
+  scrollTo(2300);
+  ASSERT_EQ(direction->direction(), ScrollDirection::reverse);
+  (void)navigator.push(plainPage("user"));
+  murmel::testing::runUntilIdle();
+  direction->set(ScrollDirection::reverse);
+  (void)navigator.push(plainPage("followers"));
+  murmel::testing::runUntilIdle();
+  EXPECT_EQ(direction->direction(), ScrollDirection::reverse);
+  window.remove();
 }
 
 // A page's app bar floating over 1,000 rows of 50 px.

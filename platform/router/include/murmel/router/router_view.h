@@ -42,6 +42,13 @@ class NavigatorView : public Gtk::Overlay {
   [[nodiscard]] Gtk::Widget* widgetFor(const Route& route) const;
   // The route whose page is shown (the top opaque one).
   [[nodiscard]] std::shared_ptr<Route> visibleRoute() const;
+  // The nearest navigator view holding `widget` and the route whose page (or layer) it is part of; both
+  // null where no view holds it, e.g. before it is placed.
+  struct Enclosing {
+    NavigatorView* view = nullptr;
+    std::shared_ptr<Route> route;
+  };
+  [[nodiscard]] static Enclosing enclosing(Gtk::Widget& widget);
   // Shows the navigator's history as it is now.
   void update(const NavigatorChange& change = {});
   // A back request (the mouse's back button, or a touch swipe back, which goes only where the route slides

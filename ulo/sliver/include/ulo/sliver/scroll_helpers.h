@@ -1,7 +1,7 @@
 #pragma once
 // Scroll helpers bound to a LazySliverView: the published scroll direction (bars hide and show by it),
-// the scroll-to-top button, shown when the reader, more than one viewport down, scrolls back up, and the
-// page's app bar floating over its scroll view.
+// the scroll-to-top button, shown when the reader, more than one window height down, scrolls back up,
+// and the page's app bar floating over its scroll view.
 
 #include <gtkmm/button.h>
 #include <gtkmm/overlay.h>
@@ -11,11 +11,14 @@
 #include <limits>
 #include <memory>
 
+#include "murmel/state/subscription.h"
 #include "ulo/sliver/lazy_sliver_view.h"
 #include "ulo/sliver/scroll_state.h"
 
 namespace ulo {
 
+// The direction the reader scrolls `view`. Once the view shows in a navigator's page, a route pushed over
+// that page sets forward: coming back, the reader finds the way to the top offered.
 class ScrollDirectionListener {
  public:
   explicit ScrollDirectionListener(LazySliverView& view);
@@ -29,9 +32,13 @@ class ScrollDirectionListener {
   sigc::signal<void(ScrollDirection)>& signalChanged() { return changed_; }
 
  private:
+  void watchRoute(Gtk::Widget& view);
+
   ScrollDirectionTracker tracker_;
   double seenPixels_ = std::numeric_limits<double>::quiet_NaN();
   sigc::connection scrolled_;
+  sigc::connection mapped_;
+  murmel::state::Subscription pushedOver_;  // the navigator's changes, once the view's page is known
   sigc::signal<void(ScrollDirection)> changed_;
 };
 
@@ -47,12 +54,13 @@ class ScrollToTop : public Gtk::Overlay {
   ~ScrollToTop() override;
 
   [[nodiscard]] bool shown() const { return revealer_.get_reveal_child(); }
-  // Jumps when more than five viewports down, else glides over 600 ms (ease-out).
+  // Jumps when more than five window heights down, else glides over 600 ms (ease-out).
   void scrollToTop();
   [[nodiscard]] bool animating() const { return tick_ != 0; }
 
  private:
   void update();
+  [[nodiscard]] double screenHeight() const;
 
   LazySliverView& view_;
   ScrollDirectionListener* direction_;
