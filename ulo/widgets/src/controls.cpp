@@ -394,13 +394,14 @@ UloRadioTile::UloRadioTile(const ThemeData& theme, bool selected, std::string ti
 
 
 UloSwitchTile::UloSwitchTile(const ThemeData& theme, bool value, std::string title, std::string subtitle,
-                             std::function<void(bool)> onChanged, bool rounded, Gtk::Widget* leading)
+                             std::function<void(bool)> onChanged, bool rounded, Gtk::Widget* leading,
+                             std::optional<EdgeInsetsDirectional> contentPadding)
     : UloSwitchTile(theme, value, std::move(title), std::move(subtitle), std::move(onChanged), rounded, leading,
-                    Gtk::manage(new Gtk::Switch())) {}
+                    contentPadding, Gtk::manage(new Gtk::Switch())) {}
 
 UloSwitchTile::UloSwitchTile(const ThemeData& theme, bool value, std::string title, std::string subtitle,
                              std::function<void(bool)> onChanged, bool rounded, Gtk::Widget* leading,
-                             Gtk::Switch* toggle)
+                             std::optional<EdgeInsetsDirectional> contentPadding, Gtk::Switch* toggle)
     : Glib::ObjectBase("UloSwitchTile"),
       UloListTile(theme,
                   [&] {
@@ -416,10 +417,8 @@ UloSwitchTile::UloSwitchTile(const ThemeData& theme, bool value, std::string tit
                     toggle->show();
                     o.trailing = cover;
                     o.trailingPadding = EdgeInsetsDirectional::all(0);
-                    if (leading != nullptr) {
-                      o.leading = leading;
-                      o.leadingPadding = EdgeInsetsDirectional{spacingOf(theme).base, 0, 0, 0};
-                    }
+                    o.leading = leading;
+                    o.contentPadding = contentPadding;
                     o.rounded = rounded;
                     o.multilineTitle = true;
                     o.onTap = [this, onChanged] { onChanged(!value_); };

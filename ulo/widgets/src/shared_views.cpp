@@ -472,8 +472,10 @@ void BrindleTab::setSelectionValue(double value) {
 FilterSwitchTile::FilterSwitchTile(const ThemeData& theme, const std::string& text, bool value,
                                    std::function<void(bool)> onChanged, bool enabled)
     : Glib::ObjectBase("FilterSwitchTile"),
-      UloSwitchTile(theme, value, text, "",
-                    enabled ? std::move(onChanged) : std::function<void(bool)>([](bool) {})) {
+      UloSwitchTile(theme, value, text, "", enabled ? std::move(onChanged) : std::function<void(bool)>([](bool) {}),
+                    false, nullptr,
+                    // Filter options stack tightly: nothing above or below the title.
+                    EdgeInsetsDirectional{spacingOf(theme).base, 0, std::max(spacingOf(theme).base - 8, 0.0), 0}) {
   toggle().set_sensitive(enabled);
   if (titleLabel()) {
     titleLabel()->get_style_context()->add_class("title-medium");

@@ -473,6 +473,53 @@ TEST_F(ToolkitViews, SwitchTileEndsWithItsSwitch) {
   window_.remove();
 }
 
+// A switch row's icon keeps `base` on every side, as any row's leading view does: the title starts two `base`
+// after the icon (its end padding and the title's start padding) and the row is high enough for both.
+TEST_F(ToolkitViews, SwitchTileLeadingIconKeepsBaseOnEverySide) {
+  auto* icon = ulo::makeIcon(ulo::UloIcon::home, 20);
+  ulo::UloSwitchTile toggle(theme(), true, "Play videos muted", "", [](bool) {}, true, icon);
+  show(toggle, 400, 120);
+  const int base = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme()).base);
+  const auto at = [&](Gtk::Widget& w) {
+    int x = 0, y = 0;
+    EXPECT_TRUE(w.translate_coordinates(toggle, 0, 0, x, y));
+    return std::pair{x, y};
+  };
+  const auto [ix, iy] = at(*icon);
+  EXPECT_EQ(ix, base);
+  EXPECT_GE(iy, base);
+  EXPECT_GE(toggle.get_allocated_height() - iy - icon->get_allocated_height(), base);
+  EXPECT_EQ(at(*toggle.titleLabel()->get_parent()).first - ix - icon->get_allocated_width(), 2 * base)
+      << "the icon's end padding, then the title's own";
+  window_.remove();
+}
+
+// A filter's switch row: the title `base` from the start and max(base − 8, 0) before the switch, nothing above
+// or below it (so the row is as high as its tallest part).
+TEST_F(ToolkitViews, FilterSwitchTilePadsItsTitleAtTheStartAndLessAtTheEnd) {
+  struct Case {
+    double base;
+    int end;
+  };
+  for (const Case c : {Case{16, 8}, Case{12, 4}, Case{8, 0}, Case{6, 0}}) {
+    SCOPED_TRACE(c.base);
+    ulo::ThemeData t = theme();
+    t.extensions.add(ulo::UloSpacingTheme{c.base / 2, c.base, c.base * 2});
+    ulo::FilterSwitchTile row(t, "Include replies", true, [](bool) {}, true);
+    row.set_valign(Gtk::ALIGN_START);
+    show(row, 400, 80);
+    Gtk::Widget& middle = *row.titleLabel()->get_parent();
+    int mx = 0, my = 0, sx = 0, sy = 0;
+    ASSERT_TRUE(middle.translate_coordinates(row, 0, 0, mx, my));
+    ASSERT_TRUE(row.toggle().get_parent()->translate_coordinates(row, 0, 0, sx, sy));
+    EXPECT_EQ(mx, static_cast<int>(c.base));
+    EXPECT_EQ(sx - (mx + middle.get_allocated_width()), c.end);
+    EXPECT_EQ(row.get_allocated_height(),
+              std::max(middle.get_allocated_height(), row.toggle().get_parent()->get_allocated_height()));
+    window_.remove();
+  }
+}
+
 TEST_F(ToolkitViews, RadioDialogTileReportsOnlyANewChoice) {
   enum class Engine { google, deeplx, none };
   const std::vector<std::pair<Engine, std::string>> engines{

@@ -132,17 +132,20 @@ class UloRadioTile : public UloListTile {
 // A switch row; a tap on the row or the switch reports the negation of `value` once (the caller decides).
 // `leading` (an icon) lies inside the row, so that the row's highlight covers it too. A screen reader reads the
 // row, the control the keyboard reaches, as a toggle with its title and state; a row whose switch is
-// disabled (one that is always on) as one that cannot be changed.
+// disabled (one that is always on) as one that cannot be changed. `contentPadding` pads the title and subtitle
+// (default `base` on all sides).
 class UloSwitchTile : public UloListTile {
  public:
   UloSwitchTile(const ThemeData& theme, bool value, std::string title, std::string subtitle,
-                std::function<void(bool)> onChanged, bool rounded = false, Gtk::Widget* leading = nullptr);
+                std::function<void(bool)> onChanged, bool rounded = false, Gtk::Widget* leading = nullptr,
+                std::optional<EdgeInsetsDirectional> contentPadding = std::nullopt);
   [[nodiscard]] Gtk::Switch& toggle() { return switch_; }
   void setValue(bool value);
 
  private:
   UloSwitchTile(const ThemeData& theme, bool value, std::string title, std::string subtitle,
-                std::function<void(bool)> onChanged, bool rounded, Gtk::Widget* leading, Gtk::Switch* toggle);
+                std::function<void(bool)> onChanged, bool rounded, Gtk::Widget* leading,
+                std::optional<EdgeInsetsDirectional> contentPadding, Gtk::Switch* toggle);
   void restore();
   Gtk::Switch& switch_;
   bool value_;
