@@ -100,6 +100,9 @@ TweetSearchFilterPage::TweetSearchFilterPage(state::ProviderContainer& container
   content->pack_start(*Gtk::manage(new ulo::ExpansionCard(theme_, "excludes", {&excludes_}, false)), Gtk::PACK_SHRINK);
 
   pack_start(*scrolledScaffold(*content, appBar), Gtk::PACK_EXPAND_WIDGET);
+  // The rows are there before the page is first measured: added to the empty lists afterwards, GTK kept the
+  // cards' measure of an empty list and left the switch rows' titles room for a second line.
+  rebuildRows();
   show_all();
 
   subscription_ = container_.listen(
