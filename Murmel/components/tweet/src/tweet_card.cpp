@@ -42,6 +42,7 @@
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/focus_row.h"
 #include "ulo/widgets/focus_stop.h"
+#include "ulo/widgets/value_animation.h"
 #include "murmel/video_player/media_views.h"
 #include "murmel/video_player/tweet_video.h"
 #include "murmel/video_player/video_media.h"
@@ -418,6 +419,7 @@ struct BuildContext {
   std::map<A, Gtk::Widget*>* buttons = nullptr;  // the card's own action buttons
   bool selectableText = false;  // a quote inside a card that opens nothing: its text is read there too
   CardBoundary boundary;  // the body being built: what its "Share as image" captures
+  const LegacyTweetData* previous = nullptr;  // what the body built before showed (none: a first build)
 };
 
 // The account the card is shown to: a list made before a switch of accounts builds its new cards for the
@@ -911,6 +913,83 @@ void selectableInList(const BuildContext& c, ulo::TwitterTextOptions& o) {
   o.onTap = o.onShowTweet;
 }
 
+bool translationShown(const LegacyTweetData& t) { return t.translation && t.translation->isTranslated(); }
+
+// The translated text of `t`, padded by the outer spacing at the sides and the inner one above.
+Gtk::Widget* translatedText(const BuildContext& c, const LegacyTweetData& t, const TweetDelegates& d, Spacing s) {
+  auto& ref = c.container;
+  ulo::TwitterTextOptions o;
+  o.text = t.translation->text;
+  o.entities = textEntities(t.entities);
+  setDefaultTextHandlers(o, ref, c.theme);
+  o.selectable = !d.onShowTweet || c.selectableText;
+  if (!o.selectable) {
+    o.onShowTweet = [&ref, f = d.onShowTweet] { f(ref); };
+    selectableInList(c, o);
+  }
+  auto* view = Gtk::manage(new ulo::TranslatedText(o, t.translation->languageCode.value_or(""), static_cast<int>(s.inner)));
+  view->set_margin_start(static_cast<int>(s.outer));
+  view->set_margin_end(static_cast<int>(s.outer));
+  view->set_margin_top(static_cast<int>(s.inner));
+  return view;
+}
+
+// The translation over a box as high as the gap under it; without one, that box alone. A change between the
+// two (a translation come in, or gone) fades the text and glides the height over the theme's short duration.
+class TranslationPart : public Gtk::Box {
+ public:
+  // `text`: the translation shown now, or the one shown before while it goes; null when there is none.
+  TranslationPart(Gtk::Widget* text, bool shown, bool changed, int gap, std::chrono::milliseconds duration)
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
+    set_name("tweet-translation");
+    if (text != nullptr) {
+      reveal_.add(*text);
+      // A revealer's slide eases out cubically; it also keeps the text inside the height it has reached.
+      reveal_.set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_DOWN);
+      reveal_.set_transition_duration(static_cast<guint>(duration.count()));
+      const bool glide = changed && ulo::animationsEnabled() && duration.count() > 0;
+      reveal_.set_reveal_child(glide ? !shown : shown);  // not shown yet: at once
+      if (glide) {
+        text->set_opacity(shown ? 0 : 1);
+        fade_.setWidget(text);  // steps once the card is shown
+        fade_.run(shown ? 0 : 1, shown ? 1 : 0, duration, [text](double v) { text->set_opacity(v); });
+        start_ = reveal_.signal_map().connect([this, shown] {
+          start_.disconnect();
+          reveal_.set_reveal_child(shown);
+        });
+      }
+      pack_start(reveal_, Gtk::PACK_SHRINK);
+    }
+    // No gap, no box: GTK gives even an empty one a pixel.
+    if (gap > 0) {
+      below_.set_size_request(-1, gap);
+      pack_start(below_, Gtk::PACK_SHRINK);
+    }
+  }
+  ~TranslationPart() override { start_.disconnect(); }
+
+ private:
+  Gtk::Revealer reveal_;
+  Gtk::Box below_;
+  ulo::ValueAnimation fade_;
+  sigc::connection start_;
+};
+
+Gtk::Widget* translationPart(const BuildContext& c, const LegacyTweetData& t, const TweetDelegates& d, Spacing s,
+                             int gap) {
+  const bool shown = translationShown(t);
+  const bool changed = c.previous != nullptr && translationShown(*c.previous) != shown;
+  Gtk::Widget* text = nullptr;
+  if (shown) {
+    text = translatedText(c, t, d, s);
+  } else if (changed) {
+    text = translatedText(c, *c.previous, d, s);  // fades out
+  }
+  const auto duration = std::chrono::duration_cast<std::chrono::milliseconds>(
+      ulo::UloAnimationThemeExtension::animation(c.theme).short_);
+  return Gtk::manage(new TranslationPart(text, shown, changed, gap, duration));
+}
+
 Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, const TweetDelegates& d, Spacing s,
                   const TweetCardConfig& config) {
   auto& ref = c.container;
@@ -944,23 +1023,6 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
       if (t.isRtlLanguage()) text->label().set_direction(Gtk::TEXT_DIR_RTL);
       return text;
     }
-    case E::translation: {
-      ulo::TwitterTextOptions o;
-      o.text = t.translation->text;
-      o.entities = textEntities(t.entities);
-      setDefaultTextHandlers(o, ref, c.theme);
-      o.selectable = !d.onShowTweet || c.selectableText;
-      if (!o.selectable) {
-        o.onShowTweet = [&ref, f = d.onShowTweet] { f(ref); };
-        selectableInList(c, o);
-      }
-      auto* view = Gtk::manage(new ulo::TranslatedText(o, t.translation->languageCode.value_or(""), static_cast<int>(s.inner)));
-      view->set_margin_start(static_cast<int>(s.outer));
-      view->set_margin_end(static_cast<int>(s.outer));
-      view->set_margin_top(static_cast<int>(s.inner));
-      view->set_margin_bottom(static_cast<int>(s.inner));
-      return view;
-    }
     case E::media: return mediaSlot(c, t, d);
     case E::quote: {
       const LegacyTweetData shownQuote = currentOf(c.container, *t.quote);
@@ -971,6 +1033,7 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
       quoted.updates = nullptr;  // the quote follows its own live copy, not the card's
       quoted.buttons = nullptr;
       quoted.selectableText = c.selectableText || !d.onShowTweet;
+      quoted.previous = nullptr;  // the quote's own copy: what it showed before is not known here
       frame->add(*cardContent(quoted, shownQuote, qd, {s.inner, s.inner / 2}, quotedTweetCardConfig()));
       if (qd.onShowTweet) takeClicks(*frame, [&ref, f = qd.onShowTweet] { f(ref); });
       return frame;
@@ -1003,8 +1066,7 @@ Gtk::Widget* cardContent(const BuildContext& outer, const LegacyTweetData& t, co
   BoxLayout rows(Gtk::ORIENTATION_VERTICAL, 0);
   // The language a translation would be in: the one chosen in the settings, else the interface's.
   const std::string target = c.settings.translate.activeTranslateLanguage(l10n::parseLocale(c.options.locale));
-  const bool translated = t.translation && t.translation->isTranslated();
-  const std::vector<CardSlot> slots = cardSlots(t, config, translated, s.outer, s.inner);
+  const std::vector<CardSlot> slots = cardSlots(t, config, t.translatable(target), s.outer, s.inner);
   std::variant<std::monostate, Gtk::Widget*, BoxLayout> previous;
   const auto flush = [&rows, &previous] {
     if (auto* w = std::get_if<Gtk::Widget*>(&previous)) rows.add(**w);
@@ -1032,7 +1094,10 @@ Gtk::Widget* cardContent(const BuildContext& outer, const LegacyTweetData& t, co
       previous = std::move(layout);
       continue;
     }
-    Gtk::Widget* w = part(c, slot.element, t, d, s, config);
+    Gtk::Widget* w =
+        slot.element == E::translation
+            ? translationPart(c, t, d, s, static_cast<int>(translationBottomGap(slots, i, s.outer, s.inner)))
+            : part(c, slot.element, t, d, s, config);
     if (w == nullptr) continue;
     if (slot.padded) {
       w->set_margin_start(static_cast<int>(s.outer));
@@ -1193,6 +1258,7 @@ void TweetCard::rebuild() {
   }
   updates_.clear();
   actionButtons_.clear();
+  const bool rebuilt = body_ != nullptr;
   if (body_ != nullptr) {
     Gtk::Widget* old = body_;
     remove();
@@ -1200,6 +1266,7 @@ void TweetCard::rebuild() {
   }
   BuildContext context{container_, theme, [this]() -> const ulo::ThemeData& { return cardTheme(container_, options_); },
                        options_, settings, &revealed_, &updates_, &actionButtons_};
+  if (rebuilt) context.previous = &shownInBody_;
   body_ = cardContent(context, t, delegates_, {spacing.base, spacing.small}, config);
   shownInBody_ = t;
   if (auto accessible = get_accessible()) {

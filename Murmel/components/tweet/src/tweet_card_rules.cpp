@@ -75,6 +75,20 @@ std::vector<CardSlot> cardSlots(const data::LegacyTweetData& tweet, const TweetC
   return slots;
 }
 
+double translationBottomGap(const std::vector<CardSlot>& slots, std::size_t index, double outer, double inner) {
+  bool anything = false;
+  for (std::size_t i = index + 1; i < slots.size(); ++i) {
+    switch (slots[i].element) {
+      case E::media:
+      case E::quote:
+      case E::details: return inner;
+      case E::actionsRow: anything = true; break;
+      default: break;
+    }
+  }
+  return anything ? 0 : outer;
+}
+
 double deferredPlaceholderHeight(const std::map<std::string, double>& cache, const std::string& id) {
   const auto found = cache.find(id);
   return found == cache.end() ? 300.0 : found->second;

@@ -296,6 +296,28 @@ class TweetCardSheet : public ::testing::Test {
     return host;
   }
 
+  // `tweet`, in French, alone in the window 480 wide with `config` (which outlives the card), in `theme`.
+  TweetCard& frenchCardAlone(LegacyTweetData tweet, const TweetCardConfig& config, const BrindleTheme& theme) {
+    tweet.text = tweet.visibleText = "Bonjour tout le monde";
+    tweet.lang = "fr";
+    TweetCardOptions options;
+    options.theme = &theme.themeData();
+    options.config = &config;
+    if (page_) window_.remove();
+    page_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    auto& card = *Gtk::manage(new TweetCard(*container_, tweet, options));
+    card.set_size_request(480, -1);
+    page_->pack_start(card, Gtk::PACK_SHRINK);
+    window_.add(*page_);
+    window_.show_all();
+    testing::runUntilIdle();
+    gtk::waitForPaint(window_);
+    return card;
+  }
+  static Gtk::Widget* translationPartOf(Gtk::Widget& card) {
+    return gtk::find<Gtk::Widget>(card, [](Gtk::Widget& w) { return w.get_name() == "tweet-translation"; });
+  }
+
   testing::TempDir dir_;
   std::shared_ptr<prefs::PreferenceStore> store_ = prefs::PreferenceStore::load(dir_.path() / "prefs.json");
   std::shared_ptr<RecordingMenu> menu_ = std::make_shared<RecordingMenu>();
@@ -1395,6 +1417,112 @@ TEST_F(TweetCardSheet, TheAuthorsRowGrowsWithTheTextSizeStepAndKeepsItsGaps) {
         << "the retweet sign's column is as wide as the picture";
   }
   container_->read(displayPreferencesProvider.notifier()).setFontSizeDeltaId(0);
+}
+
+// A French tweet keeps its translation part whether it is translated or not: the box under the translation, or
+// the empty box alone, is the inner spacing before media, the outer one when nothing follows and nothing before
+// the actions alone; the parts around it add nothing to it.
+TEST_F(TweetCardSheet, TheTranslationPartLeavesTheGapOfWhatFollowsWithAndWithoutATranslation) {
+  using E = TweetCardElement;
+  const BrindleTheme& light = testing::builtInLightTheme();
+  ASSERT_TRUE(sheet_.apply(light));
+  const auto spacing = ulo::UloSpacingThemeExtension::spacing(light.themeData());
+  const int outer = static_cast<int>(spacing.base), inner = static_cast<int>(spacing.small);
+  struct Case {
+    std::string name;
+    std::vector<E> after;
+    int gap;
+  };
+  const std::vector<Case> cases = {
+      {"nothing follows", {}, outer},
+      {"media follow", {E::media, E::actionsRow}, inner},
+      {"only the actions follow", {E::actionsRow}, 0},
+  };
+  int id = 7100;
+  for (const Case& c : cases) {
+    for (const bool translated : {false, true}) {
+      SCOPED_TRACE(c.name + (translated ? ", translated" : ", not translated"));
+      LegacyTweetData tweet = adasTweet(std::to_string(++id), now_, 0);
+      const bool media = std::ranges::find(c.after, E::media) != c.after.end();
+      if (media) tweet.media = {data::ImageMediaData{"https://pbs.example/media/translated", 2.0}};
+      if (translated) tweet.translation = data::Translation{.original = "Bonjour tout le monde", .text = "Hello everyone"};
+      TweetCardConfig config;
+      config.elements = {E::avatar, E::name, E::handle, E::text, E::translation};
+      config.elements.insert(config.elements.end(), c.after.begin(), c.after.end());
+      config.actions = {TweetCardActionElement::favorite};
+      TweetCard& card = frenchCardAlone(tweet, config, light);
+
+      Gtk::Widget* part = translationPartOf(card);
+      ASSERT_NE(part, nullptr) << "the part is there, translated or not";
+      Gtk::Widget& body = *part->get_parent();
+      const auto top = [&body](Gtk::Widget& w) {
+        int x = 0, y = 0;
+        EXPECT_TRUE(w.translate_coordinates(body, 0, 0, x, y));
+        return std::pair{x, y};
+      };
+      // As the body lays it out: GTK allocates even an empty box a pixel.
+      int least = 0, height = 0;
+      part->get_preferred_height_for_width(body.get_allocated_width(), least, height);
+      const int partTop = top(*part).second, partBottom = partTop + height;
+      auto* text = gtk::find<ulo::TranslatedText>(card, [](auto&) { return true; });
+      if (translated) {
+        ASSERT_NE(text, nullptr);
+        const auto [x, y] = top(*text);
+        EXPECT_EQ(x, outer);
+        EXPECT_EQ(body.get_allocated_width() - x - text->get_allocated_width(), outer);
+        EXPECT_EQ(y - partTop, inner);
+        EXPECT_EQ(partBottom - (y + text->get_allocated_height()), c.gap);
+      } else {
+        EXPECT_EQ(text, nullptr);
+        EXPECT_EQ(height, c.gap);
+        EXPECT_EQ(part->get_allocated_width(), body.get_allocated_width()) << "full width";
+      }
+      // The tweet's own text ends where the part begins; what follows begins where it ends.
+      auto* original = gtk::find<ulo::TwitterText>(body, [&body](ulo::TwitterText& w) { return w.get_parent() == &body; });
+      ASSERT_NE(original, nullptr);
+      EXPECT_EQ(top(*original).second + original->get_allocated_height(), partTop);
+      if (c.after.empty()) {
+        EXPECT_EQ(body.get_allocated_height(), partBottom);
+      }
+      auto* slot = gtk::find<Gtk::EventBox>(body, [](Gtk::EventBox& e) { return e.get_name() == "tweet-media"; });
+      ASSERT_EQ(slot != nullptr, media);
+      if (slot != nullptr) {
+        EXPECT_EQ(top(*slot).second, partBottom);
+      }
+    }
+  }
+}
+
+// With the desktop's animations on, a translation coming in fades in from nothing while its part grows from the
+// gap alone, and stands whole once the theme's short duration is over.
+TEST_F(TweetCardSheet, ATranslationComingInFadesInWhileItsPartGrows) {
+  using E = TweetCardElement;
+  auto settings = Gtk::Settings::get_default();
+  const bool animations = settings->property_gtk_enable_animations();
+  settings->property_gtk_enable_animations() = true;
+  useTranslator(std::make_shared<EchoTranslator>());
+  const BrindleTheme& light = testing::builtInLightTheme();
+  ASSERT_TRUE(sheet_.apply(light));
+  const auto spacing = ulo::UloSpacingThemeExtension::spacing(light.themeData());
+  TweetCardConfig config;
+  config.elements = {E::avatar, E::name, E::handle, E::text, E::translation};
+  TweetCard& card = frenchCardAlone(adasTweet("7200", now_, 0), config, light);
+  const auto part = [&card] { return translationPartOf(card); };
+  ASSERT_NE(part(), nullptr);
+  EXPECT_EQ(part()->get_allocated_height(), static_cast<int>(spacing.base));
+
+  defaultTweetDelegates(card.shown()).onTranslate(*container_, false);
+  ulo::TranslatedText* text = nullptr;
+  ASSERT_TRUE(testing::runUntil([&] { return (text = gtk::find<ulo::TranslatedText>(card, [](auto&) { return true; })); }));
+  gtk::waitForPaint(window_);
+  EXPECT_LT(text->get_opacity(), 1.0) << "fading in";
+  EXPECT_LT(part()->get_allocated_height(), text->get_allocated_height() + static_cast<int>(spacing.small + spacing.base))
+      << "growing";
+  ASSERT_TRUE(testing::runUntil([&] {
+    return text->get_opacity() == 1.0 &&
+           part()->get_allocated_height() == text->get_allocated_height() + static_cast<int>(spacing.small + spacing.base);
+  })) << "whole after the short duration";
+  settings->property_gtk_enable_animations() = animations;
 }
 
 TEST_F(TweetCardSheet, TheRetweeterTheAuthorAndTheTweetEachOpenFromWhereTheyAreShown) {

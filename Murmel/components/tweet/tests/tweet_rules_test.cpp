@@ -84,6 +84,30 @@ TEST(CardRules, SlotsAndGaps) {
   EXPECT_EQ(only[1], (CardSlot{E::text, true, 0, outer}));
 }
 
+// The gap under the translation: by anything that comes after it, not only the part right after it.
+TEST(CardRules, TheGapUnderTheTranslationFollowsWhatComesAfterIt) {
+  const double outer = 16, inner = 4;
+  struct Case {
+    std::vector<E> after;
+    double gap;
+  };
+  const std::vector<Case> cases = {
+      {{}, outer},
+      {{E::linkPreview}, outer},  // a link preview draws nothing
+      {{E::media, E::actionsRow}, inner},
+      {{E::quote}, inner},
+      {{E::linkPreview, E::details}, inner},
+      {{E::actionsRow}, 0},
+      {{E::linkPreview, E::actionsRow}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after.size());
+    std::vector<CardSlot> slots = {{E::topRow}, {E::text, true}, {E::translation}};
+    for (E e : c.after) slots.push_back({e});
+    EXPECT_EQ(translationBottomGap(slots, 2, outer, inner), c.gap);
+  }
+}
+
 TEST(CardRules, OnlyTheDefaultObjectTakesTheStoredOrder) {
   const std::vector<std::string> stored = {"share", "favorite"};
   EXPECT_EQ(effectiveCardConfig(kDefaultTweetCardConfig(), stored).actions, (std::vector<A>{A::share, A::favorite}));

@@ -41,6 +41,11 @@ struct CardSlot {
 [[nodiscard]] std::vector<CardSlot> cardSlots(const data::LegacyTweetData& tweet, const TweetCardConfig& config,
                                               bool translatable, double outerSpacing, double innerSpacing);
 
+// The gap under the translation, the slot at `index`: the inner spacing when media, a quote or the details
+// come after it; the outer spacing when nothing does (no media, quote, actions row or details); else none.
+[[nodiscard]] double translationBottomGap(const std::vector<CardSlot>& slots, std::size_t index, double outerSpacing,
+                                          double innerSpacing);
+
 // The height a deferred card reserves: the last measured height, 300 when never measured.
 [[nodiscard]] double deferredPlaceholderHeight(const std::map<std::string, double>& cache, const std::string& id);
 
