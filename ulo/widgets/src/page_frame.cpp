@@ -1,12 +1,71 @@
 #include "ulo/widgets/page_frame.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "support.h"
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
+#include "ulo/widgets/layout_rules.h"
 
 namespace ulo {
 
 using detail::spacingOf;
+
+namespace {
+
+// A one-line title that shrinks, whole, to the width it gets (never wider than its natural size).
+class FittedLabel : public Gtk::Label {
+ public:
+  FittedLabel() = default;
+
+ protected:
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    Gtk::Label::get_preferred_width_vfunc(minimum, natural);
+    minimum = 0;
+  }
+
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    int minimum = 0, natural = 0;
+    Gtk::Label::get_preferred_width_vfunc(minimum, natural);
+    const int width = get_allocated_width();
+    if (natural <= width) return Gtk::Label::on_draw(cr);
+    Glib::RefPtr<Pango::Layout> layout = get_layout();
+    int lw = 0, lh = 0;
+    layout->get_pixel_size(lw, lh);
+    const double scale = static_cast<double>(width) / std::max(lw, 1);
+    // Scaled about the middle of its height, as the bar centres it.
+    const double height = get_allocated_height();
+    cr->save();
+    cr->translate(0, (height - lh * scale) / 2);
+    cr->scale(scale, scale);
+    get_style_context()->render_layout(cr, 0, 0, layout);
+    cr->restore();
+    return true;
+  }
+};
+
+// The page's background colours as the window's sheet names them; empty where it names none.
+std::vector<Color> pageBackground(const Glib::RefPtr<Gtk::StyleContext>& style) {
+  std::vector<Color> colors;
+  for (int i = 0;; ++i) {
+    Gdk::RGBA rgba;
+    if (!style->lookup_color("page_background_" + std::to_string(i), rgba)) break;
+    colors.push_back(Color::fromArgb(static_cast<int>(std::lround(rgba.get_alpha() * 255)),
+                                     static_cast<int>(std::lround(rgba.get_red() * 255)),
+                                     static_cast<int>(std::lround(rgba.get_green() * 255)),
+                                     static_cast<int>(std::lround(rgba.get_blue() * 255))));
+  }
+  return colors;
+}
+
+void addStop(const Cairo::RefPtr<Cairo::LinearGradient>& gradient, double offset, Color c) {
+  gradient->add_color_stop_rgba(offset, c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0, c.opacity());
+}
+
+}  // namespace
 
 double BrindleSliverAppBar::heightFor(const ThemeData& theme) {
   return 2 * spacingOf(theme).base + theme.textTheme.titleLarge.fontSize.value_or(22);
@@ -14,8 +73,10 @@ double BrindleSliverAppBar::heightFor(const ThemeData& theme) {
 
 BrindleSliverAppBar::BrindleSliverAppBar(const ThemeData& theme, const std::string& title,
                                          std::vector<Gtk::Widget*> actions, AppBarLeading leading,
-                                         std::function<void()> onLeading, const std::string& leadingName)
-    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL) {
+                                         std::function<void()> onLeading, const std::string& leadingName,
+                                         bool fittedTitle)
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL),
+      title_(fittedTitle ? Gtk::manage(new FittedLabel()) : Gtk::manage(new Gtk::Label())) {
   const UloSpacingTheme& spacing = spacingOf(theme);
   get_style_context()->add_class("app-bar");
   set_size_request(-1, px(heightFor(theme)));
@@ -28,13 +89,13 @@ BrindleSliverAppBar::BrindleSliverAppBar(const ThemeData& theme, const std::stri
     if (!leadingName.empty()) nameControl(*button, leadingName);
     pack_start(*button, Gtk::PACK_SHRINK);
   }
-  title_.set_text(title);
-  title_.get_style_context()->add_class("title-large");
-  title_.set_xalign(0);
-  title_.set_ellipsize(Pango::ELLIPSIZE_END);
-  title_.set_margin_start(px(leading == AppBarLeading::none ? spacing.base : spacing.base / 2));
-  title_.set_margin_end(px(spacing.base / 2));
-  pack_start(title_, Gtk::PACK_EXPAND_WIDGET);
+  title_->set_text(title);
+  title_->get_style_context()->add_class("title-large");
+  title_->set_xalign(0);
+  if (!fittedTitle) title_->set_ellipsize(Pango::ELLIPSIZE_END);
+  title_->set_margin_start(px(leading == AppBarLeading::none ? spacing.base : spacing.base / 2));
+  title_->set_margin_end(px(spacing.base / 2));
+  pack_start(*title_, Gtk::PACK_EXPAND_WIDGET);
   if (!actions.empty()) {
     auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL));
     for (Gtk::Widget* action : actions) {
@@ -45,6 +106,29 @@ BrindleSliverAppBar::BrindleSliverAppBar(const ThemeData& theme, const std::stri
     pack_end(*row, Gtk::PACK_SHRINK);
   }
   show_all();
+}
+
+bool BrindleSliverAppBar::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const std::vector<Color> colors = pageBackground(get_style_context());
+  if (colors.empty()) return Gtk::Box::on_draw(cr);
+  // The page's gradient runs over the window's height; the bar ends where the page has the colour at its
+  // own height. Read at every draw: a new theme or a resized window repaints it.
+  const double h = get_allocated_height();
+  const Gtk::Widget* top = get_toplevel();
+  const double screenHeight = top != nullptr ? top->get_allocated_height() : h;
+  const Color upper = colors.front().withOpacity(0.8);
+  const Color lower = appBarLowerColor(colors.data(), colors.size(), h, screenHeight).withOpacity(0.8);
+  auto gradient = Cairo::LinearGradient::create(0, 0, 0, h);
+  addStop(gradient, 0, upper);
+  addStop(gradient, 1, lower);
+  cr->save();
+  cr->rectangle(0, 0, get_allocated_width(), h);
+  cr->set_source(gradient);
+  cr->fill();
+  cr->restore();
+  // The children only: the sheet's flat "app-bar" background would cover the gradient.
+  for (Gtk::Widget* child : get_children()) propagate_draw(*child, cr);
+  return true;
 }
 
 BrindleScaffold::BrindleScaffold(Gtk::Widget& body, Gtk::Widget* appBar) : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {

@@ -51,7 +51,7 @@ WebviewPage::WebviewPage(state::ProviderContainer& container, std::string initia
   ulo::nameControl(*menu, S::current().menu());
   appBar_ = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, hostOf(initialUrl_), {menu}, ulo::AppBarLeading::close,
                                                      [this] { (void)container_.read(routerProvider())->pop(); },
-                                                     S::current().close()));
+                                                     S::current().close(), false));
   auto* body = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   progress_.get_style_context()->add_class("osd");
   progress_.set_no_show_all(true);

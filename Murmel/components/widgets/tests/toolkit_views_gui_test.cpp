@@ -21,11 +21,13 @@
 #include "murmel/testing/gtk_test.h"
 #include "murmel/testing/main_loop.h"
 #include "murmel/testing/themed_sheet.h"
+#include "murmel/theme/default_themes.h"
 #include "ulo/color/color.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/color_picker.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/layout_rules.h"
+#include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/shared_views.h"
 #include "ulo/widgets/small_controls.h"
 #include "ulo/widgets/tabs.h"
@@ -516,6 +518,92 @@ TEST_F(ToolkitViews, FilterSwitchTilePadsItsTitleAtTheStartAndLessAtTheEnd) {
     EXPECT_EQ(sx - (mx + middle.get_allocated_width()), c.end);
     EXPECT_EQ(row.get_allocated_height(),
               std::max(middle.get_allocated_height(), row.toggle().get_parent()->get_allocated_height()));
+    window_.remove();
+  }
+}
+
+// The app bar continues the page's gradient at 80 %: over a black page its top is 80 % of the theme's first
+// background colour and its foot 80 % of the colour the page has at the bar's height (the window's height
+// standing for the screen's); a theme of one background colour gives a flat bar.
+TEST_F(ToolkitViews, AppBarContinuesThePageGradientAtEightyPercent) {
+  const auto& themes = predefinedThemeData();
+  const auto sunset = std::find_if(themes.begin(), themes.end(), [](const auto& d) { return d.name == "Sunset Glow"; });
+  ASSERT_NE(sunset, themes.end());
+  ASSERT_EQ(sunset->backgroundColors.size(), 2u);
+  for (const BrindleThemeData* data : {&freshSkyThemeData(), &*sunset}) {
+    SCOPED_TRACE(data->name);
+    const BrindleTheme brindle(*data, false, 0, "", "");
+    ASSERT_TRUE(sheet_.apply(brindle));
+    Gtk::Overlay page;
+    Gtk::DrawingArea black;
+    black.signal_draw().connect([](const Cairo::RefPtr<Cairo::Context>& cr) {
+      cr->set_source_rgb(0, 0, 0);
+      cr->paint();
+      return true;
+    });
+    page.add(black);
+    ulo::BrindleSliverAppBar bar(brindle.themeData(), "Lists", {}, ulo::AppBarLeading::none, {});
+    bar.set_valign(Gtk::ALIGN_START);
+    page.add_overlay(bar);
+    show(page, 400, 600);
+    const auto picture = gtk::drawToPng(window_, "toolkit-app-bar-" + std::to_string(data->backgroundColors.size()) + ".png");
+    const auto channels = [&](int y) {
+      const unsigned char* p = picture->get_data() + y * picture->get_stride() + 390 * 4;
+      return std::array<int, 3>{p[2], p[1], p[0]};
+    };
+    const auto over = [](ulo::Color c) {
+      const ulo::Color shown = c.withOpacity(0.8);
+      const auto mix = [&](int v) { return static_cast<int>(std::lround(v * shown.alpha() / 255.0)); };
+      return std::array<int, 3>{mix(c.red()), mix(c.green()), mix(c.blue())};
+    };
+    std::vector<ulo::Color> colors(data->backgroundColors.begin(), data->backgroundColors.end());
+    const int h = bar.get_allocated_height();
+    const auto near = [](std::array<int, 3> a, std::array<int, 3> b) {
+      for (int i = 0; i < 3; ++i) {
+        if (std::abs(a[i] - b[i]) > 3) return false;
+      }
+      return true;
+    };
+    EXPECT_TRUE(near(channels(0), over(colors[0])));
+    EXPECT_TRUE(near(channels(h - 1), over(ulo::appBarLowerColor(colors.data(), colors.size(), h, 600))));
+    EXPECT_TRUE(near(channels(h + 2), {0, 0, 0})) << "the page below the bar";
+    if (colors.size() == 2) {
+      EXPECT_FALSE(near(channels(0), channels(h - 1))) << "a gradient";
+    }
+    window_.remove();
+  }
+}
+
+// A title too long for the bar shrinks to fit, whole; the web page's (not fitted) is cut with an ellipsis.
+TEST_F(ToolkitViews, AppBarShrinksALongTitleToFitUnlessItIsCut) {
+  const std::string title = "A list whose name is far too long for the bar of a narrow window";
+  for (const bool fitted : {true, false}) {
+    SCOPED_TRACE(fitted);
+    ulo::BrindleSliverAppBar bar(theme(), title, {}, ulo::AppBarLeading::back, [] {}, "", fitted);
+    bar.set_valign(Gtk::ALIGN_START);
+    show(bar, 360, 100);
+    Gtk::Label& label = bar.title();
+    const int w = label.get_allocated_width(), h = label.get_allocated_height();
+    ASSERT_LT(w, 360);
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w, h);
+    gtk_widget_draw(GTK_WIDGET(label.gobj()), Cairo::Context::create(surface)->cobj());
+    surface->flush();
+    int right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if (surface->get_data()[y * surface->get_stride() + x * 4 + 3] == 0) continue;
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    Pango::Rectangle ink, logical;
+    label.get_layout()->get_pixel_extents(ink, logical);
+    EXPECT_EQ(label.get_layout()->is_ellipsized(), !fitted);
+    EXPECT_GT(right, w * 9 / 10) << "the text reaches the end of its room";
+    if (fitted) {
+      EXPECT_LT(bottom - top + 1, ink.get_height() * 3 / 4) << "drawn smaller";
+    }
     window_.remove();
   }
 }

@@ -42,8 +42,13 @@ void tweetCardRules(std::string& out, const ulo::ThemeData& t) {
       fmt::arg("error", ulo::cssColor(t.colorScheme.error)));
 }
 
-// The page background: one colour, or a gradient of as many stops as the theme has colours.
+// The page background: one colour, or a gradient of as many stops as the theme has colours. The colours
+// are named too ("page_background_0" ...): the app bar continues the gradient from them.
 void scaffoldRule(std::string& out, const BrindleThemeColors& c) {
+  for (std::size_t i = 0; i < c.backgroundColors.size(); ++i) {
+    fmt::format_to(std::back_inserter(out), "@define-color page_background_{} {};\n", i,
+                   ulo::cssColor(c.backgroundColors[i]));
+  }
   if (c.backgroundColors.size() == 1) {
     fmt::format_to(std::back_inserter(out),
                    ".brindle-scaffold {{ background-color: {}; background-image: none; }}\n",

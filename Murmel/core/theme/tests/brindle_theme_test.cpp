@@ -239,6 +239,9 @@ TEST(BrindleThemeCss, PageBackgroundAndActionColours) {
                           "background-image: linear-gradient(to bottom, #2f4f4f, #006400); }"),
             std::string::npos)
       << gradient;
+  // Named too, for the app bar that continues the gradient.
+  EXPECT_NE(gradient.find("@define-color page_background_0 #2f4f4f;\n@define-color page_background_1 #006400;\n"),
+            std::string::npos);
   EXPECT_NE(gradient.find(".favorite, .favorite label, .favorite image { color: #ff4081; }"),
             std::string::npos);
 

@@ -2,6 +2,11 @@
 // The frame pages are built from: the scaffold with the theme's background gradient (".brindle-scaffold")
 // and the app bar: a leading close or back button, the title in the large title style, the actions at
 // the end, `base` around; its height is 2 × base + the title's font size.
+//
+// The bar continues the page's gradient: from the page's first colour to the colour the page has at the
+// bar's foot, both at 80 % so that a list scrolling under the floating bar shows through. It reads the
+// page's colours when it draws, from the named colours "page_background_0", "page_background_1", ...
+// of the window's sheet (the theme's "app-bar" rule paints it where the sheet names none).
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
@@ -21,13 +26,19 @@ class BrindleSliverAppBar : public Gtk::Box {
   // `onLeading` pops the page; `leading` is close for full-window dialog pages, back for pushed pages.
   // `leadingName` is what the leading button does in the interface language (the name a screen reader
   // reads).
+  // A `fittedTitle` too long for the bar is drawn smaller until it fits, whole; otherwise it is cut with an
+  // ellipsis.
   BrindleSliverAppBar(const ThemeData& theme, const std::string& title, std::vector<Gtk::Widget*> actions,
-                      AppBarLeading leading, std::function<void()> onLeading, const std::string& leadingName = "");
-  [[nodiscard]] Gtk::Label& title() { return title_; }
+                      AppBarLeading leading, std::function<void()> onLeading, const std::string& leadingName = "",
+                      bool fittedTitle = true);
+  [[nodiscard]] Gtk::Label& title() { return *title_; }
   [[nodiscard]] static double heightFor(const ThemeData& theme);
 
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+
  private:
-  Gtk::Label title_;
+  Gtk::Label* title_;
 };
 
 // The page scaffold: the background gradient behind `body`, an optional app bar above it.
