@@ -16,32 +16,30 @@ using detail::spacingOf;
 
 namespace {
 
-// A one-line title that shrinks, whole, to the width it gets (never wider than its natural size).
+// A one-line title that shrinks, whole, to the width it gets (never wider than its natural size). GTK
+// sizes it as the ellipsized label it is set up as, one line high at any width; only the drawing differs.
+// (A plain label let narrower than its text is measured, before its first allocation, broken over two
+// lines, and keeps that height until it is restyled.)
 class FittedLabel : public Gtk::Label {
  public:
   FittedLabel() = default;
 
  protected:
-  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
-    Gtk::Label::get_preferred_width_vfunc(minimum, natural);
-    minimum = 0;
-  }
-
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
-    int minimum = 0, natural = 0;
-    Gtk::Label::get_preferred_width_vfunc(minimum, natural);
-    const int width = get_allocated_width();
-    if (natural <= width) return Gtk::Label::on_draw(cr);
-    Glib::RefPtr<Pango::Layout> layout = get_layout();
+    Glib::RefPtr<Pango::Layout> whole = get_layout()->copy();
+    whole->set_ellipsize(Pango::ELLIPSIZE_NONE);
+    whole->set_width(-1);
     int lw = 0, lh = 0;
-    layout->get_pixel_size(lw, lh);
+    whole->get_pixel_size(lw, lh);
+    const int width = get_allocated_width();
+    if (lw <= width) return Gtk::Label::on_draw(cr);
     const double scale = static_cast<double>(width) / std::max(lw, 1);
     // Scaled about the middle of its height, as the bar centres it.
     const double height = get_allocated_height();
     cr->save();
     cr->translate(0, (height - lh * scale) / 2);
     cr->scale(scale, scale);
-    get_style_context()->render_layout(cr, 0, 0, layout);
+    get_style_context()->render_layout(cr, 0, 0, whole);
     cr->restore();
     return true;
   }
@@ -92,7 +90,7 @@ BrindleSliverAppBar::BrindleSliverAppBar(const ThemeData& theme, const std::stri
   title_->set_text(title);
   title_->get_style_context()->add_class("title-large");
   title_->set_xalign(0);
-  if (!fittedTitle) title_->set_ellipsize(Pango::ELLIPSIZE_END);
+  title_->set_ellipsize(Pango::ELLIPSIZE_END);  // a fitted title is sized as one, and drawn whole
   title_->set_margin_start(px(leading == AppBarLeading::none ? spacing.base : spacing.base / 2));
   title_->set_margin_end(px(spacing.base / 2));
   pack_start(*title_, Gtk::PACK_EXPAND_WIDGET);

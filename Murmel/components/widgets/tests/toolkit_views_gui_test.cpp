@@ -575,6 +575,7 @@ TEST_F(ToolkitViews, AppBarContinuesThePageGradientAtEightyPercent) {
 }
 
 // A title too long for the bar shrinks to fit, whole; the web page's (not fitted) is cut with an ellipsis.
+// Either stays one line high from the bar's first showing.
 TEST_F(ToolkitViews, AppBarShrinksALongTitleToFitUnlessItIsCut) {
   const std::string title = "A list whose name is far too long for the bar of a narrow window";
   for (const bool fitted : {true, false}) {
@@ -582,6 +583,7 @@ TEST_F(ToolkitViews, AppBarShrinksALongTitleToFitUnlessItIsCut) {
     ulo::BrindleSliverAppBar bar(theme(), title, {}, ulo::AppBarLeading::back, [] {}, "", fitted);
     bar.set_valign(Gtk::ALIGN_START);
     show(bar, 360, 100);
+    (void)gtk::drawToPng(window_, std::string("toolkit-app-bar-long-title-") + (fitted ? "fitted" : "cut") + ".png");
     Gtk::Label& label = bar.title();
     const int w = label.get_allocated_width(), h = label.get_allocated_height();
     ASSERT_LT(w, 360);
@@ -599,7 +601,12 @@ TEST_F(ToolkitViews, AppBarShrinksALongTitleToFitUnlessItIsCut) {
     }
     Pango::Rectangle ink, logical;
     label.get_layout()->get_pixel_extents(ink, logical);
-    EXPECT_EQ(label.get_layout()->is_ellipsized(), !fitted);
+    int minimum = 0, natural = 0;
+    label.get_preferred_height(minimum, natural);
+    EXPECT_EQ(natural, logical.get_height()) << "asks for one line";
+    if (!fitted) {
+      EXPECT_TRUE(label.get_layout()->is_ellipsized());
+    }
     EXPECT_GT(right, w * 9 / 10) << "the text reaches the end of its room";
     if (fitted) {
       EXPECT_LT(bottom - top + 1, ink.get_height() * 3 / 4) << "drawn smaller";
