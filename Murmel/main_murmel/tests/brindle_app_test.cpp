@@ -136,6 +136,33 @@ TEST_F(BrindleAppTest, StartsOnTheSplashPageThenGoesToTheSignInPageWithoutASessi
   EXPECT_EQ(app->title(), "Murmel Test") << "a rebuild after the initialisation takes the package's name";
 }
 
+// The rail stands beside the sign-in page too; while nobody is signed in, each of its destinations leads
+// back to the sign-in page (no page of an account opens without one). Pictures core-nav-login-rail-*.png.
+TEST_F(BrindleAppTest, TheRailStandsBesideTheSignInPageAndEveryDestinationLeadsBackThere) {
+  start(false);
+  package.setValue(PackageInfo{"Murmel", "murmel", "1.0.0", "1"});
+  ASSERT_TRUE(testing::runUntil([&] { return router().location() == "/a/desktop_login?transition=fade"; }));
+  settle();
+  router::NavigatorView* home = app->routerView()->branchView(0);
+  for (int branch = 0;; ++branch) {
+    Gtk::Button* destination = railButton(branch);
+    if (destination == nullptr) {
+      EXPECT_GE(branch, 13) << "the rail's destinations";
+      break;
+    }
+    SCOPED_TRACE(branch);
+    ASSERT_TRUE(destination->get_mapped()) << "the rail is hidden";
+    testing::gtk::pointerClick(*destination);
+    settle();
+    EXPECT_EQ(router().location().rfind("/a/desktop_login", 0), 0u) << router().location();
+    EXPECT_EQ(home->widgetFor(*home->visibleRoute())->get_name(), "LoginDesktopPage");
+  }
+  EXPECT_TRUE(testing::xvfb::screenshot("core-nav-login-rail-light").has_value());
+  brightness->change(ulo::Brightness::dark);
+  settle();
+  EXPECT_TRUE(testing::xvfb::screenshot("core-nav-login-rail-dark").has_value());
+}
+
 TEST_F(BrindleAppTest, SwitchingBranchesKeepsEachBranchsOwnStack) {
   start(true);
   package.setValue(PackageInfo{"Murmel", "murmel", "1.0.0", "1"});

@@ -72,12 +72,8 @@ ScaffoldWithNestedNavigation::ScaffoldWithNestedNavigation(state::ProviderContai
   routerSubscription_ = shell_.router().listen([this] { markCurrent(); });
   userSubscription_ = container_.listen(
       signedInProvider,
-      [this](const SignedIn& signedIn) {
-        signedIn_ = signedIn.isAuthenticated();
-        setAvatar(fixedUser_ ? &*fixedUser_ : signedIn.user());
-        updateRailVisibility();
-      },
-      true);
+      [this](const SignedIn& signedIn) { setAvatar(fixedUser_ ? &*fixedUser_ : signedIn.user()); }, true);
+  updateRailVisibility();
   markCurrent();
 }
 
@@ -121,7 +117,7 @@ void ScaffoldWithNestedNavigation::setAvatar(const data::UserData* user) {
 }
 
 void ScaffoldWithNestedNavigation::updateRailVisibility() {
-  const bool visible = wide_ && signedIn_;
+  const bool visible = wide_;
   railScroller_.set_visible(visible);
   divider_.set_visible(visible);
 }

@@ -63,8 +63,9 @@ TEST_F(SignInClientTest, TheWebViewSignInReadsTheHttpOnlyCookieAndTheNextStartRe
   // still the keys go to the page.
   ASSERT_TRUE(client->waitForLine("no Secret Service answers")) << client->log();
   ASSERT_TRUE(xvfb::waitForStillScreen());
-  // The sign-in button is the page's first control.
-  testing::runProgram({"xdotool", "key", "--delay", "120", "Tab", "Return"});
+  // The sign-in button comes just before the cookie picture, the page's last control (the rail's
+  // destinations come first).
+  testing::runProgram({"xdotool", "key", "--delay", "120", "shift+Tab", "shift+Tab", "Return"});
   std::vector<std::string> signInWindow;
   ASSERT_TRUE(waitUntil([&] {
     signInWindow = xvfb::findWindows("^twitter login$");

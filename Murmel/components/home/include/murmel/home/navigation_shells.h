@@ -1,7 +1,7 @@
 #pragma once
 // The navigation shells of both editions: on a window at least 450 px wide, a rail of destinations, a
-// 1 px divider and the branch shown; on a narrower one, the branch alone. The rail also stays away while
-// nobody is signed in (the sign-in pages live in the home branch). A destination opens its branch; the
+// 1 px divider and the branch shown; on a narrower one, the branch alone. While nobody is signed in the
+// router sends every destination to the sign-in page. A destination opens its branch; the
 // destination of the branch already shown takes that branch back to its first page. On a window lower
 // than the rail's destinations (a netbook's screen) the rail scrolls, so that each stays reachable.
 
@@ -58,7 +58,6 @@ class ScaffoldWithNestedNavigation : public Gtk::Box {
   std::vector<Gtk::Button*> buttons_;
   Gtk::Button* userButton_ = nullptr;
   bool wide_ = true;
-  bool signedIn_ = false;
   std::optional<data::UserData> fixedUser_;
   state::Subscription routerSubscription_, userSubscription_;
   sigc::connection pendingLayout_;
