@@ -209,9 +209,10 @@ TEST_F(HomeClientTest, APersonSignsInByCookieReadsTheHomeTabsAndOpensTheirOwnPag
   picture("sign-in-offered");
   keys({"Tab", "Return"});
   ASSERT_TRUE(client.waitForLine("Router: location /a/login_cookies")) << notable(client.log());
-  // The sign-in button is the form's last control, the field comes before it; Ctrl+Tab leaves the field.
+  // The form opened takes the focus at its first control, the back button; the field comes after the help
+  // link (backwards the rail's destinations come first); Ctrl+Tab leaves the field for the sign-in button.
   picture("cookie-form");
-  keys({"shift+Tab", "shift+Tab"});
+  keys({"Tab", "Tab"});
   testing::runProgram({"xdotool", "type", "--delay", "20", kCookie});
   picture("cookie-typed");
   keys({"ctrl+Tab", "Return"});
