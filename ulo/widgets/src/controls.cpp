@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "ulo/icons/icons.h"
+#include "ulo/routes/curves.h"
 #include "ulo/text/text_label.h"
 #include "ulo/widgets/activation_keys.h"
 #include "ulo/widgets/control_name.h"
@@ -461,19 +462,148 @@ void UloSwitchTile::setValue(bool value) {
   settingValue_ = false;
 }
 
+namespace {
+
+double easeInOut(double t) { return transform(Curve::easeInOut, t); }
+double linearCurve(double t) { return t; }
+
+// A box with a window of its own takes its place; its child is then placed inside that window.
+void placeWindow(Gtk::EventBox& box, const Gtk::Allocation& allocation) {
+  box.set_allocation(allocation);
+  if (box.get_realized() && box.get_window()) {
+    box.get_window()->move_resize(allocation.get_x(), allocation.get_y(), std::max(1, allocation.get_width()),
+                                  std::max(1, allocation.get_height()));
+  }
+}
+
+// The dialog's column, within the dialog's bounds: it is what the dialog's size glides to.
+class DialogColumn : public Gtk::Box {
+ public:
+  DialogColumn() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {}
+
+ protected:
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    Gtk::Box::get_preferred_width_vfunc(minimum, natural);
+    minimum = std::min(minimum, UloDialog::kMaxWidth);
+    natural = std::min(std::max(natural, 320), UloDialog::kMaxWidth);
+  }
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    Gtk::Box::get_preferred_height_for_width_vfunc(width, minimum, natural);
+    minimum = std::min(minimum, UloDialog::kMaxHeight);
+    natural = std::min(natural, UloDialog::kMaxHeight);
+  }
+};
+
+}  // namespace
+
+UloAnimatedSize::UloAnimatedSize(const ThemeData& theme, Gtk::Widget& child)
+    : duration_(std::chrono::duration_cast<std::chrono::milliseconds>(
+          UloAnimationThemeExtension::animation(theme).short_)) {
+  // A window of its own cuts the child (and the child's own windows) to the size shown.
+  set_visible_window(true);
+  get_style_context()->add_class("animated-size");
+  animation_.setWidget(this);
+  child.show();
+  add(child);
+}
+
+void UloAnimatedSize::retarget(Axis& axis, int target) const {
+  axis.to = target;
+  if (!animationsEnabled() || !get_mapped()) {
+    axis.from = axis.shown = target;
+    return;
+  }
+  // Both sides glide on from where they stand now.
+  width_.from = width_.shown;
+  height_.from = height_.shown;
+  auto* self = const_cast<UloAnimatedSize*>(this);
+  animation_.run(
+      0, 1, duration_,
+      [self](double t) {
+        for (Axis* a : {&self->width_, &self->height_}) a->shown = a->from + (a->to - a->from) * t;
+        self->queue_resize();
+      },
+      {}, &easeInOut);
+}
+
+void UloAnimatedSize::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  const Gtk::Widget* child = get_child();
+  if (child == nullptr || !child->get_visible()) {
+    minimum = natural = 0;
+    return;
+  }
+  child->get_preferred_width(minimum, natural);
+  follow(width_, minimum, natural);
+}
+
+void UloAnimatedSize::follow(Axis& axis, int& minimum, int& natural) const {
+  if (!axis.known) {
+    axis = {true, static_cast<double>(natural), static_cast<double>(natural), static_cast<double>(natural)};
+  } else if (natural != static_cast<int>(axis.to)) {
+    retarget(axis, natural);
+  }
+  natural = static_cast<int>(std::lround(axis.shown));
+  minimum = std::min(minimum, natural);
+}
+
+void UloAnimatedSize::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
+  const Gtk::Widget* child = get_child();
+  if (child == nullptr || !child->get_visible()) {
+    minimum = natural = 0;
+    return;
+  }
+  child->get_preferred_height_for_width(width, minimum, natural);
+  // Only the width it stands at tells a change of the child's height; other widths are asked in passing.
+  if (allocatedWidth_ >= 0 && width != allocatedWidth_) return;
+  follow(height_, minimum, natural);
+}
+
+void UloAnimatedSize::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  int ignored = 0, width = 0;
+  get_preferred_width_vfunc(ignored, width);
+  get_preferred_height_for_width_vfunc(width, minimum, natural);
+}
+
+void UloAnimatedSize::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {
+  get_preferred_width_vfunc(minimum, natural);
+}
+
+void UloAnimatedSize::on_size_allocate(Gtk::Allocation& allocation) {
+  placeWindow(*this, allocation);
+  allocatedWidth_ = allocation.get_width();
+  Gtk::Widget* child = get_child();
+  if (child == nullptr || !child->get_visible()) return;
+  if (!animation_.running()) {
+    Gtk::Allocation whole(0, 0, allocation.get_width(), allocation.get_height());
+    child->size_allocate(whole);
+    return;
+  }
+  // Gliding: the child at its new size, at the top centre.
+  int minW = 0, natW = 0, minH = 0, natH = 0;
+  child->get_preferred_width(minW, natW);
+  const int w = std::max(minW, static_cast<int>(width_.to));
+  child->get_preferred_height_for_width(w, minH, natH);
+  const int h = std::max(minH, static_cast<int>(height_.to));
+  Gtk::Allocation inner((allocation.get_width() - w) / 2, 0, w, h);
+  child->size_allocate(inner);
+}
+
 UloDialog::UloDialog(const ThemeData& theme, UloDialogOptions options) : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
   const UloSpacingTheme& spacing = spacingOf(theme);
   get_style_context()->add_class("dialog-surface");
+  auto* column = Gtk::manage(new DialogColumn());
+  size_ = Gtk::manage(new UloAnimatedSize(theme, *column));
+  Gtk::Box::pack_start(*size_, Gtk::PACK_EXPAND_WIDGET);
   if (!options.title.empty()) {
     Gtk::Label* title = styledLabel(options.title, "title-large");
     title->set_justify(Gtk::JUSTIFY_CENTER);
     title->set_xalign(0.5);
     pad(*title, {spacing.large, spacing.large, spacing.large, 0});
-    pack_start(*title, Gtk::PACK_SHRINK);
+    column->pack_start(*title, Gtk::PACK_SHRINK);
   }
   if (options.fixedContent) {
     options.fixedContent->show();
-    pack_start(*options.fixedContent, Gtk::PACK_SHRINK);
+    column->pack_start(*options.fixedContent, Gtk::PACK_SHRINK);
   }
   auto* padded = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   padded->get_style_context()->add_class("title-small");
@@ -487,12 +617,14 @@ UloDialog::UloDialog(const ThemeData& theme, UloDialogOptions options) : Gtk::Bo
   scroller_.set_propagate_natural_height(true);
   scroller_.add(*padded);
   scroller_.show();
-  pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
+  column->pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
   if (!options.actions.empty()) {
     auto* bar = Gtk::manage(new UloDialogActionBar(theme, options.actions));
     bar->show();
-    pack_start(*bar, Gtk::PACK_SHRINK);
+    column->pack_start(*bar, Gtk::PACK_SHRINK);
   }
+  column->show();
+  size_->show();
 }
 
 void UloDialog::get_preferred_width_vfunc(int& minimum, int& natural) const {
@@ -546,9 +678,103 @@ void UloDialogActionBar::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Box::on_size_allocate(allocation);
 }
 
+namespace {
+
+// The chevron, turned about its centre by a share of a whole turn.
+class TurningIcon : public Gtk::Bin {
+ public:
+  explicit TurningIcon(Gtk::Widget& icon) {
+    set_has_window(false);
+    icon.show();
+    add(icon);
+  }
+  void setTurns(double turns) {
+    if (turns == turns_) return;
+    turns_ = turns;
+    queue_draw();
+  }
+  [[nodiscard]] double turns() const { return turns_; }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    Gtk::Widget* child = get_child();
+    if (child == nullptr) return false;
+    const double cx = get_allocated_width() / 2.0, cy = get_allocated_height() / 2.0;
+    cr->save();
+    cr->translate(cx, cy);
+    cr->rotate(turns_ * 2 * M_PI);
+    cr->translate(-cx, -cy);
+    propagate_draw(*child, cr);
+    cr->restore();
+    return false;
+  }
+
+ private:
+  double turns_ = 0;
+};
+
+// The card's body: the children's column shown at a share of its height, faded and scaled about its middle.
+// Its own window cuts the column (and the rows' own windows) to that height. Wholly closed, the column is
+// out of the way of the pointer and the keyboard.
+class ExpansionBody : public Gtk::EventBox {
+ public:
+  explicit ExpansionBody(Gtk::Widget& column) : column_(column) {
+    set_visible_window(true);
+    column.show();
+    add(column);
+  }
+  void setFrame(const ExpansionFrame& frame) {
+    frame_ = frame;
+    column_.set_child_visible(frame.heightFactor > 0 || frame.opacity > 0);
+    queue_resize();
+  }
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    column_.get_preferred_height_for_width(width, minimum, natural);
+    natural = minimum = static_cast<int>(std::lround(natural * frame_.heightFactor));
+  }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    int ignored = 0, width = 0;
+    column_.get_preferred_width(ignored, width);
+    get_preferred_height_for_width_vfunc(width, minimum, natural);
+  }
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    placeWindow(*this, allocation);
+    int minimum = 0, natural = 0;
+    column_.get_preferred_height_for_width(allocation.get_width(), minimum, natural);
+    Gtk::Allocation inner(0, 0, allocation.get_width(), std::max(minimum, natural));
+    column_.size_allocate(inner);
+  }
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    if (frame_.opacity <= 0 || !column_.get_child_visible()) return false;
+    const Gtk::Allocation column = column_.get_allocation();
+    const double cx = column.get_width() / 2.0, cy = column.get_height() / 2.0;
+    cr->push_group();
+    cr->translate(cx, cy);
+    cr->scale(frame_.scale, frame_.scale);
+    cr->translate(-cx, -cy);
+    propagate_draw(column_, cr);
+    cr->pop_group_to_source();
+    cr->paint_with_alpha(frame_.opacity);
+    return false;
+  }
+
+ private:
+  Gtk::Widget& column_;
+  ExpansionFrame frame_;
+};
+
+}  // namespace
+
 ExpansionCard::ExpansionCard(const ThemeData& theme, const std::string& title, std::vector<Gtk::Widget*> children,
                              bool initiallyCollapsed)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), collapsed_(initiallyCollapsed) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      collapsed_(initiallyCollapsed),
+      openness_(initiallyCollapsed ? 0 : 1),
+      duration_(std::chrono::duration_cast<std::chrono::milliseconds>(
+          UloAnimationThemeExtension::animation(theme).short_)) {
   const UloSpacingTheme& spacing = spacingOf(theme);
   get_style_context()->add_class("card");
   get_style_context()->add_class("expansion-card");
@@ -558,7 +784,8 @@ ExpansionCard::ExpansionCard(const ThemeData& theme, const std::string& title, s
   pad(*label, spacing.edgeInsets());
   row->pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
   chevron_ = UloIconDataThemeExtension::iconData(theme).expand(theme);
-  UloButton* button = UloButton::transparent(theme, chevron_, "", [this] { toggle(); }, std::nullopt);
+  turn_ = Gtk::manage(new TurningIcon(*chevron_));
+  UloButton* button = UloButton::transparent(theme, turn_, "", [this] { toggle(); }, std::nullopt);
   // It opens and closes the section: a screen reader names it after the section's title.
   nameForScreenReader(*button, title);
   toggleButton_ = button;
@@ -583,29 +810,30 @@ ExpansionCard::ExpansionCard(const ThemeData& theme, const std::string& title, s
     child->show();
     column->pack_start(*child, Gtk::PACK_SHRINK);
   }
-  column->show();
-  body_.add(*column);
-  body_.set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_DOWN);
-  body_.set_transition_duration(static_cast<guint>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(UloAnimationThemeExtension::animation(theme).short_)
-          .count()));
-  body_.set_reveal_child(!collapsed_);
-  body_.show();
-  pack_start(body_, Gtk::PACK_SHRINK);
-  // Collapsed, the chevron points up (turned half a turn); open, down.
-  if (auto* image = dynamic_cast<Gtk::Image*>(chevron_)) {
-    image->set_from_icon_name(std::string(iconName(collapsed_ ? UloIcon::collapse : UloIcon::expand)),
-                              Gtk::ICON_SIZE_BUTTON);
-  }
+  body_ = Gtk::manage(new ExpansionBody(*column));
+  body_->show();
+  pack_start(*body_, Gtk::PACK_SHRINK);
+  animation_.setWidget(this);
+  showOpenness(openness_);
+}
+
+void ExpansionCard::showOpenness(double openness) {
+  openness_ = openness;
+  const ExpansionFrame frame = expansionFrame(openness);
+  static_cast<ExpansionBody*>(body_)->setFrame(frame);
+  // Closed, the card ends with its header. Mapped or not by the card alone: a page showing all it holds
+  // (after a rebuild of the rows inside) still reaches the rows.
+  body_->set_child_visible(openness > 0);
+  static_cast<TurningIcon*>(turn_)->setTurns(frame.turns);
 }
 
 void ExpansionCard::toggle() {
   collapsed_ = !collapsed_;
-  body_.set_reveal_child(!collapsed_);
-  if (auto* image = dynamic_cast<Gtk::Image*>(chevron_)) {
-    image->set_from_icon_name(std::string(iconName(collapsed_ ? UloIcon::collapse : UloIcon::expand)),
-                              Gtk::ICON_SIZE_BUTTON);
-  }
+  const double target = collapsed_ ? 0 : 1;
+  // Evenly over the whole duration from wherever it stands: a toggle half-way turns back in half the time.
+  const auto duration = std::chrono::milliseconds(
+      static_cast<long>(std::lround(static_cast<double>(duration_.count()) * std::abs(target - openness_))));
+  animation_.run(openness_, target, duration, [this](double value) { showOpenness(value); }, {}, &linearCurve);
 }
 
 Gtk::Widget* bottomSheetHandle(const ThemeData& theme) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "murmel/ascii/ascii.h"
+#include "ulo/routes/curves.h"
 
 namespace ulo {
 
@@ -104,6 +105,14 @@ int settlePage(double value, double velocity, int count) {
     target = std::ceil(value) - 1;
   }
   return static_cast<int>(std::clamp(target, 0.0, static_cast<double>(std::max(0, count - 1))));
+}
+
+ExpansionFrame expansionFrame(double openness) {
+  const double t = std::clamp(openness, 0.0, 1.0);
+  return {.opacity = transform(Curve::easeOut, t),
+          .heightFactor = transform(Curve::easeOutCubic, t),
+          .scale = 0.95 + 0.05 * transform(Curve::easeInOut, t),
+          .turns = 0.5 * (1 - transform(Curve::easeOut, t))};
 }
 
 Color appBarLowerColor(const Color* colors, std::size_t count, double h, double screenHeight) {

@@ -47,7 +47,8 @@ void ValueAnimation::forgetWidget() {
 }
 
 void ValueAnimation::run(double from, double to, std::chrono::milliseconds duration,
-                         std::function<void(double)> onValue, std::function<void()> onDone) {
+                         std::function<void(double)> onValue, std::function<void()> onDone,
+                         double (*curve)(double)) {
   stop();
   if (!animationsEnabled() || duration.count() <= 0 || from == to || widget_ == nullptr) {
     callbacks_.reset();
@@ -59,6 +60,7 @@ void ValueAnimation::run(double from, double to, std::chrono::milliseconds durat
   callbacks_ = std::make_shared<const Callbacks>(Callbacks{std::move(onValue), std::move(onDone)});
   from_ = from;
   to_ = to;
+  curve_ = curve != nullptr ? curve : &easeOut;
   value_ = from;
   durationUs_ = std::chrono::duration_cast<std::chrono::microseconds>(duration).count();
   elapsedUs_ = 0;
@@ -116,7 +118,7 @@ bool ValueAnimation::step(gint64 frameTimeUs) {
   if (lastFrameUs_ >= 0) elapsedUs_ += std::max<gint64>(0, frameTimeUs - lastFrameUs_);
   lastFrameUs_ = frameTimeUs;
   const double t = std::min(1.0, static_cast<double>(elapsedUs_) / static_cast<double>(durationUs_));
-  value_ = from_ + (to_ - from_) * easeOut(t);
+  value_ = from_ + (to_ - from_) * curve_(t);
   const unsigned generation = generation_;
   const std::shared_ptr<const Callbacks> callbacks = callbacks_;
   callbacks->onValue(value_);

@@ -96,6 +96,30 @@ TEST(LayoutRules, TabSelectionAndAppBarBlend) {
   EXPECT_TRUE(dismisses(0.051));
 }
 
+// An expansion card between closed and open: faded out, no height, at 95 % and the chevron half a turn round
+// when closed; the fade and the height lead the way (ease-out, ease-out-cubic), the scale follows ease-in-out.
+TEST(LayoutRules, ExpansionCardFramesFromClosedToOpen) {
+  struct Case {
+    double openness, opacity, height, scale, turns;
+  };
+  for (const Case c : {Case{0, 0, 0, 0.95, 0.5}, Case{1, 1, 1, 1, 0}, Case{-1, 0, 0, 0.95, 0.5}, Case{2, 1, 1, 1, 0}}) {
+    SCOPED_TRACE(c.openness);
+    const ExpansionFrame f = expansionFrame(c.openness);
+    EXPECT_DOUBLE_EQ(f.opacity, c.opacity);
+    EXPECT_DOUBLE_EQ(f.heightFactor, c.height);
+    EXPECT_DOUBLE_EQ(f.scale, c.scale);
+    EXPECT_DOUBLE_EQ(f.turns, c.turns);
+  }
+  const ExpansionFrame half = expansionFrame(0.5);
+  EXPECT_NEAR(half.scale, 0.975, 1e-3) << "ease-in-out is half-way at half time";
+  EXPECT_GT(half.opacity, 0.6);
+  EXPECT_GT(half.heightFactor, half.opacity) << "ease-out-cubic leads ease-out";
+  EXPECT_NEAR(half.turns, 0.5 * (1 - half.opacity), 1e-9) << "the chevron turns with the fade's curve";
+  const ExpansionFrame early = expansionFrame(0.1), late = expansionFrame(0.9);
+  EXPECT_LT(early.opacity, half.opacity);
+  EXPECT_LT(half.opacity, late.opacity);
+}
+
 TEST(LayoutRules, TabBarCentresTheSelectedTabWithinItsContent) {
   struct Case {
     const char* name;

@@ -615,6 +615,132 @@ TEST_F(ToolkitViews, AppBarShrinksALongTitleToFitUnlessItIsCut) {
   }
 }
 
+// The desktop's animations on for one test: the glides then follow the window's frames.
+class WithAnimations {
+ public:
+  WithAnimations() : was_(Gtk::Settings::get_default()->property_gtk_enable_animations()) {
+    Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
+  }
+  ~WithAnimations() { Gtk::Settings::get_default()->property_gtk_enable_animations() = was_; }
+  WithAnimations(const WithAnimations&) = delete;
+  WithAnimations& operator=(const WithAnimations&) = delete;
+
+ private:
+  bool was_;
+};
+
+// The chevron as drawn, alone on a clear picture.
+std::vector<unsigned char> drawn(Gtk::Widget& w) {
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w.get_allocated_width(), w.get_allocated_height());
+  gtk_widget_draw(w.gobj(), Cairo::Context::create(surface)->cobj());
+  surface->flush();
+  std::vector<unsigned char> alpha;
+  for (int y = 0; y < surface->get_height(); ++y) {
+    for (int x = 0; x < surface->get_width(); ++x) alpha.push_back(surface->get_data()[y * surface->get_stride() + x * 4 + 3]);
+  }
+  return alpha;
+}
+
+// A collapsed card shows only its header with the chevron turned half a turn (upwards); a tap opens the body
+// gliding to the children's height while the chevron turns down, and a second tap closes it again, the
+// children then out of reach of the keyboard.
+TEST_F(ToolkitViews, ExpansionCardGlidesOpenAndTurnsItsChevron) {
+  auto* entry = Gtk::manage(new Gtk::Entry());
+  ulo::ExpansionCard card(theme(), "Media", {ulo::styledLabel("Autoplay videos", ""), entry}, true);
+  card.set_valign(Gtk::ALIGN_START);
+  show(card, 400, 400);
+  Gtk::Widget& chevron = card.chevron();
+  const int w = chevron.get_allocated_width(), h = chevron.get_allocated_height();
+  const std::vector<unsigned char> up = drawn(chevron);
+  // Closed, the card ends with its header.
+  const auto headerOnly = [&] {
+    return !card.body().get_mapped() && card.get_allocated_height() == card.get_children().front()->get_allocated_height();
+  };
+  EXPECT_TRUE(headerOnly());
+  EXPECT_FALSE(entry->get_mapped());
+
+  {
+    WithAnimations animations;
+    gtk::pointerClick(card.toggleButton());
+    EXPECT_FALSE(card.collapsed());
+    // Half-way the body is part of the way open.
+    ASSERT_TRUE(testing::runUntil([&] { return card.openness() > 0.2 && card.openness() < 0.8; }));
+    gtk::waitForPaint(card);
+    ASSERT_TRUE(testing::runUntil([&] { return card.openness() >= 1; }));
+  }
+  gtk::waitForPaint(card);
+  int minimum = 0, natural = 0;
+  static_cast<Gtk::Bin&>(card.body()).get_child()->get_preferred_height_for_width(card.get_allocated_width(), minimum,
+                                                                                   natural);
+  EXPECT_EQ(card.body().get_allocated_height(), natural);
+  EXPECT_TRUE(entry->get_mapped());
+  const std::vector<unsigned char> down = drawn(chevron);
+  // Open, the chevron is the collapsed one turned half a turn about its middle.
+  ASSERT_EQ(up.size(), down.size());
+  int differing = 0, turnedAway = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int here = down[y * w + x], turned = up[(h - 1 - y) * w + (w - 1 - x)], same = up[y * w + x];
+      if (std::abs(here - turned) > 8) ++differing;
+      if (std::abs(here - same) > 8) ++turnedAway;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(turnedAway, 10) << "the chevron points the other way";
+  ASSERT_TRUE(sheet_.apply(testing::builtInDarkTheme()));
+  gtk::screenshot(window_, "toolkit-expansion-card-open-dark");
+  ASSERT_TRUE(sheet_.apply(testing::builtInLightTheme()));
+  gtk::screenshot(window_, "toolkit-expansion-card-open-light");
+
+  card.toggle();  // animations off: at once
+  gtk::waitForPaint(card);
+  EXPECT_TRUE(headerOnly());
+  EXPECT_FALSE(entry->get_mapped()) << "no keyboard stop inside a closed card";
+  window_.remove();
+}
+
+// A dialog whose content grows glides to its new height rather than jumping; with the desktop's animations off
+// it takes the new height at once.
+TEST_F(ToolkitViews, DialogGlidesToANewSize) {
+  auto* rows = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  rows->pack_start(*ulo::styledLabel("English", ""), Gtk::PACK_SHRINK);
+  ulo::UloDialogOptions options;
+  options.title = "Language";
+  options.content = rows;
+  ulo::UloDialog dialog(theme(), options);
+  dialog.set_halign(Gtk::ALIGN_CENTER);
+  dialog.set_valign(Gtk::ALIGN_START);
+  show(dialog, 800, 900);
+  const int before = dialog.get_allocated_height();
+  const auto add = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      auto* row = ulo::styledLabel("Language " + std::to_string(i), "");
+      row->set_size_request(-1, 40);
+      row->show();
+      rows->pack_start(*row, Gtk::PACK_SHRINK);
+    }
+  };
+  {
+    WithAnimations animations;
+    add(5);
+    std::vector<int> heights;
+    ASSERT_TRUE(testing::runUntil([&] {
+      gtk::waitForPaint(dialog);
+      heights.push_back(dialog.get_allocated_height());
+      return !dialog.animatedSize().animating() && heights.back() >= before + 200;
+    }));
+    EXPECT_TRUE(std::any_of(heights.begin(), heights.end(), [&](int h) { return h > before && h < before + 200; }))
+        << "seen on the way";
+    EXPECT_TRUE(std::is_sorted(heights.begin(), heights.end())) << "growing only";
+  }
+  const int grown = dialog.get_allocated_height();
+  add(2);
+  gtk::waitForPaint(dialog);
+  testing::runUntilIdle();
+  EXPECT_EQ(dialog.get_allocated_height(), grown + 80) << "at once without animations";
+  window_.remove();
+}
+
 TEST_F(ToolkitViews, RadioDialogTileReportsOnlyANewChoice) {
   enum class Engine { google, deeplx, none };
   const std::vector<std::pair<Engine, std::string>> engines{

@@ -316,6 +316,8 @@ TEST_F(SettingsPagesGuiTest, TheAboutPageShowsTheLinksThatAreSetAndTheOtherPlatf
   drawBoth("about-links");
 
   gtk::pointerClick(*page->row("english-group"));
+  ASSERT_NE(named("platform:Linux"), nullptr);
+  ASSERT_NE(gtk::findButton(*named("platform:Linux"), ""), nullptr);
   gtk::pointerClick(*gtk::findButton(*named("platform:Linux"), ""));
   EXPECT_EQ(urls->opened, (std::vector<std::string>{"https://t.me/murmel_en", "https://murmel.example.org"}));
 }

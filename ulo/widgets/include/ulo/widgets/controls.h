@@ -16,6 +16,7 @@
 #include <gtkmm/switch.h>
 #include <gtkmm/window.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@
 
 #include "ulo/theme/theme_data.h"
 #include "ulo/widgets/dialog_host.h"
+#include "ulo/widgets/value_animation.h"
 
 namespace ulo {
 
@@ -163,12 +165,43 @@ struct UloDialogOptions {
   std::optional<EdgeInsetsDirectional> contentPadding;
 };
 
+// A child whose changes of size glide over the theme's `short` duration (ease-in-out): during the glide the
+// child stands at its new size at the top centre, cut to the size shown. The first size is taken as it comes.
+class UloAnimatedSize : public Gtk::EventBox {
+ public:
+  UloAnimatedSize(const ThemeData& theme, Gtk::Widget& child);
+  [[nodiscard]] bool animating() const { return animation_.running(); }
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
+  void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+
+ private:
+  struct Axis {
+    bool known = false;
+    double from = 0, to = 0, shown = 0;
+  };
+  // The size shown on this side for the child's `natural` one, a glide begun where it changed.
+  void follow(Axis& axis, int& minimum, int& natural) const;
+  void retarget(Axis& axis, int target) const;
+  std::chrono::milliseconds duration_;
+  mutable Axis width_, height_;
+  mutable ValueAnimation animation_;
+  int allocatedWidth_ = -1;
+};
+
 class UloDialog : public Gtk::Box {
  public:
   static constexpr int kMaxWidth = 600;
   static constexpr int kMaxHeight = 800;
   UloDialog(const ThemeData& theme, UloDialogOptions options);
   [[nodiscard]] Gtk::ScrolledWindow& contentArea() { return scroller_; }
+  // The frame whose size changes glide.
+  [[nodiscard]] UloAnimatedSize& animatedSize() { return *size_; }
 
  protected:
   void get_preferred_width_vfunc(int& minimum, int& natural) const override;
@@ -176,6 +209,7 @@ class UloDialog : public Gtk::Box {
 
  private:
   Gtk::ScrolledWindow scroller_;
+  UloAnimatedSize* size_ = nullptr;
 };
 
 // The actions in one row spread evenly with `base` between them; stacked and centred with `small`
@@ -194,7 +228,9 @@ class UloDialogActionBar : public Gtk::Box {
   bool stacked_ = false;
 };
 
-// A card whose title row opens and closes its children.
+// A card whose title row opens and closes its children: they fade in growing from 95 % to full scale as the
+// body opens (and out, shrinking, as it closes) while the chevron turns from pointing up to pointing down,
+// all over the theme's `short` duration.
 class ExpansionCard : public Gtk::Box {
  public:
   ExpansionCard(const ThemeData& theme, const std::string& title, std::vector<Gtk::Widget*> children,
@@ -203,12 +239,22 @@ class ExpansionCard : public Gtk::Box {
   [[nodiscard]] bool collapsed() const { return collapsed_; }
   // The button that opens and closes it, named after the title (a card without one names it itself).
   [[nodiscard]] Gtk::Button& toggleButton() { return *toggleButton_; }
+  // The body below the header (no height while collapsed) and the chevron as drawn (its turn).
+  [[nodiscard]] Gtk::Widget& body() { return *body_; }
+  [[nodiscard]] Gtk::Widget& chevron() { return *turn_; }
+  // 0 closed … 1 open, as the body and the chevron show it now.
+  [[nodiscard]] double openness() const { return openness_; }
 
  private:
+  void showOpenness(double openness);
   bool collapsed_;
-  Gtk::Revealer body_;
+  double openness_;
+  std::chrono::milliseconds duration_;
+  Gtk::Widget* body_ = nullptr;
+  Gtk::Widget* turn_ = nullptr;
   Gtk::Widget* chevron_ = nullptr;
   Gtk::Button* toggleButton_ = nullptr;
+  ValueAnimation animation_;
 };
 
 // The bar at the top of a bottom sheet, and a sheet's centred header in the primary colour.

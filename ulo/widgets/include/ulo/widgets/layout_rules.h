@@ -65,6 +65,17 @@ struct MenuFrame {
 // (`velocity` in pages per second, positive towards the next page); within 0 … count − 1.
 [[nodiscard]] int settlePage(double value, double velocity, int count);
 
+// An expansion card at `openness` (0 closed … 1 open, moving evenly over the change): the children's
+// opacity (ease-out), the body's share of their height (ease-out-cubic), their scale (0.95 closed … 1 open,
+// ease-in-out) and the chevron's turn (half a turn closed … none open, ease-out).
+struct ExpansionFrame {
+  double opacity = 1;
+  double heightFactor = 1;
+  double scale = 1;
+  double turns = 0;
+};
+[[nodiscard]] ExpansionFrame expansionFrame(double openness);
+
 // The app bar's lower background colour: the page gradient's colour at the bar's height h.
 [[nodiscard]] Color appBarLowerColor(const Color* colors, std::size_t count, double h, double screenHeight);
 

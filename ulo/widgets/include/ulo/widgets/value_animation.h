@@ -19,8 +19,8 @@ namespace ulo {
 
 [[nodiscard]] bool animationsEnabled();
 
-// A value that moves from `from` to `to` over `duration` along an ease-out curve. Each step calls
-// `onValue`; a new run replaces the running one.
+// A value that moves from `from` to `to` over `duration` along an ease-out curve (or `curve`, a map of the
+// elapsed share 0 … 1 to the travelled share). Each step calls `onValue`; a new run replaces the running one.
 class ValueAnimation {
  public:
   ValueAnimation() = default;
@@ -35,7 +35,7 @@ class ValueAnimation {
   [[nodiscard]] Gtk::Widget* widget() const { return widget_; }
 
   void run(double from, double to, std::chrono::milliseconds duration, std::function<void(double)> onValue,
-           std::function<void()> onDone = {});
+           std::function<void()> onDone = {}, double (*curve)(double) = nullptr);
   void stop();
   [[nodiscard]] bool running() const { return running_; }
   // The value last reported.
@@ -48,6 +48,7 @@ class ValueAnimation {
   void forgetWidget();
 
   double from_ = 0, to_ = 0, value_ = 0;
+  double (*curve_)(double) = nullptr;
   gint64 durationUs_ = 0;
   gint64 elapsedUs_ = 0;     // frame time that passed while the widget was shown
   gint64 lastFrameUs_ = -1;  // the frame time of the last step; -1 before the first after (re)starting
