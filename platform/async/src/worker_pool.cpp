@@ -47,9 +47,21 @@ void WorkerPool::workerLoop() {
       if (queue_.empty()) return;  // stopping
       work = std::move(queue_.front().first);
       queue_.pop_front();
+      ++running_;
     }
     work();  // jobs catch their own exceptions (invokeJob)
+    work = nullptr;  // what the job held goes before it counts as done
+    {
+      std::lock_guard lock(mutex_);
+      --running_;
+    }
+    idle_.notify_all();
   }
+}
+
+bool WorkerPool::waitUntilIdle(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return idle_.wait_for(lock, limit, [this] { return queue_.empty() && running_ == 0; });
 }
 
 }  // namespace murmel::async

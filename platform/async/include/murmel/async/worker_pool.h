@@ -18,6 +18,7 @@
 //
 // Jobs still queued when the pool is destroyed never run: their awaiters get Cancelled.
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -42,6 +43,10 @@ class WorkerPool {
 
   // The process-wide pool (two threads). Lives until the process ends.
   static WorkerPool& shared();
+
+  // Blocks until no job is queued or running, or `limit` has passed; true when idle. For an end that must
+  // not leave a job running into what comes after it (a test's end before the process exits).
+  bool waitUntilIdle(std::chrono::milliseconds limit);
 
   template <typename Job>
   auto run(Job job) -> Task<std::invoke_result_t<Job&>> {
@@ -151,6 +156,8 @@ class WorkerPool {
 
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::size_t running_ = 0;
   std::deque<std::pair<std::function<void()>, std::function<void()>>> queue_;
   bool stopping_ = false;
   std::vector<std::thread> threads_;

@@ -8,6 +8,7 @@
 //     MyTest() { service.on("GET", ...); start(kOperations, kUser); }
 //   };
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "murmel/api/twitter_api_v3.h"
+#include "murmel/async/worker_pool.h"
 #include "murmel/authentication/authentication.h"
 #include "murmel/l10n/s.h"
 #include "murmel/preferences/auth_preferences.h"
@@ -65,6 +67,10 @@ inline void signIn(state::ProviderContainer& container, const UserData& user) {
 
 // The fake service, the stores of a test and the providers over them.
 struct ServiceScreens {
+  // A reply still being read on a worker when the test ends would run on into the process's exit, whose
+  // tear-down of shared state it may meet: the test ends once the workers are done.
+  ~ServiceScreens() { (void)async::WorkerPool::shared().waitUntilIdle(std::chrono::seconds(30)); }
+
   // For a suite's set-up: the toolkit and English texts, and the timelines loading their first page
   // themselves as in the program (under the test runner's flag the engine leaves that to its tests).
   static void startAsTheProgram() {
