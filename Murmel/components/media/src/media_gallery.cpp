@@ -269,8 +269,6 @@ std::shared_ptr<DialogRoute> openMediaGallery(OverlayHost& host, state::Provider
       close));
   *shownGallery = gallery;
   layers->add(*gallery);
-  auto* counter = Gtk::manage(new Gtk::Label());
-  counter->get_style_context()->add_class("media-gallery-counter");
   auto* previous = named(makeMediaButton(media_icons::previous, "Previous picture",
                                          [gallery] { gallery->showPage(gallery->index() - 1); }),
                          said(&S::previousPicture, "Previous picture"));
@@ -286,15 +284,12 @@ std::shared_ptr<DialogRoute> openMediaGallery(OverlayHost& host, state::Provider
     button->set_margin_end(12);
     layers->add_overlay(*button);
   }
-  const auto showIndex = [counter, previous, next, count](int index) {
-    counter->set_text(std::to_string(index + 1) + " / " + std::to_string(count));
-    counter->set_visible(count > 1);
+  const auto showIndex = [previous, next, count](int index) {
     previous->set_visible(index > 0);
     next->set_visible(index + 1 < count);
   };
   auto handler = container.read(videoPlayerHandlerProvider);
   auto* page = Gtk::manage(new MediaGalleryOverlay(*layers, false, actions, std::move(delegates), close));
-  page->topBar().pack_start(*counter, Gtk::PACK_EXPAND_WIDGET);
   page->show_all();
   showIndex(*current);
   *onPage = [current, showIndex, handler, page, delegatesFor, last = *current](int index) mutable {

@@ -663,9 +663,14 @@ TEST_F(TweetCardSheet, PictureOpensTheGalleryOnItPagesAndLikesThroughTheLiveCopy
   auto* gallery = gtk::find<ulo::BrindlePhotoGallery>(*host, [](auto&) { return true; });
   ASSERT_NE(gallery, nullptr);
   EXPECT_EQ(gallery->index(), 2);
-  EXPECT_NE(gtk::findLabel(*host, "3 / 4"), nullptr);
+  // The gallery pages without a count of its own over the pictures.
+  const auto counted = [&] {
+    return gtk::find<Gtk::Label>(*host, [](Gtk::Label& l) { return l.get_text().find(" / ") != Glib::ustring::npos; });
+  };
+  EXPECT_EQ(counted(), nullptr);
   gallery->showPage(0);
-  EXPECT_NE(gtk::findLabel(*host, "1 / 4"), nullptr);
+  EXPECT_EQ(gallery->index(), 0);
+  EXPECT_EQ(counted(), nullptr);
   gallery->showPage(2);
   sheet_.draw("tweet-gallery-light.png");
 
