@@ -11,6 +11,9 @@
 namespace ulo {
 namespace {
 
+// How far a press may move and still be a tap.
+constexpr double kTapSlop = 8;
+
 // The largest screen's size in pixels: a gallery page is never shown larger, so its picture is decoded
 // to cover that at most (a 7,000 × 7,000 picture held and drawn at its own size costs some 200 MB).
 std::pair<int, int> largestScreen() {
@@ -55,6 +58,12 @@ ScaleState stateForScale(double scale, const GalleryScales& scales) {
   return scale > scales.initial ? ScaleState::zoomedIn : ScaleState::zoomedOut;
 }
 
+// A pan of less than half a pixel shows nothing (a picture that covers the view exactly may be a rounding
+// error larger than it).
+bool moved(double fromX, double fromY, double toX, double toY) {
+  return std::abs(toX - fromX) >= 0.5 || std::abs(toY - fromY) >= 0.5;
+}
+
 double clampPan(double offset, double content, double view) {
   const double room = std::max(0.0, (content - view) / 2);
   return std::clamp(offset, -room, room);
@@ -64,7 +73,8 @@ ZoomablePicture::ZoomablePicture(ImageLoader& loader, std::string url, bool enab
                                  Glib::RefPtr<Gdk::Pixbuf> placeholder)
     : loader_(loader), url_(std::move(url)), enableGestures_(enableGestures), placeholder_(std::move(placeholder)) {
   get_style_context()->add_class("gallery-page");
-  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::SCROLL_MASK | Gdk::SMOOTH_SCROLL_MASK);
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::BUTTON_MOTION_MASK | Gdk::SCROLL_MASK |
+             Gdk::SMOOTH_SCROLL_MASK);
   set_hexpand(true);
   set_vexpand(true);
   if (enableGestures_) {
@@ -79,11 +89,15 @@ ZoomablePicture::ZoomablePicture(ImageLoader& loader, std::string url, bool enab
     // A drag pans a zoomed picture; on a picture that fits it is left to the gallery's swipe.
     pan_ = Gtk::GestureDrag::create(*this);
     pan_->signal_drag_begin().connect([this](double, double) {
+      panned_ = false;
       panStartX_ = panX_;
       panStartY_ = panY_;
     });
     pan_->signal_drag_update().connect([this](double dx, double dy) {
-      if (panBy(panStartX_ + dx - panX_, panStartY_ + dy - panY_)) pan_->set_state(Gtk::EVENT_SEQUENCE_CLAIMED);
+      if (panBy(panStartX_ + dx - panX_, panStartY_ + dy - panY_)) {
+        panned_ = true;
+        pan_->set_state(Gtk::EVENT_SEQUENCE_CLAIMED);
+      }
     });
   }
   std::weak_ptr<void> alive = lifetime_.weak();
@@ -110,7 +124,12 @@ GalleryScales ZoomablePicture::scales() const {
 
 void ZoomablePicture::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::DrawingArea::on_size_allocate(allocation);
-  scale_ = 0;  // the scales follow the view's size
+  // The scales follow the view's size; a view only moved (dragged up or down) or laid out again at its
+  // size keeps its zoom.
+  if (allocation.get_width() == laidOutWidth_ && allocation.get_height() == laidOutHeight_) return;
+  laidOutWidth_ = allocation.get_width();
+  laidOutHeight_ = allocation.get_height();
+  scale_ = 0;
   panX_ = panY_ = 0;
 }
 
@@ -142,9 +161,17 @@ bool ZoomablePicture::panBy(double dx, double dy) {
   panX_ += dx;
   panY_ += dy;
   clampPanToPicture();
-  if (x == panX_ && y == panY_) return false;
+  if (!moved(x, y, panX_, panY_)) return false;
   queue_draw();
   return true;
+}
+
+bool ZoomablePicture::canPan(double dx, double dy) const {
+  if (!enableGestures_ || !picture_) return false;
+  const double scale = scale_ > 0 ? scale_ : scales().initial;
+  const double x = clampPan(panX_ + dx, picture_->get_width() * scale, get_allocated_width());
+  const double y = clampPan(panY_ + dy, picture_->get_height() * scale, get_allocated_height());
+  return moved(panX_, panY_, x, y);
 }
 
 void ZoomablePicture::cycleScale() {
@@ -216,11 +243,13 @@ bool ZoomablePicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
 }
 
 bool ZoomablePicture::on_button_press_event(GdkEventButton* event) {
+  // The widget's own handler hands the press to its gestures (the pan and the pinch).
+  const bool taken = Gtk::DrawingArea::on_button_press_event(event);
   if (event->type == GDK_2BUTTON_PRESS && event->button == 1) {
     cycleScale();
     return true;
   }
-  return false;  // single clicks reach the gallery (a click beside the picture closes it)
+  return taken;  // single clicks reach the gallery (a click beside the picture closes it)
 }
 
 bool ZoomablePicture::on_scroll_event(GdkEventScroll* event) {
@@ -243,13 +272,19 @@ BrindlePhotoGallery::BrindlePhotoGallery(Builder builder, int itemCount, int ini
       onClose_(std::move(onClose)) {
   get_style_context()->add_class("photo-gallery");
   set_can_focus(true);
-  add_events(Gdk::KEY_PRESS_MASK | Gdk::BUTTON_PRESS_MASK);
+  add_events(Gdk::KEY_PRESS_MASK | Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::BUTTON_MOTION_MASK);
   stack_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_SLIDE_LEFT_RIGHT);
   stack_.show();
   add(stack_);
   swipe_ = Gtk::GestureSwipe::create(*this);
   swipe_->set_touch_only(false);
+  // Ahead of the page's own gestures, which would otherwise keep the pointer's moves from it; a drag that
+  // panned the picture turns no page.
+  swipe_->set_propagation_phase(Gtk::PHASE_CAPTURE);
   swipe_->signal_swipe().connect([this](double vx, double) {
+    if (auto* picture = dynamic_cast<ZoomablePicture*>(currentPage()); picture != nullptr && picture->pannedByDrag()) {
+      return;
+    }
     if (vx < -300) showPage(index_ + 1);
     if (vx > 300) showPage(index_ - 1);
   });
@@ -298,24 +333,36 @@ bool BrindlePhotoGallery::on_key_press_event(GdkEventKey* event) {
   }
 }
 
+bool BrindlePhotoGallery::besidePage(double xRoot, double yRoot) {
+  Gtk::Widget* shown = stack_.get_visible_child();
+  if (shown == nullptr || !get_window()) return true;
+  // The press may come up from a page's own window: place it by the screen, not by its window.
+  int originX = 0;
+  int originY = 0;
+  get_window()->get_origin(originX, originY);
+  int x = 0;
+  int y = 0;
+  translate_coordinates(*shown, static_cast<int>(xRoot) - originX, static_cast<int>(yRoot) - originY, x, y);
+  if (auto* page = dynamic_cast<ZoomablePicture*>(shown)) return !page->onPicture(x, y);
+  return !(pageHit_ && pageHit_(*shown, x, y));
+}
+
 bool BrindlePhotoGallery::on_button_press_event(GdkEventButton* event) {
+  // The widget's own handler hands the press to the swipe first.
+  if (Gtk::EventBox::on_button_press_event(event)) return true;
   if (event->type != GDK_BUTTON_PRESS || event->button != 1) return false;
-  // A click beside the picture closes the gallery.
-  if (Gtk::Widget* shown = stack_.get_visible_child(); shown != nullptr && get_window()) {
-    // The press may come up from a page's own window: place it by the screen, not by its window.
-    int originX = 0;
-    int originY = 0;
-    get_window()->get_origin(originX, originY);
-    int x = 0;
-    int y = 0;
-    translate_coordinates(*shown, static_cast<int>(event->x_root) - originX, static_cast<int>(event->y_root) - originY,
-                          x, y);
-    if (auto* page = dynamic_cast<ZoomablePicture*>(shown)) {
-      if (page->onPicture(x, y)) return false;
-    } else if (pageHit_ && pageHit_(*shown, x, y)) {
-      return false;
-    }
-  }
+  // A tap beside the picture closes the gallery once released where it was pressed: a drag that starts
+  // there turns the page or moves the picture instead.
+  tapFrom_.reset();
+  if (besidePage(event->x_root, event->y_root)) tapFrom_ = std::pair{event->x_root, event->y_root};
+  return true;
+}
+
+bool BrindlePhotoGallery::on_button_release_event(GdkEventButton* event) {
+  const bool taken = Gtk::EventBox::on_button_release_event(event);
+  if (event->button != 1 || !tapFrom_) return taken;
+  const auto [x, y] = *std::exchange(tapFrom_, std::nullopt);
+  if (std::hypot(event->x_root - x, event->y_root - y) > kTapSlop) return taken;
   if (onClose_) onClose_();
   return true;
 }

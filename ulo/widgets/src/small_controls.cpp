@@ -31,6 +31,9 @@ std::string formatNumber(long long count, const std::string& locale, bool compac
 
 double sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
+// Travel before a pointer drag counts as one, so that a click with a shaking hand stays a click.
+constexpr double kDismissSlop = 8;
+
 }  // namespace
 
 std::string shortNumber(long long count, const std::string& locale) { return formatNumber(count, locale, true); }
@@ -47,13 +50,46 @@ Gtk::Widget* connectionCount(long long count, const std::function<Gtk::Widget*(c
 // ---- BrindleDismissible
 
 BrindleDismissible::BrindleDismissible(const ThemeData& theme, Gtk::Widget& child, std::function<void()> onDismissed)
-    : duration_(std::chrono::duration_cast<std::chrono::milliseconds>(UloAnimationThemeExtension::animation(theme).long_)),
-      onDismissed_(std::move(onDismissed)) {
+    : BrindleDismissible(UloAnimationThemeExtension::animation(theme).long_, child, std::move(onDismissed)) {}
+
+BrindleDismissible::BrindleDismissible(Gtk::Widget& child, std::function<void()> onDismissed)
+    : BrindleDismissible(UloAnimationTheme{}.long_, child, std::move(onDismissed)) {}
+
+BrindleDismissible::BrindleDismissible(std::chrono::microseconds springBack, Gtk::Widget& child,
+                                       std::function<void()> onDismissed)
+    : duration_(std::chrono::duration_cast<std::chrono::milliseconds>(springBack)), onDismissed_(std::move(onDismissed)) {
   spring_.setWidget(this);
   drag_ = detail::dragSurface(*this, child, "dismissible");
-  drag_->signal_drag_begin().connect([this](double, double) { dragBegin(); });
-  drag_->signal_drag_update().connect([this](double, double dy) { dragUpdate(dy); });
-  drag_->signal_drag_end().connect([this](double, double) { dragEnd(); });
+  // Ahead of the child's own gestures (a swipe, a pan): a vertical drag taken here cancels theirs, and a
+  // press whose click the child takes for itself still starts a drag.
+  drag_->set_propagation_phase(Gtk::PHASE_CAPTURE);
+  drag_->signal_drag_begin().connect([this](double, double) { decided_ = false; });
+  drag_->signal_drag_update().connect([this](double dx, double dy) {
+    if (pointerMoved(dx, dy)) {
+      drag_->set_state(Gtk::EVENT_SEQUENCE_CLAIMED);
+    } else if (decided_) {
+      drag_->set_state(Gtk::EVENT_SEQUENCE_DENIED);
+    }
+  });
+  drag_->signal_drag_end().connect([this](double, double) { pointerUp(); });
+}
+
+bool BrindleDismissible::pointerMoved(double dx, double dy) {
+  if (!decided_) {
+    if (std::max(std::abs(dx), std::abs(dy)) < kDismissSlop) return false;
+    decided_ = true;
+    if (std::abs(dy) <= std::abs(dx) || (mayMove_ && !mayMove_(dy))) return false;
+    // The view follows the pointer from the press: the slop it crossed is part of the drag.
+    dragBegin();
+  }
+  if (!dragging_) return false;
+  dragUpdate(dy);
+  return true;
+}
+
+void BrindleDismissible::pointerUp() {
+  decided_ = false;
+  dragEnd();
 }
 
 double BrindleDismissible::offset() const { return sign(extent_) * value_ * height(); }

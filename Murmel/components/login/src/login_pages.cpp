@@ -261,13 +261,7 @@ Gtk::Widget* cookieHelpGallery(router::Navigator& navigator) {
   gallery->setPageHit([](Gtk::Widget& page, int x, int y) {
     return x >= 0 && y >= 0 && x < page.get_allocated_width() && y < page.get_allocated_height();
   });
-  // The wrapper wants only the animation theme: how long the picture takes to spring back.
-  static const ulo::ThemeData kSpring = [] {
-    ulo::ThemeData theme;
-    theme.extensions.add(ulo::UloAnimationTheme{});
-    return theme;
-  }();
-  auto* dismissible = Gtk::make_managed<ulo::BrindleDismissible>(kSpring, *gallery, [nav] { nav->pop(); });
+  auto* dismissible = Gtk::make_managed<ulo::BrindleDismissible>(*gallery, [nav] { nav->pop(); });
   dismissible->set_name("cookie-help");
   dismissible->set_hexpand(true);  // the whole window, as every gallery
   dismissible->set_vexpand(true);

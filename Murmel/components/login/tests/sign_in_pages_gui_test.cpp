@@ -303,6 +303,10 @@ TEST_F(SignInPagesTest, PolishControlsSitOnTheirOwnSurface) {
   gtk::pointerClick(*picture);
   testing::runUntilIdle();
   ASSERT_NE(byName(window, "cookie-help"), nullptr) << "a click on the picture keeps the gallery";
+  // A press beside the picture closes the gallery only as a tap: one dragged away is no tap.
+  gtk::pointerDrag(*gallery, 10, 10, 200, 20);
+  testing::runUntilIdle();
+  ASSERT_NE(byName(window, "cookie-help"), nullptr) << "a drag from beside the picture keeps the gallery";
   const int h = picture->get_allocated_height();
   gtk::pointerDrag(*picture, picture->get_allocated_width() / 2, h / 2, picture->get_allocated_width() / 2, h);
   ASSERT_TRUE(waitFor([&] { return byName(window, "cookie-help") == nullptr; })) << "dragged away";

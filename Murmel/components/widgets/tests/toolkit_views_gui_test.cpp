@@ -422,6 +422,43 @@ TEST_F(ToolkitViews, DismissibleSpringsBackUpToFivePercentAndClosesBeyond) {
   Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
 }
 
+// A pointer drag moves the dismissible view only once it has gone further up or down than sideways past
+// the slop, and only where the view may move that way; it then follows the pointer from the press. A click and a
+// sideways swipe are left to the child.
+TEST_F(ToolkitViews, ADismissiblesPointerDragIsItsOwnOnlyWhenItGoesUpOrDown) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, double>> moves;  // (dx, dy) from the press point
+    bool mayMoveDown;
+    bool taken;
+    double offset;  // after the last move
+    int dismissed;  // after the release
+  };
+  const std::vector<Case> cases{
+      {"a click with a shaking hand", {{3, 5}}, true, false, 0, 0},
+      {"a sideways swipe", {{30, 10}, {90, 40}}, true, false, 0, 0},
+      {"down", {{2, 10}, {3, 50}}, true, true, 50, 1},
+      {"down by 5 %, springing back", {{0, 9}, {0, 20}}, true, true, 20, 0},
+      {"up", {{0, -10}, {4, -60}}, false, true, -60, 1},
+      {"down where the child pans", {{0, 20}, {0, 90}}, false, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int dismissed = 0;
+    auto* content = Gtk::manage(new Gtk::Label("picture"));
+    auto* view = Gtk::manage(new ulo::BrindleDismissible(theme(), *content, [&] { ++dismissed; }));
+    view->setMayMove([&](double dy) { return dy < 0 || c.mayMoveDown; });
+    show(*view, 400, 400);
+    bool taken = false;
+    for (const auto& [dx, dy] : c.moves) taken = view->pointerMoved(dx, dy);
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(view->offset(), c.offset);
+    view->pointerUp();
+    EXPECT_EQ(dismissed, c.dismissed);
+    window_.remove();
+  }
+}
+
 // Rows that answer taps take the keyboard focus and answer Enter and Space; a disabled row and one
 // without an action do not, and a switch row is one stop, not two (row and switch).
 TEST_F(ToolkitViews, TappableListTilesTakeTheKeyboardFocusAndAnswerEnterAndSpace) {

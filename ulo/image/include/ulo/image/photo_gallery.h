@@ -60,8 +60,12 @@ class ZoomablePicture : public Gtk::DrawingArea {
   void zoomBy(double factor);
   // Pans by (dx, dy) within the picture's bounds; true when it moved (a picture that fits does not).
   bool panBy(double dx, double dy);
+  // Whether a pan by (dx, dy) would move the picture (not one that fits, nor one already at that edge).
+  [[nodiscard]] bool canPan(double dx, double dy) const;
   [[nodiscard]] double panX() const { return panX_; }
   [[nodiscard]] double panY() const { return panY_; }
+  // Whether the pointer's drag going on (or the last one) panned the picture: that drag is no swipe.
+  [[nodiscard]] bool pannedByDrag() const { return panned_; }
   // True when (x, y) lies on the picture as drawn.
   [[nodiscard]] bool onPicture(double x, double y) const;
   // The picture shown now (the placeholder until the picture arrives), and the part of the view it covers
@@ -91,8 +95,10 @@ class ZoomablePicture : public Gtk::DrawingArea {
   ScaleState state_ = ScaleState::initial;
   double scale_ = 0;  // 0: not laid out yet
   double panX_ = 0, panY_ = 0;
+  int laidOutWidth_ = 0, laidOutHeight_ = 0;  // the view's size the scales were worked out for
   double pinchStart_ = 0;
   double panStartX_ = 0, panStartY_ = 0;
+  bool panned_ = false;  // the drag going on (or the last one) moved the picture
   Glib::RefPtr<Gtk::GestureZoom> pinch_;
   Glib::RefPtr<Gtk::GestureDrag> pan_;
   murmel::async::Lifetime lifetime_;
@@ -120,14 +126,19 @@ class BrindlePhotoGallery : public Gtk::EventBox {
  protected:
   bool on_key_press_event(GdkEventKey* event) override;
   bool on_button_press_event(GdkEventButton* event) override;
+  bool on_button_release_event(GdkEventButton* event) override;
 
  private:
+  // Whether a press at these screen coordinates lies beside what the page shown shows.
+  [[nodiscard]] bool besidePage(double xRoot, double yRoot);
+
   Builder builder_;
   int count_;
   int index_ = -1;
   std::function<void(int)> onPageChanged_;
   std::function<void()> onClose_;
   std::function<bool(Gtk::Widget&, int, int)> pageHit_;
+  std::optional<std::pair<double, double>> tapFrom_;  // a press beside the page, on the screen
   Gtk::Stack stack_;
   Glib::RefPtr<Gtk::GestureSwipe> swipe_;
 };

@@ -31,24 +31,35 @@ namespace ulo {
 
 // Lets the user drag `child` up or down; released after moving more than 5 % of its height it is
 // dismissed (`onDismissed`), else it springs back over the theme's long duration. Grabbing it while it
-// springs back continues from where it is.
+// springs back continues from where it is. A pointer drag is its own only once it has gone further up or
+// down than sideways, by more than a slop: a click and a sideways swipe are the child's.
 class BrindleDismissible : public Gtk::EventBox {
  public:
   BrindleDismissible(const ThemeData& theme, Gtk::Widget& child, std::function<void()> onDismissed);
+  // Springing back over the default animation theme's long duration.
+  BrindleDismissible(Gtk::Widget& child, std::function<void()> onDismissed);
 
   // The child's vertical offset now, in pixels.
   [[nodiscard]] double offset() const;
   [[nodiscard]] bool springing() const { return spring_.running(); }
+  // Asked once a pointer drag turns out vertical, with the way it goes (dy): false leaves the drag to the
+  // child (a zoomed picture that can pan that way).
+  void setMayMove(std::function<bool(double dy)> mayMove) { mayMove_ = std::move(mayMove); }
 
-  // The drag as the gesture reports it (tests feed it directly): `dy` from the press point.
+  // The drag once it is the view's (tests feed it directly): `dy` from where it began.
   void dragBegin();
   void dragUpdate(double dy);
   void dragEnd();
+  // A pointer drag as the gesture reports it, (dx, dy) from the press point (tests feed it directly);
+  // true once the drag moves the view. `pointerUp` ends it.
+  bool pointerMoved(double dx, double dy);
+  void pointerUp();
 
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;
 
  private:
+  BrindleDismissible(std::chrono::microseconds springBack, Gtk::Widget& child, std::function<void()> onDismissed);
   [[nodiscard]] double height() const { return std::max(1, get_allocated_height()); }
   void setValue(double value);
 
@@ -58,6 +69,8 @@ class BrindleDismissible : public Gtk::EventBox {
   double startExtent_ = 0;
   double value_ = 0;       // share of the height moved, 0 … 1
   bool dragging_ = false;
+  bool decided_ = false;   // the pointer drag went past the slop: up or down, or sideways
+  std::function<bool(double)> mayMove_;
   ValueAnimation spring_;
   Glib::RefPtr<Gtk::GestureDrag> drag_;
 };
