@@ -8,6 +8,7 @@
 #include <gtkmm/overlay.h>
 
 #include <array>
+#include <cmath>
 #include <stdexcept>
 
 #include "murmel/l10n/s.h"
@@ -15,6 +16,7 @@
 #include "murmel/video_player/media_views.h"
 #include "engine/plugin_registry.h"
 #include "ulo/image/photo_gallery.h"
+#include "ulo/theme/animation_theme.h"
 #include "ulo/widgets/control_name.h"
 
 namespace murmel {
@@ -56,6 +58,20 @@ const std::vector<MediaOverlayActions>& mediaGridGalleryActions() {
   return actions;
 }
 
+namespace {
+
+// A bar slides in from one of its heights beyond its edge (up for the top bar, down for the bottom one)
+// over the short duration, along an ease-in-out curve.
+SlideFade* slidingBar(Gtk::Box& bar, double hiddenShift) {
+  SlideFade::Motion motion;
+  motion.hiddenShift = hiddenShift;
+  motion.slide = ulo::Curve::easeInOut;
+  motion.duration = std::chrono::duration_cast<std::chrono::milliseconds>(ulo::UloAnimationTheme{}.short_);
+  return Gtk::manage(new SlideFade(bar, motion, false));
+}
+
+}  // namespace
+
 MediaGalleryOverlay::MediaGalleryOverlay(Gtk::Widget& content, bool isVideo,
                                          const std::vector<MediaOverlayActions>& actions,
                                          MediaActionDelegates delegates, std::function<void()> onClose)
@@ -70,20 +86,30 @@ MediaGalleryOverlay::MediaGalleryOverlay(Gtk::Widget& content, bool isVideo,
   bottom_.get_style_context()->add_class("media-gallery-bottom");
   fillBottomBar();
 
+  topSlide_ = slidingBar(top_, -1);
+  bottomSlide_ = slidingBar(bottom_, 1);
+  // A click on the top bar closes the gallery as its close button does (it reaches this page, which
+  // closes it); one on the bottom bar beside its buttons does nothing.
+  bottomSlide_->signal_button_press_event().connect([](GdkEventButton*) { return true; });
+
+  // The media, dragged up or down far enough, closes the gallery.
+  dismissible_ = Gtk::manage(new ulo::BrindleDismissible(content, onClose));
+  dismissible_->set_hexpand(true);
+  dismissible_->set_vexpand(true);
   if (isVideo) {
     auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
-    column->pack_start(top_, Gtk::PACK_SHRINK);
-    column->pack_start(content, Gtk::PACK_EXPAND_WIDGET);
-    column->pack_start(bottom_, Gtk::PACK_SHRINK);
+    column->pack_start(*topSlide_, Gtk::PACK_SHRINK);
+    column->pack_start(*dismissible_, Gtk::PACK_EXPAND_WIDGET);
+    column->pack_start(*bottomSlide_, Gtk::PACK_SHRINK);
     add(*column);
   } else {
-    auto* layers = Gtk::manage(new Gtk::Overlay());
-    layers->add(content);
-    top_.set_valign(Gtk::ALIGN_START);
-    bottom_.set_valign(Gtk::ALIGN_END);
-    layers->add_overlay(top_);
-    layers->add_overlay(bottom_);
-    add(*layers);
+    layers_ = Gtk::manage(new Gtk::Overlay());
+    layers_->add(*dismissible_);
+    topSlide_->set_valign(Gtk::ALIGN_START);
+    bottomSlide_->set_valign(Gtk::ALIGN_END);
+    layers_->add_overlay(*topSlide_);
+    layers_->add_overlay(*bottomSlide_);
+    add(*layers_);
   }
   // Escape closes the gallery wherever the focus is in it (a button of its bars, the player).
   signal_key_press_event().connect([onClose](GdkEventKey* event) {
@@ -91,13 +117,33 @@ MediaGalleryOverlay::MediaGalleryOverlay(Gtk::Widget& content, bool isVideo,
     onClose();
     return true;
   });
-  // A click on the black area beside the media closes the gallery.
-  signal_button_press_event().connect([onClose](GdkEventButton* event) {
-    if (event->button == 1 && event->type == GDK_BUTTON_PRESS) onClose();
+  // A tap on the black area beside the media closes the gallery, once released where it was pressed.
+  add_events(Gdk::BUTTON_RELEASE_MASK);
+  auto tapFrom = std::make_shared<std::optional<std::pair<double, double>>>();
+  signal_button_press_event().connect([tapFrom](GdkEventButton* event) {
+    tapFrom->reset();
+    if (event->button == 1 && event->type == GDK_BUTTON_PRESS) *tapFrom = std::pair{event->x_root, event->y_root};
+    return true;
+  });
+  signal_button_release_event().connect([tapFrom, onClose](GdkEventButton* event) {
+    constexpr double kTapSlop = 8;
+    if (event->button != 1 || !*tapFrom) return false;
+    const auto [x, y] = **tapFrom;
+    tapFrom->reset();
+    if (std::hypot(event->x_root - x, event->y_root - y) <= kTapSlop) onClose();
     return true;
   });
   show_all();
+  topSlide_->setShown(true);
+  bottomSlide_->setShown(true);
 }
+
+void MediaGalleryOverlay::leave() {
+  topSlide_->setShown(false);
+  bottomSlide_->setShown(false);
+}
+
+double MediaGalleryOverlay::barsShown() const { return topSlide_->progress(); }
 
 void MediaGalleryOverlay::setDelegates(MediaActionDelegates delegates) {
   delegates_ = std::move(delegates);
@@ -153,11 +199,16 @@ void MediaGalleryOverlay::fillBottomBar() {
 std::shared_ptr<DialogRoute> openVideoGallery(OverlayHost& host, state::ProviderContainer& container,
                                               const VideoMedia& media, MediaActionDelegates delegates) {
   auto route = std::make_shared<std::weak_ptr<DialogRoute>>();
-  const auto close = [route] {
-    if (auto open = route->lock()) open->close();
+  auto shownPage = std::make_shared<MediaGalleryOverlay*>(nullptr);
+  const auto close = [route, shownPage] {
+    auto open = route->lock();
+    if (!open || !open->isOpen()) return;
+    (*shownPage)->leave();
+    open->close();
   };
   auto* page = Gtk::manage(new MediaGalleryOverlay(*videoGalleryPage(host, container, media), !media.isGif(),
                                                    tweetCardGalleryActions(), std::move(delegates), close));
+  *shownPage = page;
   auto opened = pushFullWindow(host, *page);
   *route = opened;
   return opened;
@@ -229,12 +280,14 @@ std::shared_ptr<DialogRoute> openMediaGallery(OverlayHost& host, state::Provider
   auto route = std::make_shared<std::weak_ptr<DialogRoute>>();
   auto current = std::make_shared<int>(std::clamp(initialIndex, 0, std::max(0, count - 1)));
   auto shownGallery = std::make_shared<ulo::BrindlePhotoGallery*>(nullptr);
+  auto shownPage = std::make_shared<MediaGalleryOverlay*>(nullptr);
   auto leaving = std::make_shared<bool>(false);
-  // Closing flies the picture shown back to its place in the card while the gallery fades out, when that
-  // place is still on screen; else the gallery just closes.
-  const auto close = [route, hero, &host, current, shownGallery, leaving] {
+  // Closing slides the bars out and flies the picture shown back to its place in the card while the
+  // gallery fades out, when that place is still on screen; else the gallery fades out where it is.
+  const auto close = [route, hero, &host, current, shownGallery, shownPage, leaving] {
     Gtk::Widget* layer = dialogLayer(*route);
     if (layer == nullptr || *leaving) return;
+    (*shownPage)->leave();
     auto* page = *shownGallery ? dynamic_cast<ulo::ZoomablePicture*>((*shownGallery)->currentPage()) : nullptr;
     std::optional<ulo::HeroEnd> back = hero && page ? hero(*current, host) : std::nullopt;
     const auto area = page ? page->shownArea() : std::nullopt;
@@ -259,7 +312,6 @@ std::shared_ptr<DialogRoute> openMediaGallery(OverlayHost& host, state::Provider
   };
   // The bar's actions act on the item shown now (of the tweet shown now).
   MediaActionDelegates delegates = delegatesFor ? delegatesFor(*current) : MediaActionDelegates{};
-  auto* layers = Gtk::manage(new Gtk::Overlay());
   auto onPage = std::make_shared<std::function<void(int)>>();
   auto* gallery = Gtk::manage(new ulo::BrindlePhotoGallery(
       std::move(pageOf), count, *current,
@@ -268,7 +320,14 @@ std::shared_ptr<DialogRoute> openMediaGallery(OverlayHost& host, state::Provider
       },
       close));
   *shownGallery = gallery;
-  layers->add(*gallery);
+  auto* page = Gtk::manage(new MediaGalleryOverlay(*gallery, false, actions, std::move(delegates), close));
+  *shownPage = page;
+  // A picture zoomed in pans up and down as far as it can before a drag takes the gallery away.
+  page->dismissible().setMayMove([gallery](double dy) {
+    auto* picture = dynamic_cast<ulo::ZoomablePicture*>(gallery->currentPage());
+    return picture == nullptr || !picture->canPan(0, dy);
+  });
+  Gtk::Overlay* layers = page->layers();
   auto* previous = named(makeMediaButton(media_icons::previous, "Previous picture",
                                          [gallery] { gallery->showPage(gallery->index() - 1); }),
                          said(&S::previousPicture, "Previous picture"));
@@ -283,13 +342,13 @@ std::shared_ptr<DialogRoute> openMediaGallery(OverlayHost& host, state::Provider
     button->set_margin_start(12);
     button->set_margin_end(12);
     layers->add_overlay(*button);
+    layers->reorder_overlay(*button, 0);  // under the bars
   }
   const auto showIndex = [previous, next, count](int index) {
     previous->set_visible(index > 0);
     next->set_visible(index + 1 < count);
   };
   auto handler = container.read(videoPlayerHandlerProvider);
-  auto* page = Gtk::manage(new MediaGalleryOverlay(*layers, false, actions, std::move(delegates), close));
   page->show_all();
   showIndex(*current);
   *onPage = [current, showIndex, handler, page, delegatesFor, last = *current](int index) mutable {
@@ -302,11 +361,12 @@ std::shared_ptr<DialogRoute> openMediaGallery(OverlayHost& host, state::Provider
     }
   };
   gallery->signal_map().connect([gallery] { gallery->grab_focus(); });
-  auto opened = pushFullWindow(host, *page);
+  const std::optional<ulo::HeroEnd> start = hero ? hero(*current, host) : std::nullopt;
+  const bool flying = start && start->picture && ulo::heroFlightsEnabled();
+  auto opened = pushFullWindow(host, *page, !flying);
   *route = opened;
-  std::optional<ulo::HeroEnd> start = hero ? hero(*current, host) : std::nullopt;
   Gtk::Widget* layer = dialogLayer(*route);
-  if (start && start->picture && layer != nullptr && ulo::heroFlightsEnabled()) {
+  if (flying && layer != nullptr) {
     // The gallery fades in while the picture flies from the card to the gallery's place, known once the
     // gallery is laid out.
     layer->set_opacity(0);

@@ -1196,7 +1196,7 @@ const LegacyTweetData& TweetCard::shown() const {
 }
 
 CardBoundary TweetCard::boundary() const {
-  return CardBoundary(body_ != nullptr ? const_cast<GtkWidget*>(body_->gobj()) : nullptr);
+  return CardBoundary(body_ != nullptr ? body_->gobj() : nullptr);
 }
 
 void TweetCard::translateIfAsked() {

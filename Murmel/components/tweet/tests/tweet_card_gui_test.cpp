@@ -256,14 +256,18 @@ class TweetCardSheet : public ::testing::Test {
     window_.show_all();
   }
 
-  // One card on a page in an overlay host (where its sheets and the gallery open), in `theme`.
-  // The captured tweet of four pictures whose last is made a GIF's still ("A cat waves").
-  LegacyTweetData picturesAndAGif() {
+  // The captured tweet of four pictures.
+  LegacyTweetData fourPictures() {
     LegacyTweetData tweet;
     for (const auto& [name, t] : pick()) {
       if (name == "four pictures") tweet = t;
     }
     EXPECT_EQ(tweet.media.size(), 4u);
+    return tweet;
+  }
+  // The captured tweet of four pictures whose last is made a GIF's still ("A cat waves").
+  LegacyTweetData picturesAndAGif() {
+    LegacyTweetData tweet = fourPictures();
     data::VideoMediaData clip;
     clip.type = data::MediaType::gif;
     clip.thumbnail = data::ImageMediaData{"https://pbs.example/tweet_video_thumb/clip", 1.0};
@@ -1091,13 +1095,8 @@ namespace murmel::tweet {
 namespace {
 
 TEST_F(TweetCardSheet, APictureFliesIntoTheGalleryAndBackIntoItsCard) {
-  LegacyTweetData tweet;
-  for (const auto& [name, t] : pick()) {
-    if (name == "four pictures") tweet = t;
-  }
-  ASSERT_EQ(tweet.media.size(), 4u);
-  OverlayHost* host = cardInHost(testing::builtInLightTheme(), tweet, {}, 900, 640);
-  auto* media = gtk::find<Gtk::EventBox>(*host, [](Gtk::EventBox& e) { return e.get_name() == "tweet-media"; });
+  OverlayHost* host = cardInHost(testing::builtInLightTheme(), fourPictures(), {}, 900, 640);
+  auto* media = mediaOf(*host);
   ASSERT_NE(media, nullptr);
   std::vector<ulo::BrindleImage*> pictures;
   ASSERT_TRUE(testing::runUntil([&] {
@@ -1147,6 +1146,94 @@ TEST_F(TweetCardSheet, APictureFliesIntoTheGalleryAndBackIntoItsCard) {
     gtk::waitForPaint(*host);
     return host->dialogCount() == 0;
   }));
+  settings->property_gtk_enable_animations() = false;
+}
+
+// The gallery's bars slide in from beyond the window's top and bottom edges as it opens and out as it
+// closes; the picture shown can be dragged up or down: a short drag springs back, a sideways one turns
+// the page, one on a zoomed picture pans it, and one past the threshold closes the gallery.
+TEST_F(TweetCardSheet, TheGallerysBarsSlideAndAVerticalDragClosesIt) {
+  OverlayHost* host = cardInHost(testing::builtInLightTheme(), fourPictures(), {}, 900, 640);
+  auto* media = mediaOf(*host);
+  ASSERT_NE(media, nullptr);
+  auto settings = Gtk::Settings::get_default();
+  settings->property_gtk_enable_animations() = true;
+  gtk::pointerClick(*media, static_cast<int>(media->get_allocated_width() * 0.25),
+                    static_cast<int>(media->get_allocated_height() * 0.75));
+  ASSERT_EQ(host->dialogCount(), 1u);
+  auto* page = gtk::find<MediaGalleryOverlay>(*host, [](auto&) { return true; });
+  auto* gallery = gtk::find<ulo::BrindlePhotoGallery>(*host, [](auto&) { return true; });
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(gallery, nullptr);
+  // Where each bar stands against its place: above it (top bar) and below it (bottom bar) while sliding.
+  const auto shifts = [&] {
+    int topX = 0, topY = 0, bottomX = 0, bottomY = 0;
+    (void)page->topBar().translate_coordinates(*page->topBar().get_parent(), 0, 0, topX, topY);
+    (void)page->bottomBar().translate_coordinates(*page->bottomBar().get_parent(), 0, 0, bottomX, bottomY);
+    return std::pair{topY, bottomY};
+  };
+  std::vector<std::pair<int, int>> seen;
+  ASSERT_TRUE(testing::runUntil([&] {
+    gtk::waitForPaint(*host);
+    seen.push_back(shifts());
+    // Once the picture has flown in.
+    return page->barsShown() == 1 && gtk::find<ulo::HeroFlight>(*host, [](auto&) { return true; }) == nullptr;
+  }));
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](auto s) { return s.first < 0 && s.second > 0; }))
+      << "the bars slid in from beyond the edges";
+  EXPECT_EQ(shifts(), (std::pair{0, 0}));
+  const int height = gallery->get_allocated_height();
+  const int width = gallery->get_allocated_width();
+
+  // A short drag down springs back; the gallery stays.
+  gtk::pointerDrag(*gallery, width / 2, height / 2, width / 2, height / 2 + height * 4 / 100);
+  EXPECT_TRUE(testing::runUntil([&] {
+    gtk::waitForPaint(*host);
+    return !page->dismissible().springing() && page->dismissible().offset() == 0;
+  }));
+  EXPECT_EQ(host->dialogCount(), 1u);
+  // A sideways drag pans a picture wider than the window (covering it) as far as it goes; from there the
+  // next turns the page. Neither moves the picture up or down.
+  auto* picture = dynamic_cast<ulo::ZoomablePicture*>(gallery->currentPage());
+  ASSERT_NE(picture, nullptr);
+  // (Each from its own point: two presses at one point in quick succession are a double click.)
+  const auto swipeLeft = [&](int y) {
+    gtk::pointerDrag(*gallery, width - 10, y, width / 3, y + 20, std::chrono::milliseconds(20));
+  };
+  swipeLeft(height / 2);
+  EXPECT_LT(picture->panX(), 0);
+  EXPECT_FALSE(picture->canPan(-1, 0));
+  EXPECT_EQ(gallery->index(), 2);
+  swipeLeft(height / 2 + 40);
+  EXPECT_TRUE(testing::runUntil([&] { return gallery->index() == 3; })) << "swiped to the fourth picture";
+  EXPECT_EQ(page->dismissible().offset(), 0);
+  EXPECT_EQ(host->dialogCount(), 1u);
+  // On a picture zoomed in, a drag down pans it as far as it goes.
+  picture = dynamic_cast<ulo::ZoomablePicture*>(gallery->currentPage());
+  ASSERT_NE(picture, nullptr);
+  ASSERT_TRUE(testing::runUntil([&] { return picture->hasPicture() && !gtk::detail::inTransition(*picture); }));
+  picture->zoomBy(4);
+  ASSERT_TRUE(picture->canPan(0, 1));
+  const double panned = picture->panY();
+  gtk::pointerDrag(*gallery, width / 2, height / 2, width / 2, height / 2 + height / 4);
+  testing::runUntilIdle();
+  EXPECT_NE(picture->panY(), panned);
+  EXPECT_EQ(page->dismissible().offset(), 0);
+  EXPECT_EQ(host->dialogCount(), 1u);
+  picture->cycleScale();  // back to the whole picture
+
+  // Dragged down past the threshold, the gallery closes: the bars slide out while it fades.
+  gtk::pointerDrag(*gallery, width / 2, height / 3, width / 2, height * 2 / 3);
+  std::vector<double> leaving;
+  ASSERT_TRUE(testing::runUntil([&] {
+    gtk::waitForPaint(*host);
+    if (gtk::find<MediaGalleryOverlay>(*host, [](auto&) { return true; }) != page) return true;
+    leaving.push_back(page->barsShown());
+    return false;
+  })) << "dragged away";
+  EXPECT_EQ(host->dialogCount(), 0u);
+  EXPECT_TRUE(std::any_of(leaving.begin(), leaving.end(), [](double v) { return v > 0 && v < 1; }))
+      << "the bars slid out as the gallery closed";
   settings->property_gtk_enable_animations() = false;
 }
 

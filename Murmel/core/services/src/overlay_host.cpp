@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "murmel/log/logger.h"
+#include "ulo/routes/curves.h"
 
 namespace murmel {
 namespace {
@@ -311,6 +312,10 @@ std::shared_ptr<DialogRoute> OverlayHost::pushDialog(Gtk::Widget& content, Dialo
   barrier->show();
   content.show();  // its children stay as the caller left them
   restack();
+  if (options.fade.count() > 0 && options.fadeIn && ulo::animationsEnabled()) {
+    barrier->set_opacity(0);
+    fadeLayer(*barrier, 1, options.fade);
+  }
   if (!content.child_focus(Gtk::DIR_TAB_FORWARD)) {
     frame->set_can_focus(true);
     frame->grab_focus();
@@ -353,9 +358,36 @@ std::shared_ptr<ulo::UloOpenDialog> OverlayHost::openUloDialog(Gtk::Widget& dial
 void OverlayHost::closeDialog(DialogRoute& route, std::any result) {
   auto* barrier = static_cast<Gtk::Widget*>(route.hostData);
   route.hostData = nullptr;
-  // Out of sight before the focus goes back and the result is handed on.
-  if (barrier != nullptr) removeLater(*this, barrier, alive_);
+  const auto fade = route.options().fade;
+  if (barrier != nullptr && fade.count() > 0 && barrier->get_mapped() && barrier->get_opacity() > 0 &&
+      ulo::animationsEnabled()) {
+    // Closed at once (the focus goes back, the result is handed on) while the layer fades out, deaf to
+    // the pointer and the keyboard.
+    barrier->set_sensitive(false);
+    fadeLayer(*barrier, 0, fade, [this, barrier, alive = std::weak_ptr<void>(alive_)] {
+      barrier->hide();
+      // Not from within the fade's own step: the fade goes with the layer.
+      Glib::signal_idle().connect_once([this, barrier, alive] {
+        if (alive.expired()) return;
+        fades_.erase(barrier);
+        Gtk::Container::remove(*barrier);
+        delete barrier;
+      });
+    });
+  } else if (barrier != nullptr) {
+    // Out of sight before the focus goes back and the result is handed on.
+    fades_.erase(barrier);
+    removeLater(*this, barrier, alive_);
+  }
   dialogs_.remove(route, std::move(result));
+}
+
+void OverlayHost::fadeLayer(Gtk::Widget& layer, double to, std::chrono::milliseconds duration,
+                            std::function<void()> done) {
+  auto& fade = fades_[&layer];
+  if (!fade) fade = std::make_unique<ulo::ValueAnimation>(layer);
+  fade->run(layer.get_opacity(), to, duration, [&layer](double v) { layer.set_opacity(v); }, std::move(done),
+            [](double t) { return ulo::transform(ulo::Curve::easeInOut, t); });
 }
 
 bool OverlayHost::on_focus(Gtk::DirectionType direction) {

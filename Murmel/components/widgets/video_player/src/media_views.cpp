@@ -12,6 +12,7 @@
 
 #include "murmel/async/worker_pool.h"
 #include "murmel/misc/text_helpers.h"
+#include "ulo/theme/animation_theme.h"
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/value_animation.h"
 
@@ -33,7 +34,8 @@ button.media-button { color: #ffffff; background: none; border: none; box-shadow
   min-height: 0; min-width: 0; -gtk-icon-shadow: 0 1px 2px rgba(0, 0, 0, 0.6); }
 button.media-button:hover { background-color: rgba(255, 255, 255, 0.15); }
 button.media-button image { color: #ffffff; }
-.media-gallery-top, .media-gallery-bottom { padding: 8px; }
+.media-gallery-top { padding: 8px 8px 0 8px; }
+.media-gallery-bottom { padding: 0 8px; }
 .media-gallery-top { background-image: linear-gradient(to bottom, rgba(0, 0, 0, 0.87), rgba(0, 0, 0, 0)); }
 .media-gallery-bottom { background-image: linear-gradient(to top, rgba(0, 0, 0, 0.87), rgba(0, 0, 0, 0)); }
 button.media-button label, button.media-button.active label { color: #ffffff; }
@@ -331,10 +333,12 @@ OverlayHost* overlayHostOf(Gtk::Widget& widget) {
   return nullptr;
 }
 
-std::shared_ptr<DialogRoute> pushFullWindow(OverlayHost& host, Gtk::Widget& page) {
+std::shared_ptr<DialogRoute> pushFullWindow(OverlayHost& host, Gtk::Widget& page, bool fadeIn) {
   DialogOptions options;
   options.kind = DialogKind::heroDialog;
   options.barrierDismissible = false;
+  options.fade = std::chrono::duration_cast<std::chrono::milliseconds>(ulo::UloAnimationTheme{}.short_);
+  options.fadeIn = fadeIn;
   auto route = host.pushDialog(page, options);
   // The host frames dialogs as centred cards; this layer fills the window instead.
   if (auto* padding = page.get_parent()) {

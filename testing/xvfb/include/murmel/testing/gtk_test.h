@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -327,7 +328,10 @@ inline void scrollIntoView(Gtk::Widget& widget) {
 
 // The left button pressed at (x0, y0) of `widget`, the pointer moved in steps to (x1, y1) and released
 // there, through the X server as pointerClick does (and ending the test as it does when it cannot be made).
-inline void pointerDrag(Gtk::Widget& widget, int x0, int y0, int x1, int y1) {
+// `stepPause` between the moves lets the toolkit take each move as its own event, some time after the
+// one before (a swipe's speed is measured from them).
+inline void pointerDrag(Gtk::Widget& widget, int x0, int y0, int x1, int y1,
+                        std::chrono::milliseconds stepPause = std::chrono::milliseconds(0)) {
   const auto from = detail::screenPoint(widget, x0, y0);
   if (!from) return detail::pointerFailed("the point to drag from never showed in its window");
   const int dx = x1 - x0, dy = y1 - y0;
@@ -340,6 +344,11 @@ inline void pointerDrag(Gtk::Widget& widget, int x0, int y0, int x1, int y1) {
   for (int i = 1; i <= kSteps; ++i) {
     if (!xvfb::movePointer(from->first + dx * i / kSteps, from->second + dy * i / kSteps)) {
       return detail::pointerFailed("the X server did not move the pointer");
+    }
+    if (stepPause.count() > 0) {
+      bool paused = false;
+      Glib::signal_timeout().connect_once([&paused] { paused = true; }, static_cast<unsigned>(stepPause.count()));
+      (void)::murmel::testing::runUntil([&] { return paused; });
     }
   }
   if (!xvfb::pointerButton(1, false)) return detail::pointerFailed("the X server did not take the release");

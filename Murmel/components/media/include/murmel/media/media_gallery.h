@@ -6,6 +6,7 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
+#include <gtkmm/overlay.h>
 
 #include <functional>
 #include <memory>
@@ -15,11 +16,13 @@
 
 #include "murmel/services/overlay_host.h"
 #include "murmel/state/container.h"
+#include "murmel/video_player/media_views.h"
 #include "murmel/video_player/tweet_video.h"
 #include "murmel/state/providers.h"
 #include "plugins/native_shell.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/image/hero.h"
+#include "ulo/widgets/small_controls.h"
 
 namespace ulo {
 class ImageLoader;
@@ -62,7 +65,9 @@ extern const state::Provider<MediaShell> mediaShellProvider;
 [[nodiscard]] ulo::MediaImageActions mediaImageActions(state::ProviderContainer& container,
                                                        const MediaActionDelegates& delegates);
 
-// The gallery page around `content`: bars above and below for a video, over the media otherwise.
+// The gallery page around `content`: bars above and below for a video, over the media otherwise. The
+// content can be dragged up or down to close the gallery (`onClose`); a click beside it closes it too. The
+// bars slide in from beyond the top and bottom edges as the page opens, and out as it closes (`leave`).
 class MediaGalleryOverlay : public Gtk::EventBox {
  public:
   MediaGalleryOverlay(Gtk::Widget& content, bool isVideo, const std::vector<MediaOverlayActions>& actions,
@@ -70,14 +75,26 @@ class MediaGalleryOverlay : public Gtk::EventBox {
 
   [[nodiscard]] Gtk::Box& topBar() noexcept { return top_; }
   [[nodiscard]] Gtk::Box& bottomBar() noexcept { return bottom_; }
+  // What moves the content up and down.
+  [[nodiscard]] ulo::BrindleDismissible& dismissible() noexcept { return *dismissible_; }
+  // For photos: the layers the content lies in, under the bars (where the page turning buttons go).
+  [[nodiscard]] Gtk::Overlay* layers() noexcept { return layers_; }
   // The bottom bar acts on other media (a gallery page turned to another tweet's).
   void setDelegates(MediaActionDelegates delegates);
+  // The page is closing: the bars slide out.
+  void leave();
+  // 0: the bars stand beyond the edges … 1: in their places.
+  [[nodiscard]] double barsShown() const;
 
  private:
   void fillBottomBar();
 
   Gtk::Box top_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Box bottom_{Gtk::ORIENTATION_HORIZONTAL};
+  SlideFade* topSlide_ = nullptr;
+  SlideFade* bottomSlide_ = nullptr;
+  ulo::BrindleDismissible* dismissible_ = nullptr;
+  Gtk::Overlay* layers_ = nullptr;
   std::vector<MediaOverlayActions> actions_;
   MediaActionDelegates delegates_;
 };

@@ -20,6 +20,8 @@
 
 #include <any>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +30,7 @@
 #include "murmel/async/clock.h"
 #include "murmel/services/overlay_rules.h"
 #include "ulo/widgets/dialog_host.h"
+#include "ulo/widgets/value_animation.h"
 
 namespace murmel {
 
@@ -89,6 +92,8 @@ class OverlayHost : public Gtk::Overlay, public ulo::UloDialogHost {
   void markFresh();
   void closeDialog(DialogRoute& route, std::any result);
   void restack();
+  // Fades `layer` from its opacity now to `to`; `done` runs once it stands there.
+  void fadeLayer(Gtk::Widget& layer, double to, std::chrono::milliseconds duration, std::function<void()> done = {});
 
   std::shared_ptr<void> alive_ = std::make_shared<char>(0);
   // Bottom to top above the page: the bar, the dialogs, the toast, the loading overlay.
@@ -106,6 +111,8 @@ class OverlayHost : public Gtk::Overlay, public ulo::UloDialogHost {
   bool toastFresh_ = false;
   sigc::connection freshIdle_;
   sigc::signal<void(DialogRoute&)> dialogPushed_;
+  // The fades of dialog layers that are running, by layer.
+  std::map<Gtk::Widget*, std::unique_ptr<ulo::ValueAnimation>> fades_;
   // Declared last: they close what is left (and its widgets' handlers may still look at the host) first.
   DialogStack dialogs_;
   MessageBarQueue bars_;

@@ -141,6 +141,10 @@ struct DialogOptions {
   DialogKind kind = DialogKind::dialog;
   bool barrierDismissible = true;  // a click outside the dialog (or Escape) closes it without a value
   bool framed = true;              // false: the content draws its own surface (the toolkit's dialogs)
+  // The layer fades in when pushed and out when closed over this long, along an ease-in-out curve (the
+  // hero dialog's transition); zero: it comes and goes at once. While it fades out it takes no input.
+  std::chrono::milliseconds fade{0};
+  bool fadeIn = true;  // false: the caller brings the layer in itself (a picture flying into it)
 };
 
 class DialogRoute : public std::enable_shared_from_this<DialogRoute> {

@@ -176,7 +176,8 @@ class MediaThumbnail : public Gtk::EventBox {
 [[nodiscard]] OverlayHost* overlayHostOf(Gtk::Widget& widget);
 
 // Pushes `page` as a full-window layer above the pages (a hero dialog that a click outside does not
-// close); the route closes it.
-std::shared_ptr<DialogRoute> pushFullWindow(OverlayHost& host, Gtk::Widget& page);
+// close); the route closes it. The layer fades in (unless `fadeIn` is false: the caller brings it in
+// itself) and out, as a hero dialog does.
+std::shared_ptr<DialogRoute> pushFullWindow(OverlayHost& host, Gtk::Widget& page, bool fadeIn = true);
 
 }  // namespace murmel
