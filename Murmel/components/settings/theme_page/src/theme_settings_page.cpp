@@ -178,6 +178,8 @@ bool ThemeCard::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
 }
 
 bool ThemeCard::on_button_press_event(GdkEventButton* event) {
+  // The widget's own handler hands the press to the long press gesture.
+  Gtk::EventBox::on_button_press_event(event);
   if (event->button == 3) {  // the mouse's way to the long press
     if (actions_.onLongPress) actions_.onLongPress();
     return true;

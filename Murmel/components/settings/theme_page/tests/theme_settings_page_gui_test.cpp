@@ -162,6 +162,30 @@ TEST_F(ThemePageTest, StoredCustomThemesAreNotOffered) {
   EXPECT_EQ(rows, (std::vector<std::string>{"select-light", "select-dark"}));
 }
 
+// Holding the left button down on a card is its long press: the sheet opens, and letting go chooses nothing.
+TEST_F(ThemePageTest, AHeldPressOpensTheCardsSheet) {
+  ThemeSettingsPage& shown = open();
+  testing::gtk::scrollIntoView(*shown.cards()[3]);
+  testing::runUntilIdle();
+  const auto point = testing::gtk::detail::screenPoint(*shown.cards()[3], 20, 20);
+  ASSERT_TRUE(point);
+  ASSERT_TRUE(testing::xvfb::movePointer(point->first, point->second));
+  ASSERT_TRUE(testing::xvfb::pointerButton(1, true));
+  const auto rows = [&] {
+    std::vector<std::string> names;
+    testing::gtk::find<ulo::UloListTile>(overlay, [&](ulo::UloListTile& tile) {
+      names.push_back(tile.get_name());
+      return false;
+    });
+    return names;
+  };
+  EXPECT_TRUE(testing::runUntil([&] { return !rows().empty(); })) << "no sheet while held";
+  ASSERT_TRUE(testing::xvfb::pointerButton(1, false));
+  testing::runUntilIdle();
+  EXPECT_EQ(rows(), (std::vector<std::string>{"select-light", "select-dark"}));
+  EXPECT_EQ(container->read(themePreferencesProvider).lightThemeId, 0);
+}
+
 // An account that never chose a theme has "Fresh Sky" on both sides: its card carries the sun and the
 // moon, and the window shows it in the dark desktop style as in the light one.
 class NewAccountThemePageTest : public test::ThemePagesTest {
