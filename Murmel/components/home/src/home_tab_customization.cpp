@@ -136,7 +136,7 @@ Gtk::Box* HomeTabCustomization::makeCard(std::size_t index, const HomeTabEntry& 
   name->set_text(entry.name);
   name->set_has_frame(false);
   // No hint: an empty name is a tab that shows its icon alone.
-  ulo::nameForScreenReader(*name, entry.name);
+  ulo::nameForScreenReader(*name, S::current().tabName());
   name->get_style_context()->add_class("title-medium");
   name->signal_changed().connect([&tabs, index, name] { tabs.changeName(index, name->get_text()); });
   card->pack_start(*name, Gtk::PACK_EXPAND_WIDGET);

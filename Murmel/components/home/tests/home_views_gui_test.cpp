@@ -79,6 +79,7 @@ TEST(HomeViews, TheCustomisationShowsEveryTabAsACardInBothThemes) {
   testing::runUntilIdle();
   EXPECT_EQ(container->read(homeTabConfigurationProvider).entries[0].name, "");
   EXPECT_EQ(nameField(0)->get_placeholder_text(), "");
+  EXPECT_EQ(nameField(0)->get_accessible()->get_name(), S::current().tabName()) << "an empty field keeps its name";
   testing::gtk::waitForPaint(window);
   (void)sheet.draw("home-customization-unnamed-dark.png");  // the last theme drawn
 

@@ -32,7 +32,7 @@ std::vector<ulo::UloMenuEntry> webViewActions(const WebViewState& state) {
   return {
       Entry::row({
           Entry::iconOnly(std::string(ulo::iconName(ulo::UloIcon::back)), S::current().back(), "back", state.canGoBack),
-          Entry::iconOnly("go-next-symbolic", "Forward", "forward", state.canGoForward),
+          Entry::iconOnly("go-next-symbolic", S::current().forward(), "forward", state.canGoForward),
           Entry::iconOnly(std::string(ulo::iconName(ulo::UloIcon::refresh)), S::current().refresh(), "reload", true),
       }),
       {std::string(ulo::iconName(ulo::UloIcon::share)), "share url", "share", true},

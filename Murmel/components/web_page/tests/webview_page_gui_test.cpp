@@ -197,7 +197,7 @@ TEST_P(WebPageTest, WithoutAWebViewEngineThePageIsItsBarOverNothing) {
     return false;
   });
   EXPECT_EQ(icons, (std::vector<std::pair<std::string, bool>>{
-                       {S::current().back(), false}, {"Forward", false}, {S::current().refresh(), true}}));
+                       {S::current().back(), false}, {S::current().forward(), false}, {S::current().refresh(), true}}));
   EXPECT_TRUE(std::all_of(tops.begin(), tops.end(), [&](int y) { return y == tops.front(); })) << "one row";
   auto* share = dynamic_cast<ulo::UloListTile*>(view->entries()[1]);
   ASSERT_NE(share, nullptr);
@@ -219,6 +219,15 @@ TEST_P(WebPageTest, WithoutAWebViewEngineThePageIsItsBarOverNothing) {
   EXPECT_NE(ulo::openUloMenu(window), nullptr) << "back is off";
   testing::gtk::pointerClick(*buttons[2]);
   EXPECT_EQ(ulo::openUloMenu(window), nullptr);
+}
+
+// The menu's arrows and reload are named in the interface's language, as its share row is.
+TEST(WebViewActions, TheIconsAreNamedInTheInterfaceLanguage) {
+  S::load(l10n::Locale{"de", std::nullopt, std::nullopt});
+  std::vector<std::string> names;
+  for (const auto& icon : webViewActions(WebViewState{}).front().children) names.push_back(icon.text);
+  EXPECT_EQ(names, (std::vector<std::string>{S::current().back(), "Vorwärts", S::current().refresh()}));
+  S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, WebPageTest, ::testing::Values(false, true),

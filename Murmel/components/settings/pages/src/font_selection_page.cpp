@@ -11,6 +11,7 @@
 #include "murmel/router/router.h"
 #include "murmel/settings/theme_providers.h"
 #include "ulo/sliver/scroll_helpers.h"
+#include "ulo/widgets/control_name.h"
 #include "ulo/theme/theme_extensions.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/control_name.h"
@@ -110,6 +111,8 @@ std::unique_ptr<Gtk::Widget> FontSelectionPage::card(const std::string& family, 
   auto box = std::make_unique<ulo::RowBox>();
   auto* tile = Gtk::make_managed<ulo::UloListCard>(theme_, std::move(options));
   tile->set_name("font:" + family);
+  // A built-in card shows no text of its own: a screen reader reads it as the default font.
+  if (family.empty()) ulo::nameForScreenReader(tile->tile(), S::current().defaultFont());
   if (family == selected_) tile->get_style_context()->add_class("selected-card");
   // A built-in card shows its own family; catalogue names preview the family selected now.
   const std::string shownIn = catalogue ? selected_ : family;

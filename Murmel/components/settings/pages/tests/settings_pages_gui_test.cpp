@@ -2,6 +2,7 @@
 // (test-artifacts/settings-*.png), what the controls store, and cards already on screen following a changed
 // setting.
 
+#include "murmel/l10n/s.h"
 #include "murmel/testing/pointer.h"
 #include "settings_gui_fixture.h"
 #include "ulo/image/brindle_image.h"
@@ -228,6 +229,7 @@ TEST_F(SettingsPagesGuiTest, TheBuiltInFontCardsCarryTheEmptyNameAndAreBothMarke
     for (ulo::UloListCard* card : builtIn()) {
       ASSERT_NE(card->tile().titleLabel(), nullptr);
       EXPECT_EQ(card->tile().titleLabel()->get_text(), "");
+      EXPECT_EQ(card->tile().get_accessible()->get_name(), S::current().defaultFont()) << "read by a screen reader";
       EXPECT_GT(card->get_allocated_height(), 2 * 16) << "a row's height without a text";
     }
     EXPECT_EQ(gtk::findLabel(*named("FontSelectionPage"), "Default"), nullptr);
