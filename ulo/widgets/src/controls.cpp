@@ -823,7 +823,18 @@ void ExpansionCard::showOpenness(double openness) {
   static_cast<ExpansionBody*>(body_)->setFrame(frame);
   // Closed, the card ends with its header. Mapped or not by the card alone: a page showing all it holds
   // (after a rebuild of the rows inside) still reaches the rows.
+  const bool opening = openness > 0 && !body_->get_child_visible();
   body_->set_child_visible(openness > 0);
+  if (opening) {
+    // What was measured while closed (before the page had its final styles) is measured again.
+    std::function<void(Gtk::Widget&)> remeasure = [&remeasure](Gtk::Widget& widget) {
+      widget.queue_resize();
+      if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+        for (Gtk::Widget* child : container->get_children()) remeasure(*child);
+      }
+    };
+    remeasure(*body_);
+  }
   static_cast<TurningIcon*>(turn_)->setTurns(frame.turns);
 }
 

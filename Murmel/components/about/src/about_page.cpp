@@ -1,11 +1,16 @@
 #include "murmel/about/about_page.h"
 
 #include <gdkmm/pixbufloader.h>
-#include <gtkmm/flowbox.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/grid.h>
 #include <glibmm/markup.h>
 #include <gtkmm/image.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <tuple>
+#include <utility>
 
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/screens.h"
@@ -28,6 +33,25 @@ bool isHttps(const std::string& url) {
   const auto parsed = http::Url::parse(url);
   return parsed && parsed->scheme == "https" && !parsed->host.empty();
 }
+
+// A cell of the other platforms' grid: as high as its width over 2.2 (never lower than what it holds), its
+// content centred; a click on it does what its icon does.
+class PlatformCell : public Gtk::EventBox {
+ public:
+  PlatformCell() { add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK); }
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    Gtk::EventBox::get_preferred_height_for_width_vfunc(width, minimum, natural);
+    const int high = static_cast<int>(std::lround(width / kCellAspect));
+    minimum = std::max(minimum, high);
+    natural = std::max(natural, high);
+  }
+
+ private:
+  static constexpr double kCellAspect = 2.2;
+};
 
 Gtk::Widget* logo() {
   auto* image = Gtk::make_managed<Gtk::Image>();
@@ -89,12 +113,12 @@ AboutPage::AboutPage(state::ProviderContainer& container)
 
   if (newest) {
     const std::string play = setting(kPlayStoreKey), store = setting(kAppStoreKey), site = setting(kWebsiteKey);
-    auto* grid = Gtk::make_managed<Gtk::FlowBox>();
-    grid->set_selection_mode(Gtk::SELECTION_NONE);
-    grid->set_min_children_per_line(2);
-    grid->set_max_children_per_line(2);
-    grid->set_homogeneous(true);
+    // Two columns apart by the base spacing, rows by half the small one.
+    auto* grid = Gtk::make_managed<Gtk::Grid>();
+    grid->set_column_homogeneous(true);
     grid->set_column_spacing(static_cast<guint>(base()));
+    grid->set_row_spacing(static_cast<guint>(std::lround(ulo::UloSpacingThemeExtension::spacing(theme()).small / 2)));
+    int cells = 0;
     for (const auto& [label, icon, url] : {std::tuple{"Android", ulo::UloIcon::vibration, play},
                                            std::tuple{"Android APK", ulo::UloIcon::vibration, site},
                                            std::tuple{"MacOS", ulo::UloIcon::webBrowser, store},
@@ -102,17 +126,32 @@ AboutPage::AboutPage(state::ProviderContainer& container)
                                            std::tuple{"Windows", ulo::UloIcon::webBrowser, site},
                                            std::tuple{"Linux", ulo::UloIcon::webBrowser, site}}) {
       if (!isHttps(url)) continue;
-      auto* cell = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
+      auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
+      column->set_valign(Gtk::ALIGN_CENTER);
       auto* button = ulo::UloButton::transparent(theme(), settingsIcon(icon), "",
                                                  [this, url = url] { open(url, true); });
-      cell->pack_start(*button, Gtk::PACK_SHRINK);
+      column->pack_start(*button, Gtk::PACK_SHRINK);
       auto* text = Gtk::make_managed<Gtk::Label>(label);
       text->get_style_context()->add_class("label-large");
-      cell->pack_start(*text, Gtk::PACK_SHRINK);
+      column->pack_start(*text, Gtk::PACK_SHRINK);
+      auto* cell = Gtk::make_managed<PlatformCell>();
+      cell->add(*column);
       cell->set_name(std::string("platform:") + label);
-      grid->add(*cell);
+      // A click pressed and released on the cell itself (the icon button answers its own).
+      auto pressed = std::make_shared<bool>(false);
+      cell->signal_button_press_event().connect([pressed](GdkEventButton* event) {
+        *pressed = event->button == 1 && event->type == GDK_BUTTON_PRESS;
+        return *pressed;
+      });
+      cell->signal_button_release_event().connect([this, pressed, url = url](GdkEventButton* event) {
+        if (event->button != 1 || !std::exchange(*pressed, false)) return false;
+        open(url, true);
+        return true;
+      });
+      grid->attach(*cell, cells % 2, cells / 2);
+      ++cells;
     }
-    if (!grid->get_children().empty()) {
+    if (cells > 0) {
       otherPlatforms_ = Gtk::make_managed<ulo::ExpansionCard>(theme(), "other platforms", std::vector<Gtk::Widget*>{grid},
                                                               true);
       append(*otherPlatforms_);

@@ -309,19 +309,48 @@ TEST_F(SettingsPagesGuiTest, TheAboutPageShowsTheLinksThatAreSetAndTheOtherPlatf
   gtk::pointerClick(*platforms->get_children().front());  // its title row
   settle();
   EXPECT_FALSE(platforms->collapsed());
-  std::vector<std::string> cells;
+  // In reading order: by row, then by column.
+  std::vector<std::tuple<int, int, std::string>> placed;
   gtk::find<Gtk::Widget>(*platforms, [&](Gtk::Widget& w) {
-    if (w.get_name().rfind("platform:", 0) == 0) cells.push_back(w.get_name().substr(9));
+    int x = 0, y = 0;
+    if (w.get_name().rfind("platform:", 0) == 0 && w.translate_coordinates(*platforms, 0, 0, x, y)) {
+      placed.emplace_back(y, x, w.get_name().substr(9));
+    }
     return false;
   });
+  std::sort(placed.begin(), placed.end());
+  std::vector<std::string> cells;
+  for (const auto& [y, x, name] : placed) cells.push_back(name);
   EXPECT_EQ(cells, (std::vector<std::string>{"Android", "Android APK", "MacOS", "iOS", "Windows", "Linux"}));
+  settle();
+  // Every cell lays out its icon and label alike, from the first drawing on.
+  const auto contentTop = [&](const char* name) {
+    auto* column = dynamic_cast<Gtk::Bin*>(named(name))->get_child();
+    int x = 0, y = 0;
+    (void)column->translate_coordinates(*named(name), 0, 0, x, y);
+    return y;
+  };
+  EXPECT_EQ(contentTop("platform:Android APK"), contentTop("platform:Android"));
   drawBoth("about-links");
+  // Two columns of cells 2.2 times as wide as high, rows 4 apart (half the small spacing), alike in either theme.
+  for (const char* name : {"platform:Android", "platform:Android APK", "platform:Linux"}) {
+    Gtk::Widget* cell = named(name);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_NEAR(cell->get_allocated_width() / static_cast<double>(cell->get_allocated_height()), 2.2, 0.02) << name;
+  }
+  int x = 0, androidY = 0, macY = 0;
+  (void)named("platform:Android")->translate_coordinates(*platforms, 0, 0, x, androidY);
+  (void)named("platform:MacOS")->translate_coordinates(*platforms, 0, 0, x, macY);
+  EXPECT_NEAR(macY - androidY, named("platform:Android")->get_allocated_height() + 4, 1);
 
   gtk::pointerClick(*page->row("english-group"));
   ASSERT_NE(named("platform:Linux"), nullptr);
   ASSERT_NE(gtk::findButton(*named("platform:Linux"), ""), nullptr);
   gtk::pointerClick(*gtk::findButton(*named("platform:Linux"), ""));
-  EXPECT_EQ(urls->opened, (std::vector<std::string>{"https://t.me/murmel_en", "https://murmel.example.org"}));
+  // A click on the cell beside its icon does the same.
+  gtk::pointerClick(*named("platform:Linux"), 4, 4);
+  EXPECT_EQ(urls->opened, (std::vector<std::string>{"https://t.me/murmel_en", "https://murmel.example.org",
+                                                    "https://murmel.example.org"}));
 }
 
 // Each stored account's row leads with a round avatar of its stored picture; an account without one (Ann,
