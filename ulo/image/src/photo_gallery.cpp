@@ -11,9 +11,6 @@
 namespace ulo {
 namespace {
 
-// How far a press may move and still be a tap.
-constexpr double kTapSlop = 8;
-
 // The largest screen's size in pixels: a gallery page is never shown larger, so its picture is decoded
 // to cover that at most (a 7,000 × 7,000 picture held and drawn at its own size costs some 200 MB).
 std::pair<int, int> largestScreen() {
@@ -353,16 +350,15 @@ bool BrindlePhotoGallery::on_button_press_event(GdkEventButton* event) {
   if (event->type != GDK_BUTTON_PRESS || event->button != 1) return false;
   // A tap beside the picture closes the gallery once released where it was pressed: a drag that starts
   // there turns the page or moves the picture instead.
-  tapFrom_.reset();
-  if (besidePage(event->x_root, event->y_root)) tapFrom_ = std::pair{event->x_root, event->y_root};
+  tap_.press(event);
+  if (!besidePage(event->x_root, event->y_root)) tap_.forget();
   return true;
 }
 
 bool BrindlePhotoGallery::on_button_release_event(GdkEventButton* event) {
   const bool taken = Gtk::EventBox::on_button_release_event(event);
-  if (event->button != 1 || !tapFrom_) return taken;
-  const auto [x, y] = *std::exchange(tapFrom_, std::nullopt);
-  if (std::hypot(event->x_root - x, event->y_root - y) > kTapSlop) return taken;
+  if (!tap_.armed()) return taken;
+  if (!tap_.release(event)) return taken;
   if (onClose_) onClose_();
   return true;
 }

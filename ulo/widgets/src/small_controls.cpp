@@ -9,6 +9,7 @@
 
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/layout_rules.h"
+#include "ulo/widgets/pointer_tap.h"
 #include "support.h"
 
 namespace ulo {
@@ -30,9 +31,6 @@ std::string formatNumber(long long count, const std::string& locale, bool compac
 }
 
 double sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
-
-// Travel before a pointer drag counts as one, so that a click with a shaking hand stays a click.
-constexpr double kDismissSlop = 8;
 
 }  // namespace
 
@@ -76,7 +74,7 @@ BrindleDismissible::BrindleDismissible(std::chrono::microseconds springBack, Gtk
 
 bool BrindleDismissible::pointerMoved(double dx, double dy) {
   if (!decided_) {
-    if (std::max(std::abs(dx), std::abs(dy)) < kDismissSlop) return false;
+    if (std::max(std::abs(dx), std::abs(dy)) < kPointerSlop) return false;
     decided_ = true;
     if (std::abs(dy) <= std::abs(dx) || (mayMove_ && !mayMove_(dy))) return false;
     // The view follows the pointer from the press: the slop it crossed is part of the drag.

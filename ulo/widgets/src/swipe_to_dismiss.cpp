@@ -8,12 +8,11 @@
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/layout_rules.h"
 #include "support.h"
+#include "ulo/widgets/pointer_tap.h"
 
 namespace ulo {
 namespace {
 
-// Sideways travel before a drag counts as a swipe, so that a click with a shaking hand stays a click.
-constexpr double kSlop = 8;
 constexpr int kIconSize = 24;
 
 }  // namespace
@@ -52,7 +51,7 @@ void SwipeToDismiss::dragBegin() {
 void SwipeToDismiss::dragUpdate(double dx, double dy) {
   if (!dragging_) return;
   if (!sideways_) {
-    if (std::abs(dx) < kSlop || std::abs(dx) <= std::abs(dy)) return;
+    if (std::abs(dx) < kPointerSlop || std::abs(dx) <= std::abs(dy)) return;
     sideways_ = true;
   }
   setOffset(endToStartOffset(startOffset_ + dx, width(), rtl()));

@@ -8,9 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <tuple>
-#include <utility>
 
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/screens.h"
@@ -25,6 +23,7 @@
 #include "murmel/services/dialog_service.h"
 #include "murmel/services/url_launcher.h"
 #include "murmel/share/share_picture.h"
+#include "ulo/widgets/nested_control.h"
 
 namespace murmel::about {
 namespace {
@@ -137,14 +136,8 @@ AboutPage::AboutPage(state::ProviderContainer& container)
       auto* cell = Gtk::make_managed<PlatformCell>();
       cell->add(*column);
       cell->set_name(std::string("platform:") + label);
-      // A click pressed and released on the cell itself (the icon button answers its own).
-      auto pressed = std::make_shared<bool>(false);
-      cell->signal_button_press_event().connect([pressed](GdkEventButton* event) {
-        *pressed = event->button == 1 && event->type == GDK_BUTTON_PRESS;
-        return *pressed;
-      });
-      cell->signal_button_release_event().connect([this, pressed, url = url](GdkEventButton* event) {
-        if (event->button != 1 || !std::exchange(*pressed, false)) return false;
+      cell->signal_button_release_event().connect([this, cell, url = url](GdkEventButton* event) {
+        if (event->button != 1 || ulo::onNestedControl(event, *cell)) return false;  // the icon answers its own
         open(url, true);
         return true;
       });

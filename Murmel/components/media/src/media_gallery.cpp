@@ -8,7 +8,6 @@
 #include <gtkmm/overlay.h>
 
 #include <array>
-#include <cmath>
 #include <stdexcept>
 
 #include "murmel/l10n/s.h"
@@ -18,6 +17,7 @@
 #include "ulo/image/photo_gallery.h"
 #include "ulo/theme/animation_theme.h"
 #include "ulo/widgets/control_name.h"
+#include "ulo/widgets/pointer_tap.h"
 
 namespace murmel {
 namespace {
@@ -119,18 +119,14 @@ MediaGalleryOverlay::MediaGalleryOverlay(Gtk::Widget& content, bool isVideo,
   });
   // A tap on the black area beside the media closes the gallery, once released where it was pressed.
   add_events(Gdk::BUTTON_RELEASE_MASK);
-  auto tapFrom = std::make_shared<std::optional<std::pair<double, double>>>();
-  signal_button_press_event().connect([tapFrom](GdkEventButton* event) {
-    tapFrom->reset();
-    if (event->button == 1 && event->type == GDK_BUTTON_PRESS) *tapFrom = std::pair{event->x_root, event->y_root};
+  auto tap = std::make_shared<ulo::PointerTap>();
+  signal_button_press_event().connect([tap](GdkEventButton* event) {
+    tap->press(event);
     return true;
   });
-  signal_button_release_event().connect([tapFrom, onClose](GdkEventButton* event) {
-    constexpr double kTapSlop = 8;
-    if (event->button != 1 || !*tapFrom) return false;
-    const auto [x, y] = **tapFrom;
-    tapFrom->reset();
-    if (std::hypot(event->x_root - x, event->y_root - y) <= kTapSlop) onClose();
+  signal_button_release_event().connect([tap, onClose](GdkEventButton* event) {
+    if (!tap->armed()) return false;
+    if (tap->release(event)) onClose();
     return true;
   });
   show_all();

@@ -59,10 +59,13 @@ void addClasses(Gtk::Widget& widget, std::initializer_list<const char*> classes)
 // Hides a managed layer child now and destroys it on a later turn: it may hold the very widget whose signal
 // handler asked for the close. (Taking a managed widget out of its container does not destroy it.) When
 // the host goes first, it destroys the child itself.
-void removeLater(Gtk::Container& parent, Gtk::Widget* child, std::weak_ptr<void> alive) {
+// `first` runs on that turn, before the child goes, while the parent lives.
+void removeLater(Gtk::Container& parent, Gtk::Widget* child, std::weak_ptr<void> alive,
+                 std::function<void()> first = {}) {
   child->hide();
-  Glib::signal_idle().connect_once([&parent, child, alive] {
+  Glib::signal_idle().connect_once([&parent, child, alive, first = std::move(first)] {
     if (alive.expired()) return;
+    if (first) first();
     parent.remove(*child);
     delete child;
   });
@@ -364,15 +367,9 @@ void OverlayHost::closeDialog(DialogRoute& route, std::any result) {
     // Closed at once (the focus goes back, the result is handed on) while the layer fades out, deaf to
     // the pointer and the keyboard.
     barrier->set_sensitive(false);
-    fadeLayer(*barrier, 0, fade, [this, barrier, alive = std::weak_ptr<void>(alive_)] {
-      barrier->hide();
-      // Not from within the fade's own step: the fade goes with the layer.
-      Glib::signal_idle().connect_once([this, barrier, alive] {
-        if (alive.expired()) return;
-        fades_.erase(barrier);
-        Gtk::Container::remove(*barrier);
-        delete barrier;
-      });
+    // The fade goes with the layer, on a later turn: not from within the fade's own step.
+    fadeLayer(*barrier, 0, fade, [this, barrier] {
+      removeLater(*this, barrier, alive_, [this, barrier] { fades_.erase(barrier); });
     });
   } else if (barrier != nullptr) {
     // Out of sight before the focus goes back and the result is handed on.

@@ -19,6 +19,7 @@
 
 #include "murmel/async/lifetime.h"
 #include "ulo/image/image_loader.h"
+#include "ulo/widgets/pointer_tap.h"
 
 namespace ulo {
 
@@ -138,7 +139,7 @@ class BrindlePhotoGallery : public Gtk::EventBox {
   std::function<void(int)> onPageChanged_;
   std::function<void()> onClose_;
   std::function<bool(Gtk::Widget&, int, int)> pageHit_;
-  std::optional<std::pair<double, double>> tapFrom_;  // a press beside the page, on the screen
+  PointerTap tap_;  // armed by a press beside the page
   Gtk::Stack stack_;
   Glib::RefPtr<Gtk::GestureSwipe> swipe_;
 };
