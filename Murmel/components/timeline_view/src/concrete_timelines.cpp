@@ -222,10 +222,11 @@ MentionsTimeline::MentionsTimeline(state::ProviderContainer& container, const ul
                              {padding(topPadding), mentionsTimelineTopActions(theme, source)}, base(theme), nullptr);
   auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(*view));
   setContent(container, scaffold, view, [&container]() -> async::Task<void> {
-    auto& notifier = container.read(timeline::mentionsTimelineProvider.notifier());
-    co_await notifier.loadInitial();
-    // Opened again while its notifier is kept: the mentions already shown count as seen.
+    // Only the mentions it already holds (opened again while its notifier is kept) count as seen: a first
+    // load's mentions stay new until the page is opened again. A held timeline makes the load do nothing,
+    // so marking them first is marking them as the load starts.
     container.read(timeline::mentionsTimelineProvider.notifier()).updateViewedMentions();
+    co_await container.read(timeline::mentionsTimelineProvider.notifier()).loadInitial();
   });
 }
 

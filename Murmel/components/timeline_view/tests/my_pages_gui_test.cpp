@@ -26,6 +26,7 @@
 #include "murmel/timeline/local_database_provider.h"
 #include "murmel/timeline/offline_timelines.h"
 #include "murmel/timeline/paginated.h"
+#include "murmel/timeline/timelines.h"
 #include "murmel/timeline_view/my_pages.h"
 #include "murmel/timeline_view/timeline_view.h"
 #include "murmel/timeline_view_test/service_screens.h"
@@ -44,6 +45,19 @@ const char* kOperations = R"({
   "Bookmarks": {"queryId": "qBookmarks"}, "Likes": {"queryId": "qLikes"}, "UserTweets": {"queryId": "qUserTweets"},
   "Followers": {"queryId": "qFollowers"}, "Following": {"queryId": "qFollowing"}
 })";
+
+// Two mentions as the service's notifications reply carries them, the newer first.
+const char* kMentions = R"({"globalObjects":{"tweets":{
+    "3":{"conversation_id_str":"3","created_at":"Wed Oct 10 20:19:24 +0000 2018","display_text_range":[],
+         "entities":{"hashtags":[],"symbols":[],"urls":[],"user_mentions":[]},"favorite_count":0,"favorited":false,
+         "full_text":"@ada_murmel third","id_str":"3","is_quote_status":false,"lang":"en","quote_count":0,
+         "reply_count":0,"retweet_count":0,"retweeted":false,"user_id_str":"20"},
+    "1":{"conversation_id_str":"1","created_at":"Wed Oct 10 20:19:24 +0000 2018","display_text_range":[],
+         "entities":{"hashtags":[],"symbols":[],"urls":[],"user_mentions":[]},"favorite_count":0,"favorited":false,
+         "full_text":"@ada_murmel first","id_str":"1","is_quote_status":false,"lang":"en","quote_count":0,
+         "reply_count":0,"retweet_count":0,"retweeted":false,"user_id_str":"20"}},
+  "users":{"20":{"entities":{},"id_str":"20","screen_name":"twenty","name":"Twenty"}}},
+  "timeline":{"id":"m","instructions":[]}})";
 
 std::string graphql(const std::string& operation) { return "/i/api/graphql/q" + operation + "/" + operation; }
 
@@ -69,6 +83,7 @@ class MyPagesTest : public ::testing::Test, protected timeline_view_test::Servic
     service.on("GET", graphql("Bookmarks"), Reply::json(bookmarksReply()));
     service.on("GET", graphql("UserTweets"), Reply::json(data_test::readCapture("twscrape/raw_user_tweets.json")));
     service.on("GET", graphql("Followers"), Reply::json(data_test::readCapture("twscrape/raw_followers.json")));
+    service.on("GET", "/i/api/2/notifications/mentions.json", Reply::json(kMentions));
     start(kOperations, kUser);
   }
   ~MyPagesTest() override {
@@ -157,6 +172,27 @@ TEST_F(MyPagesTest, LikesBookmarksMyTweetsAndFollowersFromCapturedPages) {
     EXPECT_NE(gtk::findLabel(window, followers->front().name), nullptr);
     shoot("followers" + suffix);
   }
+}
+
+// Mentions count as seen only when the page opens on mentions its timeline already holds: the first load's
+// stay new (the badge that says so stays), and opening the page again, its timeline kept, marks them.
+TEST_F(MyPagesTest, MentionsCountAsSeenOnlyWhenThePageOpensOnMentionsItHolds) {
+  const auto mentions = [&]() -> const timeline::TimelineState& {
+    return container->read(timeline::mentionsTimelineProvider);
+  };
+  // The timeline is kept between the two openings, as the mentions branch keeps it.
+  auto kept = container->listen(timeline::mentionsTimelineProvider, [](const timeline::TimelineState&) {});
+  open("MentionsTimeline", {}, [&] { return mentions().data() != nullptr; });
+  ASSERT_EQ(mentions().data()->tweets->size(), 2u);
+  EXPECT_EQ(mentions().data()->customData, std::optional<bool>(true)) << "the first load's mentions are new";
+  testing::runUntilIdle();
+  EXPECT_EQ(mentions().data()->customData, std::optional<bool>(true));
+
+  open("MentionsTimeline", {}, [&] { return mentions().data() != nullptr; });
+  EXPECT_EQ(mentions().data()->customData, std::optional<bool>(false)) << "opened again on them: seen";
+  std::size_t asked = 0;
+  for (const auto& r : service.requests()) asked += r.path == "/i/api/2/notifications/mentions.json" ? 1 : 0;
+  EXPECT_EQ(asked, 1u) << "a kept timeline is not loaded again";
 }
 
 }  // namespace
