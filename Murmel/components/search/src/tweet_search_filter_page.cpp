@@ -68,7 +68,7 @@ TweetSearchFilterPage::TweetSearchFilterPage(state::ProviderContainer& container
       [](const std::string&) {}, [this] { editor().setTweetAuthor(""); }));
   author_->set_name("filter-author");
   replyingTo_ = Gtk::manage(new ulo::ClearableTextField(
-      theme_, start.replyingTo, S::current().replyingTo(), S::current().clear(),
+      theme_, start.replyingTo, "replying to", S::current().clear(),
       [this](const std::string& text) { editor().setReplyingTo(text); },
       [](const std::string&) {}, [this] { editor().setReplyingTo(""); }));
   replyingTo_->set_name("filter-replying-to");

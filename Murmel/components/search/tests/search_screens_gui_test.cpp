@@ -336,6 +336,11 @@ TEST_F(SearchScreensTest, TheFilterPageFilledInAndAppliedSearchesWithItsQuery) {
 
     auto* author = gtk::find<ulo::ClearableTextField>(dialog, [](Gtk::Widget& w) { return w.get_name() == "filter-author"; });
     ASSERT_NE(author, nullptr);
+    // The page's field labels are its own fixed words, as "tweet author" is, not the compose page's.
+    auto* replying = gtk::find<ulo::ClearableTextField>(dialog, [](Gtk::Widget& w) { return w.get_name() == "filter-replying-to"; });
+    ASSERT_NE(replying, nullptr);
+    EXPECT_EQ(std::string(replying->entry().get_placeholder_text()), "replying to");
+    EXPECT_EQ(std::string(author->entry().get_placeholder_text()), "tweet author");
     author->entry().set_text("@ada");
     testing::runUntilIdle();
     EXPECT_EQ(std::string(author->entry().get_text()), "ada") << "the field follows the stored account";
