@@ -1169,10 +1169,9 @@ TweetCard::TweetCard(state::ProviderContainer& container, LegacyTweetData tweet,
   pressWatch_->signal_pressed().connect([this](int, double, double) { ownPress_.reset(); });
   subscription_ = container_.listen(tweetProvider(tweet_.originalId),
                                     [this](const std::optional<LegacyTweetData>& live) { onLive(live); });
-  settingsSubscription_ = container_.listen(tweetCardSettingsProvider, [this](const TweetCardSettings&) {
-    rebuildSoon();
-    if (initialised_) translateIfAsked();  // automatic translation turned on: the cards shown translate too
-  });
+  // Automatic translation is asked for once, as the card first shows: turning it on later leaves the
+  // cards shown as they are.
+  settingsSubscription_ = container_.listen(tweetCardSettingsProvider, [this](const TweetCardSettings&) { rebuildSoon(); });
   rebuild();
   // After the first frame: the first view to show the tweet hands it to the live copy.
   idle_ = Glib::signal_idle().connect([this] {
@@ -1200,10 +1199,7 @@ CardBoundary TweetCard::boundary() const {
 }
 
 void TweetCard::translateIfAsked() {
-  if (autoTranslated_ || !options_.autoTranslate.value_or(container_.read(tweetCardSettingsProvider).autoTranslateTweets)) {
-    return;
-  }
-  autoTranslated_ = true;
+  if (!options_.autoTranslate.value_or(container_.read(tweetCardSettingsProvider).autoTranslateTweets)) return;
   // A translation the live copy has or is waiting for is not asked for again.
   const LegacyTweetData& live = shown();
   if (live.translation || live.isTranslating) return;

@@ -1022,7 +1022,7 @@ TEST_F(TweetCardSheet, SettingsChangedWhileAListIsShownReachItsCardsWhenTheyAreB
   EXPECT_TRUE(coverShown(drawn, window_, *media(1), primary));
 }
 
-TEST_F(TweetCardSheet, AutomaticTranslationTurnedOnReachesTheCardsShownOnceEach) {
+TEST_F(TweetCardSheet, AutomaticTranslationRunsOncePerNewCard) {
   auto translator = std::make_shared<EchoTranslator>();
   useTranslator(translator);
   const BrindleTheme& light = testing::builtInLightTheme();
@@ -1063,30 +1063,34 @@ TEST_F(TweetCardSheet, AutomaticTranslationTurnedOnReachesTheCardsShownOnceEach)
   };
   EXPECT_TRUE(translator->asked.empty()) << "the setting is off";
 
+  // Cards already shown are no new cards: turning the setting on, other settings changing, or this one
+  // going off and on again ask for nothing.
   container_->read(generalPreferencesProvider.notifier()).setAutoTransateTweets(true);
   testing::runUntilIdle();
-  sheet_.draw("tweet-auto-translate-light.png");
-  auto asked = translator->asked;
-  std::sort(asked.begin(), asked.end());
-  EXPECT_EQ(asked, (std::vector<std::string>{"Bonjour tout le monde", "Guten Morgen zusammen"}))
-      << "the cards on screen translate; a tweet in the target language sends nothing";
-  EXPECT_EQ(translationOf(*cards[0]), "[en] Bonjour tout le monde");
-  EXPECT_EQ(translationOf(*cards[1]), "[en] Guten Morgen zusammen");
-  EXPECT_EQ(translationOf(*cards[2]), "");
-
-  // Other settings changing, or this one going off and on again, ask for nothing more; a card built
-  // now translates its own tweet, and one of a tweet already translated shows the live copy's.
   container_->read(displayPreferencesProvider.notifier()).setFontSizeDeltaId(1);
   container_->read(generalPreferencesProvider.notifier()).setAutoTransateTweets(false);
   container_->read(generalPreferencesProvider.notifier()).setAutoTransateTweets(true);
   testing::runUntilIdle();
-  EXPECT_EQ(translator->asked.size(), 2u);
+  EXPECT_TRUE(translator->asked.empty()) << "automatic translation runs once, as a card first shows";
+  EXPECT_EQ(translationOf(*cards[0]), "");
+
+  // A card built now translates its own tweet once; one in the target language sends nothing.
   TweetCard* later = addCard(tweet("54", "es", "Buenas noches"));
   TweetCard* again = addCard(french);
+  TweetCard* inEnglish = addCard(english);
   testing::runUntilIdle();
-  EXPECT_EQ(translator->asked.size(), 3u);
+  sheet_.draw("tweet-auto-translate-light.png");
+  auto asked = translator->asked;
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, (std::vector<std::string>{"Bonjour tout le monde", "Buenas noches"}));
   EXPECT_EQ(translationOf(*later), "[en] Buenas noches");
   EXPECT_EQ(translationOf(*again), "[en] Bonjour tout le monde");
+  EXPECT_EQ(translationOf(*inEnglish), "");
+  // The card shown before of the same tweet follows the live copy's translation.
+  EXPECT_EQ(translationOf(*cards[0]), "[en] Bonjour tout le monde");
+  container_->read(displayPreferencesProvider.notifier()).setFontSizeDeltaId(0);
+  testing::runUntilIdle();
+  EXPECT_EQ(translator->asked.size(), 2u);
 }
 }  // namespace
 }  // namespace murmel::tweet

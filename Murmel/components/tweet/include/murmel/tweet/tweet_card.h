@@ -90,7 +90,7 @@ class TweetCard : public ulo::DeferredStyleBox {
   void onLive(const std::optional<data::LegacyTweetData>& live);
   void rebuildSoon();
   void rebuild();
-  // Translates once when automatic translation is on (at the first frame, or when the setting turns on).
+  // Translates when automatic translation is on, once, as the card first shows.
   void translateIfAsked();
 
   state::ProviderContainer& container_;
@@ -105,7 +105,6 @@ class TweetCard : public ulo::DeferredStyleBox {
   std::map<TweetCardActionElement, Gtk::Widget*> actionButtons_;
   Gtk::Widget* avatar_ = nullptr;  // the author's picture in the body, where a thread's line ends
   bool initialised_ = false;
-  bool autoTranslated_ = false;
   bool revealed_ = false;       // sensitive media uncovered in this card
   sigc::connection idle_;
   sigc::connection rebuild_;
