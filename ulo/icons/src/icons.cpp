@@ -90,7 +90,7 @@ const std::array<UloIconName, 130> kUloIconNames = {{
     {UloIcon::lock, "changes-prevent-symbolic"},
     {UloIcon::verified, "emblem-ok-symbolic"},
     {UloIcon::location, "mark-location-symbolic"},
-    {UloIcon::calendar, "x-office-calendar-symbolic"},
+    {UloIcon::timer, "murmel-timer-symbolic"},
     {UloIcon::recent, "document-open-recent-symbolic"},
     {UloIcon::replyAll, "mail-reply-all-symbolic"},
     {UloIcon::pin, "view-pin-symbolic"},

@@ -199,8 +199,7 @@ void UserPageContent::buildBody() {
   tabBar_->set_halign(Gtk::ALIGN_CENTER);
   tabBar_->setScrollable(false);
   tabBar_->set_margin_bottom(px(spacing.small));
-  // Closed tabs are drawn at half strength and take no clicks.
-  tabBar_->set_opacity(timelinesVisible_ ? 1.0 : 0.5);
+  // Closed tabs take no clicks; the bar draws them at half strength itself.
   tabBar_->set_sensitive(timelinesVisible_);
   barHolder_.pack_start(*tabBar_, Gtk::PACK_SHRINK);
 

@@ -88,7 +88,7 @@ ulo::UloIcon metadataIcon(MetadataKind kind) {
   switch (kind) {
     case MetadataKind::location: return ulo::UloIcon::location;
     case MetadataKind::link: return ulo::UloIcon::link;
-    case MetadataKind::joined: return ulo::UloIcon::calendar;
+    case MetadataKind::joined: return ulo::UloIcon::timer;
   }
   return ulo::UloIcon::info;
 }

@@ -80,6 +80,13 @@ class UserPageScreens : public UsersScreens {
   const UserData kUser{"1500000000000000042", "Ada Murmel", "ada_murmel", std::nullopt};
 };
 
+// The opacity `widget` is drawn with: its own times every container's it stands in.
+double drawnStrength(Gtk::Widget& widget) {
+  double strength = 1;
+  for (Gtk::Widget* w = &widget; w != nullptr; w = w->get_parent()) strength *= w->get_opacity();
+  return strength;
+}
+
 TEST_F(UserPageScreens, PublicProtectedSuspendedAndOwnProfilesInBothThemes) {
   for (const bool dark : {false, true}) {
     useTheme(dark);
@@ -96,8 +103,16 @@ TEST_F(UserPageScreens, PublicProtectedSuspendedAndOwnProfilesInBothThemes) {
     EXPECT_NE(header.avatar(), nullptr);
     EXPECT_TRUE(header.followersCount().get_sensitive());
     EXPECT_NE(gtk::findLabel(*pub.content(), "@XDevelopers"), nullptr);
-    EXPECT_NE(gtk::findLabel(*pub.content(), "Joined December 2013"), nullptr);
+    auto* joined = gtk::findLabel(*pub.content(), "Joined December 2013");
+    ASSERT_NE(joined, nullptr);
+    // The join date goes with the timer glyph, as location and link go with theirs.
+    auto* joinedIcon = gtk::find<Gtk::Image>(*joined->get_parent(), [](Gtk::Image&) { return true; });
+    ASSERT_NE(joinedIcon, nullptr);
+    EXPECT_EQ(joinedIcon->property_icon_name().get_value(), "murmel-timer-symbolic");
     EXPECT_TRUE(pub.content()->timelinesShown());
+    auto* openTab = gtk::find<Gtk::Image>(pub.content()->tabBar(), [](Gtk::Image&) { return true; });
+    ASSERT_NE(openTab, nullptr);
+    EXPECT_NEAR(drawnStrength(*openTab), 1.0, 0.01);
     waitForTweets(pub);
     shoot("user-page-public" + suffix(dark));
 
@@ -110,6 +125,10 @@ TEST_F(UserPageScreens, PublicProtectedSuspendedAndOwnProfilesInBothThemes) {
     EXPECT_NE(gtk::findLabel(*closed.content()->header().relationshipButton(), "Request"), nullptr);
     EXPECT_FALSE(closed.content()->timelinesShown());
     EXPECT_FALSE(closed.content()->tabBar().get_sensitive());
+    // Closed tabs are drawn at half strength: half, not half of half.
+    auto* tabIcon = gtk::find<Gtk::Image>(closed.content()->tabBar(), [](Gtk::Image&) { return true; });
+    ASSERT_NE(tabIcon, nullptr);
+    EXPECT_NEAR(drawnStrength(*tabIcon), 0.5, 0.01);
     EXPECT_FALSE(closed.content()->header().followersCount().get_sensitive());
     EXPECT_NE(gtk::findLabel(*closed.content(), "these Tweets are protected"), nullptr);
     EXPECT_NE(gtk::findLabel(*closed.content(),

@@ -95,7 +95,7 @@ enum class UloIcon {
   lock,            // a padlock (protected accounts, private lists)
   verified,        // a seal with a check mark
   location,        // a map pin
-  calendar,        // the join date
+  timer,           // the join date (a stopwatch)
   recent,          // a clock (an account's tweets)
   replyAll,        // an account's replies
   pin,             // a pinned list
