@@ -9,8 +9,10 @@
 #include "murmel/filters/filter_pages.h"
 #include "murmel/l10n/s.h"
 #include "murmel/log/logger.h"
+#include "murmel/services/picture_loader.h"
 #include "murmel/services/toast_utils.h"
 #include "page_parts.h"
+#include "ulo/image/brindle_image.h"
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/shared_views.h"
@@ -19,13 +21,10 @@
 
 namespace murmel::filters {
 
-namespace {
-
 using ulo::px;
 
-// One list: its picture, name and description, and the switch of a list that can be turned on.
-Gtk::Widget* blackListCard(const ulo::ThemeData& theme, const data::TwitterListData& list,
-                           std::function<void(bool)> onSwitch) {
+Gtk::Widget* blackListCard(state::ProviderContainer& container, const ulo::ThemeData& theme,
+                           const data::TwitterListData& list, std::function<void(bool)> onSwitch) {
   const auto& s = ulo::UloSpacingThemeExtension::spacing(theme);
   ulo::UloListTileOptions o;
   if (list.icon) {
@@ -34,6 +33,15 @@ Gtk::Widget* blackListCard(const ulo::ThemeData& theme, const data::TwitterListD
     icon->set_pixel_size(35);
     icon->set_margin_end(5);
     o.leading = icon;
+  } else if (!list.iconUrl.empty()) {
+    ulo::BrindleImageOptions image;
+    image.imageUrl = list.iconUrl;
+    image.width = 40;
+    image.height = 40;
+    auto* picture = Gtk::manage(new ulo::BrindleImage(*container.read(pictureLoaderProvider), image));
+    picture->set_size_request(40, 40);
+    picture->set_valign(Gtk::ALIGN_START);
+    o.leading = picture;
   }
   auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, px(s.small / 2)));
   auto* title = ulo::styledLabel(list.name, "title-small", false);
@@ -78,8 +86,6 @@ Gtk::Widget* blackListCard(const ulo::ThemeData& theme, const data::TwitterListD
   return card;
 }
 
-}  // namespace
-
 BlackListShowPage::BlackListShowPage(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                      std::string userId)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(container, theme), userId_(std::move(userId)) {
@@ -110,9 +116,9 @@ void BlackListShowPage::show(const BlackListShowState& state) {
     loading->set_vexpand(true);
     content_.pack_start(*loading, Gtk::PACK_EXPAND_WIDGET);
   } else if (const auto* data = state.data()) {
-    for (const auto& list : data->ownerships) content_.pack_start(*blackListCard(theme_, list, {}), Gtk::PACK_SHRINK);
+    for (const auto& list : data->ownerships) content_.pack_start(*blackListCard(container_, theme_, list, {}), Gtk::PACK_SHRINK);
     for (const auto& list : data->subscriptions) {
-      content_.pack_start(*blackListCard(theme_, list, [this](bool on) { setBuiltInSwitch(on); }), Gtk::PACK_SHRINK);
+      content_.pack_start(*blackListCard(container_, theme_, list, [this](bool on) { setBuiltInSwitch(on); }), Gtk::PACK_SHRINK);
     }
   } else {
     auto* info = Gtk::manage(new ulo::InfoMessage(theme_, "", "no lists exist"));

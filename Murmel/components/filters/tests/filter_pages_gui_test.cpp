@@ -20,6 +20,7 @@
 #include "murmel/startup/theme_providers.h"
 #include "murmel/testing/floating_bar.h"
 #include "murmel/theme/brindle_theme_css.h"
+#include "ulo/image/brindle_image.h"
 #include "murmel/timeline_view/concrete_timelines.h"
 #include "ulo/widgets/children.h"
 #include "murmel/l10n/s.h"
@@ -319,6 +320,43 @@ TEST_F(FilterPagesTest, TheEditorsNameStandsAloneAndAFiltersSheetStandsOnTheBott
     const char* heard = atk_object_get_name(gtk_widget_get_accessible(editor.nameField().Gtk::Widget::gobj()));
     EXPECT_EQ(std::string(heard != nullptr ? heard : ""), "name");
     shoot("creation-name", dark);
+  }
+}
+
+// A block list's card leads with its glyph; a list without one shows its picture, 40 by 40; a list with
+// neither leads with nothing.
+TEST_F(FilterPagesTest, ABlockListCardLeadsWithItsGlyphElseItsPicture) {
+  open(false);
+  const ulo::ThemeData& theme = testing::builtInLightTheme().themeData();
+  const std::string picture = "https://pbs.twimg.com/list_banner_img/1/list.jpg";
+  struct Case {
+    const char* name;
+    std::optional<std::string> icon;
+    std::string iconUrl;
+    bool glyph;
+    bool picture;
+  };
+  for (const Case& c : std::vector<Case>{{"glyph and picture", "view-list-bullet-symbolic", picture, true, false},
+                                         {"picture alone", std::nullopt, picture, false, true},
+                                         {"neither", std::nullopt, "", false, false}}) {
+    data::TwitterListData list;
+    list.id = "7";
+    list.name = "Spam accounts";
+    list.icon = c.icon;
+    list.iconUrl = c.iconUrl;
+    Gtk::Box holder;
+    holder.pack_start(*blackListCard(*container, theme, list, {}), Gtk::PACK_SHRINK);
+    auto* image = gtk::find<ulo::BrindleImage>(holder, [](ulo::BrindleImage&) { return true; });
+    auto* glyph = gtk::find<Gtk::Image>(holder, [](Gtk::Image& i) { return i.get_pixel_size() == 35; });
+    EXPECT_EQ(glyph != nullptr, c.glyph) << c.name;
+    ASSERT_EQ(image != nullptr, c.picture) << c.name;
+    if (image != nullptr) {
+      EXPECT_EQ(image->sourceUrl(), picture);
+      int width = 0, height = 0;
+      image->get_size_request(width, height);
+      EXPECT_EQ(width, 40);
+      EXPECT_EQ(height, 40);
+    }
   }
 }
 

@@ -111,6 +111,11 @@ class TimelineFilterCreation : public Gtk::Box {
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
+// One block list's card: its glyph, or else its picture, its name and description, and the switch of a
+// list that can be turned on (`onSwitch` set).
+[[nodiscard]] Gtk::Widget* blackListCard(state::ProviderContainer& container, const ulo::ThemeData& theme,
+                                         const data::TwitterListData& list, std::function<void(bool)> onSwitch);
+
 // The block lists: the own list for information and the built-in list with its switch.
 class BlackListShowPage : public Gtk::Box {
  public:
