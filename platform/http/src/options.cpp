@@ -31,6 +31,8 @@ RequestOptions compose(const BaseOptions& base, std::string path, const Options&
   out.connectTimeout = base.connectTimeout;
   out.receiveTimeout = options.receiveTimeout.value_or(base.receiveTimeout);
   out.maxReplyBytes = options.maxReplyBytes.value_or(base.maxReplyBytes);
+  out.publicHostsOnly = base.publicHostsOnly;
+  out.localService = base.localService;
   return out;
 }
 

@@ -8,6 +8,8 @@
 #include "murmel/async/crash.h"
 #include "murmel/async/promise.h"
 #include "murmel/http/error.h"
+#include "murmel/http/url.h"
+#include "public_address_gio.h"
 
 namespace murmel::http::transport {
 
@@ -16,7 +18,11 @@ namespace {
 constexpr gsize kChunkSize = 64 * 1024;
 constexpr std::int64_t kMaxReserve = 64 * 1024 * 1024;
 
-enum class Stop { none, connectTimeout, receiveTimeout, cancelToken, abandoned, tooLarge, callbackFailed };
+std::string refusal(const std::string& address) {
+  return "refused to connect to " + address + ": not a public address";
+}
+
+enum class Stop { none, connectTimeout, receiveTimeout, cancelToken, abandoned, tooLarge, callbackFailed, notPublic };
 
 // The state of one exchange. GLib callbacks hold it through a heap-allocated shared_ptr; signal handlers
 // get a raw pointer and are disconnected before it goes.
@@ -38,6 +44,7 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
   std::int64_t sent = 0;
   bool receiveArmed = false;
   std::exception_ptr callbackError;
+  std::string refusedAddress;
 
   ~Exchange() {
     if (options.cancelToken && listenerId) options.cancelToken->unlisten(listenerId);
@@ -106,6 +113,7 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
         return fail(ErrorKind::unknown, "the reply is larger than " + std::to_string(options.maxReplyBytes) + " bytes");
       case Stop::callbackFailed:
         return fail(ErrorKind::unknown, "the progress callback failed: " + async::describe(callbackError), callbackError);
+      case Stop::notPublic: return fail(ErrorKind::connection, refusal(refusedAddress));
       case Stop::none: break;
     }
     if (!error) return fail(ErrorKind::unknown, text);
@@ -120,6 +128,40 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
 };
 
 using Holder = std::shared_ptr<Exchange>;
+
+// Names are checked on the address they resolve to, as each connection starts, so a public name that
+// resolves to 127.0.0.1 is refused too, and so is every address of a redirect.
+void onNetworkEvent(SoupMessage*, GSocketClientEvent event, GIOStream* connection, gpointer data) {
+  if (event != G_SOCKET_CLIENT_CONNECTING) return;
+  auto* ex = static_cast<Exchange*>(data);
+  GSocketAddress* remote = G_IS_SOCKET_CONNECTION(connection)
+                               ? g_socket_connection_get_remote_address(G_SOCKET_CONNECTION(connection), nullptr)
+                               : nullptr;
+  bool allowed = false;
+  std::string text = "an unknown address";
+  // A proxy the user set up resolves the name itself; an address in the URL was checked before sending.
+  if (remote != nullptr && G_IS_PROXY_ADDRESS(remote)) {
+    allowed = true;
+  } else if (remote != nullptr && G_IS_INET_SOCKET_ADDRESS(remote)) {
+    GInetAddress* address = g_inet_socket_address_get_address(G_INET_SOCKET_ADDRESS(remote));
+    allowed = isPublicAddress(address);
+    gchar* printed = g_inet_address_to_string(address);
+    text = printed;
+    g_free(printed);
+  }
+  if (remote != nullptr) g_object_unref(remote);
+  if (allowed) return;
+  ex->refusedAddress = std::move(text);
+  ex->halt(Stop::notPublic);
+}
+
+// Whether a request for public hosts only may go to `uri` whatever its address: the local service's origin.
+bool reachesLocalService(const RequestOptions& options, const std::string& uri) {
+  if (options.localService.empty()) return false;
+  const auto target = Url::parse(uri);
+  const auto service = Url::parse(options.localService);
+  return target && service && target->sameOrigin(*service);
+}
 
 void onRead(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Holder> holder(static_cast<Holder*>(data));
@@ -248,6 +290,19 @@ async::Task<RawReply> send(SoupSession* session, RequestOptions options, async::
     throw RequestError(ErrorKind::unknown, options, "invalid URL: " + why);
   }
 
+  const bool publicOnly = options.publicHostsOnly && !reachesLocalService(options, url);
+  if (publicOnly) {
+    // An address in the URL is refused before anything goes out (a proxy would connect to it for us).
+    GInetAddress* literal = g_inet_address_new_from_string(g_uri_get_host(uri));
+    const bool refused = literal != nullptr && !isPublicAddress(literal);
+    if (literal != nullptr) g_object_unref(literal);
+    if (refused) {
+      const std::string host = g_uri_get_host(uri);
+      g_uri_unref(uri);
+      throw RequestError(ErrorKind::connection, options, refusal(host));
+    }
+  }
+
   auto ex = std::make_shared<Exchange>();
   ex->options = options;
   ex->clock = &clock;
@@ -270,6 +325,7 @@ async::Task<RawReply> send(SoupSession* session, RequestOptions options, async::
   g_signal_connect(ex->message, "wrote-headers", G_CALLBACK(onWroteHeaders), ex.get());
   g_signal_connect(ex->message, "wrote-body", G_CALLBACK(onWroteBody), ex.get());
   g_signal_connect(ex->message, "wrote-body-data", G_CALLBACK(onWroteBodyData), ex.get());
+  if (publicOnly) g_signal_connect(ex->message, "network-event", G_CALLBACK(onNetworkEvent), ex.get());
   if (options.cancelToken) {
     std::weak_ptr<Exchange> weak = ex;
     ex->listenerId = options.cancelToken->listen([weak] {

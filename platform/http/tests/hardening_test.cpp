@@ -13,26 +13,17 @@
 #include "murmel/testing/fake_clock.h"
 #include "murmel/testing/fake_service.h"
 #include "murmel/testing/main_loop.h"
+#include "failure_of.h"
 #include "raw_server.h"
 
 namespace murmel::http {
 namespace {
 
+using test::failureOf;
 using test::RawServer;
 using testing::FakeService;
 using testing::Reply;
 using testing::runSync;
-
-// The error a request ends with; fails the test when it succeeds.
-RequestError failureOf(async::Task<Response> task) {
-  try {
-    (void)runSync(std::move(task));
-  } catch (const RequestError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "the request did not fail";
-  return RequestError(ErrorKind::unknown, RequestOptions{}, "did not fail");
-}
 
 std::string head(std::string_view fields) { return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n" + std::string(fields) + "\r\n"; }
 

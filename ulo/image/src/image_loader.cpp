@@ -18,7 +18,7 @@ ImageLoader::ImageLoader(Options options)
     : options_(std::move(options)),
       memory_(options_.memoryBytes),
       disk_(std::make_shared<ImageDiskCache>(options_.cacheFolder, options_.diskBytes)) {
-  if (!options_.fetch) options_.fetch = defaultFetch();
+  if (!options_.fetch) options_.fetch = defaultFetch(options_.localService);
   if (!options_.now) options_.now = [] { return std::chrono::steady_clock::now(); };
   if (!options_.pool) options_.pool = &murmel::async::WorkerPool::shared();
 }
@@ -162,12 +162,14 @@ murmel::async::Task<Glib::RefPtr<Gdk::Pixbuf>> ImageLoader::decoded(std::string 
   co_return picture;
 }
 
-ImageLoader::Fetch ImageLoader::defaultFetch() {
+ImageLoader::Fetch ImageLoader::defaultFetch(std::string localService) {
   // One client for pictures: no interceptors, so no cookie jar and no authorization.
   murmel::http::BaseOptions base;
   base.connectTimeout = std::chrono::seconds(30);
   base.receiveTimeout = std::chrono::seconds(30);
   base.headers.set("user-agent", murmel::http::kSharedUserAgent);
+  base.publicHostsOnly = true;
+  base.localService = std::move(localService);
   auto client = murmel::http::HttpClient::create(std::move(base));
   return [client](std::string url) -> murmel::async::Task<std::string> {
     // Named first: aggregate temporaries in a co_await statement are destroyed twice by GCC 12.

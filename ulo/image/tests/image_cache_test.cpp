@@ -314,7 +314,7 @@ TEST(ImageFetch, SendsNoCookiesOrTokens) {
   (void)murmel::testing::runSync(shared->get(service.url("/login"), options, query));
   (void)murmel::testing::runSync(shared->get(service.url("/media/a.png"), options, query));
   ASSERT_TRUE(service.requests().back().header("cookie")) << "the shared client holds the session";
-  ImageLoader::Fetch fetch = ImageLoader::defaultFetch();
+  ImageLoader::Fetch fetch = ImageLoader::defaultFetch(service.url());
   const std::string bytes = murmel::testing::runSync(fetch(service.url("/media/a.png")));
   EXPECT_EQ(bytes, picture.body);
   const murmel::testing::RecordedRequest request = service.requests().back();
@@ -322,6 +322,30 @@ TEST(ImageFetch, SendsNoCookiesOrTokens) {
   EXPECT_EQ(request.header("cookie"), std::nullopt);
   EXPECT_EQ(request.header("authorization"), std::nullopt);
   EXPECT_EQ(request.header("x-csrf-token"), std::nullopt);
+}
+
+// A picture address in a reply, or a picture host's redirect, that leads to this machine fails as a broken
+// picture before any request reaches it; only the local service a test points the loader at is fetched.
+TEST(ImageFetch, PicturesOnThisMachineAreRefusedButTheLocalServiceIsFetched) {
+  murmel::testing::FakeService service;
+  murmel::testing::FakeService other;
+  const std::string png = encoded(solid(8, 8), "png");
+  service.on("GET", "/media/a.png", murmel::testing::Reply::media(png, "image/png"));
+  service.on("GET", "/media/away.png", murmel::testing::Reply::redirect(other.url("/media/b.png")));
+  other.on("GET", "/media/b.png", murmel::testing::Reply::media(png, "image/png"));
+  murmel::testing::TempDir dir;
+  ImageLoader::Options options;
+  options.cacheFolder = dir / "refused";
+  ImageLoader refusing(options);
+  EXPECT_THROW((void)murmel::testing::runSync(refusing.load(service.url("/media/a.png"), 8, 8)), ImageLoadError);
+  EXPECT_EQ(service.requestCount(), 0U);
+
+  options.cacheFolder = dir / "local";
+  options.localService = service.url();
+  ImageLoader local(options);
+  EXPECT_EQ(murmel::testing::runSync(local.load(service.url("/media/a.png"), 8, 8))->get_width(), 8);
+  EXPECT_THROW((void)murmel::testing::runSync(local.load(service.url("/media/away.png"), 8, 8)), ImageLoadError);
+  EXPECT_EQ(other.requestCount(), 0U) << "the redirect to another server on this machine is not followed";
 }
 
 }  // namespace

@@ -207,10 +207,11 @@ TEST(DecodePicture, APictureCutShortIsRefused) {
 TEST(ImageLoaderBodies, APictureCutShortIsNeitherShownNorCached) {
   const std::string photo = encoded(200, 200, "png");
   murmel::testing::TempDir dir;
+  murmel::http::test::RawServer server;
   ImageLoader::Options options;
   options.cacheFolder = dir / "pictures";
+  options.localService = server.url();
   ImageLoader loader(std::move(options));
-  murmel::http::test::RawServer server;
   const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: " +
                            std::to_string(photo.size()) + "\r\n\r\n";
   server.setScript({head + photo.substr(0, photo.size() / 2), true});
@@ -247,10 +248,11 @@ TEST(ImageLoaderBodies, OnlyAPictureThatDecodedWholeIsCached) {
       {"whole picture", "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n" + photo, true},
   };
   murmel::testing::TempDir dir;
+  murmel::http::test::RawServer server;
   ImageLoader::Options options;
   options.cacheFolder = dir / "pictures";
+  options.localService = server.url();
   ImageLoader loader(std::move(options));
-  murmel::http::test::RawServer server;
   int index = 0;
   for (const auto& c : cases) {
     server.setScript({c.reply, true});

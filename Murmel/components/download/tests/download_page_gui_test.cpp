@@ -451,6 +451,7 @@ TEST_F(DownloadPageGui, APreviewThatIsNoSafePictureLeavesThePlainBox) {
   service.on("GET", "/pic/whole.png", Reply::media(whole, "image/png"));
   ulo::ImageLoader::Options options;
   options.cacheFolder = dir / "pictures";
+  options.localService = service.url();
   pictures = std::make_shared<ulo::ImageLoader>(std::move(options));
   const std::map<std::string, std::string> previews = {
       {"blur-file.mp4", (dir / "blur.svg").string()}, {"cut-file.mp4", (dir / "cut.png").string()},

@@ -785,6 +785,7 @@ TEST_F(MediaPlaybackGui, TheGallerysStillIsDecodedBoundedOrNotAtAll) {
   service.on("GET", "/pic/whole.png", Reply::media(whole, "image/png"));
   ulo::ImageLoader::Options options;
   options.cacheFolder = dir / "pictures";
+  options.localService = service.url();
   state::ProviderContainer scope(
       *container, {pictureLoaderProvider.overrideWithValue(std::make_shared<ulo::ImageLoader>(std::move(options)))});
   window.show_all();

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "murmel/log/logger.h"
 #include "murmel/services/data_folder_path.h"
+#include "tarvix/generated/api/service_settings.h"
 
 namespace murmel {
 namespace fs = std::filesystem;
@@ -39,6 +41,8 @@ const state::Provider<std::shared_ptr<ulo::ImageLoader>> pictureLoaderProvider(
     [](state::Ref&) {
       ulo::ImageLoader::Options options;
       options.cacheFolder = privatePictureCacheFolder(dataFolderPath());
+      // Pictures reach public hosts only, but for the service pointed at a local server (tests, local runs).
+      if (const char* service = std::getenv(tarvix::ServiceSettings::kEnvironmentVariable)) options.localService = service;
       if (options.cacheFolder.empty()) {
         log::Logger::get("PictureLoader").warning("no picture cache of the user's own in the data folder; pictures are kept in memory only");
       }

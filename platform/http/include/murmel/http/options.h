@@ -42,6 +42,12 @@ struct BaseOptions {
   ValidateStatus validateStatus = statusRange(200, 299);
   bool followRedirects = true;
   int maxRedirects = 5;
+  // For addresses taken from outside: connect to public addresses only (isPublicAddress), checked on every
+  // redirect and on the address a name resolves to.
+  bool publicHostsOnly = false;
+  // An origin ("scheme://host[:port]") that a publicHostsOnly request may still reach wherever it lies:
+  // the stand-in service of tests and local runs on this machine. Empty: none.
+  std::string localService;
 };
 
 // What a call may set over the base options. Its constructor keeps GCC 12 from destroying a `{}` or `= {}`
@@ -74,6 +80,8 @@ struct RequestOptions {
   Duration connectTimeout{0};
   Duration receiveTimeout{0};
   std::int64_t maxReplyBytes = kDefaultMaxReplyBytes;
+  bool publicHostsOnly = false;  // as in BaseOptions
+  std::string localService;
   std::shared_ptr<CancelToken> cancelToken;
   Progress onSendProgress;
   Progress onReceiveProgress;

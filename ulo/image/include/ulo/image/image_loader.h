@@ -9,7 +9,8 @@
 // not fetched over and over.
 //
 // The default fetch uses a client of its own without cookie jar or credentials: the service's session
-// cookies and tokens never travel to picture hosts.
+// cookies and tokens never travel to picture hosts. It reaches public hosts only: a picture address from a
+// reply, or a picture host's redirect, to this machine or the local network fails as a broken picture.
 
 #include <gdkmm/pixbuf.h>
 
@@ -44,7 +45,10 @@ class ImageLoader {
     std::uintmax_t diskBytes = 256ull << 20;  // 256 MiB of raw bytes
     std::size_t memoryBytes = 32u << 20;      // decoded pixels: the pictures of a few screens
     std::chrono::seconds retryAfter{60};
-    Fetch fetch;                              // empty: defaultFetch()
+    Fetch fetch;                              // empty: defaultFetch(localService)
+    // An origin ("scheme://host[:port]") the default fetch may reach on this machine or network: the
+    // stand-in service of tests and local runs. Empty: public hosts only.
+    std::string localService;
     murmel::async::WorkerPool* pool = nullptr;  // null: the shared pool
     Now now;                                  // empty: the steady clock
   };
@@ -67,8 +71,9 @@ class ImageLoader {
   [[nodiscard]] murmel::async::WorkerPool& pool() const { return *options_.pool; }
   [[nodiscard]] const std::shared_ptr<ImageDiskCache>& disk() const { return disk_; }
 
-  // GET without cookies or credentials, 30 s time-outs, redirects followed.
-  [[nodiscard]] static Fetch defaultFetch();
+  // GET without cookies or credentials, 30 s time-outs, redirects followed, public hosts only (and
+  // `localService`, see Options).
+  [[nodiscard]] static Fetch defaultFetch(std::string localService = std::string());
 
  private:
   // What every view waiting for one URL shares: one copy of the bytes, and whether a decode of them
