@@ -12,6 +12,8 @@
 
 #include "murmel/state/container.h"
 #include "murmel/testing/env_guard.h"
+#include "murmel/testing/fake_service.h"
+#include "murmel/testing/main_loop.h"
 #include "murmel/testing/temp_dir.h"
 
 namespace murmel {
@@ -92,6 +94,27 @@ TEST(PictureLoader, WithoutAHomeFolderPicturesStayInMemory) {
   EXPECT_TRUE(loader->disk()->folder().empty());
   loader->disk()->write("https://pbs.twimg.com/media/a.jpg", "bytes");
   EXPECT_EQ(loader->disk()->read("https://pbs.twimg.com/media/a.jpg"), std::nullopt);
+}
+
+// Pictures reach this machine only from the service pointed at a local server, as tests and local runs do.
+TEST(PictureLoader, ReachesThisMachineOnlyForTheServicePointedAtIt) {
+  testing::TempDir dir;
+  testing::FakeService service;
+  service.on("GET", "/media/a.png", testing::Reply::media("picture bytes", "image/png"));
+  test::EnvGuard env;
+  env.set("HOME", (dir / "home").string());
+  for (const bool pointed : {false, true}) {
+    SCOPED_TRACE(pointed ? "pointed at the service" : "not pointed");
+    env.set("MURMEL_SERVICE_URL", pointed ? std::optional<std::string>(service.url()) : std::nullopt);
+    state::ProviderContainer container;
+    const auto& loader = container.read(pictureLoaderProvider);
+    if (pointed) {
+      EXPECT_EQ(testing::runSync(loader->bytes(service.url("/media/a.png"))), "picture bytes");
+    } else {
+      EXPECT_THROW((void)testing::runSync(loader->bytes(service.url("/media/a.png"))), ulo::ImageLoadError);
+    }
+  }
+  EXPECT_EQ(service.requestCount(), 1U);
 }
 
 }  // namespace
