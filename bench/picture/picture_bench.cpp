@@ -12,10 +12,15 @@
 // pictures whose decoded side passes 32,767 (PNG 10 × 40,000 and 100 × 65,535, GIF and JPEG 40,000 ×
 // 100), a GIF whose 65,535² frame lies on a 1 × 1 screen, a progressive JPEG of 20,000 scans, baseline
 // JPEGs of 7,000² with a scan per component (YCbCr and CMYK) and of 65,500 × 763, progressive JPEGs of
-// 4,096² in CMYK and sampled 1 × 1, and a PNG of 65,535 × 762.
+// 4,096² in CMYK and sampled 1 × 1, a PNG of 65,535 × 762, and PNGs of 1 × 1 whose one stream goes on
+// after the row with 1 GiB and 16 GiB of zeros (1 MB and 16.7 MB on the wire).
 //
 // Target: decodePicture holds at most 16 MB for each (the progressive JPEG, which cannot decode scaled,
 // and the JPEG bombs at most 64 MB), takes no longer than the loader, and no bomb takes a second.
+//
+// The PNGs with zeros after their row, before and after the decoder stopped reading at the last row (on
+// a machine shared with other builds): 1 GiB 3,531 ms before, 42 to 115 ms after; 16 GiB 60,999 ms
+// before, 25 to 41 ms after (what is left is the measuring child's start: the decode reads 8 KB).
 
 #include <benchmark/benchmark.h>
 #include <gdkmm/pixbufloader.h>
@@ -78,6 +83,8 @@ const std::string& picture(const std::string& name) {
     bytes = t::jpeg({.width = 4096, .height = 4096, .progressive = true, .cmyk = true});
   } else if (name == "bomb_jpeg_progressive_1x1_4096") {
     bytes = t::jpeg({.width = 4096, .height = 4096, .progressive = true, .fullChroma = true});
+  } else if (name == "bomb_png_1GiB_past_its_row" || name == "bomb_png_16GiB_past_its_row") {
+    bytes = t::pngWithDataPastItsRows({.width = 1, .height = 1}, name == "bomb_png_1GiB_past_its_row" ? 1024 : 16384);
   } else if (name == "bomb_png_65535x762") {
     bytes = t::png({.width = 65535, .height = 762, .colourType = PNG_COLOR_TYPE_GRAY});
   }
@@ -165,7 +172,8 @@ void registerAll() {
   for (const char* name : {"bomb_png_10x40000", "bomb_png_100x65535", "bomb_gif_40000x100", "bomb_jpeg_40000x100",
                            "bomb_gif_frame_65535_on_1x1", "bomb_jpeg_20000_scans", "bomb_jpeg_scan_per_component_7000",
                            "bomb_jpeg_cmyk_scan_per_component_7000", "bomb_jpeg_65500x763",
-                           "bomb_jpeg_progressive_cmyk_4096", "bomb_jpeg_progressive_1x1_4096", "bomb_png_65535x762"}) {
+                           "bomb_jpeg_progressive_cmyk_4096", "bomb_jpeg_progressive_1x1_4096", "bomb_png_65535x762",
+                           "bomb_png_1GiB_past_its_row", "bomb_png_16GiB_past_its_row"}) {
     benchmark::RegisterBenchmark((std::string("decodePicture/") + name).c_str(),
                                  [name](benchmark::State& state) { bomb(state, name); })
         ->UseManualTime()

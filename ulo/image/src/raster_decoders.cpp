@@ -25,6 +25,7 @@ namespace {
 
 thread_local std::size_t largestBuffer = 0;
 thread_local std::uint64_t pixelsRead = 0;
+thread_local std::size_t bytesRead = 0;
 
 void noteBuffer(std::size_t bytes) { largestBuffer = std::max(largestBuffer, bytes); }
 
@@ -164,16 +165,47 @@ class BoxScaler {
 
 // ---- PNG
 
-struct PngInput {
+// What the reader found out, kept outside the frame that a libpng error jumps out of.
+struct PngRead {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
   std::string_view bytes;
-  std::size_t at = 0;
+  std::size_t at = 0;  // how far into `bytes` the reader has read
+  std::array<char, 128> error{};
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool alpha = false;
+  bool interlaced = false;
+  int boxWidth = 0;
+  int boxHeight = 0;
+  PictureFit fit = PictureFit::cover;
+  std::size_t regionStart = 0;
+  std::unique_ptr<BoxScaler> scaler;
+  std::vector<std::uint8_t> row;
+  std::vector<std::uint8_t> pass;
+  // The row being read (its pass: -1 for a picture that is not interlaced), whether it is the last the
+  // picture has, and whether that one's data has all been inflated.
+  int atPass = -1;
+  std::uint32_t atRow = 0;
+  bool lastRowAsked = false;
+  bool rowsComplete = false;
 };
 
+// Once the last row's data is in, libpng would inflate the rest of the stream to check that it ends,
+// without a bound (a 1 × 1 picture with 1 GiB of zeros after its row took 2.6 s a decode): the reader is
+// given nothing more, the picture is whole.
 void readPngBytes(png_structp png, png_bytep out, png_size_t length) {
-  auto* input = static_cast<PngInput*>(png_get_io_ptr(png));
-  if (length > input->bytes.size() - input->at) png_error(png, "the picture ends early");
-  std::memcpy(out, input->bytes.data() + input->at, length);
-  input->at += length;
+  auto* read = static_cast<PngRead*>(png_get_io_ptr(png));
+  if (read->rowsComplete) png_error(png, "nothing is read past the last row");
+  if (length > read->bytes.size() - read->at) png_error(png, "the picture ends early");
+  std::memcpy(out, read->bytes.data() + read->at, length);
+  read->at += length;
+}
+
+// Called on each row once its data is inflated, before libpng goes on to the end of the stream.
+void pngRowMade(png_structp png, png_row_infop, png_bytep) {
+  auto* read = static_cast<PngRead*>(png_get_io_ptr(png));
+  if (read->lastRowAsked) read->rowsComplete = true;
 }
 
 void pngWarning(png_structp, png_const_charp) {}
@@ -191,36 +223,52 @@ png_voidp pngAllocate(png_structp, png_alloc_size_t size) {
 
 void pngFree(png_structp, png_voidp pointer) { std::free(pointer); }
 
-// What the reader found out, kept outside the frame that a libpng error jumps out of.
-struct PngRead {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  PngInput input;
-  std::array<char, 128> error{};
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  bool alpha = false;
-  bool interlaced = false;
-  int boxWidth = 0;
-  int boxHeight = 0;
-  PictureFit fit = PictureFit::cover;
-  std::unique_ptr<BoxScaler> scaler;
-  std::vector<std::uint8_t> row;
-  std::vector<std::uint8_t> pass;
-};
+// Row `read.atRow` of pass `read.atPass` (of the picture when not interlaced), as libpng left it in
+// `read.row` or `read.pass`, into the scaler.
+void takePngRow(PngRead& read) {
+  if (read.atPass < 0) {
+    read.scaler->addRow(read.atRow, read.row.data() + read.regionStart);
+    return;
+  }
+  // Without libpng's interlace handling each pass comes as a small picture of its own; its pixels are
+  // put where they belong in a row of the whole width that is otherwise transparent (and so does not
+  // count towards the mean). Only the pixels of the pass are added to the sums.
+  const int p = read.atPass;
+  const std::uint32_t r = read.atRow;
+  const std::uint32_t cols = PNG_PASS_COLS(read.width, p);
+  std::vector<std::uint8_t>& pass = read.pass;
+  if (read.scaler->copies()) {
+    for (std::uint32_t c = 0; c < cols; ++c) {
+      read.scaler->copy(PNG_COL_FROM_PASS_COL(c, p), PNG_ROW_FROM_PASS_ROW(r, p), &pass[std::size_t{c} * 4]);
+    }
+    return;
+  }
+  std::vector<std::uint8_t>& spread = read.row;
+  std::fill(spread.begin(), spread.end(), 0);
+  for (std::uint32_t c = 0; c < cols; ++c) {
+    const std::uint32_t x = PNG_COL_FROM_PASS_COL(c, p);
+    std::memcpy(&spread[std::size_t{x} * 4], &pass[std::size_t{c} * 4], 4);
+  }
+  read.scaler->addRow(PNG_ROW_FROM_PASS_ROW(r, p), spread.data() + read.regionStart);
+}
 
 // libpng reports errors by a long jump back to here: nothing in this frame needs destroying, all the
 // state lives in `read`.
 bool readPng(PngRead& read) {
   png_structp png = read.png;
   png_infop info = read.info;
-  if (setjmp(png_jmpbuf(png))) return false;
+  if (setjmp(png_jmpbuf(png))) {
+    // Stopped on the way past the last row: that row is in its buffer already.
+    if (!read.rowsComplete) return false;
+    takePngRow(read);
+    return true;
+  }
   // The text, colour profile and palette-suggestion chunks are not shown; skipped, none of them can
   // make the reader inflate a large block.
   static const png_byte skipped[] = "iCCP\0iTXt\0tEXt\0zTXt\0sPLT\0eXIf\0";
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, skipped, 6);
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
-  png_set_read_fn(png, &read.input, readPngBytes);
+  png_set_read_fn(png, &read, readPngBytes);
   png_read_info(png, info);
   read.width = png_get_image_width(png, info);
   read.height = png_get_image_height(png, info);
@@ -232,44 +280,38 @@ bool readPng(PngRead& read) {
   png_set_strip_16(png);
   png_set_gray_to_rgb(png);
   png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_read_user_transform_fn(png, pngRowMade);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != std::size_t{read.width} * 4) png_error(png, "unexpected row layout");
   const DecodePlan plan = planDecode(read.width, read.height, read.boxWidth, read.boxHeight, read.fit, read.interlaced);
   read.scaler = std::make_unique<BoxScaler>(plan.region, plan.size, read.alpha, !read.interlaced);
   read.row = buffer<std::uint8_t>(std::size_t{read.width} * 4);
-  const std::size_t regionStart = std::size_t{plan.region.x} * 4;
+  read.regionStart = std::size_t{plan.region.x} * 4;
   if (!read.interlaced) {
     // The rows below the region are not read at all.
     for (std::uint32_t y = 0; y < read.height && !read.scaler->below(y); ++y) {
+      read.atRow = y;
+      read.lastRowAsked = y + 1 == read.height;
       png_read_row(png, read.row.data(), nullptr);
-      read.scaler->addRow(y, read.row.data() + regionStart);
+      takePngRow(read);
     }
     return true;
   }
-  // Without libpng's interlace handling each pass comes as a small picture of its own; its pixels are
-  // put where they belong in a row of the whole width that is otherwise transparent (and so does not
-  // count towards the mean). Only the pixels of the pass are added to the sums.
-  std::vector<std::uint8_t>& spread = read.row;
   read.pass = buffer<std::uint8_t>(std::size_t{read.width} * 4);
-  std::vector<std::uint8_t>& pass = read.pass;
+  // The passes that have pixels; libpng skips the others.
+  int lastPass = -1;
   for (int p = 0; p < 7; ++p) {
+    if (PNG_PASS_ROWS(read.height, p) != 0 && PNG_PASS_COLS(read.width, p) != 0) lastPass = p;
+  }
+  for (int p = 0; p <= lastPass; ++p) {
     const std::uint32_t rows = PNG_PASS_ROWS(read.height, p);
-    const std::uint32_t cols = PNG_PASS_COLS(read.width, p);
-    if (rows == 0 || cols == 0) continue;
+    if (rows == 0 || PNG_PASS_COLS(read.width, p) == 0) continue;
     for (std::uint32_t r = 0; r < rows; ++r) {
-      png_read_row(png, pass.data(), nullptr);
-      if (read.scaler->copies()) {
-        for (std::uint32_t c = 0; c < cols; ++c) {
-          read.scaler->copy(PNG_COL_FROM_PASS_COL(c, p), PNG_ROW_FROM_PASS_ROW(r, p), &pass[std::size_t{c} * 4]);
-        }
-        continue;
-      }
-      std::fill(spread.begin(), spread.end(), 0);
-      for (std::uint32_t c = 0; c < cols; ++c) {
-        const std::uint32_t x = PNG_COL_FROM_PASS_COL(c, p);
-        std::memcpy(&spread[std::size_t{x} * 4], &pass[std::size_t{c} * 4], 4);
-      }
-      read.scaler->addRow(PNG_ROW_FROM_PASS_ROW(r, p), spread.data() + regionStart);
+      read.atPass = p;
+      read.atRow = r;
+      read.lastRowAsked = p == lastPass && r + 1 == rows;
+      png_read_row(png, read.pass.data(), nullptr);
+      takePngRow(read);
     }
   }
   return true;
@@ -343,11 +385,12 @@ DecodePlan planDecode(std::uint32_t width, std::uint32_t height, int boxWidth, i
 
 std::size_t largestBufferOfLastDecode() { return largestBuffer; }
 std::uint64_t pixelsReadOfLastDecode() { return pixelsRead; }
+std::size_t bytesReadOfLastDecode() { return bytesRead; }
 
 Glib::RefPtr<Gdk::Pixbuf> decodePng(std::string_view bytes, int boxWidth, int boxHeight, PictureFit fit) {
   largestBuffer = 0;
   PngRead read;
-  read.input.bytes = bytes;
+  read.bytes = bytes;
   read.boxWidth = boxWidth;
   read.boxHeight = boxHeight;
   read.fit = fit;
@@ -366,6 +409,7 @@ Glib::RefPtr<Gdk::Pixbuf> decodePng(std::string_view bytes, int boxWidth, int bo
     std::snprintf(read.error.data(), read.error.size(), "%s", e.what());
   }
   png_destroy_read_struct(&read.png, &read.info, nullptr);
+  bytesRead = read.at;
   if (!ok) throw ImageLoadError(std::string("cannot read the PNG: ") + read.error.data());
   return read.scaler->finish();
 }
@@ -400,6 +444,9 @@ class GifBits {
     held_ -= count;
     return value;
   }
+
+  // How far into the bytes the codes have been read.
+  [[nodiscard]] std::size_t at() const { return at_; }
 
  private:
   std::string_view bytes_;
@@ -440,6 +487,7 @@ std::uint32_t interlacedRow(std::uint32_t index, std::uint32_t height) {
 
 Glib::RefPtr<Gdk::Pixbuf> decodeGif(std::string_view b, int boxWidth, int boxHeight, PictureFit fit) {
   largestBuffer = 0;
+  bytesRead = 0;
   const std::uint32_t width = gif16(b, 6);
   const std::uint32_t height = gif16(b, 8);
   if (width == 0 || height == 0) throw ImageLoadError("a GIF without pixels");
@@ -586,6 +634,7 @@ Glib::RefPtr<Gdk::Pixbuf> decodeGif(std::string_view b, int boxWidth, int boxHei
     previous = incoming;
   }
   pixelsRead = written;
+  bytesRead = bits.at();
   // A last row the data left part-way is shown as far as it goes.
   if (x > 0 && rowIndex < frameHeight) scaler.addRow(rowOfData(rowIndex), row.data());
   return scaler.finish();
@@ -721,6 +770,7 @@ Glib::RefPtr<Gdk::Pixbuf> decodeJpeg(std::string_view bytes, int boxWidth, int b
   } catch (const ImageLoadError& e) {
     std::snprintf(read.error.data(), read.error.size(), "%s", e.what());
   }
+  bytesRead = read.info.src != nullptr ? bytes.size() - read.info.src->bytes_in_buffer : 0;
   jpeg_destroy_decompress(&read.info);
   if (!ok) throw ImageLoadError(std::string("cannot read the JPEG: ") + read.error.data());
   return read.scaler->finish();

@@ -78,9 +78,11 @@ inline constexpr std::size_t kMaxJpegBufferBytes = 4096ull * 4096 * 3 + (2u << 2
 // picture whole, four bytes a pixel, whatever the size asked for.
 [[nodiscard]] bool losslessWebp(std::string_view bytes);
 
-// The largest single buffer the last decode on this thread asked for, in bytes, and the pixels of a GIF
-// frame's data it read (what a test checks the bounds with).
+// The largest single buffer the last decode on this thread asked for, in bytes, the pixels of a GIF
+// frame's data it read, and how far into its bytes the last PNG, GIF or JPEG decode read (what a test
+// checks the bounds with).
 [[nodiscard]] std::size_t largestBufferOfLastDecode();
 [[nodiscard]] std::uint64_t pixelsReadOfLastDecode();
+[[nodiscard]] std::size_t bytesReadOfLastDecode();
 
 }  // namespace ulo::detail

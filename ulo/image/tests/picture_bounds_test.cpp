@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -596,6 +597,65 @@ TEST(UntrustedPicture, AGifFrameIsDecodedOnlyWhereItShows) {
     const auto picture = decodePicture(c.bytes, c.box, c.box);
     ASSERT_TRUE(picture) << c.name;
     EXPECT_LE(detail::pixelsReadOfLastDecode(), c.most) << c.name;
+  }
+}
+
+// What follows the last row a picture needs is never read: libpng inflated the rest of a PNG's stream
+// after its last row to see it end, with no bound (a 1 x 1 PNG with 1 GiB of zeros after its row, 1 MB
+// on the wire, took 2.6 s a decode; 16 GiB in 16.7 MB 43.6 s). Each picture shows what it shows without
+// what follows, and its decoder reads no further into the bytes than the rows' own data and, for a PNG,
+// one read of libpng's (8 KB) past it.
+TEST(UntrustedPicture, NothingPastTheLastRowIsRead) {
+  const auto same = [](const Glib::RefPtr<Gdk::Pixbuf>& a, const Glib::RefPtr<Gdk::Pixbuf>& b) {
+    if (a->get_width() != b->get_width() || a->get_height() != b->get_height() ||
+        a->get_n_channels() != b->get_n_channels()) {
+      return false;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(a->get_width()) * a->get_n_channels();
+    for (int y = 0; y < a->get_height(); ++y) {
+      if (std::memcmp(a->get_pixels() + static_cast<std::size_t>(y) * a->get_rowstride(),
+                      b->get_pixels() + static_cast<std::size_t>(y) * b->get_rowstride(), rowBytes) != 0) {
+        return false;
+      }
+    }
+    return true;
+  };
+  const test::PixelAt gradient = [](std::uint32_t x, std::uint32_t y) {
+    return std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 8), 90,
+                                       static_cast<std::uint8_t>(255 - x)};
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string without;  // the same picture with nothing after its rows
+    int box;
+    std::size_t slack;    // what the decoder may read past the end of `without`
+  };
+  const test::PngSpec one{.width = 1, .height = 1, .pixel = [](std::uint32_t, std::uint32_t) {
+                            return std::array<std::uint8_t, 4>{10, 200, 30, 255};
+                          }};
+  const test::PngSpec interlaced{.width = 40, .height = 30, .interlaced = true, .pixel = gradient};
+  const test::PngSpec scaled{.width = 96, .height = 64, .colourType = PNG_COLOR_TYPE_GRAY, .depth = 1, .pixel = gradient};
+  // A GIF frame of 8 x 8 whose data goes on for 12,000 x 12,000 pixels, and a baseline JPEG whose scan
+  // comes 300 times more before its end.
+  std::string gif = test::gif(8, 8, {{.width = 12000, .height = 12000, .runs = true}});
+  gif.replace(781 + 5, 4, little16(8) + little16(8));  // after the head and the 256 colours: the frame's size
+  const std::vector<Case> cases = {
+      {"PNG of 1 x 1 with 64 MiB of zeros after its row", test::pngWithDataPastItsRows(one, 64),
+       test::pngWithDataPastItsRows(one, 0), 48, 8192},
+      {"interlaced PNG of 40 x 30, the zeros in an IDAT chunk of their own", test::pngWithDataPastItsRows(interlaced, 64, true),
+       test::pngWithDataPastItsRows(interlaced, 0, true), 0, 8192},
+      {"1-bit PNG of 96 x 64 scaled for an avatar", test::pngWithDataPastItsRows(scaled, 64),
+       test::pngWithDataPastItsRows(scaled, 0), 48, 8192},
+      {"GIF", gif, test::gif(8, 8, {{.width = 8, .height = 8, .runs = true}}), 0, 0},
+      {"JPEG", test::jpeg({.width = 64, .height = 64, .repeatedScans = 300}), test::jpeg(64, 64, false), 0, 0},
+  };
+  for (const auto& c : cases) {
+    ASSERT_GT(c.bytes.size(), c.without.size() + 16 * 1024) << c.name;
+    const auto expected = decodePicture(c.without, c.box, c.box);
+    const auto picture = decodePicture(c.bytes, c.box, c.box);
+    EXPECT_LE(detail::bytesReadOfLastDecode(), c.without.size() + c.slack) << c.name;
+    EXPECT_TRUE(same(picture, expected)) << c.name;
   }
 }
 

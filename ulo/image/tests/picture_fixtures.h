@@ -2,7 +2,8 @@
 // Pictures made for tests, written row by row where the format allows so that a large one costs the test
 // little: PNGs of any colour type, depth and interlacing through libpng, GIFs (with a small encoder of our
 // own) whose data is either plain indices or the long runs that make a 22 KB GIF of 7,000 × 7,000 pixels,
-// baseline and progressive JPEGs through libjpeg, and still and animated WebPs through libwebp.
+// baseline and progressive JPEGs through libjpeg, and still and animated WebPs through libwebp. A PNG
+// whose compressed data goes on past its rows is put together here from the rows libpng wrote.
 
 #include <cstddef>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <png.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
+#include <zlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,6 +98,93 @@ inline std::string png(const PngSpec& spec) {
   png_write_end(write, nullptr);
   png_destroy_write_struct(&write, &info);
   return out;
+}
+
+namespace detail {
+
+inline std::string big32(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+inline std::string pngChunk(const std::string& type, const std::string& data) {
+  const std::string typed = type + data;
+  const auto crc = static_cast<std::uint32_t>(
+      ::crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size())));
+  return big32(static_cast<std::uint32_t>(data.size())) + typed + big32(crc);
+}
+
+// `bytes` as raw deflate blocks ending in a full flush: byte-aligned, not final, and referring to
+// nothing before them, so that such pieces may follow one another in one stream.
+inline std::string deflatedPiece(const std::string& bytes) {
+  z_stream z{};
+  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, bytes.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FULL_FLUSH);
+  out.resize(out.size() - z.avail_out);
+  deflateEnd(&z);
+  return out;
+}
+
+}  // namespace detail
+
+// The PNG of `spec` whose one zlib stream goes on after the rows with `trailingMiB` MiB of zeros (about
+// 1 KB on the wire each) before it ends, as it should, with the check sum of all it holds. The rows and
+// the rest come in one IDAT chunk, or (`separateChunks`) the rest in a second one.
+inline std::string pngWithDataPastItsRows(const PngSpec& spec, std::uint64_t trailingMiB, bool separateChunks = false) {
+  const std::string whole = png(spec);
+  // The chunks before the data, the data, and what follows it.
+  std::string head = whole.substr(0, 8);
+  std::string compressed;
+  std::size_t at = 8;
+  while (at + 12 <= whole.size()) {
+    const std::size_t length = (std::size_t{static_cast<unsigned char>(whole[at])} << 24) |
+                               (std::size_t{static_cast<unsigned char>(whole[at + 1])} << 16) |
+                               (std::size_t{static_cast<unsigned char>(whole[at + 2])} << 8) |
+                               static_cast<unsigned char>(whole[at + 3]);
+    const std::string type = whole.substr(at + 4, 4);
+    if (type == "IDAT") {
+      compressed += whole.substr(at + 8, length);
+    } else if (type != "IEND") {
+      head += whole.substr(at, length + 12);
+    }
+    at += length + 12;
+  }
+  // The rows as libpng filtered them.
+  std::string rows;
+  z_stream z{};
+  inflateInit(&z);
+  z.next_in = reinterpret_cast<Bytef*>(compressed.data());
+  z.avail_in = static_cast<uInt>(compressed.size());
+  std::array<char, 65536> piece{};
+  int status = Z_OK;
+  while (status == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(piece.data());
+    z.avail_out = piece.size();
+    status = inflate(&z, Z_NO_FLUSH);
+    rows.append(piece.data(), piece.size() - z.avail_out);
+  }
+  inflateEnd(&z);
+  const std::string megabyte(1u << 20, '\0');
+  const std::string zeros = detail::deflatedPiece(megabyte);
+  auto adler = static_cast<std::uint32_t>(::adler32(1, reinterpret_cast<const Bytef*>(rows.data()), static_cast<uInt>(rows.size())));
+  const auto adlerOfZeros =
+      static_cast<std::uint32_t>(::adler32(1, reinterpret_cast<const Bytef*>(megabyte.data()), static_cast<uInt>(megabyte.size())));
+  const std::string first = std::string("\x78\x01", 2) + detail::deflatedPiece(rows);
+  std::string rest;
+  rest.reserve(zeros.size() * trailingMiB + 9);
+  for (std::uint64_t i = 0; i < trailingMiB; ++i) {
+    rest += zeros;
+    adler = static_cast<std::uint32_t>(::adler32_combine(adler, adlerOfZeros, static_cast<z_off_t>(megabyte.size())));
+  }
+  // The last block: stored and empty.
+  rest += std::string("\x01\x00\x00\xFF\xFF", 5) + detail::big32(adler);
+  const std::string data = separateChunks ? detail::pngChunk("IDAT", first) + detail::pngChunk("IDAT", rest)
+                                          : detail::pngChunk("IDAT", first + rest);
+  return head + data + detail::pngChunk("IEND", "");
 }
 
 struct GifFrame {
