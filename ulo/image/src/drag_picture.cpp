@@ -4,10 +4,29 @@
 #include <glib/gstdio.h>
 
 namespace ulo {
+namespace {
+
+// The name comes from the picture's address. Format controls (a right-to-left override, zero-width
+// characters) would change how it shows where the file is dropped: they are taken out; bytes that are
+// no character stay as they are.
+std::string withoutFormatControls(const std::string& name) {
+  std::string out;
+  const char* end = name.data() + name.size();
+  for (const char* at = name.data(); at < end;) {
+    const gunichar c = g_utf8_get_char_validated(at, end - at);
+    const bool character = c != static_cast<gunichar>(-1) && c != static_cast<gunichar>(-2);
+    const char* next = character ? g_utf8_next_char(at) : at + 1;
+    if (!character || g_unichar_type(c) != G_UNICODE_FORMAT) out.append(at, next);
+    at = next;
+  }
+  return out;
+}
+
+}  // namespace
 
 murmel::async::Task<DragPicture> makeDragPicture(murmel::async::WorkerPool& pool, Glib::RefPtr<Gdk::Pixbuf> picture,
                                                  std::string name) {
-  auto make = [picture = std::move(picture), name = std::move(name)]() mutable {
+  auto make = [picture = std::move(picture), name = withoutFormatControls(name)]() mutable {
     DragPicture made;
     gchar* buffer = nullptr;
     gsize size = 0;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <future>
 #include <optional>
+#include <vector>
 
 #include "murmel/testing/main_loop.h"
 
@@ -88,6 +89,27 @@ TEST(DragPicture, ThePngAndItsFileAreMadeOnAWorkerAndHoldThePictureExactly) {
 
   removeDragFile(drag.file);
   EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
+}
+
+// The file's name comes from the picture's address: a format control in it (a right-to-left override
+// shows "F1\u202Egnp.exe" turned around where the file is dropped) is taken out.
+TEST(DragPicture, TheFilesNameHasNoFormatControls) {
+  ASSERT_TRUE(kWrappers);
+  murmel::async::WorkerPool pool(1);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"F1\u202Egnp.exe.jpg", "F1gnp.exe.png"},
+      {"\u2066F2\u2069\u200E.jpg", "F2.png"},
+      {"\u200BF3\u200D\uFEFF.jpg", "F3.png"},
+  };
+  for (const auto& [name, file] : cases) {
+    std::optional<murmel::async::Outcome<DragPicture>> made;
+    murmel::async::start(makeDragPicture(pool, pattern(4, 4), name),
+                         [&made](murmel::async::Outcome<DragPicture> outcome) { made = std::move(outcome); });
+    ASSERT_TRUE(murmel::testing::runUntil([&made] { return made.has_value(); })) << name;
+    ASSERT_TRUE(made->ok()) << name;
+    EXPECT_EQ(std::filesystem::path(made->value().file).filename(), file) << name;
+    removeDragFile(made->value().file);
+  }
 }
 
 }  // namespace

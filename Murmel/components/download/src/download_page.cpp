@@ -395,7 +395,8 @@ void DownloadItem::openOrSave() {
       if (services.openFile) services.openFile(item->target());
       co_return;
     }
-    auto picked = co_await services.chooseSavePath(item->record().title.value_or(item->id()));
+    // The name the file has in the folder, never the record's title as it came.
+    auto picked = co_await services.chooseSavePath(item->target().filename().string());
     if (!picked) {
       if (services.print) services.print("User canceled the save operation");
       co_return;

@@ -14,6 +14,19 @@ std::string cutUtf8(const std::string& text, std::size_t bytes) {
   return text.substr(0, end);
 }
 
+// Format controls (direction marks, overrides and isolates, zero-width characters, the byte order mark)
+// show nothing themselves and change how the rest shows: "clip\u202E4pm.exe" is shown as "clipexe.mp4".
+std::string withoutFormatControls(const std::string& text) {
+  std::string out;
+  const char* end = text.data() + text.size();
+  for (const char* at = text.data(); at < end;) {
+    const char* next = g_utf8_next_char(at);
+    if (g_unichar_type(g_utf8_get_char(at)) != G_UNICODE_FORMAT) out.append(at, next);
+    at = next;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string safeFileName(std::string_view name) {
@@ -24,7 +37,7 @@ std::string safeFileName(std::string_view name) {
   }
   // Invalid UTF-8 would make a name the file manager cannot show.
   gchar* valid = g_utf8_make_valid(clean.data(), static_cast<gssize>(clean.size()));
-  clean = valid;
+  clean = withoutFormatControls(valid);
   g_free(valid);
   // "..", "." and leading dots would name the folder itself, its parent or a hidden file.
   while (!clean.empty() && (clean.front() == '.' || clean.front() == ' ')) clean.erase(clean.begin());

@@ -109,9 +109,11 @@ TEST_F(DownloadManagerTest, LongVideosAreQueuedOnceEachWithTheirOwnRecord) {
 TEST_F(DownloadManagerTest, AHostileAddressGivesAPlainNameInTheFolder) {
   download(video("/x/..%2F..%2Fetc/..?", 200s));
   download(video("/y/.hidden.mp4", 200s));
+  // A right-to-left override would show "clip\u202E4pm.exe" as "clipexe.mp4".
+  download(video("/z/clip\u202E4pm.exe", 200s));
   std::set<std::string> ids;
   for (const auto& r : database.downloads().where().findAll()) ids.insert(r.id);
-  EXPECT_EQ(ids, (std::set<std::string>{"media", "hidden.mp4"}));
+  EXPECT_EQ(ids, (std::set<std::string>{"media", "hidden.mp4", "clip4pm.exe"}));
 }
 
 TEST_F(DownloadManagerTest, MediaWithoutAnAddressIsAnError) {

@@ -372,6 +372,26 @@ TEST_F(DownloadPageGui, ASaveCopiesOnTheWorkersWhileTheWindowGoesOn) {
   EXPECT_EQ(fs::file_size(dir / "downloads" / "long.mp4"), video.size()) << "the download stays";
 }
 
+// The save dialog suggests the name the file has in the folder, not the record's title as it came: a
+// right-to-left override in it would show "clip\u202E4pm.exe" as "clipexe.mp4".
+TEST_F(DownloadPageGui, TheSaveSuggestsTheFilesOwnName) {
+  add({"clip.mp4"}, Reply::media("abc"));
+  auto downloads = database.downloads();
+  auto clip = *downloads.get("clip.mp4");
+  clip.title = "clip\u202E4pm.exe";
+  database.write([&] { downloads.put(clip); });
+  fs::create_directory(dir / "chosen");
+  DownloadPage& downloadPage = open();
+  ASSERT_TRUE(waitFor([&] { return rowIs("clip.mp4", DownloadRowState::downloaded); }));
+  downloadPage.item("clip.mp4")->act();
+  ASSERT_TRUE(waitFor([&] { return buttonNamed(*host, "Save") != nullptr; }));
+  pointerClick(*buttonNamed(*host, "Save"));
+  ASSERT_TRUE(waitFor([&] { return !printed.empty(); }));
+  EXPECT_EQ(printed, (std::vector<std::string>{"File saved successfully."}));
+  EXPECT_TRUE(fs::exists(dir / "chosen" / "clip4pm.exe"));
+  EXPECT_TRUE(fs::exists(dir / "downloads" / "clip4pm.exe"));
+}
+
 // A record's download is handed to the workers when its row is made: rows out of view wait, and a row made
 // again hands it over again (a download that failed goes again; a file already there is done at once).
 TEST_F(DownloadPageGui, EachRowMadeHandsItsDownloadToTheWorkers) {

@@ -51,6 +51,33 @@ TEST(FileNames, HostileNamesBecomePlainFilesInTheFolder) {
   }
 }
 
+// Format controls show nothing and change how the rest of a name shows: with a right-to-left override
+// "clip\u202E4pm.exe" is shown as "clipexe.mp4". Every one (Unicode's Cf) is taken out, before the
+// checks for dots, so that none hides a leading dot or a ".." either.
+TEST(FileNames, FormatControlsAreTakenOut) {
+  struct Case {
+    std::string raw;
+    std::string safe;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"clip\u202E4pm.exe", "clip4pm.exe"},
+           {"\u202Dleft\u202C\u202Aembed\u202Bded\u202C.mp4", "leftembedded.mp4"},
+           {"\u2066isolated\u2067both\u2068ways\u2069.jpg", "isolatedbothways.jpg"},
+           {"marks\u200E\u200F\u061C.png", "marks.png"},
+           {"zero\u200Bwidth\u200C\u200Djoin\u2060.mp4", "zerowidthjoin.mp4"},
+           {"\uFEFFbom.mp4", "bom.mp4"},
+           {"soft\u00ADhyphen.mp4", "softhyphen.mp4"},
+           {"tag\U000E0041\U000E007F.mp4", "tag.mp4"},
+           {"\u202E.bashrc", "bashrc"},
+           {"a.\u200B.b.mp4", "a.b.mp4"},
+           {"\u202E\u2069\uFEFF", "media"},
+           // Letters of right-to-left scripts are no controls.
+           {"\u05E9\u05DC\u05D5\u05DD \u0633\u0644\u0627\u0645.mp4", "\u05E9\u05DC\u05D5\u05DD \u0633\u0644\u0627\u0645.mp4"},
+       }) {
+    EXPECT_EQ(safeFileName(c.raw), c.safe) << c.raw;
+  }
+}
+
 TEST(FileNames, LongNamesAreCutOnCharactersAndKeepTheirExtension) {
   std::string longName;
   for (int i = 0; i < 100; ++i) longName += "\xc3\xa9";  // 200 bytes of "é"

@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "murmel/download/file_names.h"
 #include "murmel/log/debug_print.h"
 #include "murmel/misc/text_helpers.h"
 #include "murmel/state/keep_alive.h"
@@ -258,7 +259,9 @@ std::optional<std::string> sharePicture(const std::string& capturedPng, ulo::Col
 }
 
 std::filesystem::path sharePictureFile(const std::filesystem::path& folder, const std::string& tweetId) {
-  return folder / (tweetId + "_screenshot.png");
+  // The id comes from the service: made a plain name (a direction override in it would turn the shown
+  // name around, a separator would name another folder).
+  return folder / safeFileName(tweetId + "_screenshot.png");
 }
 
 std::optional<Size> pngSize(const std::string& png) {

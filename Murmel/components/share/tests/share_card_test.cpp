@@ -99,6 +99,18 @@ TEST(SharePicture, StepsGiveNothingForWhatIsNotAPicture) {
   EXPECT_EQ(sharePictureFile("/tmp/x", "123"), std::filesystem::path("/tmp/x/123_screenshot.png"));
 }
 
+// The picture's name, which the save dialog suggests, is made of the tweet's id from the service: a
+// format control in it (a right-to-left override shows "1\u202Egnp.exe" turned around) is taken out.
+TEST(SharePicture, TheNameFromTheIdIsAPlainFileName) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"123", "123_screenshot.png"},
+      {"1\u202E2", "12_screenshot.png"},
+      {"\u2066\u200B9\uFEFF\u2069", "9_screenshot.png"},
+      {"../x", "_x_screenshot.png"},
+  };
+  for (const auto& [id, name] : cases) EXPECT_EQ(sharePictureFile("/tmp/x", id), std::filesystem::path("/tmp/x") / name) << id;
+}
+
 TEST(ShareCardText, EntitiesAreCharactersAndSpecialWordsAreMarked) {
   ::testing::internal::CaptureStdout();
   const auto spans = tweetToRichText("Tom &amp; Jerry #cats @ada https://t.co/x http://old  end");

@@ -1,6 +1,7 @@
 #pragma once
 // File names for downloaded media: taken from the address, made safe for the downloads folder (no path
-// separators, no "..", no leading dot, no control characters, bounded length) and unique in it.
+// separators, no "..", no leading dot, no control characters, no format controls such as direction
+// overrides, bounded length) and unique in it.
 
 #include <filesystem>
 #include <optional>

@@ -104,7 +104,8 @@ inline constexpr double kShareTaglineSize = 40;
 [[nodiscard]] std::optional<std::string> sharePicture(const std::string& capturedPng, ulo::Color cardColor,
                                                       const std::string& logoPng);
 
-// Where the share picture is written first: "<folder>/<id>_screenshot.png".
+// Where the share picture is written first: "<folder>/<id>_screenshot.png", the name made safe as a
+// download's is.
 [[nodiscard]] std::filesystem::path sharePictureFile(const std::filesystem::path& folder, const std::string& tweetId);
 
 // A drawn surface as PNG bytes; none when cairo cannot encode it.
