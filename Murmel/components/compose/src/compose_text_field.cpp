@@ -2,6 +2,9 @@
 // change.
 
 #include "murmel/compose/compose_widgets.h"
+
+#include <gdk/gdk.h>
+
 #include "murmel/misc/patterns.h"
 #include "ulo/color/color.h"
 #include "ulo/widgets/control_name.h"
@@ -41,8 +44,16 @@ ComposeTextField::ComposeTextField(const ulo::ThemeData& theme) {
   view_.get_buffer()->signal_changed().connect([this] {
     restyle();
     hint_.set_visible(view_.get_buffer()->size() == 0);
+    alignEmptyLine();
     changed_.emit();
   });
+  view_.signal_direction_changed().connect([this](Gtk::TextDirection) { alignEmptyLine(); });
+  if (GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default())) {
+    keymap_ = GDK_KEYMAP(g_object_ref(keymap));
+    keymapChanged_ = g_signal_connect_swapped(
+        keymap_, "direction-changed", G_CALLBACK(+[](ComposeTextField* self) { self->alignEmptyLine(); }), this);
+  }
+  alignEmptyLine();
   // The field has a cursor of the user's once it had the focus or the cursor was put somewhere.
   view_.signal_focus_in_event().connect([this](GdkEventFocus*) {
     hadCursor_ = true;
@@ -52,6 +63,12 @@ ComposeTextField::ComposeTextField(const ulo::ThemeData& theme) {
       [this](const Gtk::TextBuffer::iterator&, const Glib::RefPtr<Gtk::TextBuffer::Mark>& mark) {
         if (!settingText_ && mark == view_.get_buffer()->get_insert()) hadCursor_ = true;
       });
+}
+
+ComposeTextField::~ComposeTextField() {
+  if (keymap_ == nullptr) return;
+  g_signal_handler_disconnect(keymap_, keymapChanged_);
+  g_object_unref(keymap_);
 }
 
 std::string ComposeTextField::text() const {
@@ -78,6 +95,16 @@ void ComposeTextField::insertString(const std::string& text) {
   at = buffer->insert(at, text);
   buffer->place_cursor(at);
   hadCursor_ = true;
+}
+
+// GTK gives an empty line the keyboard's direction, so with a Latin keyboard the caret of the empty field
+// stood at the left edge in a right-to-left interface, away from the hint. Until a first character gives
+// the text its own direction, the empty line is set against the interface's start edge, where the hint is.
+void ComposeTextField::alignEmptyLine() {
+  const bool keyboardRightToLeft = keymap_ != nullptr && gdk_keymap_get_direction(keymap_) == PANGO_DIRECTION_RTL;
+  const bool interfaceRightToLeft = view_.get_direction() == Gtk::TEXT_DIR_RTL;
+  const bool mirrored = view_.get_buffer()->size() == 0 && keyboardRightToLeft != interfaceRightToLeft;
+  view_.set_justification(mirrored ? Gtk::JUSTIFY_RIGHT : Gtk::JUSTIFY_LEFT);
 }
 
 void ComposeTextField::setSecondaryColor(const ulo::Color& color) {

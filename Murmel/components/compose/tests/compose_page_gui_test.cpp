@@ -508,6 +508,49 @@ TEST_F(ComposePageTest, TextFieldCounterAndPostButton) {
   EXPECT_EQ(field.text(), "a@b");
 }
 
+// The empty field's caret stands where its hint begins, clicked into through the X server: at the right
+// edge in the Arabic interface (the keyboard here types left to right), at the left in English. The first
+// letter typed gives the text its own direction: Latin text stands at the left in either.
+TEST_F(ComposePageTest, TheEmptyFieldsCaretStandsWithTheHintInEitherDirection) {
+  struct Restore {
+    ~Restore() {
+      Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_LTR);
+      S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
+    }
+  } restore;
+  for (const bool arabic : {true, false}) {
+    SCOPED_TRACE(arabic ? "Arabic" : "English");
+    S::load(l10n::Locale{arabic ? "ar" : "en", std::nullopt, std::nullopt});
+    Gtk::Widget::set_default_direction(arabic ? Gtk::TEXT_DIR_RTL : Gtk::TEXT_DIR_LTR);
+    ComposeTextField& field = open().textField();
+    Gtk::TextView& view = field.view();
+    ASSERT_TRUE(field.text().empty());
+    gtk::pointerClick(view, view.get_allocated_width() / 2, view.get_allocated_height() / 2);
+    ASSERT_TRUE(testing::runUntil([&] { return view.has_focus(); }));
+    settle();
+    auto* hint = gtk::find<Gtk::Label>(field, [&](Gtk::Label& l) { return l.get_text() == field.hint(); });
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(hint->get_mapped()) << "the empty field shows its hint";
+    const auto hintText = gtk::textExtentsIn(*hint, view);
+    ASSERT_TRUE(hintText);
+    const auto caretX = [&] {
+      Gdk::Rectangle strong, weak;
+      view.get_cursor_locations(view.get_buffer()->get_insert()->get_iter(), strong, weak);
+      int x = 0, y = 0;
+      view.buffer_to_window_coords(Gtk::TEXT_WINDOW_WIDGET, strong.get_x(), strong.get_y(), x, y);
+      return x;
+    };
+    const int hintStart = arabic ? hintText->get_x() + hintText->get_width() : hintText->get_x();
+    EXPECT_NEAR(caretX(), hintStart, 4) << "the caret stands away from the hint, in a field "
+                                        << view.get_allocated_width() << " wide";
+    shoot(arabic ? "compose-empty-arabic.png" : "compose-empty-english.png");
+
+    view.get_buffer()->insert_at_cursor("a");
+    settle();
+    EXPECT_LT(caretX(), view.get_allocated_width() / 2) << "a Latin letter stands at the left";
+  }
+}
+
 TEST_F(ComposePageTest, TheComposeRouteTakesTheReplyOrQuoteAsItsArgument) {
   registerComposeScreen();
   const auto quoted = data::LegacyTweetData::fromV3(data_test::decodeTweet(data_test::tweetJson("77", "quoted")));

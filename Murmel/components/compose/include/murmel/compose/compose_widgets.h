@@ -32,6 +32,9 @@ namespace murmel::compose {
 class ComposeTextField : public Gtk::Overlay {
  public:
   explicit ComposeTextField(const ulo::ThemeData& theme);
+  ~ComposeTextField() override;
+  ComposeTextField(const ComposeTextField&) = delete;
+  ComposeTextField& operator=(const ComposeTextField&) = delete;
 
   [[nodiscard]] std::string text() const;
   void setText(const std::string& text);
@@ -49,12 +52,16 @@ class ComposeTextField : public Gtk::Overlay {
 
  private:
   void restyle();
+  void alignEmptyLine();
 
   Gtk::TextView view_;
   Gtk::Label hint_;
   Glib::RefPtr<Gtk::TextTag> entityTag_;
   bool hadCursor_ = false;
   bool settingText_ = false;
+  // The keyboard's direction decides where GTK puts the caret of an empty line.
+  GdkKeymap* keymap_ = nullptr;
+  gulong keymapChanged_ = 0;
   sigc::signal<void()> changed_;
 };
 
