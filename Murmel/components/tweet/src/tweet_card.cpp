@@ -7,6 +7,7 @@
 #include <gdkmm/monitor.h>
 #include <gtkmm/gesturelongpress.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -98,26 +99,36 @@ bool over(Gtk::Widget& widget, GdkEventButton* e) {
          at->second < widget.get_allocated_height();
 }
 
-// `box` takes the left clicks that begin on it: a press there is its own (the card behind never sees
-// it), and `onTap` is called when that press is released over the box, as a button does.
-void takeClicks(Gtk::EventBox& box, std::function<void()> onTap) {
-  auto pressed = std::make_shared<bool>(false);
-  box.signal_button_press_event().connect([pressed](GdkEventButton* e) {
+// Whether a press on a row lands on what the row opens; a row without one takes its whole area.
+using Hits = std::function<bool(GdkEventButton*)>;
+
+// `box` takes the left clicks that begin on it (on what `hits` names, when given): a press there is its
+// own (the card behind never sees it), and `onTap` is called when that press is released over the box,
+// as a button does. A press elsewhere, with its release, goes on to the card.
+void takeClicks(Gtk::EventBox& box, std::function<void()> onTap, Hits hits = nullptr) {
+  enum class Press { none, click, taken };  // taken: a double click's second press, which opens nothing
+  auto pressed = std::make_shared<Press>(Press::none);
+  box.signal_button_press_event().connect([pressed, hits](GdkEventButton* e) {
     if (e->button != 1) return false;
-    *pressed = e->type == GDK_BUTTON_PRESS;
+    if (hits && !hits(e)) {
+      *pressed = Press::none;
+      return false;
+    }
+    *pressed = e->type == GDK_BUTTON_PRESS ? Press::click : Press::taken;
     return true;
   });
   box.signal_button_release_event().connect([&box, pressed, onTap](GdkEventButton* e) {
     if (e->button != 1) return false;
-    if (std::exchange(*pressed, false) && over(box, e)) onTap();
-    return true;
+    const Press press = std::exchange(*pressed, Press::none);
+    if (press == Press::click && over(box, e)) onTap();
+    return press != Press::none;
   });
 }
 
 // A row that opens something when clicked; its layout is set once its widgets are made.
-LaidOut<Gtk::EventBox>* clickable(std::function<void()> onTap) {
+LaidOut<Gtk::EventBox>* clickable(std::function<void()> onTap, Hits hits = nullptr) {
   auto* box = Gtk::manage(new LaidOut<Gtk::EventBox>());
-  if (onTap) takeClicks(*box, std::move(onTap));
+  if (onTap) takeClicks(*box, std::move(onTap), std::move(hits));
   return box;
 }
 
@@ -622,7 +633,14 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
     retweeter->setLayout(std::move(line));
     column.add(*retweeter);
   }
-  auto* authorRow = clickable(d.onShowUser ? std::function<void()>([&ref, f = d.onShowUser] { f(ref); }) : nullptr);
+  // The author's picture, name and handle open the profile; the rest of the line, beside and between them,
+  // is the card's and opens the tweet. The name and the handle are as wide as their texts for that.
+  auto profileParts = std::make_shared<std::vector<Gtk::Widget*>>();
+  auto* authorRow = clickable(d.onShowUser ? std::function<void()>([&ref, f = d.onShowUser] { f(ref); }) : nullptr,
+                              [profileParts](GdkEventButton* e) {
+                                return std::any_of(profileParts->begin(), profileParts->end(),
+                                                   [e](Gtk::Widget* part) { return over(*part, e); });
+                              });
   BoxLayout authorLine(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(s.outer));
   if (shouldBuild(E::avatar, t, config)) {
     const std::string url = t.user->profileImage ? t.user->profileImage->bigger().value_or("") : "";
@@ -636,6 +654,7 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
     avatar->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
     ulo::nameForScreenReader(*avatar, t.user->name.empty() ? "@" + t.user->screenName : t.user->name);
     authorLine.add(*avatar);
+    profileParts->push_back(avatar);
   }
   BoxLayout names(Gtk::ORIENTATION_VERTICAL, 0);
   names.valign(Gtk::ALIGN_CENTER);
@@ -643,10 +662,13 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
   const std::string nameStyle = delta < 0 ? "body-large" : "body-medium";
   if (shouldBuild(E::name, t, config) && !t.user->name.empty()) {
     Gtk::Label* name = label(t.user->name, nameStyle);
+    name->set_halign(Gtk::ALIGN_START);
+    profileParts->push_back(name);
     if (t.user->isVerified) {
       auto* seal = ulo::makeIcon(ulo::UloIcon::check, static_cast<int>(16 + delta));
       seal->get_style_context()->add_class("tweet-verified");
       names.add(std::move(BoxLayout(Gtk::ORIENTATION_HORIZONTAL, 2).add(*name).add(*seal)));
+      profileParts->push_back(seal);
     } else {
       names.add(*name);
     }
@@ -659,8 +681,10 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
                                              c.options.locale, absolute));
     handle->get_style_context()->add_class(delta < 0 ? "body-small" : "body-large");
     handle->set_xalign(0);
+    handle->set_halign(Gtk::ALIGN_START);
     handle->set_ellipsize(Pango::ELLIPSIZE_END);
     handle->set_opacity(0.5);
+    profileParts->push_back(handle);
     // The gap under the name stays when the author has no display name: the handle keeps its place.
     if (shouldBuild(E::name, t, config)) handle->set_margin_top(static_cast<int>(s.inner / 2));
     names.add(*handle);

@@ -190,6 +190,21 @@ class TweetCardSheet : public ::testing::Test {
     container_ = std::make_unique<state::ProviderContainer>(std::move(overrides));
   }
 
+  // The tweet of one kind of `pick`'s (empty when the captures hold none).
+  LegacyTweetData picked(const std::string& kind) {
+    for (const auto& [name, t] : pick()) {
+      if (name == kind) return t;
+    }
+    return {};
+  }
+
+  // `tweet`'s card alone in a window 560 wide, laid out in `direction`, in the light theme.
+  TweetCard* cardIn(Gtk::TextDirection direction, const LegacyTweetData& tweet, const TweetCardOptions& options) {
+    Gtk::Widget::set_default_direction(direction);
+    OverlayHost* host = cardInHost(testing::builtInLightTheme(), tweet, options, 560, 620);
+    return gtk::find<TweetCard>(*host, [](TweetCard&) { return true; });
+  }
+
   // One tweet of each kind the card must show, picked from the captures by what it holds.
   std::vector<std::pair<std::string, LegacyTweetData>> pick() {
     const auto pool = capturedTweets();
@@ -1621,30 +1636,49 @@ TEST_F(TweetCardSheet, ATranslationComingInFadesInWhileItsPartGrows) {
   settings->property_gtk_enable_animations() = animations;
 }
 
-TEST_F(TweetCardSheet, TheRetweeterTheAuthorAndTheTweetEachOpenFromWhereTheyAreShown) {
-  LegacyTweetData tweet;
-  for (const auto& [name, t] : pick()) {
-    if (name == "retweet") tweet = t;
-  }
-  ASSERT_TRUE(tweet.retweeter.has_value());
+// The retweet of the captured sheet, and card options that note what each click opened: "tweet",
+// "author" or "retweeter".
+struct RecordedOpens {
   std::vector<std::string> opened;
   TweetCardOptions options;
-  options.createDelegates = [&opened](const LegacyTweetData& t) {
-    TweetDelegates d = defaultTweetDelegates(t);
-    d.onShowTweet = [&opened](ViewRef) { opened.push_back("tweet"); };
-    d.onShowUser = [&opened](ViewRef) { opened.push_back("author"); };
-    d.onShowRetweeter = [&opened](ViewRef) { opened.push_back("retweeter"); };
-    return d;
-  };
+  RecordedOpens() {
+    options.createDelegates = [this](const LegacyTweetData& t) {
+      TweetDelegates d = defaultTweetDelegates(t);
+      d.onShowTweet = [this](ViewRef) { opened.push_back("tweet"); };
+      d.onShowUser = [this](ViewRef) { opened.push_back("author"); };
+      d.onShowRetweeter = [this](ViewRef) { opened.push_back("retweeter"); };
+      return d;
+    };
+  }
+  RecordedOpens(const RecordedOpens&) = delete;
+  RecordedOpens& operator=(const RecordedOpens&) = delete;
   // Kept while the card is clicked: a change of the default direction lays every window out anew.
-  struct LeftToRightAfter {
-    ~LeftToRightAfter() { Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_LTR); }
-  } restore;
+  ~RecordedOpens() { Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_LTR); }
+
+  struct Tap {
+    std::string where;
+    int x, y;  // in the card
+    std::string expected;
+  };
+  // Each tap a click through the X server, which opens what it expects and nothing else.
+  void clickEach(Gtk::Widget& card, const std::vector<Tap>& taps) {
+    for (const Tap& tap : taps) {
+      SCOPED_TRACE(tap.where);
+      opened.clear();
+      gtk::pointerClick(card, tap.x, tap.y);
+      testing::runUntilIdle();
+      EXPECT_EQ(opened, std::vector<std::string>{tap.expected});
+    }
+  }
+};
+
+TEST_F(TweetCardSheet, TheRetweeterTheAuthorAndTheTweetEachOpenFromWhereTheyAreShown) {
+  const LegacyTweetData tweet = picked("retweet");
+  ASSERT_TRUE(tweet.retweeter.has_value());
+  RecordedOpens recorded;
   for (const Gtk::TextDirection direction : {Gtk::TEXT_DIR_LTR, Gtk::TEXT_DIR_RTL}) {
     SCOPED_TRACE(direction == Gtk::TEXT_DIR_RTL ? "right to left" : "left to right");
-    Gtk::Widget::set_default_direction(direction);
-    OverlayHost* host = cardInHost(testing::builtInLightTheme(), tweet, options, 560, 620);
-    auto* card = gtk::find<TweetCard>(*host, [](TweetCard&) { return true; });
+    TweetCard* card = cardIn(direction, tweet, recorded.options);
     ASSERT_NE(card, nullptr);
     Gtk::Widget* retweeter = gtk::findLabel(*card, retweeterLine(*tweet.retweeter, ""));
     Gtk::Widget* avatar = gtk::find<Gtk::Widget>(*card, [](Gtk::Widget& w) { return w.get_name() == "tweet-avatar"; });
@@ -1662,20 +1696,65 @@ TEST_F(TweetCardSheet, TheRetweeterTheAuthorAndTheTweetEachOpenFromWhereTheyAreS
     const auto [avatarX, avatarY] = at(*avatar, 0.5, 0.5);
     const auto [nameX, nameY] = at(*name, 0.3, 0.5);
     const int edge = direction == Gtk::TEXT_DIR_RTL ? card->get_allocated_width() - 3 : 3;
-    const std::vector<std::tuple<std::string, int, int, std::string>> taps = {
-        {"the retweeter's line", lineX, lineY - 4, "retweeter"},
-        {"the gap under it", lineX, lineY + 2, "retweeter"},
-        {"the author's picture", avatarX, avatarY, "author"},
-        {"the author's name", nameX, nameY, "author"},
-        {"the card's edge beside the picture", edge, avatarY, "tweet"},
-    };
-    for (const auto& [where, x, y, expected] : taps) {
-      SCOPED_TRACE(where);
-      opened.clear();
-      gtk::pointerClick(*card, x, y);
-      testing::runUntilIdle();
-      EXPECT_EQ(opened, std::vector<std::string>{expected});
-    }
+    recorded.clickEach(*card, {
+                                   {"the retweeter's line", lineX, lineY - 4, "retweeter"},
+                                   {"the gap under it", lineX, lineY + 2, "retweeter"},
+                                   {"the author's picture", avatarX, avatarY, "author"},
+                                   {"the author's name", nameX, nameY, "author"},
+                                   {"the card's edge beside the picture", edge, avatarY, "tweet"},
+                               });
+  }
+}
+
+// The author's line is wider than the name and the handle: a click on its empty rest, beside the name or
+// the handle, is the card's and opens the tweet, as a click anywhere else on the card does; the picture,
+// the name and the handle open the author's profile. In both directions.
+TEST_F(TweetCardSheet, TheEmptyRestOfTheAuthorsLineOpensTheTweet) {
+  const LegacyTweetData tweet = picked("retweet");
+  ASSERT_FALSE(tweet.user->screenName.empty());
+  RecordedOpens recorded;
+  for (const Gtk::TextDirection direction : {Gtk::TEXT_DIR_LTR, Gtk::TEXT_DIR_RTL}) {
+    const bool rtl = direction == Gtk::TEXT_DIR_RTL;
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    TweetCard* card = cardIn(direction, tweet, recorded.options);
+    ASSERT_NE(card, nullptr);
+    Gtk::Widget* avatar = gtk::find<Gtk::Widget>(*card, [](Gtk::Widget& w) { return w.get_name() == "tweet-avatar"; });
+    auto* name = gtk::findLabel(*card, tweet.user->name);
+    auto* handle = gtk::find<Gtk::Label>(*card, [&](Gtk::Label& l) {
+      const std::string shown = l.get_text();
+      return shown.find("@" + tweet.user->screenName) != std::string::npos && shown.find(" · ") != std::string::npos;
+    });
+    ASSERT_NE(avatar, nullptr);
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(handle, nullptr);
+    Gtk::Widget* row = avatar->get_parent();
+    ASSERT_NE(row, nullptr);
+    const auto nameText = gtk::textExtentsIn(*name, *card);
+    const auto handleText = gtk::textExtentsIn(*handle, *card);
+    ASSERT_TRUE(nameText && handleText);
+    // Where each text begins (its start edge) and the middle of its line, in the card's coordinates.
+    const int sign = rtl ? -1 : 1;
+    const auto start = [&](const Gdk::Rectangle& r) { return rtl ? r.get_x() + r.get_width() : r.get_x(); };
+    const int nameStart = start(*nameText), nameWidth = nameText->get_width();
+    const int nameY = nameText->get_y() + nameText->get_height() / 2;
+    const int handleStart = start(*handleText), handleY = handleText->get_y() + handleText->get_height() / 2;
+    int rowStart = 0, rowY = 0;
+    ASSERT_TRUE(row->translate_coordinates(*card, 0, 0, rowStart, rowY));
+    const int farEnd = rtl ? rowStart + 4 : rowStart + row->get_allocated_width() - 4;  // before the card's ⋮
+    const int textEnd = std::max(sign * (nameStart + sign * nameWidth),
+                                 sign * (handleStart + sign * handleText->get_width()));
+    ASSERT_LT(textEnd + 24, sign * farEnd) << "the line has room beyond its texts";
+    int avatarX = 0, avatarY = 0;
+    ASSERT_TRUE(avatar->translate_coordinates(*card, avatar->get_allocated_width() / 2,
+                                              avatar->get_allocated_height() / 2, avatarX, avatarY));
+    recorded.clickEach(*card, {
+                                   {"the author's picture", avatarX, avatarY, "author"},
+                                   {"the name", nameStart + sign * nameWidth / 2, nameY, "author"},
+                                   {"the handle", handleStart + sign * 6, handleY, "author"},
+                                   {"beside the name", nameStart + sign * (nameWidth + 12), nameY, "tweet"},
+                                   {"the line's far end beside the name", farEnd, nameY, "tweet"},
+                                   {"the line's far end beside the handle", farEnd, handleY, "tweet"},
+                               });
   }
 }
 
