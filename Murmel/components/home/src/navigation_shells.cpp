@@ -58,6 +58,9 @@ ScaffoldWithNestedNavigation::ScaffoldWithNestedNavigation(state::ProviderContai
     buttons_.push_back(button);
   }
   // The rail asks for no more height than one destination: the window may be lower than all of them.
+  // Then it scrolls, and its edge shades where more destinations lie beyond (the sheet's undershoot),
+  // since the overlay scroll indicator shows only while the pointer moves over it.
+  railScroller_.get_style_context()->add_class("navigation-rail-scroller");
   railScroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   railScroller_.set_shadow_type(Gtk::SHADOW_NONE);
   railScroller_.add(rail_);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -284,39 +285,112 @@ std::optional<Place> screenSize() {
   return size;
 }
 
-// On a netbook's 1024 x 600 screen (person_home_netbook_screen runs it there), lower than the rail's
-// destinations: the window stays on the screen, and the rail scrolls under the wheel to its foot, where
-// Settings opens by a click.
-TEST_F(HomeClientTest, OnANetbooksScreenTheWindowFitsAndTheRailScrollsToSettings) {
-  storeSession();
-  ClientProcess client({.home = home.path(), .serviceUrl = service.url()});
-  ASSERT_TRUE(client.waitForLine("Router: location /a?transition=fade")) << client.log();
+// The program started with the stored session, its keyring notice gone and its window placed: the window
+// and where it stands; the test has failed when it does not fit the screen.
+struct Fitted {
+  std::string window;
+  xvfb::WindowGeometry geometry;
+  Place screen;
+  // The window's height that shows on the screen.
+  [[nodiscard]] int shownHeight() const { return std::min(geometry.height, screen.y - geometry.y); }
+};
+std::optional<Fitted> fittedWindow(ClientProcess& client) {
+  EXPECT_TRUE(client.waitForLine("Router: location /a?transition=fade")) << client.log();
   const auto window = xvfb::focusWindow("^Murmel");
-  ASSERT_TRUE(window);
-  ASSERT_TRUE(client.waitForLine("FINE MurmelApp: program notice closed")) << "the keyring notice goes";
+  EXPECT_TRUE(window);
+  EXPECT_TRUE(client.waitForLine("FINE MurmelApp: program notice closed")) << "the keyring notice goes";
   const auto screen = screenSize();
-  ASSERT_TRUE(screen);
+  EXPECT_TRUE(screen);
+  if (!window || !screen) return std::nullopt;
   // Sized and placed in steps one frame apart: wait for the program's width, then the fit.
   std::optional<xvfb::WindowGeometry> geometry;
   const bool fits = waitUntil([&] {
     geometry = xvfb::windowGeometry(*window);
     return geometry && geometry->width == 800 && geometry->y >= 0 && geometry->y + geometry->height <= screen->y;
   });
-  ASSERT_TRUE(geometry);
+  EXPECT_TRUE(geometry);
+  if (!geometry) return std::nullopt;
   EXPECT_TRUE(fits) << "window " << geometry->width << "x" << geometry->height << "+" << geometry->x << "+"
                     << geometry->y << " on a screen " << screen->y << " high";
-  parkPointer(*window);
-  picture("netbook-home");
+  return Fitted{*window, *geometry, *screen};
+}
 
-  testing::runProgram({"xdotool", "mousemove", "--window", *window, std::to_string(kRailHome.x),
-                       std::to_string(geometry->height / 2)});
+// The wheel turned down over the rail (at the window's right edge in a right-to-left interface), to its end.
+void wheelTheRailDown(const Fitted& fitted, bool rightToLeft = false) {
+  const int x = rightToLeft ? fitted.geometry.width - kRailHome.x : kRailHome.x;
+  testing::runProgram({"xdotool", "mousemove", "--window", fitted.window, std::to_string(x),
+                       std::to_string(fitted.geometry.height / 2)});
   testing::runProgram({"xdotool", "click", "--repeat", "10", "--delay", "15", "5"});
   EXPECT_TRUE(xvfb::waitForStillScreen());
+}
+
+// On a netbook's 1024 x 600 screen (person_home_netbook_screen runs it there), lower than the rail's
+// destinations: the window stays on the screen, and the rail scrolls under the wheel to its foot, where
+// Settings opens by a click.
+TEST_F(HomeClientTest, OnANetbooksScreenTheWindowFitsAndTheRailScrollsToSettings) {
+  storeSession();
+  ClientProcess client({.home = home.path(), .serviceUrl = service.url()});
+  const auto fitted = fittedWindow(client);
+  ASSERT_TRUE(fitted);
+  parkPointer(fitted->window);
+  picture("netbook-home");
+
+  wheelTheRailDown(*fitted);
   picture("netbook-rail-scrolled");
-  click(*window, {kRailHome.x, std::min(geometry->height, screen->y - geometry->y) - kRailHome.y});
+  click(fitted->window, {kRailHome.x, fitted->shownHeight() - kRailHome.y});
   EXPECT_TRUE(client.waitForLine("Router: location /mysetting")) << notable(client.log());
-  parkPointer(*window);
+  parkPointer(fitted->window);
   picture("netbook-settings");
+}
+
+// On the netbook's screen the rail's foot lies below the window: at rest, with the pointer away, its edge
+// shades where destinations lie beyond, at the foot and, once the wheel has scrolled it to its end, at the
+// head instead; in the light theme, and in a dark one with the Arabic interface, where the rail stands at
+// the right. Read from pictures of the screen, in a strip of the rail beside its buttons.
+TEST_F(HomeClientTest, OnANetbooksScreenTheRailShowsThatItContinues) {
+  const char* binaryDir = std::getenv("MURMEL_BINARY_DIR");
+  ASSERT_NE(binaryDir, nullptr);
+  struct Case {
+    std::string name;
+    std::string stored;  // preferences beside the session
+    bool rightToLeft;
+  };
+  for (const Case& c : {Case{"light", "", false},
+                        Case{"dark-arabic", R"("1500000000000000001.lightThemeId":1,"localeLanguage":"SA",)", true}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(home.path() / ".murmel");
+    storeSession(".murmel", c.stored);
+    ClientProcess client({.home = home.path(), .name = c.name, .serviceUrl = service.url()});
+    const auto fitted = fittedWindow(client);
+    ASSERT_TRUE(fitted);
+    // The strip beside the buttons, 30 pixels high, at the rail's head and at its foot as the screen shows it.
+    struct Ends {
+      double head, foot;
+    };
+    const auto ends = [&](const std::string& name) -> std::optional<Ends> {
+      // Away from the rail, whose scroll indicator shows for a moment while the pointer moves over it.
+      testing::runProgram({"xdotool", "mousemove", "--window", fitted->window,
+                           std::to_string(fitted->geometry.width / 2), "4"});
+      picture(name);
+      const auto shot = std::filesystem::path(binaryDir) / ("test-artifacts/home-client-" + name + ".png");
+      const int x = fitted->geometry.x + (c.rightToLeft ? fitted->geometry.width - 6 : 2), y = fitted->geometry.y;
+      const auto head = xvfb::meanBrightness(shot, x, y + 4, 4, 30);
+      const auto foot = xvfb::meanBrightness(shot, x, y + fitted->shownHeight() - 34, 4, 30);
+      if (!head || !foot) return std::nullopt;
+      return Ends{*head, *foot};
+    };
+    const auto atRest = ends("netbook-rail-at-rest-" + c.name);
+    ASSERT_TRUE(atRest);
+    wheelTheRailDown(*fitted, c.rightToLeft);
+    const auto atEnd = ends("netbook-rail-at-end-" + c.name);
+    ASSERT_TRUE(atEnd);
+    EXPECT_GT(std::abs(atRest->foot - atEnd->foot), 0.03)
+        << "nothing at the foot shows that more destinations lie below (" << atRest->foot << " against "
+        << atEnd->foot << " with nothing below)";
+    EXPECT_GT(std::abs(atEnd->head - atRest->head), 0.03)
+        << "scrolled to its end, nothing at the head shows that destinations lie above";
+    client.stop();
+  }
 }
 
 TEST_F(HomeClientTest, TheTroveEditionOpensItsOwnHomeOnTheBookmarks) {

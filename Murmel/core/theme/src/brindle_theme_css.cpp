@@ -101,6 +101,10 @@ void homeRules(std::string& out, const BrindleTheme& theme) {
 .navigation-rail button.rail-destination.current {{ background-color: {secondary}; color: {onSecondary}; }}
 .navigation-rail button.rail-destination.current image {{ color: {onSecondary}; }}
 .navigation-rail button.rail-destination:focus {{ box-shadow: 0 0 0 2px {focus}; }}
+scrolledwindow.navigation-rail-scroller undershoot.bottom {{
+  background-color: transparent; background-image: linear-gradient(to top, {shade}, transparent); }}
+scrolledwindow.navigation-rail-scroller undershoot.top {{
+  background-color: transparent; background-image: linear-gradient(to bottom, {shade}, transparent); }}
 .home-tab-bar {{ background-color: {page}; background-image: linear-gradient({alternate}, {alternate});
   border-radius: 10px; padding: 0 {small}px;
   box-shadow: 0 2px 10px alpha(black, 0.18), 0 0 0 1px {divider}; }}
@@ -124,7 +128,8 @@ label.home-tab-glyph {{ font-size: 15px; }}
 .home-add-list {{ border: 1px solid {divider}; border-radius: {radius}px; }}
 )css",
       fmt::arg("radius", radius), fmt::arg("fg", ulo::cssColor(s.onBackground)),
-      fmt::arg("hover", ulo::cssColor(s.onBackground.withOpacity(0.08))), fmt::arg("secondary", ulo::cssColor(s.secondary)),
+      fmt::arg("hover", ulo::cssColor(s.onBackground.withOpacity(0.08))),
+      fmt::arg("shade", ulo::cssColor(s.onBackground.withOpacity(0.22))), fmt::arg("secondary", ulo::cssColor(s.secondary)),
       fmt::arg("onSecondary", ulo::cssColor(s.onSecondary)), fmt::arg("primary", ulo::cssColor(s.primary)),
       fmt::arg("onPrimary", ulo::cssColor(s.onPrimary)),
       fmt::arg("alternate", ulo::cssColor(theme.colors().alternateCardColor)),
