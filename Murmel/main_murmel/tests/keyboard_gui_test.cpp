@@ -46,6 +46,7 @@
 #include "murmel/testing/temp_dir.h"
 #include "murmel/testing/themed_sheet.h"
 #include "murmel/timeline/local_database_provider.h"
+#include "murmel/timeline/timeline_filter_store.h"
 #include "murmel/timeline_view/timeline_view.h"
 #include "murmel/tweet/glyph_button.h"
 #include "murmel/tweet/tweet_card.h"
@@ -1105,6 +1106,303 @@ TEST_F(KeyboardTest, AScreenReaderReadsTheGalleryTheSheetsAndTheRowsAsWhatTheyDo
   ASSERT_TRUE(xvfb::waitForStillScreen());
   EXPECT_TRUE(xvfb::settledScreenshot("keyboard-media-settings-arabic-dark"));
   const auto wrong = misreadControls(window);
+  EXPECT_TRUE(wrong.empty()) << joined(wrong);
+}
+
+// ---- What a screen reader can press ----
+
+// Presses `w` as a screen reader does: its accessible's first action.
+bool pressAsScreenReader(Gtk::Widget& w) {
+  AtkObject* accessible = gtk_widget_get_accessible(w.gobj());
+  return ATK_IS_ACTION(accessible) && atk_action_get_n_actions(ATK_ACTION(accessible)) > 0 &&
+         atk_action_do_action(ATK_ACTION(accessible), 0);
+}
+
+// The objects of the accessible tree from `object` down (itself included) with `role`, by name.
+void collectInTree(AtkObject* object, AtkRole role, std::vector<std::string>& names) {
+  if (atk_object_get_role(object) == role) {
+    const char* name = atk_object_get_name(object);
+    names.emplace_back(name != nullptr ? name : "");
+  }
+  for (int i = 0; i < atk_object_get_n_accessible_children(object); ++i) {
+    AtkObject* child = atk_object_ref_accessible_child(object, i);
+    if (child == nullptr) continue;
+    collectInTree(child, role, names);
+    g_object_unref(child);
+  }
+}
+std::vector<std::string> inTree(Gtk::Widget& w, AtkRole role) {
+  std::vector<std::string> names;
+  collectInTree(gtk_widget_get_accessible(w.gobj()), role, names);
+  return names;
+}
+
+// What is read as a dialog on screen: the sheets and dialogs open.
+std::vector<Gtk::Widget*> dialogsShown(Gtk::Widget& root) {
+  std::vector<Gtk::Widget*> out;
+  for (auto* w : shown<Gtk::Widget>(root)) {
+    if (accessibleRole(*w) == ATK_ROLE_DIALOG) out.push_back(w);
+  }
+  return out;
+}
+
+// Every row of an open sheet or dialog that answers a click is a button or menu item with an action.
+std::vector<std::string> rowsWithoutAction(Gtk::Widget& dialog) {
+  std::vector<std::string> wrong;
+  for (auto* w : shown<Gtk::Widget>(dialog)) {
+    auto* tile = dynamic_cast<ulo::UloListTile*>(w);
+    if (dynamic_cast<Gtk::Button*>(w) == nullptr && (tile == nullptr || !tile->answersTaps())) continue;
+    const AtkRole role = accessibleRole(*w);
+    if ((role != ATK_ROLE_PUSH_BUTTON && role != ATK_ROLE_MENU_ITEM) || actionCount(*w) < 1 ||
+        accessibleName(*w).empty()) {
+      wrong.push_back(describe(*w) + " as " + atk_role_get_name(role) + " with " + std::to_string(actionCount(*w)) +
+                      " actions");
+    }
+  }
+  return wrong;
+}
+
+// Home as a screen reader reads it: a card is a button named by who wrote it and what, whose action opens
+// the tweet; a card's picture has an action that opens the gallery, and a video's still is a button named
+// as the video, whose action plays it; each home tab, the control the focus stops on, is a page tab that says whether it
+// is the chosen one, and its action chooses it; the card's and the gallery's "More" sheets are dialogs
+// named after that button, with rows to press.
+TEST_F(KeyboardTest, AScreenReaderPressesCardsPicturesHomeTabsAndTheirSheets) {
+  start();
+  const S& s = S::current();
+
+  // The home tabs ("Menu", "For You", "Following").
+  std::vector<Gtk::Widget*> tabs;
+  while (Gtk::Widget* tab = named(window, "home-tab-" + std::to_string(tabs.size()))) tabs.push_back(tab);
+  ASSERT_GE(tabs.size(), 3u);
+  EXPECT_EQ(accessibleName(*tabs[0]), s.menu());
+  const auto chosen = [&] {
+    std::vector<std::size_t> selected;
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+      if (hasState(*tabs[i], ATK_STATE_SELECTED)) selected.push_back(i);
+    }
+    return selected;
+  };
+  for (Gtk::Widget* tab : tabs) {
+    SCOPED_TRACE(describe(*tab));
+    EXPECT_TRUE(tab->get_can_focus()) << "the focus stops on the tab itself";
+    EXPECT_EQ(accessibleRole(*tab), ATK_ROLE_PAGE_TAB);
+    EXPECT_TRUE(hasState(*tab, ATK_STATE_SELECTABLE));
+    EXPECT_EQ(actionCount(*tab), 1);
+  }
+  ASSERT_EQ(chosen().size(), 1u) << "one tab reads as chosen";
+  const std::size_t before = chosen().front();
+  const std::size_t other = before == 1 ? 2 : 1;
+  tabs[other]->grab_focus();
+  ASSERT_TRUE(testing::runUntil([&] { return focus() == tabs[other]; }));
+  EXPECT_FALSE(hasState(*focus(), ATK_STATE_SELECTED)) << "the focused tab is not the chosen one";
+  ASSERT_TRUE(pressAsScreenReader(*tabs[other]));
+  EXPECT_TRUE(testing::runUntil([&] { return chosen() == std::vector<std::size_t>{other}; }))
+      << "its action chooses it, and it reads as chosen";
+  ASSERT_TRUE(pressAsScreenReader(*tabs[before]));
+  ASSERT_TRUE(testing::runUntil([&] { return chosen() == std::vector<std::size_t>{before}; }));
+  ASSERT_TRUE(testing::runUntil([&] { return !shown<tweet::TweetCard>(window).empty(); }));
+  ASSERT_TRUE(xvfb::waitForStillScreen());
+
+  // A card's picture, a video's still, and their card.
+  MediaThumbnail* still = nullptr;
+  std::vector<std::string> hidden;
+  Gtk::Widget* picture = tabToACardsPicture(window, still, hidden);
+  ASSERT_NE(picture, nullptr) << "Tab never reached a picture of a card";
+  ASSERT_NE(still, nullptr);
+  EXPECT_EQ(accessibleName(*picture), s.picture());
+  EXPECT_EQ(accessibleRole(*picture), ATK_ROLE_IMAGE);
+  EXPECT_EQ(actionCount(*picture), 1) << "Enter opens it, and so does its action";
+  EXPECT_EQ(accessibleName(*still), s.video()) << "a video's still is read as the video";
+  EXPECT_EQ(accessibleRole(*still), ATK_ROLE_PUSH_BUTTON);
+  EXPECT_EQ(actionCount(*still), 1);
+  EXPECT_TRUE(inTree(*still, ATK_ROLE_IMAGE).empty()) << "the button's picture is read a second time";
+  auto* card = dynamic_cast<tweet::TweetCard*>(
+      testing::gtk::find<tweet::TweetCard>(window, [&](tweet::TweetCard& c) { return inside(c, *picture); }));
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(accessibleRole(*card), ATK_ROLE_PUSH_BUTTON);
+  EXPECT_EQ(actionCount(*card), 1);
+  EXPECT_FALSE(hasDirectionMarks(accessibleName(*card))) << accessibleName(*card);
+
+  // The picture's action opens the gallery; the gallery's "More" opens its sheet.
+  ASSERT_TRUE(pressAsScreenReader(*picture));
+  ASSERT_TRUE(testing::runUntil([&] { return !shown<MediaGalleryOverlay>(window).empty(); })) << "no gallery";
+  ASSERT_TRUE(xvfb::waitForStillScreen());
+  MediaGalleryOverlay* gallery = shown<MediaGalleryOverlay>(window).front();
+  Gtk::Widget* galleryMore = buttonNamed(*gallery, s.moreActions());
+  ASSERT_NE(galleryMore, nullptr);
+  // The card's "More" after it, the two sheets read alike.
+  for (Gtk::Widget* more : {galleryMore, static_cast<Gtk::Widget*>(nullptr)}) {
+    if (more == nullptr) more = buttonNamed(*card, s.moreActions());
+    ASSERT_NE(more, nullptr);
+    SCOPED_TRACE(describe(*more));
+    const std::size_t open = dialogsShown(window).size();
+    ASSERT_TRUE(pressAsScreenReader(*more));
+    ASSERT_TRUE(testing::runUntil([&] { return dialogsShown(window).size() > open; })) << "no dialog read";
+    ASSERT_TRUE(xvfb::waitForStillScreen());
+    Gtk::Widget* sheet = dialogsShown(window).back();
+    EXPECT_EQ(accessibleName(*sheet), s.moreActions());
+    const auto wrong = rowsWithoutAction(*sheet);
+    EXPECT_TRUE(wrong.empty()) << joined(wrong);
+    EXPECT_FALSE(shown<Gtk::Button>(*sheet).empty() && shown<ulo::UloListTile>(*sheet).empty());
+    xvfb::keys({"Escape"});
+    ASSERT_TRUE(testing::runUntil([&] { return dialogsShown(window).size() == open; })) << "Escape left it open";
+    if (more == galleryMore) {
+      xvfb::keys({"Escape"});
+      ASSERT_TRUE(testing::runUntil([&] { return shown<MediaGalleryOverlay>(window).empty(); }));
+    }
+  }
+
+  // The still's action plays the video; the card's opens the tweet.
+  auto* view = dynamic_cast<TweetVideoView*>(still->get_parent());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(pressAsScreenReader(*still));
+  EXPECT_TRUE(testing::runUntil([&] {
+    auto* now = dynamic_cast<MediaThumbnail*>(view->get_child());
+    return now == nullptr || now != still || now->badge() != MediaThumbnail::Badge::play;
+  })) << "the video did not start";
+  ASSERT_TRUE(pressAsScreenReader(*card));
+  EXPECT_TRUE(testing::runUntil([&] { return router().location().find("/status/") != std::string::npos; }))
+      << router().location();
+}
+
+// The settings as a screen reader reads them: a theme card is a radio button, checked while it is the
+// theme in use, with nothing further inside (its marks are said by its description), whose action
+// chooses it; its sheet (Menu) and a filter's sheet are dialogs named by their header, the account switch
+// dialog by its title, with rows to press; a filter's switch row is one toggle; an expansion card's
+// chevron says whether its card is open; the font size slider has no description.
+TEST_F(KeyboardTest, AScreenReaderHearsThemeCardsSheetsSwitchRowsChevronsAndTheAccountDialog) {
+  start();
+  const S& s = S::current();
+
+  router().goNamed("theme_settings");
+  const auto themeCards = [&] {
+    std::vector<Gtk::Widget*> cards;
+    for (auto* w : shown<Gtk::Widget>(window)) {
+      if (w->get_style_context()->has_class("theme-card")) cards.push_back(w);
+    }
+    return cards;
+  };
+  ASSERT_TRUE(testing::runUntil([&] { return themeCards().size() >= 2; }));
+  ASSERT_TRUE(xvfb::waitForStillScreen());
+  const auto checked = [&] {
+    std::vector<std::string> on;
+    for (auto* card : themeCards()) {
+      if (hasState(*card, ATK_STATE_CHECKED)) on.push_back(card->get_name());
+    }
+    return on;
+  };
+  for (Gtk::Widget* card : themeCards()) {
+    SCOPED_TRACE(describe(*card));
+    EXPECT_EQ(accessibleRole(*card), ATK_ROLE_RADIO_BUTTON);
+    EXPECT_EQ(actionCount(*card), 1);
+    EXPECT_EQ(atk_object_get_n_accessible_children(gtk_widget_get_accessible(card->gobj())), 0)
+        << "its label and marks are read besides its name";
+  }
+  ASSERT_EQ(checked().size(), 1u) << "one theme reads as in use";
+  const std::string inUse = checked().front();
+  Gtk::Widget* another = nullptr;
+  for (Gtk::Widget* card : themeCards()) {
+    if (card->get_name() != inUse) another = card;
+  }
+  ASSERT_NE(another, nullptr);
+  const std::string anotherName = another->get_name();
+  EXPECT_TRUE(hasState(*another, ATK_STATE_CHECKABLE));
+  ASSERT_TRUE(pressAsScreenReader(*another));
+  EXPECT_TRUE(testing::runUntil([&] { return checked() == std::vector<std::string>{anotherName}; }))
+      << "its action chooses it: " << ::testing::PrintToString(checked());
+  ASSERT_TRUE(xvfb::waitForStillScreen());
+  // Its sheet, from the Menu key.
+  another = named(window, anotherName);
+  ASSERT_NE(another, nullptr);
+  another->grab_focus();
+  ASSERT_TRUE(testing::runUntil([&] { return another->has_focus(); }));
+  xvfb::keys({"Menu"});
+  ASSERT_TRUE(testing::runUntil([&] { return !dialogsShown(window).empty(); })) << "no dialog read";
+  ASSERT_TRUE(xvfb::waitForStillScreen());
+  EXPECT_EQ(accessibleName(*dialogsShown(window).back()), anotherName) << "the sheet's header";
+  auto wrong = rowsWithoutAction(*dialogsShown(window).back());
+  EXPECT_TRUE(wrong.empty()) << joined(wrong);
+  xvfb::keys({"Escape"});
+  ASSERT_TRUE(testing::runUntil([&] { return dialogsShown(window).empty(); }));
+  // The theme in use again.
+  Gtk::Widget* first = named(window, inUse);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(pressAsScreenReader(*first));
+  ASSERT_TRUE(testing::runUntil([&] { return checked() == std::vector<std::string>{inUse}; }));
+
+  // A filter's sheet, from its "More".
+  timeline::TimelineFilter filter = timeline::TimelineFilter::empty();
+  filter.name = "Quiet home";
+  container->read(timeline::timelineFilterProvider.notifier()).addTimelineFilter(filter);
+  router().goNamed("home_timeline_filter");
+  Gtk::Widget* more = nullptr;
+  ASSERT_TRUE(testing::runUntil([&] { return (more = buttonNamed(window, s.moreActions())) != nullptr; }));
+  ASSERT_TRUE(xvfb::waitForStillScreen());
+  more = buttonNamed(window, s.moreActions());
+  ASSERT_TRUE(pressAsScreenReader(*more));
+  ASSERT_TRUE(testing::runUntil([&] { return !dialogsShown(window).empty(); })) << "no dialog read";
+  ASSERT_TRUE(xvfb::waitForStillScreen());
+  Gtk::Widget* sheet = dialogsShown(window).back();
+  EXPECT_FALSE(accessibleName(*sheet).empty());
+  EXPECT_EQ(accessibleName(*sheet), firstText(*sheet)) << "named by its header";
+  wrong = rowsWithoutAction(*sheet);
+  EXPECT_TRUE(wrong.empty()) << joined(wrong);
+  xvfb::keys({"Escape"});
+  ASSERT_TRUE(testing::runUntil([&] { return dialogsShown(window).empty(); }));
+
+  // A filter's switch rows.
+  router().goNamed("timeline_filter_creation");
+  ASSERT_TRUE(testing::runUntil([&] { return !shown<ulo::UloSwitchTile>(window).empty(); }));
+  ASSERT_TRUE(xvfb::waitForStillScreen());
+  for (auto* row : shown<ulo::UloSwitchTile>(window)) {
+    SCOPED_TRACE(describe(*row));
+    EXPECT_EQ(inTree(*row, ATK_ROLE_TOGGLE_BUTTON), std::vector<std::string>{accessibleName(*row)})
+        << "one toggle";
+  }
+
+  // The display settings' expansion cards and the font size slider.
+  router().goNamed("display_settings");
+  ASSERT_TRUE(testing::runUntil([&] { return !shown<ulo::ExpansionCard>(window).empty(); }));
+  ASSERT_TRUE(xvfb::waitForStillScreen());
+  for (auto* card : shown<ulo::ExpansionCard>(window)) {
+    Gtk::Button& chevron = card->toggleButton();
+    SCOPED_TRACE(describe(chevron));
+    EXPECT_TRUE(hasState(chevron, ATK_STATE_EXPANDABLE));
+    EXPECT_EQ(hasState(chevron, ATK_STATE_EXPANDED), !card->collapsed());
+    const bool collapsed = card->collapsed();
+    ASSERT_TRUE(pressAsScreenReader(chevron));
+    ASSERT_TRUE(testing::runUntil([&] { return card->collapsed() != collapsed; }));
+    EXPECT_EQ(hasState(chevron, ATK_STATE_EXPANDED), collapsed) << "it says the change";
+  }
+  ASSERT_TRUE(xvfb::waitForStillScreen());
+  Gtk::Scale* slider = nullptr;
+  for (auto* scale : everyWidget<Gtk::Scale>(window)) {
+    if (scale->get_name() == "fontSizeDeltaId") slider = scale;
+  }
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(accessibleName(*slider), s.fontSize());
+  const char* description = atk_object_get_description(gtk_widget_get_accessible(GTK_WIDGET(slider->gobj())));
+  EXPECT_TRUE(description == nullptr || *description == '\0') << "described as '" << description << "'";
+
+  // The account switch dialog.
+  for (const char* id : {"42", "43"}) {
+    testing::runSync(
+        container->read(loginUsersProvider.notifier())
+            .addUser(UserData{id, std::string("Ann ") + id, std::string("ann") + id, std::nullopt}, "a=b"));
+  }
+  (void)showSwitchDialog(*container);
+  ASSERT_TRUE(testing::runUntil([&] { return named(window, "account-43") != nullptr; }));
+  ASSERT_TRUE(xvfb::waitForStillScreen());
+  ASSERT_EQ(dialogsShown(window).size(), 1u);
+  Gtk::Widget* dialog = dialogsShown(window).front();
+  EXPECT_EQ(accessibleName(*dialog), s.switchAccount());
+  Gtk::Widget* row = named(*dialog, "account-43");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(accessibleName(*row), "Ann 43");
+  EXPECT_EQ(accessibleRole(*row), ATK_ROLE_PUSH_BUTTON);
+  EXPECT_EQ(actionCount(*row), 1);
+  wrong = rowsWithoutAction(*dialog);
   EXPECT_TRUE(wrong.empty()) << joined(wrong);
 }
 

@@ -15,6 +15,7 @@
 #include "plugins/native_shell.h"
 #include "ulo/icons/icons.h"
 #include "ulo/image/drag_picture.h"
+#include "ulo/widgets/screen_reader_control.h"
 
 namespace ulo {
 
@@ -27,7 +28,10 @@ std::string BrindleImage::fileNameFor(const std::string& url) {
 }
 
 BrindleImage::BrindleImage(ImageLoader& loader, BrindleImageOptions options)
-    : loader_(loader), options_(std::move(options)) {
+    : Glib::ObjectBase("UloBrindleImage"),
+      Glib::ExtraClassInit(controlClassInit, controlClassData(AccessibleBase::widget)),
+      loader_(loader),
+      options_(std::move(options)) {
   get_style_context()->add_class("brindle-image");
   // A picture to a screen reader; whoever shows it gives it its name.
   if (auto accessible = get_accessible()) accessible->set_role(Atk::ROLE_IMAGE);

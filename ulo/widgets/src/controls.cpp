@@ -20,6 +20,7 @@
 #include "ulo/text/text_label.h"
 #include "ulo/widgets/activation_keys.h"
 #include "ulo/widgets/control_name.h"
+#include "ulo/widgets/screen_reader_control.h"
 #include "ulo/widgets/layout_rules.h"
 #include "ulo/widgets/nested_control.h"
 #include "support.h"
@@ -83,7 +84,10 @@ void fadeIn(Gtk::Widget& widget, const ThemeData& theme) {
 
 UloButton::UloButton(const ThemeData& theme, Look look, Gtk::Widget* icon, const std::string& label,
                      std::function<void()> onTap, std::optional<double> padding)
-    : look_(look), onTap_(std::move(onTap)) {
+    : Glib::ObjectBase("UloButton"),
+      Glib::ExtraClassInit(controlClassInit, controlClassData(AccessibleBase::button)),
+      look_(look),
+      onTap_(std::move(onTap)) {
   auto context = get_style_context();
   if (look == Look::elevated) context->add_class("elevated");
   if (look == Look::transparent) context->add_class("transparent");
@@ -342,9 +346,16 @@ void checkableRowInitialize(AtkObject* object, gpointer data) {
   atk_object_set_role(object, radio ? ATK_ROLE_RADIO_BUTTON : ATK_ROLE_TOGGLE_BUTTON);
 }
 
+// The row is the one toggle (or radio button): the switch or radio it shows, named as the row, would be
+// read as a second one. Its title and subtitle are its name and description.
+gint checkableRowChildCount(AtkObject*) { return 0; }
+AtkObject* checkableRowChild(AtkObject*, gint) { return nullptr; }
+
 void checkableRowAccessibleClassInit(gpointer klass, gpointer) {
   checkableRowParentClass = ATK_OBJECT_CLASS(g_type_class_peek_parent(klass));
   ATK_OBJECT_CLASS(klass)->ref_state_set = checkableRowStates;
+  ATK_OBJECT_CLASS(klass)->get_n_children = checkableRowChildCount;
+  ATK_OBJECT_CLASS(klass)->ref_child = checkableRowChild;
   ATK_OBJECT_CLASS(klass)->initialize = checkableRowInitialize;
 }
 
@@ -786,8 +797,13 @@ ExpansionCard::ExpansionCard(const ThemeData& theme, const std::string& title, s
   chevron_ = UloIconDataThemeExtension::iconData(theme).expand(theme);
   turn_ = Gtk::manage(new TurningIcon(*chevron_));
   UloButton* button = UloButton::transparent(theme, turn_, "", [this] { toggle(); }, std::nullopt);
-  // It opens and closes the section: a screen reader names it after the section's title.
-  nameForScreenReader(*button, title);
+  // It opens and closes the section: a screen reader names it after the section's title and hears
+  // whether it is open.
+  readAsControl(*button, title, {.role = ATK_ROLE_PUSH_BUTTON, .states = [this] {
+                                   std::vector<AtkStateType> states{ATK_STATE_EXPANDABLE};
+                                   if (!collapsed_) states.push_back(ATK_STATE_EXPANDED);
+                                   return states;
+                                 }});
   toggleButton_ = button;
   button->set_margin_start(px(spacing.base * 1.5 - spacing.base));
   button->set_margin_end(px(spacing.base * 1.5 - spacing.base));
@@ -840,6 +856,7 @@ void ExpansionCard::showOpenness(double openness) {
 
 void ExpansionCard::toggle() {
   collapsed_ = !collapsed_;
+  notifyControlState(*toggleButton_, ATK_STATE_EXPANDED, !collapsed_);
   const double target = collapsed_ ? 0 : 1;
   // Evenly over the whole duration from wherever it stands: a toggle half-way turns back in half the time.
   const auto duration = std::chrono::milliseconds(
@@ -911,6 +928,9 @@ Gtk::Widget* bottomSheet(const ThemeData& theme, const std::vector<Gtk::Widget*>
   column->show();
   auto* scroller = Gtk::manage(new FittingScroller(*column));
   scroller->get_style_context()->add_class("bottom-sheet");
+  // A screen reader reads the sheet as a dialog named by its header, when it has one (before its rows).
+  auto* header = children.empty() ? nullptr : dynamic_cast<Gtk::Label*>(children.front());
+  readAsDialog(*scroller, header != nullptr ? header->get_text() : Glib::ustring());
   scroller->show();
   return scroller;
 }

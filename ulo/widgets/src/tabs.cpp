@@ -41,7 +41,9 @@ AtkStateSet* tabStates(AtkObject* object) {
   GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(object));
   auto* tap = widget != nullptr ? dynamic_cast<TabTap*>(Glib::ObjectBase::_get_current_wrapper(G_OBJECT(widget)))
                                 : nullptr;
-  if (tap != nullptr) {
+  // A tab that is a control of its own carries the state itself: the focus never stops on its tap.
+  const Gtk::Widget* tab = tap != nullptr ? tap->get_child() : nullptr;
+  if (tap != nullptr && (tab == nullptr || !tab->get_can_focus())) {
     atk_state_set_add_state(states, ATK_STATE_SELECTABLE);
     if (tap->chosen()) atk_state_set_add_state(states, ATK_STATE_SELECTED);
   }
@@ -64,6 +66,11 @@ TabTap::TabTap(TabController* const& controller, int index)
     : Glib::ObjectBase("UloTabTap"), Glib::ExtraClassInit(tabTapClassInit), controller_(controller), index_(index) {}
 
 }  // namespace
+
+bool tabChosen(const Gtk::Widget& tab) {
+  const auto* tap = dynamic_cast<const TabTap*>(tab.get_parent());
+  return tap != nullptr && tap->chosen();
+}
 
 // ---- TabController
 
@@ -272,8 +279,8 @@ void BrindleTabBar::onAnimation() {
   if (i != currentIndex_) {
     for (Gtk::Widget* tab : tabs_) {
       if (auto* tap = dynamic_cast<TabTap*>(tab->get_parent())) {
-        atk_object_notify_state_change(gtk_widget_get_accessible(GTK_WIDGET(tap->gobj())), ATK_STATE_SELECTED,
-                                       tap->chosen());
+        Gtk::Widget& control = tab->get_can_focus() ? *tab : static_cast<Gtk::Widget&>(*tap);
+        atk_object_notify_state_change(gtk_widget_get_accessible(control.gobj()), ATK_STATE_SELECTED, tap->chosen());
       }
     }
     // Scroll only where the value rests: a fling across several tabs scrolls once, to the last.

@@ -1,6 +1,7 @@
 #include "murmel/home/home_tab_view.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <glibmm/extraclassinit.h>
 #include <glibmm/main.h>
 #include <gtkmm/label.h>
 
@@ -11,7 +12,7 @@
 #include "murmel/l10n/s.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/children.h"
-#include "ulo/widgets/control_name.h"
+#include "ulo/widgets/screen_reader_control.h"
 #include "ulo/widgets/shared_views.h"
 
 namespace murmel::home {
@@ -76,13 +77,23 @@ const std::map<std::string_view, ulo::UloIcon>& iconGlyphs() {
 // A home tab: a button (a focus stop with a name, pressed by the pointer, Enter or Space) around the
 // folding tab, which follows the selection value the bar hands it: its label folds away while it is not
 // selected.
-class HomeTab : public Gtk::Button, public ulo::BrindleTabScope {
+// The focus stop of its tab: a screen reader reads it as a page tab named `name` that says whether it is
+// the chosen one.
+class HomeTab : public Glib::ExtraClassInit, public Gtk::Button, public ulo::BrindleTabScope {
  public:
-  HomeTab(const ulo::ThemeData& theme, Gtk::Widget* icon, const std::string& text, const char* palette)
-      : tab_(Gtk::make_managed<ulo::BrindleTab>(theme, icon, text, true, palette)) {
+  HomeTab(const ulo::ThemeData& theme, Gtk::Widget* icon, const std::string& text, const char* palette,
+          const std::string& name)
+      : Glib::ObjectBase("MurmelHomeTab"),
+        Glib::ExtraClassInit(ulo::controlClassInit, ulo::controlClassData(ulo::AccessibleBase::button)),
+        tab_(Gtk::make_managed<ulo::BrindleTab>(theme, icon, text, true, palette)) {
     get_style_context()->add_class("home-tab");
     set_relief(Gtk::RELIEF_NONE);
     add(*tab_);
+    ulo::readAsControl(*this, name, {.role = ATK_ROLE_PAGE_TAB, .states = [this] {
+                                       std::vector<AtkStateType> states{ATK_STATE_SELECTABLE};
+                                       if (ulo::tabChosen(*this)) states.push_back(ATK_STATE_SELECTED);
+                                       return states;
+                                     }});
   }
   void setSelectionValue(double value) override { tab_->setSelectionValue(value); }
 
@@ -244,13 +255,13 @@ void HomeTabView::rebuildTabs() {
     const HomeTabPage& page = pages_[i];
     HomeTab* tab = nullptr;
     if (page.drawer) {
-      tab = Gtk::make_managed<HomeTab>(theme_, ulo::makeIcon(ulo::UloIcon::menu, iconSize), "", "home_drawer_tab");
+      tab = Gtk::make_managed<HomeTab>(theme_, ulo::makeIcon(ulo::UloIcon::menu, iconSize), "", "home_drawer_tab",
+                                       S::current().menu());
       tab->get_style_context()->add_class("home-drawer-tab");
-      ulo::nameControl(*tab, S::current().menu());
     } else {
-      tab = Gtk::make_managed<HomeTab>(theme_, homeTabEntryIcon(page.icon, iconSize), page.name, "home_tab");
       // Folded away, the name is no longer on screen: the pointer and the screen reader still find it.
-      ulo::nameControl(*tab, page.name.empty() ? page.icon.value_or("") : page.name);
+      tab = Gtk::make_managed<HomeTab>(theme_, homeTabEntryIcon(page.icon, iconSize), page.name, "home_tab",
+                                       page.name.empty() ? page.icon.value_or("") : page.name);
     }
     tab->set_name("home-tab-" + std::to_string(i));
     tab->signal_clicked().connect([this, i] { select(i); });

@@ -1,5 +1,6 @@
 #include "murmel/login/switch_dialog.h"
 
+#include <glibmm/extraclassinit.h>
 #include <gtkmm/button.h>
 #include <gtkmm/buttonbox.h>
 #include <gtkmm/eventbox.h>
@@ -18,6 +19,7 @@
 #include "ulo/widgets/activation_keys.h"
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/nested_control.h"
+#include "ulo/widgets/screen_reader_control.h"
 
 namespace murmel {
 namespace {
@@ -36,6 +38,15 @@ Gtk::Button* textButton(const std::string& text) {
   return button;
 }
 
+// An account's row: to a screen reader a button named by the account, whose action switches to it (the
+// signed-in account's row has nothing to press).
+class AccountRow : public Glib::ExtraClassInit, public Gtk::EventBox {
+ public:
+  AccountRow()
+      : Glib::ObjectBase("MurmelAccountRow"),
+        Glib::ExtraClassInit(ulo::controlClassInit, ulo::controlClassData(ulo::AccessibleBase::container)) {}
+};
+
 }  // namespace
 
 SwitchDialog::SwitchDialog(state::ProviderContainer& container)
@@ -44,6 +55,7 @@ SwitchDialog::SwitchDialog(state::ProviderContainer& container)
   set_size_request(400, -1);
   if (const UserData* user = container.read(authenticationStateProvider).user()) currentUserId_ = user->id;
   pack_start(*label(S().switchAccount(), "title-large"), Gtk::PACK_SHRINK);
+  ulo::readAsDialog(*this, S().switchAccount());
   auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller->set_propagate_natural_height(true);
@@ -110,7 +122,7 @@ void SwitchDialog::rebuild(const std::vector<db::LoginUser>& accounts) {
       });
     }
     row->pack_end(*trailing, Gtk::PACK_SHRINK);
-    auto* tap = Gtk::make_managed<Gtk::EventBox>();
+    auto* tap = Gtk::make_managed<AccountRow>();
     tap->set_name("account-" + account.id());
     ulo::nameForScreenReader(*tap, name);
     tap->get_style_context()->add_class("account-row");
@@ -121,6 +133,7 @@ void SwitchDialog::rebuild(const std::vector<db::LoginUser>& accounts) {
       tap->add_events(Gdk::KEY_PRESS_MASK);
       tap->get_style_context()->add_class("list-tile");
       const auto ask = [this, account] { switchUserAlertDialog(container_, account, DialogRoute::of(*this)); };
+      ulo::readAsControl(*tap, name, {ATK_ROLE_PUSH_BUTTON, ask});
       tap->signal_button_release_event().connect([ask, tap](GdkEventButton* event) {
         // The delete button on the row has asked its own question.
         if (event->button != 1 || ulo::onNestedControl(event, *tap)) return false;

@@ -18,6 +18,7 @@
 #include "ulo/theme/animation_theme.h"
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/pointer_tap.h"
+#include "ulo/widgets/screen_reader_control.h"
 
 namespace murmel {
 namespace {
@@ -421,6 +422,8 @@ std::shared_ptr<DialogRoute> showMediaActionsBottomSheet(OverlayHost& host, Medi
   gap->set_size_request(-1, 8);
   sheet->pack_start(*gap, Gtk::PACK_SHRINK);
   row(media_icons::share, s.share(), delegates.onShareMedia);
+  // Named after the gallery's button that opens it.
+  ulo::readAsDialog(*sheet, s.moreActions());
   sheet->show_all();
   DialogOptions options;
   options.kind = DialogKind::modalSheet;

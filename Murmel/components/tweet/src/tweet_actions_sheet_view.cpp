@@ -2,8 +2,10 @@
 
 #include "murmel/services/overlay_host.h"
 #include "murmel/tweet/tweet_actions_sheet.h"
+#include "catalogue_text.h"
 #include "ulo/theme/theme_extensions.h"
 #include "ulo/widgets/controls.h"
+#include "ulo/widgets/screen_reader_control.h"
 
 namespace murmel::tweet {
 
@@ -48,6 +50,8 @@ std::shared_ptr<DialogRoute> showTweetActionsBottomSheet(OverlayHost& host, View
   }
   rows.push_back(space());
   Gtk::Widget* sheet = ulo::bottomSheet(theme, rows);
+  // Without a header: named after the card's button that opens it.
+  ulo::readAsDialog(*sheet, catalogueText(&S::moreActions, "More"));
   sheet->set_size_request(360, -1);
   DialogOptions options;
   options.kind = DialogKind::modalSheet;

@@ -43,6 +43,7 @@
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/focus_row.h"
 #include "ulo/widgets/focus_stop.h"
+#include "ulo/widgets/screen_reader_control.h"
 #include "ulo/widgets/value_animation.h"
 #include "murmel/video_player/media_views.h"
 #include "murmel/video_player/tweet_video.h"
@@ -187,7 +188,9 @@ class MediaBlock : public Gtk::Container {
       auto* picture = Gtk::manage(new ulo::BrindleImage(loader, o));
       // Its clicks come to it, and what it leaves goes on to the media slot.
       picture->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
-      ulo::nameForScreenReader(*picture, catalogueText(&S::picture, "Picture"));
+      // A video's still is read as the video it starts.
+      ulo::nameForScreenReader(*picture, m.type() == data::MediaType::video ? catalogueText(&S::video, "Video")
+                                                                            : catalogueText(&S::picture, "Picture"));
       picture->set_parent(*this);
       children_.push_back(picture);
     }
@@ -823,11 +826,13 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
       if (OverlayHost* host = overlayHostOf(*events)) openFullscreenVideo(*host, ref, media);
     };
     // The still comes through the cards' picture cache, like every other picture of the card.
-    o.makeStill = [&ref, url = t.media.front().video()->thumbnail.medium()]() -> Gtk::Widget* {
+    o.makeStill = [&ref, url = t.media.front().video()->thumbnail.medium(), gif = o.kind == TweetVideoView::Kind::gif]()
+        -> Gtk::Widget* {
       ulo::BrindleImageOptions still;
       still.imageUrl = url;
       auto* picture = Gtk::manage(new ulo::BrindleImage(*ref.read(pictureLoaderProvider), still));
-      ulo::nameForScreenReader(*picture, catalogueText(&S::picture, "Picture"));
+      // Read as the video it starts (the still's button takes this name).
+      ulo::nameForScreenReader(*picture, gif ? catalogueText(&S::picture, "Picture") : catalogueText(&S::video, "Video"));
       return picture;
     };
     player = Gtk::manage(new TweetVideoView(ref, media, std::move(o)));
@@ -880,16 +885,19 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
     openPhotoGallery(*host, ref, *ref.read(pictureLoaderProvider), std::move(urls), page, pageDelegates,
                      std::move(hero));
   };
-  // Each picture is a stop of the keyboard's focus; Enter opens it as a click does.
+  // Each picture is a stop of the keyboard's focus, and a picture with an action to a screen reader; Enter
+  // and its action open it as a click does.
   const std::vector<Gtk::Widget*> pictures = block->pictures();
   for (std::size_t i = 0; i < pictures.size(); ++i) {
-    ulo::makeFocusStop(*pictures[i], [block, openAt, i, revealedFlag = c.revealed] {
+    const auto open = [block, openAt, i, revealedFlag = c.revealed] {
       if (block->uncover()) {
         if (revealedFlag != nullptr) *revealedFlag = true;
         return;
       }
       openAt(static_cast<int>(i), false);
-    });
+    };
+    ulo::makeFocusStop(*pictures[i], open);
+    ulo::readAsControl(*pictures[i], "", {ATK_ROLE_IMAGE, open});
   }
   // Every click on the media is theirs, never the tweet's behind them.
   auto pressed = std::make_shared<bool>(false);
@@ -1181,7 +1189,11 @@ bool sameLayout(LegacyTweetData a, LegacyTweetData b) {
 }  // namespace
 
 TweetCard::TweetCard(state::ProviderContainer& container, LegacyTweetData tweet, TweetCardOptions options)
-    : container_(container), tweet_(std::move(tweet)), options_(std::move(options)) {
+    : Glib::ObjectBase("MurmelTweetCard"),
+      Glib::ExtraClassInit(ulo::controlClassInit, ulo::controlClassData(ulo::AccessibleBase::container)),
+      container_(container),
+      tweet_(std::move(tweet)),
+      options_(std::move(options)) {
   // A new interface language builds the pages again, and with them their cards.
   if (options_.locale.empty()) options_.locale = l10n::globalLocalizations().defaultLocale();
   get_style_context()->add_class("tweet-card");
@@ -1289,10 +1301,11 @@ void TweetCard::rebuild() {
   if (rebuilt) context.previous = &shownInBody_;
   body_ = cardContent(context, t, delegates_, {spacing.base, spacing.small}, config);
   shownInBody_ = t;
-  if (auto accessible = get_accessible()) {
-    // What a screen reader says on the card: who wrote it, and what.
-    accessible->set_name(t.user->name.empty() ? t.visibleText : t.user->name + ": " + t.visibleText);
-  }
+  // What a screen reader says on the card: who wrote it, and what; its click opens the tweet.
+  ulo::readAsControl(*this, t.user->name.empty() ? t.visibleText : t.user->name + ": " + t.visibleText,
+                     {ATK_ROLE_PUSH_BUTTON, [this] {
+                        if (delegates_.onShowTweet) delegates_.onShowTweet(container_);
+                      }});
   add(*body_);
   body_->show_all();
   if (focused) {

@@ -12,6 +12,7 @@
 #include "ulo/theme/theme_extensions.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/control_name.h"
+#include "ulo/widgets/screen_reader_control.h"
 
 namespace murmel {
 
@@ -78,7 +79,13 @@ Gtk::Widget* settingsIcon(ulo::UloIcon icon) { return ulo::makeIcon(icon, 20); }
 
 StepSlider::StepSlider(std::int64_t value, std::int64_t minimum, std::int64_t maximum, std::int64_t step,
                        std::function<std::string(std::int64_t)> label, std::function<void(std::int64_t)> onStep)
-    : Gtk::Scale(Gtk::ORIENTATION_HORIZONTAL), minimum_(minimum), step_(step), last_(value), onStep_(std::move(onStep)) {
+    : Glib::ObjectBase("MurmelStepSlider"),
+      Glib::ExtraClassInit(ulo::controlClassInit, ulo::controlClassData(ulo::AccessibleBase::scale)),
+      Gtk::Scale(Gtk::ORIENTATION_HORIZONTAL),
+      minimum_(minimum),
+      step_(step),
+      last_(value),
+      onStep_(std::move(onStep)) {
   // The adjustment counts steps; the value a step stands for is minimum + steps × step.
   const double steps = static_cast<double>((maximum - minimum) / step);
   const double at = std::clamp(static_cast<double>(value - minimum) / static_cast<double>(step), 0.0, steps);

@@ -23,7 +23,7 @@
 #include "ulo/theme/theme_extensions.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
-#include "ulo/widgets/control_name.h"
+#include "ulo/widgets/screen_reader_control.h"
 
 namespace murmel {
 namespace {
@@ -63,7 +63,9 @@ std::string themeLabel(const std::string& storedName) {
 }
 
 ThemeCard::ThemeCard(const BrindleTheme& theme, Actions actions, std::chrono::milliseconds borderChange)
-    : theme_(theme),
+    : Glib::ObjectBase("MurmelThemeCard"),
+      Glib::ExtraClassInit(ulo::controlClassInit, ulo::controlClassData(ulo::AccessibleBase::container)),
+      theme_(theme),
       actions_(std::move(actions)),
       row_(Gtk::ORIENTATION_HORIZONTAL),
       borderChange_(borderChange) {
@@ -72,8 +74,17 @@ ThemeCard::ThemeCard(const BrindleTheme& theme, Actions actions, std::chrono::mi
   set_app_paintable(true);
   set_can_focus(true);
   set_name(theme.name());
-  // Read as it is shown: the stored name is English, and for a few themes another name altogether.
-  ulo::nameForScreenReader(*this, themeLabel(theme.name()));
+  // Read as it is shown: the stored name is English, and for a few themes another name altogether. The
+  // label and the sun and moon marks inside are said by the name, the state and the description.
+  ulo::readAsControl(*this, themeLabel(theme.name()),
+                     {.role = ATK_ROLE_RADIO_BUTTON,
+                      .activate = [this] { tap(); },
+                      .states = [this] {
+                        std::vector<AtkStateType> states{ATK_STATE_CHECKABLE};
+                        if (darkBrightness_ ? dark_ : light_) states.push_back(ATK_STATE_CHECKED);
+                        return states;
+                      },
+                      .hidesContents = true});
   get_style_context()->add_class("theme-card");
   css_.apply(theme_);
 
@@ -118,6 +129,12 @@ void ThemeCard::setSelection(bool light, bool dark, bool darkBrightness) {
   tint(*moon_, darkBrightness ? c.secondary : muted);
   sun_->set_visible(light);
   moon_->set_visible(dark);
+  // What the marks show, in the sheet's words.
+  std::string sides;
+  if (light) sides = "used as system light theme";
+  if (dark) sides += std::string(sides.empty() ? "" : ", ") + "used as system dark theme";
+  if (auto accessible = get_accessible()) accessible->set_description(sides);
+  ulo::notifyControlState(*this, ATK_STATE_CHECKED, darkBrightness ? dark : light);
 
   // The border: the primary colour for the theme in use now, the divider for the other side's theme.
   const bool current = darkBrightness ? dark : light;

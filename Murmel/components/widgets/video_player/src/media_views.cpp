@@ -14,6 +14,7 @@
 #include "murmel/misc/text_helpers.h"
 #include "ulo/theme/animation_theme.h"
 #include "ulo/widgets/control_name.h"
+#include "ulo/widgets/screen_reader_control.h"
 #include "ulo/widgets/value_animation.h"
 
 namespace murmel {
@@ -288,7 +289,9 @@ bool CoverPicture::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
 
 MediaThumbnail::MediaThumbnail(ulo::ImageLoader* pictures, const std::string& picture, Badge badge,
                                std::optional<std::chrono::milliseconds> duration, bool compact, Gtk::Widget* still)
-    : badge_(badge) {
+    : Glib::ObjectBase("MurmelMediaThumbnail"),
+      Glib::ExtraClassInit(ulo::controlClassInit, ulo::controlClassData(ulo::AccessibleBase::container)),
+      badge_(badge) {
   installMediaStyles();
   if (still != nullptr) {
     overlay_.add(*still);

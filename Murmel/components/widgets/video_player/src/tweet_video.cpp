@@ -11,6 +11,7 @@
 #include "murmel/services/picture_loader.h"
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/focus_stop.h"
+#include "ulo/widgets/screen_reader_control.h"
 #include "ulo/widgets/visible_height.h"
 
 namespace murmel {
@@ -105,14 +106,13 @@ void TweetVideoView::show(const VideoPlayerState& state) {
       notifier().initialize(options_.kind == Kind::gif ? 0.0 : 1.0);
       return true;
     });
-    // The still is a stop of the keyboard's focus, read as a button named as the picture it shows; Enter
-    // plays as a click.
-    ulo::makeFocusStop(*thumbnail_,
-                       [this] { notifier().initialize(options_.kind == Kind::gif ? 0.0 : 1.0); });
-    if (auto accessible = thumbnail_->get_accessible()) accessible->set_role(Atk::ROLE_PUSH_BUTTON);
-    if (still != nullptr && still->get_accessible()) {
-      ulo::nameForScreenReader(*thumbnail_, still->get_accessible()->get_name());
-    }
+    // The still is a stop of the keyboard's focus, read as a button named as the still is (the video it
+    // starts); Enter and its action play as a click.
+    const auto play = [this] { notifier().initialize(options_.kind == Kind::gif ? 0.0 : 1.0); };
+    ulo::makeFocusStop(*thumbnail_, play);
+    ulo::readAsControl(*thumbnail_,
+                       still != nullptr && still->get_accessible() ? still->get_accessible()->get_name() : "",
+                       {.role = ATK_ROLE_PUSH_BUTTON, .activate = play, .hidesContents = true});
   }
   content_ = thumbnail_;
   add(*content_);

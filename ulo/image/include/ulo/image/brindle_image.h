@@ -5,6 +5,7 @@
 // retried in a loop: the loader remembers the failure). Tweet media also offer a context menu (copy,
 // open in browser, download, share) and can be dragged out of the window as a PNG file.
 
+#include <glibmm/extraclassinit.h>
 #include <gtkmm/drawingarea.h>
 
 #include <functional>
@@ -50,7 +51,8 @@ struct BrindleImageOptions {
   std::optional<MediaImageActions> actions;  // tweet media only
 };
 
-class BrindleImage : public Gtk::DrawingArea {
+// A picture that opens something is read as a control (ulo::readAsControl).
+class BrindleImage : public Glib::ExtraClassInit, public Gtk::DrawingArea {
  public:
   enum class State { empty, loading, loaded, failed };
 

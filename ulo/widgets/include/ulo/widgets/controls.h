@@ -44,8 +44,9 @@ namespace ulo {
 void fadeIn(Gtk::Widget& widget, const ThemeData& theme);
 
 // Buttons. Without `onTap` a button is disabled. Icon and label sit in a row with a small gap when both
-// are given. Classes: plain (text), "elevated", "transparent", "card-button".
-class UloButton : public Gtk::Button {
+// are given. Classes: plain (text), "elevated", "transparent", "card-button". A screen reader reads one as
+// readAsControl() says (screen_reader_control.h) where it says more than a button (a chevron that expands).
+class UloButton : public Glib::ExtraClassInit, public Gtk::Button {
  public:
   enum class Look { text, elevated, transparent, card };
 
@@ -260,7 +261,9 @@ class ExpansionCard : public Gtk::Box {
 // The bar at the top of a bottom sheet, and a sheet's centred header in the primary colour.
 [[nodiscard]] Gtk::Widget* bottomSheetHandle(const ThemeData& theme);
 [[nodiscard]] Gtk::Widget* bottomSheetHeader(const ThemeData& theme, const std::string& text);
-// A bottom sheet: handle, then the children, scrolling when they do not fit ("bottom-sheet").
+// A bottom sheet: handle, then the children, scrolling when they do not fit ("bottom-sheet"). A screen
+// reader reads it as a dialog named by its header (a first child that is a label); a sheet without one is
+// named by whoever opens it (readAsDialog).
 [[nodiscard]] Gtk::Widget* bottomSheet(const ThemeData& theme, const std::vector<Gtk::Widget*>& children);
 
 }  // namespace ulo

@@ -72,6 +72,10 @@ class BrindleTabScope {
   virtual void setSelectionValue(double value) = 0;
 };
 
+// Whether `tab`, a tab of a BrindleTabBar, is its chosen one. A tab that is a control of its own (a button)
+// says so to a screen reader itself (ulo::readAsControl): the bar tells it when this changes.
+[[nodiscard]] bool tabChosen(const Gtk::Widget& tab);
+
 // A horizontally scrolling row of tabs bound to a controller. Each tab (any view; one that is a
 // BrindleTabScope follows the selection value) is tappable when the bar is enabled. When the controller's
 // value rests on another tab for 100 ms the bar scrolls that tab to its middle over the long duration.

@@ -14,6 +14,7 @@
 // keeps its content out of the restyle until it comes into view (ulo::DeferredStyleBox). Relative times
 // are redrawn by one shared minute ticker.
 
+#include <glibmm/extraclassinit.h>
 #include <gtkmm.h>
 
 #include <functional>
@@ -65,7 +66,8 @@ struct TweetCardOptions {
 // Draws a thread's line from y0 to y1 at x (the list draws it across the gap between cards).
 void drawThreadLine(const Cairo::RefPtr<Cairo::Context>& cr, const ulo::ThemeData& theme, double x, double y0, double y1);
 
-class TweetCard : public ulo::DeferredStyleBox {
+// Read by a screen reader as a button named by who wrote it and what, whose click opens the tweet.
+class TweetCard : public Glib::ExtraClassInit, public ulo::DeferredStyleBox {
  public:
   TweetCard(state::ProviderContainer& container, data::LegacyTweetData tweet, TweetCardOptions options);
   ~TweetCard() override;

@@ -8,6 +8,7 @@
 //     }
 //   };
 
+#include <glibmm/extraclassinit.h>
 #include <gtkmm/box.h>
 #include <gtkmm/scale.h>
 #include <gtkmm/scrolledwindow.h>
@@ -64,7 +65,8 @@ class SettingsPageFrame : public Gtk::Box {
 // A slider over whole steps from `minimum` to `maximum` (`step` apart), labelled while it is moved by
 // `label(value)` (its place is kept while the label is hidden). `onStep` hears each new whole step once: a move within one step, or back to the step
 // last reported, reports nothing.
-class StepSlider : public Gtk::Scale {
+// A screen reader reads it by its name and value, not by the label it draws (GTK's description of a scale).
+class StepSlider : public Glib::ExtraClassInit, public Gtk::Scale {
  public:
   StepSlider(std::int64_t value, std::int64_t minimum, std::int64_t maximum, std::int64_t step,
              std::function<std::string(std::int64_t)> label, std::function<void(std::int64_t)> onStep);

@@ -5,6 +5,7 @@
 // the light or the dark theme. The whole window follows a choice at once. Dynamic and custom themes are
 // not offered here: the custom theme editor is reached by its route only.
 
+#include <glibmm/extraclassinit.h>
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/gesturelongpress.h>
@@ -30,7 +31,9 @@ namespace murmel {
 // The card's label: the localised name of a predefined theme; other names as they are.
 [[nodiscard]] std::string themeLabel(const std::string& storedName);
 
-class ThemeCard : public Gtk::EventBox {
+// Read by a screen reader as a radio button named by its label, checked while it is the theme in use for
+// the desktop's brightness now, described by the sides it is chosen for; its click chooses it.
+class ThemeCard : public Glib::ExtraClassInit, public Gtk::EventBox {
  public:
   struct Actions {
     std::function<void()> onTap, onLongPress;

@@ -2,6 +2,7 @@
 // Pieces every media view uses: the stylesheet of the video chrome, the picture of a thumbnail with its
 // badge and duration, and a full-window layer for the gallery and the full-screen video.
 
+#include <glibmm/extraclassinit.h>
 #include <gdkmm/pixbuf.h>
 #include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
@@ -155,8 +156,9 @@ class CoverPicture : public Gtk::DrawingArea {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// A media item before it plays: its picture, a badge in the middle and the length in a corner.
-class MediaThumbnail : public Gtk::EventBox {
+// A media item before it plays: its picture, a badge in the middle and the length in a corner. Whoever
+// makes it a control says so to a screen reader (ulo::readAsControl).
+class MediaThumbnail : public Glib::ExtraClassInit, public Gtk::EventBox {
  public:
   // `error`: the video could not start; a click tries again.
   enum class Badge { none, play, spinner, gif };
