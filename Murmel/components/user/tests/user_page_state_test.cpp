@@ -216,7 +216,8 @@ TEST_F(UserPageStateTest, RelationshipActionsShowAtOnceAndRollBackWhenRefused) {
   const std::string create = "/i/api/1.1/friendships/create.json";
   const std::string destroy = "/i/api/1.1/friendships/destroy.json";
   using L = RelationshipLabel;
-  const char* kRefused = "an unexpected error occurred (403)\nplease try again later";
+  // The web-API client's refusal is the unexpected error (only its 429 is told apart).
+  const char* kRefused = "an unexpected error occurred";
   // The counts stay as the service gave them; the local actions change the page's buttons and say nothing.
   const Case cases[] = {
       {"follow", false, false, false, false, false, Action::follow, false, L::following, 100, L::following, 100,

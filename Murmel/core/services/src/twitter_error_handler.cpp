@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cstdlib>
 
+#include <giomm/error.h>
+#include <giomm/resolver.h>
+
 #include "murmel/ascii/ascii.h"
 #include "murmel/async/crash.h"
 #include "murmel/http/error.h"
@@ -19,6 +22,7 @@ namespace {
 
 constexpr const char* kTryLater = "please try again later";
 constexpr const char* kUnexpected = "an unexpected error occurred";
+constexpr const char* kNoConnection = "unable to connect to the twitter servers\n";
 // The calendar range a reset time may fall in (±100,000,000 days around the epoch), in seconds.
 constexpr long long kMaxResetSeconds = 8'640'000'000'000LL;
 
@@ -43,6 +47,21 @@ TwitterErrorMessage fromReply(const http::Response& reply, async::WallTime now) 
   return {std::string(kUnexpected) + " (" + std::to_string(reply.statusCode) + ")\n" + kTryLater, false};
 }
 
+// The socket failures of the network layer, as its own waits throw them.
+bool isSocketFailure(int code) {
+  switch (code) {
+    case Gio::Error::CONNECTION_REFUSED:
+    case Gio::Error::HOST_UNREACHABLE:
+    case Gio::Error::NETWORK_UNREACHABLE:
+    case Gio::Error::BROKEN_PIPE:
+    case Gio::Error::NOT_CONNECTED:
+    case Gio::Error::PROXY_FAILED:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::optional<std::chrono::milliseconds> limitResetDuration(const http::Headers& headers,
@@ -64,21 +83,17 @@ TwitterErrorMessage twitterErrorMessage(const std::exception_ptr& error, async::
     // A page that carried the service's notice instead of tweets: the rate limit, in the service's words.
     return {"rate limit reached\n" + notice.serviceText(), true};
   } catch (const http::RequestError& failure) {
-    // The web-API client wraps the service's reply: a refused status speaks for itself, whatever the
-    // client's kind of failure says.
+    // The web-API client's failure carries a reply but is none: it is the unexpected error, save the
+    // service's rate limit, which would otherwise hide when the person may try again.
     const auto& reply = failure.response();
-    if (reply && reply->statusCode != 0 &&
-        (failure.kind() == http::ErrorKind::status || reply->statusCode >= 400)) {
-      return fromReply(*reply, now);
-    }
-    switch (failure.kind()) {
-      case http::ErrorKind::timeout:
-        return {std::string("request timed out\n") + kTryLater, false};
-      case http::ErrorKind::connection:
-        return {std::string("unable to connect to the twitter servers\n") + kTryLater, false};
-      default:
-        return {kUnexpected, false};
-    }
+    if (reply && reply->statusCode == 429) return fromReply(*reply, now);
+    return {kUnexpected, false};
+  } catch (const Gio::Error& failure) {
+    if (failure.code() == Gio::Error::TIMED_OUT) return {std::string("request timed out\n") + kTryLater, false};
+    if (isSocketFailure(failure.code())) return {kNoConnection + std::string(kTryLater), false};
+    return {kUnexpected, false};
+  } catch (const Gio::ResolverError&) {
+    return {kNoConnection + std::string(kTryLater), false};
   } catch (const http::Response& reply) {
     return fromReply(reply, now);
   } catch (...) {

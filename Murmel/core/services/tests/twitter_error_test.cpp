@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <giomm/error.h>
+#include <giomm/resolver.h>
+
 #include <stdexcept>
 
 #include "murmel/http/error.h"
@@ -39,7 +42,9 @@ http::Headers resetIn(long long seconds) {
 
 const std::string kLimitLater = "rate limit reached\nplease try again later";
 
-TEST(TwitterErrorMessage, ChoosesByTheReplyTheErrorCarries) {
+// The kind of the error as it is thrown chooses the row: the web-API client's failures carry a reply
+// but are none, so they fall to the unexpected error, all but a 429 (the rate limit stays readable).
+TEST(TwitterErrorMessage, ChoosesByTheKindOfTheErrorAsThrown) {
   struct Case {
     const char* name;
     std::exception_ptr error;
@@ -63,23 +68,31 @@ TEST(TwitterErrorMessage, ChoosesByTheReplyTheErrorCarries) {
       {"429 of the plain request facility",
        std::make_exception_ptr(*reply(429, resetIn(90))),
        {"rate limit reached\nplease try again in 1:30 minutes", false}},
-      {"503",
-       requestError(ErrorKind::status, reply(503)),
-       {"an unexpected error occurred (503)\nplease try again later", false}},
+      {"503 of the web-API client", requestError(ErrorKind::status, reply(503)), {"an unexpected error occurred", false}},
       {"503 of the plain request facility",
        std::make_exception_ptr(*reply(503)),
        {"an unexpected error occurred (503)\nplease try again later", false}},
-      {"time-out", requestError(ErrorKind::timeout), {"request timed out\nplease try again later", false}},
-      {"time-out while reading a good reply",
-       requestError(ErrorKind::timeout, reply(200)),
-       {"request timed out\nplease try again later", false}},
-      {"socket",
+      {"time-out of the web-API client", requestError(ErrorKind::timeout), {"an unexpected error occurred", false}},
+      {"time-out while reading a good reply", requestError(ErrorKind::timeout, reply(200)), {"an unexpected error occurred", false}},
+      {"connection failure of the web-API client",
        requestError(ErrorKind::connection),
+       {"an unexpected error occurred", false}},
+      {"time-out of a wait",
+       std::make_exception_ptr(Gio::Error(Gio::Error::TIMED_OUT, "timed out")),
+       {"request timed out\nplease try again later", false}},
+      {"socket refused",
+       std::make_exception_ptr(Gio::Error(Gio::Error::CONNECTION_REFUSED, "refused")),
        {"unable to connect to the twitter servers\nplease try again later", false}},
+      {"host unknown",
+       std::make_exception_ptr(Gio::ResolverError(Gio::ResolverError::NOT_FOUND, "no such host")),
+       {"unable to connect to the twitter servers\nplease try again later", false}},
+      {"another failure of the network layer",
+       std::make_exception_ptr(Gio::Error(Gio::Error::PERMISSION_DENIED, "denied")),
+       {"an unexpected error occurred", false}},
       {"a reply that did not decode",
        requestError(ErrorKind::unknown, reply(200)),
        {"an unexpected error occurred", false}},
-      {"a refused status in an unknown failure",
+      {"a 429 in an unknown failure",
        requestError(ErrorKind::unknown, reply(429)),
        {kLimitLater, true}},
       {"cancelled", requestError(ErrorKind::cancel), {"an unexpected error occurred", false}},

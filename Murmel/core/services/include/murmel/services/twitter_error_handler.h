@@ -4,9 +4,11 @@
 //
 //   } catch (...) { twitterErrorHandler(ref, std::current_exception()); }
 //
-// The message is chosen by the reply the error carries (an http::RequestError with a reply, or a bare
-// http::Response), so a 429 of the web-API client shows the rate limit and the time until its reset, and
-// a page that carried the service's rate-limit notice (tarvix::RateLimitedError) shows it in its words.
+// The message is chosen by the kind of the error as it is thrown: a bare http::Response (a status), a
+// time-out or socket failure of the network layer (Gio::Error, Gio::ResolverError). A failure of the
+// web-API client (http::RequestError) is the unexpected error, save a 429 it carries, which shows the
+// rate limit and the time until its reset; a page that carried the service's rate-limit notice
+// (tarvix::RateLimitedError) shows it in its words.
 
 #include <chrono>
 #include <exception>
