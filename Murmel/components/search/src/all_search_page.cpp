@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gdk/gdkkeysyms.h>
 
 #include "murmel/app_router/routes.h"
@@ -18,15 +19,55 @@ using ulo::px;
 struct TabSpec {
   SearchTab tab;
   const char* label;
-  ulo::UloIcon icon;
 };
 
 // "Photo" (one picture is enough to be found there), as the tab has always read.
 constexpr TabSpec kTabs[] = {
-    {SearchTab::latest, "Latest", ulo::UloIcon::refresh},
-    {SearchTab::photos, "Photo", ulo::UloIcon::image},
-    {SearchTab::videos, "Videos", ulo::UloIcon::play},
-    {SearchTab::people, "People", ulo::UloIcon::people},
+    {SearchTab::latest, "Latest"},
+    {SearchTab::photos, "Photo"},
+    {SearchTab::videos, "Videos"},
+    {SearchTab::people, "People"},
+};
+
+// A tab of text alone: the selected one in the primary colour over a line of it, the others in the
+// text colour, blended while the pages slide. Colours are read when drawn, so a new theme shows at once.
+class TextTab : public Gtk::Box, public ulo::BrindleTabScope {
+ public:
+  TextTab(ThemeReader theme, const std::string& text) : theme_(theme) {
+    get_style_context()->add_class("search-text-tab");
+    set_border_width(static_cast<unsigned>(px(ulo::UloSpacingThemeExtension::spacing(theme_).base)));
+    auto* label = Gtk::manage(new Gtk::Label(text));
+    label->get_style_context()->add_class("title-small");
+    pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
+    ulo::nameForScreenReader(*this, text);  // the bar reads its tabs' names
+  }
+  void setSelectionValue(double value) override {
+    if (value == value_) return;
+    value_ = value;
+    queue_draw();
+  }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    // The text in its own colour, drawn over in the primary colour as far as the tab is selected.
+    Gtk::Box::on_draw(cr);
+    const double selected = std::clamp(1.0 - value_, 0.0, 1.0);
+    if (selected <= 0) return true;
+    const auto& primary = theme_.get().colorScheme.primary;
+    cr->push_group();
+    Gtk::Box::on_draw(cr);
+    auto text = cr->pop_group();
+    cr->set_source_rgba(primary.red() / 255.0, primary.green() / 255.0, primary.blue() / 255.0, selected);
+    cr->mask(text);
+    const double line = 2;
+    cr->rectangle(0, get_allocated_height() - line, get_allocated_width(), line);
+    cr->fill();
+    return true;
+  }
+
+ private:
+  ThemeReader theme_;
+  double value_ = 1;
 };
 
 // One tweet tab: the search timeline of the query in the timeline view, with its own reading place.
@@ -63,7 +104,7 @@ AllSearchPage::AllSearchPage(state::ProviderContainer& container, const ulo::The
   controller_ = std::make_unique<ulo::TabController>(count, 0);
   std::vector<Gtk::Widget*> tabs;
   for (const auto& spec : kTabs) {
-    auto* tab = Gtk::manage(new ulo::BrindleTab(theme_, ulo::makeIcon(spec.icon, 18), spec.label));
+    auto* tab = Gtk::manage(new TextTab(theme_, spec.label));
     tab->set_name(std::string("search-tab-") + spec.label);
     tabs.push_back(tab);
   }

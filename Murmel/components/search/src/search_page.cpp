@@ -108,12 +108,4 @@ SearchPage::SearchPage(state::ProviderContainer& container, const ulo::ThemeData
   show_all();
 }
 
-void SearchPage::on_map() {
-  Gtk::Box::on_map();
-  // The page is there to type into: the field takes the keyboard the first time it shows.
-  if (focused_) return;
-  focused_ = true;
-  field_->entry().grab_focus();
-}
-
 }  // namespace murmel::search

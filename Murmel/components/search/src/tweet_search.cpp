@@ -2,7 +2,6 @@
 
 #include "murmel/api/twitter_api_v3.h"
 #include "murmel/preferences/auth_preferences.h"
-#include "murmel/services/twitter_error_handler.h"
 #include "murmel/timeline/block_lists.h"
 #include "tarvix/api/operation_table.h"
 
@@ -97,7 +96,6 @@ async::Task<void> TweetSearchNotifier::searchImpl(std::optional<std::string> cur
   if (failure && !async::isCancelled(failure) && mine == generation_) {
     log().info("searching tweets failed");
     setState(TweetSearchError{filter, query, tarvix::api::serviceMessage(failure)});
-    twitterErrorHandler(ref_, failure);
   }
 }
 

@@ -46,10 +46,10 @@ TweetSearchPage::TweetSearchPage(state::ProviderContainer& container, const ulo:
   loadMore_ = std::make_unique<ulo::LoadMoreListener>(
       *list_, [this] { return container_.read(tweetSearchProvider.notifier()).loadMore(); }, false);
 
+  // The page has no title; its bar is only the way back to where it was opened from.
   auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(
-      theme_, query && !query->empty() ? *query : "search tweets", {}, ulo::AppBarLeading::back,
-      [this] { (void)container_.read(routerProvider())->pop(); }, S::current().back()));
-  appBar->title().set_ellipsize(Pango::ELLIPSIZE_END);
+      theme_, "", {}, ulo::AppBarLeading::back, [this] { (void)container_.read(routerProvider())->pop(); },
+      S::current().back()));
   auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(*scrollToTop_, appBar));
   pack_start(*scaffold, Gtk::PACK_EXPAND_WIDGET);
   show_all();

@@ -2,7 +2,6 @@
 
 #include "murmel/api/twitter_api_v3.h"
 #include "murmel/preferences/auth_preferences.h"
-#include "murmel/services/twitter_error_handler.h"
 
 namespace murmel::search {
 
@@ -50,7 +49,8 @@ async::Task<tarvix::UserListApiUtilsResponse> UserSearchNotifier::request(std::o
   co_return page;
 }
 
-void UserSearchNotifier::onRequestError(std::exception_ptr error) { twitterErrorHandler(ref_, error); }
+// "error searching users" on the page says it all: no message bar on top of it.
+void UserSearchNotifier::onRequestError(std::exception_ptr) {}
 
 const state::StateNotifierProvider<UserSearchNotifier> userSearchProvider(
     [](state::Ref& ref) { return std::make_unique<UserSearchNotifier>(ref); },

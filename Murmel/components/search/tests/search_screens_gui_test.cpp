@@ -13,6 +13,8 @@
 #include "murmel/data_test/captures.h"
 #include "murmel/search/search_pages.h"
 #include "murmel/search/user_search.h"
+#include "murmel/services/overlay_host.h"
+#include "murmel/services/root_view_handle.h"
 #include "murmel/startup/theme_providers.h"
 #include "murmel/testing/floating_bar.h"
 #include "murmel/theme/brindle_theme_css.h"
@@ -437,6 +439,90 @@ TEST_F(SearchScreensTest, ARefusedPeopleSearchShowsItsMessageWithoutRetry) {
     EXPECT_EQ(products(), std::vector<std::string>{"People"});
     shoot("search-people-error" + suffix(dark));
     restart();
+  }
+}
+
+// Each search screen shows what its page gives and no more: the search page leaves the focus where it
+// was, the result tabs are text alone, the tweet search's bar is the way back without a title, and a
+// refused search says so on its page without a message bar on top.
+TEST_F(SearchScreensTest, EachScreenShowsWhatItsPageGivesAndNoMore) {
+  struct Case {
+    const char* name;
+    std::function<Gtk::Widget*()> build;
+    std::function<bool()> ready;
+    std::function<void(Gtk::Widget&, OverlayHost&)> check;
+  };
+  const auto noImage = [](Gtk::Widget& tab) {
+    return gtk::find<Gtk::Image>(tab, [](Gtk::Image&) { return true; }) == nullptr;
+  };
+  const auto isError = [this] { return container->read(tweetSearchProvider).as<TweetSearchError>() != nullptr; };
+  const auto peopleError = [this] { return container->read(userSearchProvider).is<timeline::PaginatedUsersState::Error>(); };
+  const std::vector<Case> cases = {
+      {"search page", [&] { return build("SearchPage", {}); },
+       [&] { return gtk::findLabel(window, "Spain Wins 2026 World Cup with Extra-Time Victory Over Argentina") != nullptr; },
+       [&](Gtk::Widget& shown, OverlayHost&) {
+         auto& search = dynamic_cast<SearchPage&>(shown);
+         EXPECT_NE(window.get_focus(), &search.field().entry()) << "the field waits for a click";
+       }},
+      {"result tabs", [&] { return build("AllSearchPage", SearchQueryArgs{"#gtk"}); }, [] { return true; },
+       [&](Gtk::Widget& shown, OverlayHost&) {
+         std::vector<std::string> tabs;
+         gtk::find<Gtk::Widget>(shown, [&](Gtk::Widget& w) {
+           if (!w.get_name().raw().starts_with("search-tab-")) return false;
+           tabs.push_back(w.get_name().raw().substr(11));
+           EXPECT_TRUE(noImage(w)) << w.get_name() << " has an icon";
+           EXPECT_NE(gtk::findLabel(w, tabs.back()), nullptr) << tabs.back();
+           return false;
+         });
+         EXPECT_EQ(tabs.size(), 4u);
+       }},
+      {"tweet search refused",
+       [&] {
+         service.enqueue("GET", kSearchPath, Reply::errors(47, "Query is invalid"));
+         return build("TweetSearchPage", SearchQueryArgs{"from: gtk"});
+       },
+       isError,
+       [&](Gtk::Widget& shown, OverlayHost& host) {
+         auto* bar = gtk::find<ulo::BrindleSliverAppBar>(shown, [](auto&) { return true; });
+         ASSERT_NE(bar, nullptr) << "the way back";
+         EXPECT_EQ(bar->title().get_text(), "");
+         EXPECT_EQ(gtk::findLabel(shown, "search tweets"), nullptr);
+         EXPECT_EQ(gtk::findLabel(shown, "from: gtk"), nullptr);
+         EXPECT_NE(gtk::findLabel(shown, "error searching tweets"), nullptr);
+         EXPECT_EQ(host.currentMessageBar(), nullptr) << "a message bar on top of the page's own";
+       }},
+      {"people search refused",
+       [&] {
+         service.enqueue("GET", kSearchPath, Reply::errors(47, "Query is invalid"));
+         return new UserSearchPage(*scope, container->read(brindleThemeProvider).themeData(), "from:");
+       },
+       peopleError,
+       [&](Gtk::Widget& shown, OverlayHost& host) {
+         EXPECT_NE(gtk::findLabel(shown, "error searching users"), nullptr);
+         EXPECT_EQ(host.currentMessageBar(), nullptr) << "a message bar on top of the page's own";
+       }},
+  };
+  for (const bool dark : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (dark ? " dark" : " light"));
+      restart();
+      useTheme(dark);
+      // The window's host, as the program has it: the message bars of failed requests show there.
+      window.remove();
+      page.reset();
+      auto* host = Gtk::manage(new OverlayHost());
+      rootViewHandle().attachOverlay(*host);
+      window.add(*host);
+      Gtk::Widget* shown = c.build();
+      ASSERT_NE(shown, nullptr);
+      host->add(*Gtk::manage(shown));
+      window.show_all();
+      ASSERT_TRUE(testing::runUntil(c.ready));
+      testing::runUntilIdle();
+      c.check(*shown, *host);
+      window.remove();
+      testing::runUntilIdle();
+    }
   }
 }
 

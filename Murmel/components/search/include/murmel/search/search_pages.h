@@ -63,13 +63,9 @@ class SearchPage : public Gtk::Box {
   // The bars (the app bar, the field's bar) float over the trends, under the scroll-to-top button.
   [[nodiscard]] ulo::ScrollingColumn& frame() { return *frame_; }
 
- protected:
-  void on_map() override;
-
  private:
   ulo::ScrollingColumn* frame_ = nullptr;
   ulo::ClearableTextField* field_ = nullptr;
-  bool focused_ = false;
   TrendsList* trends_ = nullptr;
 };
 
