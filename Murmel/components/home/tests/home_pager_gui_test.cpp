@@ -6,6 +6,8 @@
 // half-way: test-artifacts/home-pager-*-light.png and -dark.png.
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 #include <gtkmm.h>
 
 #include <cmath>
@@ -540,6 +542,21 @@ TEST_F(HomePagerTest, ADrawerAlreadyShownFollowsPerformanceMode) {
 
 // Scrolled to its end, every page's last row stands above the floating tab bar, whole: the timelines'
 // last card with its counts and actions, and the drawer's last entry.
+// The tab bar is its rounded box in the alternate card colour and nothing around it: no shadow and no
+// ring reach past the box (either would widen what the bar draws beyond its place).
+TEST_F(HomePagerTest, TheTabBarDrawsNothingBeyondItsBox) {
+  for (const bool dark : {false, true}) {
+    open(dark ? testing::builtInDarkTheme() : testing::builtInLightTheme());
+    Gtk::Box& bar = view().tabBar();
+    const Gtk::Allocation place = bar.get_allocation();
+    const Gtk::Allocation drawn = bar.get_clip();
+    EXPECT_EQ(std::tuple(drawn.get_x(), drawn.get_y(), drawn.get_width(), drawn.get_height()),
+              std::tuple(place.get_x(), place.get_y(), place.get_width(), place.get_height()))
+        << (dark ? "dark" : "light");
+    sheet.draw(std::string("home-tab-bar-") + (dark ? "dark.png" : "light.png"));
+  }
+}
+
 TEST_F(HomePagerTest, PolishTheLastRowOfEveryPageClearsTheFloatingTabBar) {
   for (const bool dark : {false, true}) {
     open(dark ? testing::builtInDarkTheme() : testing::builtInLightTheme());

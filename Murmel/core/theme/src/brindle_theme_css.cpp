@@ -106,8 +106,7 @@ scrolledwindow.navigation-rail-scroller undershoot.bottom {{
 scrolledwindow.navigation-rail-scroller undershoot.top {{
   background-color: transparent; background-image: linear-gradient(to bottom, {shade}, transparent); }}
 .home-tab-bar {{ background-color: {page}; background-image: linear-gradient({alternate}, {alternate});
-  border-radius: 10px; padding: 0 {small}px;
-  box-shadow: 0 2px 10px alpha(black, 0.18), 0 0 0 1px {divider}; }}
+  border-radius: 10px; padding: 0 {small}px; }}
 .home-tab-bar button.home-tab {{ border: none; box-shadow: none; background-image: none; background-color: transparent;
   padding: 0; margin: 0; min-height: 0; min-width: 0; border-radius: {radius}px; }}
 .home-tab-bar button.home-tab:hover {{ background-color: {hover}; }}
