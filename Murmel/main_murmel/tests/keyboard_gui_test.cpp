@@ -1022,7 +1022,7 @@ TEST_F(KeyboardTest, AScreenReaderReadsTheGalleryTheSheetsAndTheRowsAsWhatTheyDo
     EXPECT_EQ(accessibleRole(*button), ATK_ROLE_PUSH_BUTTON) << name;
   }
   for (const std::string& expected :
-       {s.close(), s.download(), s.moreActions(), s.previousPicture(), s.nextPicture(), s.retweet(), s.like()}) {
+       {s.close(), s.download(), s.moreActions(), s.retweet(), s.like()}) {
     EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end())
         << "no button named '" << expected << "' among " << ::testing::PrintToString(names);
   }

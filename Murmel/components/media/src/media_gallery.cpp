@@ -324,33 +324,12 @@ std::shared_ptr<DialogRoute> openMediaGallery(OverlayHost& host, state::Provider
     auto* picture = dynamic_cast<ulo::ZoomablePicture*>(gallery->currentPage());
     return picture == nullptr || !picture->canPan(0, dy);
   });
-  Gtk::Overlay* layers = page->layers();
-  auto* previous = named(makeMediaButton(media_icons::previous, "Previous picture",
-                                         [gallery] { gallery->showPage(gallery->index() - 1); }),
-                         said(&S::previousPicture, "Previous picture"));
-  auto* next = named(makeMediaButton(media_icons::next, "Next picture", [gallery] { gallery->showPage(gallery->index() + 1); }),
-                     said(&S::nextPicture, "Next picture"));
   ulo::nameForScreenReader(*gallery, said(&S::picture, "Picture"));
   if (auto accessible = gallery->get_accessible()) accessible->set_role(Atk::ROLE_IMAGE);
-  for (auto [button, align] : {std::pair{previous, Gtk::ALIGN_START}, std::pair{next, Gtk::ALIGN_END}}) {
-    button->get_style_context()->add_class("media-gallery-arrow");
-    button->set_halign(align);
-    button->set_valign(Gtk::ALIGN_CENTER);
-    button->set_margin_start(12);
-    button->set_margin_end(12);
-    layers->add_overlay(*button);
-    layers->reorder_overlay(*button, 0);  // under the bars
-  }
-  const auto showIndex = [previous, next, count](int index) {
-    previous->set_visible(index > 0);
-    next->set_visible(index + 1 < count);
-  };
   auto handler = container.read(videoPlayerHandlerProvider);
   page->show_all();
-  showIndex(*current);
-  *onPage = [current, showIndex, handler, page, delegatesFor, last = *current](int index) mutable {
+  *onPage = [current, handler, page, delegatesFor, last = *current](int index) mutable {
     *current = index;
-    showIndex(index);
     if (delegatesFor && index != last) page->setDelegates(delegatesFor(index));
     last = index;
     if (handler) {

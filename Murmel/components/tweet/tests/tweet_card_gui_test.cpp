@@ -664,6 +664,40 @@ TEST_F(TweetCardSheet, MoreButtonOpensTheActionsSheetWhoseEntriesActAndClose) {
 namespace murmel::tweet {
 namespace {
 
+// The gallery turns its pages by a drag and by keys: no previous or next buttons stand over the pictures,
+// on the first page, a middle one or the last.
+TEST_F(TweetCardSheet, TheGalleryHasNoArrowsOverItsPictures) {
+  LegacyTweetData tweet;
+  for (const auto& [name, t] : pick()) {
+    if (name == "four pictures") tweet = t;
+  }
+  ASSERT_EQ(tweet.media.size(), 4u);
+  for (const bool dark : {false, true}) {
+    OverlayHost* host = cardInHost(dark ? testing::builtInDarkTheme() : testing::builtInLightTheme(), tweet, {}, 900, 640);
+    auto* media = gtk::find<Gtk::EventBox>(*host, [](Gtk::EventBox& e) { return e.get_name() == "tweet-media"; });
+    ASSERT_NE(media, nullptr);
+    gtk::pointerClick(*media, media->get_allocated_width() / 4, media->get_allocated_height() / 4);
+    auto* gallery = gtk::find<ulo::BrindlePhotoGallery>(*host, [](auto&) { return true; });
+    ASSERT_NE(gallery, nullptr);
+    for (const int page : {0, 1, 3}) {
+      gallery->showPage(page);
+      testing::runUntilIdle();
+      std::vector<std::string> buttons;
+      gtk::find<Gtk::Button>(*host, [&](Gtk::Button& b) {
+        if (b.is_visible()) buttons.push_back(b.get_accessible()->get_name());
+        return false;
+      });
+      for (const char* arrow : {"Previous picture", "Next picture"}) {
+        EXPECT_EQ(std::count(buttons.begin(), buttons.end(), arrow), 0) << arrow << " on page " << page;
+      }
+    }
+    gallery->showPage(1);
+    sheet_.draw(std::string("tweet-gallery-no-arrows-") + (dark ? "dark.png" : "light.png"));
+    host->topDialog()->close();
+    testing::runUntilIdle();
+  }
+}
+
 TEST_F(TweetCardSheet, PictureOpensTheGalleryOnItPagesAndLikesThroughTheLiveCopy) {
   LegacyTweetData tweet;
   for (const auto& [name, t] : pick()) {

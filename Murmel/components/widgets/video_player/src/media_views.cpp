@@ -42,8 +42,6 @@ button.media-button image { color: #ffffff; }
 button.media-button label, button.media-button.active label { color: #ffffff; }
 button.media-button.favorite-active image { color: #f91880; }
 button.media-button.retweet-active image { color: #00ba7c; }
-button.media-gallery-arrow { background-color: rgba(0, 0, 0, 0.45); border-radius: 999px; padding: 10px; }
-button.media-gallery-arrow:hover { background-color: rgba(0, 0, 0, 0.7); }
 .media-fullscreen-fill { background-color: rgba(0, 0, 0, 0.87); }
 .media-full-window { background: none; border: none; box-shadow: none; padding: 0; margin: 0; border-radius: 0; }
 )css";
