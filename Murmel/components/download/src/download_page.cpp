@@ -280,22 +280,16 @@ DownloadItem::DownloadItem(ThemeSource theme, std::shared_ptr<DownloadItemState>
   surface->pack_start(row_, Gtk::PACK_EXPAND_WIDGET);
   card_.add(*surface);
 
-  card_.signal_button_press_event().connect([this](GdkEventButton* event) {
+  card_.signal_button_press_event().connect([this](GdkEventButton*) {
     card_.grab_focus();
-    if (event->type == GDK_BUTTON_PRESS && event->button == 3) {
-      openContextMenu();
-      return true;
-    }
     return false;
   });
+  // The swipe's keys: Delete, and the Menu key (or Shift+F10), ask as the swipe does.
   card_.signal_key_press_event().connect([this](GdkEventKey* event) {
     const bool shift = (event->state & GDK_SHIFT_MASK) != 0;
-    if (event->keyval == GDK_KEY_Delete || event->keyval == GDK_KEY_KP_Delete) {
+    if (event->keyval == GDK_KEY_Delete || event->keyval == GDK_KEY_KP_Delete || event->keyval == GDK_KEY_Menu ||
+        (shift && event->keyval == GDK_KEY_F10)) {
       askDelete();
-      return true;
-    }
-    if (event->keyval == GDK_KEY_Menu || (shift && event->keyval == GDK_KEY_F10)) {
-      openContextMenu();
       return true;
     }
     return false;
@@ -442,14 +436,6 @@ void DownloadItem::askDelete() {
     });
   };
   tasks_.start(flow(this, host), std::function<void(async::Outcome<void>)>([](async::Outcome<void>) {}));
-}
-
-Gtk::Popover* DownloadItem::openContextMenu() {
-  std::vector<ulo::UloMenuEntry> entries;
-  entries.push_back({std::string(ulo::iconName(ulo::UloIcon::delete_)), "Delete", "delete", true});
-  return ulo::showUloMenu(theme_(), card_, entries, [this](const std::string& value) {
-    if (value == "delete") askDelete();
-  });
 }
 
 // ---- DownloadPage

@@ -1,5 +1,5 @@
 // The download page on the lazy list: each row's state from downloads against the fake media host, the
-// failure banner with the error's text, rows swiped towards the start (or Delete, or the context menu)
+// failure banner with the error's text, rows swiped towards the start (or by the swipe's keys)
 // asking before they go, and each row that is made handing its download to the workers. Saved as pictures
 // in the light and the dark theme.
 
@@ -292,29 +292,44 @@ TEST_F(DownloadPageGui, TheSwipesIconTakesThePrimaryColourOfTheThemeInUse) {
   shown = &light;
 }
 
-TEST_F(DownloadPageGui, DeleteKeyAndTheContextMenuAskToo) {
+// The swipe's keys ask as the swipe does (Delete, the Menu key, Shift+F10); a right click opens no menu of
+// its own and asks nothing. Each case cancels, and the last deletes.
+TEST_F(DownloadPageGui, TheSwipesKeysAskAndNoMenuOpens) {
   add({"a.mp4", "b.mp4"}, Reply::media("abc"));
   DownloadPage& downloadPage = open();
   ASSERT_TRUE(waitFor([&] { return rowIs("a.mp4", DownloadRowState::downloaded) && rowIs("b.mp4", DownloadRowState::downloaded); }));
   waitForPaint(window);
   DownloadItem* b = downloadPage.item("b.mp4");
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    bool asks;
+  };
+  const std::vector<Case> cases = {
+      {"Delete", [&] { pressKey(window, GDK_KEY_Delete); }, true},
+      {"Menu key", [&] { pressKey(window, GDK_KEY_Menu); }, true},
+      {"Shift+F10", [&] { pressKey(window, GDK_KEY_F10, GDK_SHIFT_MASK); }, true},
+      {"right click", [&] { rightClick(b->card()); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    b->card().grab_focus();
+    c.act();
+    murmel::testing::runUntilIdle();
+    EXPECT_EQ(ulo::openUloMenu(window), nullptr) << "a menu no page gives";
+    if (!c.asks) {
+      EXPECT_EQ(host->dialogCount(), 0u);
+      continue;
+    }
+    ASSERT_TRUE(waitFor([&] { return host->dialogCount() == 1u; }));
+    ASSERT_NE(buttonNamed(*host, "Cancel"), nullptr);
+    pointerClick(*buttonNamed(*host, "Cancel"));
+    ASSERT_TRUE(waitFor([&] { return host->dialogCount() == 0u; }));
+    EXPECT_TRUE(stored("b.mp4"));
+  }
   b->card().grab_focus();
-  pressKey(window, GDK_KEY_Delete);
+  pressKey(window, GDK_KEY_Menu);
   ASSERT_TRUE(waitFor([&] { return host->dialogCount() == 1u; }));
-  ASSERT_NE(buttonNamed(*host, "Cancel"), nullptr);
-  pointerClick(*buttonNamed(*host, "Cancel"));
-  ASSERT_TRUE(waitFor([&] { return host->dialogCount() == 0u; }));
-  EXPECT_TRUE(stored("b.mp4"));
-
-  // A right click opens the row's menu; its Delete asks as well.
-  rightClick(b->card());
-  Gtk::Popover* menu = ulo::openUloMenu(window);
-  ASSERT_NE(menu, nullptr) << "no menu opened";
-  auto* entry = find<ulo::UloListTile>(*menu, [](ulo::UloListTile& tile) { return findLabel(tile, "Delete") != nullptr; });
-  ASSERT_NE(entry, nullptr);
-  pointerClick(*entry);
-  ASSERT_TRUE(waitFor([&] { return host->dialogCount() == 1u; }));
-  ASSERT_NE(buttonNamed(*host, "Delete"), nullptr);
   pointerClick(*buttonNamed(*host, "Delete"));
   ASSERT_TRUE(waitFor([&] { return downloadPage.itemCount() == 1; }));
   EXPECT_FALSE(stored("b.mp4"));

@@ -124,8 +124,6 @@ class DownloadItem : public Gtk::Box {
   void act();
   // Asks, then pauses, deletes the record and the file.
   void askDelete();
-  // The row's context menu, or null when the row is not in a shown window.
-  Gtk::Popover* openContextMenu();
 
  private:
   void render();
