@@ -14,18 +14,6 @@
 #include "ulo/widgets/page_frame.h"
 
 namespace murmel::web_page {
-namespace {
-
-std::string hostOf(const std::string& url) {
-  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (uri == nullptr) return url;
-  const char* host = g_uri_get_host(uri);
-  std::string out = host != nullptr ? host : url;
-  g_uri_unref(uri);
-  return out;
-}
-
-}  // namespace
 
 std::vector<ulo::UloMenuEntry> webViewActions(const WebViewState& state) {
   using Entry = ulo::UloMenuEntry;
@@ -49,13 +37,11 @@ WebviewPage::WebviewPage(state::ProviderContainer& container, std::string initia
       theme_, [this] { return webViewActions(state()); }, [this](const std::string& action) { choose(action); });
   menu->set_name("webview_actions");
   ulo::nameControl(*menu, S::current().menu());
-  appBar_ = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, hostOf(initialUrl_), {menu}, ulo::AppBarLeading::close,
+  // The bar names the page by its own title once it has one, nothing before.
+  appBar_ = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, "", {menu}, ulo::AppBarLeading::close,
                                                      [this] { (void)container_.read(routerProvider())->pop(); },
                                                      S::current().close(), false));
   auto* body = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
-  progress_.get_style_context()->add_class("osd");
-  progress_.set_no_show_all(true);
-  body->pack_start(progress_, Gtk::PACK_SHRINK);
 
   if (!isWebPageUrl(initialUrl_)) {
     body->pack_start(*Gtk::manage(new ulo::InfoMessage(theme_, "This link cannot open here",
@@ -99,9 +85,7 @@ WebviewPage::~WebviewPage() {
 const WebViewState& WebviewPage::state() const { return container_.read(webViewProvider(initialUrl_).notifier()).state(); }
 
 void WebviewPage::show(const WebViewState& next) {
-  appBar_->title().set_text(next.hasTitle() ? *next.title : hostOf(next.currentUrl));
-  progress_.set_fraction(next.progress);
-  progress_.set_visible(next.loading);
+  appBar_->title().set_text(next.hasTitle() ? *next.title : "");
 }
 
 void WebviewPage::choose(const std::string& action) {

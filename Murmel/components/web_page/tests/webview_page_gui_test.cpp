@@ -154,8 +154,8 @@ TEST_P(WebPageTest, EachPageKeepsItsOwnSiteDataAndOnlyWebPagesLoad) {
   EXPECT_NE(testing::gtk::findLabel(*notWeb, "This link cannot open here"), nullptr);
 }
 
-// Without a web view engine the page is its bar (close button, title, menu) over an empty body: no words
-// of its own.
+// Without a web view engine the page is its bar (close button and menu) over an empty body: no words of
+// its own, no title before the page has one (not the link's host), and no progress bar.
 TEST_P(WebPageTest, WithoutAWebViewEngineThePageIsItsBarOverNothing) {
   state::ProviderContainer noEngine(*container_, {webviewWindowProvider.overrideWithValue(nullptr)});
   const std::string url = "https://example.com/a";
@@ -171,7 +171,8 @@ TEST_P(WebPageTest, WithoutAWebViewEngineThePageIsItsBarOverNothing) {
     if (label.get_mapped() && !label.get_text().empty()) texts.push_back(label.get_text());
     return false;
   });
-  EXPECT_EQ(texts, std::vector<std::string>{"example.com"}) << "only the bar's title";
+  EXPECT_EQ(texts, std::vector<std::string>{}) << "no title before the page gives one";
+  EXPECT_EQ(testing::gtk::find<Gtk::ProgressBar>(*webPage, [](auto&) { return true; }), nullptr);
   auto* actions =
       testing::gtk::find<Gtk::Button>(*webPage, [](Gtk::Widget& w) { return w.get_name() == "webview_actions"; });
   ASSERT_NE(actions, nullptr);

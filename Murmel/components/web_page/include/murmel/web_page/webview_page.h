@@ -6,7 +6,6 @@
 //   registerWebPageScreen();   // the router's "webview" route builds WebviewPage
 
 #include <gtkmm/box.h>
-#include <gtkmm/progressbar.h>
 
 #include <memory>
 #include <string>
@@ -45,7 +44,6 @@ class WebviewPage : public Gtk::Box {
   std::string initialUrl_;
   ulo::ThemeData theme_;
   ulo::BrindleSliverAppBar* appBar_ = nullptr;
-  Gtk::ProgressBar progress_;
   std::shared_ptr<plugins::EmbeddedWebview> webview_;
   std::vector<std::string> refused_;
   state::Subscription watching_;
