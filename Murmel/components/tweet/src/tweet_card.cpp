@@ -1151,30 +1151,6 @@ const ulo::ThemeData& cardTheme(state::ProviderContainer& container, const Tweet
   return options.theme != nullptr ? *options.theme : container.read(brindleThemeProvider).themeData();
 }
 
-int threadLineX(const ulo::ThemeData& theme, double fontSizeDelta) {
-  // The card's inner margin, then half the author's picture (its radius is 20 and the text size step on a
-  // list card).
-  return static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme).base + 20 + fontSizeDelta);
-}
-
-double threadLineXIn(const Gtk::Widget& area, const ulo::ThemeData& theme, double fontSizeDelta, double inset) {
-  const double x = inset + threadLineX(theme, fontSizeDelta);
-  return area.get_direction() == Gtk::TEXT_DIR_RTL ? area.get_allocated_width() - x : x;
-}
-
-void drawThreadLine(const Cairo::RefPtr<Cairo::Context>& cr, const ulo::ThemeData& theme, double x, double y0, double y1) {
-  if (y1 <= y0) return;
-  // The text colour, faint: it reads on the card and on the page between cards, light or dark.
-  const ulo::Color c = theme.colorScheme.onSurfaceVariantOrOnSurface();
-  cr->save();
-  cr->set_source_rgba(c.red() / 255.0, c.green() / 255.0, c.blue() / 255.0, 0.3);
-  cr->set_line_width(2);
-  cr->move_to(x, y0);
-  cr->line_to(x, y1);
-  cr->stroke();
-  cr->restore();
-}
-
 namespace {
 
 // Two records that differ only in what the card updates in place (counts, on/off states) lay out alike.
@@ -1311,43 +1287,12 @@ void TweetCard::rebuild() {
   if (focused) {
     if (auto it = actionButtons_.find(*focused); it != actionButtons_.end()) it->second->grab_focus();
   }
-  avatar_ = nullptr;
-  if (options_.threadAbove) {
-    // The first picture named so is the author's: a quoted tweet's comes after it.
-    std::function<Gtk::Widget*(Gtk::Widget&)> find = [&find](Gtk::Widget& w) -> Gtk::Widget* {
-      if (w.get_name() == "tweet-avatar") return &w;
-      auto* container = dynamic_cast<Gtk::Container*>(&w);
-      if (container == nullptr) return nullptr;
-      for (Gtk::Widget* child : container->get_children()) {
-        if (Gtk::Widget* found = find(*child)) return found;
-      }
-      return nullptr;
-    };
-    avatar_ = find(*body_);
-  }
 }
 
 bool TweetCard::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const bool drawn = ulo::DeferredStyleBox::on_draw(cr);
   // The focus ring of the theme's sheet (an event box draws none of its own), over the content.
   if (has_visible_focus()) get_style_context()->render_focus(cr, 0, 0, get_allocated_width(), get_allocated_height());
-  if (!options_.threadAbove && !options_.threadBelow) return drawn;
-  const ulo::ThemeData& theme = cardTheme(container_, options_);
-  const double line = threadLineXIn(*this, theme, container_.read(tweetCardSettingsProvider).fontSizeDelta);
-  const double gap = 4;  // the line stops short of what it joins
-  // Down from the edge to the author's picture; the text runs under the picture, so the line leaves
-  // the card above below its last row, never across its text.
-  if (options_.threadAbove && avatar_ != nullptr && avatar_->get_mapped()) {
-    int x = 0, top = 0;
-    if (avatar_->translate_coordinates(*this, 0, 0, x, top)) drawThreadLine(cr, theme, line, 0, top - gap);
-  }
-  if (options_.threadBelow && body_ != nullptr) {
-    const auto rows = dynamic_cast<Gtk::Container*>(body_)->get_children();
-    int x = 0, last = 0;
-    if (!rows.empty() && rows.back()->translate_coordinates(*this, 0, rows.back()->get_allocated_height(), x, last)) {
-      drawThreadLine(cr, theme, line, last + gap / 2, get_allocated_height());
-    }
-  }
   return drawn;
 }
 

@@ -120,22 +120,10 @@ void TweetList::updateTweets(std::vector<data::LegacyTweetData> tweets) {
 std::unique_ptr<Gtk::Widget> TweetList::item(std::size_t index) {
   const double base = ulo::UloSpacingThemeExtension::spacing(cardTheme(container_, options_.card)).base;
   const auto entry = ulo::entryOfItem(index);
-  // Two tweets of one conversation, one after the other, are joined as a thread.
-  const auto joined = [this](std::size_t upper) {
-    return upper + 1 < tweets_.size() && tweets_[upper].threadId && tweets_[upper].threadId == tweets_[upper + 1].threadId;
-  };
   if (!entry) {
     auto gap = std::make_unique<Gtk::DrawingArea>();
     gap->set_size_request(-1, static_cast<int>(base));
     ulo::markAsGap(*gap);
-    if (joined(index / 2)) {
-      gap->signal_draw().connect([this, gap = gap.get(), base](const Cairo::RefPtr<Cairo::Context>& cr) {
-        const ulo::ThemeData& theme = cardTheme(container_, options_.card);
-        const double textStep = container_.read(tweetCardSettingsProvider).fontSizeDelta;
-        drawThreadLine(cr, theme, threadLineXIn(*gap, theme, textStep, base), 0, gap->get_allocated_height());
-        return false;
-      });
-    }
     return gap;
   }
   const std::size_t at = *entry;
@@ -148,8 +136,6 @@ std::unique_ptr<Gtk::Widget> TweetList::item(std::size_t index) {
     TweetCardOptions card = options_.card;
     card.index = position;
     card.isFromList = true;
-    card.threadAbove = at > 0 && joined(at - 1);
-    card.threadBelow = joined(at);
     auto build = [this, tweet, card] { return Gtk::manage(new TweetCard(container_, tweet, card)); };
     if (options_.deferredBuild) {
       const double height = deferredPlaceholderHeight(appGlobals().frameWidgetHightMapCache, tweet.id);

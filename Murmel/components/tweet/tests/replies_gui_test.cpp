@@ -1,5 +1,5 @@
-// What real replies look like on screen: a profile's replies page whose conversations stand as threads
-// (the line joining the tweets of one conversation), a long post shown whole and cut at a list's line
+// What real replies look like on screen: a profile's replies page whose conversations stand one card
+// after another (no line drawn between them), a long post shown whole and cut at a list's line
 // limit, and a post with pictures and a video. Saved as test-artifacts/replies-thread-{light,dark}.png
 // and replies-posts-{light,dark}.png.
 
@@ -101,79 +101,44 @@ class RepliesSheet : public ::testing::Test {
   testing::ThemedSheet sheet_{window_};
 };
 
-// A profile's replies tab: the owner's replies under the tweets they answer, each pair joined by the
-// thread's line, across the gap between the cards and from the card's edge to the author's picture.
-TEST_F(RepliesSheet, AConversationStandsAsAThread) {
-  const auto tweets = conversations();
-  ASSERT_EQ(tweets.size(), 5U);
-  for (const BrindleTheme* theme : {&testing::builtInLightTheme(), &testing::builtInDarkTheme()}) {
-    const bool light = theme == &testing::builtInLightTheme();
-    const auto drawn = drawnList(tweets, *theme, std::string("replies-thread-") + (light ? "light" : "dark") + ".png");
-    TweetList* list = drawn.first;
-    const auto& surface = drawn.second;
-    ASSERT_NE(list->itemWidget(8), nullptr);
-
-    const int base = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme->themeData()).base);
-    const int x = base + threadLineX(theme->themeData(), 0);
-    const auto gapAt = [&](std::size_t item) {
-      Gtk::Widget& gap = *list->itemWidget(item);
-      return pixel(surface, gap, window_, x, gap.get_allocated_height() / 2);
-    };
-    const auto besideGap = [&](std::size_t item) {
-      Gtk::Widget& gap = *list->itemWidget(item);
-      return pixel(surface, gap, window_, x + 12, gap.get_allocated_height() / 2);
-    };
-    // Items: retweet, gap, reply to the retweeted tweet, gap, retweet, gap, tweet, gap, reply to it.
-    EXPECT_NE(gapAt(1), besideGap(1)) << "the line joins the retweeted tweet and the reply to it";
-    EXPECT_NE(gapAt(7), besideGap(7));
-    EXPECT_EQ(gapAt(3), besideGap(3)) << "no line between tweets of different conversations";
-    EXPECT_EQ(gapAt(5), besideGap(5));
-    // In the reply's card, the line runs from the top edge down towards the picture; not in a lone tweet.
-    const auto cardTop = [&](std::size_t item, int dx) {  // the card's own left edge: the list's margin is outside it
-      return pixel(surface, *list->itemWidget(item), window_, x - base + dx, 3);
-    };
-    EXPECT_NE(cardTop(2, 0), cardTop(2, 12));
-    EXPECT_EQ(cardTop(4, 0), cardTop(4, 12));
-  }
-}
-
-// In a right-to-left window the author's picture stands on the right, and a thread's line with it: across
-// the gap between the cards and down from the card's top edge, at the same distance from the right edge
-// as from the left one in a left-to-right window.
-TEST_F(RepliesSheet, RightToLeftTheThreadsLineRunsUnderThePictureOnTheRight) {
+// A profile's replies tab: the owner's replies under the tweets they answer, every one shown, with no line
+// drawn between the cards of one conversation: not across the gap between them, not from a card's edge
+// down to its author's picture, in either direction of the window.
+TEST_F(RepliesSheet, AConversationStandsWithoutAThreadLine) {
   const auto tweets = conversations();
   ASSERT_EQ(tweets.size(), 5U);
   struct LeftToRightAfter {
     ~LeftToRightAfter() { Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_LTR); }
   } restore;
-  Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_RTL);
-  for (const BrindleTheme* theme : {&testing::builtInLightTheme(), &testing::builtInDarkTheme()}) {
-    const bool light = theme == &testing::builtInLightTheme();
-    const auto drawn = drawnList(tweets, *theme, std::string("replies-thread-rtl-") + (light ? "light" : "dark") + ".png");
-    TweetList* list = drawn.first;
-    const auto& surface = drawn.second;
-    ASSERT_NE(list->itemWidget(8), nullptr);
-
-    const int base = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme->themeData()).base);
-    const int fromEdge = base + threadLineX(theme->themeData(), 0);
-    const auto gapAt = [&](std::size_t item, int dx) {
-      Gtk::Widget& gap = *list->itemWidget(item);
-      return pixel(surface, gap, window_, gap.get_allocated_width() - fromEdge + dx, gap.get_allocated_height() / 2);
-    };
-    EXPECT_NE(gapAt(1, 0), gapAt(1, -12)) << "the line joins the two tweets on the right";
-    EXPECT_NE(gapAt(7, 0), gapAt(7, -12));
-    EXPECT_EQ(gapAt(3, 0), gapAt(3, -12)) << "no line between tweets of different conversations";
-    const auto leftGap = [&](std::size_t item, int dx) {
-      Gtk::Widget& gap = *list->itemWidget(item);
-      return pixel(surface, gap, window_, fromEdge + dx, gap.get_allocated_height() / 2);
-    };
-    EXPECT_EQ(leftGap(1, 0), leftGap(1, 12)) << "nothing where the line stands in a left-to-right window";
-    const auto cardTop = [&](std::size_t item, int dx) {
-      Gtk::Widget& card = *list->itemWidget(item);
-      return pixel(surface, card, window_, card.get_allocated_width() - (fromEdge - base) + dx, 3);
-    };
-    EXPECT_NE(cardTop(2, 0), cardTop(2, -12));
-    EXPECT_EQ(cardTop(4, 0), cardTop(4, -12));
+  for (const bool rtl : {false, true}) {
+    Gtk::Widget::set_default_direction(rtl ? Gtk::TEXT_DIR_RTL : Gtk::TEXT_DIR_LTR);
+    for (const BrindleTheme* theme : {&testing::builtInLightTheme(), &testing::builtInDarkTheme()}) {
+      const bool light = theme == &testing::builtInLightTheme();
+      SCOPED_TRACE(std::string(rtl ? "right to left " : "left to right ") + (light ? "light" : "dark"));
+      const auto drawn = drawnList(tweets, *theme,
+                                   std::string("replies-thread-") + (rtl ? "rtl-" : "") + (light ? "light" : "dark") + ".png");
+      TweetList* list = drawn.first;
+      const auto& surface = drawn.second;
+      ASSERT_NE(list->itemWidget(8), nullptr);
+      const int base = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme->themeData()).base);
+      // Through the middle of the author's picture (radius 20, inside the card's inner margin), where a
+      // thread's line would run; the list sets the cards in by the base spacing.
+      const int fromEdge = base + base + 20;
+      const auto at = [&](Gtk::Widget& w, int x, int y) {
+        return pixel(surface, w, window_, rtl ? w.get_allocated_width() - 1 - x : x, y);
+      };
+      // Items: retweet, gap, reply to the retweeted tweet, gap, retweet, gap, tweet, gap, reply to it.
+      for (const std::size_t gap : {1U, 3U, 5U, 7U}) {
+        Gtk::Widget& g = *list->itemWidget(gap);
+        const int y = g.get_allocated_height() / 2;
+        EXPECT_EQ(at(g, fromEdge, y), at(g, fromEdge + 12, y)) << "a line across gap " << gap;
+      }
+      for (const std::size_t card : {2U, 8U}) {  // the replies: the card's own edge, the list's margin outside it
+        Gtk::Widget& c = *list->itemWidget(card);
+        EXPECT_EQ(at(c, fromEdge - base, 3), at(c, fromEdge - base + 12, 3)) << "a line down card " << card;
+      }
+      EXPECT_EQ(list->count(), 9U) << "every reply is shown";
+    }
   }
 }
 

@@ -51,20 +51,7 @@ struct TweetCardOptions {
   std::optional<bool> autoTranslate;
   std::string locale;  // empty: the interface language (counts and times are written in it)
   std::string signedInUserId;  // empty: the account signed in when the card is built
-  // The card stands in a thread: a line joins its avatar to the card above, to the card below.
-  bool threadAbove = false;
-  bool threadBelow = false;
 };
-
-// Where a thread's line runs, from the card's start edge: through the middle of the author's picture,
-// which grows with the display's text size step (`fontSizeDelta`, TweetCardSettings).
-[[nodiscard]] int threadLineX(const ulo::ThemeData& theme, double fontSizeDelta);
-// threadLineX plus `inset` from the start edge of `area`, as a position from its left: from its right edge
-// in a right-to-left window, where the author's picture stands on the right.
-[[nodiscard]] double threadLineXIn(const Gtk::Widget& area, const ulo::ThemeData& theme, double fontSizeDelta,
-                                   double inset = 0);
-// Draws a thread's line from y0 to y1 at x (the list draws it across the gap between cards).
-void drawThreadLine(const Cairo::RefPtr<Cairo::Context>& cr, const ulo::ThemeData& theme, double x, double y0, double y1);
 
 // Read by a screen reader as a button named by who wrote it and what, whose click opens the tweet.
 class TweetCard : public Glib::ExtraClassInit, public ulo::DeferredStyleBox {
@@ -105,7 +92,6 @@ class TweetCard : public Glib::ExtraClassInit, public ulo::DeferredStyleBox {
   data::LegacyTweetData shownInBody_;  // the record the body shows now
   std::vector<std::function<void(const data::LegacyTweetData&)>> updates_;  // the body's in-place parts
   std::map<TweetCardActionElement, Gtk::Widget*> actionButtons_;
-  Gtk::Widget* avatar_ = nullptr;  // the author's picture in the body, where a thread's line ends
   bool initialised_ = false;
   bool revealed_ = false;       // sensitive media uncovered in this card
   sigc::connection idle_;
