@@ -68,9 +68,9 @@ CustomThemePage::CustomThemePage(state::ProviderContainer& container, std::optio
   // The name: at most 20 characters, counted under the field, "invalid name" while the rule is broken.
   auto* nameBox = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, px(spacing.small / 2));
   name_.set_max_length(kMaxNameLength);
-  name_.set_placeholder_text("name");
   name_.set_name("theme-name");
-  ulo::nameForScreenReader(name_, name_.get_placeholder_text());
+  // No hint in the field: its text is the name itself; a screen reader hears what it is.
+  ulo::nameForScreenReader(name_, S::current().themeName());
   name_.set_text(container_.read(customThemeProvider(themeId_)).name);
   name_.signal_changed().connect([this] {
     naming_ = true;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "murmel/l10n/s.h"
+
 #include "murmel/settings/custom_theme_notifier.h"
 #include "murmel/theme/default_themes.h"
 #include "murmel/testing/floating_bar.h"
@@ -132,6 +134,25 @@ TEST_F(CustomThemePageTest, AnInvalidNameKeepsSavingOff) {
     EXPECT_EQ(notifier().state().name, c.kept) << c.typed;  // at most 20 characters
     EXPECT_EQ(page.nameError().get_visible(), !c.valid) << c.typed;
     EXPECT_EQ(page.saveButton().get_sensitive(), c.valid) << c.typed;
+  }
+}
+
+// The name field shows the name and no hint, also when emptied; a screen reader hears what the field is.
+TEST_F(CustomThemePageTest, TheNameFieldShowsNoHint) {
+  struct Case {
+    const char* name;
+    bool dark;
+    const char* typed;  // null: the name as the page opened
+  };
+  for (const Case& c : {Case{"new theme", false, nullptr}, Case{"emptied", false, ""}, Case{"emptied dark", true, ""}}) {
+    SCOPED_TRACE(c.name);
+    brightness->change(c.dark ? ulo::Brightness::dark : ulo::Brightness::light);
+    CustomThemePage& page = open("{}");
+    if (c.typed != nullptr) page.nameField().set_text(c.typed);
+    testing::runUntilIdle();
+    EXPECT_EQ(page.nameField().get_placeholder_text(), "");
+    EXPECT_EQ(std::string(page.nameField().get_accessible()->get_name()), S::current().themeName());
+    if (c.typed != nullptr) draw(std::string("custom-theme-name-emptied-") + (c.dark ? "dark" : "light") + ".png");
   }
 }
 
