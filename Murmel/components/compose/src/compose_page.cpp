@@ -217,17 +217,6 @@ void ComposePage::build() {
   updatePostButton();
   show_all();
   mediaSlot_->set_reveal_child(false);
-  // Opened (from the rail, a reply, a quote), the page is there to write: the keys go into the text. On a
-  // later turn, once the page that opened it has let the focus go.
-  signal_map().connect([this] {
-    Glib::signal_idle().connect_once(sigc::track_obj(
-        [this] {
-          auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
-          Gtk::Widget* focus = window != nullptr ? window->get_focus() : nullptr;
-          if (get_mapped() && (focus == nullptr || !focus->is_ancestor(*this))) field_->view().grab_focus();
-        },
-        *this));
-  });
 }
 
 void ComposePage::updateCounter() {

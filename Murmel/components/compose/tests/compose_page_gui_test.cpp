@@ -469,6 +469,34 @@ TEST_F(ComposePageTest, AChangeOfThemeRecoloursTheOpenPage) {
   shoot("compose-after-theme-change-dark.png");
 }
 
+// The text field takes the keyboard on a click on the card, not by itself when the page opens: a new
+// tweet and a reply alike, in the light and the dark theme.
+TEST_F(ComposePageTest, TheTextTakesTheFocusOnAClickOnTheCard) {
+  struct Case {
+    const char* name;
+    bool reply;
+    bool dark;
+  };
+  for (const Case& c : {Case{"new tweet", false, false}, Case{"reply", true, false}, Case{"new tweet dark", false, true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.dark) useDark();
+    ComposePageOptions options;
+    if (c.reply) {
+      options.parentTweet = data::LegacyTweetData::fromV3(
+          data_test::decodeTweet(data_test::tweetJson("314", "Who is up for a walk along the harbour tomorrow?")));
+    }
+    ComposePage& p = open(std::move(options));
+    Gtk::Widget& text = p.textField().view();
+    EXPECT_NE(window.get_focus(), &text) << "the field took the focus as the page opened";
+    auto* card = gtk::find<Gtk::EventBox>(p, [](Gtk::EventBox& e) { return e.get_style_context()->has_class("compose-card"); });
+    ASSERT_NE(card, nullptr);
+    gtk::pointerClick(*card, 6, 6);  // the card's inner margin, beside every control
+    settle();
+    EXPECT_EQ(window.get_focus(), &text) << "a click on the card writes into the text";
+    shoot(std::string("compose-focus-") + (c.reply ? "reply-" : "") + (c.dark ? "dark.png" : "light.png"));
+  }
+}
+
 TEST_F(ComposePageTest, TextFieldCounterAndPostButton) {
   ComposePage& p = open();
   ComposeTextField& field = p.textField();
