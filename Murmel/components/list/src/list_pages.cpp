@@ -92,7 +92,13 @@ TwitterListCard::TwitterListCard(state::ProviderContainer& container, const ulo:
   auto* pin = ulo::makeIcon(list.pinned ? ulo::UloIcon::pin : ulo::UloIcon::pinOutline, 18);
   pin->get_style_context()->add_class(list.pinned ? "list-pin-on" : "list-pin-off");
   pin->set_name("list-pin");
-  o.trailing = pin;
+  // A click on the pin is the pin's and does nothing: it neither opens nor picks the list.
+  auto* pinArea = Gtk::manage(new Gtk::EventBox());
+  pinArea->set_name("list-pin-area");
+  pinArea->add(*pin);
+  pinArea->signal_button_press_event().connect([](GdkEventButton*) { return true; });
+  pinArea->signal_button_release_event().connect([](GdkEventButton*) { return true; });
+  o.trailing = pinArea;
   o.rounded = true;
   o.crossAxisAlignment = Gtk::ALIGN_START;
   o.multilineTitle = true;

@@ -130,6 +130,30 @@ TEST_F(ListScreens, ACardOpensItsListOrHandsItToThePicker) {
   }));
 }
 
+// A click on a card's pin is the pin's and does nothing: the list neither opens nor is picked, pinned or
+// not, on the lists page and on the picker.
+TEST_F(ListScreens, AClickOnThePinDoesNothing) {
+  int picked = 0;
+  const OnListSelected picker = [&picked](const data::TwitterListData&) { ++picked; };
+  struct Case {
+    const char* name;
+    bool picking;
+    std::size_t card;
+  };
+  for (const Case& c : {Case{"pinned", false, 0}, Case{"not pinned", false, 2}, Case{"picker", true, 1}}) {
+    SCOPED_TRACE(c.name);
+    useTheme(false);
+    ListShowPage& page = lists(UserListPageArgs{kUser.id, c.picking ? std::any(picker) : std::any()});
+    const std::string before = screen();
+    auto* pin = gtk::find<Gtk::Widget>(*page.card(c.card), [](Gtk::Widget& w) { return w.get_name() == "list-pin"; });
+    ASSERT_NE(pin, nullptr);
+    gtk::pointerClick(*pin);
+    testing::runUntilIdle();
+    EXPECT_EQ(screen(), before) << "the pin opened the list";
+    EXPECT_EQ(picked, 0) << "the pin picked the list";
+  }
+}
+
 TEST_F(ListScreens, TheListsPageOffersBackOnlyWhenAPageLiesBehindIt) {
   useTheme(false);
   const auto backButtons = [](Gtk::Widget& page) {
