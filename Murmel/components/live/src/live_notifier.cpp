@@ -122,7 +122,7 @@ async::Task<void> LiveNotifier::run() {
       const tarvix::UsersApiUtilsResponse found = co_await lookup.getUsersByRestIds(std::move(ids));
       std::vector<tarvix::User> users = *found.data;
       logger().fine(std::to_string(threads.size()) + " subscriptions");
-      next = LiveState::Data{std::move(threads), std::move(users), "", {}};
+      next = LiveState::Data{std::move(threads), std::move(users), ""};
     }
   } catch (...) {
     failure = std::current_exception();
@@ -164,18 +164,6 @@ void LiveNotifier::updateNowPlayingTid(const std::string& id) {
   setState(std::move(next));
 }
 
-void LiveNotifier::setPlayError(const std::string& id, const std::string& error) {
-  const auto* d = state().as<LiveState::Data>();
-  if (d == nullptr) return;
-  LiveState::Data next = *d;
-  if (error.empty()) {
-    next.playErrors.erase(id);
-  } else {
-    next.playErrors[id] = error;
-  }
-  setState(std::move(next));
-}
-
 void LiveNotifier::stop() {
   container_.read(playerVisibilityProvider.notifier()).set(false);
   container_.read(isPlayingProvider.notifier()).set(false);
@@ -191,7 +179,6 @@ async::Task<LiveStart> LiveNotifier::start(std::string id, bool broadcast) {
     co_return out;
   }
   if (!playing || !playing->empty()) stop();
-  setPlayError(id, "");
   std::exception_ptr failure;
   std::string address;
   try {
@@ -204,16 +191,14 @@ async::Task<LiveStart> LiveNotifier::start(std::string id, bool broadcast) {
     if (!async::isCancelled(failure)) logger().info("live item " + id + " not played", async::describe(failure));
     co_return out;
   }
-  if (address.empty()) {
-    out.error = "Nothing to play: the service gave no stream address";
-  } else if (!isServiceMediaAddress(address)) {
-    // Only https addresses of the service's media hosts reach a player.
-    out.error = "Not played: the stream address is not a secure address of the service";
-  }
-  if (!out.error.empty()) {
-    logger().info("live item " + id + " not played", out.error);
+  // Nothing to play, or an address that is not one of the service's https media addresses: the item is
+  // not marked as playing and no player gets it. The card stays as it was; the reason goes to the log.
+  const char* reason = address.empty()                   ? "the service gave no stream address"
+                       : !isServiceMediaAddress(address) ? "the stream address is not a secure address of the service"
+                                                         : nullptr;
+  if (reason != nullptr) {
+    logger().info("live item " + id + " not played", reason);
     updateNowPlayingTid("");
-    setPlayError(id, out.error);
     co_return out;
   }
   out.address = address;

@@ -65,25 +65,13 @@ VideoPopup::VideoPopup(state::ProviderContainer& container, std::string address)
     });
     player_->open({address_, {}}, true);
   } catch (const std::exception& e) {
-    error_ = std::string("This broadcast cannot be played here: ") + e.what();
+    error_ = std::string("the broadcast cannot be played here: ") + e.what();
+    logger().info("broadcast not played", error_);
     player_.reset();
     view = nullptr;
   }
-  // Until the first picture the frame would be a black box: a hint stands over it.
-  stage_.add(view != nullptr ? *view : *Gtk::manage(new Gtk::Box()));
-  statusBox_.get_style_context()->add_class("video-popup-status");
-  statusBox_.set_halign(Gtk::ALIGN_CENTER);
-  statusBox_.set_valign(Gtk::ALIGN_CENTER);
-  spinner_.set_size_request(32, 32);
-  statusBox_.pack_start(spinner_, Gtk::PACK_SHRINK);
-  statusText_.set_line_wrap(true);
-  statusText_.set_max_width_chars(40);
-  statusText_.set_justify(Gtk::JUSTIFY_CENTER);
-  statusText_.set_name("video-popup-status");
-  statusBox_.pack_start(statusText_, Gtk::PACK_SHRINK);
-  stage_.add_overlay(statusBox_);
-  stage_.set_overlay_pass_through(statusBox_, true);
-  frame_.add(stage_);
+  // The engine's view on its black ground, with nothing over it.
+  frame_.add(view != nullptr ? *view : *Gtk::manage(new Gtk::Box()));
   pack_start(frame_, Gtk::PACK_EXPAND_WIDGET);
   buttons_.get_style_context()->add_class("video-popup-buttons");
   buttons_.set_halign(Gtk::ALIGN_CENTER);
@@ -95,45 +83,13 @@ VideoPopup::VideoPopup(state::ProviderContainer& container, std::string address)
   buttons_.pack_start(*iconButton(ulo::UloIcon::close, 24, S::current().close(), [this] { close(); }), Gtk::PACK_SHRINK);
   pack_start(buttons_, Gtk::PACK_SHRINK);
   show_all();
-  if (!error_.empty()) {
-    showStatus(error_, false);
-  } else if (view == nullptr) {
-    showStatus("This broadcast has no picture to show", false);
-  } else {
-    showStatus("Connecting to the broadcast…", true);
-  }
-}
-
-std::string VideoPopup::status() const { return statusBox_.get_visible() ? std::string(statusText_.get_text()) : ""; }
-
-void VideoPopup::showStatus(const std::string& text, bool working) {
-  statusText_.set_text(text);
-  statusBox_.set_visible(!text.empty());
-  spinner_.set_visible(working);
-  working ? spinner_.start() : spinner_.stop();
 }
 
 void VideoPopup::onPlayerEvent(const plugins::PlayerEvent& event) {
-  using Kind = plugins::PlayerEvent::Kind;
-  switch (event.kind) {
-    case Kind::error:
-      // A stream that fails says so instead of leaving the frame black.
-      error_ = "This broadcast cannot be played: " + (event.error.empty() ? std::string("the stream failed") : event.error);
-      showStatus(error_, false);
-      break;
-    case Kind::buffering:
-      if (event.buffering < 1 && error_.empty()) showStatus("Buffering…", true);
-      break;
-    case Kind::playing:
-    case Kind::position:
-      if (error_.empty() && event.position.count() > 0) showStatus("", false);
-      break;
-    case Kind::completed:
-      if (error_.empty()) showStatus("The broadcast has ended", false);
-      break;
-    default:
-      break;
-  }
+  // A stream that fails leaves the frame as it is; why goes to the log.
+  if (event.kind != plugins::PlayerEvent::Kind::error) return;
+  error_ = event.error.empty() ? std::string("the stream failed") : event.error;
+  logger().info("broadcast stopped", error_);
 }
 
 VideoPopup::~VideoPopup() {
@@ -248,12 +204,6 @@ LiveListCard::LiveListCard(state::ProviderContainer& container, const ulo::Theme
   body_.pack_start(*title, Gtk::PACK_SHRINK);
 
   auto* bottom = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8));
-  error_ = ulo::styledLabel("", "body-medium");
-  error_->get_style_context()->add_class("live-error");
-  error_->set_xalign(0);
-  error_->set_no_show_all(true);
-  error_->set_name("live-error");
-  bottom->pack_start(*error_, Gtk::PACK_EXPAND_WIDGET);
   control_ = Gtk::manage(new Gtk::Button());
   control_->set_relief(Gtk::RELIEF_NONE);
   control_->get_style_context()->add_class("live-control");
@@ -288,15 +238,6 @@ void LiveListCard::onState(const LiveState& state) {
     control_->add(*ulo::makeIcon(pause ? ulo::UloIcon::pause : ulo::UloIcon::play, 40));
     control_->get_child()->show();
     ulo::nameControl(*control_, pause ? S::current().pause() : S::current().play());
-  }
-  std::string error;
-  if (const auto* d = state.as<LiveState::Data>()) {
-    if (auto it = d->playErrors.find(item_.id); it != d->playErrors.end()) error = it->second;
-  }
-  if (error != shownError_) {
-    shownError_ = error;
-    error_->set_text(error);
-    error_->set_visible(!error.empty());
   }
 }
 

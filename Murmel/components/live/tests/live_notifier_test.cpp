@@ -179,24 +179,24 @@ TEST_F(LiveNotifierTest, ThePlayingRecordFollowsTheCardsAndTheFloatingPlayer) {
   EXPECT_EQ(playing(), "");
 }
 
-TEST_F(LiveNotifierTest, AnItemWithoutASecureStreamAddressPlaysNothingAndSaysWhy) {
-  ASSERT_NE(load().as<LiveState::Data>(), nullptr);
+// Nothing to play, or an address that is not one of the service's https media addresses: the item is not
+// marked as playing and no player gets it; the state holds nothing but the lists and the (empty) record.
+TEST_F(LiveNotifierTest, AnItemWithoutASecureStreamAddressPlaysNothingAndIsNotMarked) {
+  const LiveState loaded = load();
+  ASSERT_NE(loaded.as<LiveState::Data>(), nullptr);
   struct Case {
     const char* what;
     std::function<void()> serve;
-    const char* error;
   };
-  const char* kMissing = "Nothing to play: the service gave no stream address";
-  const char* kInsecure = "Not played: the stream address is not a secure address of the service";
   const std::vector<Case> cases = {
-      {"no source", [&] { service.on("GET", kStatusPath + "28_space", Reply::json("{}")); }, kMissing},
-      {"an empty address", [&] { streamAt("28_space", ""); }, kMissing},
-      {"no media key", [&] { service.on("GET", kSpacePath, Reply::json(R"({"data":{"audioSpace":{}}})")); }, kMissing},
-      {"an empty space reply", [&] { service.on("GET", kSpacePath, Reply::json("{}")); }, kMissing},
-      {"a space reply without data", [&] { service.on("GET", kSpacePath, Reply::json(R"({"data":null})")); }, kMissing},
-      {"plain http", [&] { streamAt("28_space", "http://prod-fastly.pscp.tv/space.m3u8"); }, kInsecure},
-      {"another scheme", [&] { streamAt("28_space", "rtmp://prod-fastly.pscp.tv/space"); }, kInsecure},
-      {"a host of nobody", [&] { streamAt("28_space", "https://evil.example/space.m3u8"); }, kInsecure},
+      {"no source", [&] { service.on("GET", kStatusPath + "28_space", Reply::json("{}")); }},
+      {"an empty address", [&] { streamAt("28_space", ""); }},
+      {"no media key", [&] { service.on("GET", kSpacePath, Reply::json(R"({"data":{"audioSpace":{}}})")); }},
+      {"an empty space reply", [&] { service.on("GET", kSpacePath, Reply::json("{}")); }},
+      {"a space reply without data", [&] { service.on("GET", kSpacePath, Reply::json(R"({"data":null})")); }},
+      {"plain http", [&] { streamAt("28_space", "http://prod-fastly.pscp.tv/space.m3u8"); }},
+      {"another scheme", [&] { streamAt("28_space", "rtmp://prod-fastly.pscp.tv/space"); }},
+      {"a host of nobody", [&] { streamAt("28_space", "https://evil.example/space.m3u8"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -204,25 +204,22 @@ TEST_F(LiveNotifierTest, AnItemWithoutASecureStreamAddressPlaysNothingAndSaysWhy
     c.serve();
     const LiveStart started = tap("1OwxW", false);
     EXPECT_FALSE(started.ok());
-    EXPECT_EQ(started.error, c.error);
     EXPECT_EQ(playing(), "");
     EXPECT_FALSE(playerShown());
     EXPECT_EQ(container->read(currentAudioUrlProvider), std::nullopt);
-    EXPECT_EQ(container->read(liveProvider).as<LiveState::Data>()->playErrors.at("1OwxW"), c.error);
+    EXPECT_EQ(container->read(liveProvider), loaded) << "the state holds more than the lists and the record";
   }
-  // A later start that works takes the error off the card.
   service.on("GET", kSpacePath, Reply::json(R"({"data":{"audioSpace":{"metadata":{"media_key":"28_space"}}}})"));
   streamAt("28_space", service.url("/live/space.m3u8"));
   EXPECT_TRUE(tap("1OwxW", false).ok());
-  EXPECT_TRUE(container->read(liveProvider).as<LiveState::Data>()->playErrors.empty());
+  EXPECT_EQ(playing(), "1OwxW");
 }
 
-// A request of the stream that fails plays nothing and leaves no words on the card: words an address
-// left there before go too, and the item that played stays stopped.
+// A request of the stream that fails plays nothing, and the item that played stays stopped.
 TEST_F(LiveNotifierTest, AFailedStreamRequestPlaysNothingAndSaysNothing) {
   ASSERT_NE(load().as<LiveState::Data>(), nullptr);
   streamAt("28_space", "http://prod-fastly.pscp.tv/space.m3u8");
-  ASSERT_FALSE(tap("1OwxW", false).error.empty());
+  ASSERT_FALSE(tap("1OwxW", false).ok());
   ASSERT_TRUE(tap("28_1", true).ok());
   ASSERT_EQ(playing(), "28_1");
   const std::vector<std::pair<const char*, std::function<void()>>> refusals = {
@@ -235,10 +232,8 @@ TEST_F(LiveNotifierTest, AFailedStreamRequestPlaysNothingAndSaysNothing) {
     serve();
     const LiveStart started = tap("1OwxW", false);
     EXPECT_FALSE(started.ok());
-    EXPECT_EQ(started.error, "");
     EXPECT_EQ(playing(), "");
     EXPECT_FALSE(playerShown());
-    EXPECT_EQ(container->read(liveProvider).as<LiveState::Data>()->playErrors.count("1OwxW"), 0u);
   }
 }
 

@@ -79,6 +79,16 @@ class LiveScreens : public UsersScreens {
     service.on("GET", kStatusPath + key,
                Reply::json(boost::json::serialize(boost::json::object{{"source", {{"noRedirectPlaybackUrl", address}}}})));
   }
+  // Taps `card`'s play control and waits until the stream of `key` has been asked for.
+  bool tapAndAskForStream(LiveListCard& card, const std::string& key) {
+    const std::size_t asked = service.requests().size();
+    card.togglePlay();
+    return testing::runUntil([&] {
+      const auto requests = service.requests();
+      return std::any_of(requests.begin() + static_cast<std::ptrdiff_t>(asked), requests.end(),
+                         [&](const auto& r) { return r.path == kStatusPath + key; });
+    });
+  }
   // The live page under the home page's floating player, as the window holds them.
   LivePage& open() {
     auto* wrapper = Gtk::manage(new Gtk::Box());
@@ -232,15 +242,8 @@ TEST_F(LiveScreens, RefusalsShowOnlyThePagesOwnWords) {
 
     service.on("GET", kStatusPath + "28_space", Reply::code(500));
     LiveListCard& space = *live->card(0);
-    const std::size_t asked = service.requests().size();
-    space.togglePlay();
-    ASSERT_TRUE(testing::runUntil([&] {
-      const auto requests = service.requests();
-      return std::any_of(requests.begin() + static_cast<std::ptrdiff_t>(asked), requests.end(),
-                         [](const auto& r) { return r.path == kStatusPath + "28_space"; });
-    }));
+    ASSERT_TRUE(tapAndAskForStream(space, "28_space"));
     testing::runUntilIdle();
-    EXPECT_EQ(space.shownError(), "");
     EXPECT_FALSE(space.showsPause());
     EXPECT_FALSE(container->read(playerVisibilityProvider));
     shoot("live-stream-refused" + suffix(dark));
@@ -248,48 +251,70 @@ TEST_F(LiveScreens, RefusalsShowOnlyThePagesOwnWords) {
   }
 }
 
-TEST_F(LiveScreens, ABroadcastOpensThePopupAndAnInsecureStreamSaysWhy) {
+// The pop-up and the cards add no words of their own: the broadcast's frame has no status text and no
+// spinner while it connects or when its stream fails, and a card whose item has nothing to play, or an address
+// that is not one of the service's, stays as it was (not marked as playing, no player, no sentence).
+TEST_F(LiveScreens, ThePopupAndTheCardsSayNothingOfTheirOwn) {
   useTheme(false);
   LivePage& page = open();
   // The hosts' pictures first: waiting for them in the screenshot below gave a loaded machine time to play the
   // whole broadcast before the test looked for its picture.
   ASSERT_TRUE(waitForPictures());
+  const auto words = [](Gtk::Widget& root) {
+    std::vector<std::string> out;
+    gtk::find<Gtk::Label>(root, [&](Gtk::Label& l) {
+      if (l.get_mapped() && !l.get_text().empty()) out.push_back(l.get_text());
+      return false;
+    });
+    return out;
+  };
+  const auto spinning = [](Gtk::Widget& root) {
+    return gtk::find<Gtk::Spinner>(root, [](Gtk::Spinner& s) { return s.get_mapped(); }) != nullptr;
+  };
   LiveListCard& broadcast = *page.card(1);
-  broadcast.togglePlay();
-  ASSERT_TRUE(testing::runUntil([&] { return host.dialogCount() == 1; }));
-  auto* popup = gtk::find<VideoPopup>(host, [](VideoPopup&) { return true; });
-  ASSERT_NE(popup, nullptr);
-  EXPECT_EQ(popup->address(), service.url("/live/broadcast.mp4"));
-  EXPECT_TRUE(broadcast.showsPause());
-  EXPECT_FALSE(container->read(playerVisibilityProvider));
-  // Never a bare black box: a hint stands over the frame until the picture comes.
-  EXPECT_EQ(popup->status(), "Connecting to the broadcast…");
-  shoot("live-broadcast-popup-connecting-light.png");
-  EXPECT_TRUE(testing::runUntil([&] { return popup->status().empty(); })) << popup->status();
-  shoot("live-broadcast-popup-light.png");
-  popup->close();
-  ASSERT_TRUE(testing::runUntil([&] { return host.dialogCount() == 0; }));
-  EXPECT_FALSE(broadcast.showsPause());  // closing the pop-up clears the record
+  struct Popup {
+    const char* name;
+    std::function<void()> serve;
+    std::function<bool(VideoPopup&)> reached;
+  };
+  const std::vector<Popup> popups = {
+      {"connecting", [] {}, [](VideoPopup&) { return true; }},
+      {"failed", [&] { service.on("GET", "/live/broadcast.mp4", Reply::code(404)); },
+       [](VideoPopup& p) { return !p.error().empty(); }},
+  };
+  for (const auto& c : popups) {
+    SCOPED_TRACE(c.name);
+    c.serve();
+    broadcast.togglePlay();
+    ASSERT_TRUE(testing::runUntil([&] { return host.dialogCount() == 1; }));
+    auto* popup = gtk::find<VideoPopup>(host, [](VideoPopup&) { return true; });
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->address(), service.url("/live/broadcast.mp4"));
+    ASSERT_TRUE(testing::runUntil([&] { return c.reached(*popup); }));
+    testing::runUntilIdle();
+    EXPECT_EQ(words(*popup), std::vector<std::string>{});
+    EXPECT_FALSE(spinning(*popup));
+    shoot(std::string("live-broadcast-popup-") + c.name + "-light.png");
+    popup->close();
+    ASSERT_TRUE(testing::runUntil([&] { return host.dialogCount() == 0; }));
+    EXPECT_FALSE(broadcast.showsPause());  // closing the pop-up clears the record
+  }
 
-  // A stream the service cannot deliver: the pop-up says so instead of staying black.
-  service.on("GET", "/live/broadcast.mp4", Reply::code(404));
-  broadcast.togglePlay();
-  ASSERT_TRUE(testing::runUntil([&] { return host.dialogCount() == 1; }));
-  popup = gtk::find<VideoPopup>(host, [](VideoPopup&) { return true; });
-  ASSERT_NE(popup, nullptr);
-  ASSERT_TRUE(testing::runUntil([&] { return popup->status().starts_with("This broadcast cannot be played: "); }))
-      << popup->status();
-  shoot("live-broadcast-failed-light.png");
-  popup->close();
-  ASSERT_TRUE(testing::runUntil([&] { return host.dialogCount() == 0; }));
-
-  stream("28_space", "http://prod-fastly.pscp.tv/space.m3u8");
   LiveListCard& space = *page.card(0);
-  space.togglePlay();
-  ASSERT_TRUE(waitFor(space, [](LiveListCard& c) { return !c.shownError().empty(); }));
-  EXPECT_EQ(space.shownError(), "Not played: the stream address is not a secure address of the service");
-  EXPECT_FALSE(space.showsPause());
-  EXPECT_FALSE(container->read(playerVisibilityProvider));
+  const auto before = words(space);
+  struct Card {
+    const char* name;
+    std::string address;
+  };
+  for (const Card& c : {Card{"insecure", "http://prod-fastly.pscp.tv/space.m3u8"}, Card{"no address", ""}}) {
+    SCOPED_TRACE(c.name);
+    stream("28_space", c.address);
+    ASSERT_TRUE(tapAndAskForStream(space, "28_space"));
+    testing::runUntilIdle();
+    EXPECT_EQ(words(space), before);
+    EXPECT_FALSE(space.showsPause());
+    EXPECT_FALSE(container->read(playerVisibilityProvider));
+  }
   shoot("live-insecure-stream-light.png");
 }
 

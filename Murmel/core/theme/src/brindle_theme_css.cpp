@@ -196,10 +196,7 @@ void screenRules(std::string& out, const BrindleTheme& theme) {
       ".live-pill label {{ font-weight: 700; }}\n"
       ".live-title {{ font-size: 16px; font-weight: 500; }}\n"
       ".live-control, .live-control image {{ color: {primary}; }}\n"
-      ".live-error {{ color: {error}; }}\n"
       ".video-popup-frame {{ background-color: #000000; }}\n"
-      ".video-popup-status {{ color: #ffffff; background-color: rgba(0,0,0,0.6); border-radius: 12px; "
-      "padding: 12px 16px; }}\n"
       ".video-popup-buttons button, .video-popup-buttons image {{ color: #ffffff; }}\n"
       ".video-popup-buttons button {{ background-color: rgba(0,0,0,0.55); border-radius: 9999px; }}\n"
       // The filter pages: "filter-outline" (a border in the divider colour), "filter-card" (the card

@@ -25,8 +25,7 @@ struct LiveLoading {
 struct LiveData {
   std::vector<tarvix::FleetLineListThread> fleetLineListThreads;  // never empty
   std::vector<tarvix::User> users;
-  std::string nowPlayingTid;                      // the item that plays; "" when none
-  std::map<std::string, std::string> playErrors;  // why an item could not be played, by its id
+  std::string nowPlayingTid;  // the item that plays; "" when none
   bool operator==(const LiveData&) const = default;
 };
 struct LiveNoData {
@@ -71,7 +70,6 @@ struct LiveListItem {
 struct LiveStart {
   LiveStart() = default;  // not an aggregate: it comes back through co_await
   std::string address;  // what plays; "" when nothing does
-  std::string error;    // what the card says about a stream address it cannot play; "" otherwise
   bool stopped = false;  // the tap stopped the item that played
   [[nodiscard]] bool ok() const { return !address.empty(); }
 };
@@ -91,15 +89,14 @@ class LiveNotifier : public state::StateNotifier<LiveState> {
 
   // A card's play control: stops the item that plays when it is this one; otherwise stops any other,
   // asks for this one's stream and, for a space, hands it to the floating player. An item whose stream
-  // address is missing, or not one of the service's https media addresses, plays nothing: its card
-  // shows why. A failed request plays nothing either, without a word on the card.
+  // address is missing, or not one of the service's https media addresses, plays nothing and is not
+  // marked as playing; so does a failed request. Neither shows a word.
   async::Task<LiveStart> start(std::string id, bool broadcast);
   // Stops what plays: the floating player goes, the record is cleared.
   void stop();
 
  private:
   async::Task<void> run();
-  void setPlayError(const std::string& id, const std::string& error);
 
   state::ProviderContainer& container_;
   state::Subscription playerVisibility_;

@@ -1,7 +1,7 @@
 #pragma once
 // The live page: one card per broadcast or space of the fleet line, with its host, state, audience and a
 // play control (pause on the item that plays). A space plays in the floating live-audio player over the
-// home page; a broadcast opens the video pop-up. A card whose item cannot be played says why.
+// home page; a broadcast opens the video pop-up. An item that cannot be played is not marked as playing.
 //
 //   auto* page = Gtk::make_managed<LivePage>(container, theme);
 
@@ -10,8 +10,6 @@
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
-#include <gtkmm/overlay.h>
-#include <gtkmm/spinner.h>
 
 #include <memory>
 #include <string>
@@ -44,11 +42,9 @@ class VideoPopup : public Gtk::Box {
   void close();
   [[nodiscard]] bool fullScreen() const { return fullScreen_; }
   [[nodiscard]] bool playing() const { return player_ != nullptr; }
+  // Why the broadcast does not play (logged, never shown); empty while nothing failed.
   [[nodiscard]] const std::string& error() const { return error_; }
   [[nodiscard]] const std::string& address() const { return address_; }
-  // What stands over the picture until it comes ("Connecting to the broadcast…", "Buffering…", the
-  // reason it cannot play); empty once the broadcast plays.
-  [[nodiscard]] std::string status() const;
 
  protected:
   bool on_key_press_event(GdkEventKey* event) override;
@@ -60,14 +56,9 @@ class VideoPopup : public Gtk::Box {
   std::string address_;
   std::shared_ptr<plugins::Player> player_;
   void onPlayerEvent(const plugins::PlayerEvent& event);
-  void showStatus(const std::string& text, bool working);
 
   std::weak_ptr<ulo::UloOpenDialog> dialog_;
   Gtk::AspectFrame frame_{"", Gtk::ALIGN_CENTER, Gtk::ALIGN_CENTER, 16.0F / 9.0F, false};
-  Gtk::Overlay stage_;
-  Gtk::Box statusBox_{Gtk::ORIENTATION_VERTICAL, 8};
-  Gtk::Spinner spinner_;
-  Gtk::Label statusText_;
   Gtk::Box buttons_{Gtk::ORIENTATION_HORIZONTAL};
   std::string error_;
   bool fullScreen_ = false;
@@ -86,7 +77,6 @@ class LiveListCard : public Gtk::EventBox {
   [[nodiscard]] const LiveListItem& item() const { return item_; }
   [[nodiscard]] bool showsPause() const { return showsPause_; }
   [[nodiscard]] Gtk::Button& control() { return *control_; }
-  [[nodiscard]] const std::string& shownError() const { return shownError_; }
 
  private:
   void onState(const LiveState& state);
@@ -96,9 +86,7 @@ class LiveListCard : public Gtk::EventBox {
   ThemeReader theme_;  // the theme of the moment
   LiveListItem item_;
   Gtk::Button* control_ = nullptr;
-  Gtk::Label* error_ = nullptr;
   bool showsPause_ = false;
-  std::string shownError_;
   bool starting_ = false;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   state::Subscription subscription_;
