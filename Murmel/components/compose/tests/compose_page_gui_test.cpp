@@ -477,8 +477,12 @@ TEST_F(ComposePageTest, TheTextTakesTheFocusOnAClickOnTheCard) {
     bool reply;
     bool dark;
   };
+  // The window is up before the page comes, as in the program: the first showing of a window puts the
+  // focus on its first control by itself.
+  open();
   for (const Case& c : {Case{"new tweet", false, false}, Case{"reply", true, false}, Case{"new tweet dark", false, true}}) {
     SCOPED_TRACE(c.name);
+    window.unset_focus();
     if (c.dark) useDark();
     ComposePageOptions options;
     if (c.reply) {

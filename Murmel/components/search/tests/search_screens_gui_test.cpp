@@ -513,6 +513,10 @@ TEST_F(SearchScreensTest, EachScreenShowsWhatItsPageGivesAndNoMore) {
       auto* host = Gtk::manage(new OverlayHost());
       rootViewHandle().attachOverlay(*host);
       window.add(*host);
+      // The window is up before the page comes, as in the program: nothing has the focus yet.
+      window.show_all();
+      window.unset_focus();
+      testing::runUntilIdle();
       Gtk::Widget* shown = c.build();
       ASSERT_NE(shown, nullptr);
       host->add(*Gtk::manage(shown));
