@@ -4,13 +4,29 @@
 
 #include <algorithm>
 
+#include "ulo/text/shown_text.h"
 #include "ulo/text/text_sizing.h"
 
 namespace ulo {
 
-TextLabel::TextLabel() = default;
+TextLabel::TextLabel() { property_label().signal_changed().connect(sigc::mem_fun(*this, &TextLabel::boundText)); }
 
-TextLabel::TextLabel(const Glib::ustring& text) : Gtk::Label(text) {}
+TextLabel::TextLabel(const Glib::ustring& text) : Gtk::Label(shownText(text.raw(), kLabelGraphemes, kLabelCodePoints)) {
+  property_label().signal_changed().connect(sigc::mem_fun(*this, &TextLabel::boundText));
+}
+
+void TextLabel::boundText() {
+  if (!bounded_ || bounding_) return;
+  // A marked-up text too long to show loses its markup: its tags cannot be cut where its text is.
+  const std::string text = get_use_markup() ? get_text().raw() : get_label().raw();
+  if (!shown_.empty() && text == shown_) return;  // GTK tells of the text set here once more
+  std::string shown = shownText(text, kLabelGraphemes, kLabelCodePoints);
+  if (shown == text) return;
+  bounding_ = true;
+  set_text(shown);  // before anything measures it: the text given is never laid out
+  bounding_ = false;
+  shown_ = std::move(shown);
+}
 
 TextLabel::~TextLabel() { forget(); }
 

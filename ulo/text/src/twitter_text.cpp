@@ -7,6 +7,7 @@
 #include <gtkmm/window.h>
 #include <pangomm/layout.h>
 
+#include "ulo/text/shown_text.h"
 #include "ulo/theme/theme_css.h"
 
 #include <atk/atk.h>
@@ -61,10 +62,81 @@ void TwitterText::keepSelectionToThePointer() {
       false);
 }
 
+namespace {
+
+// The spans of a text as far as a view shows it (shown_text.h). The text is read no further than could
+// be shown, and never cut inside an entity or an encoded character ("&amp;"); a span that passes the
+// bound is cut where a character ends, an entity's span (its shown form comes from outside too) left out
+// whole; an ellipsis ends a text cut; a long run gets places to break.
+std::vector<TextSpan> shownSpans(const TwitterTextOptions& options) {
+  std::string_view text = options.text;
+  const std::vector<TextEntity>* entities = &options.entities;
+  std::vector<TextEntity> kept;
+  const ShownPart read = shownPart(text);
+  bool cut = read.bytes < text.size();
+  if (cut) {
+    // Entity indices count code points, a broken byte as one, as the part read does.
+    std::size_t chars = read.codePoints;
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const TextEntity& e : options.entities) {
+        if (e.indices && e.indices->first < chars && chars < e.indices->second) {
+          chars = e.indices->first;
+          moved = true;
+        }
+      }
+    }
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < chars && bytes < text.size(); ++i) {
+      const char* p = text.data() + bytes;
+      const gunichar c = g_utf8_get_char_validated(p, static_cast<gssize>(text.size() - bytes));
+      bytes += c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)
+                   ? 1
+                   : static_cast<std::size_t>(g_utf8_next_char(p) - p);
+    }
+    const std::size_t amp = bytes > 0 ? text.rfind('&', bytes - 1) : std::string_view::npos;
+    if (amp != std::string_view::npos && bytes - amp < std::string_view("&amp;").size()) bytes = amp;
+    text = text.substr(0, bytes);
+    for (const TextEntity& e : options.entities) {
+      if (!e.indices || e.indices->second <= chars) kept.push_back(e);
+    }
+    entities = &kept;
+  }
+  std::vector<TextSpan> spans = buildTextSpans(text, *entities, options.urlToIgnore);
+  std::size_t graphemes = kShownGraphemes, codePoints = kShownCodePoints;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const ShownPart part = shownPart(spans[i].text, graphemes, codePoints);
+    if (part.bytes < spans[i].text.size()) {
+      if (spans[i].kind) {
+        spans.resize(i);
+      } else {
+        spans[i].text.resize(part.bytes);
+        spans.resize(i + 1);
+      }
+      cut = true;
+      break;
+    }
+    graphemes -= part.graphemes;
+    codePoints -= part.codePoints;
+  }
+  if (cut) {
+    if (!spans.empty() && !spans.back().kind) {
+      spans.back().text += "\u2026";
+    } else {
+      spans.push_back({"\u2026", std::nullopt, 0});
+    }
+  }
+  std::size_t run = 0;
+  for (TextSpan& span : spans) span.text = withLineBreaks(span.text, run);
+  return spans;
+}
+
+}  // namespace
+
 TwitterText::TwitterText(TwitterTextOptions options)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), options_(std::move(options)) {
   get_style_context()->add_class("twitter-text");
-  spans_ = buildTextSpans(options_.text, options_.entities, options_.urlToIgnore);
+  spans_ = shownSpans(options_);
   markup_ = markup(spans_);
   // Spans keep the entity's source; map each span back to its entity for the handlers.
   for (const TextSpan& span : spans_) {

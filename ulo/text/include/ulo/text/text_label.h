@@ -8,10 +8,13 @@
 // context in the layout's serial), its box in the style sheet (margin, border, padding, least sizes) and
 // its width in characters; while all of them stay, the sizes measured last are given again. A new style
 // that changes only colours GTK gives the layout as attributes (a label's link colours) keeps them too.
+//
+// Its text, from outside as often as not, is laid out only as far as it can be shown (shown_text.h).
 
 #include <gtkmm/label.h>
 
 #include <array>
+#include <string>
 
 namespace ulo {
 
@@ -28,8 +31,15 @@ class TextLabel : public Gtk::Label {
   void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
   void on_style_updated() override;
   void on_size_allocate(Gtk::Allocation& allocation) override;
+  // For a label whose owner bounds the text it gives (a marked-up text cut where the markup allows).
+  void leaveTextBoundToOwner() { bounded_ = false; }
 
  private:
+  void boundText();
+  bool bounded_ = true;
+  bool bounding_ = false;
+  std::string shown_;  // the text cut here last
+
   struct Box {
     std::array<int, 16> sides{};  // margin, border and padding: top, right, bottom, left each
     int minWidth = 0, minHeight = 0;

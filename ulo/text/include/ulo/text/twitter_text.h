@@ -50,6 +50,7 @@ struct TwitterTextOptions {
 // which was most of the cost of a new tweet card in a scrolling list.
 class ParagraphLabel : public TextLabel {
  public:
+  ParagraphLabel() { leaveTextBoundToOwner(); }  // the view bounds its spans
   // A screen reader reads each link by `name` of its address (GTK gives a label's links no name).
   void nameLinks(std::function<std::string(const std::string& uri)> name);
 
@@ -117,7 +118,8 @@ class LineClip : public Gtk::Container {
 
 class TwitterText : public Gtk::Box {
  public:
-  // The spans are computed once, here; the view shows the same text for its whole life.
+  // The spans are computed once, here; the view shows the same text for its whole life, as far as a
+  // view shows a text (shown_text.h).
   explicit TwitterText(TwitterTextOptions options);
   ~TwitterText() override;
 
