@@ -28,6 +28,15 @@ void TextLabel::boundText() {
   shown_ = std::move(shown);
 }
 
+bool TextLabel::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  cr->save();
+  cr->rectangle(0, 0, get_allocated_width(), get_allocated_height());
+  cr->clip();
+  const bool done = Gtk::Label::on_draw(cr);
+  cr->restore();
+  return done;
+}
+
 TextLabel::~TextLabel() { forget(); }
 
 void TextLabel::on_style_updated() {

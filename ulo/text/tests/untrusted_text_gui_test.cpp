@@ -1,7 +1,7 @@
 // A text from outside costs a bounded layout and stays in its own box: a label or a tweet text of a
 // megabyte, or a word of 25,000 letters, hands Pango no more than a view shows (cut where no post
 // reaches, never inside a character, an entity or an encoded character, with places to break in runs
-// that have none).
+// that have none), and a letter under hundreds of marks draws nothing over the views above and below.
 
 #include <gtest/gtest.h>
 #include <gtkmm.h>
@@ -158,6 +158,41 @@ TEST_F(UntrustedTextTest, ThePostsPeopleWriteAreShownWhole) {
   };
   TwitterText shown(tweet(text, entities));
   EXPECT_EQ(shown.spans(), buildTextSpans(text, entities));
+}
+
+// A letter under hundreds of marks draws them far above and below its line.
+TEST_F(UntrustedTextTest, MarksAreDrawnInsideTheLabel) {
+  // Views drawn in the window the label draws in, as the cards of a list are.
+  Gtk::Box above, below;
+  for (Gtk::Box* area : {&above, &below}) area->get_style_context()->add_class("area");
+  css_->load_from_data(
+      ".area { background-color: #ffffff; min-height: 300px; }"
+      "label { font-family: \"Noto Sans\"; font-size: 14px; }");  // whose marks stack
+  TextLabel label("a");
+  box_.pack_start(above, Gtk::PACK_SHRINK);
+  box_.pack_start(label, Gtk::PACK_SHRINK);
+  box_.pack_start(below, Gtk::PACK_SHRINK);
+  window_.show_all();
+  settle();
+  const auto pixels = [&] {
+    const Glib::RefPtr<Gdk::Pixbuf> shot = window_.get_pixbuf();
+    const Gtk::Allocation a = label.get_allocation();
+    // The rows above the label and below it.
+    std::string rows(reinterpret_cast<const char*>(shot->get_pixels()),
+                     static_cast<std::size_t>(a.get_y() * shot->get_rowstride()));
+    const int from = a.get_y() + a.get_height();
+    rows.append(reinterpret_cast<const char*>(shot->get_pixels()) + static_cast<std::size_t>(from * shot->get_rowstride()),
+                static_cast<std::size_t>((shot->get_height() - from - 1) * shot->get_rowstride()));
+    return rows;
+  };
+  const std::string plain = pixels();
+  std::string zalgo = "a";
+  for (int i = 0; i < 300; ++i) zalgo += i % 2 ? "\u0317" : "\u0301";
+  label.set_text(zalgo);
+  window_.queue_draw();  // all of it, as a scroll or a hover above draws it again
+  settle();
+  EXPECT_EQ(label.get_text().raw(), zalgo);
+  EXPECT_TRUE(pixels() == plain) << "marks drawn outside the label's box";
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 // its width in characters; while all of them stay, the sizes measured last are given again. A new style
 // that changes only colours GTK gives the layout as attributes (a label's link colours) keeps them too.
 //
-// Its text, from outside as often as not, is laid out only as far as it can be shown (shown_text.h).
+// Its text, from outside as often as not, is laid out only as far as it can be shown (shown_text.h),
+// and drawn inside its own box: a letter under hundreds of marks is drawn far above and below its line,
+// over the views around, and GTK clips a label only to the ink of its text.
 
 #include <gtkmm/label.h>
 
@@ -31,6 +33,7 @@ class TextLabel : public Gtk::Label {
   void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
   void on_style_updated() override;
   void on_size_allocate(Gtk::Allocation& allocation) override;
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
   // For a label whose owner bounds the text it gives (a marked-up text cut where the markup allows).
   void leaveTextBoundToOwner() { bounded_ = false; }
 
