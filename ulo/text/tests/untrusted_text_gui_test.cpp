@@ -139,15 +139,14 @@ TEST_F(UntrustedTextTest, ATweetTextLaysOutNoMoreThanIsShown) {
   }
 }
 
-TEST_F(UntrustedTextTest, AWordOfTwentyFiveThousandLettersHasPlacesToBreak) {
-  TwitterText text(tweet(std::string(25'000, 'x')));
-  show(text);
-  EXPECT_EQ(withoutBreaksAdded(text.label().get_text()), std::string(25'000, 'x'));
-  EXPECT_LE(longestRun(text.label()), static_cast<int>(kUnbrokenRun) + 1);
-}
+// The longest post the service takes is shown whole: a word of that length with places to break, a
+// post of words, a hashtag and a link at its end as it stands.
+TEST_F(UntrustedTextTest, ThePostsOfTheLongestKindAreShownWhole) {
+  TwitterText word(tweet(std::string(25'000, 'x')));
+  show(word);
+  EXPECT_EQ(withoutBreaksAdded(word.label().get_text()), std::string(25'000, 'x'));
+  EXPECT_LE(longestRun(word.label()), static_cast<int>(kUnbrokenRun) + 1);
 
-TEST_F(UntrustedTextTest, ThePostsPeopleWriteAreShownWhole) {
-  // The longest post the service takes, with a hashtag and a link at its end.
   std::string text;
   while (text.size() < 25'000 - 40) text += "words ";
   const std::size_t at = text.size();
@@ -156,8 +155,8 @@ TEST_F(UntrustedTextTest, ThePostsPeopleWriteAreShownWhole) {
       {TextEntityKind::hashtag, "tag", "", std::pair<std::size_t, std::size_t>{at, at + 4}},
       {TextEntityKind::url, "https://t.co/abc", "example.org/abc", std::pair<std::size_t, std::size_t>{at + 5, at + 21}},
   };
-  TwitterText shown(tweet(text, entities));
-  EXPECT_EQ(shown.spans(), buildTextSpans(text, entities));
+  TwitterText post(tweet(text, entities));
+  EXPECT_EQ(post.spans(), buildTextSpans(text, entities));
 }
 
 // A letter under hundreds of marks draws them far above and below its line.
