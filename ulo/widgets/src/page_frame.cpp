@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support.h"
+#include "ulo/text/text_label.h"
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/layout_rules.h"
@@ -20,7 +21,7 @@ namespace {
 // sizes it as the ellipsized label it is set up as, one line high at any width; only the drawing differs.
 // (A plain label let narrower than its text is measured, before its first allocation, broken over two
 // lines, and keeps that height until it is restyled.)
-class FittedLabel : public Gtk::Label {
+class FittedLabel : public TextLabel {
  public:
   FittedLabel() = default;
 
@@ -32,11 +33,13 @@ class FittedLabel : public Gtk::Label {
     int lw = 0, lh = 0;
     whole->get_pixel_size(lw, lh);
     const int width = get_allocated_width();
-    if (lw <= width) return Gtk::Label::on_draw(cr);
+    if (lw <= width) return TextLabel::on_draw(cr);
     const double scale = static_cast<double>(width) / std::max(lw, 1);
     // Scaled about the middle of its height, as the bar centres it.
     const double height = get_allocated_height();
     cr->save();
+    cr->rectangle(0, 0, width, height);  // as every text, inside its own box
+    cr->clip();
     cr->translate(0, (height - lh * scale) / 2);
     cr->scale(scale, scale);
     get_style_context()->render_layout(cr, 0, 0, whole);
@@ -74,7 +77,7 @@ BrindleSliverAppBar::BrindleSliverAppBar(const ThemeData& theme, const std::stri
                                          std::function<void()> onLeading, const std::string& leadingName,
                                          bool fittedTitle)
     : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL),
-      title_(fittedTitle ? Gtk::manage(new FittedLabel()) : Gtk::manage(new Gtk::Label())) {
+      title_(fittedTitle ? Gtk::manage(new FittedLabel()) : Gtk::manage(new TextLabel())) {
   const UloSpacingTheme& spacing = spacingOf(theme);
   get_style_context()->add_class("app-bar");
   set_size_request(-1, px(heightFor(theme)));
