@@ -14,6 +14,7 @@
 #include "murmel/tweet/tweet_card_settings.h"
 #include "murmel/widgets/action_button_config.h"
 #include "ulo/icons/icons.h"
+#include "ulo/text/text_label.h"
 #include "ulo/theme/geometry.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
@@ -84,7 +85,7 @@ void TweetDetailHeader::setParent(const LegacyTweetData* parent) {
   auto* line = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, px(spacing.small)));
   line->set_margin_start(px(spacing.base * 2));
   line->pack_start(*ulo::makeIcon(ulo::UloIcon::reply, 16), Gtk::PACK_SHRINK);
-  auto* text = Gtk::manage(new Gtk::Label(tweet_.user->name + " replied"));
+  auto* text = Gtk::manage(new ulo::TextLabel(tweet_.user->name + " replied"));
   text->get_style_context()->add_class("label-large");
   text->set_opacity(0.7);
   line->pack_start(*text, Gtk::PACK_SHRINK);

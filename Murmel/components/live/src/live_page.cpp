@@ -18,6 +18,7 @@
 #include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/sliver/spaced_items.h"
+#include "ulo/text/text_label.h"
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
@@ -196,7 +197,7 @@ LiveListCard::LiveListCard(state::ProviderContainer& container, const ulo::Theme
   row->pack_start(*pill, Gtk::PACK_SHRINK);
   body_.pack_start(*row, Gtk::PACK_SHRINK);
 
-  Gtk::Label* title = Gtk::manage(new Gtk::Label(item_.title));
+  Gtk::Label* title = Gtk::manage(new ulo::TextLabel(item_.title));
   title->get_style_context()->add_class("live-title");
   title->set_xalign(0);
   title->set_line_wrap(true);
