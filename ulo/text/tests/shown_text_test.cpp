@@ -87,8 +87,9 @@ TEST(ShownText, ARunWithoutBreaksGetsPlacesToBreak) {
   };
   const std::vector<Case> cases = {
       {"a word of 25,000 letters", std::string(25'000, 'x'), true},
-      {"a word of 280 letters", std::string(280, 'x'), true},
-      {"letters under many marks each", times(400, "a\u0301\u0301\u0317"), true},
+      {"a word of 2,000 letters", std::string(2'000, 'x'), true},
+      {"a link of 280 letters, copied as it came", std::string(280, 'x'), false},
+      {"letters under many marks each", times(3'000, "a\u0301\u0301\u0317"), true},
       {"a word as long as a run may be", std::string(kUnbrokenRun, 'x'), false},
       {"words", times(2'000, "word "), false},
       {"lines", times(2'000, "line\n"), false},

@@ -19,7 +19,9 @@ namespace ulo {
 // a cluster of many marks.
 inline constexpr std::size_t kShownGraphemes = 30'000;
 inline constexpr std::size_t kShownCodePoints = 120'000;
-inline constexpr std::size_t kUnbrokenRun = 100;
+// Long enough that a real text (a long link written out, a word in a script without spaces) is copied as
+// it came; short enough that the search over a run costs little.
+inline constexpr std::size_t kUnbrokenRun = 1'000;
 // A plain label's bound. Labels show names, handles, a list's name or description: texts far shorter
 // than a post (posts are shown as tweet texts). GTK measures a wrapping label at its narrowest as well,
 // a line for each character, which costs as much as a thousand lines.
