@@ -1,6 +1,7 @@
 // The readers that walk a reply by hand (the user lookup's answers without a user, the check that a
 // reply carries data, the trends) read it as the model decoders do: a number beyond what the parser
-// holds (an integer beyond 64 bits, a value beyond a double) where nothing reads it never fails the reply.
+// holds (an integer beyond 64 bits, a value beyond a double) or a broken character where nothing reads it
+// never fails the reply.
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,16 @@ TEST(ServiceReplies, ANumberBeyondRangeWhereNothingReadsItNeverFailsAReplyReadBy
     for (const char* n : {"18446744073709551616", "-9223372036854775809", "123456789012345678901234567890", "1e400",
                           "-2.5E+999"}) {
       EXPECT_EQ(reader.read(n), reader.summary) << n;
+    }
+  }
+}
+
+// So too a broken character (half a surrogate pair, a byte that is no UTF-8) in a string nothing reads.
+TEST(ServiceReplies, ABrokenCharacterWhereNothingReadsItNeverFailsAReplyReadByHand) {
+  for (const Reader& reader : readers()) {
+    SCOPED_TRACE(reader.name);
+    for (const char* text : {R"("\ud800")", R"("cut \ud83d")", R"("\ude00\ud83d")", "\"na\xFFme\"", "\"euro \xE2\x82\""}) {
+      EXPECT_EQ(reader.read(text), reader.summary) << text;
     }
   }
 }

@@ -145,5 +145,63 @@ TEST(RealCaptures, EveryPageYieldsItsRecords) {
   }
 }
 
+// One broken character (a text cut inside a surrogate pair, a byte that is no UTF-8 in a name, half a pair
+// in a member nothing reads) fails only its own string: the page yields every record it yields whole, and
+// the broken string reads with U+FFFD in place of what is broken.
+TEST(RealCaptures, APageWithOneBrokenStringYieldsAllItsRecords) {
+  const std::string page = readFile(capturesDir() / "twscrape/raw_user_tweets.json");
+  // The capture with the first `from` past `past` replaced by `to`.
+  const auto changed = [&page](std::string_view from, std::string_view to, std::string_view past = "") {
+    std::string text = page;
+    const auto at = text.find(from, text.find(past));
+    if (at == std::string::npos) throw std::runtime_error(std::string(from) + " is not in the capture");
+    return text.replace(at, from.size(), to);
+  };
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case {
+    const char* name;
+    std::string reply;
+    std::string tweetText;  // a part of a tweet's text as read
+    std::string userName;   // a user's name as read
+  };
+  const std::vector<Case> cases = {
+      {"a text cut inside a pair", changed(R"(Overhauled the \ud835\udd4f De)", R"(Overhauled the \ud835 De)"),
+       "Overhauled the " + r + " De", "Benji Taylor"},
+      {"half a pair in a member nothing reads",
+       changed(R"("__typename": "User",)", R"("__typename": "User", "x": "\udd4f",)"),
+       "Overhauled the \xF0\x9D\x95\x8F De", "Benji Taylor"},
+      {"a byte that is no UTF-8 in a name",
+       changed(R"("name": "Benji Taylor")", "\"name\": \"Benji\xFF Taylor\"",
+               R"("created_at": "Sun Jul 06 00:44:21 +0000 2014")"),
+       "Overhauled the \xF0\x9D\x95\x8F De", "Benji" + r + " Taylor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto decoded = standardSerializers().decode<UserTweetsResponse>(c.reply);
+    ASSERT_TRUE(decoded) << decoded.error().text();
+    const auto records = tweetEntriesConverter(
+        instructionToEntry(decoded->data->user->result->timelineV2->timeline->instructions));
+    std::size_t tweets = 0;
+    bool textRead = false;
+    bool nameRead = false;
+    const auto look = [&](const TweetApiUtils& record) {
+      if (record.tweet && record.tweet->legacy) {
+        textRead = textRead || record.tweet->legacy->fullText.find(c.tweetText) != std::string::npos;
+      }
+      nameRead = nameRead || (record.user && record.user->legacy && record.user->legacy->name == c.userName);
+    };
+    for (const auto& record : records) {
+      if (!record.tweet) continue;
+      ++tweets;
+      look(record);
+      if (record.retweeted) look(*record.retweeted);
+      if (record.quoted) look(*record.quoted);
+    }
+    EXPECT_EQ(tweets, 19u);
+    EXPECT_TRUE(textRead);
+    EXPECT_TRUE(nameRead);
+  }
+}
+
 }  // namespace
 }  // namespace tarvix

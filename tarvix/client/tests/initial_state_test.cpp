@@ -31,6 +31,15 @@ std::string page(const std::string& users, const std::string& sessionUserId) {
          "</body></html>";
 }
 
+// A session of user 1 with every member it needs, and `extra` (a member) beside them.
+std::string sessionJson(const std::string& extra) {
+  return R"({"SsoInitTokens":{},"communitiesActions":{"create":false},"country":"DE","guestId":"1",)"
+         R"("hasCommunityMemberships":false,"isActiveCreator":false,"isRestrictedSession":false,)"
+         R"("isSuperFollowSubscriber":false,"language":"en","superFollowersCount":0,)"
+         R"("superFollowsApplicationStatus":"NotStarted","userFeatures":{"mediatool_studio_library":false},)"
+         R"("user_id":"1",)" + extra + "}";
+}
+
 InitialStateApiUtilsResponse parse(const std::string& text) { return InitialStateApi::parse(text, standardSerializers()); }
 
 TEST(InitialState, HomePageGivesTheSessionsUserAndTheSession) {
@@ -86,18 +95,42 @@ TEST(InitialState, ANumberBeyondRangeWhereNothingReadsItLeavesTheUserAndTheSessi
     SCOPED_TRACE(n);
     const std::string user = R"({"id_str":"1","screen_name":"first","entities":{"description":{"urls":[]}},"pinned":[)" +
                              n + "]}";
-    const std::string session =
-        R"({"SsoInitTokens":{},"communitiesActions":{"create":false},"country":"DE","guestId":"1",)"
-        R"("hasCommunityMemberships":false,"isActiveCreator":false,"isRestrictedSession":false,)"
-        R"("isSuperFollowSubscriber":false,"language":"en","superFollowersCount":0,)"
-        R"("superFollowsApplicationStatus":"NotStarted","userFeatures":{"mediatool_studio_library":false},)"
-        R"("user_id":"1","seen":)" + n + "}";
+    const std::string session = sessionJson(R"("seen":)" + n);
     auto result = parse("<html><body>" +
                         stateScript(R"(window.__INITIAL_STATE__={"entities":{"users":{"entities":{"1":)" + user +
                                     R"(}}},"session":)" + session + R"(,"featureSwitch":{"n":)" + n +
                                     R"(}};window.__META_DATA__={"env":"prod","serverDate":)" + n + "};") +
                         "</body></html>");
     EXPECT_EQ(result.user ? result.user->screenName : std::nullopt, "first");
+    ASSERT_TRUE(result.session);
+    EXPECT_EQ(result.session->userId, "1");
+  }
+}
+
+// A broken character (half a surrogate pair, a byte that is no UTF-8) costs only its own string: the user
+// whose name holds one is still the session's user, with U+FFFD in place of what is broken.
+TEST(InitialState, ABrokenCharacterFailsOnlyItsOwnString) {
+  struct Case {
+    const char* name;
+    std::string written;
+    std::string read;
+  };
+  for (const Case& c : std::vector<Case>{{"lone high", R"(first\ud83d)", "first\xEF\xBF\xBD"},
+                                         {"lone low", R"(\udc00first)", "\xEF\xBF\xBD" "first"},
+                                         {"invalid byte", "fi\xC0rst", "fi\xEF\xBF\xBD" "rst"},
+                                         {"valid pair", R"(first\ud83d\ude00)", "first\xF0\x9F\x98\x80"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string user = R"({"id_str":"1","screen_name":"first","name":")" + c.written +
+                             R"(","entities":{"description":{"urls":[]}},"unread":")" + c.written + R"("})";
+    auto result = parse("<html><body>" +
+                        stateScript(R"(window.__INITIAL_STATE__={"entities":{"users":{"entities":{"1":)" + user +
+                                    R"(}}},"session":)" + sessionJson(R"("seen":")" + c.written + R"(")") +
+                                    R"(,"featureSwitch":{"n":")" + c.written +
+                                    R"("}};window.__META_DATA__={"env":"prod"};)") +
+                        "</body></html>");
+    ASSERT_TRUE(result.user);
+    EXPECT_EQ(result.user->screenName, "first");
+    EXPECT_EQ(result.user->name, c.read);
     ASSERT_TRUE(result.session);
     EXPECT_EQ(result.session->userId, "1");
   }
