@@ -1,5 +1,7 @@
 #include "murmel/db/local_database.h"
 
+#include <sys/stat.h>
+
 #include "murmel/log/logger.h"
 #include "murmel/prefs/atomic_file.h"
 
@@ -24,6 +26,22 @@ std::shared_ptr<objectdb::Database> openStore(const std::filesystem::path& dataF
   options.migrations = localDatabaseMigrations();
   options.inMemory = inMemory;
   return objectdb::Database::open(dataFolder, localDatabaseSchemas(), std::move(options));
+}
+
+// A -wal or -shm beside the store that is not a file of ours (a named pipe someone made there, a link, a
+// folder) would hold the start, end it, or have SQLite write wherever the link points. It is set aside
+// as a damaged store is; it holds nothing the store needs, so the store itself stays.
+void setAsideCompanionsNotOurs(const std::filesystem::path& dataFolder) {
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::filesystem::path companion = dataFolder / (std::string("default.sqlite") + suffix);
+    struct stat info {};
+    if (::lstat(companion.c_str(), &info) != 0 || S_ISREG(info.st_mode)) continue;
+    // When it cannot be moved, the opening meets it and fails as before.
+    if (const auto aside = prefs::setAside(companion)) {
+      log::Logger::get("LocalDatabase").severe(companion.string() + " is not a file of ours; it was kept as " +
+                                               aside->string());
+    }
+  }
 }
 
 // A damaged store is kept for whoever wants to rescue it, and an empty one takes its place; null when
@@ -60,6 +78,7 @@ std::shared_ptr<objectdb::Database> replaceDamaged(const std::filesystem::path& 
 
 LocalDatabase openLocalDatabase(const std::filesystem::path& dataFolder, const Notice& notice) {
   std::shared_ptr<objectdb::Database> store;
+  setAsideCompanionsNotOurs(dataFolder);
   try {
     store = openStore(dataFolder);
   } catch (const objectdb::CorruptDatabase& damaged) {

@@ -12,6 +12,8 @@
 #include <set>
 #include <system_error>
 
+#include "murmel/log/logger.h"
+#include "murmel/prefs/atomic_file.h"
 #include "murmel/services/data_folder_path.h"
 
 namespace murmel {
@@ -30,6 +32,12 @@ void restrictDataFolder(const std::filesystem::path& folder) {
   }
 }
 
+void setAsideFromDataFolder(const std::filesystem::path& path, const char* what) {
+  const auto aside = prefs::setAside(path);
+  if (!aside) return;  // what then meets it fails as before
+  log::Logger::get("DataFolder").severe(path.string() + " is not " + what + " of ours; it was kept as " + aside->string());
+}
+
 void lockDataFolder(const std::filesystem::path& folder) {
   static std::mutex mutex;
   static std::set<std::filesystem::path> held;
@@ -39,9 +47,17 @@ void lockDataFolder(const std::filesystem::path& folder) {
   const std::lock_guard lock(mutex);
   if (held.contains(key)) return;
   const std::filesystem::path file = folder / kDataFolderLockName;
+  // A link, a folder or a pipe under the name would end the start.
+  struct stat named {};
+  if (::lstat(file.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) setAsideFromDataFolder(file, "a file");
   // Closed on exec: a program started from here (a video converter) must not keep the folder taken.
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
   if (fd < 0) throw DataFolderError("cannot open " + file.string() + ": " + std::strerror(errno));
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    throw DataFolderError("cannot open " + file.string() + ": it is not a regular file");
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int why = errno;
     ::close(fd);

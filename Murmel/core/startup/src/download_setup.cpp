@@ -17,7 +17,12 @@ void DownloadGlobals::init(const std::filesystem::path& dataFolder, const Printe
   folder() = dataFolder.string() + "/downloads";
   print(folder().string());
   std::error_code error;
+  // A link to a folder is the user's choice of where downloads go, and is kept.
   if (std::filesystem::is_directory(folder(), error)) return;
+  // A file, a pipe or a link to no folder under the name would end the start.
+  if (std::filesystem::symlink_status(folder(), error).type() != std::filesystem::file_type::not_found && !error) {
+    setAsideFromDataFolder(folder(), "a folder");
+  }
   if (!std::filesystem::create_directory(folder(), error) || error) {
     throw DataFolderError("cannot create the download folder " + folder().string() + ": " +
                           (error ? error.message() : std::string("a file of that name is in the way")));

@@ -1,8 +1,11 @@
 #include "murmel/startup/global_setup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "murmel/testing/env_guard.h"
 #include "murmel/startup/download_setup.h"
@@ -161,6 +164,89 @@ TEST(PlatformGlobalSetup, TheDatabaseIsOpenWhenTheSetUpEndsAndItsNoticesWaitForT
   EXPECT_EQ(globals.startupNotices[0].rfind("Murmel could not read its database", 0), 0u) << globals.startupNotices[0];
   ASSERT_TRUE(globals.database.has_value());
   EXPECT_EQ(globals.database->frameTemps().count(), 0u);
+}
+
+// What has the name of a file of ours in the data folder and is not one (a named pipe someone made there,
+// a link, a folder, a file where the downloads folder goes) is set aside as a damaged store is, and the
+// start goes on with nothing of the user's lost and nothing outside the data folder written or followed.
+TEST(PlatformGlobalSetup, WhatIsNotAFileOfOursAtAStoreNameIsSetAsideAndTheStartGoesOn) {
+  namespace fs = std::filesystem;
+  using Plant = std::function<void(const fs::path& at, const fs::path& outside)>;
+  const Plant pipe = [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); };
+  const Plant linkToAFile = [](const fs::path& at, const fs::path& outside) {
+    fs::create_symlink(outside / "elsewhere", at);
+  };
+  const Plant linkToAFolder = [](const fs::path& at, const fs::path& outside) {
+    fs::create_directory_symlink(outside / "place", at);
+  };
+  const Plant linkToNothing = [](const fs::path& at, const fs::path& outside) {
+    fs::create_symlink(outside / "nothing", at);
+  };
+  const Plant folder = [](const fs::path& at, const fs::path&) {
+    fs::create_directory(at);
+    std::ofstream(at / "inside") << "x";
+  };
+  const Plant file = [](const fs::path& at, const fs::path&) { std::ofstream(at) << "x"; };
+  struct Case {
+    const char* name;
+    const char* kind;
+    const Plant& plant;
+  };
+  const std::vector<Case> cases = {
+      {"default.sqlite-wal", "a pipe", pipe},         {"default.sqlite-wal", "a link", linkToAFile},
+      {"default.sqlite-wal", "a folder", folder},     {"default.sqlite-shm", "a pipe", pipe},
+      {"default.sqlite-shm", "a link", linkToAFile},  {"default.sqlite-shm", "a folder", folder},
+      {kDataFolderLockName, "a link", linkToAFile},   {kDataFolderLockName, "a link to a folder", linkToAFolder},
+      {kDataFolderLockName, "a folder", folder},      {kDataFolderLockName, "a pipe", pipe},
+      {"downloads", "a pipe", pipe},                  {"downloads", "a file", file},
+      {"downloads", "a link to nothing", linkToNothing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " at " + c.name);
+    testing::TempDir home;
+    testing::TempDir outside;
+    std::ofstream(outside / "elsewhere") << "outside";
+    fs::create_directory(outside / "place");
+    const fs::path data = home / ".murmel";
+    fs::create_directory(data);
+    {
+      auto earlier = db::openLocalDatabase(data);
+      db::LoginUser user;
+      user.userId = "42";
+      earlier.write([&] { earlier.loginUsers().put(user); });
+    }
+    c.plant(data / c.name, outside.path());
+    test::EnvGuard env;
+    env.set("HOME", home.path().string());
+    PlatformGlobalSetup setup([](const std::string&) {});
+    AppGlobals globals;
+    try {
+      testing::runSync(initGlobal(setup, globals));
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << "the start ends: " << error.what();
+      continue;
+    }
+    ASSERT_TRUE(globals.database.has_value());
+    EXPECT_EQ(globals.database->loginUsers().count(), 1u) << "the store is kept";
+
+    struct stat named {};
+    if (::lstat((data / c.name).c_str(), &named) == 0) {
+      EXPECT_TRUE(std::string_view(c.name) == "downloads" ? S_ISDIR(named.st_mode) : S_ISREG(named.st_mode));
+    } else {
+      EXPECT_NE(std::string_view(c.name), "downloads");
+    }
+    bool kept = false;
+    for (const auto& entry : fs::directory_iterator(data)) {
+      kept = kept || entry.path().filename().string().starts_with(std::string(c.name) + ".corrupt-");
+    }
+    EXPECT_TRUE(kept) << "what had the name is kept aside";
+    std::vector<std::string> there;
+    for (const auto& entry : fs::directory_iterator(outside.path())) there.push_back(entry.path().filename());
+    std::sort(there.begin(), there.end());
+    EXPECT_EQ(there, (std::vector<std::string>{"elsewhere", "place"}));
+    EXPECT_EQ(fs::file_size(outside / "elsewhere"), 7u);
+    EXPECT_TRUE(fs::is_empty(outside / "place"));
+  }
 }
 
 TEST(InitGlobal, ADatabaseThatCannotBeOpenedEndsTheSetUp) {

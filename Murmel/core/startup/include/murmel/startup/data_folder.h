@@ -31,10 +31,16 @@ class DataFolderInUse : public DataFolderError {
 // The file in the data folder whose lock marks the folder as taken.
 inline constexpr const char* kDataFolderLockName = "instance.lock";
 
+// Moves what has the name `path` in the data folder aside, as a damaged store is (see prefs::setAside),
+// when it is not `what` ("a file", "a folder") of ours, so that the start goes on; logged. Left as it is
+// when it cannot be moved.
+void setAsideFromDataFolder(const std::filesystem::path& path, const char* what);
+
 // Takes the data folder for this process until it ends: two processes on one folder would each write
 // whole files (the preferences, the secrets) over the other's changes. The system lets the lock go when
 // the process ends, however it ends. Taking it again in the same process does nothing. Throws
 // DataFolderInUse when another process holds it, DataFolderError when its lock file cannot be opened.
+// What is not a file of ours under the lock file's name (a link, a folder, a pipe) is set aside first.
 void lockDataFolder(const std::filesystem::path& folder);
 
 [[nodiscard]] std::filesystem::path getUserApplicationDocumentsDirectory(const Printer& print = printLine);

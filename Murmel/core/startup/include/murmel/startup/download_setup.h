@@ -15,7 +15,8 @@ class DownloadGlobals {
   // The download folder; empty before init().
   [[nodiscard]] static const std::filesystem::path& downloadFolder();
   // Sets the folder to `dataFolder` + "/downloads", prints it and creates it when missing (not
-  // recursively). Throws DataFolderError when it cannot be created.
+  // recursively); what is there under the name and is no folder (a file, a pipe) is set aside first.
+  // Throws DataFolderError when it cannot be created.
   static void init(const std::filesystem::path& dataFolder, const Printer& print = printLine);
 };
 
