@@ -1,5 +1,6 @@
 #include "tarvix/runtime/reply_parse.h"
 
+#include <boost/json/parse.hpp>
 #include <locale.h>
 #include <stdlib.h>
 
@@ -191,6 +192,15 @@ simdjson::error_code parseReply(simdjson::dom::parser& parser, std::string_view 
 simdjson::error_code parsePaddedReply(simdjson::dom::parser& parser, const simdjson::padded_string& json,
                                       simdjson::dom::element& root) {
   return readAgainMended(parser.parse(json).get(root), parser, std::string_view(json), root);
+}
+
+boost::json::value parseReplyValue(std::string_view json, boost::system::error_code& error) {
+  boost::json::value value = boost::json::parse(json, error);
+  if (!error) return value;
+  const std::optional<std::string> mended = brokenCharactersReplaced(json);
+  if (!mended) return value;
+  error.clear();
+  return boost::json::parse(*mended, error);
 }
 
 }  // namespace tarvix::codec

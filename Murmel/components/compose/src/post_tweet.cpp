@@ -1,6 +1,7 @@
 #include "murmel/compose/post_tweet.h"
 
-#include <boost/json/parse.hpp>
+#include <boost/json/value.hpp>
+#include <boost/system/system_error.hpp>
 
 #include "murmel/api/media_preparation.h"
 #include "murmel/api/twitter_api_v3.h"
@@ -10,6 +11,7 @@
 #include "murmel/log/logger.h"
 #include "murmel/timeline/timelines.h"
 #include "tarvix/api/media_api_utils.h"
+#include "tarvix/runtime/reply_parse.h"
 #include "ulo/misc/handle_error.h"
 
 namespace murmel::compose {
@@ -107,7 +109,9 @@ std::string asMessage(MediaType type, std::size_t index, bool several) {
 
 std::optional<std::string> responseErrorMessage(const std::string& body) {
   try {
-    const boost::json::value reply = boost::json::parse(body);
+    boost::system::error_code error;
+    const boost::json::value reply = tarvix::codec::parseReplyValue(body, error);
+    if (error) throw boost::system::system_error(error);
     const auto& errors = reply.as_object().at("errors").as_array();
     if (errors.empty()) throw std::out_of_range("the reply's error list is empty");
     const auto& message = errors.front().as_object().at("message");

@@ -446,5 +446,16 @@ TEST(PostTweetTexts, ProgressTextsAndServiceMessages) {
   EXPECT_EQ(hashOf(PostTweetState{PostTweetError{"a", "b"}}), hashOf(PostTweetState{PostTweetError{"a", "b"}}));
 }
 
+// The service's message with a broken character (a text cut inside a surrogate pair, a byte that is no
+// UTF-8) is shown with U+FFFD in place of what is broken, not dropped for the general one.
+TEST(PostTweetTexts, AServiceMessageWithABrokenCharacterIsShownNotDropped) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"({"errors":[{"message":"Too long \ud83d","code":186}]})", "Too long \xEF\xBF\xBD"},
+      {"{\"errors\":[{\"message\":\"Dupli\xC3" "cate\",\"code\":187}],\"x\":\"\\udc00\"}",
+       "Dupli\xEF\xBF\xBD" "cate"},
+  };
+  for (const auto& [body, message] : cases) EXPECT_EQ(responseErrorMessage(body), message) << body;
+}
+
 }  // namespace
 }  // namespace murmel::compose

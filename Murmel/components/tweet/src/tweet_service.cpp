@@ -1,6 +1,5 @@
 #include "murmel/tweet/tweet_service.h"
 
-#include <boost/json/parse.hpp>
 #include <boost/json/value.hpp>
 
 #include <stdexcept>
@@ -12,6 +11,7 @@
 #include "murmel/services/twitter_error_handler.h"
 #include "murmel/settings/translate_preferences.h"
 #include "tarvix/client/tarvix.h"
+#include "tarvix/runtime/reply_parse.h"
 
 namespace murmel::tweet {
 namespace {
@@ -59,7 +59,7 @@ bool tweetActionPerformed(const std::exception_ptr& failure) noexcept {
     try {
       if (!error.response()) return false;
       boost::system::error_code ec;
-      const boost::json::value body = boost::json::parse(error.response()->body, ec);
+      const boost::json::value body = tarvix::codec::parseReplyValue(error.response()->body, ec);
       if (ec || !body.is_object()) return false;
       const auto* errors = body.as_object().if_contains("errors");
       if (errors == nullptr || !errors->is_array()) return false;

@@ -229,6 +229,23 @@ TEST_F(Fixture, ActionTable) {
   }
 }
 
+// An already-done reply whose message holds a broken character (half a surrogate pair) is still read as
+// already done: the like stays.
+TEST_F(Fixture, AnAlreadyDoneReplyWithABrokenCharacterKeepsTheAction) {
+  for (const std::string reply : {R"({"errors":[{"message":"cut \ud83d","code":139}]})",
+                                  "{\"errors\":[{\"message\":\"x\xFF\",\"code\":139}]}"}) {
+    SCOPED_TRACE(reply);
+    const std::string key = std::to_string(2000 + reply.size());
+    notifier(key).initialize(sampleTweet(key));
+    reported.clear();
+    notifier(key).run(TweetAction::favorite);
+    ASSERT_EQ(service->calls.size(), 1u);
+    answer(serviceError(reply));
+    EXPECT_TRUE(record(key).favorited);
+    EXPECT_TRUE(reported.empty());
+  }
+}
+
 TEST_F(Fixture, FailedActionRestoresOnlyItsOwnFields) {
   notifier().initialize(sampleTweet());
   notifier().favorite();

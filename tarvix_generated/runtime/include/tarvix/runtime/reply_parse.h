@@ -12,6 +12,7 @@
 // half a surrogate pair, as a text cut inside a pair has): simdjson refuses the whole reply for it, and it
 // is read as U+FFFD in its own string. A reply without either is read once, as it stands.
 
+#include <boost/json/value.hpp>
 #include <simdjson.h>
 
 #include <optional>
@@ -26,6 +27,10 @@ simdjson::error_code parseReply(simdjson::dom::parser& parser, std::string_view 
 // The same for bytes already padded for simdjson (no copy unless the reply is mended as above).
 simdjson::error_code parsePaddedReply(simdjson::dom::parser& parser, const simdjson::padded_string& json,
                                       simdjson::dom::element& root);
+
+// The same reading into a Boost.JSON value, for the few replies read that way (Boost.JSON refuses a broken
+// character too): `error` is set, and null returned, for a text that is not JSON.
+boost::json::value parseReplyValue(std::string_view json, boost::system::error_code& error);
 
 // `json` with each broken character replaced by U+FFFD (an escape of half a pair by the escape \ufffd,
 // the longest valid start of a cut UTF-8 sequence by its character), or none when it has none. For the
