@@ -9,6 +9,7 @@
 
 #include "ulo/text/shown_text.h"
 #include "ulo/theme/theme_css.h"
+#include "ulo/widgets/long_press.h"
 
 #include <atk/atk.h>
 
@@ -242,8 +243,7 @@ TwitterText::TwitterText(TwitterTextOptions options)
         },
         false);
   }
-  longPress_ = Gtk::GestureLongPress::create(label_);
-  longPress_->signal_pressed().connect([this](double x, double y) {
+  ulo::LongPress::attach(label_, [this](double x, double y) {
     if (pressLink(x, y)) longPressed_ = true;
   });
   if (options_.maxLines > 0) {

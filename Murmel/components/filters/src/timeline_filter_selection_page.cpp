@@ -69,11 +69,7 @@ TimelineFilterCard::TimelineFilterCard(const ulo::ThemeData& theme, const timeli
   add(*row);
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
   // A long press opens the actions, as on touch screens; the release that ends it is no tap.
-  longPress_ = Gtk::GestureLongPress::create(*this);
-  longPress_->signal_pressed().connect([this](double, double) {
-    longPressed_ = true;
-    onMenu_();
-  });
+  held_ = &ulo::LongPress::attach(*this, [this](double, double) { onMenu_(); });
   show_all();
 }
 
@@ -82,7 +78,7 @@ bool TimelineFilterCard::on_button_release_event(GdkEventButton* event) {
   GtkWidget* target = gtk_get_event_widget(reinterpret_cast<GdkEvent*>(event));
   if (target != nullptr && (target == more_->gobj() || gtk_widget_is_ancestor(target, more_->gobj()))) return false;
   if (event->button == 1) {
-    if (std::exchange(longPressed_, false)) return true;
+    if (held_->endedHeld()) return true;
     onTap_();
     return true;
   }

@@ -1,7 +1,6 @@
 #include "murmel/timeline_view/media_timeline_view.h"
 
 #include <gtkmm/eventbox.h>
-#include <gtkmm/gesturelongpress.h>
 #include <gtkmm/overlay.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
+#include "ulo/widgets/long_press.h"
 #include "ulo/widgets/shared_views.h"
 #include "ulo/theme/geometry.h"
 
@@ -320,26 +320,17 @@ Gtk::Widget* MediaTimeline::tile(std::size_t index) {
   auto* tap = Gtk::manage(new Gtk::EventBox());
   tap->add(*overlay);
   if (video == nullptr) {
-    auto longPressed = std::make_shared<bool>(false);
-    tap->signal_button_press_event().connect([this, index, longPressed](GdkEventButton* e) {
-      *longPressed = false;
+    tap->signal_button_press_event().connect([this, index](GdkEventButton* e) {
       if (e->button != 3) return false;
       openSheet(index);
       return true;
     });
-    tap->signal_button_release_event().connect([this, index, longPressed](GdkEventButton* e) {
-      if (e->button != 1 || *longPressed) return false;
+    ulo::LongPress* held = &ulo::LongPress::attach(*tap, [this, index](double, double) { openSheet(index); });
+    tap->signal_button_release_event().connect([this, index, held](GdkEventButton* e) {
+      if (e->button != 1 || held->endedHeld()) return false;
       openGallery(index);
       return true;
     });
-    auto press = Gtk::GestureLongPress::create(*tap);
-    press->signal_pressed().connect([this, index, longPressed](double, double) {
-      *longPressed = true;
-      openSheet(index);
-    });
-    // The gesture lives as long as its tile.
-    tap->set_data("long-press", new Glib::RefPtr<Gtk::GestureLongPress>(press),
-                  [](void* p) { delete static_cast<Glib::RefPtr<Gtk::GestureLongPress>*>(p); });
   }
   return tap;
 }

@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
-#include <gtkmm/gesturelongpress.h>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +42,7 @@
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/focus_row.h"
 #include "ulo/widgets/focus_stop.h"
+#include "ulo/widgets/long_press.h"
 #include "ulo/widgets/screen_reader_control.h"
 #include "ulo/widgets/value_animation.h"
 #include "murmel/video_player/media_views.h"
@@ -901,20 +901,15 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
   }
   // Every click on the media is theirs, never the tweet's behind them.
   auto pressed = std::make_shared<bool>(false);
-  auto longPress = Gtk::GestureLongPress::create(*events);
-  longPress->signal_pressed().connect([block, player, openAt, pressed](double x, double y) {
+  ulo::LongPress& held = ulo::LongPress::attach(*events, [block, player, openAt, pressed](double x, double y) {
     if (block->covered()) return;
     *pressed = false;  // the release that ends it opens nothing
     openAt(player != nullptr ? 0 : block->pictureAt(x, y), true);
   });
   // A picture dragged out is not held: the drag ends the long press.
   for (Gtk::Widget* picture : block->pictures()) {
-    picture->signal_drag_begin().connect(
-        [gesture = longPress.operator->()](const Glib::RefPtr<Gdk::DragContext>&) { gesture->reset(); });
+    picture->signal_drag_begin().connect([held = &held](const Glib::RefPtr<Gdk::DragContext>&) { held->cancel(); });
   }
-  // The gesture lives as long as its media slot.
-  events->set_data("long-press", new Glib::RefPtr<Gtk::GestureLongPress>(longPress),
-                   [](void* p) { delete static_cast<Glib::RefPtr<Gtk::GestureLongPress>*>(p); });
   events->signal_button_press_event().connect([events, block, player, openAt, pressed](GdkEventButton* e) {
     if (e->button == 1) *pressed = e->type == GDK_BUTTON_PRESS;
     if (e->button == 3 && !block->covered()) {

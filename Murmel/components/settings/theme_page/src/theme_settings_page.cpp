@@ -111,12 +111,9 @@ ThemeCard::ThemeCard(const BrindleTheme& theme, Actions actions, std::chrono::mi
   row_.show_all();
   css_.attach(*this);
 
-  longPress_ = Gtk::GestureLongPress::create(*this);
-  longPress_->signal_pressed().connect([this](double, double) {
-    longPressed_ = true;
+  held_ = &ulo::LongPress::attach(*this, [this](double, double) {
     if (actions_.onLongPress) actions_.onLongPress();
   });
-  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
 }
 
 void ThemeCard::setSelection(bool light, bool dark, bool darkBrightness) {
@@ -195,21 +192,16 @@ bool ThemeCard::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
 }
 
 bool ThemeCard::on_button_press_event(GdkEventButton* event) {
-  // The widget's own handler hands the press to the long press gesture.
-  Gtk::EventBox::on_button_press_event(event);
   if (event->button == 3) {  // the mouse's way to the long press
     if (actions_.onLongPress) actions_.onLongPress();
     return true;
   }
-  if (event->button == 1 && event->type == GDK_BUTTON_PRESS) {
-    pressed_ = true;
-    longPressed_ = false;
-  }
+  if (event->button == 1 && event->type == GDK_BUTTON_PRESS) pressed_ = true;
   return false;
 }
 
 bool ThemeCard::on_button_release_event(GdkEventButton* event) {
-  const bool tap = event->button == 1 && pressed_ && !longPressed_;
+  const bool tap = event->button == 1 && pressed_ && !held_->endedHeld();
   pressed_ = false;
   if (tap && actions_.onTap) actions_.onTap();
   return tap;

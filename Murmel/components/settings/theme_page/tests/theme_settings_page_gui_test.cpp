@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <thread>
 
 #include "murmel/testing/floating_bar.h"
 #include "theme_page_fixture.h"
@@ -20,6 +22,16 @@ class ThemePageTest : public test::ThemePagesTest {
   ThemePageTest() { start(R"({"lightThemeId": 0, "darkThemeId": 2})"); }
 
   ThemeSettingsPage& open() { return show(Gtk::make_managed<ThemeSettingsPage>(*container)); }
+
+  // The names of the rows of the sheet open now (none without one).
+  std::vector<std::string> sheetRows() {
+    std::vector<std::string> names;
+    testing::gtk::find<ulo::UloListTile>(overlay, [&](ulo::UloListTile& tile) {
+      names.push_back(tile.get_name());
+      return false;
+    });
+    return names;
+  }
 };
 
 TEST_F(ThemePageTest, CardsShowTheirThemesAndTheChosenSides) {
@@ -171,19 +183,77 @@ TEST_F(ThemePageTest, AHeldPressOpensTheCardsSheet) {
   ASSERT_TRUE(point);
   ASSERT_TRUE(testing::xvfb::movePointer(point->first, point->second));
   ASSERT_TRUE(testing::xvfb::pointerButton(1, true));
-  const auto rows = [&] {
-    std::vector<std::string> names;
-    testing::gtk::find<ulo::UloListTile>(overlay, [&](ulo::UloListTile& tile) {
-      names.push_back(tile.get_name());
-      return false;
-    });
-    return names;
-  };
-  EXPECT_TRUE(testing::runUntil([&] { return !rows().empty(); })) << "no sheet while held";
+  EXPECT_TRUE(testing::runUntil([&] { return !sheetRows().empty(); })) << "no sheet while held";
   ASSERT_TRUE(testing::xvfb::pointerButton(1, false));
   testing::runUntilIdle();
-  EXPECT_EQ(rows(), (std::vector<std::string>{"select-light", "select-dark"}));
+  EXPECT_EQ(sheetRows(), (std::vector<std::string>{"select-light", "select-dark"}));
   EXPECT_EQ(container->read(themePreferencesProvider).lightThemeId, 0);
+}
+
+// A press of the first button in the middle of `card`, or its release, stamped `time` by the display
+// server (milliseconds of its clock), handled now.
+void buttonAt(ThemeCard& card, GdkEventType type, guint32 time) {
+  // The card's own input window, over its place in the page's window.
+  GdkWindow* window = nullptr;
+  for (GList* child = gdk_window_peek_children(card.get_window()->gobj()); child != nullptr; child = child->next) {
+    gpointer owner = nullptr;
+    gdk_window_get_user_data(GDK_WINDOW(child->data), &owner);
+    if (owner == card.gobj()) window = GDK_WINDOW(child->data);
+  }
+  ASSERT_NE(window, nullptr);
+  GdkEvent* event = gdk_event_new(type);
+  event->button.window = GDK_WINDOW(g_object_ref(window));
+  event->button.button = 1;
+  event->button.x = card.get_allocated_width() / 2.0;
+  event->button.y = card.get_allocated_height() / 2.0;
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(window, &ox, &oy);
+  event->button.x_root = ox + event->button.x;
+  event->button.y_root = oy + event->button.y;
+  event->button.time = time;
+  gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+// On a busy machine the main loop may handle a press, be held up, and find the long-press time passed and
+// the release waiting, or find a press and its release waiting together. How long the button was down in
+// the display server's time decides, not which of the long press's timer and the release is handled
+// first: a press of 100 ms whose release is handled only after the timer has had its turn chooses the
+// card's theme (no sheet), and a press held 800 ms whose release is handled at once opens the sheet
+// (and chooses nothing).
+TEST_F(ThemePageTest, HowLongThePressLastedDecidesOnABusyMachine) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* what;
+    std::chrono::milliseconds lasted;
+    bool releaseHandledLate;
+    bool sheet;
+  };
+  for (const Case& c : {Case{"a click whose release waited", 100ms, true, false},
+                        Case{"a held press handled with its release", 800ms, false, true}}) {
+    SCOPED_TRACE(c.what);
+    start(R"({"lightThemeId": 0, "darkThemeId": 2})");
+    ThemeSettingsPage& shown = open();
+    ThemeCard& card = *shown.cards()[3];
+    testing::gtk::scrollIntoView(card);
+    testing::runUntilIdle();
+    constexpr guint32 kPressed = 5'000'000;
+    buttonAt(card, GDK_BUTTON_PRESS, kPressed);
+    if (c.releaseHandledLate) {
+      // The loop held up past the long-press time (the machine busy elsewhere), then a turn for what is
+      // due by then, before the release is read.
+      gint longPress = 0;
+      g_object_get(gtk_widget_get_settings(GTK_WIDGET(card.gobj())), "gtk-long-press-time", &longPress, nullptr);
+      std::this_thread::sleep_for(std::chrono::milliseconds(longPress) + 200ms);
+      testing::runUntilIdle();
+    }
+    buttonAt(card, GDK_BUTTON_RELEASE, kPressed + static_cast<guint32>(c.lasted.count()));
+    testing::runUntilIdle();
+    EXPECT_EQ(!sheetRows().empty(), c.sheet);
+    EXPECT_EQ(container->read(themePreferencesProvider).lightThemeId, c.sheet ? 0 : 3);
+    overlay.remove();
+  }
 }
 
 // An account that never chose a theme has "Fresh Sky" on both sides: its card carries the sun and the

@@ -9,7 +9,6 @@
 #include <gtkmm/box.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/eventbox.h>
-#include <gtkmm/gesturelongpress.h>
 #include <atkmm/object.h>
 #include <gtkmm/label.h>
 
@@ -164,7 +163,6 @@ class TwitterText : public Gtk::Box {
   std::unique_ptr<LineClip> clip_;  // around the label when there is a line limit
   TextLabel more_;
   Gtk::EventBox moreBox_;
-  Glib::RefPtr<Gtk::GestureLongPress> longPress_;
   bool longPressed_ = false;  // the release that ends a long press is no click
   // A press on a selectable text with onTap: where it was, and whether a selection showed then.
   struct Press {

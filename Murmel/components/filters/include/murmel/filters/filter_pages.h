@@ -7,7 +7,6 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>
-#include <gtkmm/gesturelongpress.h>
 #include <gtkmm/label.h>
 
 #include <functional>
@@ -22,6 +21,7 @@
 #include "murmel/timeline/timeline_filter_creation.h"
 #include "murmel/timeline/timeline_filter_selection.h"
 #include "murmel/settings/theme_providers.h"
+#include "ulo/widgets/long_press.h"
 #include "ulo/theme/theme_data.h"
 #include "ulo/widgets/controls.h"
 
@@ -48,8 +48,7 @@ class TimelineFilterCard : public Gtk::EventBox {
   Gtk::Label* applied_ = nullptr;
   Gtk::Widget* more_ = nullptr;
   std::function<void()> onTap_, onMenu_;
-  Glib::RefPtr<Gtk::GestureLongPress> longPress_;
-  bool longPressed_ = false;
+  ulo::LongPress* held_ = nullptr;  // lives as long as the card
 };
 
 // The filters for one timeline. The store's changes show at once.

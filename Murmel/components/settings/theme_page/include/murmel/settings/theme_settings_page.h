@@ -8,7 +8,6 @@
 #include <glibmm/extraclassinit.h>
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
-#include <gtkmm/gesturelongpress.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 
@@ -24,6 +23,7 @@
 #include "murmel/theme/brindle_theme.h"
 #include "murmel/theme/brindle_theme_css.h"
 #include "ulo/color/color.h"
+#include "ulo/widgets/long_press.h"
 #include "ulo/widgets/value_animation.h"
 
 namespace murmel {
@@ -69,8 +69,8 @@ class ThemeCard : public Glib::ExtraClassInit, public Gtk::EventBox {
   Gtk::Label label_;
   Gtk::Image* sun_;
   Gtk::Image* moon_;
-  Glib::RefPtr<Gtk::GestureLongPress> longPress_;
-  bool light_ = false, dark_ = false, darkBrightness_ = false, pressed_ = false, longPressed_ = false;
+  ulo::LongPress* held_ = nullptr;  // lives as long as the card
+  bool light_ = false, dark_ = false, darkBrightness_ = false, pressed_ = false;
   std::chrono::milliseconds borderChange_;
   bool selectionSet_ = false;
   ulo::Color borderFrom_, borderTo_;  // the border fades from one to the other
