@@ -31,10 +31,17 @@ FallbackSecretStore::Turn FallbackSecretStore::takeTurn() {
 void FallbackSecretStore::switchToFallback(const Unavailable& why) {
   if (onFile_) return;
   onFile_ = true;
-  log::Logger::get("SecretStore")
-      .warning("no Secret Service answers; secrets are kept in " + fallbackFile_.string() +
-                   ", readable only by this user, until one does",
-               why.what());
+  if (refused_) {
+    log::Logger::get("SecretStore")
+        .warning("the Secret Service refused to keep secrets; for the rest of this run they are kept in " +
+                     fallbackFile_.string() + ", readable only by this user",
+                 why.what());
+  } else {
+    log::Logger::get("SecretStore")
+        .warning("no Secret Service answers; secrets are kept in " + fallbackFile_.string() +
+                     ", readable only by this user, until one does",
+                 why.what());
+  }
   if (listener_ && !announced_) {
     announced_ = true;
     async::runGuarded([&] { listener_(kFallbackNotice); });
@@ -84,6 +91,10 @@ async::Task<T> FallbackSecretStore::inTurn(Turn turn, Call call, OnFile onFile) 
     }
   }
   const TurnRelease release(turn.done);
+  if (refused_) {
+    auto inFile = onFile(file());
+    co_return co_await std::move(inFile);
+  }
   try {
     auto moving = moveFileIntoPrimary();
     co_await std::move(moving);
@@ -97,6 +108,9 @@ async::Task<T> FallbackSecretStore::inTurn(Turn turn, Call call, OnFile onFile) 
       onFile_ = false;
       co_return result;
     }
+  } catch (const Refused& why) {
+    refused_ = true;
+    switchToFallback(why);
   } catch (const Unavailable& why) {
     switchToFallback(why);
   }

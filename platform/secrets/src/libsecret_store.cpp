@@ -21,6 +21,38 @@ const SecretSchema* schema() {
   return &value;
 }
 
+// Whether `error` came from a Secret Service that answered, rather than from no bus, no service or no
+// answer in time (which a later call may find different).
+bool answeredByTheService(const GError* error) {
+  if (error == nullptr || error->domain == G_IO_ERROR) return false;
+  if (error->domain != G_DBUS_ERROR) return true;  // libsecret's own: locked, no such collection ...
+  switch (static_cast<GDBusError>(error->code)) {
+    case G_DBUS_ERROR_SERVICE_UNKNOWN:
+    case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+    case G_DBUS_ERROR_NO_REPLY:
+    case G_DBUS_ERROR_IO_ERROR:
+    case G_DBUS_ERROR_NO_SERVER:
+    case G_DBUS_ERROR_TIMEOUT:
+    case G_DBUS_ERROR_TIMED_OUT:
+    case G_DBUS_ERROR_DISCONNECTED:
+    case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+    case G_DBUS_ERROR_SPAWN_FORK_FAILED:
+    case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+    case G_DBUS_ERROR_SPAWN_CHILD_SIGNALED:
+    case G_DBUS_ERROR_SPAWN_FAILED:
+    case G_DBUS_ERROR_SPAWN_SETUP_FAILED:
+    case G_DBUS_ERROR_SPAWN_CONFIG_INVALID:
+    case G_DBUS_ERROR_SPAWN_SERVICE_INVALID:
+    case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+    case G_DBUS_ERROR_SPAWN_PERMISSIONS_INVALID:
+    case G_DBUS_ERROR_SPAWN_FILE_INVALID:
+    case G_DBUS_ERROR_SPAWN_NO_MEMORY:
+      return false;
+    default:
+      return true;  // a dismissed prompt ends with the keyring's own error about the collection it did not make
+  }
+}
+
 // One call in flight: what libsecret hands back to its callback. It owns copies of everything it needs,
 // so the call may finish after the task that started it is gone.
 template <typename T>
@@ -30,11 +62,18 @@ struct Pending {
   std::string key;
   async::Promise<T> promise;
 
-  // Any failure of the service counts as "unavailable": the caller then keeps secrets elsewhere.
+  // Any failure counts as "unavailable": the caller then keeps secrets elsewhere. When the service itself
+  // answered (a prompt the person dismissed, a keyring that stayed locked), it is a refusal: asking
+  // again would put the question to the person again.
   void fail(GError* error) {
     std::string message = std::string(what) + " \"" + key + "\": " + (error ? error->message : "no answer");
+    const bool refused = answeredByTheService(error);
     if (error) g_error_free(error);
-    promise.setException(Unavailable(message));
+    if (refused) {
+      promise.setException(Refused(message));
+    } else {
+      promise.setException(Unavailable(message));
+    }
   }
 };
 

@@ -23,6 +23,45 @@ TEST_F(FallbackSecretStoreTest, ANoticeWaitsForTheListener) {
   EXPECT_EQ(notices, 1);
 }
 
+// A keyring that has to be made first (a first start on a desktop that has none yet): each write asks the
+// person for the new keyring's password, one prompt, and the person cancels it. Reads find nothing and ask
+// nothing.
+class KeyringToBeMade final : public SecretStore {
+ public:
+  explicit KeyringToBeMade(int* prompts) : prompts_(prompts) {}
+  async::Task<std::optional<std::string>> lookup(std::string) override { co_return std::nullopt; }
+  async::Task<void> store(std::string key, std::string) override {
+    ++*prompts_;
+    throw Refused("cannot store the secret \"" + key + "\": the prompt was dismissed");
+    co_return;
+  }
+  async::Task<void> clear(std::string) override { co_return; }
+
+ private:
+  int* prompts_;
+};
+
+// The sign-in writes the session, then the account's copy, then the session again with its user: the
+// person who cancelled the keyring's prompt at the first is asked no more during the run, is told once
+// where the session is kept, and the session is there.
+TEST(KeyringPrompt, APersonWhoCancelsTheKeyringsPromptIsNotAskedAgainThatRun) {
+  testing::TempDir dir;
+  int prompts = 0;
+  FallbackSecretStore store(std::make_unique<KeyringToBeMade>(&prompts), dir.path() / "secrets.json");
+  std::vector<std::string> notices;
+  store.onFallback([&](const std::string& notice) { notices.push_back(notice); });
+  runSync(store.store("cookie", "auth_token=A; ct0=B"));
+  runSync(store.store("42.cookies", "auth_token=A; ct0=B"));
+  runSync(store.store("cookie", "auth_token=A; ct0=B"));
+  EXPECT_EQ(runSync(store.lookup("cookie")), "auth_token=A; ct0=B");
+  EXPECT_EQ(runSync(store.lookup("42.cookies")), "auth_token=A; ct0=B");
+  runSync(store.clear("42.cookies"));
+  EXPECT_EQ(runSync(store.lookup("42.cookies")), std::nullopt);
+  EXPECT_EQ(prompts, 1);
+  EXPECT_EQ(notices, std::vector<std::string>{kFallbackNotice});
+  EXPECT_TRUE(store.usingFallback());
+}
+
 // A keyring that waits for its password holds its callers, not the main loop, and the calls made in the
 // meantime take effect in the order they were made once it answers.
 TEST_F(FallbackSecretStoreTest, AWaitingKeyringHoldsOnlyItsCallersAndKeepsTheirOrder) {

@@ -40,6 +40,14 @@ class Unavailable : public Error {
   using Error::Error;
 };
 
+// The Secret Service answered and would not keep the secret: the person dismissed its prompt (to create
+// or to unlock the keyring), or the keyring refused the call otherwise. Asking again would only put the
+// same question to the person again.
+class Refused : public Unavailable {
+ public:
+  using Unavailable::Unavailable;
+};
+
 class SecretStore {
  public:
   virtual ~SecretStore() = default;
@@ -101,7 +109,7 @@ class FileSecretStore final : public SecretStore {
 
 // The Secret Service (GNOME Keyring, KWallet ...) through libsecret's asynchronous calls. Items carry the
 // attribute "murmel-key" under the schema "org.murmel.Secret". Fails with Unavailable when no service
-// answers.
+// answers, and with Refused when it answers with a refusal (a prompt the person dismissed).
 class LibsecretStore final : public SecretStore {
  public:
   async::Task<std::optional<std::string>> lookup(std::string key) override;
@@ -118,7 +126,9 @@ inline constexpr const char* kFallbackNotice =
 // Unavailable; the first such call is announced by one warning in the log and one call of the fallback
 // listener (for the user). Every call asks the primary again, so a keyring that was slow to unlock (or
 // not there when the user signed in) takes over once it answers: before its first call, whatever the file
-// holds is moved into it and the file removed. A clear made while only the file answers is kept in the
+// holds is moved into it and the file removed. A refusal is different: the person said no to the
+// keyring's prompt, and each call would ask them again, so the file serves every call for the rest of the
+// run. A clear made while only the file answers is kept in the
 // file as an empty secret and carried out on the keyring when it answers, so a sign-out removes the
 // secret from both; an empty secret reads as none. Runs its calls one after another, in the order made.
 class FallbackSecretStore final : public SecretStore {
@@ -153,6 +163,7 @@ class FallbackSecretStore final : public SecretStore {
   std::filesystem::path fallbackFile_;
   std::unique_ptr<FileSecretStore> fallback_;
   bool onFile_ = false;
+  bool refused_ = false;  // for the rest of the run
   std::optional<async::Future<void>> last_;
   std::function<void(const std::string&)> listener_;
   bool announced_ = false;
