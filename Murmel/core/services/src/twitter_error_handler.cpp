@@ -12,6 +12,8 @@
 #include "murmel/http/response.h"
 #include "murmel/log/logger.h"
 #include "murmel/misc/text_helpers.h"
+#include "murmel/preferences/auth_preferences.h"
+#include "murmel/preferences/preferences_provider.h"
 #include "murmel/services/dialog_service.h"
 #include "murmel/services/message_service.h"
 #include "rate_limit_dialog.h"
@@ -62,6 +64,16 @@ bool isSocketFailure(int code) {
   }
 }
 
+// Nobody is signed in: the session's cookie string is gone (a sign-out, "Log in to new account"). A
+// container without stores has no session to speak of either way.
+bool signedOut(state::ProviderContainer& container) {
+  try {
+    return container.read(authPreferencesProvider).cookie.empty();
+  } catch (const NotImplementedError&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 std::optional<std::chrono::milliseconds> limitResetDuration(const http::Headers& headers,
@@ -105,6 +117,12 @@ void twitterErrorHandler(state::ProviderContainer& container, const std::excepti
                          const std::string& stackTrace) {
   log::Logger& logger = log::Logger::get("error handler");
   logger.log(log::Level::info, "handling twitter error", error ? async::describe(error) : "null", stackTrace);
+  // A request that fails while nobody is signed in comes from a page the sign-out left behind (it found no
+  // session to go with): the person asked for nothing, and the sign-in page in front shows no error.
+  if (signedOut(container)) {
+    logger.fine("not shown: nobody is signed in");
+    return;
+  }
   try {
     const TwitterErrorMessage message = twitterErrorMessage(error, async::defaultClock().wallNow());
     auto messages = container.read(messageServiceProvider);

@@ -3,8 +3,14 @@
 #include "gui_support.h"
 #include "murmel/http/error.h"
 #include "murmel/http/response.h"
+#include "murmel/preferences/auth_preferences.h"
+#include "murmel/preferences/preferences_provider.h"
+#include "murmel/prefs/preference_store.h"
+#include "murmel/secrets/secret_store.h"
 #include "murmel/services/twitter_error_handler.h"
 #include "murmel/state/container.h"
+#include "murmel/testing/main_loop.h"
+#include "murmel/testing/temp_dir.h"
 
 namespace murmel {
 namespace {
@@ -63,6 +69,32 @@ TEST_F(ErrorMessageTest, ARateLimitWithAResetTimeSaysHowLong) {
   EXPECT_EQ(findButton(*host, "info"), nullptr);
   clock.advance(4s);
   EXPECT_EQ(host->currentMessageBar(), nullptr);
+}
+
+// "Log in to new account" ends the session under the sign-in page, and the pages it left behind find no
+// session for their requests: the sign-in page shows no error for them. While a session is stored (a
+// sign-in under way included), its failures are told as before.
+class SignedOutErrors : public testgui::WindowFixture {};
+
+TEST_F(SignedOutErrors, ARequestWithoutASessionShowsNothingOnTheSignInPage) {
+  struct Case {
+    const char* what;
+    std::string cookie;
+    bool shown;
+  };
+  for (const Case& c : {Case{"signed out", "", false}, Case{"a sign-in under way", "auth_token=a; ct0=b", true}}) {
+    SCOPED_TRACE(c.what);
+    murmel::testing::TempDir dir;
+    auto prefs = prefs::PreferenceStore::load(dir / "preferences.json");
+    state::ProviderContainer container({sharedPreferencesProvider.overrideWithValue(prefs),
+                                        secretStoreProvider.overrideWithValue(std::make_shared<secrets::MemorySecretStore>())});
+    if (!c.cookie.empty()) container.read(authPreferencesProvider.notifier()).setAuth(c.cookie, "", "");
+    // What the session client's factory throws for the empty cookie string of a signed-out session.
+    twitterErrorHandler(container, std::make_exception_ptr(std::runtime_error(
+                                       "the session cookie string has no \"auth_token\" cookie")));
+    murmel::testing::runUntilIdle();
+    EXPECT_EQ(findLabel(*host, "an unexpected error occurred") != nullptr, c.shown);
+  }
 }
 
 }  // namespace
