@@ -124,7 +124,8 @@ const std::vector<OwnLiteral> kOwnLiterals{
     {"mysearch", "search"},                      {"theme_settings", "theme"},
     {"media_settings", "media"},                 {"translate_settings", "translate"},
     {"custom_buttom_button_settings", "retweet"}, {"font_selection", "search"},
-    {"home", "Home"}};
+    {"home", "Home"},                            {"timeline_filter_creation", "video"},
+    {"tweet_search_filter", "video"},            {"tweet_search_filter", "replying to"}};
 
 bool ownLiteral(const std::string& route, const std::string& text) {
   return std::any_of(kOwnLiterals.begin(), kOwnLiterals.end(),

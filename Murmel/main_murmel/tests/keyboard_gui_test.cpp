@@ -620,7 +620,8 @@ TEST_F(KeyboardTest, EscapeClosesTheGalleryWhereverItsFocusIsAndAStartedVideoKee
   EXPECT_TRUE(hidden.empty()) << joined(hidden);
 }
 
-// Compose opened from the rail with the keys: what is typed next goes into its text.
+// Compose opened from the rail with the keys: the page leaves the focus where it was (its text takes it on
+// a click on the card), and Tab reaches the text, which takes what is typed.
 TEST_F(KeyboardTest, ComposeOpenedFromTheRailTakesTheKeysInItsText) {
   start();
   std::vector<std::string> hidden;
@@ -632,8 +633,10 @@ TEST_F(KeyboardTest, ComposeOpenedFromTheRailTakesTheKeysInItsText) {
   xvfb::keys({"Return"});
   ASSERT_TRUE(testing::runUntil([&] { return !shown<Gtk::TextView>(window).empty(); })) << "no compose page";
   Gtk::TextView* text = shown<Gtk::TextView>(window).front();
-  ASSERT_TRUE(testing::runUntil([&] { return text->has_focus(); }))
-      << "the focus is on " << (focus() ? describe(*focus()) : "nothing");
+  testing::runUntilIdle();
+  EXPECT_FALSE(text->has_focus()) << "the page does not take the focus on opening";
+  ASSERT_GT(walkFocus(window, "Tab", 30, [&](Gtk::Widget& w) { return &w == text; }, hidden), 0)
+      << "Tab never reached compose's text";
   xvfb::keys({"h", "i"});
   EXPECT_TRUE(testing::runUntil([&] { return text->get_buffer()->get_text() == "hi"; }));
   EXPECT_TRUE(xvfb::settledScreenshot("keyboard-compose-light"));

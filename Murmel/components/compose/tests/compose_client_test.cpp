@@ -49,14 +49,16 @@ TEST(ComposeClientTest, APersonWritesATweetAndPostsIt) {
 
   ClientProcess client({.home = home.path(), .serviceUrl = service.url()});
   ASSERT_TRUE(client.waitForLine("Router: location /a?transition=fade")) << client.log();
-  ASSERT_TRUE(xvfb::focusWindow("^Murmel")) << client.log();
+  const auto window = xvfb::focusWindow("^Murmel");
+  ASSERT_TRUE(window) << client.log();
   // The notice that no keyring answered stands over the rail until it goes (after a second here).
   ASSERT_TRUE(client.waitForLine("FINE MurmelApp: program notice closed")) << client.log();
 
   // Nothing has the focus yet: Tab starts at the rail's first destination, Home; "Tweet" is the third.
   keys({"Tab", "Tab", "Tab", "Return"});
   ASSERT_TRUE(client.waitForLine("Router: location /compose/tweet")) << client.log();
-  // The page puts the focus in its text.
+  // A click on the card puts the focus in its text (the page leaves it on the rail until then).
+  ASSERT_TRUE(testing::runProgram({"xdotool", "mousemove", "--window", *window, "430", "220", "click", "1"}));
   testing::runProgram({"xdotool", "type", "--delay", "20", "Hello from the desk #murmel"});
   EXPECT_TRUE(xvfb::settledScreenshot("compose-client-written"));
   EXPECT_EQ(count(service, kCreate), 0u);

@@ -106,10 +106,11 @@ TEST(Catalogues, ParameterisedMessagesPlaceTheirArgumentAsTheLanguageNeeds) {
 
 TEST(Catalogues, TextsEqualEnglishOnlyWhereTheLanguageUsesTheEnglishWord) {
   const std::map<std::string, std::set<std::string>> same{
-      {"de", {"follower", "live", "pause", "timeline", "tweets"}}, {"es", {"tweets"}},
-      {"fi", {"live", "media"}},  {"fr", {"menu", "mentions", "pause", "transStable", "tweets"}},
-      {"id", {"media", "menu", "retweet", "tweet"}},  {"ms", {"media", "menu", "retweet", "tweet"}},
-      {"no", {"media", "pause", "retweet", "tweet", "tweets"}}, {"sv", {"live", "media", "tweets"}}, {"tr", {"retweet"}}};
+      {"de", {"follower", "live", "pause", "timeline", "tweets", "video"}}, {"es", {"tweets"}},
+      {"fi", {"live", "media", "video"}},  {"fr", {"menu", "mentions", "pause", "transStable", "tweets"}},
+      {"id", {"media", "menu", "retweet", "tweet", "video"}},  {"ms", {"media", "menu", "retweet", "tweet", "video"}},
+      {"no", {"media", "pause", "retweet", "tweet", "tweets", "video"}}, {"sv", {"live", "media", "tweets", "video"}},
+      {"tr", {"retweet", "video"}}};
   for (const auto& locale : kLocales) {
     if (locale == "en") continue;
     const auto wanted = same.count(locale) ? same.at(locale) : std::set<std::string>{};
@@ -153,7 +154,7 @@ TEST(Catalogues, NeighbouringCataloguesShareAndSplitWhatTheirLanguagesDo) {
     return n;
   };
   EXPECT_EQ(count("zh_HK", "zh_TW", false), 29);
-  EXPECT_EQ(count("id", "ms", true), 49);
+  EXPECT_EQ(count("id", "ms", true), 50);
   EXPECT_EQ(text("zh_HK", "uploadingImg"), "正在上載圖片");
   EXPECT_EQ(text("zh_TW", "uploadingImg"), "正在上傳圖片");
   EXPECT_EQ(text("zh_HK", "follow"), "關注");
