@@ -145,7 +145,7 @@ UloListTile* tileOf(AtkObject* object) {
 bool pressable(UloListTile* tile) {
   if (tile == nullptr || !tile->answersTaps()) return false;
   auto* row = dynamic_cast<UloSwitchTile*>(tile);
-  return row == nullptr || row->toggle().is_sensitive();
+  return row == nullptr || (row->toggle().is_sensitive() && !UloSwitchTile::alwaysOn(row->toggle()));
 }
 
 gint tileActionCount(AtkAction* action) { return pressable(tileOf(ATK_OBJECT(action))) ? 1 : 0; }
@@ -326,8 +326,8 @@ AtkStateSet* checkableRowStates(AtkObject* object) {
   if (auto* row = dynamic_cast<UloSwitchTile*>(tile)) {
     atk_state_set_add_state(states, ATK_STATE_CHECKABLE);
     if (row->toggle().get_active()) atk_state_set_add_state(states, ATK_STATE_CHECKED);
-    // A switch that is always on: read as on, and as one nothing changes.
-    if (!row->toggle().is_sensitive()) {
+    // A switch that is disabled or always on: read as it stands, and as one nothing changes.
+    if (!row->toggle().is_sensitive() || UloSwitchTile::alwaysOn(row->toggle())) {
       atk_state_set_add_state(states, ATK_STATE_READ_ONLY);
       atk_state_set_remove_state(states, ATK_STATE_ENABLED);
     }
@@ -460,6 +460,13 @@ UloSwitchTile::UloSwitchTile(const ThemeData& theme, bool value, std::string tit
       },
       false);
 }
+
+void UloSwitchTile::keepOn() {
+  setValue(true);
+  switch_.get_style_context()->add_class(kAlwaysOnClass);
+}
+
+bool UloSwitchTile::alwaysOn(Gtk::Switch& toggle) { return toggle.get_style_context()->has_class(kAlwaysOnClass); }
 
 void UloSwitchTile::restore() {
   if (switch_.get_active() != value_) setValue(value_);

@@ -7,6 +7,7 @@
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/settings/general_preferences.h"
 #include "ulo/widgets/children.h"
+#include "ulo/widgets/controls.h"
 #include "ulo/widgets/small_controls.h"
 #include "ulo/widgets/control_name.h"
 
@@ -47,7 +48,6 @@ BottomButtonItem bottomButtonItem(const std::string& name) {
 
 CustomBottomActionButtonPage::CustomBottomActionButtonPage(state::ProviderContainer& container)
     : SettingsPageFrame(container, S::current().customActionButtons(), "CustomBottomActionButtonPage") {
-  list_.set_spacing(static_cast<int>(base() / 2));
   list_.set_name("action-button-rows");
   append(list_);
   show_all();
@@ -62,16 +62,19 @@ CustomBottomActionButtonPage::CustomBottomActionButtonPage(state::ProviderContai
 
 void CustomBottomActionButtonPage::show(const std::vector<std::string>& names) {
   ulo::destroyChildren(list_);
-  const int gap = static_cast<int>(base());
   for (std::size_t i = 0; i < names.size(); ++i) {
     const int index = static_cast<int>(i);
     const BottomButtonItem item = bottomButtonItem(names[i]);
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
-    row->set_margin_start(gap);
     auto* icon = Gtk::make_managed<Gtk::Image>();
     icon->set_from_icon_name(std::string(ulo::iconName(item.icon)), Gtk::ICON_SIZE_BUTTON);
     icon->set_pixel_size(20);
-    row->pack_start(*icon, Gtk::PACK_SHRINK);
+    // The icon stands on a transparent button whose tap does nothing; the row is the keyboard's stop.
+    auto* iconButton = ulo::UloButton::transparent(theme(), icon, "", [] {});
+    iconButton->set_name("action-icon");
+    iconButton->set_can_focus(false);
+    ulo::nameForScreenReader(*iconButton, item.label);
+    row->pack_start(*iconButton, Gtk::PACK_SHRINK);
     auto* label = Gtk::make_managed<Gtk::Label>(item.label);
     label->set_xalign(0);
     label->get_style_context()->add_class("title-small");

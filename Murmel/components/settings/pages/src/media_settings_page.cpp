@@ -28,10 +28,11 @@ MediaSettingsPage::MediaSettingsPage(state::ProviderContainer& container)
     switches_[key] = &appendSwitch(key, icon, title, subtitle, value, std::move(onChanged));
   };
   // The information rows are switches that stay on: they say what the program does, nothing to change.
+  // A tap reports to a handler that does nothing, so the switch stays on.
   const auto inform = [&](const std::string& key, ulo::UloIcon icon, const std::string& title,
                           const std::string& subtitle) {
     ulo::UloSwitchTile& tile = appendSwitch(key, icon, title, subtitle, true, [](bool) {});
-    tile.toggle().set_sensitive(false);
+    tile.keepOn();
     switches_[key] = &tile;
   };
   addSwitch("cropImage", ulo::UloIcon::crop, S::current().smallImage(), S::current().smallImageSubTitle(),
@@ -49,8 +50,12 @@ MediaSettingsPage::MediaSettingsPage(state::ProviderContainer& container)
   addSwitch("startVideoPlaybackMuted", ulo::UloIcon::volumeMuted, S::current().startVideoPlaybackMuted(), "",
             record.startVideoPlaybackMuted, setter(&MediaPreferencesNotifier::setStartVideoPlaybackMuted));
 
-  playback_.set_spacing(static_cast<int>(base()));
   playback_.pack_start(modeSlot_, Gtk::PACK_SHRINK);
+  // Two gaps of the base spacing under the mode row, whether or not the slider follows.
+  auto* gaps = Gtk::make_managed<Gtk::Box>();
+  gaps->set_name("playback-gaps");
+  gaps->set_size_request(-1, 2 * static_cast<int>(base()));
+  playback_.pack_start(*gaps, Gtk::PACK_SHRINK);
   playback_.pack_start(sliderSlot_, Gtk::PACK_SHRINK);
   sliderSlot_.set_margin_start(static_cast<int>(base()));
   sliderSlot_.set_margin_end(static_cast<int>(base()));

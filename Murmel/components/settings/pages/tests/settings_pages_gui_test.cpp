@@ -410,6 +410,64 @@ TEST_F(SettingsPagesGuiTest, TheUpdateNoticesTextIsInsetOnEverySideBetweenBlankL
   EXPECT_EQ(named("ChangelogDialog"), nullptr);
 }
 
+// The media page's information rows show switches that are on like any other (not dimmed), which a click
+// leaves on; two gaps of the base spacing stand between the playback mode row and its minute slider.
+TEST_F(SettingsPagesGuiTest, TheMediaPagesInformationSwitchesAreOnAndTwoGapsLeadToTheSlider) {
+  router().go("/a/settings/media");
+  settle();
+  auto* media = dynamic_cast<MediaSettingsPage*>(named("MediaSettingsPage"));
+  ASSERT_NE(media, nullptr);
+  const MediaPreferences before = container->read(mediaPreferencesProvider);
+  for (const char* key : {"imageDownload", "videoDownload", "dragImage"}) {
+    SCOPED_TRACE(key);
+    Gtk::Switch& toggle = media->switchRow(key).toggle();
+    EXPECT_TRUE(toggle.get_active());
+    EXPECT_TRUE(toggle.is_sensitive()) << "drawn as an ordinary switch, not dimmed";
+    EXPECT_EQ(toggle.get_state_flags() & Gtk::STATE_FLAG_INSENSITIVE, Gtk::StateFlags(0));
+    gtk::pointerClick(media->switchRow(key));
+    settle();
+    EXPECT_TRUE(toggle.get_active()) << "a click leaves it on";
+    EXPECT_TRUE(toggle.get_state());
+  }
+  EXPECT_EQ(container->read(mediaPreferencesProvider), before);
+
+  const int base = static_cast<int>(
+      ulo::UloSpacingThemeExtension::spacing(container->read(brindleThemeProvider).themeData()).base);
+  ASSERT_NE(media->minutes(), nullptr);
+  int x = 0, y = 0;
+  ASSERT_TRUE(media->minutes()->translate_coordinates(media->playMode(), 0, 0, x, y));
+  EXPECT_EQ(y - media->playMode().get_allocated_height(), 2 * base);
+  drawBoth("media-information-rows");
+}
+
+// The action order's rows follow each other without gaps; each icon stands on a transparent button.
+TEST_F(SettingsPagesGuiTest, TheActionOrdersRowsTouchAndTheirIconsStandOnTransparentButtons) {
+  router().go("/a/settings/customBottomActionButton");
+  settle();
+  auto* order = dynamic_cast<CustomBottomActionButtonPage*>(named("CustomBottomActionButtonPage"));
+  ASSERT_NE(order, nullptr);
+  const std::vector<Gtk::Widget*> rows = order->rows();
+  ASSERT_EQ(rows.size(), 7u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (i > 0) {
+      const Gtk::Allocation above = rows[i - 1]->get_allocation();
+      EXPECT_EQ(rows[i]->get_allocation().get_y(), above.get_y() + above.get_height()) << "no gap between rows";
+    }
+    auto* button = gtk::find<ulo::UloButton>(*rows[i], [](ulo::UloButton& b) { return b.get_name() == "action-icon"; });
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->look(), ulo::UloButton::Look::transparent);
+    auto* icon = gtk::find<Gtk::Image>(*button, [](Gtk::Image&) { return true; });
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->get_pixel_size(), 20);
+  }
+  const std::vector<std::string> stored = container->read(bottomActionButtonListProvider);
+  gtk::pointerClick(*gtk::find<ulo::UloButton>(*rows[0], [](ulo::UloButton&) { return true; }));
+  settle();
+  EXPECT_EQ(container->read(bottomActionButtonListProvider), stored) << "the icon's tap does nothing";
+  drawBoth("action-button-rows");
+}
+
 TEST_F(SettingsPagesGuiTest, AClickOnASwitchsKnobChangesItsSettingOnce) {
   // The knob itself, pressed through the X server: the switch's toggle and the row's handler are one
   // change (were both to run, the setting would flip twice and stay as it was). Then the row's text.

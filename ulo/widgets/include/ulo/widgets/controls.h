@@ -135,8 +135,8 @@ class UloRadioTile : public UloListTile {
 // A switch row; a tap on the row or the switch reports the negation of `value` once (the caller decides).
 // `leading` (an icon) lies inside the row, so that the row's highlight covers it too. A screen reader reads the
 // row, the control the keyboard reaches, as a toggle with its title and state; a row whose switch is
-// disabled (one that is always on) as one that cannot be changed. `contentPadding` pads the title and subtitle
-// (default `base` on all sides).
+// disabled, or kept on (`keepOn`), as one that cannot be changed. `contentPadding` pads the title and
+// subtitle (default `base` on all sides).
 class UloSwitchTile : public UloListTile {
  public:
   UloSwitchTile(const ThemeData& theme, bool value, std::string title, std::string subtitle,
@@ -144,8 +144,12 @@ class UloSwitchTile : public UloListTile {
                 std::optional<EdgeInsetsDirectional> contentPadding = std::nullopt);
   [[nodiscard]] Gtk::Switch& toggle() { return switch_; }
   void setValue(bool value);
+  // A row that only informs: its switch stays on, drawn as any switch that is on, and nothing changes it.
+  void keepOn();
+  [[nodiscard]] static bool alwaysOn(Gtk::Switch& toggle);
 
  private:
+  static constexpr const char* kAlwaysOnClass = "always-on";
   UloSwitchTile(const ThemeData& theme, bool value, std::string title, std::string subtitle,
                 std::function<void(bool)> onChanged, bool rounded, Gtk::Widget* leading,
                 std::optional<EdgeInsetsDirectional> contentPadding, Gtk::Switch* toggle);
