@@ -314,8 +314,7 @@ LoginCookie::LoginCookie(state::ProviderContainer& container)
   auto* fieldFrame = Gtk::make_managed<Gtk::Box>();
   fieldFrame->get_style_context()->add_class("cookie-field");
   fieldFrame->get_style_context()->add_class(CustomTextField::kFrameClass);
-  fieldFrame->set_margin_start(20);
-  fieldFrame->set_margin_end(20);
+  fieldFrame->property_margin() = 20;
   field_->set_size_request(-1, 14 * 20);
   fieldFrame->pack_start(*field_, Gtk::PACK_EXPAND_WIDGET);
   form->pack_start(*fieldFrame, Gtk::PACK_SHRINK);

@@ -36,6 +36,8 @@
 #include "ulo/widgets/small_controls.h"
 #include "plugins/fake_webview_window.h"
 
+#include <array>
+
 namespace murmel {
 namespace {
 
@@ -252,6 +254,35 @@ TEST_F(SignInPagesTest, CookieSignInSwitchAndSignOut) {
   router().goNamed("login", {}, {{"transition", "fade"}});
   testing::runUntilIdle();
   pictures("login-page");
+}
+
+// The cookie field is padded by 20 on every side: 20 + 20 under the help button, and 20 to either side of
+// the form's column.
+TEST_F(SignInPagesTest, TheCookieFieldIsPaddedByTwentyOnEverySide) {
+  router().goNamed("login_cookies", {}, {{"transition", "fade"}});
+  ASSERT_TRUE(waitFor([&] { return router().location() == "/a/login_cookies?transition=fade"; }));
+  Gtk::Widget* field = nullptr;
+  Gtk::Button* help = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    field = gtk::find<Gtk::Widget>(
+        window, [](Gtk::Widget& w) { return w.is_visible() && w.get_style_context()->has_class("cookie-field"); });
+    help = button(" How To Get Cookies ?");
+    return field != nullptr && help != nullptr && field->get_allocated_height() > 1;
+  }));
+  testing::runUntilIdle();
+  gtk::waitForPaint(window);
+  EXPECT_EQ((std::array<int, 4>{field->get_margin_start(), field->get_margin_top(), field->get_margin_end(),
+                                field->get_margin_bottom()}),
+            (std::array<int, 4>{20, 20, 20, 20}));
+  Gtk::Widget* column = field->get_parent();
+  ASSERT_NE(column, nullptr);
+  int helpX = 0, helpY = 0, fieldX = 0, fieldY = 0;
+  ASSERT_TRUE(help->translate_coordinates(*column, 0, 0, helpX, helpY));
+  ASSERT_TRUE(field->translate_coordinates(*column, 0, 0, fieldX, fieldY));
+  EXPECT_EQ(fieldY - (helpY + help->get_allocated_height()), 20 + 20) << "the gap under the help, then the padding";
+  EXPECT_EQ(fieldX, 20);
+  EXPECT_EQ(column->get_allocated_width() - (fieldX + field->get_allocated_width()), 20);
+  pictures("cookie-field-padding");
 }
 
 // The cookie field's hint is grey 400 on the cookie page, in both themes: no style of the page tints it.
