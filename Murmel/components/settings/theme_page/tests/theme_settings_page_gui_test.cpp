@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <thread>
 
 #include "murmel/testing/floating_bar.h"
 #include "theme_page_fixture.h"
@@ -241,12 +240,10 @@ TEST_F(ThemePageTest, HowLongThePressLastedDecidesOnABusyMachine) {
     constexpr guint32 kPressed = 5'000'000;
     buttonAt(card, GDK_BUTTON_PRESS, kPressed);
     if (c.releaseHandledLate) {
-      // The loop held up past the long-press time (the machine busy elsewhere), then a turn for what is
-      // due by then, before the release is read.
-      gint longPress = 0;
-      g_object_get(gtk_widget_get_settings(GTK_WIDGET(card.gobj())), "gtk-long-press-time", &longPress, nullptr);
-      std::this_thread::sleep_for(std::chrono::milliseconds(longPress) + 200ms);
-      testing::runUntilIdle();
+      // The release is read only after the long-press time has run out and its timer had its turn (the
+      // machine busy elsewhere).
+      ASSERT_TRUE(card.pressWatch().timing());
+      ASSERT_TRUE(testing::runUntil([&] { return !card.pressWatch().timing(); }));
     }
     buttonAt(card, GDK_BUTTON_RELEASE, kPressed + static_cast<guint32>(c.lasted.count()));
     testing::runUntilIdle();

@@ -44,6 +44,8 @@ class LongPress : public sigc::trackable {
 
   // Whether the last release of the primary button ended a long press (and is therefore no click).
   [[nodiscard]] bool endedHeld() const { return endedHeld_; }
+  // Whether a press is down whose long-press time has not yet run out on this main loop.
+  [[nodiscard]] bool timing() const { return timer_.connected(); }
   // Ends the press under way as neither (a drag took it over).
   void cancel();
 

@@ -54,6 +54,8 @@ class ThemeCard : public Glib::ExtraClassInit, public Gtk::EventBox {
   // What a click and a long press do.
   void tap() { if (actions_.onTap) actions_.onTap(); }
   void longPress() { if (actions_.onLongPress) actions_.onLongPress(); }
+  // What tells a held press from a click.
+  [[nodiscard]] const ulo::LongPress& pressWatch() const { return *held_; }
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
