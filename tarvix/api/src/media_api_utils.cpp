@@ -48,14 +48,17 @@ async::Task<std::optional<std::string>> runUpload(MediaApiUtils media, std::stri
   }
 
   const auto deadline = clock.now() + options.processingLimit;
+  // The id the tweet names is the one the first FINALIZE gave; the polls only report on its processing.
+  std::optional<std::string> finalizedId;
   for (;;) {
     auto finalizing = media.postMediaUploadByFINALIZE(mediaId);
     TypedResponse<MediaUploadResponse> done = co_await std::move(finalizing);
     if (!done.data) throw MediaUploadError("FINALIZE of medium " + mediaId + " gave no reply");
+    if (!finalizedId) finalizedId = done.data->mediaIdString;
     switch (processingOf(*done.data)) {
       case MediaProcessing::none:
       case MediaProcessing::succeeded:
-        co_return done.data->mediaIdString;
+        co_return finalizedId;
       case MediaProcessing::pending:
       case MediaProcessing::inProgress:
         break;

@@ -17,8 +17,8 @@ using testing::ApiSession;
 
 constexpr const char* kUploadPath = "/i/media/upload.json";
 
-std::string uploaded(std::string processing = "") {
-  std::string body = R"({"media_id":710511363345354753,"media_id_string":"710511363345354753",)"
+std::string uploaded(std::string processing = "", const std::string& idString = "710511363345354753") {
+  std::string body = R"({"media_id":710511363345354753,"media_id_string":")" + idString + R"(",)"
                      R"("media_key":"3_710511363345354753","expires_after_secs":86400)";
   if (!processing.empty()) body += R"(,"processing_info":)" + processing;
   return body + "}";
@@ -193,6 +193,9 @@ TEST_F(UploadTest, ProcessingStatesDecideTheResult) {
       {"pending, in progress, succeeded",
        {uploaded(state("pending", 2)), uploaded(state("in_progress", 3)), uploaded(state("succeeded"))},
        std::nullopt, 3, 5},
+      // A poll's reply reports on the medium the first one named.
+      {"pending, then succeeded under another id",
+       {uploaded(state("pending", 2)), uploaded(state("succeeded"), "999")}, std::nullopt, 2, 2},
       {"pending without a check time waits one second", {uploaded(state("pending")), uploaded(state("succeeded"))},
        std::nullopt, 2, 1},
       {"pending, then failed", {uploaded(state("pending", 5)), uploaded(state("failed"))}, "failed", 2, 5},
