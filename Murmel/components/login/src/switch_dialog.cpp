@@ -2,10 +2,10 @@
 
 #include <glibmm/extraclassinit.h>
 #include <gtkmm/button.h>
-#include <gtkmm/buttonbox.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
-#include <gtkmm/scrolledwindow.h>
+
+#include <algorithm>
 
 #include "murmel/authentication/authentication.h"
 #include "murmel/authentication/login_users.h"
@@ -15,9 +15,11 @@
 #include "murmel/services/alert_dialog.h"
 #include "murmel/services/dialog_service.h"
 #include "murmel/services/picture_loader.h"
+#include "murmel/settings/theme_providers.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/widgets/activation_keys.h"
 #include "ulo/widgets/control_name.h"
+#include "ulo/widgets/controls.h"
 #include "ulo/widgets/nested_control.h"
 #include "ulo/widgets/screen_reader_control.h"
 
@@ -32,12 +34,6 @@ Gtk::Label* label(const std::string& text, const char* cssClass) {
   return out;
 }
 
-Gtk::Button* textButton(const std::string& text) {
-  auto* button = Gtk::make_managed<Gtk::Button>(text);
-  button->set_relief(Gtk::RELIEF_NONE);
-  return button;
-}
-
 // An account's row: to a screen reader a button named by the account, whose action switches to it (the
 // signed-in account's row has nothing to press).
 class AccountRow : public Glib::ExtraClassInit, public Gtk::EventBox {
@@ -50,38 +46,34 @@ class AccountRow : public Glib::ExtraClassInit, public Gtk::EventBox {
 }  // namespace
 
 SwitchDialog::SwitchDialog(state::ProviderContainer& container)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16), container_(container), list_(Gtk::ORIENTATION_VERTICAL, 2) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), list_(Gtk::ORIENTATION_VERTICAL, 2) {
   set_name("SwitchDialog");
-  set_size_request(400, -1);
   if (const UserData* user = container.read(authenticationStateProvider).user()) currentUserId_ = user->id;
-  pack_start(*label(S().switchAccount(), "title-large"), Gtk::PACK_SHRINK);
   ulo::readAsDialog(*this, S().switchAccount());
-  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  scroller->set_propagate_natural_height(true);
-  scroller->set_max_content_height(420);
-  scroller->add(list_);
-  pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
-
-  auto* actions = Gtk::make_managed<Gtk::ButtonBox>(Gtk::ORIENTATION_HORIZONTAL);
-  actions->set_layout(Gtk::BUTTONBOX_END);
-  actions->set_spacing(8);
-  auto* cancel = textButton(S().cancel());
-  cancel->signal_clicked().connect([this] {
+  const ulo::ThemeData theme = container.read(brindleThemeProvider).themeData();
+  const auto close = [this] {
     if (auto route = DialogRoute::of(*this)) route->close();
-  });
-  auto* loginNew = Gtk::make_managed<Gtk::Button>(S().LoginNew());
-  loginNew->get_style_context()->add_class("elevated");
-  loginNew->signal_clicked().connect([this] {
-    async::fireAndForget(container_.read(logoutProvider)->logout());
-    if (auto route = DialogRoute::of(*this)) route->close();
-  });
-  actions->add(*cancel);
-  actions->add(*loginNew);
-  pack_start(*actions, Gtk::PACK_SHRINK);
+  };
+  ulo::UloDialogOptions options;
+  options.title = S().switchAccount();
+  options.content = &list_;
+  options.actions = {ulo::UloButton::text(theme, nullptr, S().cancel(), close),
+                     ulo::UloButton::elevated(theme, S().LoginNew(), [this, close] {
+                       async::fireAndForget(container_.read(logoutProvider)->logout());
+                       close();
+                     })};
+  auto* dialog = Gtk::make_managed<ulo::UloDialog>(theme, std::move(options));
+  dialog->contentArea().set_propagate_natural_width(true);  // the list's width reaches the dialog
+  pack_start(*dialog, Gtk::PACK_EXPAND_WIDGET);
   show_all();
   watching_ = container.listen(
       loginUsersProvider, [this](const std::vector<db::LoginUser>& accounts) { rebuild(accounts); }, true);
+}
+
+void SwitchDialog::AccountList::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  Gtk::Box::get_preferred_width_vfunc(minimum, natural);
+  // As wide as the dialog allows, which is narrower in a narrow window.
+  natural = std::max(natural, ulo::UloDialog::kMaxWidth);
 }
 
 void SwitchDialog::rebuild(const std::vector<db::LoginUser>& accounts) {
@@ -184,7 +176,9 @@ void deleteUserAlertDialog(state::ProviderContainer& container, const db::LoginU
 }
 
 std::shared_ptr<DialogRoute> showSwitchDialog(state::ProviderContainer& container) {
-  return container.read(dialogServiceProvider)->open(*Gtk::make_managed<SwitchDialog>(container));
+  DialogOptions options;
+  options.framed = false;  // the toolkit's dialog brings its own surface
+  return container.read(dialogServiceProvider)->open(*Gtk::make_managed<SwitchDialog>(container), options);
 }
 
 }  // namespace murmel

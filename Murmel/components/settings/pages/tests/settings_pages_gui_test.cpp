@@ -382,6 +382,54 @@ TEST_F(SettingsPagesGuiTest, AnAccountWithoutAPictureShowsAnEmptyAvatar) {
   settle();
 }
 
+// The account switch dialog is the toolkit's dialog: its title centred over it, its list as wide as the
+// dialog may be (600), and its two actions spread across its foot, each in the middle of its own half,
+// below the rows.
+TEST_F(SettingsPagesGuiTest, TheSwitchDialogCentresItsTitleAndSpreadsItsActionsAtItsFoot) {
+  router().go("/a/settings");
+  settle();
+  gtk::pointerClick(named<ulo::UloListCard>("switch-account")->tile());
+  settle();
+  Gtk::Widget* dialog = named("SwitchDialog");
+  ASSERT_NE(dialog, nullptr);
+  auto* title = gtk::findLabel(*dialog, S::current().switchAccount());
+  Gtk::Button* cancel = gtk::findButton(*dialog, S::current().cancel());
+  Gtk::Button* loginNew = gtk::findButton(*dialog, S::current().LoginNew());
+  Gtk::Widget* lastRow = named("account-7");
+  ASSERT_TRUE(title != nullptr && cancel != nullptr && loginNew != nullptr && lastRow != nullptr);
+  // In the dialog's own coordinates.
+  const auto box = [&](Gtk::Widget& w) {
+    int x = 0, y = 0;
+    w.translate_coordinates(*dialog, 0, 0, x, y);
+    return Gdk::Rectangle(x, y, w.get_allocated_width(), w.get_allocated_height());
+  };
+  const int width = dialog->get_allocated_width();
+  // Where the title's text is drawn, not the label's box (which spans the dialog).
+  int textX = 0, textY = 0, ignored = 0;
+  title->get_layout_offsets(textX, textY);
+  title->translate_coordinates(*dialog, textX - title->get_allocation().get_x(), 0, textX, ignored);
+  const Pango::Rectangle text = title->get_layout()->get_pixel_logical_extents();
+  const Gdk::Rectangle cancelBox = box(*cancel), loginBox = box(*loginNew), rowBox = box(*lastRow);
+  const auto centre = [](const Gdk::Rectangle& r) { return r.get_x() + r.get_width() / 2; };
+  const struct Case {
+    const char* what;
+    int measured, expected, tolerance;
+  } cases[] = {
+      {"dialog width", width, ulo::UloDialog::kMaxWidth, 0},
+      {"title's centre", textX + text.get_x() + text.get_width() / 2, width / 2, 2},
+      {"Cancel in the middle of the first half", centre(cancelBox), width / 4, 12},
+      {"the sign-in of a new account in the middle of the second half", centre(loginBox), 3 * width / 4, 12},
+      {"actions on one line", cancelBox.get_y() + cancelBox.get_height() / 2,
+       loginBox.get_y() + loginBox.get_height() / 2, 1},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(c.measured, c.expected, c.tolerance) << c.what;
+  EXPECT_GE(cancelBox.get_y(), rowBox.get_y() + rowBox.get_height()) << "the actions stand below the rows";
+  drawBoth("switch-dialog-frame");
+  gtk::pressKey(window, GDK_KEY_Escape);
+  settle();
+  EXPECT_EQ(named("SwitchDialog"), nullptr);
+}
+
 // The update notice's text stands between blank lines and is inset by the base spacing on every side.
 TEST_F(SettingsPagesGuiTest, TheUpdateNoticesTextIsInsetOnEverySideBetweenBlankLines) {
   db::ChangelogData release;

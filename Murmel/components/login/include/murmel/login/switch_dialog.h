@@ -1,6 +1,7 @@
 #pragma once
-// The account switch dialog: the stored accounts, the signed-in one marked; another account can be
-// switched to or deleted (each after a confirmation), or a further account signed in.
+// The account switch dialog, in the toolkit's dialog: the stored accounts, the signed-in one marked;
+// another account can be switched to or deleted (each after a confirmation), or a further account
+// signed in.
 //
 //   showSwitchDialog(container);   // above all pages; a click outside closes it
 
@@ -23,8 +24,17 @@ class SwitchDialog : public Gtk::Box {
  private:
   void rebuild(const std::vector<db::LoginUser>& accounts);
 
+  // The rows, in the toolkit's dialog.
+  class AccountList : public Gtk::Box {
+   public:
+    using Gtk::Box::Box;
+
+   protected:
+    void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+  };
+
   state::ProviderContainer& container_;
-  Gtk::Box list_;
+  AccountList list_;
   std::string currentUserId_;  // read when the dialog is built
   state::Subscription watching_;
 };
