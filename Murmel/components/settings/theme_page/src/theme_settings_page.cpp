@@ -103,7 +103,10 @@ ThemeCard::ThemeCard(const BrindleTheme& theme, Actions actions, std::chrono::mi
   sun_ = ulo::makeIcon(ulo::UloIcon::sun, kMarkSize);
   moon_ = ulo::makeIcon(ulo::UloIcon::moon, kMarkSize);
   for (Gtk::Image* mark : {sun_, moon_}) {
+    mark->set_margin_start(base);
     mark->set_margin_end(base);
+    mark->set_margin_top(base);
+    mark->set_margin_bottom(base);
     row_.pack_start(*mark, Gtk::PACK_SHRINK);
     mark->set_no_show_all(true);
   }

@@ -275,6 +275,49 @@ TEST_F(NewAccountThemePageTest, FreshSkyCarriesBothMarksInEitherStyle) {
   draw("theme-page-new-account-dark.png");
 }
 
+// Each sun and moon on a card stands in the base spacing on every side: a base spacing from the label's
+// own, two between the sun and the moon, one to the card's end, above and below.
+TEST_F(NewAccountThemePageTest, EachMarkIsPaddedByTheBaseSpacing) {
+  ThemeSettingsPage& shown = show(Gtk::make_managed<ThemeSettingsPage>(*container));
+  ThemeCard& card = *shown.cards()[0];  // "Fresh Sky" carries both marks
+  testing::runUntilIdle();
+  std::vector<Gtk::Image*> marks;
+  testing::gtk::find<Gtk::Image>(card, [&](Gtk::Image& image) {
+    if (image.get_visible()) marks.push_back(&image);
+    return false;
+  });
+  ASSERT_EQ(marks.size(), 2u);
+  auto* label = testing::gtk::find<Gtk::Label>(card, [](Gtk::Label&) { return true; });
+  ASSERT_NE(label, nullptr);
+  const int base = static_cast<int>(card.theme().padding());
+  ASSERT_GT(base, 0);
+  // In the card's own coordinates.
+  const auto box = [&](Gtk::Widget& w) {
+    int x = 0, y = 0;
+    w.translate_coordinates(card, 0, 0, x, y);
+    return Gdk::Rectangle(x, y, w.get_allocated_width(), w.get_allocated_height());
+  };
+  const Gdk::Rectangle text = box(*label), sun = box(*marks[0]), moon = box(*marks[1]);
+  const int width = card.get_allocated_width(), height = card.get_allocated_height();
+  const struct Gap {
+    const char* where;
+    int measured, expected;
+  } gaps[] = {
+      {"label to sun", sun.get_x() - (text.get_x() + text.get_width()), 2 * base},
+      {"sun to moon", moon.get_x() - (sun.get_x() + sun.get_width()), 2 * base},
+      {"moon to the card's end", width - (moon.get_x() + moon.get_width()), base},
+      {"above the sun", sun.get_y(), base},
+      {"below the sun", height - (sun.get_y() + sun.get_height()), base},
+      {"above the moon", moon.get_y(), base},
+      {"below the moon", height - (moon.get_y() + moon.get_height()), base},
+  };
+  for (const Gap& gap : gaps) EXPECT_EQ(gap.measured, gap.expected) << gap.where;
+  draw("theme-page-marks-light.png");
+  brightness->change(ulo::Brightness::dark);
+  testing::runUntilIdle();
+  draw("theme-page-marks-dark.png");
+}
+
 TEST(ThemeLabels, PredefinedNamesShowTheirLabels) {
   S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
   EXPECT_EQ(themeLabel("Fresh Sky"), "Light theme");
