@@ -7,6 +7,7 @@
 #include <gtkmm/window.h>
 #include <pangomm/layout.h>
 
+#include "murmel/log/debug_print.h"
 #include "ulo/text/shown_text.h"
 #include "ulo/theme/theme_css.h"
 #include "ulo/widgets/long_press.h"
@@ -734,6 +735,9 @@ void LineClip::on_size_allocate(Gtk::Allocation& allocation) {
     // The label shows the text cut for this width before it is laid out at it.
     cutWidth_ = allocation.get_width();
     const Fit& fit = fitFor(cutWidth_);
+    // For the developer: how many lines the whole text takes where it stands now, each time it is laid
+    // out anew (another width, font or size).
+    murmel::log::debugPrint("lineCount: " + std::to_string(fit.lines));
     const std::optional<std::size_t> at = fit.cut;
     if (at != cutAt_) {
       cutAt_ = at;

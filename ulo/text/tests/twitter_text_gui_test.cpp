@@ -76,6 +76,55 @@ TEST_F(ClippedTextTest, IsCutAgainOnlyWhereTheStyleSizesTheTextOtherwise) {
   }
 }
 
+// A text with a line limit tells the console how many lines the whole of it takes where it stands, once
+// for each width it is laid out at; a text without a limit says nothing.
+TEST_F(ClippedTextTest, WritesItsLineCountToTheConsole) {
+  const struct Case {
+    const char* text;
+    int maxLines;
+    const char* console;
+  } cases[] = {
+      {"one\ntwo\nthree\nfour\nfive", 5, "lineCount: 5\n"},
+      {"one\ntwo\nthree\nfour", 5, "lineCount: 4\n"},
+      {"one\ntwo\nthree\nfour\nfive\nsix\nseven", 2, "lineCount: 7\n"},  // counted without the limit
+      {"one\ntwo\nthree", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TwitterTextOptions options;
+    options.text = c.text;
+    options.maxLines = c.maxLines;
+    ::testing::internal::CaptureStdout();
+    auto text = std::make_unique<TwitterText>(options);
+    box_.pack_start(*text, Gtk::PACK_SHRINK);
+    window_.show_all();
+    settle();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.console);
+    box_.remove(*text);
+  }
+
+  // Laid out at another width: counted again there.
+  TwitterTextOptions options;
+  options.text = kText;
+  options.maxLines = 2;
+  ::testing::internal::CaptureStdout();
+  auto text = std::make_unique<TwitterText>(options);
+  box_.pack_start(*text, Gtk::PACK_SHRINK);
+  window_.show_all();
+  settle();
+  window_.set_size_request(480, -1);
+  settle();
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  window_.set_size_request(160, -1);
+  box_.remove(*text);
+  const std::size_t second = console.find("lineCount: ", 1);
+  ASSERT_TRUE(console.starts_with("lineCount: ") && second != std::string::npos) << console;
+  const int narrow = std::stoi(console.substr(11)), wide = std::stoi(console.substr(second + 11));
+  EXPECT_GT(narrow, wide) << console;
+  EXPECT_GT(wide, 0);
+  EXPECT_EQ(console.find("lineCount: ", second + 1), std::string::npos) << "once per width: " << console;
+}
+
 // The text drawn alone, as the window shows it.
 Cairo::RefPtr<Cairo::ImageSurface> drawnText(Gtk::Widget& text) {
   auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, text.get_allocated_width(), text.get_allocated_height());
