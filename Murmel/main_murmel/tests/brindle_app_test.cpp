@@ -137,13 +137,34 @@ TEST_F(BrindleAppTest, StartsOnTheSplashPageThenGoesToTheSignInPageWithoutASessi
 }
 
 // The rail stands beside the sign-in page too; while nobody is signed in, each of its destinations leads
-// back to the sign-in page (no page of an account opens without one). Pictures core-nav-login-rail-*.png.
+// back to the sign-in page (no page of an account opens without one). Its destinations stand in one column
+// in the branches' order. Pictures core-nav-login-rail-*.png.
 TEST_F(BrindleAppTest, TheRailStandsBesideTheSignInPageAndEveryDestinationLeadsBackThere) {
   start(false);
   package.setValue(PackageInfo{"Murmel", "murmel", "1.0.0", "1"});
   ASSERT_TRUE(testing::runUntil([&] { return router().location() == "/a/desktop_login?transition=fade"; }));
   settle();
   router::NavigatorView* home = app->routerView()->branchView(0);
+  // One column in the branches' order, each destination right under the one before, the last (settings)
+  // too, though the window has room below them all.
+  struct Place {
+    int x, y, height;
+  };
+  std::vector<Place> places;
+  for (Gtk::Button* destination = railButton(0); destination != nullptr;
+       destination = railButton(static_cast<int>(places.size()))) {
+    int x = 0, y = 0;
+    ASSERT_TRUE(destination->translate_coordinates(window, 0, 0, x, y));
+    places.push_back({x + destination->get_allocated_width() / 2, y, destination->get_allocated_height()});
+  }
+  ASSERT_GE(places.size(), 13u);
+  for (std::size_t i = 1; i < places.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(places[i].x, places[0].x) << "out of the column";
+    EXPECT_EQ(places[i].y - (places[i - 1].y + places[i - 1].height), places[1].y - (places[0].y + places[0].height))
+        << "not right under the destination before";
+  }
+  EXPECT_LT(places.back().y + places.back().height + 100, window.get_allocated_height()) << "no room to spare below";
   for (int branch = 0;; ++branch) {
     Gtk::Button* destination = railButton(branch);
     if (destination == nullptr) {

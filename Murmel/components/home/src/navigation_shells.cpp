@@ -49,12 +49,7 @@ ScaffoldWithNestedNavigation::ScaffoldWithNestedNavigation(state::ProviderContai
     const int branch = item.branch;
     button->signal_clicked().connect([this, branch] { goBranch(branch); });
     if (item.destination == RailDestination::user) userButton_ = button;
-    // Settings sit at the foot of the rail, as desktop sidebars place them.
-    if (item.destination == RailDestination::settings) {
-      rail_.pack_end(*button, Gtk::PACK_SHRINK);
-    } else {
-      rail_.pack_start(*button, Gtk::PACK_SHRINK);
-    }
+    rail_.pack_start(*button, Gtk::PACK_SHRINK);
     buttons_.push_back(button);
   }
   // The rail asks for no more height than one destination: the window may be lower than all of them.
