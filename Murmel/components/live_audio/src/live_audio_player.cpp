@@ -16,6 +16,7 @@
 #include "murmel/video_player/media_address.h"
 #include "murmel/video_player/media_views.h"
 #include "ulo/icons/icons.h"
+#include "ulo/widgets/long_press.h"
 
 namespace murmel {
 
@@ -97,6 +98,7 @@ Glib::RefPtr<Gdk::Pixbuf> soundWave(int scale) {
 DraggablePlayer::DraggablePlayer(state::ProviderContainer& container) : container_(container), controller_(container) {
   set_size_request(kSize, kSize);
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::BUTTON1_MOTION_MASK);
+  held_ = &ulo::LongPress::attach(*this, [this](double, double) { showCloseDialog(); });
   playing_ = container_.listen(isPlayingProvider, [this](const bool&) { queue_draw(); });
 }
 
@@ -161,6 +163,7 @@ bool DraggablePlayer::on_motion_notify_event(GdkEventMotion* event) {
   const double dx = event->x_root - dragFrom_->first;
   const double dy = event->y_root - dragFrom_->second;
   if (!dragged_ && std::hypot(dx, dy) < 4) return true;
+  if (!dragged_) held_->cancel();  // a drag is no held press
   dragged_ = true;
   dragFrom_ = {event->x_root, event->y_root};
   controller_.dragBy(dx, dy);
@@ -170,7 +173,8 @@ bool DraggablePlayer::on_motion_notify_event(GdkEventMotion* event) {
 bool DraggablePlayer::on_button_release_event(GdkEventButton* event) {
   if (event->button != 1 || !dragFrom_) return false;
   dragFrom_.reset();
-  if (!dragged_) controller_.togglePlayback();
+  // The release that ends a held press (the dialog already asks) is no click.
+  if (!dragged_ && !held_->endedHeld()) controller_.togglePlayback();
   return true;
 }
 

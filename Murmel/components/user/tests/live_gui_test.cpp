@@ -166,6 +166,56 @@ TEST_F(LiveScreens, TheLiveAudioControlCanLeaveTheWindowPartlyOrWholly) {
   container->read(playerVisibilityProvider.notifier()).set(false);
 }
 
+// A held left press on the control asks "Close Live?", as a right click does, and its release neither
+// plays nor pauses; a click plays or pauses and asks nothing. "Yes" takes the control away.
+TEST_F(LiveScreens, TheLiveAudioControlAsksToCloseOnAHeldPressOrARightClick) {
+  useTheme(false);
+  GlobalPlayerWrapper* wrapper = showControl(open(), PlayerPosition{300, 300});
+  ASSERT_NE(wrapper, nullptr);
+  DraggablePlayer& player = *wrapper->player();
+  const auto hold = [&] {
+    const auto at = gtk::detail::screenPoint(player, DraggablePlayer::kSize / 2, DraggablePlayer::kSize / 2);
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(testing::xvfb::movePointer(at->first, at->second));
+    ASSERT_TRUE(testing::xvfb::pointerButton(1, true));
+    EXPECT_TRUE(testing::runUntil([&] { return host.dialogCount() == 1; })) << "the held press asks nothing";
+    ASSERT_TRUE(testing::xvfb::pointerButton(1, false));
+    testing::runUntilIdle();
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> press;
+    bool asks;
+  };
+  const std::vector<Case> cases = {
+      {"held left press", hold, true},
+      {"right click", [&] { gtk::pointerClick(player, 3); testing::runUntilIdle(); }, true},
+      {"left click", [&] { gtk::pointerClick(player); testing::runUntilIdle(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool playing = container->read(isPlayingProvider);
+    c.press();
+    EXPECT_EQ(host.dialogCount(), c.asks ? 1u : 0u);
+    if (c.asks) {
+      EXPECT_NE(gtk::findLabel(host, "Close Live?"), nullptr);
+      EXPECT_EQ(container->read(isPlayingProvider), playing) << "the press also played or paused";
+      host.topDialog()->close();
+      ASSERT_TRUE(testing::runUntil([&] { return host.dialogCount() == 0; }));
+    } else {
+      EXPECT_EQ(container->read(isPlayingProvider), !playing) << "the click neither played nor paused";
+    }
+    EXPECT_TRUE(container->read(playerVisibilityProvider));
+  }
+  hold();
+  ASSERT_EQ(host.dialogCount(), 1u);
+  auto* yes = gtk::find<Gtk::Button>(host, [](Gtk::Button& b) { return b.get_label() == "Yes"; });
+  ASSERT_NE(yes, nullptr);
+  gtk::pointerClick(*yes);
+  EXPECT_TRUE(testing::runUntil([&] { return !container->read(playerVisibilityProvider) && wrapper->player() == nullptr; }));
+  EXPECT_FALSE(container->read(isPlayingProvider));
+}
+
 // Inside its lighter inner circle the control carries a faint glyph 40 across under the play symbol: the
 // circle's gradient alone changes by a level or two from one pixel to the next, the glyph's edges by far
 // more. Looked at in the 40 × 40 square round the centre, beside the play symbol.

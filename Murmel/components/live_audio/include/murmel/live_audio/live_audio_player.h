@@ -1,7 +1,7 @@
 #pragma once
 // The floating live-audio player: a round play/pause control over the home page that plays a live
-// space's audio stream. It can be dragged anywhere, and a right click (or long press) offers to close it,
-// which stops the stream. The live page sets the address, then shows the control.
+// space's audio stream. It can be dragged anywhere, and a held press (or a right click) offers to close
+// it, which stops the stream. The live page sets the address, then shows the control.
 
 #include <gdkmm/pixbuf.h>
 #include <gtkmm/drawingarea.h>
@@ -15,6 +15,10 @@
 
 #include "murmel/state/providers.h"
 #include "plugins/media_engine.h"
+
+namespace ulo {
+class LongPress;
+}
 
 namespace murmel {
 
@@ -58,6 +62,7 @@ class LiveAudioController {
 };
 
 // The 80 × 80 round control.
+// Plays or pauses on a click, follows a drag, and asks to close on a held press or a right click.
 class DraggablePlayer : public Gtk::DrawingArea {
  public:
   static constexpr int kSize = 80;
@@ -79,6 +84,7 @@ class DraggablePlayer : public Gtk::DrawingArea {
   state::Subscription playing_;
   std::optional<std::pair<double, double>> dragFrom_;
   bool dragged_ = false;
+  ulo::LongPress* held_ = nullptr;  // the widget's own
   Glib::RefPtr<Gdk::Pixbuf> glyph_;  // loaded when first drawn at a scale
   int glyphScale_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
