@@ -190,15 +190,16 @@ TwitterText::TwitterText(TwitterTextOptions options)
   label_.signal_button_press_event().connect(
       [this](GdkEventButton* event) {
         if (event->type != GDK_BUTTON_PRESS) return false;
-        longPressed_ = false;
+        longPressed_ = linkHeld_ = false;
         if (!gdk_event_triggers_context_menu(reinterpret_cast<GdkEvent*>(event))) return false;
         return pressLink(event->x, event->y);
       },
       false);
   // A click on an entity that does something is that entity's alone: the view around (a card that opens
-  // its tweet) does not get it as well.
+  // its tweet) does not get it as well; nor the release of a held press that opened a link's sheet.
   label_.signal_button_release_event().connect(
       [this](GdkEventButton* event) {
+        if (event->button == 1 && linkHeld_) return true;
         const auto index = event->button == 1 ? spanAt(event->x, event->y) : std::nullopt;
         return index && handles(spans_[*index].kind);
       },
@@ -245,7 +246,7 @@ TwitterText::TwitterText(TwitterTextOptions options)
         false);
   }
   ulo::LongPress::attach(label_, [this](double x, double y) {
-    if (pressLink(x, y)) longPressed_ = true;
+    if (pressLink(x, y)) longPressed_ = linkHeld_ = true;
   });
   if (options_.maxLines > 0) {
     clip_ = std::make_unique<LineClip>(label_, options_.maxLines, markup_,
@@ -407,7 +408,7 @@ bool TwitterText::handles(std::optional<TextEntityKind> kind) const {
   switch (*kind) {
     case TextEntityKind::hashtag: return static_cast<bool>(options_.onHashtagTap);
     case TextEntityKind::cashtag: return static_cast<bool>(options_.onCashtagTap);
-    case TextEntityKind::url: return options_.onUrlTap || options_.onUrlLongPress;
+    case TextEntityKind::url: return static_cast<bool>(options_.onUrlTap);
     case TextEntityKind::mention: return static_cast<bool>(options_.onUserMentionTap);
     case TextEntityKind::media: return false;
   }

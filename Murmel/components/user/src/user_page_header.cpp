@@ -21,6 +21,7 @@
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/dialog_host.h"
+#include "ulo/widgets/long_press.h"
 #include "ulo/theme/geometry.h"
 
 namespace murmel::user {
@@ -178,7 +179,7 @@ UserPageHeader::UserPageHeader(state::ProviderContainer& container, const ulo::T
   }
   card->pack_start(*nameRow, Gtk::PACK_SHRINK);
 
-  // 3. The handle: a long press or a right click copies it.
+  // 3. The handle: a held press or a right click copies it.
   handle_ = ulo::styledLabel("@" + user.screenName, "label-medium", false);
   handle_->set_xalign(0);
   handle_->set_direction(Gtk::TEXT_DIR_LTR);
@@ -187,6 +188,7 @@ UserPageHeader::UserPageHeader(state::ProviderContainer& container, const ulo::T
   handleBox->add(*handle_);
   handleBox->set_halign(Gtk::ALIGN_START);
   handleBox->add_events(Gdk::BUTTON_PRESS_MASK);
+  ulo::LongPress::attach(*handleBox, [this](double, double) { copyHandle(); });
   handleBox->signal_button_press_event().connect([this](GdkEventButton* e) {
     if (e->button != 3) return false;
     copyHandle();

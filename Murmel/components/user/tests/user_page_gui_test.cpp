@@ -11,6 +11,7 @@
 #include "murmel/timeline_view/concrete_timelines.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/user/user_page.h"
+#include "murmel/user/user_page_notifier.h"
 #include "murmel/user_rows/paginated_users_page.h"
 #include "murmel/user_rows/user_rows.h"
 #include "ulo/text/twitter_text.h"
@@ -426,6 +427,93 @@ TEST_F(UserPageScreens, AnAuthorAMentionAndAFollowerRowEachOpenTheirProfile) {
   testing::runUntilIdle();
   ASSERT_EQ(screen(), "FollowersPage") << "the row's profile went over the list";
   EXPECT_EQ(arguments<UserIdPageArgs>().userId, followers.list().users().front().id);
+}
+
+// A press made through the X server in the middle of `widget`'s point (x, y): a click of `button`, or the
+// left button held down until `done` holds and released after.
+enum class Press { click, rightClick, held };
+void pressAt(Gtk::Widget& widget, int x, int y, Press press, const std::function<bool()>& done) {
+  if (press != Press::held) {
+    gtk::pointerClick(widget, x, y, press == Press::rightClick ? 3 : 1);
+    testing::runUntilIdle();
+    return;
+  }
+  const auto at = gtk::detail::screenPoint(widget, x, y);
+  ASSERT_TRUE(at);
+  ASSERT_TRUE(testing::xvfb::movePointer(at->first, at->second));
+  ASSERT_TRUE(testing::xvfb::pointerButton(1, true));
+  EXPECT_TRUE(testing::runUntil(done)) << "the held press did nothing";
+  ASSERT_TRUE(testing::xvfb::pointerButton(1, false));
+  testing::runUntilIdle();
+}
+
+// The handle copies itself on a held left press as on a right click, saying so; a click copies nothing.
+// A link in a row's profile text opens its sheet on a held left press or a right click, and the release
+// opens no profile over it; a click on it opens the row's profile, as anywhere on the row.
+TEST_F(UserPageScreens, HeldPressesOnTheHandleAndOnALinkInARowsText) {
+  std::vector<std::string> said;
+  service.on("GET", kUserPath, Reply::json(profile(false)));
+  restart(kOperations, kUser, {userPageEnvironmentProvider.overrideWithValue(UserPageEnvironment{
+                                  [&said](const std::string& text) { said.push_back(text); }, [](auto) {}})});
+  useTheme(false);
+  UserPage& shown = open("XDevelopers");
+  ASSERT_NE(shown.content(), nullptr);
+  Gtk::Label& handle = shown.content()->header().handle();
+  const auto clipboard = [] { return Gtk::Clipboard::get()->wait_for_text(); };
+  for (const Press press : {Press::click, Press::rightClick, Press::held}) {
+    SCOPED_TRACE(static_cast<int>(press));
+    Gtk::Clipboard::get()->set_text("nothing yet");
+    said.clear();
+    pressAt(handle, handle.get_allocated_width() / 2, handle.get_allocated_height() / 2, press,
+            [&] { return !said.empty(); });
+    if (press == Press::click) {
+      EXPECT_EQ(clipboard(), "nothing yet");
+      EXPECT_TRUE(said.empty());
+    } else {
+      EXPECT_EQ(clipboard(), "@XDevelopers");
+      EXPECT_EQ(said, std::vector<std::string>{"copied @XDevelopers"});
+    }
+  }
+
+  UserData user{"7", "Gnome Docs", "gnomedocs", std::nullopt};
+  user.description = "Guides at https://t.co/gd1 for everyone";
+  user.descriptionEntities = data::EntitiesData{};
+  user.descriptionEntities->urls.push_back({"developer.gnome.org/docs", "https://developer.gnome.org/docs/", "https://t.co/gd1"});
+  for (const Press press : {Press::click, Press::rightClick, Press::held}) {
+    SCOPED_TRACE(static_cast<int>(press));
+    (void)router->pushNamed("user", {{"screenName", "XDevelopers"}});
+    testing::runUntilIdle();
+    const std::string before = router->location();
+    auto& row = show(new user_rows::LegacyUserCard(*scope, theme(), user));
+    auto* text = gtk::find<ulo::TwitterText>(row, [](ulo::TwitterText&) { return true; });
+    ASSERT_NE(text, nullptr);
+    std::optional<std::size_t> link;
+    for (std::size_t i = 0; i < text->spans().size(); ++i)
+      if (text->spans()[i].kind == ulo::TextEntityKind::url) link = i;
+    ASSERT_TRUE(link);
+    gtk::waitForPaint(row);
+    // The middle of the link's first letters, in the label's own coordinates.
+    Gtk::Label& label = text->label();
+    const Pango::Rectangle first = label.get_layout()->index_to_pos(static_cast<int>(text->textOffsetOf(*link)));
+    int layoutX = 0, layoutY = 0;
+    label.get_layout_offsets(layoutX, layoutY);
+    const Gtk::Allocation a = label.get_allocation();
+    const int x = layoutX - (label.get_has_window() ? 0 : a.get_x()) + first.get_x() / PANGO_SCALE + 6;
+    const int y = layoutY - (label.get_has_window() ? 0 : a.get_y()) + (first.get_y() + first.get_height() / 2) / PANGO_SCALE;
+    ASSERT_EQ(text->spanAt(x, y), link);
+    pressAt(label, x, y, press, [&] { return host.dialogCount() == 1; });
+    if (press == Press::click) {
+      EXPECT_EQ(host.dialogCount(), 0u);
+      EXPECT_EQ(arguments<UserPageArgs>().screenName, "gnomedocs") << "the click opened no profile";
+    } else {
+      EXPECT_EQ(host.dialogCount(), 1u);
+      EXPECT_NE(gtk::findLabel(host, "https://developer.gnome.org/docs/"), nullptr) << "not the link's sheet";
+      EXPECT_EQ(router->location(), before) << "a profile opened over the sheet";
+      if (press == Press::held) shoot("user-row-link-sheet-light.png");
+      if (host.dialogCount() > 0) host.topDialog()->close();
+      ASSERT_TRUE(testing::runUntil([&] { return host.dialogCount() == 0; }));
+    }
+  }
 }
 
 // A person's click on Back pops the page wherever the header stands while Back shows: at the top, with

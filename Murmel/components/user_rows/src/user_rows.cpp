@@ -8,6 +8,7 @@
 #include "murmel/l10n/s.h"
 #include "murmel/services/formatters.h"
 #include "murmel/services/picture_loader.h"
+#include "murmel/settings/theme_providers.h"
 #include "murmel/tweet/text_handlers.h"
 #include "murmel/tweet/tweet_card.h"
 #include "ulo/image/brindle_image.h"
@@ -110,7 +111,11 @@ LegacyUserCard::LegacyUserCard(state::ProviderContainer& container, const ulo::T
     text.text = *user_.description;
     if (user_.descriptionEntities) text.entities = tweet::textEntities(*user_.descriptionEntities);
     text.maxLines = 5;
-    // Entities keep the text's own look and do nothing on a click: the whole card opens the user.
+    // Entities keep the text's own look and do nothing on a click: the whole card opens the user. Only a
+    // link's held press (or right click) is its own: the link's sheet, in the theme of the moment.
+    text.onUrlLongPress = [&container = container_](const ulo::TextEntity& link) {
+      tweet::defaultOnUrlLongPress(container, link, container.read(brindleThemeProvider).themeData());
+    };
     auto* description = Gtk::manage(new ulo::TwitterText(std::move(text)));
     description->get_style_context()->add_class("user-description");
     column->pack_start(*description, Gtk::PACK_SHRINK);

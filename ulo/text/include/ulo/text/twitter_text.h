@@ -1,8 +1,8 @@
 #pragma once
 // Every tweet text, translation and profile text: one wrapped label of plain and entity pieces (bold, in
 // the theme's link colour, with the pointer cursor). A click on a hashtag, cashtag, link or mention calls
-// its handler; a long press or a right click on a link calls the long-press handler (and the click that
-// ends a long press opens nothing). With `maxLines` the text is cut with an
+// its handler; a long press or a right click on a link calls the long-press handler (and the release that
+// ends a long press is nobody's click, neither the link's nor the view's around it). With `maxLines` the text is cut with an
 // ellipsis and a "show more" line follows when the text needs that many lines or more. Right-to-left
 // scripts and colour emoji are laid out by Pango.
 
@@ -164,6 +164,7 @@ class TwitterText : public Gtk::Box {
   TextLabel more_;
   Gtk::EventBox moreBox_;
   bool longPressed_ = false;  // the release that ends a long press is no click
+  bool linkHeld_ = false;      // nor is it the view's around: the press under way opened a link's sheet
   // A press on a selectable text with onTap: where it was, and whether a selection showed then.
   struct Press {
     double x = 0, y = 0;
