@@ -2,9 +2,11 @@
 #include <gdk/gdkkeysyms.h>
 
 #include "murmel/app_router/routes.h"
+#include "murmel/home/home_layout.h"
 #include "murmel/l10n/s.h"
 #include "murmel/search/search_pages.h"
 #include "murmel/search/user_search.h"
+#include "murmel/settings/general_preferences.h"
 #include "murmel/timeline_view/timeline_view.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/page_frame.h"
@@ -71,9 +73,21 @@ class TextTab : public Gtk::Box, public ulo::BrindleTabScope {
 };
 
 // One tweet tab: the search timeline of the query in the timeline view, with its own reading place.
+// `clearOfHomeBar`: the scroll-to-top button stands above the home bar when the bar is at the bottom, the
+// pull-to-refresh mark below it when it is at the top (the Videos tab alone does so).
 Gtk::Widget* tweetTab(state::ProviderContainer& container, const ulo::ThemeData& theme,
-                      const state::StateNotifierProvider<SearchTimelineNotifier>& provider, const std::string& listKey) {
+                      const state::StateNotifierProvider<SearchTimelineNotifier>& provider, const std::string& listKey,
+                      bool clearOfHomeBar = false) {
   timeline_view::TimelineViewOptions o;
+  if (clearOfHomeBar) {
+    const double base = ulo::UloSpacingThemeExtension::spacing(theme).base;
+    const double bar = home::homeAppBarHeight(base, theme.iconTheme.size);
+    if (container.read(generalPreferencesProvider).bottomAppBar) {
+      o.scrollToTopOffset = bar + base;
+    } else {
+      o.refreshIndicatorOffset = bar;
+    }
+  }
   o.listKey = listKey;
   // The query's first page is not here yet when the tab is made: its placeholders, which fade in from nothing,
   // come on the turn after the page's first frame instead of weighing on it.
@@ -172,7 +186,7 @@ Gtk::Widget* AllSearchPage::build(SearchTab tab) {
     case SearchTab::photos:
       return tweetTab(container_, theme_, photosTimelineProvider(query_), "photos_timeline_" + query_);
     case SearchTab::videos:
-      return tweetTab(container_, theme_, videosTimelineProvider(query_), "videos_timeline_" + query_);
+      return tweetTab(container_, theme_, videosTimelineProvider(query_), "videos_timeline_" + query_, true);
     case SearchTab::people:
       return Gtk::manage(new UserSearchPage(container_, theme_, query_));
   }

@@ -11,10 +11,12 @@
 #include "murmel/app_router/screens.h"
 #include "murmel/application/application_state.h"
 #include "murmel/data_test/captures.h"
+#include "murmel/home/home_layout.h"
 #include "murmel/search/search_pages.h"
 #include "murmel/search/user_search.h"
 #include "murmel/services/overlay_host.h"
 #include "murmel/services/root_view_handle.h"
+#include "murmel/settings/general_preferences.h"
 #include "murmel/startup/theme_providers.h"
 #include "murmel/testing/floating_bar.h"
 #include "murmel/theme/brindle_theme_css.h"
@@ -24,6 +26,7 @@
 #include "murmel/user_rows/user_rows.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/text/twitter_text.h"
+#include "ulo/theme/geometry.h"
 #include "ulo/widgets/page_frame.h"
 
 namespace murmel::search {
@@ -527,6 +530,49 @@ TEST_F(SearchScreensTest, EachScreenShowsWhatItsPageGivesAndNoMore) {
       window.remove();
       testing::runUntilIdle();
     }
+  }
+}
+
+// The Videos tab keeps its scroll-to-top button above the home bar when the bar stands at the bottom, and
+// its pull-to-refresh mark below it when the bar stands at the top; the Latest and Photo tabs keep both in
+// their own places whichever way.
+TEST_F(SearchScreensTest, TheVideosTabsButtonsKeepClearOfTheHomeBar) {
+  const ulo::ThemeData& theme = container->read(brindleThemeProvider).themeData();
+  const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme);
+  const double bar = home::homeAppBarHeight(spacing.base, theme.iconTheme.size);
+  struct Case {
+    bool barAtBottom;
+    SearchTab tab;
+    double buttonGap;   // under the scroll-to-top button
+    double markMargin;  // above the pull-to-refresh mark
+  };
+  const std::vector<Case> cases = {
+      {true, SearchTab::latest, spacing.base, spacing.small},
+      {true, SearchTab::photos, spacing.base, spacing.small},
+      {true, SearchTab::videos, bar + spacing.base, spacing.small},
+      {false, SearchTab::latest, spacing.base, spacing.small},
+      {false, SearchTab::photos, spacing.base, spacing.small},
+      {false, SearchTab::videos, spacing.base, bar + spacing.small},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "tab " << static_cast<int>(c.tab) << (c.barAtBottom ? ", bar at the bottom" : ", bar at the top"));
+    store->setBool("bottomAppBar", c.barAtBottom);
+    restart();
+    ASSERT_EQ(container->read(generalPreferencesProvider).bottomAppBar, c.barAtBottom);
+    auto& results = show(dynamic_cast<AllSearchPage*>(build("AllSearchPage", SearchQueryArgs{"#gtk"})));
+    results.select(c.tab, false);
+    testing::runUntilIdle();
+    auto* timeline = dynamic_cast<timeline_view::TimelineView*>(results.tabContent(c.tab));
+    ASSERT_NE(timeline, nullptr);
+    int gap = -1, margin = -1;
+    for (Gtk::Widget* child : timeline->scrollToTop().get_children()) {
+      auto* revealer = dynamic_cast<Gtk::Revealer*>(child);
+      if (revealer == nullptr) continue;
+      if (revealer->get_valign() == Gtk::ALIGN_END) gap = revealer->get_margin_bottom();
+      if (revealer->get_valign() == Gtk::ALIGN_START) margin = revealer->get_margin_top();
+    }
+    EXPECT_EQ(gap, ulo::px(c.buttonGap));
+    EXPECT_EQ(margin, ulo::px(c.markMargin));
   }
 }
 
