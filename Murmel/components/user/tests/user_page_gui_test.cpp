@@ -481,6 +481,8 @@ TEST_F(UserPageScreens, HeldPressesOnTheHandleAndOnALinkInARowsText) {
   user.descriptionEntities->urls.push_back({"developer.gnome.org/docs", "https://developer.gnome.org/docs/", "https://t.co/gd1"});
   for (const Press press : {Press::click, Press::rightClick, Press::held}) {
     SCOPED_TRACE(static_cast<int>(press));
+    const bool dark = press == Press::held;  // the sheet drawn in both themes
+    useTheme(dark);
     (void)router->pushNamed("user", {{"screenName", "XDevelopers"}});
     testing::runUntilIdle();
     const std::string before = router->location();
@@ -509,7 +511,7 @@ TEST_F(UserPageScreens, HeldPressesOnTheHandleAndOnALinkInARowsText) {
       EXPECT_EQ(host.dialogCount(), 1u);
       EXPECT_NE(gtk::findLabel(host, "https://developer.gnome.org/docs/"), nullptr) << "not the link's sheet";
       EXPECT_EQ(router->location(), before) << "a profile opened over the sheet";
-      if (press == Press::held) shoot("user-row-link-sheet-light.png");
+      shoot("user-row-link-sheet" + suffix(dark));
       if (host.dialogCount() > 0) host.topDialog()->close();
       ASSERT_TRUE(testing::runUntil([&] { return host.dialogCount() == 0; }));
     }
