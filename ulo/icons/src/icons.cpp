@@ -8,7 +8,7 @@ extern "C" GResource* ulo_icons_get_resource(void);
 
 namespace ulo {
 
-const std::array<UloIconName, 130> kUloIconNames = {{
+const std::array<UloIconName, 131> kUloIconNames = {{
     {UloIcon::close, "window-close-symbolic"},
     {UloIcon::back, "go-previous-symbolic"},
     {UloIcon::expand, "pan-down-symbolic"},
@@ -138,6 +138,7 @@ const std::array<UloIconName, 130> kUloIconNames = {{
     {UloIcon::hexagon, "murmel-hexagon-symbolic"},
     {UloIcon::square, "murmel-square-symbolic"},
     {UloIcon::triangle, "murmel-triangle-symbolic"},
+    {UloIcon::gif, "murmel-gif-symbolic"},
 }};
 
 namespace {

@@ -321,45 +321,73 @@ T styleOf(Gtk::Widget& widget, const char* property) {
   return value;
 }
 
-// The still's play badge: a round black mark at 45 % around a 42 px icon, padded by 12 (8 and 32 px when
-// compact); the length at the bottom start corner, white at 80 % in the body-large style on black at
-// 45 %, in the theme's corners, padded by half the base spacing across and a third of it up and down.
+// The badge in the middle of a still (a video's play mark, a GIF's letters) and of a GIF that stopped: a
+// round black mark at 45 % around a 42 px icon, padded by 12 (8 and 32 px when compact); a video's length
+// at the bottom start corner, white at 80 % in the body-large style on black at 45 %, in the theme's
+// corners, padded by half the base spacing across and a third of it up and down.
 TEST_F(MediaPlaybackGui, TheStillsBadgeAndLengthStandAsDrawnOverVideo) {
+  using Badge = MediaThumbnail::Badge;
   struct Case {
     const char* name;
     bool compact;      // the media grid's smaller badge
     bool compactTheme; // the theme's compact spacing: a base of 12, else 16
     int badgePadding;
     int iconSide;
+    Badge badge = Badge::play;
+  };
+  const auto centred = [](Gtk::Widget& mark, Gtk::Widget& in) {
+    int x = -1, y = -1;
+    mark.translate_coordinates(in, 0, 0, x, y);
+    EXPECT_NEAR(2 * x + mark.get_allocated_width(), in.get_allocated_width(), 1) << "across the middle";
+    EXPECT_NEAR(2 * y + mark.get_allocated_height(), in.get_allocated_height(), 1) << "down the middle";
+  };
+  const auto badgeOf = [](Gtk::Widget& in) {
+    return find<Gtk::Box>(in, [](Gtk::Box& b) { return b.get_style_context()->has_class("media-badge"); });
   };
   for (const Case& c : std::vector<Case>{{"card, compact spacing", false, true, 12, 42},
                                          {"grid, compact spacing", true, true, 8, 32},
-                                         {"card, roomy spacing", false, false, 12, 42}}) {
+                                         {"card, roomy spacing", false, false, 12, 42},
+                                         {"GIF card", false, true, 12, 42, Badge::gif},
+                                         {"GIF in the grid", true, true, 8, 32, Badge::gif}}) {
     SCOPED_TRACE(c.name);
     const BrindleTheme shown(freshSkyThemeData(), c.compactTheme, 0, "", "");
     theme.apply(shown);
-    auto* still = Gtk::manage(new MediaThumbnail(nullptr, (dir / "thumb.jpg").string(), MediaThumbnail::Badge::play,
-                                                 kClipLength, c.compact));
+    const bool video = c.badge == Badge::play;
+    auto* still = Gtk::manage(new MediaThumbnail(nullptr, (dir / "thumb.jpg").string(), c.badge,
+                                                 video ? std::optional(kClipLength) : std::nullopt, c.compact));
     still->set_size_request(320, 180);
     still->set_halign(Gtk::ALIGN_START);
     page.pack_start(*still, Gtk::PACK_SHRINK);
     window.show_all();
     waitForPaint(window);
 
-    auto* badge = find<Gtk::Box>(*still, [](Gtk::Box& b) { return b.get_style_context()->has_class("media-badge"); });
+    auto* badge = badgeOf(*still);
     ASSERT_NE(badge, nullptr);
+    centred(*badge, *still);
     const Gtk::Border padding = badge->get_style_context()->get_padding(badge->get_state_flags());
     EXPECT_EQ(padding.get_left(), c.badgePadding);
     EXPECT_EQ(padding.get_top(), c.badgePadding);
     auto* icon = find<Gtk::Image>(*badge, [](auto&) { return true; });
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->get_pixel_size(), c.iconSide);
+    EXPECT_EQ(icon->get_icon_name(), video ? media_icons::play : media_icons::gif);
     EXPECT_EQ(badge->get_allocated_width(), c.iconSide + 2 * c.badgePadding);
     GdkRGBA* disc = styleOf<GdkRGBA*>(*badge, "background-color");
     ASSERT_NE(disc, nullptr);
     EXPECT_NEAR(disc->alpha, 0.45, 0.01);
     EXPECT_EQ(disc->red + disc->green + disc->blue, 0.0);
     gdk_rgba_free(disc);
+    if (!video) {
+      std::vector<std::string> texts;
+      find<Gtk::Label>(*still, [&](Gtk::Label& l) {
+        texts.push_back(l.get_text());
+        return false;
+      });
+      EXPECT_EQ(texts, std::vector<std::string>{}) << "no words beside the GIF's mark";
+      screenshot(window, std::string("media-still-gif-") + (c.compact ? "compact" : "card") + "-light");
+      page.remove(*still);
+      continue;
+    }
 
     Gtk::Label* length = findLabel(*still, prettyPrintDuration(kClipLength));
     ASSERT_NE(length, nullptr);
@@ -388,6 +416,29 @@ TEST_F(MediaPlaybackGui, TheStillsBadgeAndLengthStandAsDrawnOverVideo) {
     }
     page.remove(*still);
   }
+
+  // A GIF that plays shows no mark; stopped, the same mark stands in its middle.
+  Gtk::DrawingArea surface;
+  VideoPlayerData playing;
+  playing.isPlaying = true;
+  auto* gif = Gtk::manage(new GifPlayerOverlay(surface, player(), playing, false, [] {}));
+  gif->set_size_request(320, 180);
+  gif->set_halign(Gtk::ALIGN_START);
+  page.pack_start(*gif, Gtk::PACK_SHRINK);
+  window.show_all();
+  waitForPaint(window);
+  EXPECT_FALSE(gif->badgeShown());
+  gif->update(VideoPlayerData{});
+  waitForPaint(window);
+  EXPECT_TRUE(gif->badgeShown());
+  auto* badge = badgeOf(*gif);
+  ASSERT_NE(badge, nullptr);
+  auto* icon = find<Gtk::Image>(*badge, [](auto&) { return true; });
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->get_icon_name(), media_icons::gif);
+  centred(*badge, *gif);
+  screenshot(window, "media-gif-stopped-light");
+  page.remove(*gif);
 }
 
 // The quality sheet's header is the interface language's.

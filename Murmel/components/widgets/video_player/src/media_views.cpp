@@ -304,14 +304,9 @@ MediaThumbnail::MediaThumbnail(ulo::ImageLoader* pictures, const std::string& pi
     case Badge::spinner:
       overlay_.add_overlay(*makeMediaBadge("", compact));
       break;
-    case Badge::gif: {
-      auto* gif = Gtk::manage(new Gtk::Label("GIF"));
-      gif->get_style_context()->add_class("media-duration");
-      gif->set_halign(Gtk::ALIGN_START);
-      gif->set_valign(Gtk::ALIGN_END);
-      overlay_.add_overlay(*gif);
+    case Badge::gif:
+      overlay_.add_overlay(*makeMediaBadge(media_icons::gif, compact));
       break;
-    }
     case Badge::none:
       break;
   }

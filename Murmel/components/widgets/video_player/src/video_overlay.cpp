@@ -7,6 +7,7 @@
 #include "murmel/misc/text_helpers.h"
 #include "murmel/l10n/s.h"
 #include "murmel/video_player/media_views.h"
+#include "ulo/theme/animation_theme.h"
 #include "ulo/widgets/control_name.h"
 
 namespace murmel {
@@ -394,18 +395,19 @@ GifPlayerOverlay::GifPlayerOverlay(Gtk::Widget& surface, VideoPlayerNotifier& no
     return true;
   });
   add(input_);
-  auto* gif = Gtk::manage(new Gtk::Label("GIF"));
-  gif->get_style_context()->add_class("media-duration");
-  if (compact) gif->get_style_context()->add_class("compact");
-  gif->set_halign(Gtk::ALIGN_START);
-  gif->set_valign(Gtk::ALIGN_END);
-  badge_ = gif;
-  add_overlay(*gif);
-  set_overlay_pass_through(*gif, true);
+  // The GIF badge in the middle, gone while the GIF plays: it fades either way.
+  badge_ = Gtk::manage(new ulo::AnimatedOpacity(*makeMediaBadge(media_icons::gif, compact), data.isPlaying ? 0 : 1,
+                                                std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                    ulo::UloAnimationTheme{}.short_),
+                                                ulo::Curve::easeInOut));
+  badge_->set_halign(Gtk::ALIGN_CENTER);
+  badge_->set_valign(Gtk::ALIGN_CENTER);
+  add_overlay(*badge_);
+  set_overlay_pass_through(*badge_, true);
   show_all();
   update(data);
 }
 
-void GifPlayerOverlay::update(const VideoPlayerData& data) { badge_->set_opacity(data.isPlaying ? 0 : 1); }
+void GifPlayerOverlay::update(const VideoPlayerData& data) { badge_->setOpacity(data.isPlaying ? 0 : 1); }
 
 }  // namespace murmel

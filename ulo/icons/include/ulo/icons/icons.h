@@ -147,6 +147,7 @@ enum class UloIcon {
   hexagon,
   square,
   triangle,
+  gif,  // the letters GIF (an animated picture's badge), drawn for this program
 };
 
 struct UloIconName {
@@ -155,7 +156,7 @@ struct UloIconName {
 };
 
 // Every icon with its theme name, in enumeration order.
-extern const std::array<UloIconName, 130> kUloIconNames;
+extern const std::array<UloIconName, 131> kUloIconNames;
 
 // The name to ask the icon theme for; the program's own glyphs are added to the default theme first.
 [[nodiscard]] std::string_view iconName(UloIcon icon);

@@ -50,6 +50,7 @@ inline const char* const share = detail::name(ulo::UloIcon::share);
 inline const char* const quality = detail::name(ulo::UloIcon::videoQuality);
 inline const char* const previous = detail::name(ulo::UloIcon::back);
 inline const char* const next = detail::name(ulo::UloIcon::next);
+inline const char* const gif = detail::name(ulo::UloIcon::gif);
 }  // namespace media_icons
 
 // Whether `url` names a local file (a path or a file: address) rather than a picture on the network.

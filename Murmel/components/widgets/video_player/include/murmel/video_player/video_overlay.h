@@ -20,6 +20,7 @@
 #include "murmel/state/subscription.h"
 #include "murmel/video_player/media_views.h"
 #include "murmel/video_player/video_player_notifier.h"
+#include "ulo/routes/animated_opacity.h"
 
 namespace murmel {
 
@@ -116,11 +117,12 @@ class GifPlayerOverlay : public Gtk::Overlay {
   GifPlayerOverlay(Gtk::Widget& surface, VideoPlayerNotifier& notifier, const VideoPlayerData& data, bool compact,
                    std::function<void()> onTap);
   void update(const VideoPlayerData& data);
-  [[nodiscard]] bool badgeShown() const { return badge_->get_opacity() > 0; }
+  // Shown, or on its way there.
+  [[nodiscard]] bool badgeShown() const { return badge_->targetOpacity() > 0; }
 
  private:
   Gtk::EventBox input_;
-  Gtk::Widget* badge_ = nullptr;
+  ulo::AnimatedOpacity* badge_ = nullptr;
 };
 
 }  // namespace murmel
