@@ -5,12 +5,16 @@
 
 #include <algorithm>
 
+#include "ulo/routes/curves.h"
+
 namespace ulo {
 namespace {
 
 double easeOut(double t) { return 1 - (1 - t) * (1 - t) * (1 - t); }
 
 }  // namespace
+
+double switcherOutgoingCurve(double t) { return 1 - transform(Curve::easeOut, 1 - t); }
 
 bool animationsEnabled() {
   auto settings = Gtk::Settings::get_default();

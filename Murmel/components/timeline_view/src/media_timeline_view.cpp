@@ -26,6 +26,7 @@
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/long_press.h"
 #include "ulo/widgets/shared_views.h"
+#include "ulo/widgets/value_animation.h"
 #include "ulo/theme/geometry.h"
 
 namespace murmel::timeline_view {
@@ -309,10 +310,16 @@ Gtk::Widget* MediaTimeline::tile(std::size_t index) {
     icon->show();
     cover->set_no_show_all(true);
     cover->set_visible(container_.read(mediaPreferencesProvider).hidePossiblySensitive);
-    cover->signal_button_release_event().connect([cover](GdkEventButton* e) {
+    // Lifted, it fades out over the theme's short time and is gone.
+    auto fade = std::make_shared<ulo::ValueAnimation>(*cover);
+    const auto duration =
+        std::chrono::duration_cast<std::chrono::milliseconds>(ulo::UloAnimationThemeExtension::animation(*theme_).short_);
+    cover->signal_button_release_event().connect([cover, fade, duration](GdkEventButton* e) {
       if (e->button != 1) return false;
+      if (cover->get_style_context()->has_class("uncovered")) return true;  // already on its way
       cover->get_style_context()->add_class("uncovered");
-      cover->hide();
+      fade->run(1, 0, duration, [cover](double opacity) { cover->set_opacity(opacity); }, [cover] { cover->hide(); },
+                ulo::switcherOutgoingCurve);
       return true;
     });
     overlay->add_overlay(*cover);

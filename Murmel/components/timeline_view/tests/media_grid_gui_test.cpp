@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -245,7 +246,8 @@ TEST_F(MediaGridTest, AHomeTabInMediaModeTilesTheCapturedMediaInTwoColumns) {
 }
 
 // A sensitive tweet's tile is covered only while "hidePossiblySensitive" is on, by a fill of the primary
-// colour with an icon and no words; the setting applies to the tiles already shown.
+// colour with an icon and no words; the setting applies to the tiles already shown; a click lifts the
+// cover, which fades out.
 TEST_F(MediaGridTest, ASensitiveTileIsCoveredOnlyWhileTheSettingAsks) {
   const auto covers = [](Gtk::Widget& root) {
     std::vector<Gtk::Widget*> out;
@@ -272,6 +274,22 @@ TEST_F(MediaGridTest, ASensitiveTileIsCoveredOnlyWhileTheSettingAsks) {
     testing::runUntilIdle();
     for (Gtk::Widget* cover : covers(media.grid())) EXPECT_TRUE(cover->get_visible());
     gtk::waitForPaint(window);
+
+    // A click lifts the cover: it fades out over the theme's short time, then is gone.
+    Gtk::Widget* cover = covers(media.grid()).front();
+    auto settings = Gtk::Settings::get_default();
+    settings->property_gtk_enable_animations() = true;
+    gtk::pointerClick(*cover, 10, 10);
+    std::vector<double> fading;
+    const bool gone = testing::runUntil([&] {
+      gtk::waitForPaint(window);
+      fading.push_back(cover->get_opacity());
+      return !cover->get_visible();
+    });
+    settings->property_gtk_enable_animations() = false;
+    EXPECT_TRUE(gone);
+    EXPECT_TRUE(std::any_of(fading.begin(), fading.end(), [](double v) { return v > 0 && v < 1; }))
+        << "it faded out";
   });
 }
 

@@ -19,6 +19,10 @@ namespace ulo {
 
 [[nodiscard]] bool animationsEnabled();
 
+// The curve of a view leaving an animated switcher (a cover lifted): the travelled share at elapsed share
+// `t`, for an opacity that runs from 1 to 0 along the ease-out curve played backwards.
+[[nodiscard]] double switcherOutgoingCurve(double t);
+
 // A value that moves from `from` to `to` over `duration` along an ease-out curve (or `curve`, a map of the
 // elapsed share 0 … 1 to the travelled share). Each step calls `onValue`; a new run replaces the running one.
 class ValueAnimation {
