@@ -82,13 +82,9 @@ void TweetDetailHeader::setParent(const LegacyTweetData* parent) {
   card->set_margin_end(px(spacing.base));
   column_.pack_start(*card, Gtk::PACK_SHRINK);  // the list's own top padding is above it
   column_.pack_start(*gap(spacing.small), Gtk::PACK_SHRINK);
-  auto* line = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, px(spacing.small)));
-  line->set_margin_start(px(spacing.base * 2));
-  line->pack_start(*ulo::makeIcon(ulo::UloIcon::reply, 16), Gtk::PACK_SHRINK);
-  auto* text = Gtk::manage(new ulo::TextLabel(tweet_.user->name + " replied"));
-  text->get_style_context()->add_class("label-large");
-  text->set_opacity(0.7);
-  line->pack_start(*text, Gtk::PACK_SHRINK);
+  auto* line = Gtk::manage(new tweet::TweetListInfoMessage(
+      theme_, container_.read(tweet::tweetCardSettingsProvider).fontSizeDelta, ulo::UloIcon::reply,
+      tweet_.user->name + " replied"));
   column_.pack_start(*line, Gtk::PACK_SHRINK);
   column_.pack_start(*gap(spacing.small), Gtk::PACK_SHRINK);
   column_.show_all();

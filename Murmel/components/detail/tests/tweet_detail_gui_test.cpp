@@ -290,6 +290,58 @@ TEST_P(DetailPageTest, RepliesLoadUnderAnInfoRowAndTweetOutlines) {
   ASSERT_TRUE(testing::runUntil([&] { return page->content()->endState() == "error"; }));
 }
 
+// A reply opened from its parent's page says who replied in the list's info row: the reply glyph two less
+// than the icon theme's size, centred in a column as wide as a card's avatar column, the base spacing, then
+// the name and " replied" in the medium title style at full strength; padded by twice the base spacing at
+// its sides and by the small spacing above and below; it fades in as it comes.
+TEST_P(DetailPageTest, AReplyUnderItsParentIsAnnouncedByTheListsInfoRow) {
+  const ulo::ThemeData& theme = theme_.themeData();
+  const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme);
+  const int base = static_cast<int>(spacing.base), small = static_cast<int>(spacing.small);
+  Gtk::Window window;
+  window.set_default_size(600, 700);
+  TweetDetailPage& root = openRoot(window);
+  ASSERT_NE(root.content(), nullptr);
+  const LegacyTweetData reply = root.content()->list().tweets().front();
+  auto settings = Gtk::Settings::get_default();
+  settings->property_gtk_enable_animations() = true;
+  Gtk::Window second;
+  second.set_default_size(600, 700);
+  auto* replyPage = Gtk::manage(new TweetDetailPage(*session_.container, reply.id, reply));
+  second.add(*replyPage);
+  second.show_all();
+  ASSERT_NE(replyPage->content(), nullptr);
+  TweetDetailHeader& header = replyPage->content()->header();
+  ASSERT_TRUE(header.showsParent());
+  Gtk::Label* line = gtk::findLabel(header, reply.user->name + " replied");
+  ASSERT_NE(line, nullptr);
+  Gtk::Widget* row = line->get_parent();
+  ASSERT_NE(row, nullptr);
+  const double first = row->get_opacity();
+  const bool fadedIn = testing::runUntil([&] { return row->get_opacity() == 1; });
+  settings->property_gtk_enable_animations() = false;
+  ASSERT_TRUE(fadedIn);
+  EXPECT_LT(first, 1) << "it fades in";
+  ASSERT_TRUE(testing::runUntil([&] { return header.get_child_revealed(); }));
+  gtk::waitForPaint(second);
+
+  EXPECT_TRUE(line->get_style_context()->has_class("title-medium"));
+  EXPECT_EQ(line->get_opacity(), 1);
+  auto* icon = gtk::find<Gtk::Image>(*row, [](Gtk::Image&) { return true; });
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->get_pixel_size(), static_cast<int>(theme.iconTheme.size - 2));
+  EXPECT_EQ(icon->get_allocated_width(), 2 * 20) << "as wide as a card's avatar column";
+  int iconX = 0, lineX = 0, y = 0;
+  ASSERT_TRUE(icon->translate_coordinates(*row, 0, 0, iconX, y));
+  ASSERT_TRUE(line->translate_coordinates(*row, 0, 0, lineX, y));
+  EXPECT_EQ(lineX - (iconX + icon->get_allocated_width()), base);
+  EXPECT_EQ(row->get_margin_start(), 2 * base);
+  EXPECT_EQ(row->get_margin_end(), 2 * base);
+  EXPECT_EQ(row->get_margin_top(), small);
+  EXPECT_EQ(row->get_margin_bottom(), small);
+  shoot(second, "detail-reply-info-row");
+}
+
 // An Arabic tweet's text on its page is set against the card's right edge, its start edge, in the
 // English and in the Arabic interface: its lines end within the card's padding of that edge.
 TEST_P(DetailPageTest, AnArabicTweetsTextStandsAgainstTheRightEdgeInEitherInterface) {

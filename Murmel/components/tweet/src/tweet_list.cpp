@@ -7,7 +7,9 @@
 #include "murmel/tweet/tweet_card_rules.h"
 #include "murmel/tweet/tweet_card_settings.h"
 #include "ulo/sliver/spaced_items.h"
+#include "ulo/text/text_label.h"
 #include "ulo/theme/theme_extensions.h"
+#include "ulo/widgets/controls.h"
 
 #include "card_theme.h"
 
@@ -38,6 +40,29 @@ class DeferredCard : public ulo::RowBox {
 };
 
 }  // namespace
+
+TweetListInfoMessage::TweetListInfoMessage(const ulo::ThemeData& theme, double fontSizeDelta, ulo::UloIcon icon,
+                                           const std::string& text)
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL) {
+  const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme);
+  const int base = static_cast<int>(spacing.base), small = static_cast<int>(spacing.small);
+  set_spacing(base);
+  set_margin_start(2 * base);
+  set_margin_end(2 * base);
+  set_margin_top(small);
+  set_margin_bottom(small);
+  Gtk::Image* glyph = ulo::makeIcon(icon, static_cast<int>(theme.iconTheme.size - 2));
+  glyph->set_size_request(static_cast<int>((20 + fontSizeDelta) * 2), -1);
+  glyph->set_halign(Gtk::ALIGN_CENTER);
+  glyph->set_valign(Gtk::ALIGN_CENTER);
+  pack_start(*glyph, Gtk::PACK_SHRINK);
+  auto* label = Gtk::manage(new ulo::TextLabel(text));
+  label->get_style_context()->add_class("title-medium");
+  label->set_xalign(0);
+  pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+  ulo::fadeIn(*this, theme);
+}
 
 TweetList::TweetList(state::ProviderContainer& container, std::vector<data::LegacyTweetData> tweets,
                      TweetListOptions options)

@@ -14,6 +14,7 @@
 
 #include "murmel/data/legacy_tweet_data.h"
 #include "murmel/tweet/tweet_card.h"
+#include "ulo/icons/icons.h"
 #include "ulo/sliver/lazy_sliver_view.h"
 
 namespace murmel::tweet {
@@ -28,6 +29,15 @@ struct TweetListOptions {
   std::function<void(std::size_t first, std::size_t last)> onLayout;
   // The caller's slivers above the list's top padding (app bars, top-action rows); managed widgets.
   std::vector<Gtk::Widget*> beginSlivers;
+};
+
+// The one-line notice a list puts above a card (who replied): the icon, two less than the icon theme's size,
+// centred in a column as wide as a card's avatar column, the base spacing, and the text in the medium title
+// style in the rest; padded by twice the base spacing at its sides and the small spacing above and below.
+// It fades in from the moment it is made. `fontSizeDelta`: the display's text size step.
+class TweetListInfoMessage : public Gtk::Box {
+ public:
+  TweetListInfoMessage(const ulo::ThemeData& theme, double fontSizeDelta, ulo::UloIcon icon, const std::string& text);
 };
 
 class TweetList : public ulo::LazySliverView {
