@@ -59,32 +59,32 @@ Cairo::RefPtr<Cairo::ImageSurface> glyphMask(const std::string& icon, int size, 
 // The states a label takes over from the button it stands in.
 constexpr int kInheritedStates = GTK_STATE_FLAG_BACKDROP | GTK_STATE_FLAG_INSENSITIVE;
 
-// How a count reads in a button of some style classes: as a label of the small body style inside such a
-// button, under the window's text rules, in the sheet in use. One such label for each set of classes in
-// the whole program, in no window: it is never drawn, and is styled only when asked. A label in every
-// button cost a style of its own, and a new text layout, on every change of theme.
+// How a count reads in a button of some style classes: as a label of the count's text style inside such a
+// button, under the window's text rules, in the sheet in use. One such label for each set of classes and
+// text style in the whole program, in no window: it is never drawn, and is styled only when asked. A label
+// in every button cost a style of its own, and a new text layout, on every change of theme.
 class CountProbe {
  public:
-  explicit CountProbe(const std::vector<Glib::ustring>& classes) {
+  CountProbe(const std::vector<Glib::ustring>& classes, const std::string& textStyle) {
     page_.get_style_context()->add_class("background");  // the window's rules, which a label inherits
     for (const Glib::ustring& c : classes) button_.get_style_context()->add_class(c);
-    label_.get_style_context()->add_class("body-small");
+    label_.get_style_context()->add_class(textStyle);
     button_.add(label_);
     page_.add(button_);
   }
   CountProbe(const CountProbe&) = delete;
   CountProbe& operator=(const CountProbe&) = delete;
 
-  // The probe for `button`'s classes.
-  static CountProbe& of(Gtk::Widget& button) {
+  // The probe for `button`'s classes and a count in `textStyle`.
+  static CountProbe& of(Gtk::Widget& button, const std::string& textStyle) {
     std::vector<Glib::ustring> classes = button.get_style_context()->list_classes();
     std::sort(classes.begin(), classes.end());
-    std::string key;
+    std::string key = textStyle + ':';
     for (const Glib::ustring& c : classes) key += c.raw() + ' ';
     // Kept for the whole run: the few sets of classes a card's buttons have.
     static auto* probes = new std::map<std::string, std::unique_ptr<CountProbe>>();
     auto& probe = (*probes)[key];
-    if (!probe) probe = std::make_unique<CountProbe>(classes);
+    if (!probe) probe = std::make_unique<CountProbe>(classes, textStyle);
     return *probe;
   }
 
@@ -142,6 +142,14 @@ GlyphButton::GlyphButton(std::string_view icon, int iconSize) : iconSize_(iconSi
   set_relief(Gtk::RELIEF_NONE);
 }
 
+void GlyphButton::setCountLook(CountLook look) {
+  if (look == look_) return;
+  look_ = std::move(look);
+  probe_ = nullptr;
+  if (layout_) followStyle();
+  queue_resize();
+}
+
 void GlyphButton::setCount(const std::string& count) {
   if (count == count_) return;
   count_ = count;
@@ -186,6 +194,14 @@ bool GlyphButton::followStyle() {
   PangoAttrList* attributes = nullptr;
   probe().look(gtk_widget_get_state_flags(self), clock != nullptr ? gdk_frame_clock_get_frame_counter(clock) : -1,
                font, attributes);
+  // The style's face and weight at the count's own size.
+  std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)> sized(nullptr,
+                                                                                       pango_font_description_free);
+  if (look_.pixelSize > 0) {
+    sized.reset(pango_font_description_copy(font));
+    pango_font_description_set_absolute_size(sized.get(), look_.pixelSize * PANGO_SCALE);
+    font = sized.get();
+  }
   PangoLayout* layout = layout_->gobj();
   const PangoFontDescription* held = pango_layout_get_font_description(layout);
   PangoAttrList* heldAttributes = pango_layout_get_attributes(layout);
@@ -204,7 +220,7 @@ bool GlyphButton::followStyle() {
 }
 
 CountProbe& GlyphButton::probe() {
-  if (probe_ == nullptr) probe_ = &CountProbe::of(*this);
+  if (probe_ == nullptr) probe_ = &CountProbe::of(*this, look_.styleClass);
   return *probe_;
 }
 
@@ -262,11 +278,12 @@ GlyphButton::Line GlyphButton::countLine() const {
   const int contentHeight = get_allocated_height() - top - margin.get_bottom() - border.get_bottom() - padding.get_bottom();
   int width = 0, height = 0;
   countSize(width, height);
-  // The glyph's room comes first, on the start side; the count's line stands centred in what is left.
+  // The glyph's room comes first, on the start side, and the count's padding last; the count's line stands
+  // centred in what is left.
   const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
-  const int room = iconSize_ + kSpacing;
-  int x = rtl ? left : left + room;
-  int available = contentWidth - room;
+  const int room = iconSize_ + gap();
+  int x = rtl ? left + look_.endPadding : left + room;
+  int available = contentWidth - room - look_.endPadding;
   if (available > width) {
     x += (available - width) / 2;
     available = width;
@@ -285,11 +302,17 @@ Gdk::Rectangle GlyphButton::iconBox() const {
   if (!hasCount()) return {(get_allocated_width() - iconSize_) / 2, y, iconSize_, iconSize_};
   const Gdk::Rectangle count = countLine().box;
   const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
-  const int x = rtl ? count.get_x() + count.get_width() + kSpacing : count.get_x() - kSpacing - iconSize_;
+  const int x = rtl ? count.get_x() + count.get_width() + gap() : count.get_x() - gap() - iconSize_;
   return {x, y, iconSize_, iconSize_};
 }
 
 Gdk::Rectangle GlyphButton::countBox() const { return hasCount() ? countLine().box : Gdk::Rectangle(); }
+
+Pango::FontDescription GlyphButton::countFont() const {
+  if (!layout_) return {};
+  const PangoFontDescription* font = pango_layout_get_font_description(layout_->gobj());
+  return font != nullptr ? Pango::FontDescription(const_cast<PangoFontDescription*>(font), true) : Pango::FontDescription();
+}
 
 void GlyphButton::get_preferred_width_vfunc(int& minimum, int& natural) const {
   Gtk::Button::get_preferred_width_vfunc(minimum, natural);
@@ -303,7 +326,7 @@ void GlyphButton::get_preferred_width_vfunc(int& minimum, int& natural) const {
   auto* style = gtk_widget_get_style_context(const_cast<GlyphButton*>(this)->Gtk::Widget::gobj());
   gtk_style_context_get(style, gtk_style_context_get_state(style), "min-width", &least, nullptr);
   countSize(width, height);
-  const int content = std::max(least, iconSize_ + kSpacing + width);
+  const int content = std::max(least, iconSize_ + gap() + width + look_.endPadding);
   minimum += content - least, natural += content - least;
 }
 

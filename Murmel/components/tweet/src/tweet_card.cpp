@@ -252,18 +252,26 @@ class MediaBlock : public Gtk::Container {
     const auto type = tweet_.mediaType();
     if (children_.size() == 1 && type && *type != data::MediaType::image && !playing_) drawBadge(cr, w, h, *type);
     if (children_.size() > 1) drawCellBadges(cr);
-    if (covered_ && tweet_.possiblySensitive) drawCover(cr, w, h);
+    if (coverOpacity_ > 0 && tweet_.possiblySensitive) drawCover(cr, w, h);
     cr->restore();
     return false;
   }
  public:
   // The first click on a sensitive cover lifts it (and is used up by that).
+  // The cover fades out over the theme's short time, on an ease-out curve run backwards.
   bool uncover() {
     if (!covered()) return false;
     covered_ = false;
-    queue_draw();
+    const auto duration =
+        std::chrono::duration_cast<std::chrono::milliseconds>(ulo::UloAnimationThemeExtension::animation(theme_()).short_);
+    coverFade_.run(1, 0, duration, [this](double opacity) {
+      coverOpacity_ = opacity;
+      queue_draw();
+    }, {}, ulo::switcherOutgoingCurve);
     return true;
   }
+  // How strongly the cover is drawn: 1 while it covers, less while it fades out, 0 once gone.
+  [[nodiscard]] double coverOpacity() const { return tweet_.possiblySensitive ? coverOpacity_ : 0; }
   [[nodiscard]] bool covered() const { return covered_ && tweet_.possiblySensitive; }
   // Picture `index` as it stands now, for its flight into the gallery and back: the picture, its box in
   // `layer`'s coordinates, and the block's corner radius on the corners it shares with the block.
@@ -336,24 +344,12 @@ class MediaBlock : public Gtk::Container {
     }
   }
 
+  // A lone medium without its player (a video or GIF record without its stream): the mark alone.
   void drawBadge(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h, data::MediaType type) {
     drawMark(cr, w / 2, h / 2, 1, type);
-    const data::VideoMediaData* video = tweet_.media.front().video();
-    if (video && video->duration) {
-      const auto s = std::chrono::duration_cast<std::chrono::seconds>(*video->duration).count();
-      auto layout = create_pango_layout(fmt::format("{}:{:02}", s / 60, s % 60));
-      int tw = 0, th = 0;
-      layout->get_pixel_size(tw, th);
-      const double pad = 8, x = 12, y = h - th - 2 * 4 - 12;
-      cr->set_source_rgba(0, 0, 0, 0.45);
-      cr->rectangle(x, y, tw + 2 * pad, th + 8);
-      cr->fill();
-      cr->set_source_rgba(1, 1, 1, 0.8);
-      cr->move_to(x + pad, y + 4);
-      layout->show_in_cairo_context(cr);
-    }
   }
   void drawCover(const Cairo::RefPtr<Cairo::Context>& cr, double w, double h) {
+    cr->push_group();
     const ulo::ColorScheme& scheme = theme_().colorScheme;
     cr->set_source_rgba(scheme.primary.red() / 255.0, scheme.primary.green() / 255.0, scheme.primary.blue() / 255.0, 0.96);
     cr->paint();
@@ -372,11 +368,15 @@ class MediaBlock : public Gtk::Container {
       Gdk::Cairo::set_source_pixbuf(cr, icon, w / 2 - 24, h / 2 - 24);
       cr->paint();
     }
+    cr->pop_group_to_source();
+    cr->paint_with_alpha(coverOpacity_);
   }
 
   LegacyTweetData tweet_;
   double radius_;
   bool covered_;
+  double coverOpacity_ = covered_ ? 1 : 0;
+  ulo::ValueAnimation coverFade_{*this};
   bool cropImage_;
   bool playing_ = false;
   ThemeRead theme_;  // the cover takes its colours when drawn
@@ -501,7 +501,6 @@ class ActionButton : public GlyphButton {
       active_ ? style->add_class(activeClass_) : style->remove_class(activeClass_);
     }
     if (activeIcon_) setIcon(ulo::iconName(active_ ? *activeIcon_ : offIcon_));
-    set_opacity(active_ ? 1 : 0.75);
   }
 
  protected:
@@ -530,13 +529,22 @@ ActionButton::Tap plainTap(ViewRef ref, const std::function<void(ViewRef)>& f) {
   return [&ref, f](bool) { f(ref); };
 }
 
+// The glyphs of the actions row: 15 with the display's text size step, the retweet and share glyphs 14. A
+// count is set in the large label style at four less than 15 and that step, whatever the glyph beside it.
+constexpr double kActionIconSize = 15, kSmallActionIconSize = 14;
+
 BoxLayout actionsRow(const BuildContext& c, const LegacyTweetData& t, const TweetDelegates& d,
-                     const std::vector<A>& actions, const std::string& target, Spacing s) {
+                     const TweetCardConfig& config, const std::string& target) {
+  // Each button takes an equal share of the card's width; the buttons pad themselves.
   BoxLayout row(Gtk::ORIENTATION_HORIZONTAL, 0);
-  row.homogeneous(true).margins(static_cast<int>(s.outer / 2), static_cast<int>(s.outer / 2), 0, static_cast<int>(s.inner / 2));
+  row.homogeneous(true);
   auto& ref = c.container;
-  const int iconSize = static_cast<int>(c.theme.iconTheme.size * 0.75);
-  for (A a : actions) {
+  const double step = c.settings.fontSizeDelta;
+  const int iconSize = static_cast<int>(kActionIconSize + step);
+  const int smallIconSize = static_cast<int>(kSmallActionIconSize + step);
+  const double rowDelta = style(E::actionsRow, config).sizeDelta;
+  const int base = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(c.theme).base);
+  for (A a : config.actions) {
     ActionButton* b = nullptr;
     switch (a) {
       case A::showReplies:
@@ -548,7 +556,7 @@ BoxLayout actionsRow(const BuildContext& c, const LegacyTweetData& t, const Twee
         break;
       case A::retweet: {
         // Retweet (or undo) and quote are offered in a menu under the button, for the tweet as it is then.
-        auto* button = Gtk::manage(new ActionButton(ulo::UloIcon::retweet, iconSize, "retweet", nullptr));
+        auto* button = Gtk::manage(new ActionButton(ulo::UloIcon::retweet, smallIconSize, "retweet", nullptr));
         button->setTap([button, &ref, theme = c.readTheme, t, d](bool) {
           showRetweetMenu(*button, ref, theme(), currentOf(ref, t), d);
         });
@@ -564,7 +572,7 @@ BoxLayout actionsRow(const BuildContext& c, const LegacyTweetData& t, const Twee
                                          toggleTap(ref, d.onBookMark, d.onUnBookMark), ulo::UloIcon::bookmarkFilled));
         break;
       case A::share: {
-        auto* button = Gtk::manage(new ActionButton(ulo::UloIcon::share, iconSize, "", nullptr));
+        auto* button = Gtk::manage(new ActionButton(ulo::UloIcon::share, smallIconSize, "", nullptr));
         button->setTap([button, &ref, theme = c.readTheme, t, d, boundary = c.boundary](bool) {
           showShareMenu(*button, ref, theme(), currentOf(ref, t), d, boundary);
         });
@@ -582,6 +590,11 @@ BoxLayout actionsRow(const BuildContext& c, const LegacyTweetData& t, const Twee
         break;
     }
     if (b == nullptr) continue;
+    // The count's padding: the row's size step before it and after it, and the base spacing after it too;
+    // the two reply buttons take no step.
+    const int delta = a == A::showReplies || a == A::reply ? 0 : static_cast<int>(rowDelta);
+    b->setCountLook({.styleClass = "label-large", .pixelSize = kActionIconSize + step - 4, .startPadding = delta,
+                     .endPadding = delta + base});
     b->show(actionLook(a, t, c.options.locale, ref, target));
     if (c.updates != nullptr) {
       c.updates->push_back([b, a, &ref, locale = c.options.locale, target](const LegacyTweetData& next) {
@@ -610,12 +623,16 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
   column.margins(static_cast<int>(s.outer), more ? 0 : static_cast<int>(s.outer), static_cast<int>(s.outer),
                  static_cast<int>(s.inner));
   const bool author = shouldBuild(E::avatar, t, config) && shouldBuild(E::name, t, config) && shouldBuild(E::handle, t, config);
+  const int base = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(c.theme).base);
+  // The pin and retweet signs are as large as the texts beside them (the theme's sizes carry the display's
+  // text size step), with the line's own size step.
+  const auto textSize = [](const ulo::TextStyle& style, double fallback) { return style.fontSize.value_or(fallback); };
   if (shouldBuild(E::pinned, t, config)) {
     const double pinDelta = style(E::pinned, config).sizeDelta;
-    BoxLayout line(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(s.outer));
+    BoxLayout line(Gtk::ORIENTATION_HORIZONTAL, base);
     auto* icon = Gtk::manage(new Gtk::Image());
     icon->set_from_icon_name("view-pin-symbolic", Gtk::ICON_SIZE_BUTTON);
-    icon->set_pixel_size(static_cast<int>(14 + pinDelta));
+    icon->set_pixel_size(static_cast<int>(textSize(c.theme.textTheme.bodyMedium, 16) + pinDelta));
     icon->set_size_request(avatarColumn, -1);
     icon->set_opacity(0.8);
     line.add(*icon);
@@ -625,8 +642,9 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
   }
   if (shouldBuild(E::retweeter, t, config)) {
     auto* retweeter = clickable(d.onShowRetweeter ? std::function<void()>([&ref, f = d.onShowRetweeter] { f(ref); }) : nullptr);
-    BoxLayout line(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(c.theme.iconTheme.size / 2));
-    auto* icon = ulo::makeIcon(ulo::UloIcon::retweet, 14);
+    BoxLayout line(Gtk::ORIENTATION_HORIZONTAL, base);
+    auto* icon = ulo::makeIcon(ulo::UloIcon::retweet, static_cast<int>(textSize(c.theme.textTheme.bodySmall, 12) +
+                                                                       style(E::retweeter, config).sizeDelta));
     icon->set_size_request(avatarColumn, -1);
     icon->set_opacity(0.5);
     line.add(*icon);
@@ -698,13 +716,14 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
   BoxLayout header(Gtk::ORIENTATION_HORIZONTAL, 0);
   header.add(std::move(column), true);
   if (more) {
-    auto* button = Gtk::manage(new GlyphButton(ulo::iconName(ulo::UloIcon::moreVertical), static_cast<int>(16 + delta)));
+    // The icon theme's size with the button's size step, padded as the action buttons are, in a box 40 wide.
+    auto* button = Gtk::manage(new GlyphButton(
+        ulo::iconName(ulo::UloIcon::moreVertical),
+        static_cast<int>(c.theme.iconTheme.size + style(E::actionsButton, config).sizeDelta)));
+    button->get_style_context()->add_class("tweet-more");
     button->setName(catalogueText(&S::moreActions, "More"));
     button->set_valign(Gtk::ALIGN_START);
-    button->set_margin_top(static_cast<int>(s.outer / 2));
-    button->set_margin_end(static_cast<int>(s.inner / 2));
     button->set_size_request(40, -1);
-    button->set_opacity(0.6);
     button->signal_clicked().connect([button, &ref, theme = c.readTheme, d, t, user = signedInOf(c), boundary = c.boundary] {
       // The sheet offers what holds now (a like or bookmark may have changed since the card was built).
       if (OverlayHost* host = overlayHostOf(*button)) {
@@ -1112,7 +1131,7 @@ Gtk::Widget* cardContent(const BuildContext& outer, const LegacyTweetData& t, co
     }
     if (slot.element == E::topRow || slot.element == E::actionsRow) {
       BoxLayout layout = slot.element == E::topRow ? topRow(c, t, d, s, config)
-                                                   : actionsRow(c, t, d, config.actions, target, s);
+                                                   : actionsRow(c, t, d, config, target);
       if (slot.padded) {
         layout.margins(static_cast<int>(s.outer), static_cast<int>(s.outer), static_cast<int>(slot.gapBefore),
                        static_cast<int>(slot.gapAfter));

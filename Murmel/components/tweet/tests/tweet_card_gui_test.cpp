@@ -198,6 +198,14 @@ class TweetCardSheet : public ::testing::Test {
     return {};
   }
 
+  // The display's text size step set to `step` and the window painted with it; the step's size delta.
+  int useTextSizeStep(std::int64_t step) {
+    container_->read(displayPreferencesProvider.notifier()).setFontSizeDeltaId(step);
+    testing::runUntilIdle();
+    gtk::waitForPaint(window_);
+    return static_cast<int>(2 * step);
+  }
+
   // `tweet`'s card alone in a window 560 wide, laid out in `direction`, in the light theme.
   TweetCard* cardIn(Gtk::TextDirection direction, const LegacyTweetData& tweet, const TweetCardOptions& options) {
     Gtk::Widget::set_default_direction(direction);
@@ -1520,10 +1528,7 @@ TEST_F(TweetCardSheet, TheAuthorsRowGrowsWithTheTextSizeStepAndKeepsItsGaps) {
   };
   for (const std::int64_t step : {-2, 0, 2}) {
     SCOPED_TRACE("text size step " + std::to_string(step));
-    container_->read(displayPreferencesProvider.notifier()).setFontSizeDeltaId(step);
-    testing::runUntilIdle();
-    gtk::waitForPaint(window_);
-    const int delta = static_cast<int>(2 * step);
+    const int delta = useTextSizeStep(step);
     std::vector<Gtk::Widget*> avatars;
     gtk::find<Gtk::Widget>(card, [&](Gtk::Widget& w) {
       if (w.get_name() == "tweet-avatar") avatars.push_back(&w);
@@ -1557,11 +1562,165 @@ TEST_F(TweetCardSheet, TheAuthorsRowGrowsWithTheTextSizeStepAndKeepsItsGaps) {
     EXPECT_EQ(seal->get_pixel_size(), 16) << "16 and the card's own size step (none), whatever the text size";
     Gtk::Label* retweeter = gtk::findLabel(card, "Bo Retweeted");
     ASSERT_NE(retweeter, nullptr);
-    EXPECT_EQ(left(*retweeter).first - left(*avatars[0]).first,
-              2 * (20 + delta) + static_cast<int>(light.themeData().iconTheme.size / 2))
+    EXPECT_EQ(left(*retweeter).first - left(*avatars[0]).first, 2 * (20 + delta) + static_cast<int>(spacing.base))
         << "the retweet sign's column is as wide as the picture";
   }
   container_->read(displayPreferencesProvider.notifier()).setFontSizeDeltaId(0);
+}
+
+// The card's signs and buttons at each text size step: the pin as large as the running text and the retweet
+// sign as the small text, each the base spacing before its words; the "more" glyph at the icon theme's size;
+// the action glyphs 15 with the step (retweet and share 14), each count in the large label style at four
+// less than 15 and the step, followed by the base spacing; every button padded by the base spacing above
+// and below and drawn at full strength, done or not.
+TEST_F(TweetCardSheet, TheSignsAndButtonsTakeTheirSizesGapsAndStrengthAtEachTextSizeStep) {
+  using A = TweetCardActionElement;
+  const BrindleTheme& light = testing::builtInLightTheme();
+  ASSERT_TRUE(sheet_.apply(light));
+  const ulo::ThemeData& theme = light.themeData();
+  const int base = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme).base);
+  LegacyTweetData tweet = adasTweet("7201", now_, 1234);
+  tweet.retweeter = data::UserData{.id = "8", .name = "Bo", .screenName = "bo"};
+  tweet.replyCount = 3;
+  tweet.retweetCount = 7;
+  tweet.retweeted = true;
+  tweet.bookMarkCount = 2;
+  TweetCardConfig config = kDefaultTweetCardConfig();
+  config.elements.insert(config.elements.begin(), TweetCardElement::pinned);
+  config.actions = {A::showReplies, A::reply, A::retweet, A::favorite, A::bookmark, A::share};
+  TweetCardOptions options;
+  options.theme = &theme;
+  options.signedInUserId = "42";
+  options.config = &config;
+  auto& card = *Gtk::manage(new TweetCard(*container_, tweet, options));
+  card.set_size_request(560, -1);
+  window_.add(card);
+  window_.show_all();
+  // The large label style's face, as the sheet sets it.
+  Gtk::Label labelLarge("0");
+  labelLarge.get_style_context()->add_class("label-large");
+  const Pango::FontDescription labelFace = labelLarge.get_style_context()->get_font();
+  const auto image = [&card](std::string_view icon) {
+    return gtk::find<Gtk::Image>(card, [icon](Gtk::Image& i) { return i.get_icon_name() == Glib::ustring(std::string(icon)); });
+  };
+  // The action buttons in the row's order.
+  const auto actionButtons = [&card] {
+    std::vector<GlyphButton*> out;
+    gtk::find<GlyphButton>(card, [&](GlyphButton& b) {
+      if (b.get_style_context()->has_class("tweet-action")) out.push_back(&b);
+      return false;
+    });
+    return out;
+  };
+  const auto x = [&card](Gtk::Widget& w) {
+    int left = 0, top = 0;
+    EXPECT_TRUE(w.translate_coordinates(card, 0, 0, left, top));
+    return left;
+  };
+  const auto paddedByBase = [base](Gtk::Widget& w) {
+    const Gtk::Border padding = w.get_style_context()->get_padding(w.get_style_context()->get_state());
+    EXPECT_EQ(padding.get_top(), base);
+    EXPECT_EQ(padding.get_bottom(), base);
+  };
+  struct Action {
+    std::string name;
+    int glyph;  // before the step
+    bool counted;
+  };
+  // In the configuration's order.
+  const std::vector<Action> actions = {{"replies", 15, true}, {"reply", 15, true},    {"retweet", 14, true},
+                                       {"like", 15, true},    {"bookmark", 15, true}, {"share", 14, false}};
+  for (const std::int64_t step : {-2, 0, 2}) {
+    SCOPED_TRACE("text size step " + std::to_string(step));
+    const int delta = useTextSizeStep(step);
+
+    Gtk::Image* pin = image("view-pin-symbolic");
+    Gtk::Image* retweet = image(ulo::iconName(ulo::UloIcon::retweet));
+    Gtk::Label* pinned = gtk::findLabel(card, "pinned");
+    Gtk::Label* retweeter = gtk::findLabel(card, "Bo Retweeted");
+    ASSERT_TRUE(pin != nullptr && retweet != nullptr && pinned != nullptr && retweeter != nullptr);
+    EXPECT_EQ(pin->get_pixel_size(), static_cast<int>(*theme.textTheme.bodyMedium.fontSize));
+    EXPECT_EQ(retweet->get_pixel_size(), static_cast<int>(*theme.textTheme.bodySmall.fontSize));
+    EXPECT_EQ(x(*pinned) - (x(*pin) + pin->get_allocated_width()), base);
+    EXPECT_EQ(x(*retweeter) - (x(*retweet) + retweet->get_allocated_width()), base);
+
+    GlyphButton* more = gtk::find<GlyphButton>(card, [](GlyphButton& b) { return b.iconShown() == ulo::iconName(ulo::UloIcon::moreVertical); });
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->iconBox().get_width(), static_cast<int>(theme.iconTheme.size));
+    EXPECT_EQ(more->get_opacity(), 1);
+    paddedByBase(*more);
+
+    const std::vector<GlyphButton*> buttons = actionButtons();
+    ASSERT_EQ(buttons.size(), actions.size());
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+      const Action& a = actions[i];
+      SCOPED_TRACE(a.name);
+      GlyphButton* b = buttons[i];
+      EXPECT_EQ(b->iconBox().get_width(), a.glyph + delta);
+      EXPECT_EQ(b->get_opacity(), 1) << "no button is dimmed";
+      paddedByBase(*b);
+      ASSERT_EQ(b->hasCount(), a.counted);
+      if (!a.counted) continue;
+      const Pango::FontDescription font = b->countFont();
+      EXPECT_TRUE(font.get_size_is_absolute());
+      EXPECT_EQ(font.get_size(), (11 + delta) * PANGO_SCALE);
+      EXPECT_EQ(font.get_family(), labelFace.get_family());
+      // The glyph and the count stand centred with the base spacing after the count.
+      const Gdk::Rectangle glyph = b->iconBox(), count = b->countBox();
+      const int before = glyph.get_x(), after = b->get_allocated_width() - (count.get_x() + count.get_width());
+      EXPECT_NEAR(after - before, base, 1);
+    }
+  }
+  sheet_.draw("tweet-card-signs-and-buttons-light.png");
+  container_->read(displayPreferencesProvider.notifier()).setFontSizeDeltaId(0);
+}
+
+// A sensitive picture's cover, clicked, fades out over the theme's short time instead of vanishing.
+TEST_F(TweetCardSheet, ASensitiveCoverFadesOutWhenClicked) {
+  struct Animations {  // on for this test alone, however it ends
+    Animations() { Gtk::Settings::get_default()->property_gtk_enable_animations() = true; }
+    ~Animations() { Gtk::Settings::get_default()->property_gtk_enable_animations() = false; }
+  } animations;
+  const BrindleTheme& light = testing::builtInLightTheme();
+  ASSERT_TRUE(sheet_.apply(light));
+  LegacyTweetData tweet = adasTweet("7301", now_, 0);
+  tweet.media = {data::ImageMediaData{"https://pbs.example/media/sensitive-fade", 2.0}};
+  tweet.possiblySensitive = true;
+  TweetCardOptions options;
+  options.theme = &light.themeData();
+  auto& card = *Gtk::manage(new TweetCard(*container_, tweet, options));
+  card.set_size_request(480, -1);
+  window_.add(card);
+  window_.show_all();
+  testing::runUntilIdle();
+  auto* media = gtk::find<Gtk::EventBox>(card, [](Gtk::EventBox& e) { return e.get_name() == "tweet-media"; });
+  ASSERT_NE(media, nullptr);
+  auto* picture = gtk::find<ulo::BrindleImage>(*media, [](ulo::BrindleImage&) { return true; });
+  ASSERT_NE(picture, nullptr);
+  ASSERT_TRUE(testing::runUntil([&] { return static_cast<bool>(picture->picture()); })) << "the picture under the cover came";
+  const ulo::Color primary = light.themeData().colorScheme.primary;
+  ASSERT_TRUE(coverShown(sheet_.draw("tweet-card-cover-light.png"), window_, *media, primary));
+  // How far the point the cover is checked at is from the primary colour, frame after frame.
+  const auto distance = [&] {
+    gtk::waitForPaint(window_);
+    auto drawn = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, media->get_allocated_width(), media->get_allocated_height());
+    gtk_widget_draw(GTK_WIDGET(media->gobj()), Cairo::Context::create(drawn)->cobj());
+    drawn->flush();
+    const int px = media->get_allocated_width() / 4, py = media->get_allocated_height() / 2;
+    const unsigned char* p = drawn->get_data() + py * drawn->get_stride() + px * 4;  // B G R A
+    return std::abs(p[2] - primary.red()) + std::abs(p[1] - primary.green()) + std::abs(p[0] - primary.blue());
+  };
+  const int covered = distance();
+  gtk::pointerClick(*media, 20, 20);
+  std::vector<int> seen;
+  ASSERT_TRUE(testing::runUntil([&] {
+    seen.push_back(distance());
+    const std::size_t n = seen.size();
+    return n > 2 && seen[n - 1] == seen[n - 2] && seen[n - 2] == seen[n - 3] && seen.back() > covered + 30;
+  })) << "the cover is gone in the end";
+  const int uncovered = seen.back();
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](int d) { return d > covered + 10 && d < uncovered - 10; }))
+      << "a frame between covered and uncovered";
 }
 
 // A French tweet keeps its translation part whether it is translated or not: the box under the translation, or

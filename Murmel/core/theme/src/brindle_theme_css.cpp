@@ -30,7 +30,8 @@ void tweetCardRules(std::string& out, const ulo::ThemeData& t) {
       std::back_inserter(out),
       ".tweet-card {{ background-color: {card}; border-radius: {r}px; }}\n"
       ".tweet-quote {{ border: 1px solid {divider}; border-radius: {r}px; }}\n"
-      ".tweet-action {{ padding: 4px 6px; min-height: 0; }}\n"
+      // The action buttons and the top row's "more" button: the base spacing above and below the glyph.
+      ".tweet-action, .tweet-more {{ padding: {base}px 0; min-height: 0; }}\n"
       // A count in its done state (liked, retweeted, bookmarked, translated) is bold as well as coloured.
       ".tweet-action.favorite label, .tweet-action.retweet label, .tweet-action.bookmark-active label, "
       ".tweet-action.translate label {{ font-weight: 700; }}\n"
@@ -38,6 +39,7 @@ void tweetCardRules(std::string& out, const ulo::ThemeData& t) {
       ".tweet-sheet-destructive {{ color: {error}; font-weight: 700; }}\n"
       ".tweet-verified {{ color: {primary}; }}\n",
       fmt::arg("card", ulo::cssColor(t.cardTheme.color)), fmt::arg("r", radius),
+      fmt::arg("base", ulo::UloSpacingThemeExtension::spacing(t).base),
       fmt::arg("divider", ulo::cssColor(t.dividerColor)), fmt::arg("primary", ulo::cssColor(t.colorScheme.primary)),
       fmt::arg("error", ulo::cssColor(t.colorScheme.error)));
 }

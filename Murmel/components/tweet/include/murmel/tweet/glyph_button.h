@@ -1,9 +1,9 @@
 #pragma once
 // A flat button of a card that draws its glyph and its count itself: a card has a row of these, and
 // every widget in the window, a count's label as much as its button, is restyled on a change of theme.
-// The glyph is painted in the button's colour; the count is set and coloured as a label of the small body
-// style inside the button would be (font, text size, letter spacing and colour from the sheet in use), at
-// the place such a label would take after the glyph. A screen reader hears the button's name and, as its
+// The glyph is painted in the button's colour; the count is set and coloured as a label of its text style
+// (the small body style unless setCountLook() names another) inside the button would be (font, text size,
+// letter spacing and colour from the sheet in use), at the place such a label would take after the glyph. A screen reader hears the button's name and, as its
 // description, the count (none while there is no count). It shows no tooltip.
 //
 //   auto* button = Gtk::manage(new GlyphButton("emblem-favorite-symbolic", 18));
@@ -26,6 +26,16 @@ class GlyphButton : public Gtk::Button {
 
   GlyphButton(std::string_view icon, int iconSize);
 
+  // How the count is set: its text style, a font size of its own, and its padding before and after it.
+  struct CountLook {
+    std::string styleClass = "body-small";
+    double pixelSize = 0;  // 0: the style's size
+    int startPadding = 0;  // added to the gap after the glyph
+    int endPadding = 0;    // after the count, inside the button's content
+    bool operator==(const CountLook&) const = default;
+  };
+  void setCountLook(CountLook look);
+
   // The count shown after the glyph; empty: the glyph alone, in the middle.
   void setCount(const std::string& count);
   [[nodiscard]] const std::string& count() const { return count_; }
@@ -39,6 +49,8 @@ class GlyphButton : public Gtk::Button {
   [[nodiscard]] Gdk::Rectangle iconBox() const;
   // Where the count's line is drawn, in the button's coordinates (empty without a count).
   [[nodiscard]] Gdk::Rectangle countBox() const;
+  // The count's font as it is set now (an empty description without a count).
+  [[nodiscard]] Pango::FontDescription countFont() const;
 
  protected:
   void get_preferred_width_vfunc(int& minimum, int& natural) const override;
@@ -63,10 +75,13 @@ class GlyphButton : public Gtk::Button {
   void describe();
   CountProbe& probe();
   [[nodiscard]] Line countLine() const;
+  // Between the glyph and the count.
+  [[nodiscard]] int gap() const { return kSpacing + look_.startPadding; }
   // The count's logical size in pixels, as a label rounds it.
   void countSize(int& width, int& height) const;
 
   int iconSize_;
+  CountLook look_;
   std::string icon_;
   std::string count_;
   std::string name_;
