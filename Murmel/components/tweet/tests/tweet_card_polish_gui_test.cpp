@@ -762,7 +762,9 @@ TEST_P(TweetCardPolish, RepliesAndReplyDrawTheirOwnGlyphsBothCountAndADoneCountI
     EXPECT_GT(std::count(count.begin(), count.end(), true), 10) << "the count is not drawn";
   }
 
-  // The same count drawn bold while done (liked, retweeted): clearly more ink than while not.
+  // The same count set bold while done (liked, retweeted), and drawn so: more ink than while not. (At
+  // the count's 11 px, in the dark theme's like and retweet colours, bold gains less ink than a fixed
+  // share; its weight is what tells.)
   for (const auto& [offTooltip, onTooltip] : {std::pair{"Like", "Unlike"}, std::pair{"Retweet", "Undo retweet"}}) {
     SCOPED_TRACE(offTooltip);
     auto* normal = dynamic_cast<GlyphButton*>(actionButton(*cards[0], offTooltip));
@@ -773,7 +775,9 @@ TEST_P(TweetCardPolish, RepliesAndReplyDrawTheirOwnGlyphsBothCountAndADoneCountI
     const auto normalPixels = std::count(normalInk.begin(), normalInk.end(), true);
     const auto donePixels = std::count(doneInk.begin(), doneInk.end(), true);
     EXPECT_GT(normalPixels, 10);
-    EXPECT_GT(donePixels * 10, normalPixels * 12) << "done " << donePixels << ", not done " << normalPixels;
+    EXPECT_GT(donePixels, normalPixels) << "done " << donePixels << ", not done " << normalPixels;
+    EXPECT_EQ(done->countFont().get_weight(), Pango::WEIGHT_BOLD);
+    EXPECT_NE(normal->countFont().get_weight(), Pango::WEIGHT_BOLD);
   }
 }
 
