@@ -24,17 +24,17 @@ RetryInterceptor::RetryInterceptor(std::weak_ptr<HttpClient> client, Policy poli
     : client_(std::move(client)), policy_(std::move(policy)), clock_(clock) {}
 
 bool RetryInterceptor::shouldRetry(const RequestError& error) const {
+  // Every failure without a reply is tried again; a request its caller cancelled never is.
   switch (error.kind()) {
-    case ErrorKind::timeout:
-    case ErrorKind::connection: return true;
     case ErrorKind::status: {
       int status = error.response() ? error.response()->statusCode : 0;
       return status == 0 || policy_.statuses.contains(status);
     }
-    // A refused certificate, an oversized reply or a failing callback come back the same each time.
+    case ErrorKind::cancel: return false;
+    case ErrorKind::timeout:
+    case ErrorKind::connection:
     case ErrorKind::tls:
-    case ErrorKind::cancel:
-    case ErrorKind::unknown: return false;
+    case ErrorKind::unknown: return true;
   }
   return false;
 }

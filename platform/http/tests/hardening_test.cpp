@@ -133,17 +133,18 @@ TEST(BrokenReplies, AReplyPastTheSizeLimitFailsWithoutBeingKept) {
   }
 }
 
-TEST(BrokenReplies, ATlsFailureIsNotRetried) {
+// A TLS failure is a failure without a reply: tried again as the policy says, each time refused the same.
+TEST(BrokenReplies, ATlsFailureIsRetriedAndStillRefused) {
   RawServer server;
   server.setScript({"this is not TLS\r\n\r\n", true, false});
   auto client = HttpClient::create();
   RetryPolicy policy;
   policy.delays = {Duration(0)};
+  policy.retries = 1;
   client->addInterceptor(std::make_shared<RetryInterceptor>(client, policy));
   const RequestError error = failureOf(client->get(server.url("/", "https")));
   EXPECT_EQ(error.kind(), ErrorKind::tls) << error.what();
-  EXPECT_EQ(server.connections(), 1);
-  EXPECT_FALSE(RetryInterceptor(client).shouldRetry(error));
+  EXPECT_EQ(server.connections(), 2);
 }
 
 TEST(ProgressCallbacks, AThrowingCallbackFailsItsRequestWithThatError) {

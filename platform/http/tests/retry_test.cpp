@@ -95,6 +95,8 @@ TEST_F(RetryTest, RetriesOnlyListedStatusesAndFailuresWithoutReply) {
   for (int status : {400, 401, 403, 404, 501, 526}) EXPECT_FALSE(retry.shouldRetry(withStatus(status))) << status;
   EXPECT_TRUE(retry.shouldRetry(RequestError(ErrorKind::timeout, options, "slow")));
   EXPECT_TRUE(retry.shouldRetry(RequestError(ErrorKind::connection, options, "refused")));
+  EXPECT_TRUE(retry.shouldRetry(RequestError(ErrorKind::tls, options, "handshake failed")));
+  EXPECT_TRUE(retry.shouldRetry(RequestError(ErrorKind::unknown, options, "reply larger than allowed")));
   EXPECT_FALSE(retry.shouldRetry(RequestError(ErrorKind::cancel, options, "cancelled")));
 }
 
