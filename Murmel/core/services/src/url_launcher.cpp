@@ -20,11 +20,10 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && g_ascii_strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-// The link with a leading "http://" (any case) as "https://". A "http://" further in (a query value
-// holding another link) is part of the address and stays.
+// The link with a leading "http://" as "https://". A "http://" further in (a query value holding another
+// link) is part of the address and stays.
 std::string upgradeScheme(const std::string& link) {
-  if (link.size() >= kInsecure.size() &&
-      equalsIgnoreCase(std::string_view(link).substr(0, kInsecure.size()), kInsecure)) {
+  if (link.starts_with(kInsecure)) {
     return "https://" + link.substr(kInsecure.size());
   }
   return link;

@@ -61,7 +61,9 @@ TEST(LinkLauncher, OpensLinksWhereTheSettingsSay) {
       {"https://twitter.com/ada/status/1?s=20#top", false, true, "https://mobile.x.com/ada/status/1?s=20#top",
        std::nullopt},
       {"https://x.com/ada", true, false, "https://mobile.x.com/ada", std::nullopt},
-      {"HTTP://Twitter.COM/a", false, true, "https://mobile.x.com/a", std::nullopt},
+      // Only the "http://" written so is made secure.
+      {"HTTP://Twitter.COM/a", false, true, "http://mobile.x.com/a", std::nullopt},
+      {"Http://example.com/a", false, false, std::nullopt, "Http://example.com/a"},
       {"https://user@x.com:8443/p%20q", false, true, "https://user@mobile.x.com:8443/p%20q", std::nullopt},
       {"https://api.x.com/1", false, true, "https://api.x.com/1", std::nullopt},  // sub-domains stay
       {"https://twitter.com.example.org/", true, false, "https://twitter.com.example.org/", std::nullopt},
