@@ -12,8 +12,6 @@ SplashPage::SplashPage(state::ProviderContainer& container, std::optional<std::s
   get_style_context()->add_class("brindle-scaffold");
   set_hexpand(true);
   set_vexpand(true);
-  spinner_.set_size_request(36, 36);
-  spinner_.start();
   const auto longDuration = std::chrono::duration_cast<std::chrono::milliseconds>(ulo::UloAnimationTheme{}.long_);
   fade_ = Gtk::make_managed<ulo::AnimatedOpacity>(spinner_, 0.0, longDuration, ulo::Curve::easeInOut);
   fade_->set_halign(Gtk::ALIGN_CENTER);

@@ -4,12 +4,12 @@
 // initialisation (not awaited), which navigates away when it is done.
 
 #include <gtkmm/box.h>
-#include <gtkmm/spinner.h>
 
 #include <optional>
 #include <string>
 
 #include "murmel/async/clock.h"
+#include "murmel/splash/progress_ring.h"
 #include "murmel/state/container.h"
 #include "ulo/routes/animated_opacity.h"
 
@@ -27,7 +27,7 @@ class SplashPage : public Gtk::Box {
  private:
   bool onDraw(const Cairo::RefPtr<Cairo::Context>& cairo);
 
-  Gtk::Spinner spinner_;
+  ProgressRing spinner_;
   ulo::AnimatedOpacity* fade_ = nullptr;
   bool spin_ = false;
   bool drawn_ = false;
