@@ -48,13 +48,20 @@ Gtk::Widget* logo(int size) {
   return picture;
 }
 
+Gtk::Widget* cookiePicture() {
+  auto* picture = Gtk::make_managed<SvgPicture>("img/cookie.svg", 20, 20);
+  picture->set_name("cookie-picture");
+  picture->set_halign(Gtk::ALIGN_CENTER);
+  return picture;
+}
+
 // The 20 × 20 cookie picture as a flat button.
 Gtk::Button* cookieIcon(std::function<void()> onPressed) {
   auto* button = Gtk::make_managed<Gtk::Button>();
   button->set_name("cookie-icon");
   button->set_relief(Gtk::RELIEF_NONE);
   button->get_style_context()->add_class("circular");
-  button->add(*Gtk::make_managed<SvgPicture>("img/cookie.svg", 20, 20));
+  button->add(*cookiePicture());
   button->set_halign(Gtk::ALIGN_CENTER);
   ulo::nameControl(*button, "Twitter Cookies Login");
   button->signal_clicked().connect(std::move(onPressed));
@@ -101,8 +108,7 @@ Gtk::Box* buttonColumn() {
 }  // namespace
 
 AuthStateFrame::AuthStateFrame(state::ProviderContainer& container, Gtk::Widget& content) {
-  set_transition_type(Gtk::STACK_TRANSITION_TYPE_CROSSFADE);
-  set_transition_duration(200);
+  set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
   spinner_.set_size_request(36, 36);
   spinner_.set_halign(Gtk::ALIGN_CENTER);
   spinner_.set_valign(Gtk::ALIGN_CENTER);
@@ -131,8 +137,8 @@ LoginDesktopPage::LoginDesktopPage(state::ProviderContainer& container)
   for (int i = 0; i < 3; ++i) buttons->pack_start(*flexibleGap(), Gtk::PACK_EXPAND_WIDGET);
   buttons->pack_start(*cookieIcon([this] { toggleCookieLogin(); }), Gtk::PACK_SHRINK);
   buttons->pack_start(*flexibleGap(), Gtk::PACK_EXPAND_WIDGET);
+  // Empty, it takes no room: the flexible gaps share the column until the button is shown.
   cookieLoginSlot_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  cookieLoginSlot_->set_size_request(-1, 40);
   buttons->pack_start(*cookieLoginSlot_, Gtk::PACK_SHRINK);
   column->pack_start(*buttons, Gtk::PACK_EXPAND_WIDGET);
   column->pack_start(*gap(32), Gtk::PACK_SHRINK);
@@ -207,7 +213,7 @@ LoginDesktopPageCookie::LoginDesktopPageCookie(state::ProviderContainer& contain
   auto* column = loginColumn(180);
   auto* buttons = buttonColumn();
   for (int i = 0; i < 2; ++i) buttons->pack_start(*flexibleGap(), Gtk::PACK_EXPAND_WIDGET);
-  buttons->pack_start(*cookieIcon([] {}), Gtk::PACK_SHRINK);
+  buttons->pack_start(*cookiePicture(), Gtk::PACK_SHRINK);
   buttons->pack_start(*flexibleGap(), Gtk::PACK_EXPAND_WIDGET);
   state::ProviderContainer* c = &container;
   buttons->pack_start(*Gtk::manage(makeCookieLoginButton([c] { goNamedWithFade(*c, "login_cookies"); })),

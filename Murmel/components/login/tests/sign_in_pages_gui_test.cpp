@@ -352,6 +352,57 @@ TEST_F(SignInPagesTest, PolishControlsSitOnTheirOwnSurface) {
   EXPECT_EQ(app->overlay().noticeRoom(), 0);
 }
 
+// The desktop pages as laid out: no room kept for the hidden "Twitter Cookies Login" button, the states
+// changed at once, and on the page after sign-out the cookie a picture that is no control.
+TEST_F(SignInPagesTest, TheDesktopPagesKeepTheirColumnsAndSwitchStatesAtOnce) {
+  auto* page = gtk::find<LoginDesktopPage>(window, [](LoginDesktopPage&) { return true; });
+  ASSERT_NE(page, nullptr);
+  auto* start = gtk::find<LoginButton>(*page, [](LoginButton&) { return true; });
+  Gtk::Widget* icon = byName(*page, "cookie-icon");
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(icon, nullptr);
+  ASSERT_EQ(button("Twitter Cookies Login"), nullptr);
+  Gtk::Widget* column = icon->get_parent();
+  ASSERT_NE(column, nullptr);
+  testing::runUntilIdle();
+  gtk::waitForPaint(window);
+  // The flexible gap over the login button and the one under the cookie are one share each.
+  const int border = static_cast<int>(dynamic_cast<Gtk::Container&>(*column).get_border_width());
+  int x = 0, startY = 0, iconY = 0;
+  ASSERT_TRUE(start->translate_coordinates(*column, 0, 0, x, startY));
+  ASSERT_TRUE(icon->translate_coordinates(*column, 0, 0, x, iconY));
+  const int above = startY - border;
+  const int below = column->get_allocated_height() - border - (iconY + icon->get_allocated_height());
+  EXPECT_GT(above, 0);
+  EXPECT_NEAR(below, above, 1) << "room under the cookie for a button that is not shown";
+
+  auto* frame = gtk::find<AuthStateFrame>(*page, [](AuthStateFrame&) { return true; });
+  ASSERT_NE(frame, nullptr);
+  auto& auth = container->read(authenticationStateProvider.notifier());
+  for (const auto& [state, child] : std::vector<std::pair<AuthenticationState, std::string>>{
+           {AuthenticationState::awaitingAuthentication(), "awaiting"},
+           {AuthenticationState::unauthenticated(), "content"}}) {
+    auth.set(state);
+    EXPECT_EQ(frame->get_visible_child_name(), child);
+    EXPECT_FALSE(frame->get_transition_running()) << child << " faded in instead of shown at once";
+    testing::runUntilIdle();
+  }
+
+  router().goNamed("desktop_login_cookie", {}, {{"transition", "fade"}});
+  ASSERT_TRUE(waitFor([&] { return gtk::find<LoginDesktopPageCookie>(window, [](auto&) { return true; }) != nullptr; }));
+  auto* after = gtk::find<LoginDesktopPageCookie>(window, [](auto&) { return true; });
+  Gtk::Widget* cookie = byName(*after, "cookie-picture");
+  ASSERT_NE(cookie, nullptr) << "the cookie picture of the page after sign-out";
+  for (Gtk::Widget* up = cookie; up != nullptr; up = up->get_parent())
+    EXPECT_EQ(dynamic_cast<Gtk::Button*>(up), nullptr) << "the cookie is a control that does nothing";
+  int focusStops = 0;
+  gtk::find<Gtk::Widget>(*after, [&](Gtk::Widget& w) {
+    if (w.get_can_focus() && w.is_visible()) ++focusStops;
+    return false;
+  });
+  EXPECT_EQ(focusStops, 1) << "only the \"Twitter Cookies Login\" button";
+}
+
 // The desktop page's web-view sign-in: the window opens on the service's login page; closing it before a
 // sign-in brings the page back so that it can start again.
 TEST_F(SignInPagesTest, ClosingTheSignInWindowLetsThePageStartAgain) {
