@@ -20,13 +20,12 @@ ulo::Brightness barBrightness(Color bar, Color behind) {
 }  // namespace
 
 BrindleThemeColors::BrindleThemeColors(const BrindleThemeData& data) {
-  if (data.backgroundColors.empty()) {
-    throw std::invalid_argument("theme \"" + data.name + "\" has no background colour");
-  }
   for (const std::int64_t c : data.backgroundColors) backgroundColors.push_back(Color::fromInt(c));
   primary = Color::fromInt(data.primaryColor);
   secondary = Color::fromInt(data.secondaryColor);
   cardColor = Color::fromInt(data.cardColor);
+  // A record without a background colour is drawn on its card colour, made opaque: every page needs one.
+  if (backgroundColors.empty()) backgroundColors.push_back(cardColor.withAlpha(255));
   statusBarColor = Color::fromInt(data.statusBarColor);
   navBarColor = Color::fromInt(data.navBarColor);
 

@@ -86,10 +86,9 @@ BrindleThemeData BrindleThemeData::fromJson(simdjson::dom::element json) {
   if (member(object, kKeys[1]).get_array().get(backgrounds) != simdjson::SUCCESS) {
     throw ThemeDataFormatError("\"backgroundColors\" must be an array");
   }
+  // An empty list is a record too; the theme built from it has a background of its own.
   for (simdjson::dom::element c : backgrounds)
     data.backgroundColors.push_back(integerOf(c, "backgroundColors"));
-  // A theme without a background colour cannot be drawn; refuse it here rather than when it is built.
-  if (data.backgroundColors.empty()) throw ThemeDataFormatError("\"backgroundColors\" must not be empty");
 
   data.primaryColor = integerOf(member(object, kKeys[2]), kKeys[2]);
   data.secondaryColor = integerOf(member(object, kKeys[3]), kKeys[3]);

@@ -72,7 +72,8 @@ TEST(BrindleThemeData, ReadingTable) {
       {"backgrounds as object", withKey("backgroundColors", "{}"), std::nullopt},
       {"background element string", withKey("backgroundColors", "[\"1\"]"), std::nullopt},
       {"background element null", withKey("backgroundColors", "[1,null]"), std::nullopt},
-      {"empty background list", withKey("backgroundColors", "[]"), std::nullopt},
+      {"empty background list", withKey("backgroundColors", "[]"),
+       kFreshSky.copyWith({.backgroundColors = std::vector<std::int64_t>{}})},
       {"beyond 64 bits", withKey("primaryColor", "1e30"), std::nullopt},
       {"array instead of object", "[1,2]", std::nullopt},
       {"not JSON", "{\"name\":", std::nullopt},
@@ -144,17 +145,19 @@ TEST(CustomThemes, UndecodableEntriesAreLoggedAndSkipped) {
       second.toJsonText(),
   };
   const std::vector<BrindleThemeData> themes = decodeCustomThemes(stored);
-  ASSERT_EQ(themes.size(), 2u);
+  // A theme without background colours is a theme; only what is no theme record is left out.
+  ASSERT_EQ(themes.size(), 3u);
   EXPECT_EQ(themes[0], kFreshSky);
-  EXPECT_EQ(themes[1], second);
+  EXPECT_EQ(themes[1].name, "Empty");
+  EXPECT_TRUE(themes[1].backgroundColors.empty());
+  EXPECT_EQ(themes[2], second);
   const auto records = capture.records();
-  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(records.size(), 1u);
   for (const auto& record : records) {
     EXPECT_EQ(record.level, log::Level::warning);
     EXPECT_EQ(record.message, "unable to decode custom theme data");
     EXPECT_FALSE(record.error.empty());
   }
-  EXPECT_NE(records[0].error.find("backgroundColors"), std::string::npos);
 }
 
 // A stored theme is read as strictly as any other: one colour that is missing, null or of another JSON

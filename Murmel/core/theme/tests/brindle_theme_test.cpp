@@ -111,9 +111,13 @@ TEST(BrindleThemeColors, SystemBarsShowTheBackgroundThroughTheirTransparency) {
   EXPECT_EQ(white.systemUiOverlayStyle.statusBarIconBrightness, Brightness::dark);
 }
 
-TEST(BrindleThemeColors, ARecordWithoutBackgroundIsRefusedNotCrashed) {
-  EXPECT_THROW(BrindleThemeColors(record({})), std::invalid_argument);
-  EXPECT_THROW(BrindleTheme(record({}), true, 0, "", ""), std::invalid_argument);
+// A record without a background colour builds a theme drawn on its card colour, opaque.
+TEST(BrindleThemeColors, ARecordWithoutBackgroundIsDrawnOnItsOpaqueCardColour) {
+  const BrindleThemeColors colors(record({}));
+  ASSERT_EQ(colors.backgroundColors.size(), 1u);
+  EXPECT_EQ(colors.backgroundColors[0], colors.cardColor.withAlpha(255));
+  EXPECT_EQ(colors.averageBackgroundColor, colors.backgroundColors[0]);
+  EXPECT_NO_THROW(BrindleTheme(record({}), true, 0, "", ""));
 }
 
 TEST(BrindleTheme, SpacingFollowsTheCompactSetting) {
