@@ -60,6 +60,10 @@ class LibraryLayoutTest(unittest.TestCase):
                 self.assertEqual(ours(needed(path)), ["libmurmel_runtime.so"])
         self.assertEqual(ours(needed(RUNTIME)), [])
 
+    def test_the_launcher_searches_only_the_lib_folder_beside_itself(self):
+        paths = re.findall(r"\((?:RUNPATH|RPATH)\)\s+Library r(?:un)?path: \[([^\]]*)\]", run("readelf", "-d", LAUNCHER))
+        self.assertEqual(paths, ["$ORIGIN/lib"])
+
     def test_nothing_the_start_loads_needs_a_media_or_web_engine(self):
         for path in (LAUNCHER, APP_LIBRARY, RUNTIME):
             with self.subTest(path=os.path.basename(path)):
