@@ -1,7 +1,6 @@
 #include "murmel/l10n/app_localization_delegate.h"
 
 #include "murmel/l10n/s.h"
-#include "murmel/log/logger.h"
 
 namespace murmel::l10n {
 
@@ -24,13 +23,9 @@ bool AppLocalizationDelegate::isSupported(const Locale& locale) const {
   return false;
 }
 
+// A stored language this build has no catalogue for (an older or newer version wrote it) is resolved
+// as any other: its language, else its region, else the first supported.
 Locale AppLocalizationDelegate::resolve(const std::optional<Locale>& chosen) const {
-  if (chosen && !isSupported(*chosen)) {
-    // A stored language this build has no catalogue for (an older or newer version wrote it): the
-    // system's language decides, as if nothing were chosen.
-    log::Logger::get("AppLocalizationDelegate").warning("no catalogue for the chosen language", localeName(*chosen));
-    return resolveSupportedLocale(systemLocale(), supported_);
-  }
   return resolveSupportedLocale(chosen.value_or(systemLocale()), supported_);
 }
 

@@ -231,8 +231,9 @@ TEST(Catalogues, TheChosenOrSystemLanguagePicksItsCatalogue) {
       {std::nullopt, "zh", "zh_CN"},
       {"zh_HK", "en_US", "zh_HK"},
       {"ar", "en_US", "ar"},
-      {"xx", "sv_SE", "sv"},  // a stored code of no catalogue: the system decides
-      {"xx", "pt_PT", "en"},  // ... and English where the system has none either
+      {"xx", "sv_SE", "en"},  // a stored code of no catalogue: the first supported, whatever the system
+      {"xx", "pt_PT", "en"},
+      {"xx_TW", "sv_SE", "zh_TW"},  // ... or the catalogue of its region
   };
   for (const auto& c : cases) {
     g_setenv("LANGUAGE", c.system.c_str(), TRUE);
