@@ -64,8 +64,7 @@ std::shared_ptr<objectdb::Database> replaceDamaged(const std::filesystem::path& 
   try {
     auto store = openStore(dataFolder);
     if (notice) {
-      notice("Murmel could not read its database, so it starts with an empty one. The old file was kept as " +
-             aside->string() + ".");
+      notice(DatabaseNotice{DatabaseNotice::Kind::setAside, *aside});
     }
     return store;
   } catch (const std::exception& error) {
@@ -90,8 +89,7 @@ LocalDatabase openLocalDatabase(const std::filesystem::path& dataFolder, const N
       log::Logger::get("LocalDatabase").severe("the database cannot be read nor set aside; this run keeps its data in memory",
                                                damaged.what());
       if (notice) {
-        notice("Murmel could not read its database in " + dataFolder.string() +
-               ", so this run starts with an empty one that is not saved.");
+        notice(DatabaseNotice{DatabaseNotice::Kind::keptInMemory, dataFolder});
       }
     }
   }

@@ -25,17 +25,17 @@ TEST(DamagedDatabase, IsSetAsideAndAnEmptyStoreStartsWithOneNotice) {
   testing::TempDir dir;
   const std::string damaged(8192, 'x');
   prefs::writeFileAtomically(dir.path() / "default.sqlite", damaged);
-  std::vector<std::string> notices;
+  std::vector<DatabaseNotice> notices;
   log::Capture capture("LocalDatabase");
   {
-    LocalDatabase db = openLocalDatabase(dir.path(), [&](const std::string& text) { notices.push_back(text); });
+    LocalDatabase db = openLocalDatabase(dir.path(), [&](const DatabaseNotice& notice) { notices.push_back(notice); });
     LoginUser user;
     user.userId = "42";
     db.write([&] { db.loginUsers().put(user); });
     EXPECT_EQ(db.loginUsers().count(), 1U);
   }
   ASSERT_EQ(notices.size(), 1U);
-  EXPECT_NE(notices[0].find("empty"), std::string::npos);
+  EXPECT_EQ(notices[0].kind, DatabaseNotice::Kind::setAside);
   EXPECT_EQ(capture.records().size(), 1U);
 
   std::vector<std::filesystem::path> kept;
@@ -45,10 +45,11 @@ TEST(DamagedDatabase, IsSetAsideAndAnEmptyStoreStartsWithOneNotice) {
   ASSERT_FALSE(kept.empty());
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(prefs::readFileIfExists(kept[0]), damaged) << "the store is kept as it was";
+  EXPECT_EQ(notices[0].path, kept[0]) << "the user is told where";
 
   // The next start finds a sound store: nothing more to tell.
   notices.clear();
-  LocalDatabase again = openLocalDatabase(dir.path(), [&](const std::string& text) { notices.push_back(text); });
+  LocalDatabase again = openLocalDatabase(dir.path(), [&](const DatabaseNotice& notice) { notices.push_back(notice); });
   EXPECT_TRUE(notices.empty());
   EXPECT_EQ(again.loginUsers().count(), 1U);
 }
@@ -70,15 +71,15 @@ TEST(DamagedDatabase, ThatCannotBeSetAsideGivesThisRunAnEmptyStoreInMemoryAndOne
   log::Capture capture("LocalDatabase");
 
   for (int run = 0; run < 2; ++run) {
-    std::vector<std::string> notices;
-    LocalDatabase db = openLocalDatabase(dir.path(), [&](const std::string& text) { notices.push_back(text); });
+    std::vector<DatabaseNotice> notices;
+    LocalDatabase db = openLocalDatabase(dir.path(), [&](const DatabaseNotice& notice) { notices.push_back(notice); });
     EXPECT_EQ(db.loginUsers().count(), 0U) << "nothing of an earlier run is kept: run " << run;
     LoginUser user;
     user.userId = "42";
     db.write([&] { db.loginUsers().put(user); });
     EXPECT_EQ(db.loginUsers().count(), 1U);
     ASSERT_EQ(notices.size(), 1U);
-    EXPECT_NE(notices[0].find("not saved"), std::string::npos) << notices[0];
+    EXPECT_EQ(notices[0], (DatabaseNotice{DatabaseNotice::Kind::keptInMemory, dir.path()}));
   }
   EXPECT_EQ(prefs::readFileIfExists(file), damaged) << "the damaged file stays as it was";
   EXPECT_EQ(capture.records().size(), 2U) << "one line a run";
@@ -105,9 +106,9 @@ TEST(DamagedDatabase, WhatIsNotAFileOfOursIsSetAsideNeverWaitedOnNorFollowed) {
     testing::TempDir outside;
     const auto file = dir.path() / "default.sqlite";
     c.plant(file, outside.path());
-    std::vector<std::string> notices;
+    std::vector<DatabaseNotice> notices;
     auto opening = std::async(std::launch::async, [&] {
-      return openLocalDatabase(dir.path(), [&](const std::string& text) { notices.push_back(text); });
+      return openLocalDatabase(dir.path(), [&](const DatabaseNotice& notice) { notices.push_back(notice); });
     });
     if (opening.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
       ADD_FAILURE() << "the start waits on " << c.name;

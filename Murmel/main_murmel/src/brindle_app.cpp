@@ -17,6 +17,7 @@
 #include "murmel/app_router/routes.h"
 #include "murmel/l10n/app_localization_delegate.h"
 #include "murmel/l10n/s.h"
+#include "murmel/l10n/toolkit_language.h"
 #include "murmel/main/shortcuts.h"
 #include "murmel/provider_logger/video_autopause_observer.h"
 #include "murmel/services/device_info.h"
@@ -171,6 +172,7 @@ void BrindleApp::build() {
   const l10n::Locale previousLocale = locale_;
   locale_ = delegate.resolve(container_.read(localePreferencesProvider).selectLocale.locale);
   delegate.load(locale_);
+  l10n::useToolkitLanguage(locale_);
   // Arabic lays the whole window out from the right: every widget without a direction of its own
   // follows the default, and GTK picks the mirrored variants of directional icons.
   const Gtk::TextDirection direction = locale_.languageCode == "ar" ? Gtk::TEXT_DIR_RTL : Gtk::TEXT_DIR_LTR;

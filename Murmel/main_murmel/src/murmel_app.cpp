@@ -14,6 +14,7 @@
 #include "murmel/home/home_screens.h"
 #include "murmel/compose/compose_widgets.h"
 #include "murmel/filters/filter_pages.h"
+#include "murmel/l10n/s.h"
 #include "murmel/log/logger.h"
 #include "murmel/login/login_pages.h"
 #include "murmel/main/brindle_app.h"
@@ -97,9 +98,14 @@ void showProgramNotice(const std::shared_ptr<MessageService>& messages, std::str
 
 }  // namespace
 
-void tellStartupNotices(state::ProviderContainer& container, std::vector<std::string>& notices) {
+std::string noticeText(const db::DatabaseNotice& notice) {
+  const std::string path = notice.path.string();
+  return notice.kind == db::DatabaseNotice::Kind::setAside ? S().databaseSetAside(path) : S().databaseKeptInMemory(path);
+}
+
+void tellStartupNotices(state::ProviderContainer& container, std::vector<db::DatabaseNotice>& notices) {
   auto messages = container.read(messageServiceProvider);
-  for (auto& text : notices) showProgramNotice(messages, std::move(text), programNoticeDuration(container));
+  for (const auto& notice : notices) showProgramNotice(messages, noticeText(notice), programNoticeDuration(container));
   notices.clear();
 }
 
@@ -109,7 +115,10 @@ void tellOfSecretFileFallback(state::ProviderContainer& container) {
   auto messages = container.read(messageServiceProvider);
   const std::chrono::seconds duration = programNoticeDuration(container);
   // The window is up: a bar can be seen. Told once, whenever the keyring first fails to answer.
-  store->onFallback([messages, duration](const std::string& notice) { showProgramNotice(messages, notice, duration); });
+  // The store's own words are for the log; the user reads them in the interface language.
+  store->onFallback([messages, duration](const std::string&) {
+    showProgramNotice(messages, S().keyringFileNotice(), duration);
+  });
 }
 
 namespace {

@@ -49,7 +49,8 @@ class BrindleAppTest : public ::testing::Test {
       prefs->setString(kUserIdKey, "42");
     }
     container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
-        sharedPreferencesProvider.overrideWithValue(prefs), secretStoreProvider.overrideWithValue(secrets),
+        sharedPreferencesProvider.overrideWithValue(prefs),
+        secretStoreProvider.overrideWithValue(secretStore ? secretStore : std::shared_ptr<secrets::SecretStore>(secrets)),
         connectivitySourceProvider.overrideWithValue(std::make_shared<test::FixedConnectivity>()),
         brightnessSourceProvider.overrideWithValue(brightness),
         packageInfoReaderProvider.overrideWithValue([this]() -> async::Task<PackageInfo> {
@@ -108,6 +109,7 @@ class BrindleAppTest : public ::testing::Test {
   testing::TempDir dir;
   std::shared_ptr<prefs::PreferenceStore> prefs = prefs::PreferenceStore::load(dir / "preferences.json");
   std::shared_ptr<secrets::MemorySecretStore> secrets = std::make_shared<secrets::MemorySecretStore>();
+  std::shared_ptr<secrets::SecretStore> secretStore;  // in place of `secrets` when set
   std::shared_ptr<test::SwitchableBrightness> brightness = std::make_shared<test::SwitchableBrightness>();
   async::Promise<PackageInfo> package;
   std::unique_ptr<state::ProviderContainer> container;
@@ -310,6 +312,80 @@ TEST_F(BrindleAppTest, TheRootRouterOpensNamedRoutesForTheServices) {
   rootViewHandle().pushNamed("webview", {{"initialUrl", "https://example.org/"}});
   EXPECT_EQ(router().currentPage()->screen, "WebviewPage");
   EXPECT_EQ(std::any_cast<const WebviewPageArgs&>(router().currentPage()->arguments).initialUrl, "https://example.org/");
+}
+
+// GTK's own texts (here the "Select All" of a text field's menu, through GTK's own catalogue) follow the
+// chosen language, and come back to the desktop's with the system setting.
+TEST_F(BrindleAppTest, TheToolkitsOwnTextsFollowTheInterfaceLanguage) {
+  start(false);
+  package.setValue(PackageInfo{"Murmel", "murmel", "1.0.0", "1"});
+  ASSERT_TRUE(testing::runUntil([&] { return router().location() == "/a/desktop_login?transition=fade"; }));
+  const std::string desktop = g_dgettext("gtk30", "Select _All");
+  const std::vector<std::pair<std::string, std::string>> languages{
+      {"DE", "_Alles auswählen"}, {"FR", "_Tout sélectionner"}, {"TW", "全選(_A)"}, {"", desktop}};
+  for (const auto& [country, selectAll] : languages) {
+    SCOPED_TRACE(country);
+    container->read(localePreferencesProvider.notifier()).setLocaleLanguage(country);
+    settle();
+    EXPECT_EQ(g_dgettext("gtk30", "Select _All"), selectAll);
+  }
+}
+
+// A desktop without a keyring: every call is refused as if no Secret Service ran.
+class NoKeyring final : public secrets::SecretStore {
+ public:
+  async::Task<std::optional<std::string>> lookup(std::string) override {
+    if (!answers_) throw secrets::Unavailable("no keyring");
+    co_return std::nullopt;
+  }
+  async::Task<void> store(std::string, std::string) override {
+    if (!answers_) throw secrets::Unavailable("no keyring");
+    co_return;
+  }
+  async::Task<void> clear(std::string) override {
+    if (!answers_) throw secrets::Unavailable("no keyring");
+    co_return;
+  }
+
+ private:
+  bool answers_ = false;
+};
+
+// What start-up has to tell (a damaged database set aside, one kept in memory, the sign-in kept in a file
+// for want of a keyring) is told in the interface language, with the place it names.
+TEST_F(BrindleAppTest, StartNoticesAreToldInTheInterfaceLanguage) {
+  auto store = std::make_shared<secrets::FallbackSecretStore>(std::make_unique<NoKeyring>(), dir / "secrets.json");
+  secretStore = store;
+  start(false);
+  package.setValue(PackageInfo{"Murmel", "murmel", "1.0.0", "1"});
+  ASSERT_TRUE(testing::runUntil([&] { return router().location() == "/a/desktop_login?transition=fade"; }));
+  container->read(localePreferencesProvider.notifier()).setLocaleLanguage("DE");
+  settle();
+  (void)testing::runSync(store->lookup(kCookieKey));
+  ASSERT_TRUE(store->usingFallback());
+
+  std::vector<db::DatabaseNotice> notices{
+      {db::DatabaseNotice::Kind::setAside, "/data/murmel/default.sqlite.corrupt-1"},
+      {db::DatabaseNotice::Kind::keptInMemory, "/data/murmel"}};
+  tellStartupNotices(*container, notices);
+  tellOfSecretFileFallback(*container);
+  EXPECT_TRUE(notices.empty());
+  std::vector<std::string> told;
+  while (testing::runUntil([&] { return app->overlay().currentMessageBar() != nullptr; }, 1'000'000)) {
+    told.push_back(app->overlay().currentMessageBar()->bar().text);
+    app->overlay().currentMessageBar()->close();
+    testing::runUntilIdle();
+    if (told.size() > 3) break;
+  }
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "Murmel konnte seine Datenbank nicht lesen und beginnt daher mit einer leeren. Die alte Datei "
+                      "wurde als /data/murmel/default.sqlite.corrupt-1 aufbewahrt.",
+                      "Murmel konnte seine Datenbank in /data/murmel nicht lesen, daher beginnt dieser Lauf mit einer "
+                      "leeren, die nicht gespeichert wird.",
+                      "Kein Schlüsselbund hat geantwortet, daher speichert Murmel deine Anmeldung in einer Datei in "
+                      "seinem Datenordner, die nur dein Benutzer lesen kann."}));
+  container->read(localePreferencesProvider.notifier()).setLocaleLanguage("");
+  settle();
 }
 
 // Every glyph of every label shown is drawn from an installed font (none is left as a box), and for

@@ -16,6 +16,7 @@
 #include "murmel/download/file_names.h"
 #include "murmel/download/private_files.h"
 #include "murmel/l10n/s.h"
+#include "murmel/l10n/toolkit_language.h"
 #include "murmel/services/overlay_host.h"
 #include "murmel/services/picture_loader.h"
 #include "murmel/startup/app_globals.h"
@@ -129,7 +130,13 @@ DownloadPageServices applicationDownloadServices() {
   };
   services.openFile = [](const fs::path& file) {
     const std::string uri = Glib::filename_to_uri(file.string());
-    g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, nullptr, nullptr);
+    GAppLaunchContext* context = nullptr;
+    if (GdkDisplay* display = gdk_display_get_default()) {
+      context = G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display));
+      l10n::keepDesktopLanguage(context);
+    }
+    g_app_info_launch_default_for_uri_async(uri.c_str(), context, nullptr, nullptr, nullptr);
+    if (context != nullptr) g_object_unref(context);
   };
   services.print = [](const std::string& line) { g_print("%s\n", line.c_str()); };
   return services;

@@ -73,9 +73,9 @@ async::Task<std::filesystem::path> PlatformGlobalSetup::dataFolder() {
 }
 
 OpenedDatabase PlatformGlobalSetup::openDatabase(const std::filesystem::path& dataFolder) {
-  std::vector<std::string> notices;
+  std::vector<db::DatabaseNotice> notices;
   db::LocalDatabase database =
-      db::openLocalDatabase(dataFolder, [&notices](const std::string& text) { notices.push_back(text); });
+      db::openLocalDatabase(dataFolder, [&notices](const db::DatabaseNotice& notice) { notices.push_back(notice); });
   return OpenedDatabase{std::move(database), std::move(notices)};
 }
 

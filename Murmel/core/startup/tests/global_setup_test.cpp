@@ -161,7 +161,7 @@ TEST(PlatformGlobalSetup, TheDatabaseIsOpenWhenTheSetUpEndsAndItsNoticesWaitForT
   AppGlobals globals;
   testing::runSync(initGlobal(setup, globals));
   ASSERT_EQ(globals.startupNotices.size(), 1u);
-  EXPECT_EQ(globals.startupNotices[0].rfind("Murmel could not read its database", 0), 0u) << globals.startupNotices[0];
+  EXPECT_EQ(globals.startupNotices[0].kind, db::DatabaseNotice::Kind::setAside);
   ASSERT_TRUE(globals.database.has_value());
   EXPECT_EQ(globals.database->frameTemps().count(), 0u);
 }

@@ -1,5 +1,6 @@
 #include "murmel/l10n/locale.h"
 
+#include "desktop_language.h"
 #include "murmel/ascii/ascii.h"
 
 #include <glib.h>
@@ -121,9 +122,34 @@ Locale parseLocale(std::string_view text) {
   return locale;
 }
 
-Locale systemLocale() {
+namespace {
+
+DesktopLanguage& desktopLanguage() {
+  static DesktopLanguage language;
+  return language;
+}
+
+std::string firstLanguageName() {
   const gchar* const* names = g_get_language_names();
-  return parseLocale(names && names[0] ? names[0] : "C");
+  return names && names[0] ? names[0] : "C";
+}
+
+}  // namespace
+
+void saveDesktopLanguage() {
+  DesktopLanguage& desktop = desktopLanguage();
+  if (desktop.saved) return;
+  desktop.saved = true;
+  if (const char* variable = g_getenv("LANGUAGE")) desktop.variable = variable;
+  desktop.firstName = firstLanguageName();
+}
+
+const DesktopLanguage& savedDesktopLanguage() { return desktopLanguage(); }
+
+// Once the toolkit follows the interface language, LANGUAGE is ours: the system's is the one kept aside.
+Locale systemLocale() {
+  const DesktopLanguage& desktop = desktopLanguage();
+  return parseLocale(desktop.saved ? desktop.firstName : firstLanguageName());
 }
 
 Locale resolveSupportedLocale(const Locale& wanted, std::span<const Locale> supported) {

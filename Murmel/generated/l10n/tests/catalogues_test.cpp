@@ -39,7 +39,7 @@ TEST(Catalogues, EveryLocaleShipsInTheLoadersOrder) {
 
 TEST(Catalogues, EveryCatalogueHoldsEnglishsKeysInOrderWithNonEmptyTexts) {
   const auto english = catalogue("en").entries();
-  ASSERT_EQ(english.size(), 165u);
+  ASSERT_EQ(english.size(), 168u);
   for (const auto& locale : kLocales) {
     SCOPED_TRACE(locale);
     const auto entries = catalogue(locale).entries();
@@ -153,7 +153,7 @@ TEST(Catalogues, NeighbouringCataloguesShareAndSplitWhatTheirLanguagesDo) {
     for (const MessageEntry& e : catalogue("en").entries()) n += (text(a, e.key) == text(b, e.key)) == same;
     return n;
   };
-  EXPECT_EQ(count("zh_HK", "zh_TW", false), 29);
+  EXPECT_EQ(count("zh_HK", "zh_TW", false), 32);
   EXPECT_EQ(count("id", "ms", true), 50);
   EXPECT_EQ(text("zh_HK", "uploadingImg"), "正在上載圖片");
   EXPECT_EQ(text("zh_TW", "uploadingImg"), "正在上傳圖片");

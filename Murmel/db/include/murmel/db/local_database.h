@@ -58,8 +58,16 @@ class LocalDatabase {
   std::shared_ptr<objectdb::Database> database_;
 };
 
-// What the user is to be told (once, when the window shows).
-using Notice = std::function<void(const std::string& text)>;
+// What the user is to be told (once, when the window shows, in the interface language): the damaged
+// store was set aside as `path`, or none could be made in the folder `path` and this run keeps its data
+// in memory.
+struct DatabaseNotice {
+  enum class Kind { setAside, keptInMemory };
+  Kind kind;
+  std::filesystem::path path;
+  bool operator==(const DatabaseNotice&) const = default;
+};
+using Notice = std::function<void(const DatabaseNotice& notice)>;
 
 // Opens "default" in `dataFolder` (128 MiB limit) and empties FrameTemp in one write transaction. A
 // damaged store is set aside (".corrupt-" and a time stamp added to its name, with its -wal and -shm

@@ -29,7 +29,7 @@ inline constexpr const char* kNoticeSecondsKey = "notice_seconds";
 
 // Once the window shows, each notice of the start-up (a damaged database set aside) becomes a message
 // bar; the list is emptied, so nothing is told twice.
-void tellStartupNotices(state::ProviderContainer& container, std::vector<std::string>& notices);
+void tellStartupNotices(state::ProviderContainer& container, std::vector<db::DatabaseNotice>& notices);
 
 // Once the window shows, the user is told (a message bar) when the secret store of `container` keeps
 // secrets in the file because no keyring answers — once, whenever that happens.

@@ -30,7 +30,7 @@ struct LinuxDeviceInfo {
 // The database as opened, with what the user is to be told of the opening.
 struct OpenedDatabase {
   db::LocalDatabase database;
-  std::vector<std::string> notices;
+  std::vector<db::DatabaseNotice> notices;
 };
 
 struct AppGlobals {
@@ -45,7 +45,7 @@ struct AppGlobals {
   std::shared_ptr<plugins::PlayerBackend> mediaEngine;         // libmpv: live audio and broadcasts
   std::optional<LinuxDeviceInfo> linuxDeviceInfo;
   std::map<std::string, double> frameWidgetHightMapCache;  // tweet id -> measured frame height
-  std::vector<std::string> startupNotices;  // told to the user once the window shows, then emptied
+  std::vector<db::DatabaseNotice> startupNotices;  // told to the user once the window shows, then emptied
 
   // The database; empty when none was opened.
   std::optional<db::LocalDatabase>& localDatabase() { return database; }
