@@ -739,8 +739,8 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
 class GalleryTweetButton : public Gtk::Button {
  public:
   GalleryTweetButton(state::ProviderContainer& container, const LegacyTweetData& tweet, const TweetDelegates& d,
-                     MediaOverlayActions action, const std::string& locale)
-      : container_(container), tweet_(tweet), delegates_(d), action_(action), locale_(locale) {
+                     MediaOverlayActions action, const std::string& locale, ThemeRead theme)
+      : container_(container), tweet_(tweet), delegates_(d), action_(action), locale_(locale), theme_(std::move(theme)) {
     set_relief(Gtk::RELIEF_NONE);
     set_focus_on_click(false);
     get_style_context()->add_class("media-button");
@@ -765,7 +765,11 @@ class GalleryTweetButton : public Gtk::Button {
       if (f) f(container_);
     };
     switch (action_) {
-      case MediaOverlayActions::retweet: call(t.retweeted ? delegates_.onUnretweet : delegates_.onRetweet); break;
+      // Retweet (or undo) and quote are offered in the card's menu, for the tweet as it is then.
+      case MediaOverlayActions::retweet:
+        showRetweetMenu(*this, container_, theme_ ? theme_() : container_.read(brindleThemeProvider).themeData(), t,
+                        delegates_);
+        break;
       case MediaOverlayActions::favorite: call(t.favorited ? delegates_.onUnfavorite : delegates_.onFavorite); break;
       default: call(delegates_.onShowTweet); break;
     }
@@ -776,7 +780,8 @@ class GalleryTweetButton : public Gtk::Button {
     if (action_ == MediaOverlayActions::retweet || action_ == MediaOverlayActions::favorite) {
       const bool retweet = action_ == MediaOverlayActions::retweet;
       const ActionLook look = actionLook(retweet ? A::retweet : A::favorite, t, locale_, container_, "");
-      const char* activeClass = retweet ? "retweet-active" : "favorite-active";
+      // The theme's retweet and like colours, as on the card (the window's theme sheet).
+      const char* activeClass = retweet ? "retweet" : "favorite";
       if (!retweet) icon_.set_from_icon_name(std::string(ulo::iconName(look.active ? ulo::UloIcon::favorite : ulo::UloIcon::favoriteOutline)),
                                              Gtk::ICON_SIZE_LARGE_TOOLBAR);
       count_.set_text(look.count);
@@ -793,6 +798,7 @@ class GalleryTweetButton : public Gtk::Button {
   TweetDelegates delegates_;
   MediaOverlayActions action_;
   std::string locale_;
+  ThemeRead theme_;  // none: the program's theme of the moment
   Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL, 6};
   Gtk::Image icon_;
   Gtk::Label count_;
@@ -802,7 +808,7 @@ class GalleryTweetButton : public Gtk::Button {
 }  // namespace
 
 MediaActionDelegates mediaDelegates(state::ProviderContainer& ref, const std::string& locale, const LegacyTweetData& t,
-                                    const TweetDelegates& d, const data::MediaData& m) {
+                                    const TweetDelegates& d, const data::MediaData& m, ThemeRead theme) {
   MediaActionDelegates out;
   const auto bind = [&ref, m](const std::function<void(ViewRef, const data::MediaData&)>& f) -> std::function<void()> {
     if (!f) return nullptr;
@@ -812,9 +818,9 @@ MediaActionDelegates mediaDelegates(state::ProviderContainer& ref, const std::st
   out.onDownloadMedia = bind(d.onDownloadMedia);
   out.onShareMedia = bind(d.onShareMedia);
   out.versionCheck = appGlobals().isCheckVersion;
-  out.tweetButton = [&ref, t, d, locale](MediaOverlayActions a) -> Gtk::Widget* {
+  out.tweetButton = [&ref, t, d, locale, theme](MediaOverlayActions a) -> Gtk::Widget* {
     if (a == MediaOverlayActions::show && !d.onShowTweet) return nullptr;
-    return Gtk::manage(new GalleryTweetButton(ref, t, d, a, locale));
+    return Gtk::manage(new GalleryTweetButton(ref, t, d, a, locale, theme));
   };
   return out;
 }
@@ -834,7 +840,7 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
     const VideoMedia media = videoMediaFrom(*t.media.front().video());
     TweetVideoView::Options o;
     o.kind = *type == data::MediaType::gif ? TweetVideoView::Kind::gif : TweetVideoView::Kind::video;
-    const MediaActionDelegates md = mediaDelegates(ref, c.options.locale, t, d, t.media.front());
+    const MediaActionDelegates md = mediaDelegates(ref, c.options.locale, t, d, t.media.front(), c.readTheme);
     o.onOpenGallery = [events, &ref, media, md] {
       if (OverlayHost* host = overlayHostOf(*events)) openVideoGallery(*host, ref, media, md);
     };
@@ -857,8 +863,8 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
     player = Gtk::manage(new TweetVideoView(ref, media, std::move(o)));
   }
   const bool revealed = c.revealed != nullptr && *c.revealed;
-  const auto actionsFor = [&ref, locale = c.options.locale, t, d](std::size_t i) {
-    return std::optional(mediaImageActions(ref, mediaDelegates(ref, locale, t, d, t.media[i])));
+  const auto actionsFor = [&ref, locale = c.options.locale, t, d, theme = c.readTheme](std::size_t i) {
+    return std::optional(mediaImageActions(ref, mediaDelegates(ref, locale, t, d, t.media[i], theme)));
   };
   auto* block = Gtk::manage(new MediaBlock(*ref.read(pictureLoaderProvider), t, c.readTheme,
                                            c.settings.hidePossiblySensitive && !revealed, c.settings.cropImage, player,
@@ -869,11 +875,11 @@ Gtk::Widget* mediaSlot(const BuildContext& c, const LegacyTweetData& t, const Tw
   // menu, its drag), and what they leave comes here.
   events->set_above_child(block->covered());
   events->add(*block);
-  const auto openAt = [&ref, locale = c.options.locale, events, block, t, d](int i, bool sheet) {
+  const auto openAt = [&ref, locale = c.options.locale, events, block, t, d, theme = c.readTheme](int i, bool sheet) {
     OverlayHost* host = overlayHostOf(*events);
     if (host == nullptr || i < 0 || i >= static_cast<int>(t.media.size())) return;
-    const auto delegatesFor = [&ref, locale, t, d](int index) {
-      return mediaDelegates(ref, locale, t, d, t.media[static_cast<std::size_t>(index)]);
+    const auto delegatesFor = [&ref, locale, t, d, theme](int index) {
+      return mediaDelegates(ref, locale, t, d, t.media[static_cast<std::size_t>(index)], theme);
     };
     if (sheet) {
       showMediaActionsBottomSheet(*host, delegatesFor(i));

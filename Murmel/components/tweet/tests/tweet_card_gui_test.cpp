@@ -6,6 +6,7 @@
 #include <gtkmm.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -1296,6 +1297,109 @@ TEST_F(TweetCardSheet, TheGallerysBarsSlideAndAVerticalDragClosesIt) {
   EXPECT_TRUE(std::any_of(leaving.begin(), leaving.end(), [](double v) { return v > 0 && v < 1; }))
       << "the bars slid out as the gallery closed";
   settings->property_gtk_enable_animations() = false;
+}
+
+// The gallery bar's retweet is the card's: a click offers "Retweet" and "Quote Tweet" and retweets
+// nothing by itself. Retweet and like are white while off; while on, their icons and counts take the
+// theme's retweet and like colours and the counts turn bold, in the light and the dark theme.
+TEST_F(TweetCardSheet, TheGallerysRetweetOffersItsMenuAndItsTogglesTakeTheThemesColours) {
+  S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
+  LegacyTweetData tweet = fourPictures();
+  tweet.retweeted = tweet.favorited = false;
+  tweet.retweetCount = 12;
+  tweet.favoriteCount = 34;
+  const auto menuEntry = [](const std::string& title) {
+    return gtk::findAnywhere<ulo::UloListTile>([&](ulo::UloListTile& tile) { return gtk::findLabel(tile, title) != nullptr; });
+  };
+  // The count of a bar button and how it is drawn: its colour and weight, and its icon's colour.
+  struct Look {
+    ulo::Color count, icon;
+    int weight = 0;
+  };
+  const auto lookOf = [](Gtk::Button& button) {
+    Look look;
+    const auto colorOf = [](Gtk::Widget& w) {
+      const Gdk::RGBA c = w.get_style_context()->get_color(w.get_state_flags());
+      return ulo::Color::fromArgb(255, static_cast<int>(std::lround(c.get_red() * 255)),
+                                  static_cast<int>(std::lround(c.get_green() * 255)), static_cast<int>(std::lround(c.get_blue() * 255)));
+    };
+    if (auto* label = gtk::find<Gtk::Label>(button, [](Gtk::Label& l) { return l.get_visible() && !l.get_text().empty(); })) {
+      look.count = colorOf(*label);
+      PangoFontDescription* font = nullptr;
+      gtk_style_context_get(label->get_style_context()->gobj(), gtk_widget_get_state_flags(GTK_WIDGET(label->gobj())),
+                            GTK_STYLE_PROPERTY_FONT, &font, nullptr);
+      look.weight = static_cast<int>(pango_font_description_get_weight(font));
+      pango_font_description_free(font);
+    }
+    if (auto* image = gtk::find<Gtk::Image>(button, [](auto&) { return true; })) look.icon = colorOf(*image);
+    return look;
+  };
+  for (const BrindleTheme* theme : {&testing::builtInLightTheme(), &testing::builtInDarkTheme()}) {
+    const bool dark = theme == &testing::builtInDarkTheme();
+    SCOPED_TRACE(dark ? "dark" : "light");
+    if (page_) window_.remove();
+    page_.reset();  // the last theme's card goes with its container
+    auto service = std::make_shared<HeldTweetService>();  // the toggles stay on while the requests wait
+    useTranslator(std::make_shared<NoTranslator>(), service);  // each theme from the tweet as it came
+    OverlayHost* host = cardInHost(*theme, tweet, {}, 900, 640);
+    auto* media = mediaOf(*host);
+    ASSERT_NE(media, nullptr);
+    gtk::pointerClick(*media, media->get_allocated_width() / 4, media->get_allocated_height() / 4);
+    ASSERT_TRUE(testing::runUntil([&] {
+      return gtk::find<ulo::BrindlePhotoGallery>(*host, [](auto&) { return true; }) != nullptr &&
+             gtk::find<ulo::HeroFlight>(*host, [](auto&) { return true; }) == nullptr;
+    }));
+    // The bar's buttons, over the gallery: not the card's, which the gallery covers.
+    const auto barButton = [&](const std::string& name) {
+      return gtk::find<Gtk::Button>(*host, [&](Gtk::Button& b) {
+        if (b.get_accessible()->get_name() != name || !b.get_mapped()) return false;
+        for (Gtk::Widget* up = &b; up != nullptr; up = up->get_parent()) {
+          if (dynamic_cast<TweetCard*>(up) != nullptr) return false;
+        }
+        return true;
+      });
+    };
+    const ulo::Color white{0xFFFFFFFF};
+    const BrindleThemeColors& colors = theme->colors();
+    for (const char* off : {"Retweet", "Like"}) {
+      Gtk::Button* button = barButton(off);
+      ASSERT_NE(button, nullptr) << off;
+      const Look look = lookOf(*button);
+      EXPECT_EQ(look.count, white) << off;
+      EXPECT_EQ(look.icon, white) << off;
+      EXPECT_EQ(look.weight, PANGO_WEIGHT_NORMAL) << off;
+    }
+
+    gtk::pointerClick(*barButton("Retweet"));
+    testing::runUntilIdle();
+    EXPECT_FALSE(container_->read(tweetProvider(tweet.originalId))->retweeted) << "a click only offers the menu";
+    ASSERT_NE(menuEntry("Quote Tweet"), nullptr) << "the retweet menu is open";
+    ASSERT_NE(menuEntry("Retweet"), nullptr);
+    sheet_.draw(std::string("tweet-gallery-retweet-menu-") + (dark ? "dark.png" : "light.png"));
+    gtk::pointerClick(*menuEntry("Retweet"));
+    testing::runUntilIdle();
+    EXPECT_TRUE(container_->read(tweetProvider(tweet.originalId))->retweeted);
+    ASSERT_NE(barButton("Like"), nullptr);
+    gtk::pointerClick(*barButton("Like"));
+    testing::runUntilIdle();
+    struct On {
+      const char* name;
+      ulo::Color accent;
+    };
+    for (const On& on : {On{"Undo Retweet", colors.retweet}, On{"Unlike", colors.favorite}}) {
+      Gtk::Button* button = barButton(on.name);
+      ASSERT_NE(button, nullptr) << on.name;
+      const Look look = lookOf(*button);
+      EXPECT_EQ(look.count, on.accent) << on.name;
+      EXPECT_EQ(look.icon, on.accent) << on.name;
+      EXPECT_EQ(look.weight, PANGO_WEIGHT_BOLD) << on.name;
+    }
+    sheet_.draw(std::string("tweet-gallery-toggles-on-") + (dark ? "dark.png" : "light.png"));
+    service->answerAll();
+    testing::runUntilIdle();
+    host->topDialog()->close();
+    testing::runUntilIdle();
+  }
 }
 
 // A tweet of Ada's, five minutes old, with `likes` likes.

@@ -138,32 +138,8 @@ std::size_t spanIndex(ulo::TwitterText& text, const std::string& shown) {
   return 0;
 }
 
-// Every widget of the program's windows, popovers and popup windows included.
-template <typename W, typename F>
-W* findAnywhere(F match) {
-  std::function<W*(GtkWidget*)> walk = [&](GtkWidget* widget) -> W* {
-    if (auto* typed = dynamic_cast<W*>(Glib::wrap(widget)); typed != nullptr && typed->get_mapped() && match(*typed)) {
-      return typed;
-    }
-    if (!GTK_IS_CONTAINER(widget)) return nullptr;
-    std::vector<GtkWidget*> children;
-    gtk_container_forall(GTK_CONTAINER(widget), +[](GtkWidget* child, gpointer data) {
-      static_cast<std::vector<GtkWidget*>*>(data)->push_back(child);
-    }, &children);
-    for (GtkWidget* child : children) {
-      if (W* found = walk(child)) return found;
-    }
-    return nullptr;
-  };
-  GList* toplevels = gtk_window_list_toplevels();
-  W* found = nullptr;
-  for (GList* l = toplevels; l != nullptr && found == nullptr; l = l->next) found = walk(GTK_WIDGET(l->data));
-  g_list_free(toplevels);
-  return found;
-}
-
 ulo::UloListTile* menuEntry(const std::string& title) {
-  return findAnywhere<ulo::UloListTile>([&](ulo::UloListTile& tile) {
+  return gtk::findAnywhere<ulo::UloListTile>([&](ulo::UloListTile& tile) {
     return gtk::findLabel(tile, title) != nullptr;
   });
 }
@@ -726,7 +702,7 @@ TEST_F(TweetReader, OneClickOneActionOnEveryControlOfACard) {
         SCOPED_TRACE(std::string(direction == Gtk::TEXT_DIR_RTL ? "right to left, " : "left to right, ") +
                      (list ? "list card, " : "detail card, ") + c.control);
         while (host_->dialogCount() > 0) host_->topDialog()->close();
-        while (auto* menu = findAnywhere<Gtk::Popover>([](Gtk::Popover&) { return true; })) {
+        while (auto* menu = gtk::findAnywhere<Gtk::Popover>([](Gtk::Popover&) { return true; })) {
           menu->popdown();
           menu->hide();
         }

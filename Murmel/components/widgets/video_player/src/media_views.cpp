@@ -34,14 +34,13 @@ constexpr const char* kMediaCss = R"css(
 button.media-button { color: #ffffff; background: none; border: none; box-shadow: none; padding: 6px;
   min-height: 0; min-width: 0; -gtk-icon-shadow: 0 1px 2px rgba(0, 0, 0, 0.6); }
 button.media-button:hover { background-color: rgba(255, 255, 255, 0.15); }
-button.media-button image { color: #ffffff; }
+button.media-button:not(.retweet):not(.favorite) image { color: #ffffff; }
 .media-gallery-top { padding: 8px 8px 0 8px; }
 .media-gallery-bottom { padding: 0 8px; }
 .media-gallery-top { background-image: linear-gradient(to bottom, rgba(0, 0, 0, 0.87), rgba(0, 0, 0, 0)); }
 .media-gallery-bottom { background-image: linear-gradient(to top, rgba(0, 0, 0, 0.87), rgba(0, 0, 0, 0)); }
-button.media-button label, button.media-button.active label { color: #ffffff; }
-button.media-button.favorite-active image { color: #f91880; }
-button.media-button.retweet-active image { color: #00ba7c; }
+button.media-button:not(.retweet):not(.favorite) label { color: #ffffff; }
+button.media-button.retweet label, button.media-button.favorite label { font-weight: 700; }
 .media-fullscreen-fill { background-color: rgba(0, 0, 0, 0.87); }
 .media-full-window { background: none; border: none; box-shadow: none; padding: 0; margin: 0; border-radius: 0; }
 )css";

@@ -59,6 +59,31 @@ std::vector<W*> shown(Gtk::Widget& root) {
   return out;
 }
 
+// The first mapped widget of type W for which `match` holds in any of the program's windows, popovers and
+// popup windows included (a menu opens in a window or popover of its own).
+template <typename W, typename F>
+W* findAnywhere(F match) {
+  std::function<W*(GtkWidget*)> walk = [&](GtkWidget* widget) -> W* {
+    if (auto* typed = dynamic_cast<W*>(Glib::wrap(widget)); typed != nullptr && typed->get_mapped() && match(*typed)) {
+      return typed;
+    }
+    if (!GTK_IS_CONTAINER(widget)) return nullptr;
+    std::vector<GtkWidget*> children;
+    gtk_container_forall(GTK_CONTAINER(widget), +[](GtkWidget* child, gpointer data) {
+      static_cast<std::vector<GtkWidget*>*>(data)->push_back(child);
+    }, &children);
+    for (GtkWidget* child : children) {
+      if (W* found = walk(child)) return found;
+    }
+    return nullptr;
+  };
+  GList* toplevels = gtk_window_list_toplevels();
+  W* found = nullptr;
+  for (GList* l = toplevels; l != nullptr && found == nullptr; l = l->next) found = walk(GTK_WIDGET(l->data));
+  g_list_free(toplevels);
+  return found;
+}
+
 inline Gtk::Label* findLabel(Gtk::Widget& root, const std::string& text) {
   return find<Gtk::Label>(root, [&](Gtk::Label& l) { return l.get_text() == text && l.is_visible(); });
 }
