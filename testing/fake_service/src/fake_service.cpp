@@ -126,6 +126,12 @@ Reply Reply::cut(std::string body, std::size_t bytes, std::string contentType) {
   return reply;
 }
 
+Reply Reply::stalled(std::string body, std::size_t bytes, std::string contentType) {
+  Reply reply = cut(std::move(body), bytes, std::move(contentType));
+  reply.stallAfterCut = true;
+  return reply;
+}
+
 namespace {
 
 // "bytes=a-b" or "bytes=a-" within a body of `size` bytes: the first and last byte; none otherwise.
@@ -143,14 +149,20 @@ std::optional<std::pair<std::size_t, std::size_t>> byteRange(const std::string& 
   return std::pair<std::size_t, std::size_t>{first, std::min<std::size_t>(last, size - 1)};
 }
 
-// Writes a bare reply that announces the whole body and sends only part of it, then closes.
-void answerCut(SoupServerMessage* msg, const Reply& reply) {
+// Writes a bare reply that announces the whole body and sends only part of it, then closes; or, with
+// `stalled`, keeps the connection there, open.
+void answerCut(SoupServerMessage* msg, const Reply& reply, std::vector<GIOStream*>& stalled) {
   GIOStream* stream = soup_server_message_steal_connection(msg);
   std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " OK\r\nContent-Type: " + reply.contentType +
                      "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
   head.append(reply.body, 0, *reply.cutAfter);
   GOutputStream* out = g_io_stream_get_output_stream(stream);
   g_output_stream_write_all(out, head.data(), head.size(), nullptr, nullptr, nullptr);
+  if (reply.stallAfterCut) {
+    g_output_stream_flush(out, nullptr, nullptr);
+    stalled.push_back(stream);
+    return;
+  }
   g_io_stream_close(stream, nullptr, nullptr);
   g_object_unref(stream);
 }
@@ -170,6 +182,7 @@ struct FakeService::Impl {
   Reply fallback = Reply::errors(34, "Sorry, that page does not exist", 404);
   std::vector<RecordedRequest> recorded;
   std::vector<std::pair<SoupServerMessage*, Reply>> held;
+  std::vector<GIOStream*> stalled;  // connections of stalled replies, open until the service goes
   std::int64_t rateLimit = 500;
   std::int64_t rateRemaining = 499;
   std::int64_t rateReset = 1704067200 + 900;
@@ -205,7 +218,7 @@ struct FakeService::Impl {
 
   void answer(SoupServerMessage* msg, const Reply& reply) {
     if (reply.cutAfter) {
-      answerCut(msg, reply);
+      answerCut(msg, reply, stalled);
       return;
     }
     if (reply.acceptRanges && reply.status == 200) {
@@ -307,6 +320,10 @@ FakeService::FakeService() : impl_(std::make_unique<Impl>()) {
 
 FakeService::~FakeService() {
   for (auto& [msg, reply] : impl_->held) g_object_unref(msg);
+  for (GIOStream* stream : impl_->stalled) {
+    g_io_stream_close(stream, nullptr, nullptr);
+    g_object_unref(stream);
+  }
   soup_server_disconnect(impl_->server);
   g_object_unref(impl_->server);
 }

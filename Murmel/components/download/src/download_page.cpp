@@ -6,7 +6,7 @@
 #include <gtkmm/dialog.h>
 #include <gtkmm/filechoosernative.h>
 #include <gtkmm/image.h>
-#include <gtkmm/levelbar.h>
+#include <gtkmm/drawingarea.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
@@ -72,6 +72,41 @@ std::string statusText(DownloadRowState state, std::optional<double> fraction) {
 }
 
 namespace {
+
+// A download's ring, 12 high: grey filled clockwise from the top to the fraction, over the whole ring in
+// the same grey at 20 %.
+class ProgressRing : public Gtk::DrawingArea {
+ public:
+  explicit ProgressRing(double fraction) : fraction_(std::clamp(fraction, 0.0, 1.0)) {
+    set_name("download-progress-ring");
+    set_size_request(12, 12);
+    set_valign(Gtk::ALIGN_CENTER);
+  }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    // The grey of the ring is the same in every theme, as the spinner beside it.
+    constexpr double kGrey = 0x9E / 255.0;
+    constexpr double kStroke = 2;
+    const double side = std::min(get_allocated_width(), get_allocated_height());
+    const double cx = get_allocated_width() / 2.0, cy = get_allocated_height() / 2.0;
+    const double radius = (side - kStroke) / 2;
+    const double top = -M_PI / 2;
+    cr->set_line_width(kStroke);
+    cr->set_source_rgba(kGrey, kGrey, kGrey, 0.2);
+    cr->arc(cx, cy, radius, 0, 2 * M_PI);
+    cr->stroke();
+    if (fraction_ > 0) {
+      cr->set_source_rgb(kGrey, kGrey, kGrey);
+      cr->arc(cx, cy, radius, top, top + 2 * M_PI * fraction_);
+      cr->stroke();
+    }
+    return true;
+  }
+
+ private:
+  double fraction_;
+};
 
 
 // A small dialog of a title and buttons; completes with the index of the button pressed (none when closed).
@@ -341,12 +376,9 @@ void DownloadItem::render() {
       break;
     case DownloadRowState::downloading: {
       if (fraction) {
-        auto* level = Gtk::manage(new Gtk::LevelBar());
-        level->set_value(*fraction);
-        level->set_size_request(48, 6);
-        level->set_valign(Gtk::ALIGN_CENTER);
-        statusLine_.pack_start(*level, Gtk::PACK_SHRINK);
-        level->show();
+        auto* ring = Gtk::manage(new ProgressRing(*fraction));
+        statusLine_.pack_start(*ring, Gtk::PACK_SHRINK);
+        ring->show();
       } else {
         auto* spinner = Gtk::manage(new Gtk::Spinner());
         spinner->set_size_request(12, 12);

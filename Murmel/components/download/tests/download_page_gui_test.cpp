@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <future>
 #include <map>
@@ -447,6 +449,56 @@ TEST_F(DownloadPageGui, EachRowMadeHandsItsDownloadToTheWorkers) {
   EXPECT_EQ(requestsFor("/vid/" + second), 1u) << "the file there already is the download";
   EXPECT_EQ(fs::file_size(dir / "downloads" / second), 3u);
   EXPECT_EQ(fs::file_size(dir / "downloads" / first), 3u);
+}
+
+// A download under way with a known fraction shows a grey ring 12 high, filled clockwise from the top to
+// the fraction over the whole ring in grey at 20 %, in the light and the dark theme.
+TEST_F(DownloadPageGui, DownloadingShowsARingFilledToTheFraction) {
+  // Half of it arrived before (the part file); the rest is asked for and does not come.
+  std::ofstream(dir / "downloads" / "half.mp4.part", std::ios::binary) << std::string(200'000, 'v');
+  Reply rest = Reply::stalled(std::string(200'000, 'v'), 0);
+  rest.status = 206;
+  add({"half.mp4"}, rest);
+  DownloadPage& downloadPage = open();
+  ASSERT_TRUE(waitFor([&] {
+    DownloadItem* item = downloadPage.item("half.mp4");
+    return item != nullptr && item->status() == "Downloading 50%";
+  }));
+  DownloadItem& item = *downloadPage.item("half.mp4");
+  EXPECT_EQ(find<Gtk::LevelBar>(item, [](Gtk::LevelBar& bar) { return bar.get_mapped(); }), nullptr);
+  Gtk::Widget* ring = find<Gtk::Widget>(item, [](Gtk::Widget& w) { return w.get_name() == "download-progress-ring"; });
+  ASSERT_NE(ring, nullptr);
+  ASSERT_TRUE(ring->get_mapped());
+  waitForPaint(window);
+  EXPECT_EQ(ring->get_allocated_height(), 12);
+  EXPECT_EQ(ring->get_allocated_width(), 12);
+  const auto rgb = [](const Cairo::RefPtr<Cairo::ImageSurface>& s, int x, int y) {
+    const unsigned char* p = s->get_data() + y * s->get_stride() + x * 4;
+    return std::array<int, 3>{p[2], p[1], p[0]};
+  };
+  const auto near = [](std::array<int, 3> a, std::array<double, 3> b) {
+    for (int i = 0; i < 3; ++i) {
+      if (std::abs(a[i] - b[i]) > 14) return false;
+    }
+    return true;
+  };
+  const std::array<double, 3> grey{0x9E, 0x9E, 0x9E};
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    if (dark) css.apply(BrindleTheme(darkOceanThemeData(), true, 0, "", ""));
+    waitForPaint(window);
+    const auto surface = drawToPng(window, std::string("download-ring-") + (dark ? "dark.png" : "light.png"));
+    int x = 0, y = 0;
+    ASSERT_TRUE(ring->translate_coordinates(window, 0, 0, x, y));
+    const auto background = rgb(surface, x + 6, y + 6);  // the ring's hole
+    const std::array<double, 3> faint{background[0] * 0.8 + grey[0] * 0.2, background[1] * 0.8 + grey[1] * 0.2,
+                                      background[2] * 0.8 + grey[2] * 0.2};
+    // Half filled: the right of the ring (at three o'clock) in grey, the left (nine o'clock) faint.
+    EXPECT_TRUE(near(rgb(surface, x + 10, y + 5), grey));
+    EXPECT_TRUE(near(rgb(surface, x + 1, y + 5), faint));
+    EXPECT_FALSE(near(rgb(surface, x + 1, y + 5), grey));
+  }
+  css.apply(light);
 }
 
 // Without records the page shows its empty list under the title, and no words of its own.

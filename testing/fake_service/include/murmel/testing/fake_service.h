@@ -46,6 +46,7 @@ struct Reply {
   bool hold = false;                    // do not answer until releaseHeld()
   bool acceptRanges = false;            // answer "Range: bytes=a-b" requests with 206 and that part
   std::optional<std::size_t> cutAfter;  // announce the whole body, send this many bytes, then hang up
+  bool stallAfterCut = false;           // with cutAfter: keep the connection open instead, sending nothing more
 
   [[nodiscard]] static Reply json(std::string body, int status = 200);
   [[nodiscard]] static Reply html(std::string body, int status = 200);
@@ -61,6 +62,9 @@ struct Reply {
   [[nodiscard]] static Reply media(std::string body, std::string contentType = "video/mp4");
   // A connection cut mid-body: the headers announce the whole body, `bytes` of it arrive, then nothing.
   [[nodiscard]] static Reply cut(std::string body, std::size_t bytes, std::string contentType = "video/mp4");
+  // A download that stops part-way and stays open: `bytes` of the announced body arrive, then nothing
+  // until the service goes.
+  [[nodiscard]] static Reply stalled(std::string body, std::size_t bytes, std::string contentType = "video/mp4");
   // A reply that never comes unless released: for time-outs.
   [[nodiscard]] static Reply held(Reply reply = json("{}"));
 
