@@ -5,6 +5,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "murmel/async/lifetime.h"
 #include "murmel/async/worker_pool.h"
@@ -23,7 +25,7 @@ namespace murmel::compose {
 namespace {
 
 constexpr int kDecodeSize = 1200;     // long side of a decoded preview picture
-constexpr int kSingleMaxHeight = 480;  // one picture stands at its own height, up to this
+constexpr int kSingleMaxHeight = 480;  // a video's preview stands at its ratio, up to this
 
 class ComposeImages : public Gtk::DrawingArea {
  public:
@@ -32,21 +34,28 @@ class ComposeImages : public Gtk::DrawingArea {
     pictures_.resize(files_.size());
     std::vector<std::string> paths;
     for (const auto& f : files_) paths.push_back(f.path);
-    auto job = [paths] {
+    struct Decoded {
       // Plain GObject references off the main thread; wrapped for gtkmm on it.
-      std::vector<std::shared_ptr<GdkPixbuf>> out;
+      std::vector<std::shared_ptr<GdkPixbuf>> pictures;
+      int width = 0, height = 0;  // the first file's own size, before the preview's scaling
+    };
+    auto job = [paths] {
+      Decoded out;
       for (const auto& path : paths) {
         GdkPixbuf* p = gdk_pixbuf_new_from_file_at_scale(path.c_str(), kDecodeSize, kDecodeSize, TRUE, nullptr);
-        out.emplace_back(p, [](GdkPixbuf* q) {
+        out.pictures.emplace_back(p, [](GdkPixbuf* q) {
           if (q != nullptr) g_object_unref(q);
         });
       }
+      if (!paths.empty()) (void)gdk_pixbuf_get_file_info(paths.front().c_str(), &out.width, &out.height);
       return out;
     };
-    async::WorkerPool::shared().post(lifetime_.weak(), std::move(job), [this](std::vector<std::shared_ptr<GdkPixbuf>> decoded) {
+    async::WorkerPool::shared().post(lifetime_.weak(), std::move(job), [this](Decoded done) {
+      const auto& decoded = done.pictures;
       for (std::size_t i = 0; i < decoded.size() && i < pictures_.size(); ++i) {
         if (decoded[i]) pictures_[i] = Glib::wrap(decoded[i].get(), true);
       }
+      if (files_.size() == 1 && pictures_[0] && done.width > 0 && done.height > 0) natural_ = {done.width, done.height};
       decoded_ = true;
       queue_resize();
       queue_draw();
@@ -57,21 +66,25 @@ class ComposeImages : public Gtk::DrawingArea {
 
  protected:
   Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+  // One picture stands at its own size, made smaller to the width when it is wider; two to four fill a
+  // 16:9 block (so does one until it is decoded).
   void get_preferred_width_vfunc(int& minimum, int& natural) const override {
-    minimum = 120;
-    natural = 560;
+    minimum = natural_ ? std::min(120, natural_->first) : 120;
+    natural = natural_ ? natural_->first : 560;
   }
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
-    double ratio = 16.0 / 9.0;
-    if (files_.size() == 1 && pictures_[0]) {
-      ratio = static_cast<double>(pictures_[0]->get_width()) / std::max(1, pictures_[0]->get_height());
+    if (natural_) {
+      const auto [w, h] = *natural_;
+      natural = static_cast<int>(std::lround(h * std::min(1.0, static_cast<double>(width) / w)));
+    } else {
+      natural = static_cast<int>(std::lround(width * 9.0 / 16.0));
     }
-    natural = std::min(kSingleMaxHeight, static_cast<int>(std::lround(width / ratio)));
-    if (files_.size() > 1) natural = static_cast<int>(std::lround(width * 9.0 / 16.0));
     minimum = natural;
   }
   void get_preferred_height_vfunc(int& minimum, int& natural) const override {
-    get_preferred_height_for_width_vfunc(560, minimum, natural);
+    int width = 0, ignored = 0;
+    get_preferred_width_vfunc(ignored, width);
+    get_preferred_height_for_width_vfunc(width, minimum, natural);
   }
 
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
@@ -105,6 +118,7 @@ class ComposeImages : public Gtk::DrawingArea {
   std::vector<PickedFile> files_;
   double radius_;
   std::vector<Glib::RefPtr<Gdk::Pixbuf>> pictures_;
+  std::optional<std::pair<int, int>> natural_;  // one picture's own width and height, once decoded
   bool decoded_ = false;
   async::Lifetime lifetime_;
 };
@@ -242,6 +256,8 @@ ComposeMedia::ComposeMedia(const ulo::ThemeData& theme, const ComposeState& stat
     auto* images = Gtk::manage(new ComposeImages(*state.media, radius));
     ready_ = [images] { return images->decoded(); };
     body = images;
+    // One picture narrower than the card stands centred at its own width, its remove button on it.
+    if (state.media->size() == 1) set_halign(Gtk::ALIGN_CENTER);
   }
   add(*body);
   remove_ = ulo::UloButton::card(theme, ulo::makeIcon(ulo::UloIcon::close, 16), "", std::move(onRemove), 6.0);

@@ -1,7 +1,5 @@
-// The compose page: the app bar, the compose card (author, text, media, actions) in a column of readable
-// width, and for a reply or a quote the other tweet below it.
-
-#include <handy.h>
+// The compose page: the app bar, the compose card (author, text, media, actions) across the page, and for
+// a reply or a quote the other tweet below it.
 
 #include <cmath>
 
@@ -15,12 +13,11 @@
 #include "murmel/l10n/s.h"
 #include "murmel/services/dialog_service.h"
 #include "murmel/startup/theme_providers.h"
-#include "murmel/services/picture_loader.h"
+#include "murmel/services/time_ticker.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/video_player/video_player_notifier.h"
 #include "ulo/color/color.h"
 #include "ulo/icons/icons.h"
-#include "ulo/image/brindle_image.h"
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/sliver/scroll_helpers.h"
@@ -30,31 +27,16 @@ namespace murmel::compose {
 
 namespace {
 
-constexpr int kColumnWidth = 640;
-
+// The signed-in user as a tweet card's top row shows an author: picture, name and "@handle · time", the
+// time that of a tweet written now.
 Gtk::Widget* authorRow(state::ProviderContainer& container, const ulo::ThemeData& theme) {
-  auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 12));
+  data::LegacyTweetData placeholder;
   const UserData* user = container.read(authenticationStateProvider).user();
-  const std::string url = user && user->profileImage ? user->profileImage->bigger().value_or("") : "";
-  auto* avatar = Gtk::manage(new ulo::BrindleCircleAvatar(*container.read(pictureLoaderProvider), url, 20));
-  avatar->set_size_request(40, 40);
-  avatar->set_valign(Gtk::ALIGN_CENTER);
-  row->pack_start(*avatar, Gtk::PACK_SHRINK);
-  auto* names = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 2));
-  names->set_valign(Gtk::ALIGN_CENTER);
-  if (user != nullptr) {
-    auto* name = ulo::styledLabel(user->name, "title-small", false);
-    name->set_xalign(0);
-    name->set_ellipsize(Pango::ELLIPSIZE_END);
-    names->pack_start(*name, Gtk::PACK_SHRINK);
-    auto* handle = ulo::styledLabel("@" + user->screenName, "body-large", false);
-    handle->set_xalign(0);
-    handle->set_opacity(0.6);
-    names->pack_start(*handle, Gtk::PACK_SHRINK);
-  }
-  row->pack_start(*names, Gtk::PACK_EXPAND_WIDGET);
-  (void)theme;
-  return row;
+  placeholder.user = user != nullptr ? *user : UserData{};
+  placeholder.createdAt = std::chrono::time_point_cast<std::chrono::milliseconds>(container.read(clockProvider)());
+  tweet::TweetCardOptions options;
+  options.theme = &theme;
+  return tweet::tweetCardTopRow(container, placeholder, options);
 }
 
 // A flat button of the actions row: an icon or a short text.
@@ -140,10 +122,15 @@ void ComposePage::build() {
   // The card.
   auto* card = Gtk::manage(new Gtk::EventBox());
   card->get_style_context()->add_class("compose-card");
+  auto* cardColumn = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  card->add(*cardColumn);
+  // The top row keeps its own margins, as in a card; the small gap under it is its own too.
+  cardColumn->pack_start(*authorRow(container_, t), Gtk::PACK_SHRINK);
   auto* inside = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8));
-  inside->set_border_width(16);
-  card->add(*inside);
-  inside->pack_start(*authorRow(container_, t), Gtk::PACK_SHRINK);
+  inside->set_margin_start(16);
+  inside->set_margin_end(16);
+  inside->set_margin_bottom(16);
+  cardColumn->pack_start(*inside, Gtk::PACK_SHRINK);
 
   field_ = Gtk::manage(new ComposeTextField(t));
   field_->setHint(options_.parentTweet ? s.tweetYouReply() : s.whatisHappening());
@@ -199,14 +186,10 @@ void ComposePage::build() {
     column->pack_start(*otherTweet(container_, theme_, options_), Gtk::PACK_SHRINK);
   }
 
-  auto* clamp = Gtk::manage(Glib::wrap(hdy_clamp_new()));
-  hdy_clamp_set_maximum_size(HDY_CLAMP(clamp->gobj()), kColumnWidth);
-  hdy_clamp_set_tightening_threshold(HDY_CLAMP(clamp->gobj()), kColumnWidth);
-  clamp->set_valign(Gtk::ALIGN_START);
-  gtk_container_add(GTK_CONTAINER(clamp->gobj()), GTK_WIDGET(column->gobj()));
+  // The card spans the page, as wide as the window gives.
   auto* scroller = Gtk::manage(new Gtk::ScrolledWindow());
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  scroller->add(*clamp);
+  scroller->add(*column);
   scroller->set_vexpand(true);
 
   auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(

@@ -263,6 +263,7 @@ TEST_F(ComposePageTest, ATweetWithTwoGeneratedPicturesIsPosted) {
   service.on("POST", kCreate,
              Reply::json(boost::json::serialize(boost::json::object{
                  {"data", {{"create_tweet", {{"tweet_results", {{"result", data_test::tweetJson("9001", "posted")}}}}}}}})));
+  gtk::scrollIntoView(p.postButton());  // below the pictures, as a person scrolls to it
   gtk::pointerClick(p.postButton());
   ASSERT_NE(dialog(), nullptr);
   ASSERT_TRUE(postEnded());
@@ -291,6 +292,7 @@ TEST_F(ComposePageTest, ATweetWithTwoGeneratedPicturesIsPosted) {
   // The next post's dialog never shows the last one's outcome, not even for a frame.
   p.textField().setText("and one more");
   service.on("POST", kCreate, Reply::errors(187, "Status is a duplicate.", 403));
+  gtk::scrollIntoView(p.postButton());  // below the pictures, as a person scrolls to it
   gtk::pointerClick(p.postButton());
   ASSERT_NE(dialog(), nullptr);
   EXPECT_EQ(dialog()->shownMessage(), "Posting...");
@@ -305,6 +307,7 @@ TEST_F(ComposePageTest, ARefusedPostKeepsTheDraftAndNeverGoesTwice) {
   ASSERT_TRUE(testing::runUntil([&] { return p.media() != nullptr && p.media()->ready(); }));
   scriptUploads();
   service.on("POST", kCreate, Reply::errors(187, "Status is a duplicate.", 403));
+  gtk::scrollIntoView(p.postButton());  // below the pictures, as a person scrolls to it
   gtk::pointerClick(p.postButton());
   gtk::pointerClick(p.postButton());  // a second press while the dialog is up starts nothing
   ASSERT_TRUE(postEnded());
@@ -501,6 +504,47 @@ TEST_F(ComposePageTest, TheTextTakesTheFocusOnAClickOnTheCard) {
   }
 }
 
+// The card's top row is a tweet card's: the signed-in user's picture, name and "@handle · time". The card
+// spans the page however wide the window is, and one picture stands at its own size (smaller to the width
+// when wider), in the light and the dark theme.
+TEST_F(ComposePageTest, TheCardHasATweetsTopRowSpansThePageAndOnePictureStandsAtItsOwnSize) {
+  window.resize(1200, 860);
+  struct Case {
+    const char* name;
+    int width, height;  // the picture's own
+    bool dark;
+  };
+  for (const Case& c : {Case{"tall", 400, 900, false}, Case{"small", 200, 100, false}, Case{"wide", 3000, 1500, true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.dark) useDark();
+    ComposePage& p = open();
+    auto* card = gtk::find<Gtk::EventBox>(p, [](Gtk::EventBox& e) { return e.get_style_context()->has_class("compose-card"); });
+    ASSERT_NE(card, nullptr);
+    EXPECT_GE(card->get_allocated_width(), 1200 - 2 * 16 - 24) << "no narrower column than the page";
+    auto* handle = gtk::find<Gtk::Label>(*card, [](Gtk::Label& l) {
+      return l.get_mapped() && l.get_text().raw().rfind("@ada \u00B7 ", 0) == 0;
+    });
+    EXPECT_NE(handle, nullptr) << "the handle with the time, as on a card";
+    EXPECT_NE(gtk::findLabel(*card, "Ada Lovelace"), nullptr);
+    EXPECT_NE(gtk::find<Gtk::Widget>(*card, [](Gtk::Widget& w) { return w.get_name() == "tweet-avatar" && w.get_mapped(); }),
+              nullptr);
+
+    picker->next = {PickedFile::of(generatedPicture(dir / (std::string(c.name) + ".png"), c.width, c.height, 0.4).string())};
+    gtk::pointerClick(p.pictureButton());
+    ASSERT_TRUE(testing::runUntil([&] { return p.media() != nullptr && p.media()->ready(); }));
+    settle();
+    auto* images = gtk::find<Gtk::DrawingArea>(*p.media(), [](Gtk::DrawingArea& a) {
+      return a.get_style_context()->has_class("compose-images");
+    });
+    ASSERT_NE(images, nullptr);
+    const int room = card->get_allocated_width() - 2 * 16;  // inside the card's margins
+    const double scale = std::min(1.0, static_cast<double>(room) / c.width);
+    EXPECT_NEAR(images->get_allocated_width(), c.width * scale, 1);
+    EXPECT_NEAR(images->get_allocated_height(), c.height * scale, 1);
+    shoot(std::string("compose-one-picture-") + c.name + (c.dark ? "-dark.png" : "-light.png"));
+  }
+}
+
 TEST_F(ComposePageTest, TextFieldCounterAndPostButton) {
   ComposePage& p = open();
   ComposeTextField& field = p.textField();
@@ -680,6 +724,7 @@ TEST_F(ComposePageTest, TheDialogShowsEachUploadAndAFailureInPlainWords) {
   ASSERT_TRUE(testing::runUntil([&] { return p.media() != nullptr && p.media()->ready(); }));
   service.enqueue("POST", kUpload, Reply::json(uploaded("7001")));
   service.enqueue("POST", kUpload, Reply::held(Reply::empty(204)));
+  gtk::scrollIntoView(p.postButton());  // below the pictures, as a person scrolls to it
   gtk::pointerClick(p.postButton());
   ASSERT_TRUE(testing::runUntil([&] { return service.heldCount() == 1; }));
   settle();

@@ -1309,6 +1309,23 @@ void TweetCard::rebuild() {
   }
 }
 
+Gtk::Widget* tweetCardTopRow(state::ProviderContainer& container, const LegacyTweetData& tweet, TweetCardOptions options) {
+  static const TweetCardConfig config = [] {
+    TweetCardConfig c;
+    c.elements = {E::avatar, E::name, E::handle};
+    return c;
+  }();
+  if (options.locale.empty()) options.locale = l10n::globalLocalizations().defaultLocale();
+  TweetCardSettings settings = container.read(tweetCardSettingsProvider);
+  settings.readStoredKeys(container);
+  const ulo::ThemeData& theme = cardTheme(container, options);
+  const auto spacing = ulo::UloSpacingThemeExtension::spacing(theme);
+  const BuildContext context{container, theme,
+                             [&container, options]() -> const ulo::ThemeData& { return cardTheme(container, options); },
+                             options, settings};
+  return cardContent(context, tweet, TweetDelegates{}, {spacing.base, spacing.small}, config);
+}
+
 bool TweetCard::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const bool drawn = ulo::DeferredStyleBox::on_draw(cr);
   // The focus ring of the theme's sheet (an event box draws none of its own), over the content.

@@ -102,4 +102,9 @@ class TweetCard : public Glib::ExtraClassInit, public ulo::DeferredStyleBox {
   std::optional<std::pair<double, double>> ownPress_;  // where, on the screen
 };
 
+// A card's top row alone, for `tweet`: the author's picture, name and "@handle · time", acting on nothing
+// (no actions button; a click on it goes on to what holds it).
+[[nodiscard]] Gtk::Widget* tweetCardTopRow(state::ProviderContainer& container, const data::LegacyTweetData& tweet,
+                                           TweetCardOptions options);
+
 }  // namespace murmel::tweet
