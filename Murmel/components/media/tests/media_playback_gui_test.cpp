@@ -9,6 +9,7 @@
 #include <gtkmm.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -26,6 +27,8 @@
 #include "murmel/theme/brindle_theme_css.h"
 #include "murmel/theme/default_themes.h"
 #include "plugins/vlc_player.h"
+#include "murmel/video_player/tweet_video.h"
+#include "ulo/widgets/quarter_turn.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/testing/fake_clock.h"
 #include "murmel/tweet/tweet_card.h"
@@ -439,6 +442,88 @@ TEST_F(MediaPlaybackGui, TheStillsBadgeAndLengthStandAsDrawnOverVideo) {
   centred(*badge, *gif);
   screenshot(window, "media-gif-stopped-light");
   page.remove(*gif);
+}
+
+// A full-window video turns clockwise by a quarter turn, its still and controls with it, when its shape
+// and the window's differ (a wide video in a window taller than wide, a tall or square one in a window
+// wider than tall); the pointer reaches what is drawn under it, and a click beside it closes the page.
+TEST_F(MediaPlaybackGui, AFullWindowVideoTurnsAQuarterTurnWhenItsShapeAndTheWindowsDiffer) {
+  // A still whose top half is red and bottom half blue: where the red stands shows which way is up.
+  auto still = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, false, 8, 320, 320);
+  still->fill(0x3050d0ff);
+  Gdk::Pixbuf::create_subpixbuf(still, 0, 0, 320, 160)->fill(0xd03030ff);
+  still->save((dir / "halves.png").string(), "png");
+  media.thumbnail = (dir / "halves.png").string();
+  struct Case {
+    const char* name;
+    double ratio;
+    int width, height;  // the window's
+    bool turned;
+  };
+  window.show_all();
+  for (const Case& c : {Case{"tall video, wide window", 9.0 / 16.0, 960, 720, true},
+                        Case{"square video, wide window", 1.0, 960, 720, true},
+                        Case{"wide video, wide window", 16.0 / 9.0, 960, 720, false},
+                        Case{"wide video, tall window", 16.0 / 9.0, 600, 900, true}}) {
+    SCOPED_TRACE(c.name);
+    media.aspectRatio = c.ratio;
+    window.resize(c.width, c.height);
+    ASSERT_TRUE(waitFor([&] {
+      waitForPaint(window);
+      return window.get_allocated_width() == c.width && window.get_allocated_height() == c.height;
+    }));
+    auto route = openFullscreenVideo(*host, *container, media);
+    auto* turn = find<ulo::QuarterTurn>(*host, [](auto&) { return true; });
+    ASSERT_NE(turn, nullptr);
+    // The colour a quarter of the video's short side from the middle, above, below, left and right.
+    struct Colours {
+      bool red(int i) const { return rgb[i][0] > 150 && rgb[i][2] < 110; }
+      bool blue(int i) const { return rgb[i][2] > 150 && rgb[i][0] < 110; }
+      std::array<std::array<int, 3>, 4> rgb{};  // above, below, left, right
+    };
+    const auto look = [&] {
+      const auto surface = drawToPng(window, std::string("media-full-window-") + (c.turned ? "turned-" : "upright-") +
+                                                 std::to_string(c.width) + "x" + std::to_string(c.height) + ".png");
+      int x = 0, y = 0;
+      (void)turn->translate_coordinates(window, 0, 0, x, y);
+      const int cx = x + turn->get_allocated_width() / 2, cy = y + turn->get_allocated_height() / 2;
+      const int d = std::min(turn->get_allocated_width(), turn->get_allocated_height()) / 5;
+      Colours out;
+      const std::array<std::pair<int, int>, 4> at{{{cx, cy - d}, {cx, cy + d}, {cx - d, cy}, {cx + d, cy}}};
+      for (std::size_t i = 0; i < at.size(); ++i) {
+        const unsigned char* p = surface->get_data() + at[i].second * surface->get_stride() + at[i].first * 4;
+        out.rgb[i] = {p[2], p[1], p[0]};
+      }
+      return out;
+    };
+    Colours seen;
+    const bool drawn = waitFor([&] {
+      waitForPaint(window);
+      seen = look();
+      return c.turned ? seen.red(3) && seen.blue(2) : seen.red(0) && seen.blue(1);
+    });
+    EXPECT_TRUE(drawn) << "above " << seen.rgb[0][0] << "," << seen.rgb[0][2] << " right " << seen.rgb[3][0] << ","
+                       << seen.rgb[3][2];
+    EXPECT_EQ(turn->turned(), c.turned);
+    if (c.ratio < 1) {
+      // Turned, the tall video lies across the window: a click on its right part starts it (upright, that
+      // spot would be beside the video), and a click on the fill above it closes the page.
+      pointerClick(window, c.width * 3 / 4, c.height / 2);
+      EXPECT_TRUE(waitFor([&] { return !player().state().isUninitialized(); })) << "the click reached the still";
+      EXPECT_EQ(host->dialogCount(), 1u);
+      // Playing, the picture and its controls are drawn turned as they come.
+      ASSERT_TRUE(waitFor([&] { return data() != nullptr && data()->position > 500ms; }));
+      waitForPaint(window);
+      screenshot(window, "media-full-window-turned-playing");
+      player().pause();
+      pointerClick(window, c.width / 2, 8);
+      EXPECT_TRUE(waitFor([&] { return host->dialogCount() == 0u; })) << "a click beside the video closes the page";
+    } else {
+      route->close();
+      ASSERT_TRUE(waitFor([&] { return host->dialogCount() == 0u; }));
+    }
+    murmel::testing::runUntilIdle();
+  }
 }
 
 // The quality sheet's header is the interface language's.

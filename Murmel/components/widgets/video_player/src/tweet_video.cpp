@@ -11,6 +11,7 @@
 #include "murmel/services/picture_loader.h"
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/focus_stop.h"
+#include "ulo/widgets/quarter_turn.h"
 #include "ulo/widgets/screen_reader_control.h"
 #include "ulo/widgets/visible_height.h"
 
@@ -212,7 +213,15 @@ std::shared_ptr<DialogRoute> openFullscreenVideo(OverlayHost& host, state::Provi
   auto* video = Gtk::manage(new TweetVideoView(container, media, std::move(options)));
   video->set_halign(Gtk::ALIGN_FILL);
   video->set_valign(Gtk::ALIGN_FILL);
-  page->add(*video);
+  // The video with its controls turns a quarter turn when its shape and the window's differ: a wide video
+  // in a window taller than wide, or a tall or square one in a window wider than tall.
+  const double ratio = media.aspectRatio > 0 ? media.aspectRatio : 16.0 / 9.0;
+  auto* turn = Gtk::manage(new ulo::QuarterTurn([ratio](int width, int height) {
+    const bool landscape = width > height;
+    return ratio > 1 ? !landscape : landscape;
+  }));
+  turn->add(*video);
+  page->add(*turn);
   // A click on the dark fill beside the video closes the page.
   page->signal_button_press_event().connect([route](GdkEventButton* event) {
     if (event->button == 1) {

@@ -78,8 +78,8 @@ class TweetVideoView : public Gtk::AspectFrame {
 // The quality sheet: one choice per quality, the playing one selected.
 void showQualitySheet(OverlayHost& host, VideoPlayerNotifier& notifier);
 
-// A video's full-screen page over everything: the same player under its controls, a click beside the
-// video closes it.
+// A video's full-screen page over everything: the same player under its controls, turned a quarter turn
+// when its shape and the window's differ; a click beside the video closes it.
 std::shared_ptr<DialogRoute> openFullscreenVideo(OverlayHost& host, state::ProviderContainer& container,
                                                  const VideoMedia& media);
 
