@@ -4,12 +4,15 @@
 #include <glibmm/main.h>
 #include <gtkmm/eventbox.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include "murmel/l10n/s.h"
 #include "ulo/icons/icons.h"
+#include "ulo/routes/curves.h"
 #include "ulo/theme/theme_extensions.h"
 #include "ulo/widgets/control_name.h"
 
@@ -34,7 +37,76 @@ void setDragIcon(Gtk::Widget& row, const Glib::RefPtr<Gdk::DragContext>& context
   gtk_drag_set_icon_surface(context->gobj(), surface->cobj());
 }
 
+double fastOutSlowIn(double t) { return ulo::transform(ulo::Curve::fastOutSlowIn, t); }
+
 }  // namespace
+
+FadingSlot::FadingSlot(const ulo::ThemeData& theme, Gtk::Widget& child)
+    : duration_(std::chrono::duration_cast<std::chrono::milliseconds>(
+          ulo::UloAnimationThemeExtension::animation(theme).short_)) {
+  // A window of its own cuts the child to the slot.
+  set_visible_window(true);
+  animation_.setWidget(this);
+  add(child);
+  child.show_all();
+  // Folded away it is hidden, taking no room at all; it shows itself again.
+  set_no_show_all(true);
+  show();
+}
+
+void FadingSlot::setShown(bool shown) {
+  if (shown == shown_) return;
+  shown_ = shown;
+  // Space where the child was takes no click and no keyboard focus.
+  if (Gtk::Widget* child = get_child()) child->set_sensitive(shown);
+  if (shown) set_visible(true);
+  if (!get_mapped()) {
+    animation_.stop();
+    showOpenness(shown ? 1 : 0);
+    set_visible(shown);
+    return;
+  }
+  animation_.run(
+      openness_, shown ? 1 : 0, duration_, [this](double openness) { showOpenness(openness); },
+      [this] { set_visible(shown_); }, &fastOutSlowIn);
+}
+
+void FadingSlot::showOpenness(double openness) {
+  openness_ = openness;
+  if (Gtk::Widget* child = get_child()) child->set_opacity(openness);
+  queue_resize();
+}
+
+void FadingSlot::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
+  const Gtk::Widget* child = get_child();
+  if (child == nullptr || !child->get_visible()) {
+    minimum = natural = 0;
+    return;
+  }
+  child->get_preferred_height_for_width(width, minimum, natural);
+  natural = static_cast<int>(std::lround(natural * openness_));
+  minimum = std::min(minimum, natural);
+}
+
+void FadingSlot::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  int ignored = 0, width = 0;
+  get_preferred_width(ignored, width);
+  get_preferred_height_for_width_vfunc(width, minimum, natural);
+}
+
+void FadingSlot::on_size_allocate(Gtk::Allocation& allocation) {
+  set_allocation(allocation);
+  if (get_realized() && get_window()) {
+    get_window()->move_resize(allocation.get_x(), allocation.get_y(), std::max(1, allocation.get_width()),
+                              std::max(1, allocation.get_height()));
+  }
+  Gtk::Widget* child = get_child();
+  if (child == nullptr || !child->get_visible()) return;
+  int minimum = 0, natural = 0;
+  child->get_preferred_height_for_width(allocation.get_width(), minimum, natural);
+  Gtk::Allocation whole(0, 0, allocation.get_width(), std::max(minimum, natural));
+  child->size_allocate(whole);
+}
 
 CustomThemeBackgroundColors::CustomThemeBackgroundColors(const ulo::ThemeData& theme, Actions actions)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), theme_(theme), actions_(std::move(actions)) {
@@ -58,13 +130,9 @@ CustomThemeBackgroundColors::CustomThemeBackgroundColors(const ulo::ThemeData& t
   addTile_->set_name("add-background-color");
   addTile_->get_style_context()->add_class("custom-theme-outlined");
   addTile_->set_margin_top(static_cast<int>(spacing.small));
-  addRevealer_.add(*addTile_);
-  addRevealer_.set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_CROSSFADE);
-  addRevealer_.set_transition_duration(
-      static_cast<guint>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                             ulo::UloAnimationThemeExtension::animation(theme).short_)
-                             .count()));
-  pack_start(addRevealer_, Gtk::PACK_SHRINK);
+  addSlot_ = Gtk::make_managed<FadingSlot>(theme, *addTile_);
+  addSlot_->set_name("add-background-color-slot");
+  pack_start(*addSlot_, Gtk::PACK_SHRINK);
   show_all();
 }
 
@@ -161,7 +229,7 @@ void CustomThemeBackgroundColors::update(const std::vector<ulo::Color>& colors, 
   if (colors.size() != rows_.size() || canRemove != canRemove_) rebuildRows(colors.size(), canRemove);
   canRemove_ = canRemove;
   for (std::size_t i = 0; i < colors.size(); ++i) rows_[i]->update(colors[i], averageBackground, divider);
-  addRevealer_.set_reveal_child(canAdd);
+  addSlot_->setShown(canAdd);
 }
 
 }  // namespace murmel

@@ -4,6 +4,7 @@
 #include <glibmm/markup.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <cmath>
 #include <map>
 
 #include "murmel/app_router/screens.h"
@@ -28,7 +29,8 @@
 namespace murmel {
 namespace {
 
-constexpr int kMarkSize = 20;
+// The size of a mark drawn in `theme`: its icon theme's, which follows the text size.
+int markSize(const ulo::ThemeData& theme) { return static_cast<int>(std::lround(theme.iconTheme.size)); }
 
 void roundedRectangle(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double w, double h, double r) {
   cr->begin_new_sub_path();
@@ -89,7 +91,8 @@ ThemeCard::ThemeCard(const BrindleTheme& theme, Actions actions, std::chrono::mi
   css_.apply(theme_);
 
   const int base = static_cast<int>(theme_.padding());
-  set_size_request(-1, kMarkSize + 2 + 2 * base);
+  const int markSize = murmel::markSize(theme_.themeData());
+  set_size_request(-1, markSize + 2 + 2 * base);
   label_.set_text(themeLabel(theme.name()));
   label_.get_style_context()->add_class("title-small");
   label_.set_ellipsize(Pango::ELLIPSIZE_END);
@@ -100,8 +103,8 @@ ThemeCard::ThemeCard(const BrindleTheme& theme, Actions actions, std::chrono::mi
   label_.set_margin_top(base);
   label_.set_margin_bottom(base);
   row_.pack_start(label_, Gtk::PACK_EXPAND_WIDGET);
-  sun_ = ulo::makeIcon(ulo::UloIcon::sun, kMarkSize);
-  moon_ = ulo::makeIcon(ulo::UloIcon::moon, kMarkSize);
+  sun_ = ulo::makeIcon(ulo::UloIcon::sun, markSize);
+  moon_ = ulo::makeIcon(ulo::UloIcon::moon, markSize);
   for (Gtk::Image* mark : {sun_, moon_}) {
     mark->set_margin_start(base);
     mark->set_margin_end(base);
@@ -333,7 +336,7 @@ void ThemeSettingsPage::showSelectionSheet(std::int64_t id) {
                                 "use as system light theme", id, std::nullopt},
                            Side{ulo::UloIcon::moon, card.selectedDark(), "used as system dark theme",
                                 "use as system dark theme", std::nullopt, id}}) {
-    Gtk::Image* icon = ulo::makeIcon(side.icon, kMarkSize);
+    Gtk::Image* icon = ulo::makeIcon(side.icon, markSize(theme));
     if (side.selected) tint(*icon, primary);
     ulo::UloListTile* tile = sheetRow(icon, side.selected ? side.used : side.use,
                                       side.light ? "select-light" : "select-dark",

@@ -156,7 +156,8 @@ TEST_F(CustomThemePageTest, TheNameFieldShowsNoHint) {
   }
 }
 
-// Adding duplicates the last colour up to five; the last colour cannot go; Alt+arrows move a colour.
+// Adding duplicates the last colour up to five, the add tile's place then folding away; the last colour
+// cannot go; Alt+arrows move a colour.
 TEST_F(CustomThemePageTest, BackgroundColoursKeepTheirLimitsAndMove) {
   CustomThemePage& page = open("{}");
   CustomThemeBackgroundColors& background = page.backgroundColors();
@@ -169,6 +170,10 @@ TEST_F(CustomThemePageTest, BackgroundColoursKeepTheirLimitsAndMove) {
   }
   EXPECT_EQ(background.rows().size(), 5u);
   EXPECT_FALSE(background.addShown());
+  // The add tile's place fades and shrinks to nothing, and grows back once a colour goes.
+  Gtk::Widget& addPlace = *background.addTile().get_parent();
+  EXPECT_TRUE(testing::runUntil([&] { return !addPlace.get_visible() || addPlace.get_allocated_height() == 0; }))
+      << "no blank band stays";
   EXPECT_TRUE(background.removeButtons()[0]->get_sensitive());
 
   // Three colours A, B, C.
@@ -177,6 +182,11 @@ TEST_F(CustomThemePageTest, BackgroundColoursKeepTheirLimitsAndMove) {
     ASSERT_TRUE(testing::runUntil([&] { return background.rows().size() == last; }));
   }
   ASSERT_EQ(background.rows().size(), 3u);
+  EXPECT_TRUE(testing::runUntil([&] {
+    return addPlace.get_visible() &&
+           addPlace.get_allocated_height() == background.addTile().get_allocated_height() +
+                                                  background.addTile().get_margin_top();
+  }));
   for (std::size_t i = 0; i < 3; ++i) {
     press(*background.rows()[i]);
     picker().picker().hexField().set_text(i == 0 ? "AA0000" : i == 1 ? "00BB00" : "0000CC");

@@ -47,6 +47,27 @@ TEST_F(ThemePageTest, CardsShowTheirThemesAndTheChosenSides) {
   draw("theme-page-dark.png");
 }
 
+// A card's marks, and so its least height, take its theme's icon size, which follows the text size.
+TEST_F(ThemePageTest, TheMarksAndTheCardsHeightFollowTheTextSize) {
+  for (const int step : {2, -2}) {
+    SCOPED_TRACE(step);
+    start(R"({"lightThemeId": 0, "darkThemeId": 0, "fontSizeDeltaId": )" + std::to_string(step) + "}");
+    ThemeSettingsPage page(*container);
+    ThemeCard& card = *page.cards()[0];  // "Fresh Sky": both marks
+    const double iconSize = card.theme().themeData().iconTheme.size;
+    ASSERT_NE(iconSize, 20) << "the text size changes the icon size";
+    std::vector<int> marks;
+    testing::gtk::find<Gtk::Image>(card, [&](Gtk::Image& mark) {
+      marks.push_back(mark.get_pixel_size());
+      return false;
+    });
+    EXPECT_EQ(marks, (std::vector<int>{static_cast<int>(iconSize), static_cast<int>(iconSize)}));
+    int width = 0, height = 0;
+    card.get_size_request(width, height);
+    EXPECT_EQ(height, static_cast<int>(iconSize + 2 + 2 * card.theme().padding()));
+  }
+}
+
 // The app bar floats over the theme cards: it scrolls away with them and comes back as the reader scrolls
 // back (pictures of the page scrolled back near its foot in both styles).
 TEST_F(ThemePageTest, TheAppBarFloatsOverTheCards) {

@@ -6,8 +6,9 @@
 // faded and still; with five the add tile folds away.
 
 #include <gtkmm/box.h>
-#include <gtkmm/revealer.h>
+#include <gtkmm/eventbox.h>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -17,8 +18,34 @@
 #include "ulo/color/color.h"
 #include "ulo/theme/theme_data.h"
 #include "ulo/widgets/controls.h"
+#include "ulo/widgets/value_animation.h"
 
 namespace murmel {
+
+// Its child, or empty space in its place: a change fades the child and grows or shrinks the slot to the
+// child's height or to nothing, together, over the theme's short duration along the fast-out, slow-in
+// curve. While it shrinks the child stands whole at the top, cut to the slot.
+class FadingSlot : public Gtk::EventBox {
+ public:
+  FadingSlot(const ulo::ThemeData& theme, Gtk::Widget& child);
+  void setShown(bool shown);
+  [[nodiscard]] bool shown() const { return shown_; }
+  // 0 empty … 1 the whole child, as drawn now.
+  [[nodiscard]] double openness() const { return openness_; }
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+
+ private:
+  void showOpenness(double openness);
+  std::chrono::milliseconds duration_;
+  bool shown_ = true;
+  double openness_ = 1;
+  ulo::ValueAnimation animation_;
+};
 
 class CustomThemeBackgroundColors : public Gtk::Box {
  public:
@@ -37,7 +64,8 @@ class CustomThemeBackgroundColors : public Gtk::Box {
   [[nodiscard]] const std::vector<CustomThemeColorRow*>& rows() const { return rows_; }
   [[nodiscard]] const std::vector<Gtk::Button*>& removeButtons() const { return removeButtons_; }
   [[nodiscard]] const std::vector<Gtk::Widget*>& handles() const { return handles_; }
-  [[nodiscard]] bool addShown() const { return addRevealer_.get_reveal_child(); }
+  [[nodiscard]] bool addShown() const { return addSlot_->shown(); }
+  [[nodiscard]] FadingSlot& addSlot() { return *addSlot_; }
   [[nodiscard]] ulo::UloListTile& addTile() { return *addTile_; }
 
  private:
@@ -47,7 +75,7 @@ class CustomThemeBackgroundColors : public Gtk::Box {
   const ulo::ThemeData theme_;  // a copy: the theme it was given may be replaced while it lives
   Actions actions_;
   Gtk::Box list_{Gtk::ORIENTATION_VERTICAL};
-  Gtk::Revealer addRevealer_;
+  FadingSlot* addSlot_ = nullptr;
   ulo::UloListTile* addTile_ = nullptr;
   std::vector<CustomThemeColorRow*> rows_;
   std::vector<Gtk::Button*> removeButtons_;
