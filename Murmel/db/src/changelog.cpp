@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "murmel/db/text_form.h"
-#include "murmel/log/logger.h"
 
 namespace murmel::db {
 
@@ -169,16 +168,12 @@ int compareVersions(std::string_view a, std::string_view b) {
 }
 
 std::optional<Changelog> newestChangelog(const ChangelogCollection& changelogs) {
-  try {
-    std::optional<Changelog> newest;
-    for (Changelog& record : changelogs.where().sortByIdDesc().findAll()) {
-      if (!newest || compareVersions(record.id(), newest->id()) > 0) newest = std::move(record);
-    }
-    return newest;
-  } catch (const std::exception& error) {
-    log::Logger::get("Changelog").warning("cannot read the stored update information", error.what());
-    return std::nullopt;
+  // A failed query goes to the caller, which tells the console why there is no record.
+  std::optional<Changelog> newest;
+  for (Changelog& record : changelogs.where().sortByIdDesc().findAll()) {
+    if (!newest || compareVersions(record.id(), newest->id()) > 0) newest = std::move(record);
   }
+  return newest;
 }
 
 }  // namespace murmel::db

@@ -74,6 +74,13 @@ TEST_F(DbTest, AnUnreadableRecordIsPassedOverWhenLookingForTheNewest) {
   EXPECT_EQ(newestChangelog(changelogs)->version, "1.9.0");
 }
 
+TEST_F(DbTest, AFailedQueryForTheNewestIsTheCallersToReport) {
+  const auto changelogs = db->changelogs();
+  keepChangelog(changelogs, fetched("1.9.0", "d"));
+  rawExec("DROP TABLE Changelog");
+  EXPECT_ANY_THROW((void)newestChangelog(changelogs));
+}
+
 TEST(CompareVersions, ComparesNumberByNumber) {
   struct Case {
     const char* a;

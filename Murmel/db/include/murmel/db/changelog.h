@@ -101,8 +101,8 @@ void keepChangelog(const ChangelogCollection& changelogs, const ChangelogData& f
 // alone; what remains compares as text. Negative, zero or positive like strcmp.
 [[nodiscard]] int compareVersions(std::string_view a, std::string_view b);
 
-// The stored record of the highest version by compareVersions(); none when there is none or the
-// collection cannot be read.
+// The stored record of the highest version by compareVersions(); none when there is none. Throws when
+// the collection cannot be read.
 [[nodiscard]] std::optional<Changelog> newestChangelog(const ChangelogCollection& changelogs);
 
 }  // namespace murmel::db
