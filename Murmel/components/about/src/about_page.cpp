@@ -28,6 +28,9 @@
 namespace murmel::about {
 namespace {
 
+// A book: the dictionary's picture.
+constexpr ulo::UloIcon kBookIcon = ulo::UloIcon::translate;
+
 bool isHttps(const std::string& url) {
   const auto parsed = http::Url::parse(url);
   return parsed && parsed->scheme == "https" && !parsed->host.empty();
@@ -87,24 +90,23 @@ AboutPage::AboutPage(state::ProviderContainer& container)
       container_.read(changelog::currentChangelogProvider.notifier()).getLastChangelogData();
   auto* summary = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   state::ProviderContainer* c = &container_;
-  addRow(*summary, "version", ulo::UloIcon::about,
+  addRow(*summary, "version", std::nullopt,
          "version " + (device.packageInfo ? device.packageInfo->version : std::string("null")), "", [c] {
            // The notice of a newer release, when one is announced; nothing otherwise.
            auto record = c->read(changelog::currentChangelogProvider.notifier()).getLastChangelogData();
            if (!record || !changelog::ChangelogDialog::shouldShowChangelogDialog(c->read(deviceInfoProvider), *record).show)
              return;
-           auto* notes = Gtk::make_managed<changelog::ChangelogDialog>(*c, *record, false);
-           (void)c->read(dialogServiceProvider)->open(*notes);
+           (void)changelog::ChangelogDialog::open(*c, *record, false);
          });
   for (const auto& [name, key, title] :
        {std::tuple{"english-group", kEnglishGroupKey, "Telegram Group for English"},
         std::tuple{"chinese-group", kChineseGroupKey, "Telegram Group for Chinese"}}) {
     const std::string url = setting(key);
     if (!isHttps(url)) continue;
-    addRow(*summary, name, ulo::UloIcon::people, title, shortAddress(url), [this, url] { open(url, false); });
+    addRow(*summary, name, std::nullopt, title, shortAddress(url), [this, url] { open(url, false); });
   }
   if (const std::string account = setting(kAccountKey); !account.empty()) {
-    addRow(*summary, "account", ulo::UloIcon::user, "Murmel on Twitter", "Follow @" + account + " ", [c, account] {
+    addRow(*summary, "account", std::nullopt, "Murmel on Twitter", "Follow @" + account + " ", [c, account] {
       (void)c->read(routerProvider())->pushNamed("user", {{"screenName", account}});
     });
   }
@@ -151,15 +153,18 @@ AboutPage::AboutPage(state::ProviderContainer& container)
     }
   }
 
-  auto* policies = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  // A gap above each row; the card stands two gaps below the one above it. These two pages open in the
+  // system's browser as they stand, not through the link launcher.
+  auto* policies = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, static_cast<int>(base()));
   for (const auto& [name, key, title] : {std::tuple{"privacy", kPrivacyPolicyKey, S::current().privacyPolicy()},
                                           std::tuple{"terms", kTermsOfUseKey, S::current().termsOfUse()}}) {
     const std::string url = setting(key);
     if (!isHttps(url)) continue;
-    addRow(*policies, name, ulo::UloIcon::document, title, "", [this, url] { open(url, true); });
+    addRow(*policies, name, kBookIcon, title, "", [c, url] { openWithPlatform(*c, url); });
   }
   if (!policies->get_children().empty()) {
     policies->set_margin_top(static_cast<int>(base()));
+    appendGap();
     append(*onCard(*policies));
   }
   show_all();
@@ -178,12 +183,12 @@ ulo::UloListTile* AboutPage::row(const std::string& name) {
   return found == rows_.end() ? nullptr : found->second;
 }
 
-void AboutPage::addRow(Gtk::Box& column, const std::string& name, ulo::UloIcon icon, const std::string& title,
-                       const std::string& subtitle, std::function<void()> onTap) {
+void AboutPage::addRow(Gtk::Box& column, const std::string& name, std::optional<ulo::UloIcon> icon,
+                       const std::string& title, const std::string& subtitle, std::function<void()> onTap) {
   ulo::UloListTileOptions options;
   options.titleText = title;
   options.subtitleText = subtitle;
-  options.leading = settingsIcon(icon);
+  if (icon) options.leading = settingsIcon(*icon);
   options.rounded = true;
   options.onTap = std::move(onTap);
   auto* tile = Gtk::make_managed<ulo::UloListTile>(theme(), std::move(options));

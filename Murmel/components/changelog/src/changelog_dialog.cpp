@@ -1,8 +1,6 @@
 #include "murmel/changelog/changelog_dialog.h"
 
 #include <glibmm/main.h>
-#include <gtkmm/button.h>
-#include <gtkmm/buttonbox.h>
 #include <gtkmm/label.h>
 
 #include "murmel/changelog/changelog.h"
@@ -14,14 +12,15 @@
 #include "murmel/settings/general_preferences.h"
 #include "murmel/settings/theme_providers.h"
 #include "ulo/theme/theme_extensions.h"
+#include "ulo/widgets/controls.h"
 
 namespace murmel::changelog {
 
 std::string changelogText(const db::ChangelogData& record) {
-  // A blank line above and below the descriptions.
+  // A blank line above and below the descriptions; only a description the record lacks is left out.
   std::string text = "\n";
   for (const auto& part : {record.updateDesc, record.linuxUpdateDesc}) {
-    if (part && !part->empty()) text += *part + "\n";
+    if (part) text += *part + "\n";
   }
   return text;
 }
@@ -35,58 +34,60 @@ ChangelogDecision ChangelogDialog::shouldShowChangelogDialog(const DeviceInfo& d
   return {newer, record.linuxForceUpgrade.value_or(false)};
 }
 
-ChangelogDialog::ChangelogDialog(state::ProviderContainer& container, const db::ChangelogData& record, bool forced)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16) {
-  set_name("ChangelogDialog");
-  set_size_request(420, -1);
-  auto* title = Gtk::make_managed<Gtk::Label>("New Update Available");
-  title->get_style_context()->add_class("title-large");
-  pack_start(*title, Gtk::PACK_SHRINK);
+namespace {
+
+// The notice's frame: its title, the text inset by the base spacing, and "cancel" (unless forced) and
+// "update" (only for an https download address) as text buttons.
+// `self` is the notice being made: only its cancel button's tap reaches it, once it stands.
+ulo::UloDialogOptions noticeOptions(state::ProviderContainer& container, const db::ChangelogData& record, bool forced,
+                                    ChangelogDialog* self) {
+  const ulo::ThemeData& theme = container.read(brindleThemeProvider).themeData();
+  ulo::UloDialogOptions options;
+  options.title = "New Update Available";
   auto* text = Gtk::make_managed<Gtk::Label>(changelogText(record));
   text->get_style_context()->add_class("title-medium");
   text->set_line_wrap(true);
   text->set_xalign(0);
   text->set_selectable(false);
-  const ulo::ThemeData& theme = container.read(brindleThemeProvider).themeData();
   const int base = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme).base);
   text->set_margin_start(base);
   text->set_margin_end(base);
   text->set_margin_top(base);
   text->set_margin_bottom(base);
-  pack_start(*text, Gtk::PACK_SHRINK);
-  auto* actions = Gtk::make_managed<Gtk::ButtonBox>(Gtk::ORIENTATION_HORIZONTAL);
-  actions->set_layout(Gtk::BUTTONBOX_END);
-  actions->set_spacing(8);
+  options.content = text;
   if (!forced) {
-    auto* cancel = Gtk::make_managed<Gtk::Button>("cancel");
-    cancel->set_relief(Gtk::RELIEF_NONE);
-    cancel->signal_clicked().connect([this] {
-      if (auto route = DialogRoute::of(*this)) route->close();
-    });
-    actions->add(*cancel);
+    options.actions.push_back(ulo::UloButton::text(theme, nullptr, "cancel", [self] {
+      if (auto route = DialogRoute::of(*self)) route->close();
+    }));
   }
   // Only an https download address is ever offered: anything else could hand the user a program from
   // anywhere on the way.
   const auto url = record.linuxUrl ? http::Url::parse(*record.linuxUrl) : std::nullopt;
   if (url && url->scheme == "https" && !url->host.empty()) {
-    auto* update = Gtk::make_managed<Gtk::Button>("update");
-    update->set_relief(Gtk::RELIEF_NONE);
-    update->get_style_context()->add_class("primary-text");
     state::ProviderContainer* c = &container;
-    update->signal_clicked().connect([c, address = *record.linuxUrl] {
-      // The system's browser or handler; the notice stays open. A failure is not the user's to read.
-      try {
-        if (auto launcher = c->read(platformUrlLauncherProvider)) (void)launcher->launch(address);
-      } catch (const std::exception& error) {
-        log::Logger::get("ChangelogDialog").info("the download address did not open", error.what());
-      }
-    });
-    actions->add(*update);
+    // The system's browser or handler; the notice stays open.
+    options.actions.push_back(ulo::UloButton::text(
+        theme, nullptr, "update", [c, address = *record.linuxUrl] { openWithPlatform(*c, address); }));
   } else if (record.linuxUrl) {
     log::Logger::get("ChangelogDialog").warning("the download address is not an https address; not offered");
   }
-  pack_start(*actions, Gtk::PACK_SHRINK);
+  return options;
+}
+
+}  // namespace
+
+ChangelogDialog::ChangelogDialog(state::ProviderContainer& container, const db::ChangelogData& record, bool forced)
+    : ulo::UloDialog(container.read(brindleThemeProvider).themeData(), noticeOptions(container, record, forced, this)) {
+  set_name("ChangelogDialog");
   show_all();
+}
+
+std::shared_ptr<DialogRoute> ChangelogDialog::open(state::ProviderContainer& container, const db::ChangelogData& record,
+                                                   bool forced) {
+  auto* dialog = Gtk::make_managed<ChangelogDialog>(container, record, forced);
+  DialogOptions options;
+  options.framed = false;  // it draws its own surface
+  return container.read(dialogServiceProvider)->open(*dialog, options);
 }
 
 async::Task<void> ChangelogDialog::maybeShow(state::ProviderContainer& container) {
@@ -98,8 +99,7 @@ async::Task<void> ChangelogDialog::maybeShow(state::ProviderContainer& container
     log::Logger::get("ChangelogDialog").info("no window for the update notice");
   } else if (decision.show) {
     try {
-      auto* dialog = Gtk::make_managed<ChangelogDialog>(container, *newest, decision.forced);
-      (void)container.read(dialogServiceProvider)->open(*dialog);
+      (void)open(container, *newest, decision.forced);
     } catch (const std::exception& error) {
       log::Logger::get("ChangelogDialog").info("no window for the update notice", error.what());
     }

@@ -2,6 +2,7 @@
 
 #include "murmel/changelog/changelog.h"
 
+#include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -149,7 +150,7 @@ TEST(ChangelogNotice, ShowsForANewerLinuxReleaseOnlyAndForcesAsTheRecordSays) {
 }
 
 // The notice's text stands between blank lines: a newline, the general description, a newline, the Linux
-// one and a final newline; a description the record lacks is left out with its newline.
+// one and a final newline; a description the record lacks is left out with its newline, an empty one keeps it.
 TEST(ChangelogNotice, TheTextIsBothDescriptionsBetweenNewlines) {
   struct Case {
     std::optional<std::string> general, forLinux;
@@ -158,7 +159,8 @@ TEST(ChangelogNotice, TheTextIsBothDescriptionsBetweenNewlines) {
   for (const Case& c :
        std::vector<Case>{{"Faster start", "Fixes for Wayland", "\nFaster start\nFixes for Wayland\n"},
                          {std::nullopt, "Fixes for Wayland", "\nFixes for Wayland\n"},
-                         {"Faster start", "", "\nFaster start\n"},
+                         {"Faster start", "", "\nFaster start\n\n"},
+                         {"", "Fixes for Wayland", "\n\nFixes for Wayland\n"},
                          {std::nullopt, std::nullopt, "\n"}}) {
     db::ChangelogData record;
     record.updateDesc = c.general;
@@ -285,18 +287,32 @@ TEST_F(ChangelogFetchTest, AFailedOrEmptyReplyChangesNothingStored) {
   }
 }
 
-// A store that cannot be read gives no newest record, and its error is a line on the console.
+// A store that cannot be read gives no newest record, and its error is a line on the console: whether the
+// collection cannot be had at all or its query fails.
 TEST_F(ChangelogFetchTest, AnUnreadableStoreGivesNoNewestRecordAndPrintsWhy) {
   testing::TempDir other;
   const db::LocalDatabase withoutChangelogs(
       objectdb::Database::open(other.path(), {db::localDatabaseSchemas().front()}, {.name = "block users only"}));
-  container = std::make_unique<state::ProviderContainer>(
-      std::vector<state::Override>{timeline::localDatabaseProvider.overrideWithValue(withoutChangelogs)});
-  ::testing::internal::CaptureStdout();
-  EXPECT_EQ(newest(), std::nullopt);
-  const std::string console = ::testing::internal::GetCapturedStdout();
-  EXPECT_FALSE(console.empty());
-  EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
+  db::ChangelogData stored;
+  stored.version = "2.0.0";
+  db::keepChangelog(database.changelogs(), stored);
+  for (const bool queryFails : {false, true}) {
+    SCOPED_TRACE(queryFails ? "the query fails" : "no collection");
+    if (queryFails) {
+      SQLite::Database raw(database.database().file().string(), SQLite::OPEN_READWRITE);
+      raw.exec("DROP TABLE Changelog");
+    } else {
+      container = std::make_unique<state::ProviderContainer>(
+          std::vector<state::Override>{timeline::localDatabaseProvider.overrideWithValue(withoutChangelogs)});
+    }
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(newest(), std::nullopt);
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(console.empty());
+    EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
+    container = std::make_unique<state::ProviderContainer>(
+        std::vector<state::Override>{timeline::localDatabaseProvider.overrideWithValue(database)});
+  }
 }
 
 // A reply is read up to 1 MB: a record padded past that fails the check, and the log says why; one just

@@ -56,11 +56,13 @@ double elasticOut(double t) {
 
 double easeInCubic(double t) { return t * t * t; }
 
-SvgPicture::SvgPicture(const std::string& resource, int width, int height) {
+SvgPicture::SvgPicture(const std::string& resource, int width, int height)
+    : SvgPicture(login_assets_get_resource(), kResourceRoot + resource, width, height) {}
+
+SvgPicture::SvgPicture(GResource* bundle, const std::string& path, int width, int height) {
   set_size_request(width, height);
   GError* error = nullptr;
-  GBytes* bytes = g_resource_lookup_data(login_assets_get_resource(), (kResourceRoot + resource).c_str(),
-                                         G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
+  GBytes* bytes = g_resource_lookup_data(bundle, path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
   if (bytes != nullptr) {
     gsize size = 0;
     const auto* data = static_cast<const guint8*>(g_bytes_get_data(bytes, &size));

@@ -118,4 +118,14 @@ const state::Provider<LinkLauncher> launcherProvider([](state::Ref& ref) {
   return LinkLauncher(std::move(environment));
 });
 
+void openWithPlatform(state::ProviderContainer& container, const std::string& url) {
+  try {
+    const std::shared_ptr<plugins::UrlLauncher> launcher = container.read(platformUrlLauncherProvider);
+    const plugins::LaunchResult result = launcher ? launcher->launch(url) : plugins::LaunchResult{false, "no URL launcher"};
+    if (!result.launched) log::Logger::get("UrlLauncher").info("the system did not open " + url, result.error);
+  } catch (const std::exception& error) {
+    log::Logger::get("UrlLauncher").info("the system did not open " + url, error.what());
+  }
+}
+
 }  // namespace murmel

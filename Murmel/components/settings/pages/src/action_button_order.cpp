@@ -3,9 +3,11 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 
+#include "murmel/home/home_layout.h"
 #include "murmel/l10n/s.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/settings/general_preferences.h"
+#include "ulo/theme/theme_extensions.h"
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/small_controls.h"
@@ -32,15 +34,14 @@ void BottomActionButtonListNotifier::reorderList(int oldIndex, int newIndex) {
 const state::StateNotifierProvider<BottomActionButtonListNotifier> bottomActionButtonListProvider(
     [](state::Ref& ref) {
       return std::make_unique<BottomActionButtonListNotifier>(ref.watch(preferencesProvider(std::nullopt)));
-    },
-    {.name = "BottomActionButtonListProvider"});
+    });
 
 BottomButtonItem bottomButtonItem(const std::string& name) {
   if (name == "reply") return {ulo::UloIcon::reply, S::current().replyingTo()};
-  if (name == "showReplies") return {ulo::UloIcon::feed, S::current().replies()};
+  if (name == "showReplies") return {ulo::UloIcon::comment, S::current().replies()};
   if (name == "retweet") return {ulo::UloIcon::retweet, "retweet"};
-  if (name == "favorite") return {ulo::UloIcon::favorite, S::current().likes()};
-  if (name == "bookmark") return {ulo::UloIcon::bookmark, S::current().bookmarks()};
+  if (name == "favorite") return {ulo::UloIcon::favoriteOutline, S::current().likes()};
+  if (name == "bookmark") return {ulo::UloIcon::bookmarkOutline, S::current().bookmarks()};
   if (name == "share") return {ulo::UloIcon::share, S::current().share()};
   if (name == "translate") return {ulo::UloIcon::translate, S::current().translate()};
   return {ulo::UloIcon::error, "Unknown"};
@@ -48,6 +49,22 @@ BottomButtonItem bottomButtonItem(const std::string& name) {
 
 CustomBottomActionButtonPage::CustomBottomActionButtonPage(state::ProviderContainer& container)
     : SettingsPageFrame(container, S::current().customActionButtons(), "CustomBottomActionButtonPage") {
+  // As on the home pages: the room the home app bar keeps at the top, a small gap, then the rows from edge
+  // to edge, without the settings list's own inset.
+  column().set_spacing(0);
+  column().set_margin_start(0);
+  column().set_margin_end(0);
+  column().set_margin_top(0);
+  column().set_margin_bottom(0);
+  const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme());
+  const double homeTop =
+      home::homePadding(home::HomeSettings::from(container_.read(generalPreferencesProvider)),
+                        home::homeAppBarHeight(spacing.base, theme().iconTheme.size))
+          .top;
+  auto* top = Gtk::make_managed<Gtk::Box>();
+  top->set_name("home-top-padding");
+  top->set_size_request(-1, static_cast<int>(homeTop + spacing.small));
+  append(*top);
   list_.set_name("action-button-rows");
   append(list_);
   show_all();
@@ -84,7 +101,8 @@ void CustomBottomActionButtonPage::show(const std::vector<std::string>& names) {
     auto* handle = Gtk::make_managed<ulo::BrindleReorderableDragStartListener>(theme(), index, callbacks);
     handle->set_size_request(44, 44);
     row->pack_end(*handle, Gtk::PACK_SHRINK);
-    // The keyboard's way to move a row: Ctrl+Up and Ctrl+Down on the focused row.
+    // The keyboard's way to move a row: Alt+Up and Alt+Down on the focused row, as the custom theme's
+    // colours move (Ctrl+Up and Ctrl+Down scroll).
     auto* focusable = Gtk::make_managed<Gtk::EventBox>();
     focusable->set_can_focus(true);
     focusable->set_name(names[i]);
@@ -92,7 +110,7 @@ void CustomBottomActionButtonPage::show(const std::vector<std::string>& names) {
     focusable->add(*row);
     focusable->signal_key_press_event().connect(
         [this, index, count = static_cast<int>(names.size())](GdkEventKey* event) {
-          if ((event->state & GDK_CONTROL_MASK) == 0) return false;
+          if ((event->state & GDK_MOD1_MASK) == 0) return false;
           if (event->keyval == GDK_KEY_Up && index > 0) {
             drop(index, index - 1);
           } else if (event->keyval == GDK_KEY_Down && index + 1 < count) {

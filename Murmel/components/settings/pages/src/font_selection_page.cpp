@@ -89,8 +89,10 @@ FontSelectionPage::FontSelectionPage(state::ProviderContainer& container, std::s
 
   auto* appBar = Gtk::make_managed<ulo::BrindleSliverAppBar>(theme_, title, std::vector<Gtk::Widget*>{},
                                                              ulo::AppBarLeading::back, [this] { leave(); }, S::current().back());
-  pack_start(*Gtk::make_managed<ulo::BrindleScaffold>(*Gtk::make_managed<ulo::FloatingAppBar>(*list_, *appBar)),
-             Gtk::PACK_EXPAND_WIDGET);
+  direction_ = std::make_unique<ulo::ScrollDirectionListener>(*list_);
+  scrollToTop_ = std::make_unique<ulo::ScrollToTop>(*list_, direction_.get(), gap, 16);
+  floating_ = std::make_unique<ulo::FloatingAppBar>(*list_, *appBar, scrollToTop_.get());
+  pack_start(*Gtk::make_managed<ulo::BrindleScaffold>(*floating_), Gtk::PACK_EXPAND_WIDGET);
   refresh();
   show_all();
 }

@@ -1,10 +1,14 @@
 #include "murmel/settings/general_settings_page.h"
 
 #include "murmel/l10n/s.h"
+#include "murmel/login/login_widgets.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/services/alert_dialog.h"
 #include "murmel/settings/general_preferences.h"
 #include "ulo/widgets/control_name.h"
+
+// The settings pages' pictures (generated).
+extern "C" GResource* settings_assets_get_resource(void);
 
 namespace murmel {
 
@@ -12,21 +16,27 @@ GeneralSettingsPage::GeneralSettingsPage(state::ProviderContainer& container)
     : SettingsPageFrame(container, S::current().timeline(), "GeneralSettingsPage") {
   const GeneralPreferences& record = container_.read(generalPreferencesProvider);
   state::ProviderContainer* c = &container_;
-  const auto addSwitch = [&](const std::string& key, ulo::UloIcon icon, const std::string& title,
+  const auto addSwitch = [&](const std::string& key, auto leading, const std::string& title,
                              const std::string& subtitle, bool value, std::function<void(bool)> onChanged) {
-    switches_[key] = &appendSwitch(key, icon, title, subtitle, value, std::move(onChanged));
+    switches_[key] = &appendSwitch(key, leading, title, subtitle, value, std::move(onChanged));
   };
   // Notifier methods are looked up on each change: a new device record replaces the notifier.
   const auto setter = [c](void (GeneralPreferencesNotifier::*set)(bool)) {
     return [c, set](bool value) { (c->read(generalPreferencesProvider.notifier()).*set)(value); };
   };
+  // One base spacing before the first card and after the last, besides the list's own inset.
+  appendGap();
   addSwitch("performanceMode", ulo::UloIcon::speed, S::current().performanceMode(),
             S::current().reducesAnimationsAndEffects(), record.performanceMode,
             setter(&GeneralPreferencesNotifier::setPerformanceMode));
   addSwitch("timeLinePerformanceMode", ulo::UloIcon::display, S::current().rarareRenderingEngine(),
             S::current().rarareRenderingEngineDesc(), record.timeLinePerformanceMode,
             setter(&GeneralPreferencesNotifier::setTimeLinePerformanceMode));
-  addSwitch("listCopyMode", ulo::UloIcon::selectText, S::current().SelectCopyTweetText(), "", record.listCopyMode,
+  // Our own picture of a long press, at the size of the other rows' icons.
+  addSwitch("listCopyMode",
+            static_cast<Gtk::Widget*>(Gtk::make_managed<SvgPicture>(settings_assets_get_resource(),
+                                                                    "/org/murmel/assets/img/long_press.svg", 20, 20)),
+            S::current().SelectCopyTweetText(), "", record.listCopyMode,
             setter(&GeneralPreferencesNotifier::setListCopyMode));
 
   const ulo::Preferences plain = container_.read(preferencesProvider(std::nullopt));
@@ -58,6 +68,7 @@ GeneralSettingsPage::GeneralSettingsPage(state::ProviderContainer& container)
                                       self->close();
                                     });
             });
+  appendGap();
   show_all();
 
   record_ = container_.listen(generalPreferencesProvider, [this](const GeneralPreferences& now) {

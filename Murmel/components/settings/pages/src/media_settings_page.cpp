@@ -35,6 +35,7 @@ MediaSettingsPage::MediaSettingsPage(state::ProviderContainer& container)
     tile.keepOn();
     switches_[key] = &tile;
   };
+  appendGap();  // one base spacing before the first card, besides the list's own inset
   addSwitch("cropImage", ulo::UloIcon::crop, S::current().smallImage(), S::current().smallImageSubTitle(),
             record.cropImage, setter(&MediaPreferencesNotifier::setCropImage));
   inform("imageDownload", ulo::UloIcon::image, S::current().imageDownLoad(), S::current().imageDownLoadToPhoto());

@@ -50,11 +50,23 @@ void SettingsPageFrame::append(Gtk::Widget& entry) {
   entry.show_all();
 }
 
+void SettingsPageFrame::appendGap() {
+  auto* gap = Gtk::make_managed<Gtk::Box>();
+  gap->set_name("gap");
+  append(*gap);
+}
+
 ulo::UloSwitchTile& SettingsPageFrame::appendSwitch(const std::string& name, ulo::UloIcon icon,
                                                     const std::string& title, const std::string& subtitle, bool value,
                                                     std::function<void(bool)> onChanged) {
+  return appendSwitch(name, settingsIcon(icon), title, subtitle, value, std::move(onChanged));
+}
+
+ulo::UloSwitchTile& SettingsPageFrame::appendSwitch(const std::string& name, Gtk::Widget* leading,
+                                                    const std::string& title, const std::string& subtitle, bool value,
+                                                    std::function<void(bool)> onChanged) {
   auto* tile = Gtk::make_managed<ulo::UloSwitchTile>(theme_, value, title, subtitle, std::move(onChanged), true,
-                                                     settingsIcon(icon));
+                                                     leading);
   tile->set_name(name);
   append(*onCard(*tile));
   return *tile;

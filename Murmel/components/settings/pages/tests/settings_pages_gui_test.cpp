@@ -3,6 +3,8 @@
 // setting.
 
 #include "murmel/l10n/s.h"
+#include "murmel/login/login_widgets.h"
+#include "murmel/settings/font_selection_page.h"
 #include "murmel/testing/pointer.h"
 #include "settings_gui_fixture.h"
 #include "ulo/image/brindle_image.h"
@@ -79,7 +81,7 @@ TEST_F(SettingsPagesGuiTest, EveryPageAndDialogInTheLightAndTheDarkTheme) {
   release.linuxUpdateDesc = "Builds for Debian 12.";
   release.linuxUrl = "https://example.org/murmel-1.3.0.tar.gz";
   release.linuxForceUpgrade = true;
-  (void)container->read(dialogServiceProvider)->open(*Gtk::make_managed<changelog::ChangelogDialog>(*container, release, true));
+  (void)changelog::ChangelogDialog::open(*container, release, true);
   settle();
   ASSERT_NE(named("ChangelogDialog"), nullptr);
   EXPECT_EQ(gtk::findButton(*named("ChangelogDialog"), "cancel"), nullptr) << "a forced release has no cancel";
@@ -195,6 +197,43 @@ TEST_F(SettingsPagesGuiTest, TheFontChooserShowsItsTitleAndFamiliesOnly) {
   EXPECT_EQ(others, std::vector<std::string>{"Display font"});
 }
 
+// The families' list carries the scroll-to-top button: more than a window height down and scrolling back,
+// it shows.
+TEST_F(SettingsPagesGuiTest, TheFontChoosersListScrollsBackToTheTopFromTheButton) {
+  class ManyFamilies : public FontCatalogue {
+   public:
+    std::vector<std::string> families() const override {
+      std::vector<std::string> all;
+      for (int i = 100; i < 400; ++i) all.push_back("Family " + std::to_string(i));
+      return all;
+    }
+    std::optional<std::string> find(std::string_view) const override { return std::nullopt; }
+  } catalogue;
+  Gtk::Window small;
+  small.set_default_size(600, 400);
+  auto* page = Gtk::make_managed<FontSelectionPage>(*container, "Display font", "", [](std::string) {}, catalogue);
+  small.add(*page);
+  small.show_all();
+  settle();
+  auto* scrollToTop = gtk::find<ulo::ScrollToTop>(*page, [](ulo::ScrollToTop&) { return true; });
+  ASSERT_NE(scrollToTop, nullptr) << "the families are wrapped in the scroll-to-top button";
+  ASSERT_TRUE(page->list().is_ancestor(*scrollToTop));
+  page->list().layoutNow();
+  const double most = page->list().metrics().maxScrollExtent;
+  ASSERT_GT(most, 2 * page->list().metrics().viewport);
+  // As a wheel scrolls: down to the foot, then back a little.
+  for (double at = 50; at < most + 50; at += 50) {
+    page->list().get_vadjustment()->set_value(std::min(at, most));
+    testing::runUntilIdle();
+  }
+  const double foot = page->list().offset();
+  for (const double back : {10, 20, 30}) {
+    page->list().get_vadjustment()->set_value(foot - back);
+    testing::runUntilIdle();
+  }
+  EXPECT_TRUE(testing::runUntil([&] { return scrollToTop->shown(); }));
+}
+
 // One card per built-in family, each with the empty name and no text of its own. Entered without a family,
 // both are marked (both carry the empty name) and a click on either leaves with it; entered with a family
 // found in neither list, none is marked, and a click selects the empty name first.
@@ -280,7 +319,8 @@ TEST_F(SettingsPagesGuiTest, TheAboutPageShowsTheLinksThatAreSetAndTheOtherPlatf
                                    std::pair{about::kAppStoreKey, "https://apps.example.org/murmel"},
                                    std::pair{about::kWebsiteKey, "https://murmel.example.org"},
                                    std::pair{about::kPrivacyPolicyKey, "https://murmel.example.org/privacy"},
-                                   std::pair{about::kTermsOfUseKey, "https://murmel.example.org/terms"}}) {
+                                   // on the service's web host: the link launcher would send it to the mobile host
+                                   std::pair{about::kTermsOfUseKey, "https://x.com/tos"}}) {
     prefs->setString(key, value);
   }
   db::ChangelogData release;
@@ -300,12 +340,38 @@ TEST_F(SettingsPagesGuiTest, TheAboutPageShowsTheLinksThatAreSetAndTheOtherPlatf
   EXPECT_EQ(page->row("chinese-group"), nullptr);
   ASSERT_NE(page->row("account"), nullptr);
   EXPECT_EQ(page->row("account")->subtitleLabel()->get_text(), "Follow @murmel_app ");
-  EXPECT_NE(page->row("privacy"), nullptr);
-  EXPECT_NE(page->row("terms"), nullptr);
+  ASSERT_NE(page->row("privacy"), nullptr);
+  ASSERT_NE(page->row("terms"), nullptr);
+  const auto iconOf = [](Gtk::Widget& row) { return gtk::find<Gtk::Image>(row, [](Gtk::Image&) { return true; }); };
+  for (const char* name : {"version", "english-group", "account"}) {
+    EXPECT_EQ(iconOf(*page->row(name)), nullptr) << name << ": the summary rows lead with no icon";
+  }
+  for (const char* name : {"privacy", "terms"}) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(iconOf(*page->row(name)), nullptr);
+    EXPECT_EQ(iconOf(*page->row(name))->property_icon_name().get_value(),
+              std::string(ulo::iconName(ulo::UloIcon::translate)))
+        << "a book (the dictionary's)";
+  }
 
   ulo::ExpansionCard* platforms = page->otherPlatforms();
   ASSERT_NE(platforms, nullptr) << "a stored release shows the other platforms";
   EXPECT_TRUE(platforms->collapsed());
+  {
+    // The policy card stands two gaps below the card above it; a gap stands above each of its rows.
+    const int base = static_cast<int>(page->base());
+    const auto topIn = [](Gtk::Widget& w, Gtk::Widget& in) {
+      int x = 0, y = 0;
+      (void)w.translate_coordinates(in, 0, 0, x, y);
+      return y;
+    };
+    Gtk::Widget& privacy = *page->row("privacy");
+    Gtk::Widget& policyCard = *privacy.get_parent()->get_parent();
+    EXPECT_EQ(topIn(policyCard, page->column()) - (topIn(*platforms, page->column()) + platforms->get_allocated_height()),
+              2 * base);
+    EXPECT_EQ(topIn(privacy, policyCard), base);
+    EXPECT_EQ(topIn(*page->row("terms"), policyCard), topIn(privacy, policyCard) + privacy.get_allocated_height() + base);
+  }
   gtk::pointerClick(*platforms->get_children().front());  // its title row
   settle();
   EXPECT_FALSE(platforms->collapsed());
@@ -349,8 +415,15 @@ TEST_F(SettingsPagesGuiTest, TheAboutPageShowsTheLinksThatAreSetAndTheOtherPlatf
   gtk::pointerClick(*gtk::findButton(*named("platform:Linux"), ""));
   // A click on the cell beside its icon does the same.
   gtk::pointerClick(*named("platform:Linux"), 4, 4);
-  EXPECT_EQ(urls->opened, (std::vector<std::string>{"https://t.me/murmel_en", "https://murmel.example.org",
-                                                    "https://murmel.example.org"}));
+  // The policy pages go to the system's browser as they stand, past the link launcher's rules.
+  for (const char* name : {"privacy", "terms"}) {
+    gtk::scrollIntoView(*page->row(name));
+    settle();
+    gtk::pointerClick(*page->row(name));
+  }
+  EXPECT_EQ(urls->opened,
+            (std::vector<std::string>{"https://t.me/murmel_en", "https://murmel.example.org", "https://murmel.example.org",
+                                      "https://murmel.example.org/privacy", "https://x.com/tos"}));
 }
 
 // Each stored account's row leads with a round avatar of its stored picture; an account without one (Ann,
@@ -430,15 +503,42 @@ TEST_F(SettingsPagesGuiTest, TheSwitchDialogCentresItsTitleAndSpreadsItsActionsA
   EXPECT_EQ(named("SwitchDialog"), nullptr);
 }
 
-// The update notice's text stands between blank lines and is inset by the base spacing on every side.
+// The update notice is the toolkit's dialog: its title on top, its text between blank lines and inset by
+// the base spacing on every side, its actions text buttons. A long description scrolls inside it, so its
+// buttons stay in the window.
 TEST_F(SettingsPagesGuiTest, TheUpdateNoticesTextIsInsetOnEverySideBetweenBlankLines) {
   db::ChangelogData release;
   release.version = release.linuxVersion = "1.3.0";
+  release.linuxUrl = "https://example.org/murmel-1.3.0.tar.gz";
+  std::string longText;
+  for (int line = 1; line <= 120; ++line) longText += "Change " + std::to_string(line) + " of this release.\n";
+  release.updateDesc = longText;
+  (void)changelog::ChangelogDialog::open(*container, release, false);
+  settle();
+  auto* tall = dynamic_cast<ulo::UloDialog*>(named("ChangelogDialog"));
+  ASSERT_NE(tall, nullptr) << "the toolkit's dialog";
+  EXPECT_LE(tall->get_allocated_height(), ulo::UloDialog::kMaxHeight);
+  for (const char* action : {"cancel", "update"}) {
+    SCOPED_TRACE(action);
+    auto* button = dynamic_cast<ulo::UloButton*>(gtk::findButton(*tall, action));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->look(), ulo::UloButton::Look::text);
+    int x = 0, y = 0;
+    ASSERT_TRUE(button->translate_coordinates(window, 0, 0, x, y));
+    EXPECT_LE(y + button->get_allocated_height(), window.get_allocated_height()) << "in the window";
+  }
+  EXPECT_NE(gtk::find<Gtk::Label>(*tall, [](Gtk::Label& l) {
+              return l.get_text() == "New Update Available" && l.get_style_context()->has_class("title-large");
+            }),
+            nullptr);
+  drawBoth("update-notice-long");
+  gtk::pressKey(window, GDK_KEY_Escape);
+  settle();
+  ASSERT_EQ(named("ChangelogDialog"), nullptr);
+
   release.updateDesc = "Settings pages, the update notice and the about page.";
   release.linuxUpdateDesc = "Builds for Debian 12.";
-  release.linuxUrl = "https://example.org/murmel-1.3.0.tar.gz";
-  (void)container->read(dialogServiceProvider)
-      ->open(*Gtk::make_managed<changelog::ChangelogDialog>(*container, release, false));
+  (void)changelog::ChangelogDialog::open(*container, release, false);
   settle();
   Gtk::Widget* notice = named("ChangelogDialog");
   ASSERT_NE(notice, nullptr);
@@ -488,6 +588,67 @@ TEST_F(SettingsPagesGuiTest, TheMediaPagesInformationSwitchesAreOnAndTwoGapsLead
   drawBoth("media-information-rows");
 }
 
+// The copy row leads with our own picture of a long press, read from the program's pictures.
+TEST_F(SettingsPagesGuiTest, TheCopyRowLeadsWithAPictureOfALongPress) {
+  router().go("/a/settings/general");
+  settle();
+  auto* general = dynamic_cast<GeneralSettingsPage*>(named("GeneralSettingsPage"));
+  ASSERT_NE(general, nullptr);
+  auto* picture = gtk::find<SvgPicture>(general->switchRow("listCopyMode"), [](SvgPicture&) { return true; });
+  ASSERT_NE(picture, nullptr);
+  EXPECT_TRUE(picture->loaded());
+  EXPECT_EQ(picture->get_allocated_width(), 20);
+  EXPECT_EQ(picture->get_allocated_height(), 20);
+}
+
+// Where a page's list stands in its scrolled view: the general list keeps one more base spacing before its
+// first card and after its last, the media list one more before its first; the action order's rows start
+// below the home pages' top room (none with the bar at the bottom) and a small gap, from edge to edge.
+TEST_F(SettingsPagesGuiTest, EachListKeepsItsGapsToTheEdgesOfItsView) {
+  const auto& spacing = ulo::UloSpacingThemeExtension::spacing(container->read(brindleThemeProvider).themeData());
+  const int base = static_cast<int>(spacing.base), small = static_cast<int>(spacing.small);
+  struct Case {
+    const char* location;
+    const char* page;
+    int top, bottom, side;
+  };
+  for (const Case& c : {Case{"/a/settings/general", "GeneralSettingsPage", 2 * base, 2 * base, base},
+                        Case{"/a/settings/media", "MediaSettingsPage", 2 * base, base, base},
+                        Case{"/a/settings/customBottomActionButton", "CustomBottomActionButtonPage", small, 0, 0}}) {
+    SCOPED_TRACE(c.location);
+    router().go(c.location);
+    settle();
+    auto* frame = dynamic_cast<SettingsPageFrame*>(named(c.page));
+    ASSERT_NE(frame, nullptr);
+    Gtk::Box& column = frame->column();
+    // The entries that show something (the cards, or the action order's rows); an empty one only spaces them.
+    std::vector<Gtk::Widget*> cards;
+    for (Gtk::Widget* entry : column.get_children()) {
+      if (entry->get_name() != "gap" && entry->get_name() != "home-top-padding") cards.push_back(entry);
+    }
+    ASSERT_FALSE(cards.empty());
+    const auto inView = [&](Gtk::Widget& w) {
+      int x = 0, y = 0;
+      (void)w.translate_coordinates(column, 0, 0, x, y);
+      return std::pair{x + column.get_margin_start(), y + column.get_margin_top()};
+    };
+    int minimum = 0, contentHeight = 0;  // with the column's margins
+    column.get_preferred_height_for_width(column.get_allocated_width(), minimum, contentHeight);
+    // The app bar floats over the top of the view, which keeps room for it above the list.
+    auto* floating = gtk::find<ulo::FloatingAppBar>(*frame, [](ulo::FloatingAppBar&) { return true; });
+    ASSERT_NE(floating, nullptr);
+    const int bar = floating->bar().get_allocated_height();
+    const auto [firstX, firstY] = inView(*cards.front());
+    const auto [lastX, lastY] = inView(*cards.back());
+    EXPECT_EQ(firstY - bar, c.top) << "between the app bar and the first card";
+    EXPECT_EQ(contentHeight - (lastY + cards.back()->get_allocated_height()), c.bottom) << "below the last card";
+    EXPECT_EQ(firstX, c.side) << "before the cards";
+    const int viewWidth = column.get_margin_start() + column.get_allocated_width() + column.get_margin_end();
+    EXPECT_EQ(viewWidth - (firstX + cards.front()->get_allocated_width()), c.side) << "after the cards";
+  }
+  drawBoth("action-button-edges");
+}
+
 // The action order's rows follow each other without gaps; each icon stands on a transparent button.
 TEST_F(SettingsPagesGuiTest, TheActionOrdersRowsTouchAndTheirIconsStandOnTransparentButtons) {
   router().go("/a/settings/customBottomActionButton");
@@ -509,11 +670,38 @@ TEST_F(SettingsPagesGuiTest, TheActionOrdersRowsTouchAndTheirIconsStandOnTranspa
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->get_pixel_size(), 20);
   }
+  // The outlined pictures: a comment bubble for the replies, a heart, stacked bookmarks.
+  std::vector<std::string> icons;
+  for (Gtk::Widget* row : rows) {
+    auto* icon = gtk::find<Gtk::Image>(*row, [](Gtk::Image&) { return true; });
+    icons.push_back(icon->property_icon_name().get_value());
+  }
+  EXPECT_EQ(icons, (std::vector<std::string>{
+                       std::string(ulo::iconName(ulo::UloIcon::reply)), std::string(ulo::iconName(ulo::UloIcon::comment)),
+                       std::string(ulo::iconName(ulo::UloIcon::retweet)),
+                       std::string(ulo::iconName(ulo::UloIcon::favoriteOutline)),
+                       std::string(ulo::iconName(ulo::UloIcon::bookmarkOutline)),
+                       std::string(ulo::iconName(ulo::UloIcon::share)),
+                       std::string(ulo::iconName(ulo::UloIcon::translate))}));
   const std::vector<std::string> stored = container->read(bottomActionButtonListProvider);
   gtk::pointerClick(*gtk::find<ulo::UloButton>(*rows[0], [](ulo::UloButton&) { return true; }));
   settle();
   EXPECT_EQ(container->read(bottomActionButtonListProvider), stored) << "the icon's tap does nothing";
   drawBoth("action-button-rows");
+
+  // The keys move a focused row as the custom theme's colours move: Alt with an arrow (Ctrl scrolls).
+  std::vector<std::string> moved = stored;
+  std::swap(moved[0], moved[1]);
+  Gtk::Widget* first = named(stored[0]);
+  ASSERT_NE(first, nullptr);
+  first->grab_focus();
+  gtk::pressKey(window, GDK_KEY_Down, GDK_CONTROL_MASK);
+  settle();
+  EXPECT_EQ(container->read(bottomActionButtonListProvider), stored) << "Ctrl+Down moves nothing";
+  named(stored[0])->grab_focus();
+  gtk::pressKey(window, GDK_KEY_Down, GDK_MOD1_MASK);
+  settle();
+  EXPECT_EQ(container->read(bottomActionButtonListProvider), moved);
 }
 
 TEST_F(SettingsPagesGuiTest, AClickOnASwitchsKnobChangesItsSettingOnce) {
@@ -589,7 +777,10 @@ TEST_F(SettingsPagesGuiTest, ASwitchRowsHoverHighlightCoversItsIcon) {
   Gtk::Widget* card = &row;
   while (card != nullptr && !card->get_style_context()->has_class("card")) card = card->get_parent();
   ASSERT_NE(card, nullptr);
-  auto* icon = gtk::find<Gtk::Image>(*card, [](Gtk::Image& image) { return image.get_mapped(); });
+  // Its leading picture (our drawing of a long press).
+  auto* icon = gtk::find<Gtk::Widget>(*card, [](Gtk::Widget& w) {
+    return w.get_mapped() && (dynamic_cast<Gtk::Image*>(&w) != nullptr || dynamic_cast<SvgPicture*>(&w) != nullptr);
+  });
   ASSERT_NE(icon, nullptr) << "the row's leading icon";
   // Just before the icon, in the gap the row keeps at its start.
   int x = 0, y = 0;

@@ -6,6 +6,7 @@
 // are opened.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ class AboutPage : public SettingsPageFrame {
 
  private:
   [[nodiscard]] std::string setting(const char* key) const;
-  void addRow(Gtk::Box& column, const std::string& name, ulo::UloIcon icon, const std::string& title,
+  void addRow(Gtk::Box& column, const std::string& name, std::optional<ulo::UloIcon> icon, const std::string& title,
               const std::string& subtitle, std::function<void()> onTap);
   void open(const std::string& url, bool external);
 

@@ -6,8 +6,7 @@
 //
 //   co_await ChangelogDialog::maybeShow(container);   // the home page, about 28 s after it starts
 
-#include <gtkmm/box.h>
-
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +14,9 @@
 #include "murmel/async/task.h"
 #include "murmel/db/changelog.h"
 #include "murmel/services/device_info.h"
+#include "murmel/services/overlay_rules.h"
 #include "murmel/state/container.h"
+#include "ulo/widgets/controls.h"
 
 namespace murmel::changelog {
 
@@ -26,12 +27,16 @@ struct ChangelogDecision {
 };
 
 // The text the notice shows: a newline, then the general description and the Linux one, each followed by
-// a newline; the parts the record lacks are left out.
+// a newline; the parts the record lacks are left out (an empty one keeps its newline).
 [[nodiscard]] std::string changelogText(const db::ChangelogData& record);
 
-class ChangelogDialog : public Gtk::Box {
+// The toolkit's dialog: at most 600 × 800, the text scrolled within it.
+class ChangelogDialog : public ulo::UloDialog {
  public:
   ChangelogDialog(state::ProviderContainer& container, const db::ChangelogData& record, bool forced);
+  // Opens the notice over the pages; a click outside it or Escape closes it, forced or not.
+  static std::shared_ptr<DialogRoute> open(state::ProviderContainer& container, const db::ChangelogData& record,
+                                           bool forced);
 
   // Show when the running version is lower than the record's Linux version, compared part by part as
   // db::compareVersions() orders them (no package information counts as lower than any release); forced

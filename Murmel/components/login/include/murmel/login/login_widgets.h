@@ -5,6 +5,7 @@
 //
 // Animations follow the desktop's setting: with animations off they show their end state at once.
 
+#include <gio/gio.h>
 #include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/eventbox.h>
@@ -22,6 +23,8 @@ namespace murmel {
 class SvgPicture : public Gtk::DrawingArea {
  public:
   SvgPicture(const std::string& resource, int width, int height);
+  // The picture at `path` of another module's bundle.
+  SvgPicture(GResource* bundle, const std::string& path, int width, int height);
   ~SvgPicture() override;
   // The picture was found and read (else the place stays empty).
   [[nodiscard]] bool loaded() const { return handle_ != nullptr; }

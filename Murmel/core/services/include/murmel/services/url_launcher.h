@@ -61,4 +61,8 @@ extern const state::Provider<std::shared_ptr<plugins::UrlLauncher>> platformUrlL
 // and opens in-app pages through rootViewHandle(). Lives for the process.
 extern const state::Provider<LinkLauncher> launcherProvider;
 
+// Hands `url` to the system's URL launcher as it stands, past the link launcher's rules (for the pages that
+// always open in the system's browser). A failure is logged on the logger "UrlLauncher", never shown.
+void openWithPlatform(state::ProviderContainer& container, const std::string& url);
+
 }  // namespace murmel

@@ -1,7 +1,7 @@
 #pragma once
 // The order of a tweet card's action buttons: the stored list under "listBottomActionButton" (plain key;
-// the default order when absent), and the page that reorders it by dragging a row's handle (or Ctrl+Up
-// and Ctrl+Down on a focused row). Every drop stores the new order at once; cards take it when they are
+// the default order when absent), and the page that reorders it by dragging a row's handle (or Alt+Up
+// and Alt+Down on a focused row). Every drop stores the new order at once; cards take it when they are
 // built, so those already on screen keep theirs until then.
 
 #include <gtkmm/box.h>
@@ -29,7 +29,7 @@ class BottomActionButtonListNotifier : public state::StateNotifier<std::vector<s
   ulo::Preferences preferences_;
 };
 
-// Lives for the process.
+// Lives for the process; it has no name of its own.
 extern const state::StateNotifierProvider<BottomActionButtonListNotifier> bottomActionButtonListProvider;
 
 // What a stored action name looks like: its label and icon ("Unknown" with an error mark for other names).

@@ -9,6 +9,7 @@
 #include <gtkmm/entry.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "murmel/state/state_notifier.h"
 #include "murmel/theme/font_catalogue.h"
 #include "ulo/sliver/lazy_sliver_view.h"
+#include "ulo/sliver/scroll_helpers.h"
 #include "ulo/theme/theme_data.h"
 #include "ulo/widgets/controls.h"
 
@@ -43,6 +45,8 @@ class FontSelectionPage : public Gtk::Box {
   [[nodiscard]] const std::string& selected() const { return selected_; }
   [[nodiscard]] const std::vector<std::string>& shownFamilies() const { return fonts_.state(); }
   [[nodiscard]] Gtk::Entry& filter() { return filter_; }
+  [[nodiscard]] ulo::LazySliverView& list() { return *list_; }
+  [[nodiscard]] ulo::ScrollToTop& scrollToTop() { return *scrollToTop_; }
   // A click on the card of `family` ("" the default font).
   void tap(const std::string& family);
   // The back action: hands the selection over, then leaves.
@@ -61,6 +65,9 @@ class FontSelectionPage : public Gtk::Box {
   Gtk::Entry filter_;
   Gtk::Box builtIn_{Gtk::ORIENTATION_VERTICAL};
   ulo::LazySliverView* list_ = nullptr;
+  std::unique_ptr<ulo::ScrollDirectionListener> direction_;
+  std::unique_ptr<ulo::ScrollToTop> scrollToTop_;
+  std::unique_ptr<ulo::FloatingAppBar> floating_;  // goes first: it holds the button and the list
   async::Lifetime lifetime_;
 };
 

@@ -37,8 +37,13 @@ class SettingsPageFrame : public Gtk::Box {
   [[nodiscard]] Gtk::ScrolledWindow& scroller() { return scroller_; }
   // Adds an entry below the others.
   void append(Gtk::Widget& entry);
+  // Adds one more base spacing below the entries so far (an empty entry: the column spaces it as any other).
+  void appendGap();
   // Adds a card with a switch row named `name`, `icon` in front of it; a tap reports the negated value.
   ulo::UloSwitchTile& appendSwitch(const std::string& name, ulo::UloIcon icon, const std::string& title,
+                                   const std::string& subtitle, bool value, std::function<void(bool)> onChanged);
+  // The same with `leading` (a new managed widget, a picture) in front.
+  ulo::UloSwitchTile& appendSwitch(const std::string& name, Gtk::Widget* leading, const std::string& title,
                                    const std::string& subtitle, bool value, std::function<void(bool)> onChanged);
   // Runs `action` on a later turn of the main loop while the page lives: for rebuilding a row from
   // inside that row's own callback.
