@@ -28,8 +28,10 @@ std::string TwitterText::markup(const std::vector<TextSpan>& spans) {
     const std::string text = Glib::Markup::escape_text(spans[i].text);
     if (spans[i].kind) {
       // Isolated from the text around it (U+2068 … U+2069): a hashtag in Hebrew text reads "#gtk", not
-      // "gtk#", and a mention or link keeps its own order of characters.
-      out += "\u2068<a href=\"span:" + std::to_string(i) + "\"><b>" + text + "</b></a>\u2069";
+      // "gtk#", and a mention or link keeps its own order of characters. GTK underlines a label's links
+      // whatever the sheets say; the span's own attribute comes after GTK's and wins.
+      out += "\u2068<a href=\"span:" + std::to_string(i) + "\"><span underline=\"none\"><b>" + text +
+             "</b></span></a>\u2069";
     } else {
       out += text;
     }

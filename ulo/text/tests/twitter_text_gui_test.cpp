@@ -15,6 +15,7 @@
 #include "styled_window.h"
 #include "ulo/text/twitter_text.h"
 #include "ulo/theme/theme_css.h"
+#include "ulo/theme/ulo_theme.h"
 
 namespace ulo {
 namespace {
@@ -212,6 +213,75 @@ TEST_F(LinkColourTest, ANewLinkColourKeepsTheTextAsLaidOut) {
   EXPECT_EQ(reddish(drawnText(shown), 0), 0) << "no link keeps the old colour";
   EXPECT_EQ(label->get_layout()->gobj(), layout);
   EXPECT_EQ(pango_layout_get_serial(layout), laidOut) << "the text was not laid out again";
+}
+
+// A text in the program's own theme sheet, as every screen shows one.
+class ThemedTextTest : public ::testing::Test, protected testing::StyledWindow {
+ protected:
+  static void SetUpTestSuite() { gtk::initToolkit(); }
+
+  static ThemeData themeOf(double base) {
+    // Only the colours a text shows: its own, and its links'.
+    const ColorScheme scheme{.secondary = Color(0xFF4B8BFD), .background = kWhite, .onBackground = kBlack};
+    return UloTheme(scheme, UloShapeTheme(12), {base / 2, base, base * 2}).data;
+  }
+};
+
+// Entity spans are bold in the secondary colour and nothing more: GTK underlines a label's links whatever the
+// sheet says, and the links must not be. The column ends with `base` of space under the text, or under
+// "show more" when the text is cut.
+TEST_F(ThemedTextTest, EntitySpansAreNotUnderlinedAndTheColumnEndsWithBase) {
+  const struct Case {
+    double base;
+    int maxLines;
+  } cases[] = {{16, 0}, {12, 0}, {16, 1}, {12, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "base " << c.base << ", max lines " << c.maxLines);
+    css_->load_from_data(themeCss(themeOf(c.base)));
+    TwitterTextOptions options;
+    options.text = "#gtk for @murmel at https://t.co/x and then a few words more to wrap the text";
+    options.entities = {
+        {.kind = TextEntityKind::hashtag, .text = "gtk", .indices = std::pair<std::size_t, std::size_t>{0, 4}},
+        {.kind = TextEntityKind::mention, .text = "murmel", .indices = std::pair<std::size_t, std::size_t>{9, 16}},
+        {.kind = TextEntityKind::url, .text = "https://t.co/x", .displayUrl = "murmel.org/about",
+         .indices = std::pair<std::size_t, std::size_t>{20, 34}}};
+    options.maxLines = c.maxLines;
+    TwitterText shown(options);
+    box_.pack_start(shown, Gtk::PACK_SHRINK);
+    window_.show_all();
+    settle();
+
+    int runs = 0, underlined = 0, bold = 0;
+    for (GSList* line = pango_layout_get_lines_readonly(shown.label().get_layout()->gobj()); line; line = line->next) {
+      for (GSList* run = static_cast<PangoLayoutLine*>(line->data)->runs; run; run = run->next) {
+        ++runs;
+        const PangoItem* item = static_cast<PangoGlyphItem*>(run->data)->item;
+        for (GSList* a = item->analysis.extra_attrs; a; a = a->next) {
+          const auto* attribute = static_cast<PangoAttribute*>(a->data);
+          if (attribute->klass->type == PANGO_ATTR_UNDERLINE &&
+              reinterpret_cast<const PangoAttrInt*>(attribute)->value != PANGO_UNDERLINE_NONE) {
+            ++underlined;
+          }
+        }
+        PangoFontDescription* font = pango_font_describe(item->analysis.font);
+        if (pango_font_description_get_weight(font) >= PANGO_WEIGHT_BOLD) ++bold;
+        pango_font_description_free(font);
+      }
+    }
+    EXPECT_GT(runs, 0);
+    EXPECT_GT(bold, 0) << "the entities are bold";
+    EXPECT_EQ(underlined, 0) << "no run is underlined";
+
+    Gtk::Widget* last = nullptr;
+    for (Gtk::Widget* child : shown.get_children()) {
+      if (child->get_visible() && child->get_child_visible()) last = child;
+    }
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(shown.showsMore(), c.maxLines > 0);
+    const Gtk::Allocation text = shown.get_allocation(), end = last->get_allocation();
+    EXPECT_EQ(text.get_y() + text.get_height() - (end.get_y() + end.get_height()), static_cast<int>(c.base));
+    box_.remove(shown);
+  }
 }
 
 namespace xvfb = murmel::testing::xvfb;

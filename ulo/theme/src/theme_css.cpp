@@ -101,6 +101,8 @@ void toolkitRules(std::string& out, const ThemeData& t) {
   rule(out, "label.list-tile-subtitle",
        fmt::format("font-size: {};", cssLength(t.textTheme.titleSmall.fontSize.value_or(14) - 2)));
 
+  // A text's column closes with the toolkit's vertical spacer.
+  rule(out, ".twitter-text", fmt::format("padding-bottom: {};", cssLength(base)));
   rule(out, ".twitter-text label link:link, .twitter-text label link:visited, label.show-more",
        fmt::format("color: {}; text-decoration-line: none;", cssColor(s.secondary)));
   // A tab's colours at both ends of its selection; the tab blends them by its selection value.
