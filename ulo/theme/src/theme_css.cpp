@@ -312,12 +312,12 @@ std::string themeCss(const ThemeData& t) {
                    "box-shadow: none; color: {}; caret-color: {}; min-height: 0;",
                    padding(input.contentPadding), cssRadius(input.borderRadius), border(side),
                    cssColor(s.onBackground), cssColor(s.primary)));
-  // A field with its clear button: the row draws the field's frame, the entry inside it none.
-  rule(out, ".clearable-text-field",
+  // A field with a button inside (clear, add): the row draws the field's frame, the entry inside it none.
+  rule(out, ".field-with-suffix",
        fmt::format("border-radius: {}; {} background-color: transparent;", cssRadius(input.borderRadius), border(side)));
-  rule(out, ".clearable-text-field entry, .clearable-text-field entry:focus",
+  rule(out, ".field-with-suffix entry, .field-with-suffix entry:focus",
        "border: none; box-shadow: none; background-color: transparent;");
-  rule(out, ".clearable-text-field button",
+  rule(out, ".field-with-suffix button",
        fmt::format("margin-right: {};", cssLength(input.contentPadding.end / 2)));
   // Text areas take the page's text colour (the desktop theme's own is black whatever the page).
   rule(out, "textview, textview text",

@@ -84,7 +84,7 @@ BrindleSliverAppBar::BrindleSliverAppBar(const ThemeData& theme, const std::stri
   if (leading != AppBarLeading::none) {
     const UloIconDataTheme& icons = UloIconDataThemeExtension::iconData(theme);
     Gtk::Widget* icon = leading == AppBarLeading::close ? icons.close(theme) : icons.back(theme);
-    UloButton* button = UloButton::transparent(theme, icon, "", std::move(onLeading), spacing.small);
+    UloButton* button = UloButton::transparent(theme, icon, "", std::move(onLeading));
     button->set_margin_start(px(spacing.base));
     button->set_valign(Gtk::ALIGN_CENTER);
     if (!leadingName.empty()) nameControl(*button, leadingName);

@@ -393,10 +393,8 @@ Gtk::Popover* openUloMenu(Gtk::Widget& inWindow) {
 
 Gtk::Button* uloPopupMenuButton(const ThemeData& theme, std::function<std::vector<UloMenuEntry>()> entries,
                                 std::function<void(const std::string&)> onSelected) {
-  UloButton* button = UloButton::transparent(
-      theme, makeIcon(UloIcon::moreVertical, px(theme.iconTheme.size)), "",
-      [] {},
-      spacingOf(theme).small);
+  UloButton* button =
+      UloButton::transparent(theme, makeIcon(UloIcon::moreVertical, px(theme.iconTheme.size)), "", [] {});
   // The tap needs the button itself (the anchor), so it is connected after construction.
   button->signal_clicked().connect([&theme, button, entries, onSelected] {
     const std::vector<UloMenuEntry> list = entries();

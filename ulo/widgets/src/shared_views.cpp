@@ -35,6 +35,20 @@ Gtk::Box* row(int spacing = 0) {
   return box;
 }
 
+// The field's frame is the row's: a button after the entry sits inside it, at the field's end, and the
+// row shows the focus ring while the entry has the focus.
+void frameFieldWithSuffix(Gtk::Box& row, Gtk::Entry& entry) {
+  row.get_style_context()->add_class("field-with-suffix");
+  entry.signal_focus_in_event().connect([&row](GdkEventFocus*) {
+    row.get_style_context()->add_class("focus-within");
+    return false;
+  });
+  entry.signal_focus_out_event().connect([&row](GdkEventFocus*) {
+    row.get_style_context()->remove_class("focus-within");
+    return false;
+  });
+}
+
 // Keeps the label as wide as its longest line, up to 40 Latin letters: measured in its own font and
 // attributes, as GTK counts width_chars in a Latin letter's width, and a Chinese, Japanese or Georgian
 // letter is wider ("読み込みエラー" broke inside its word with room to spare).
@@ -492,13 +506,15 @@ FilterListEntry::FilterListEntry(const ThemeData& theme, const std::string& labe
   const int small = px(spacingOf(theme).small);
   set_margin_start(base);
   set_margin_end(base);
-  Gtk::Box* field = row(small);
+  Gtk::Box* field = row();
   entry_.set_placeholder_text(labelText);
   // The hint is all that labels the field; a screen reader does not read a hint.
   nameForScreenReader(entry_, labelText);
   entry_.signal_activate().connect([this] { submit(); });
   field->pack_start(entry_, Gtk::PACK_EXPAND_WIDGET);
-  add_ = UloButton::transparent(theme, makeIcon(UloIcon::add, px(theme.iconTheme.size)), "", [this] { submit(); }, small);
+  frameFieldWithSuffix(*field, entry_);
+  add_ = UloButton::transparent(theme, makeIcon(UloIcon::add, px(theme.iconTheme.size)), "", [this] { submit(); });
+  add_->set_valign(Gtk::ALIGN_CENTER);
   add_->set_no_show_all(true);
   field->pack_start(*add_, Gtk::PACK_SHRINK);
   entry_.signal_changed().connect([this] { add_->set_visible(!entry_.get_text().empty()); });
@@ -543,22 +559,12 @@ ClearableTextField::ClearableTextField(const ThemeData& theme, const std::string
                                        std::function<void(const std::string&)> onSubmitted,
                                        std::function<void()> onClear)
     : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL), lastText_(text), onClear_(std::move(onClear)) {
-  // The field's frame is the row's: the clear button sits inside it, at the field's end.
-  get_style_context()->add_class("clearable-text-field");
-  entry_.signal_focus_in_event().connect([this](GdkEventFocus*) {
-    get_style_context()->add_class("focus-within");
-    return false;
-  });
-  entry_.signal_focus_out_event().connect([this](GdkEventFocus*) {
-    get_style_context()->remove_class("focus-within");
-    return false;
-  });
+  frameFieldWithSuffix(*this, entry_);
   entry_.set_text(text);
   entry_.set_placeholder_text(hint);
   nameForScreenReader(entry_, hint);
   pack_start(entry_, Gtk::PACK_EXPAND_WIDGET);
-  clear_ = UloButton::transparent(theme, makeIcon(UloIcon::clear, px(theme.iconTheme.size)), "", [this] { clear(); },
-                                  spacingOf(theme).small);
+  clear_ = UloButton::transparent(theme, makeIcon(UloIcon::clear, px(theme.iconTheme.size)), "", [this] { clear(); });
   clear_->set_sensitive(!text.empty());
   clear_->set_valign(Gtk::ALIGN_CENTER);
   nameControl(*clear_, clearName);

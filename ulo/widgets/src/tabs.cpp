@@ -116,7 +116,6 @@ BrindleTabBar::BrindleTabBar(const ThemeData& theme, std::vector<Gtk::Widget*> t
   row_.set_margin_top(px(padding));
   row_.set_margin_bottom(px(padding));
   row_.set_valign(Gtk::ALIGN_START);
-  row_.set_spacing(px(UloSpacingThemeExtension::spacing(theme).small));
   for (std::size_t i = 0; i < tabs_.size(); ++i) {
     auto* tap = Gtk::manage(new TabTap(controller_, static_cast<int>(i)));
     tap->get_style_context()->add_class("brindle-tab-tap");

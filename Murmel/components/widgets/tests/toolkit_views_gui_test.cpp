@@ -336,6 +336,29 @@ TEST_F(ToolkitViews, TabBarTakesAScrolledWindowOnlyOnceItsTabsDoNotFit) {
   EXPECT_GE(whole.get_allocated_width(), minimum);
 }
 
+// The tabs' cards stand side by side in the bar's row, inside the bar's padding, with no gap between them.
+TEST_F(ToolkitViews, TabBarSetsItsTabsSideBySide) {
+  for (const double padding : {8.0, 4.0}) {
+    SCOPED_TRACE(padding);
+    ulo::TabController controller(4);
+    ulo::BrindleTabBar bar(theme(), homeTabs(4), controller, padding);
+    show(bar, 800, 80);
+    int previousEnd = -1;
+    for (Gtk::Widget* tab : bar.tabs()) {
+      int x = 0, y = 0;
+      ASSERT_TRUE(tab->get_parent()->translate_coordinates(bar, 0, 0, x, y));
+      if (previousEnd < 0) {
+        EXPECT_EQ(x, static_cast<int>(padding)) << "the first tab inside the padding";
+        EXPECT_EQ(y, static_cast<int>(padding));
+      } else {
+        EXPECT_EQ(x, previousEnd) << "touching the tab before it";
+      }
+      previousEnd = x + tab->get_parent()->get_allocated_width();
+    }
+    window_.remove();
+  }
+}
+
 TEST_F(ToolkitViews, TabViewSwipesOnlyAfterATenthOfTheScreenAndSettlesOnAPage) {
   ulo::TabController controller(3);
   std::vector<Gtk::Widget*> pages;
@@ -555,6 +578,63 @@ TEST_F(ToolkitViews, FilterSwitchTilePadsItsTitleAtTheStartAndLessAtTheEnd) {
     EXPECT_EQ(sx - (mx + middle.get_allocated_width()), c.end);
     EXPECT_EQ(row.get_allocated_height(),
               std::max(middle.get_allocated_height(), row.toggle().get_parent()->get_allocated_height()));
+    window_.remove();
+  }
+}
+
+// Transparent buttons given no padding of their own have `base` on every side: the popup menu's button, the app
+// bar's back and close buttons, a field's clear button and a filter entry's add button.
+TEST_F(ToolkitViews, TransparentButtonsWithoutAPaddingOfTheirOwnHaveBaseOnEverySide) {
+  const int base = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme()).base);
+  struct Case {
+    const char* name;
+    std::function<Gtk::Widget*()> make;  // the view holding the button
+  };
+  const auto inBar = [](ulo::AppBarLeading leading) {
+    return [leading]() -> Gtk::Widget* {
+      return Gtk::manage(new ulo::BrindleSliverAppBar(theme(), "Lists", {}, leading, [] {}));
+    };
+  };
+  const Case cases[] = {
+      {"popup menu button",
+       [] {
+         return ulo::uloPopupMenuButton(theme(), [] { return std::vector<ulo::UloMenuEntry>{}; },
+                                        [](const std::string&) {});
+       }},
+      {"app bar back", inBar(ulo::AppBarLeading::back)},
+      {"app bar close", inBar(ulo::AppBarLeading::close)},
+      {"clear button",
+       [] { return Gtk::manage(new ulo::ClearableTextField(theme(), "murmel", "Search", "Clear", {}, {}, [] {})); }},
+      {"filter add button",
+       [] {
+         auto* entry = Gtk::manage(
+             new ulo::FilterListEntry(theme(), "hashtags", {}, [](const std::string&) {}, [](std::size_t) {}));
+         entry->entry().set_text("gtk");  // the button shows once the field holds text
+         return entry;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Gtk::Widget* view = c.make();
+    view->set_valign(Gtk::ALIGN_START);
+    view->set_halign(Gtk::ALIGN_START);
+    show(*view, 400, 200);
+    auto* button = gtk::find<ulo::UloButton>(*view, [](ulo::UloButton& b) { return b.get_mapped(); });
+    ASSERT_NE(button, nullptr);
+    const Gtk::Border padding = button->get_style_context()->get_padding(button->get_state_flags());
+    EXPECT_EQ(padding.get_left(), base);
+    EXPECT_EQ(padding.get_right(), base);
+    EXPECT_EQ(padding.get_top(), base);
+    EXPECT_EQ(padding.get_bottom(), base);
+    // Its natural height (a row may stretch it to the field's); its width as allocated, less the sheet's margins
+    // (inside the allocation).
+    int contentHeight = 0, height = 0, ignored = 0;
+    button->get_child()->get_preferred_height(ignored, contentHeight);
+    button->get_preferred_height(ignored, height);
+    const Gtk::Border margin = button->get_style_context()->get_margin(button->get_state_flags());
+    EXPECT_EQ(button->get_allocated_width() - margin.get_left() - margin.get_right(),
+              button->get_child()->get_allocated_width() + 2 * base);
+    EXPECT_EQ(height, contentHeight + 2 * base);
     window_.remove();
   }
 }
