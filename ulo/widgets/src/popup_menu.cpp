@@ -170,20 +170,22 @@ class MenuPopover : public Gtk::Popover {
   // Over the anchor, top edges aligned, on the anchor's nearer side, inside the window with the menu's
   // shadow and the popover's ring.
   void place(Gtk::Widget& anchor) {
-    int minimumHeight = 0, height = 0;
-    view_->get_preferred_height(minimumHeight, height);
     const int margin = view_->shadowMargin();
-    height -= 2 * margin;
+    // placeMenu keeps the surface 8 pixels inside; the shadow and the popover's ring need room beyond that.
+    const double pad = std::max(0.0, margin + kPopoverRing - kWindowMargin);
     // Placed inside the whole window, which the root (the window's child) may not fill.
     Gtk::Widget& window = *root_.get_toplevel();
+    // No taller than the window leaves room for: the entries scroll inside.
+    view_->setMaxSurfaceHeight(px(window.get_allocated_height() - 2 * (kWindowMargin + pad)));
+    int minimumHeight = 0, height = 0;
+    view_->get_preferred_height(minimumHeight, height);
+    height -= 2 * margin;
     int ax = 0, ay = 0, rx = 0, ry = 0;
     anchor.translate_coordinates(window, 0, 0, ax, ay);
     root_.translate_coordinates(window, 0, 0, rx, ry);
     const double rootW = window.get_allocated_width(), rootH = window.get_allocated_height();
     const MenuAnchor at{static_cast<double>(ax), static_cast<double>(ay),
                         rootW - ax - anchor.get_allocated_width(), rootH - ay - anchor.get_allocated_height()};
-    // placeMenu keeps the surface 8 pixels inside; the shadow and the popover's ring need room beyond that.
-    const double pad = std::max(0.0, margin + kPopoverRing - kWindowMargin);
     const MenuPlacement p = placeMenu(at, width_, height, rootW, rootH, anchor.get_direction() == Gtk::TEXT_DIR_RTL,
                                       pad, pad, pad, pad);
     // Where the view (surface plus shadow room) goes, in the root's coordinates.
@@ -270,7 +272,6 @@ class MenuPopover : public Gtk::Popover {
 UloMenuView::UloMenuView(const ThemeData& theme, const std::vector<Gtk::Widget*>& entries)
     : entries_(entries),
       color_(theme.popupMenuTheme.color),
-      outline_(theme.dividerColor),
       radius_(theme.popupMenuTheme.shape.borderRadius.topLeft),
       elevation_(theme.popupMenuTheme.elevation),
       margin_(static_cast<int>(std::ceil(elevation_ * 1.5))) {
@@ -281,7 +282,18 @@ UloMenuView::UloMenuView(const ThemeData& theme, const std::vector<Gtk::Widget*>
     list_.pack_start(*entry, Gtk::PACK_SHRINK);
   }
   list_.show();
-  add(list_);
+  // A menu taller than its window scrolls; the focus moved by the keys brings its entry into view.
+  scroll_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroll_.set_shadow_type(Gtk::SHADOW_NONE);
+  scroll_.add(list_);
+  list_.set_focus_vadjustment(scroll_.get_vadjustment());
+  scroll_.show_all();
+  add(scroll_);
+}
+
+void UloMenuView::setMaxSurfaceHeight(int height) {
+  maxSurfaceHeight_ = std::max(1, height);
+  queue_resize();
 }
 
 void UloMenuView::setProgress(double progress) {
@@ -307,8 +319,8 @@ void UloMenuView::get_preferred_height_vfunc(int& minimum, int& natural) const {
 
 void UloMenuView::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
   list_.get_preferred_height_for_width(std::max(1, width - 2 * margin_), minimum, natural);
-  minimum += 2 * margin_;
-  natural += 2 * margin_;
+  minimum = surfaceHeightFor(minimum) + 2 * margin_;
+  natural = surfaceHeightFor(natural) + 2 * margin_;
 }
 
 void UloMenuView::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {
@@ -320,7 +332,7 @@ void UloMenuView::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Allocation inner(allocation.get_x() + margin_, allocation.get_y() + margin_,
                         std::max(1, allocation.get_width() - 2 * margin_),
                         std::max(1, allocation.get_height() - 2 * margin_));
-  list_.size_allocate(inner);
+  scroll_.size_allocate(inner);
 }
 
 bool UloMenuView::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
@@ -345,16 +357,8 @@ bool UloMenuView::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   cr->fill_preserve();
   cr->save();
   cr->clip();
-  propagate_draw(list_, cr);
+  propagate_draw(scroll_, cr);
   cr->restore();
-  // A hairline in the divider colour: the menu's colour may be the page's, and without elevation there
-  // is no shadow to set it apart.
-  if (outline_.alpha() > 0) {
-    detail::roundedRect(cr, x + 0.5, y + 0.5, sw - 1, sh - 1, radius_);
-    cr->set_source_rgba(outline_.red() / 255.0, outline_.green() / 255.0, outline_.blue() / 255.0, outline_.opacity());
-    cr->set_line_width(1);
-    cr->stroke();
-  }
   cr->pop_group_to_source();
   cr->paint_with_alpha(frame.opacity);
   return true;

@@ -1292,6 +1292,86 @@ TEST_F(ToolkitViews, PopupMenuOpensOverItsAnchorOnTheNearerSide) {
   testing::runUntilIdle();
 }
 
+// A menu taller than its window is bounded by the window (its surface kept inside as any menu's) and its entries
+// scroll: the last one is reached by scrolling, the first stays where the menu opened.
+TEST_F(ToolkitViews, PopupMenuTallerThanItsWindowScrollsItsEntries) {
+  auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  auto* anchor = Gtk::manage(new Gtk::Button("more"));
+  anchor->set_halign(Gtk::ALIGN_START);
+  column->pack_start(*anchor, Gtk::PACK_SHRINK);
+  show(*column, 500, 300);
+  std::vector<ulo::UloMenuEntry> entries;
+  for (int i = 0; i < 20; ++i) entries.push_back({"", "Entry " + std::to_string(i), std::to_string(i)});
+  std::vector<std::string> chosen;
+  Gtk::Popover* menu = ulo::showUloMenu(theme(), *anchor, entries, [&](const std::string& v) { chosen.push_back(v); });
+  ASSERT_NE(menu, nullptr);
+  gtk::waitForPaint(window_);
+  testing::runUntilIdle();
+  auto* view = gtk::find<ulo::UloMenuView>(*menu, [](auto&) { return true; });
+  ASSERT_NE(view, nullptr);
+  int vx = 0, vy = 0;
+  view->translate_coordinates(window_, 0, 0, vx, vy);
+  const int margin = view->shadowMargin();
+  EXPECT_GE(vy + margin, 8) << "the surface's top inside the window";
+  EXPECT_LE(vy + view->get_allocated_height() - margin, 300 - 8) << "and its foot";
+  auto* scroller = gtk::find<Gtk::ScrolledWindow>(*view, [](auto&) { return true; });
+  ASSERT_NE(scroller, nullptr);
+  const auto adjustment = scroller->get_vadjustment();
+  EXPECT_GT(adjustment->get_upper(), adjustment->get_page_size()) << "more entries than room";
+
+  const auto inWindow = [&](Gtk::Widget& entry) {
+    int x = 0, y = 0;
+    entry.translate_coordinates(*scroller, 0, 0, x, y);
+    return y >= 0 && y + entry.get_allocated_height() <= scroller->get_allocated_height();
+  };
+  Gtk::Widget& first = *view->entries().front();
+  Gtk::Widget& last = *view->entries().back();
+  EXPECT_TRUE(inWindow(first));
+  EXPECT_FALSE(inWindow(last));
+  adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+  gtk::waitForPaint(window_);
+  EXPECT_TRUE(inWindow(last)) << "scrolled to the end";
+  gtk::pointerClick(last);
+  EXPECT_EQ(chosen, std::vector<std::string>{"19"});
+  testing::runUntilIdle();
+  window_.remove();
+}
+
+// The menu's surface is the popup-menu theme's colour up to its edge: no outline around it.
+TEST_F(ToolkitViews, PopupMenuSurfaceHasNoOutline) {
+  auto* anchor = Gtk::manage(new Gtk::Button("more"));
+  anchor->set_halign(Gtk::ALIGN_START);
+  anchor->set_valign(Gtk::ALIGN_START);
+  show(*anchor, 500, 300);
+  Gtk::Popover* menu = ulo::showUloMenu(theme(), *anchor, {{"", "Copy link", "copy"}, {"", "Share", "share"}},
+                                        [](const std::string&) {});
+  ASSERT_NE(menu, nullptr);
+  gtk::waitForPaint(window_);
+  testing::runUntilIdle();
+  auto* view = gtk::find<ulo::UloMenuView>(*menu, [](auto&) { return true; });
+  ASSERT_NE(view, nullptr);
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, view->get_allocated_width(),
+                                             view->get_allocated_height());
+  gtk_widget_draw(GTK_WIDGET(view->gobj()), Cairo::Context::create(surface)->cobj());
+  surface->flush();
+  const int margin = view->shadowMargin();
+  const ulo::Color colour = theme().popupMenuTheme.color;
+  // The edges along the second entry, where no corner rounds them and the first entry's focus ring is not:
+  // the left and right columns, the bottom row.
+  const int w = view->get_allocated_width() - 2 * margin, h = view->get_allocated_height() - 2 * margin;
+  for (const auto& [x, y] : {std::pair{margin, margin + h * 3 / 4}, std::pair{margin + w - 1, margin + h * 3 / 4},
+                             std::pair{margin + w / 2, margin + h - 1}}) {
+    SCOPED_TRACE(::testing::Message() << x << "," << y);
+    const unsigned char* p = surface->get_data() + y * surface->get_stride() + x * 4;
+    EXPECT_NEAR(p[2], colour.red(), 2);
+    EXPECT_NEAR(p[1], colour.green(), 2);
+    EXPECT_NEAR(p[0], colour.blue(), 2);
+  }
+  gtk::pressKey(window_, GDK_KEY_Escape);
+  testing::runUntilIdle();
+  window_.remove();
+}
+
 TEST_F(ToolkitViews, PopupMenuOfAnAnchorAtTheBottomLeftStaysInsideTheWindow) {
   auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   auto* anchor = Gtk::manage(new Gtk::Button("more"));

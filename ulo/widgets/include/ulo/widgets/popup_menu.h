@@ -10,8 +10,11 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/popover.h>
+#include <gtkmm/scrolledwindow.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -42,15 +45,18 @@ struct UloMenuEntry {
 };
 
 // The body of a popup menu: the entries on a surface of the menu theme's colour and corner radius, with
-// a hairline in the divider colour and the shadow of the theme's elevation (none at 0) around it, following the menu's
+// the shadow of the theme's elevation (none at 0) around it, following the menu's
 // opening animation at `progress` (0 … 1): the whole menu fades in over the first third, the surface
 // grows from its top end corner (full width at 1 / (N + 1.5), full height at N times that) and entry i
-// fades in over its own interval (menuEntryInterval).
+// fades in over its own interval (menuEntryInterval). The entries scroll when they are taller than the
+// surface may be (setMaxSurfaceHeight).
 class UloMenuView : public Gtk::Bin {
  public:
   // `entries`: managed rows, stacked without gaps.
   UloMenuView(const ThemeData& theme, const std::vector<Gtk::Widget*>& entries);
   void setProgress(double progress);
+  // The surface's height at most (the shadow's room not counted); none below 1.
+  void setMaxSurfaceHeight(int height);
   [[nodiscard]] double progress() const { return progress_; }
   // Room left around the surface for its shadow.
   [[nodiscard]] int shadowMargin() const { return margin_; }
@@ -66,14 +72,17 @@ class UloMenuView : public Gtk::Bin {
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
 
  private:
+  [[nodiscard]] int surfaceHeightFor(int listHeight) const { return std::min(listHeight, maxSurfaceHeight_); }
+
+  Gtk::ScrolledWindow scroll_;
   Gtk::Box list_{Gtk::ORIENTATION_VERTICAL};
   std::vector<Gtk::Widget*> entries_;
   Color color_;
-  Color outline_;
   double radius_;
   double elevation_;
   int margin_;
   double progress_ = 1;
+  int maxSurfaceHeight_ = std::numeric_limits<int>::max();
 };
 
 // Opens a menu of `entries` over `anchor`: its top edge on the anchor's, aligned with the anchor's nearer
