@@ -83,7 +83,7 @@ void fadeIn(Gtk::Widget& widget, const ThemeData& theme) {
 }
 
 UloButton::UloButton(const ThemeData& theme, Look look, Gtk::Widget* icon, const std::string& label,
-                     std::function<void()> onTap, std::optional<double> padding)
+                     std::function<void()> onTap, std::optional<std::pair<double, double>> padding)
     : Glib::ObjectBase("UloButton"),
       Glib::ExtraClassInit(controlClassInit, controlClassData(AccessibleBase::button)),
       look_(look),
@@ -104,7 +104,8 @@ UloButton::UloButton(const ThemeData& theme, Look look, Gtk::Widget* icon, const
   add(*row);
   if (padding) {
     auto css = Gtk::CssProvider::create();
-    css->load_from_data("* { padding: " + std::to_string(px(*padding)) + "px; }");
+    css->load_from_data("* { padding: " + std::to_string(px(padding->second)) + "px " +
+                        std::to_string(px(padding->first)) + "px; }");
     context->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 10);
   }
   set_sensitive(static_cast<bool>(onTap_));
@@ -120,13 +121,25 @@ UloButton* UloButton::text(const ThemeData& theme, Gtk::Widget* icon, const std:
 UloButton* UloButton::elevated(const ThemeData& theme, const std::string& label, std::function<void()> onTap) {
   return Gtk::manage(new UloButton(theme, Look::elevated, nullptr, label, std::move(onTap), std::nullopt));
 }
+namespace {
+std::optional<std::pair<double, double>> allSides(std::optional<double> padding) {
+  if (!padding) return std::nullopt;
+  return std::pair{*padding, *padding};
+}
+}  // namespace
+
 UloButton* UloButton::transparent(const ThemeData& theme, Gtk::Widget* icon, const std::string& label,
                                   std::function<void()> onTap, std::optional<double> padding) {
-  return Gtk::manage(new UloButton(theme, Look::transparent, icon, label, std::move(onTap), padding));
+  return Gtk::manage(new UloButton(theme, Look::transparent, icon, label, std::move(onTap), allSides(padding)));
+}
+UloButton* UloButton::transparent(const ThemeData& theme, Gtk::Widget* icon, const std::string& label,
+                                  std::function<void()> onTap, double horizontal, double vertical) {
+  return Gtk::manage(
+      new UloButton(theme, Look::transparent, icon, label, std::move(onTap), std::pair{horizontal, vertical}));
 }
 UloButton* UloButton::card(const ThemeData& theme, Gtk::Widget* icon, const std::string& label,
                            std::function<void()> onTap, std::optional<double> padding) {
-  return Gtk::manage(new UloButton(theme, Look::card, icon, label, std::move(onTap), padding));
+  return Gtk::manage(new UloButton(theme, Look::card, icon, label, std::move(onTap), allSides(padding)));
 }
 
 namespace {
@@ -791,6 +804,9 @@ ExpansionCard::ExpansionCard(const ThemeData& theme, const std::string& title, s
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       collapsed_(initiallyCollapsed),
       openness_(initiallyCollapsed ? 0 : 1),
+      turns_(initiallyCollapsed ? 0.5 : 0),
+      turnsFrom_(turns_),
+      opennessFrom_(openness_),
       duration_(std::chrono::duration_cast<std::chrono::milliseconds>(
           UloAnimationThemeExtension::animation(theme).short_)) {
   const UloSpacingTheme& spacing = spacingOf(theme);
@@ -803,7 +819,7 @@ ExpansionCard::ExpansionCard(const ThemeData& theme, const std::string& title, s
   row->pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
   chevron_ = UloIconDataThemeExtension::iconData(theme).expand(theme);
   turn_ = Gtk::manage(new TurningIcon(*chevron_));
-  UloButton* button = UloButton::transparent(theme, turn_, "", [this] { toggle(); }, std::nullopt);
+  UloButton* button = UloButton::transparent(theme, turn_, "", [this] { toggle(); }, spacing.base * 1.5, spacing.base);
   // It opens and closes the section: a screen reader names it after the section's title and hears
   // whether it is open.
   readAsControl(*button, title, {.role = ATK_ROLE_PUSH_BUTTON, .states = [this] {
@@ -812,8 +828,6 @@ ExpansionCard::ExpansionCard(const ThemeData& theme, const std::string& title, s
                                    return states;
                                  }});
   toggleButton_ = button;
-  button->set_margin_start(px(spacing.base * 1.5 - spacing.base));
-  button->set_margin_end(px(spacing.base * 1.5 - spacing.base));
   button->set_valign(Gtk::ALIGN_CENTER);
   row->pack_end(*button, Gtk::PACK_SHRINK);
   header->add(*row);
@@ -858,11 +872,16 @@ void ExpansionCard::showOpenness(double openness) {
     };
     remeasure(*body_);
   }
-  static_cast<TurningIcon*>(turn_)->setTurns(frame.turns);
+  const double target = collapsed_ ? 0 : 1;
+  const double span = std::abs(target - opennessFrom_);
+  turns_ = expansionTurns(turnsFrom_, collapsed_ ? 0.5 : 0, span > 0 ? std::abs(openness - opennessFrom_) / span : 1);
+  static_cast<TurningIcon*>(turn_)->setTurns(turns_);
 }
 
 void ExpansionCard::toggle() {
   collapsed_ = !collapsed_;
+  turnsFrom_ = turns_;
+  opennessFrom_ = openness_;
   notifyControlState(*toggleButton_, ATK_STATE_EXPANDED, !collapsed_);
   const double target = collapsed_ ? 0 : 1;
   // Evenly over the whole duration from wherever it stands: a toggle half-way turns back in half the time.

@@ -111,8 +111,11 @@ ExpansionFrame expansionFrame(double openness) {
   const double t = std::clamp(openness, 0.0, 1.0);
   return {.opacity = transform(Curve::easeOut, t),
           .heightFactor = transform(Curve::easeOutCubic, t),
-          .scale = 0.95 + 0.05 * transform(Curve::easeInOut, t),
-          .turns = 0.5 * (1 - transform(Curve::easeOut, t))};
+          .scale = 0.95 + 0.05 * transform(Curve::easeInOut, t)};
+}
+
+double expansionTurns(double from, double to, double share) {
+  return from + (to - from) * transform(Curve::easeOut, std::clamp(share, 0.0, 1.0));
 }
 
 Color appBarLowerColor(const Color* colors, std::size_t count, double h, double screenHeight) {

@@ -6,6 +6,8 @@
 
 #include "ulo/widgets/color_picker.h"
 #include "ulo/widgets/layout_rules.h"
+
+#include "ulo/routes/curves.h"
 #include "ulo/widgets/small_controls.h"
 
 namespace ulo {
@@ -96,28 +98,46 @@ TEST(LayoutRules, TabSelectionAndAppBarBlend) {
   EXPECT_TRUE(dismisses(0.051));
 }
 
-// An expansion card between closed and open: faded out, no height, at 95 % and the chevron half a turn round
-// when closed; the fade and the height lead the way (ease-out, ease-out-cubic), the scale follows ease-in-out.
+// An expansion card between closed and open: faded out, no height and at 95 % when closed; the fade and the
+// height lead the way (ease-out, ease-out-cubic), the scale follows ease-in-out.
 TEST(LayoutRules, ExpansionCardFramesFromClosedToOpen) {
   struct Case {
-    double openness, opacity, height, scale, turns;
+    double openness, opacity, height, scale;
   };
-  for (const Case c : {Case{0, 0, 0, 0.95, 0.5}, Case{1, 1, 1, 1, 0}, Case{-1, 0, 0, 0.95, 0.5}, Case{2, 1, 1, 1, 0}}) {
+  for (const Case c : {Case{0, 0, 0, 0.95}, Case{1, 1, 1, 1}, Case{-1, 0, 0, 0.95}, Case{2, 1, 1, 1}}) {
     SCOPED_TRACE(c.openness);
     const ExpansionFrame f = expansionFrame(c.openness);
     EXPECT_DOUBLE_EQ(f.opacity, c.opacity);
     EXPECT_DOUBLE_EQ(f.heightFactor, c.height);
     EXPECT_DOUBLE_EQ(f.scale, c.scale);
-    EXPECT_DOUBLE_EQ(f.turns, c.turns);
   }
   const ExpansionFrame half = expansionFrame(0.5);
   EXPECT_NEAR(half.scale, 0.975, 1e-3) << "ease-in-out is half-way at half time";
   EXPECT_GT(half.opacity, 0.6);
   EXPECT_GT(half.heightFactor, half.opacity) << "ease-out-cubic leads ease-out";
-  EXPECT_NEAR(half.turns, 0.5 * (1 - half.opacity), 1e-9) << "the chevron turns with the fade's curve";
   const ExpansionFrame early = expansionFrame(0.1), late = expansionFrame(0.9);
   EXPECT_LT(early.opacity, half.opacity);
   EXPECT_LT(half.opacity, late.opacity);
+}
+
+// The chevron turns with ease-out whichever way: closing, it is more than half-way round at half time, as it
+// is opening (ease-out: 0, 0, 0.58, 1); a turn reversed part-way starts from where it stood.
+TEST(LayoutRules, ExpansionCardChevronEasesOutBothWays) {
+  const double easedHalf = transform(Curve::easeOut, 0.5);
+  ASSERT_GT(easedHalf, 0.6);
+  struct Case {
+    const char* name;
+    double from, to, share, turns;
+  };
+  for (const Case c : {Case{"opening, at the start", 0.5, 0, 0, 0.5}, Case{"opening, done", 0.5, 0, 1, 0},
+                       Case{"opening, half time", 0.5, 0, 0.5, 0.5 - 0.5 * easedHalf},
+                       Case{"closing, at the start", 0, 0.5, 0, 0}, Case{"closing, done", 0, 0.5, 1, 0.5},
+                       Case{"closing, half time", 0, 0.5, 0.5, 0.5 * easedHalf},
+                       Case{"reversed at 0.2", 0.2, 0.5, 0.5, 0.2 + 0.3 * easedHalf},
+                       Case{"past the end", 0, 0.5, 1.5, 0.5}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(expansionTurns(c.from, c.to, c.share), c.turns, 1e-9);
+  }
 }
 
 TEST(LayoutRules, TabBarCentresTheSelectedTabWithinItsContent) {

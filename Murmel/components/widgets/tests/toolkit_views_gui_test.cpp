@@ -24,6 +24,7 @@
 #include "murmel/theme/default_themes.h"
 #include "ulo/color/color.h"
 #include "ulo/icons/icons.h"
+#include "ulo/routes/curves.h"
 #include "ulo/widgets/color_picker.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/layout_rules.h"
@@ -769,6 +770,17 @@ TEST_F(ToolkitViews, ExpansionCardGlidesOpenAndTurnsItsChevron) {
   Gtk::Widget& chevron = card.chevron();
   const int w = chevron.get_allocated_width(), h = chevron.get_allocated_height();
   const std::vector<unsigned char> up = drawn(chevron);
+  // The chevron's button: 1.5 × base at the left and right, base above and below, nothing outside it.
+  const int base = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme()).base);
+  Gtk::Button& button = card.toggleButton();
+  const Gtk::Border padding = button.get_style_context()->get_padding(button.get_state_flags());
+  EXPECT_EQ(padding.get_left(), base * 3 / 2);
+  EXPECT_EQ(padding.get_right(), base * 3 / 2);
+  EXPECT_EQ(padding.get_top(), base);
+  EXPECT_EQ(padding.get_bottom(), base);
+  EXPECT_EQ(button.get_margin_start(), 0);
+  EXPECT_EQ(button.get_margin_end(), 0);
+  EXPECT_EQ(button.get_allocated_width(), w + 3 * base);
   // Closed, the card ends with its header.
   const auto headerOnly = [&] {
     return !card.body().get_mapped() && card.get_allocated_height() == card.get_children().front()->get_allocated_height();
@@ -809,7 +821,29 @@ TEST_F(ToolkitViews, ExpansionCardGlidesOpenAndTurnsItsChevron) {
   ASSERT_TRUE(sheet_.apply(testing::builtInLightTheme()));
   gtk::screenshot(window_, "toolkit-expansion-card-open-light");
 
+  // Closing, the chevron turns back with ease-out in time too (the body's frames run their curves backwards):
+  // more than half-way round at half time.
+  {
+    WithAnimations animations;
+    card.toggle();
+    std::vector<std::pair<double, double>> seen;  // openness, turns
+    ASSERT_TRUE(testing::runUntil([&] {
+      seen.emplace_back(card.openness(), card.chevronTurns());
+      return card.openness() <= 0;
+    }));
+    int checked = 0;
+    for (const auto& [openness, turns] : seen) {
+      if (openness <= 0.1 || openness >= 0.9) continue;
+      ++checked;
+      EXPECT_NEAR(turns, 0.5 * ulo::transform(ulo::Curve::easeOut, 1 - openness), 1e-6) << "at " << openness;
+    }
+    EXPECT_GT(checked, 0) << "seen on the way";
+  }
+  EXPECT_DOUBLE_EQ(card.chevronTurns(), 0.5);
   card.toggle();  // animations off: at once
+  gtk::waitForPaint(card);
+  EXPECT_EQ(card.chevronTurns(), 0);
+  card.toggle();
   gtk::waitForPaint(card);
   EXPECT_TRUE(headerOnly());
   EXPECT_FALSE(entry->get_mapped()) << "no keyboard stop inside a closed card";

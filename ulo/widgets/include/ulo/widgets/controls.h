@@ -57,14 +57,18 @@ class UloButton : public Glib::ExtraClassInit, public Gtk::Button {
   // `padding`: inner padding on all sides (default: `base`).
   [[nodiscard]] static UloButton* transparent(const ThemeData& theme, Gtk::Widget* icon, const std::string& label,
                                               std::function<void()> onTap, std::optional<double> padding = {});
+  // With `horizontal` padding at the left and right and `vertical` at the top and bottom.
+  [[nodiscard]] static UloButton* transparent(const ThemeData& theme, Gtk::Widget* icon, const std::string& label,
+                                              std::function<void()> onTap, double horizontal, double vertical);
   [[nodiscard]] static UloButton* card(const ThemeData& theme, Gtk::Widget* icon, const std::string& label,
                                        std::function<void()> onTap, std::optional<double> padding = {});
 
   [[nodiscard]] Look look() const { return look_; }
 
  private:
+  // `padding`: horizontal, vertical.
   UloButton(const ThemeData& theme, Look look, Gtk::Widget* icon, const std::string& label,
-            std::function<void()> onTap, std::optional<double> padding);
+            std::function<void()> onTap, std::optional<std::pair<double, double>> padding);
   Look look_;
   std::function<void()> onTap_;
 };
@@ -247,13 +251,19 @@ class ExpansionCard : public Gtk::Box {
   // The body below the header (no height while collapsed) and the chevron as drawn (its turn).
   [[nodiscard]] Gtk::Widget& body() { return *body_; }
   [[nodiscard]] Gtk::Widget& chevron() { return *turn_; }
-  // 0 closed … 1 open, as the body and the chevron show it now.
+  // 0 closed … 1 open, as the body shows it now.
   [[nodiscard]] double openness() const { return openness_; }
+  // The chevron's turn now: half a turn closed … none open.
+  [[nodiscard]] double chevronTurns() const { return turns_; }
 
  private:
   void showOpenness(double openness);
   bool collapsed_;
   double openness_;
+  // The chevron's turn, and the toggle it follows: from where it turned, and the body's openness then.
+  double turns_;
+  double turnsFrom_;
+  double opennessFrom_;
   std::chrono::milliseconds duration_;
   Gtk::Widget* body_ = nullptr;
   Gtk::Widget* turn_ = nullptr;

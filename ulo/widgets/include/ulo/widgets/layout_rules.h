@@ -66,15 +66,17 @@ struct MenuFrame {
 [[nodiscard]] int settlePage(double value, double velocity, int count);
 
 // An expansion card at `openness` (0 closed … 1 open, moving evenly over the change): the children's
-// opacity (ease-out), the body's share of their height (ease-out-cubic), their scale (0.95 closed … 1 open,
-// ease-in-out) and the chevron's turn (half a turn closed … none open, ease-out).
+// opacity (ease-out), the body's share of their height (ease-out-cubic) and their scale (0.95 closed … 1
+// open, ease-in-out).
 struct ExpansionFrame {
   double opacity = 1;
   double heightFactor = 1;
   double scale = 1;
-  double turns = 0;
 };
 [[nodiscard]] ExpansionFrame expansionFrame(double openness);
+// The chevron's turn `share` (0 … 1, evenly in time) of the way from `from` to `to` turns: ease-out
+// whichever way it turns, where the body's frames mirror their curves on the way back.
+[[nodiscard]] double expansionTurns(double from, double to, double share);
 
 // The app bar's lower background colour: the page gradient's colour at the bar's height h.
 [[nodiscard]] Color appBarLowerColor(const Color* colors, std::size_t count, double h, double screenHeight);
