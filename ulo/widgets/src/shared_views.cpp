@@ -491,6 +491,7 @@ FilterSwitchTile::FilterSwitchTile(const ThemeData& theme, const std::string& te
                     // Filter options stack tightly: nothing above or below the title.
                     EdgeInsetsDirectional{spacingOf(theme).base, 0, std::max(spacingOf(theme).base - 8, 0.0), 0}) {
   toggle().set_sensitive(enabled);
+  get_style_context()->add_class("filter-switch-tile");
   if (titleLabel()) {
     titleLabel()->get_style_context()->add_class("title-medium");
     titleLabel()->set_sensitive(enabled);

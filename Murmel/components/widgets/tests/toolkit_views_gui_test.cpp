@@ -579,6 +579,10 @@ TEST_F(ToolkitViews, FilterSwitchTilePadsItsTitleAtTheStartAndLessAtTheEnd) {
     EXPECT_EQ(sx - (mx + middle.get_allocated_width()), c.end);
     EXPECT_EQ(row.get_allocated_height(),
               std::max(middle.get_allocated_height(), row.toggle().get_parent()->get_allocated_height()));
+    // The title in the medium title style, at 14 pixels.
+    const Pango::FontDescription font = row.titleLabel()->get_style_context()->get_font(row.titleLabel()->get_state_flags());
+    EXPECT_TRUE(row.titleLabel()->get_style_context()->has_class("title-medium"));
+    EXPECT_EQ(font.get_size(), 14 * PANGO_SCALE * 3 / 4) << "14 pixels are 10.5 points";
     window_.remove();
   }
 }
