@@ -385,9 +385,12 @@ Gtk::Widget* loadingShimmer(const ThemeData& theme, PlaceholderKind kind, int co
   auto* list = Gtk::manage(new ShimmerBox(theme));
   list->set_margin_start(2 * base);
   list->set_margin_end(2 * base);
-  list->set_margin_top(kind == PlaceholderKind::tweet ? base : (kind == PlaceholderKind::trends ? base : 0));
+  list->set_margin_top(kind == PlaceholderKind::tweet || kind == PlaceholderKind::trends ? base : 0);
+  list->set_margin_bottom(kind == PlaceholderKind::trends ? base : 0);
+  // The icon theme is 20 plus the display font-size delta: the info row's avatar column follows it.
+  const double fontSizeDelta = theme.iconTheme.size - 20;
   for (int i = 0; i < count; ++i) {
-    Gtk::Widget* item = placeholder(theme, kind);
+    Gtk::Widget* item = placeholder(theme, kind, fontSizeDelta);
     item->set_margin_bottom(kind == PlaceholderKind::infoRow ? 0 : 2 * base);
     list->pack_start(*item, Gtk::PACK_SHRINK);
   }

@@ -1181,6 +1181,37 @@ Gtk::Widget* boxedPlaceholder(const ulo::ThemeData& t, ulo::PlaceholderKind kind
   return nullptr;
 }
 
+// The loading lists as laid out: the trends list keeps `base` above and below its placeholders; the info row's
+// avatar column grows with the display font size, which the icon theme's size carries (20 + the delta).
+TEST_F(ToolkitViews, LoadingShimmersPadTrendsAndGrowTheInfoRowWithTheFontSize) {
+  const int base = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme()).base);
+  Gtk::Widget* trends = ulo::trendsListLoadingSliver(theme());
+  EXPECT_EQ(trends->get_margin_top(), base);
+  EXPECT_EQ(trends->get_margin_bottom(), base);
+  EXPECT_EQ(trends->get_margin_start(), 2 * base);
+  EXPECT_EQ(trends->get_margin_end(), 2 * base);
+  g_object_ref_sink(trends->gobj());
+  g_object_unref(trends->gobj());
+
+  for (const double delta : {0.0, 12.0}) {
+    SCOPED_TRACE(delta);
+    ulo::ThemeData t = theme();
+    t.iconTheme.size = 20 + delta;
+    auto* row = dynamic_cast<Gtk::Container*>(ulo::tweetListInfoMessageLoadingShimmer(t));
+    ASSERT_NE(row, nullptr);
+    Gtk::Widget* card = row->get_children().front();
+    Gtk::Widget* expected = ulo::placeholder(t, ulo::PlaceholderKind::infoRow, delta);
+    int width = 0, height = 0, expectedWidth = 0, expectedHeight = 0;
+    card->get_size_request(width, height);
+    expected->get_size_request(expectedWidth, expectedHeight);
+    EXPECT_EQ(width, expectedWidth) << "laid out as a row made for the font size";
+    for (Gtk::Widget* w : {static_cast<Gtk::Widget*>(row), expected}) {
+      g_object_ref_sink(w->gobj());
+      g_object_unref(w->gobj());
+    }
+  }
+}
+
 TEST_F(ToolkitViews, PlaceholderCardPaintsTheBlocksWhereRowsOfBlocksWouldLieInBothDirections) {
   struct Case {
     ulo::PlaceholderKind kind;
