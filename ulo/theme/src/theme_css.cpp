@@ -101,6 +101,8 @@ void toolkitRules(std::string& out, const ThemeData& t) {
   rule(out, "label.list-tile-subtitle",
        fmt::format("font-size: {};", cssLength(t.textTheme.titleSmall.fontSize.value_or(14) - 2)));
 
+  // The colour picker's hexadecimal field is dense: 8 pixels inside on every side.
+  rule(out, "entry.hex-field", "padding: 8px; min-height: 0;");
   // A filter's switch row titles in the medium title style, at 14 pixels.
   rule(out, ".filter-switch-tile label.title-medium", "font-size: 14px;");
   // A text's column closes with the toolkit's vertical spacer.

@@ -297,7 +297,8 @@ ColorPicker::ColorPicker(const ThemeData& theme, ColorPickerOptions options)
   for (Slider* slider : sliders_) sliderColumn->pack_start(*slider, Gtk::PACK_SHRINK);
   sliderColumn->set_valign(Gtk::ALIGN_CENTER);
 
-  auto* swatchRow = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, gap));
+  // Beside the area the sliders follow the swatch at once; under it a gap parts them.
+  auto* swatchRow = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, options_.landscape ? 0 : gap));
   swatchRow->pack_start(*swatch_, Gtk::PACK_SHRINK);
   swatchRow->pack_start(*sliderColumn, Gtk::PACK_EXPAND_WIDGET);
 
@@ -327,7 +328,9 @@ ColorPicker::ColorPicker(const ThemeData& theme, ColorPickerOptions options)
   if (options_.landscape) {
     pack_start(*area_, Gtk::PACK_SHRINK);
     auto* side = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, gap));
-    side->set_size_request(px(std::max(240.0, options_.areaSize)), -1);  // room for the slider to be dragged
+    // The sliders fill what the area leaves, and a slider has no width of its own: without this the
+    // dialog, as wide as its content asks, left them too short to drag.
+    side->set_size_request(px(std::max(240.0, options_.areaSize)), -1);
     side->set_margin_top(gap);
     side->set_margin_bottom(gap);
     swatchRow->set_margin_start(gap);

@@ -988,6 +988,40 @@ TEST_F(ToolkitViews, ReorderHandleStartsAtThePress) {
   EXPECT_EQ(events.back(), "end 2");
 }
 
+// The hexadecimal field is dense, 8 pixels inside on every side. Beside the area (landscape) the swatch and the
+// sliders touch; under it (portrait) a `spacing` gap stands between them.
+TEST_F(ToolkitViews, ColorPickerHexFieldIsDenseAndTheSwatchTouchesTheSlidersInLandscape) {
+  for (const bool landscape : {true, false}) {
+    SCOPED_TRACE(landscape ? "landscape" : "portrait");
+    ulo::ColorPickerOptions options;
+    options.color = ulo::Color(0xFF2080FF);
+    options.areaSize = 200;
+    options.spacing = 16;
+    options.landscape = landscape;
+    ulo::ColorPicker picker(theme(), options);
+    picker.set_valign(Gtk::ALIGN_START);
+    show(picker, 600, 500);
+    Gtk::Entry& hex = picker.hexField();
+    const Gtk::Border padding = hex.get_style_context()->get_padding(hex.get_state_flags());
+    EXPECT_EQ(padding.get_left(), 8);
+    EXPECT_EQ(padding.get_right(), 8);
+    EXPECT_EQ(padding.get_top(), 8);
+    EXPECT_EQ(padding.get_bottom(), 8);
+    auto* slider = gtk::find<Gtk::Widget>(picker, [](Gtk::Widget& w) {
+      return w.get_style_context()->has_class("color-slider");
+    });
+    ASSERT_NE(slider, nullptr);
+    Gtk::Widget* column = slider->get_parent();
+    auto* row = dynamic_cast<Gtk::Container*>(column->get_parent());
+    ASSERT_NE(row, nullptr);
+    Gtk::Widget* swatch = row->get_children().front();
+    EXPECT_EQ(swatch->get_allocated_width(), 50);
+    EXPECT_EQ(column->get_allocation().get_x() - (swatch->get_allocation().get_x() + swatch->get_allocated_width()),
+              landscape ? 0 : 16);
+    window_.remove();
+  }
+}
+
 TEST_F(ToolkitViews, ColorPickerTakesTypedHexadecimalColours) {
   std::vector<ulo::Color> reported;
   ulo::ColorPickerOptions options;
