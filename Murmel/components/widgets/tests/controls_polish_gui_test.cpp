@@ -127,7 +127,7 @@ TEST_F(ControlsPolishTest, PartsStayInsideTheirControlAndTextStandsAtItsOwnEdge)
       {"hashtags and mentions are isolated from the text's direction",
        [&] {
          const std::string markup = ulo::TwitterText::markup(hebrew->spans());
-         EXPECT_NE(markup.find("\u2068<a href=\"span:1\"><b>#gtk</b></a>\u2069"), std::string::npos) << markup;
+         EXPECT_NE(markup.find("\u2068<a href=\"span:1\"><span underline=\"none\"><b>#gtk</b></span></a>\u2069"), std::string::npos) << markup;
        }},
   };
 
