@@ -264,6 +264,7 @@ UloListTile::UloListTile(const ThemeData& theme, UloListTileOptions options, GCl
     options_.trailing->set_valign(options_.crossAxisAlignment);
     options_.trailing->show();
     row_.pack_end(*options_.trailing, Gtk::PACK_SHRINK);
+    if (!options_.enabled) options_.trailing->set_opacity(0.5);
   }
   row_.show();
   add(row_);

@@ -526,6 +526,26 @@ TEST_F(ToolkitViews, TappableListTilesTakeTheKeyboardFocusAndAnswerEnterAndSpace
   window_.remove();
 }
 
+// A disabled tile dims the icons on both sides to 50 %, as its title; an enabled one shows them whole.
+TEST_F(ToolkitViews, DisabledTileDimsItsLeadingAndTrailingViews) {
+  for (const bool enabled : {true, false}) {
+    SCOPED_TRACE(enabled ? "enabled" : "disabled");
+    ulo::UloListTileOptions o;
+    o.titleText = "Download folder";
+    o.leading = ulo::makeIcon(ulo::UloIcon::home, 20);
+    o.trailing = ulo::makeIcon(ulo::UloIcon::add, 20);
+    o.enabled = enabled;
+    o.onTap = [] {};
+    ulo::UloListTile tile(theme(), o);
+    show(tile, 400, 80);
+    const double expected = enabled ? 1.0 : 0.5;  // GTK keeps an opacity in 255ths
+    EXPECT_NEAR(tile.titleLabel()->get_opacity(), expected, 0.01);
+    EXPECT_NEAR(o.leading->get_opacity(), expected, 0.01);
+    EXPECT_NEAR(o.trailing->get_opacity(), expected, 0.01);
+    window_.remove();
+  }
+}
+
 // A switch row's switch sits at the row's far end: the row keeps no padding after it.
 TEST_F(ToolkitViews, SwitchTileEndsWithItsSwitch) {
   ulo::UloSwitchTile toggle(theme(), true, "Play videos muted", "", [](bool) {});
