@@ -5,8 +5,11 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
+#include <map>
+
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/signed_in.h"
+#include "murmel/home/home_layout.h"
 #include "murmel/home/home_tab_configuration_notifier.h"
 #include "murmel/home/home_tab_view.h"
 #include "murmel/l10n/s.h"
@@ -17,6 +20,7 @@
 #include "ulo/widgets/controls.h"
 #include "ulo/sliver/scroll_helpers.h"
 #include "ulo/widgets/page_frame.h"
+#include "ulo/widgets/value_animation.h"
 #include "ulo/theme/geometry.h"
 
 namespace murmel::home {
@@ -41,6 +45,9 @@ Gtk::Button* iconButton(Gtk::Widget* icon, const std::string& name, std::functio
   return button;
 }
 
+// The theme's icon size, which every icon here takes.
+int ambientIconSize(const ulo::ThemeData& theme) { return px(theme.iconTheme.size); }
+
 Gtk::Widget* primary(Gtk::Widget* icon) {
   icon->get_style_context()->add_class("primary-text");
   return icon;
@@ -53,11 +60,6 @@ HomeTabCustomization::HomeTabCustomization(state::ProviderContainer& container)
       container_(container),
       theme_(container, container.read(brindleThemeProvider).themeData()) {
   set_name("HomeTabCustomization");
-  const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme_);
-  column_.set_border_width(static_cast<unsigned>(spacing.base));
-  column_.set_spacing(px(spacing.small));
-  column_.set_size_request(480, -1);
-  column_.set_halign(Gtk::ALIGN_CENTER);
   pack_start(column_, Gtk::PACK_SHRINK);
   show_all();
   configuration_ = container_.listen(
@@ -84,13 +86,35 @@ void HomeTabCustomization::show(const HomeTabConfiguration& configuration) {
       return;
     }
   }
+  // A card whose entry was shown or hidden fades to its new opacity rather than jumping there.
+  std::map<std::string, bool> wasVisible;
+  for (const HomeTabEntry& e : shown_.entries) wasVisible.emplace(e.id, e.visible);
   shown_ = configuration;
+  fades_.clear();
   ulo::destroyChildren(column_);
   cards_.clear();
   names_.clear();
   addList_ = nullptr;
+  const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme_);
+  // Clear of the home bar when it floats at the top, then the small gap.
+  const double top =
+      homePadding(HomeSettings::from(container_.read(generalPreferencesProvider)), appBarHeight(theme_)).top;
+  auto* gap = Gtk::make_managed<Gtk::Box>();
+  gap->set_size_request(-1, px(top + spacing.small));
+  column_.pack_start(*gap, Gtk::PACK_SHRINK);
+  const auto duration =
+      std::chrono::duration_cast<std::chrono::milliseconds>(ulo::UloAnimationThemeExtension::animation(theme_).short_);
   for (std::size_t i = 0; i < configuration.entries.size(); ++i) {
-    Gtk::Box* card = makeCard(i, configuration.entries[i]);
+    const HomeTabEntry& entry = configuration.entries[i];
+    Gtk::Box* card = makeCard(i, entry);
+    card->set_margin_bottom(px(spacing.small));
+    const auto opacity = [](bool visible) { return visible ? 1.0 : kHiddenOpacity; };
+    card->set_opacity(opacity(entry.visible));
+    if (const auto was = wasVisible.find(entry.id); was != wasVisible.end() && was->second != entry.visible) {
+      auto& fade = fades_.emplace_back(std::make_unique<ulo::ValueAnimation>(*card));
+      card->set_opacity(opacity(was->second));
+      fade->run(opacity(was->second), opacity(entry.visible), duration, [card](double v) { card->set_opacity(v); });
+    }
     column_.pack_start(*card, Gtk::PACK_SHRINK);
     cards_.push_back(card);
   }
@@ -122,12 +146,14 @@ void HomeTabCustomization::show(const HomeTabConfiguration& configuration) {
 
 Gtk::Box* HomeTabCustomization::makeCard(std::size_t index, const HomeTabEntry& entry) {
   auto& tabs = container_.read(homeTabConfigurationProvider.notifier());
+  const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme_);
   auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
   card->set_name("home-tab-card-" + std::to_string(index));
   card->get_style_context()->add_class("home-customization-card");
   if (!entry.visible) card->get_style_context()->add_class("hidden-entry");
 
-  auto* icon = iconButton(primary(homeTabEntryIcon(entry.icon, 20)), S::current().changeIcon(),
+  const int iconSize = ambientIconSize(theme_);
+  auto* icon = iconButton(primary(homeTabEntryIcon(entry.icon, iconSize)), S::current().changeIcon(),
                           [this, index] { (void)openIconDialog(index); });
   icon->set_name("home-tab-icon");
   card->pack_start(*icon, Gtk::PACK_SHRINK);
@@ -138,23 +164,24 @@ Gtk::Box* HomeTabCustomization::makeCard(std::size_t index, const HomeTabEntry& 
   // No hint: an empty name is a tab that shows its icon alone.
   ulo::nameForScreenReader(*name, S::current().tabName());
   name->get_style_context()->add_class("title-medium");
+  name->get_style_context()->add_class("home-tab-name");
   name->signal_changed().connect([&tabs, index, name] { tabs.changeName(index, name->get_text()); });
   card->pack_start(*name, Gtk::PACK_EXPAND_WIDGET);
   names_.push_back(name);
 
-  auto* media = iconButton(primary(ulo::makeIcon(entry.mediaModel ? ulo::UloIcon::grid : ulo::UloIcon::feed, 20)),
+  auto* media = iconButton(primary(ulo::makeIcon(entry.mediaModel ? ulo::UloIcon::grid : ulo::UloIcon::feed, iconSize)),
                            entry.mediaModel ? S::current().showingMediaGrid() : S::current().showingTweets(),
                            [&tabs, index] { tabs.switchMediaModel(index); });
   media->set_name("home-tab-media");
   card->pack_start(*media, Gtk::PACK_SHRINK);
 
   if (entry.removable()) {
-    auto* remove = iconButton(primary(ulo::makeIcon(ulo::UloIcon::close, 20)), S::current().remove(),
+    auto* remove = iconButton(primary(ulo::makeIcon(ulo::UloIcon::close, iconSize)), S::current().remove(),
                               [&tabs, index] { tabs.remove(index); });
     remove->set_name("home-tab-remove");
     card->pack_start(*remove, Gtk::PACK_SHRINK);
   } else {
-    auto* visibility = iconButton(primary(ulo::makeIcon(entry.visible ? ulo::UloIcon::visible : ulo::UloIcon::hidden, 20)),
+    auto* visibility = iconButton(primary(ulo::makeIcon(entry.visible ? ulo::UloIcon::visible : ulo::UloIcon::hidden, iconSize)),
                                   entry.visible ? S::current().hide() : S::current().show(), [&tabs, index] { tabs.toggleVisible(index); });
     visibility->set_name("home-tab-visibility");
     card->pack_start(*visibility, Gtk::PACK_SHRINK);
@@ -163,8 +190,13 @@ Gtk::Box* HomeTabCustomization::makeCard(std::size_t index, const HomeTabEntry& 
   // The handle drags the card; dropped on another card it takes that card's place.
   auto* handle = Gtk::make_managed<Gtk::EventBox>();
   handle->set_name("home-tab-handle");
-  handle->add(*ulo::makeIcon(ulo::UloIcon::dragHandle, 20));
-  handle->set_border_width(6);
+  // Three bars, with the base spacing above, below and at the end, none towards the name.
+  const int base = px(spacing.base);
+  Gtk::Image* bars = ulo::makeIcon(ulo::UloIcon::menu, iconSize);
+  bars->set_margin_top(base);
+  bars->set_margin_bottom(base);
+  bars->set_margin_end(base);
+  handle->add(*bars);
   handle->drag_source_set(dragTargets(), Gdk::BUTTON1_MASK, Gdk::ACTION_MOVE);
   handle->signal_drag_data_get().connect(
       [index](const Glib::RefPtr<Gdk::DragContext>&, Gtk::SelectionData& data, guint, guint) {
@@ -204,7 +236,7 @@ std::shared_ptr<ulo::UloOpenDialog> HomeTabCustomization::openIconDialog(std::si
   auto open = std::make_shared<std::weak_ptr<ulo::UloOpenDialog>>();
   auto& tabs = container_.read(homeTabConfigurationProvider.notifier());
   for (const std::string& icon : icons) {
-    auto* button = iconButton(homeTabEntryIcon(icon, 22), icon, [&tabs, index, icon, open] {
+    auto* button = iconButton(homeTabEntryIcon(icon, ambientIconSize(theme_)), icon, [&tabs, index, icon, open] {
       tabs.changeIcon(index, icon);
       if (auto shown = open->lock()) shown->close();
     });

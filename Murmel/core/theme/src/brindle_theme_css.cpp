@@ -125,7 +125,11 @@ scrolledwindow.navigation-rail-scroller undershoot.top {{
 label.home-tab-glyph {{ font-size: 15px; }}
 .home-drawer-card {{ background-color: {alternate}; border-radius: {radius}px; }}
 .home-customization-card {{ background-color: {alternate}; border-radius: {radius}px; padding: 4px 8px; }}
-.home-customization-card.hidden-entry {{ opacity: 0.6; }}
+.home-customization-card entry.home-tab-name, .home-customization-card entry.home-tab-name:focus,
+.home-customization-card entry.home-tab-name:disabled {{
+  background-color: transparent; background-image: none; box-shadow: none; outline: none;
+  border-style: none none solid none; border-width: 0 0 1px 0; border-color: {themeDivider};
+  border-radius: 4px 4px 0 0; padding: 4px 0; }}
 .home-add-list {{ border: 1px solid {divider}; border-radius: {radius}px; }}
 )css",
       fmt::arg("radius", radius), fmt::arg("fg", ulo::cssColor(s.onBackground)),
@@ -139,7 +143,8 @@ label.home-tab-glyph {{ font-size: 15px; }}
       // The bar floats over the pages: its see-through card colour lies on the page's own colour, so no
       // text scrolling under it shows through.
       fmt::arg("page", ulo::cssColor(s.background.withAlpha(255))),
-      fmt::arg("small", theme.padding() / 2), fmt::arg("divider", ulo::cssColor(s.onBackground.withOpacity(0.15))));
+      fmt::arg("small", theme.padding() / 2), fmt::arg("divider", ulo::cssColor(s.onBackground.withOpacity(0.15))),
+      fmt::arg("themeDivider", ulo::cssColor(t.dividerColor)));
 }
 
 // The compose page: its card, the text field, the round post button, the media tiles.

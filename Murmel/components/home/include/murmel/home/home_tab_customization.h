@@ -16,11 +16,15 @@
 #include "murmel/settings/theme_providers.h"
 #include "ulo/theme/theme_data.h"
 #include "ulo/widgets/dialog_host.h"
+#include "ulo/widgets/value_animation.h"
 
 namespace murmel::home {
 
 class HomeTabCustomization : public Gtk::Box {
  public:
+  // A hidden tab's card stands faded to this opacity.
+  static constexpr double kHiddenOpacity = 0.6;
+
   explicit HomeTabCustomization(state::ProviderContainer& container);
   ~HomeTabCustomization() override;
 
@@ -41,6 +45,7 @@ class HomeTabCustomization : public Gtk::Box {
   std::vector<Gtk::Box*> cards_;
   std::vector<Gtk::Entry*> names_;
   Gtk::Widget* addList_ = nullptr;
+  std::vector<std::unique_ptr<ulo::ValueAnimation>> fades_;  // cards fading after a show or hide
   HomeTabConfiguration shown_;
   state::Subscription configuration_;
 };
