@@ -101,9 +101,6 @@ HomeDrawer::HomeDrawer(state::ProviderContainer& container, const ulo::ThemeData
   set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   const double base = ulo::UloSpacingThemeExtension::spacing(theme_).base;
   column_.set_border_width(static_cast<unsigned>(base));
-  // A readable column on a wide window.
-  column_.set_size_request(420, -1);
-  column_.set_halign(Gtk::ALIGN_CENTER);
   add(column_);
   show_all();
   user_ = container_.listen(signedInProvider, [this](const SignedIn&) { rebuild(); }, true);
@@ -132,9 +129,8 @@ void HomeDrawer::rebuild() {
   const data::UserData* user = container_.read(signedInProvider).user();
   if (user != nullptr) {
     const data::UserData signedIn = *user;
-    // The user card.
+    // The user card: the button is the card (its padding the base spacing, rounded by the theme).
     auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, px(spacing.base));
-    card->set_border_width(static_cast<unsigned>(spacing.base));
     if (const auto bigger = signedIn.profileImage ? signedIn.profileImage->bigger() : std::nullopt) {
       card->pack_start(*Gtk::make_managed<ulo::BrindleCircleAvatar>(*container_.read(pictureLoaderProvider),
                                                                     *bigger, 28),
@@ -147,7 +143,7 @@ void HomeDrawer::rebuild() {
     card->pack_start(*names, Gtk::PACK_EXPAND_WIDGET);
     auto* userButton = Gtk::make_managed<Gtk::Button>();
     userButton->set_name("drawer-user");
-    userButton->get_style_context()->add_class("transparent");
+    userButton->get_style_context()->add_class("card-button");
     userButton->set_relief(Gtk::RELIEF_NONE);
     userButton->add(*card);
     userButton->signal_clicked().connect([this, name = signedIn.screenName] { open("user", name, "screenName"); });

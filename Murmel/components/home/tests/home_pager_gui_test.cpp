@@ -19,6 +19,7 @@
 #include "murmel/home/home_drawer.h"
 #include "murmel/home/home_page.h"
 #include "murmel/home/home_tab_configuration_notifier.h"
+#include "murmel/home/home_tab_view.h"
 #include "murmel/l10n/s.h"
 #include "murmel/live_audio/live_audio_player.h"
 #include "murmel/preferences/auth_preferences.h"
@@ -41,6 +42,7 @@
 #include "murmel/settings/general_preferences.h"
 #include "murmel/timeline_view/media_timeline_view.h"
 #include "murmel/timeline_view/my_pages.h"
+#include "murmel/timeline_view/timeline_view.h"
 #include "murmel/timeline_view_test/service_screens.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
@@ -517,6 +519,62 @@ TEST_F(HomePagerTest, TheDrawersFollowCountsUseTheInterfaceLanguagesDigits) {
     // The signed-in user here has no picture: its place stays empty, with nothing to wait for.
     gtk::drawToPng(window, std::string("home-drawer-ar-") + variant + ".png");
   }
+}
+
+// A home tab's tweets end with the bar's room below them and nothing more: scrolled to the end, the last
+// row meets the room the floating bar keeps.
+TEST_F(HomePagerTest, AHomeTabsTweetsEndWithTheBarsRoomAlone) {
+  open(testing::builtInLightTheme());
+  const int room = static_cast<int>(appBarHeight(testing::builtInLightTheme().themeData()) + 0.5);
+  for (const std::size_t tab : {1u, 2u}) {
+    SCOPED_TRACE(tab);
+    view().select(tab, false);
+    testing::runUntilIdle();
+    auto* timeline = gtk::find<timeline_view::TimelineView>(*view().pageWidget(tab), [](auto&) { return true; });
+    ASSERT_NE(timeline, nullptr);
+    ASSERT_FALSE(timeline->endSlivers().empty());
+    timeline->list().jumpTo(timeline->list().metrics().maxScrollExtent);
+    timeline->list().layoutNow();
+    gtk::waitForPaint(window);
+    EXPECT_EQ(timeline->endSlivers().back()->get_allocated_height(), room);
+  }
+}
+
+// The drawer's column takes the page's width inside the base spacing, and the signed-in user stands on
+// a card, as the follow counts do, which a click opens as a whole.
+TEST_F(HomePagerTest, TheDrawerTakesThePagesWidthAndTheUserStandsOnACard) {
+  open(testing::builtInLightTheme());
+  view().select(0, false);
+  testing::runUntilIdle();
+  gtk::waitForPaint(window);
+  auto* drawer = dynamic_cast<HomeDrawer*>(view().pageWidget(0));
+  ASSERT_NE(drawer, nullptr);
+  const auto named = [&](const char* name) {
+    return gtk::find<Gtk::Widget>(*drawer, [&](Gtk::Widget& w) { return w.get_name() == name; });
+  };
+  Gtk::Widget* user = named("drawer-user");
+  Gtk::Widget* following = named("drawer-following");
+  ASSERT_NE(user, nullptr);
+  ASSERT_NE(following, nullptr);
+  const int base = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(testing::builtInLightTheme().themeData()).base);
+  EXPECT_EQ(user->get_allocated_width(), drawer->get_allocated_width() - 2 * base);
+  EXPECT_EQ(following->get_parent()->get_allocated_width(), user->get_allocated_width());
+
+  // In the card's padding at its end: the card's colour (a follow count's), not the page's just above;
+  // away from the focus, which highlights a card.
+  window.unset_focus();
+  gtk::waitForPaint(window);
+  auto picture = gtk::drawToPng(window, "home-drawer-user-card-light.png");
+  picture->flush();
+  const auto pixel = [&](Gtk::Widget& w, int x, int y) {
+    int wx = 0, wy = 0;
+    EXPECT_TRUE(w.translate_coordinates(window, x, y, wx, wy));
+    const unsigned char* at = picture->get_data() + wy * picture->get_stride() + wx * 4;
+    return std::tuple{at[0], at[1], at[2]};
+  };
+  const auto onCard = pixel(*user, user->get_allocated_width() - 4, user->get_allocated_height() / 2);
+  EXPECT_EQ(onCard, pixel(*following, following->get_allocated_width() - 4, following->get_allocated_height() / 2));
+  EXPECT_NE(onCard, pixel(*user, user->get_allocated_width() - 4, -4));
 }
 
 TEST_F(HomePagerTest, ADrawerAlreadyShownFollowsPerformanceMode) {

@@ -22,8 +22,6 @@ Gtk::Widget* padding(double height) {
   return box;
 }
 
-double base(const ulo::ThemeData& theme) { return ulo::UloSpacingThemeExtension::spacing(theme).base; }
-
 void push(state::ProviderContainer& container, const std::string& name, router::PathParameters path = {},
           router::QueryParameters query = {}, std::any extra = {}) {
   (void)container.read(routerProvider())->pushNamed(name, std::move(path), std::move(query), std::move(extra));
@@ -41,7 +39,7 @@ HomeStyle homeStyle(state::ProviderContainer& container, const ulo::ThemeData& t
   std::vector<Gtk::Widget*> begin{padding(o.topPadding)};
   for (Gtk::Widget* w : extraTop) begin.push_back(w);
   begin.push_back(topActions);
-  std::vector<Gtk::Widget*> end{padding(o.bottomPadding + base(theme))};
+  std::vector<Gtk::Widget*> end{padding(o.bottomPadding)};
   if (o.showMediaModel) {
     auto* grid = Gtk::manage(new MediaTimeline(container, theme, std::move(source), o.scrollToTopOffset, begin, end));
     return {grid, nullptr};
@@ -141,8 +139,11 @@ ListTimeline::ListTimeline(state::ProviderContainer& container, const ulo::Theme
   Gtk::Widget* top = o.showMediaModel
                          ? homeTimelineTopActions(container, theme, source, false, o.onSwitchShowModel, v.onChangeFilter)
                          : listTimelineTopActions(container, theme, source, listId, listName, v.onChangeFilter);
-  // A list sits under the home bar's space twice: its own tab row takes the second.
-  auto built = homeStyle(container, theme, source, o, top, {padding(o.topPadding)}, std::move(v));
+  // A list's tweets sit under the home bar's space twice (its own tab row takes the second); its grid once.
+  // Its end keeps the bar's room too, or its last tweets could not be scrolled out from under the bar.
+  std::vector<Gtk::Widget*> secondTop;
+  if (!o.showMediaModel) secondTop.push_back(padding(o.topPadding));
+  auto built = homeStyle(container, theme, source, o, top, std::move(secondTop), std::move(v));
   setContent(container, built.content, built.view, nullptr);
 }
 
@@ -170,7 +171,7 @@ UserTimeline::UserTimeline(state::ProviderContainer& container, const ulo::Theme
   auto source = timelineSource(container, timeline::userTimelineProvider(user.id));
   auto* top = userTimelineTopActions(container, theme, source, user, LocalCollection::myTweets,
                                      userFilter(container, user));
-  auto* view = plainTimeline(container, theme, source, "user_timeline_" + user.id, {top}, bottomPadding + base(theme),
+  auto* view = plainTimeline(container, theme, source, "user_timeline_" + user.id, {top}, bottomPadding,
                              userFilter(container, user));
   setContent(container, view, view, [source] { return source.notifier().loadInitial(); });
 }
@@ -178,7 +179,7 @@ UserTimeline::UserTimeline(state::ProviderContainer& container, const ulo::Theme
 UserMediaTimeline::UserMediaTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                      data::UserData user) {
   auto source = timelineSource(container, timeline::userMediaTimelineProvider(user.id));
-  auto* view = plainTimeline(container, theme, source, "user_media_timeline_" + user.id, {}, base(theme),
+  auto* view = plainTimeline(container, theme, source, "user_media_timeline_" + user.id, {}, 0,
                              userFilter(container, user));
   setContent(container, view, view, nullptr);
 }
@@ -186,7 +187,7 @@ UserMediaTimeline::UserMediaTimeline(state::ProviderContainer& container, const 
 UserRepliesTimeline::UserRepliesTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                          data::UserData user) {
   auto source = timelineSource(container, timeline::userRepliesTimelineProvider(user.id));
-  auto* view = plainTimeline(container, theme, source, "user_replies_timeline_" + user.id, {}, base(theme),
+  auto* view = plainTimeline(container, theme, source, "user_replies_timeline_" + user.id, {}, 0,
                              userFilter(container, user));
   setContent(container, view, view, nullptr);
 }
@@ -195,7 +196,7 @@ LikesTimeline::LikesTimeline(state::ProviderContainer& container, const ulo::The
                              double bottomPadding) {
   auto source = timelineSource(container, timeline::likesTimelineProvider(user.id));
   auto* top = userTimelineTopActions(container, theme, source, user, LocalCollection::myLikes);
-  auto* view = plainTimeline(container, theme, source, "likes_timeline_" + user.id, {top}, bottomPadding + base(theme),
+  auto* view = plainTimeline(container, theme, source, "likes_timeline_" + user.id, {top}, bottomPadding,
                              nullptr);
   setContent(container, view, view, nullptr);
 }
@@ -211,7 +212,7 @@ BookMarksTimeline::BookMarksTimeline(state::ProviderContainer& container, const 
   auto source = timelineSource(container, timeline::bookMarksTimelineProvider(user.id));
   auto* top = userTimelineTopActions(container, theme, source, user, LocalCollection::bookMarks);
   auto* view = plainTimeline(container, theme, source, "bookmarks_timeline_" + user.id, {top},
-                             bottomPadding + base(theme), nullptr);
+                             bottomPadding, nullptr);
   setContent(container, view, view, nullptr);
 }
 
@@ -219,7 +220,7 @@ MentionsTimeline::MentionsTimeline(state::ProviderContainer& container, const ul
                                    double topPadding) {
   auto source = timelineSource(container, timeline::mentionsTimelineProvider);
   auto* view = plainTimeline(container, theme, source, "mentions_timeline",
-                             {padding(topPadding), mentionsTimelineTopActions(theme, source)}, base(theme), nullptr);
+                             {padding(topPadding), mentionsTimelineTopActions(theme, source)}, 0, nullptr);
   auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(*view));
   setContent(container, scaffold, view, [&container]() -> async::Task<void> {
     // Only the mentions it already holds (opened again while its notifier is kept) count as seen: a first

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "murmel/l10n/localizations.h"
 #include "murmel/l10n/s.h"
 #include "murmel/preferences/layout_preferences.h"
 #include "murmel/tweet/media_delegates.h"
@@ -255,7 +256,9 @@ MediaActionDelegates MediaTimeline::delegatesFor(state::ProviderContainer& conta
                                                  const timeline::MediaTimelineEntry& entry) {
   const std::optional<data::LegacyTweetData>& live = container.read(tweet::tweetProvider(entry.tweet.originalId));
   const data::LegacyTweetData& shown = live ? *live : entry.tweet;
-  return tweet::mediaDelegates(container, "en", shown, tweet::defaultTweetDelegates(shown), entry.media);
+  // The gallery's counts in the interface language, as a card's.
+  return tweet::mediaDelegates(container, l10n::globalLocalizations().defaultLocale(), shown,
+                               tweet::defaultTweetDelegates(shown), entry.media);
 }
 
 Gtk::Widget* MediaTimeline::tile(std::size_t index) {

@@ -51,14 +51,8 @@ MyTimelinePage::MyTimelinePage(const ulo::ThemeData& theme, const std::string& t
   ulo::nameControl(*download, S::current().download());
   download->signal_clicked().connect([this] { downloadAll(); });
   auto* bar = Gtk::manage(new ulo::BrindleSliverAppBar(theme, title, {download}, ulo::AppBarLeading::none, {}));
-  // The bar floats over the tweets: it scrolls away with them and comes back on scrolling up.
-  Gtk::Widget* framed = &body;
-  Gtk::Widget* fixedBar = bar;
-  if (auto* timeline = dynamic_cast<ConcreteTimeline*>(&body); timeline && timeline->timelineView()) {
-    framed = Gtk::manage(new ulo::FloatingAppBar(timeline->timelineView()->list(), *bar, &body));
-    fixedBar = nullptr;
-  }
-  auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(*framed, fixedBar));
+  // A plain page: the bar stands above the tweets and stays while they scroll.
+  auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(body, bar));
   pack_start(*scaffold, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 }

@@ -179,12 +179,18 @@ void TimelineView::showContent(const timeline::TimelineState& state) {
   loadMore_->setListen(next.loadMore);
   if (contentShown_ && next == content_) return;
   const bool sameState = contentShown_ && next.body == content_.body && next.end == content_.end;
+  // Another screen (loading, error, nothing found, the tweets) fades in; the first one shown stands at once.
+  if (contentShown_ && next.body != content_.body) {
+    fade_.setWidget(list_);
+    fade_.run(0, 1, std::chrono::duration_cast<std::chrono::milliseconds>(
+                        ulo::UloAnimationThemeExtension::animation(*theme_).short_),
+              [this](double v) { list_->set_opacity(v); });
+  }
   content_ = next;
   contentShown_ = true;
   if (sameState) return;
 
   for (Gtk::Widget* child : stateSliver_.get_children()) stateSliver_.remove(*child), delete child;
-  const auto& spacing = ulo::UloSpacingThemeExtension::spacing(*theme_);
   Gtk::Widget* shown = nullptr;
   bool fill = true;
   switch (next.body) {
@@ -209,7 +215,6 @@ void TimelineView::showContent(const timeline::TimelineState& state) {
         auto* box = new Gtk::Box(Gtk::ORIENTATION_VERTICAL);
         box->pack_start(*ulo::loadingIndicator(*theme_), Gtk::PACK_SHRINK);
         box->pack_start(*ulo::verticalSpacer(*theme_), Gtk::PACK_SHRINK);
-        box->set_margin_top(px(spacing.small));
         shown = box;
         fill = false;
       }

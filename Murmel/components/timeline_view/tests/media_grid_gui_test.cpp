@@ -17,6 +17,7 @@
 #include "murmel/l10n/s.h"
 #include "murmel/startup/theme_providers.h"
 #include "murmel/testing/gtk_test.h"
+#include "murmel/testing/interface_language.h"
 #include "murmel/testing/main_loop.h"
 #include "murmel/testing/themed_sheet.h"
 #include "murmel/timeline/timelines.h"
@@ -243,6 +244,67 @@ TEST_F(MediaGridTest, AHomeTabInMediaModeTilesTheCapturedMediaInTwoColumns) {
     EXPECT_NE(gtk::find<Gtk::Widget>(grid, [](Gtk::Widget& w) { return w.get_style_context()->has_class("sensitive-cover"); }),
               nullptr);
   });
+}
+
+// A list tab in media mode keeps the home bar's room above its row once, as the other tabs' grids do (its
+// tweets keep it twice, the second for its own tab row).
+TEST_F(MediaGridTest, AListTabsGridKeepsTheBarsRoomAboveItsRowOnce) {
+  ASSERT_TRUE(sheet.apply(testing::builtInLightTheme()));
+  const double room = 100;
+  for (const bool grid : {true, false}) {
+    SCOPED_TRACE(grid ? "grid" : "tweets");
+    window.remove();
+    HomeTimelineOptions options;
+    options.showMediaModel = grid;
+    options.topPadding = room;
+    auto* tab = Gtk::make_managed<ListTimeline>(*container, testing::builtInLightTheme().themeData(), "77", "Tech", options);
+    window.set_default_size(560, 860);
+    window.add(*tab);
+    window.show_all();
+    testing::runUntilIdle();
+    gtk::waitForPaint(window);
+    auto* row = gtk::find<Gtk::Widget>(*tab, [](Gtk::Widget& w) {
+      return w.get_style_context()->has_class("timeline-top-actions");
+    });
+    ASSERT_NE(row, nullptr);
+    int x = 0, y = 0;
+    ASSERT_TRUE(row->translate_coordinates(*tab, 0, 0, x, y));
+    EXPECT_GE(y, grid ? room : 2 * room);
+    EXPECT_LT(y, grid ? 2 * room : 3 * room);
+  }
+}
+
+// The gallery opened from a tile counts the retweets and likes in the interface language's digits, as a
+// card does.
+TEST_F(MediaGridTest, TheGallerysCountsUseTheInterfaceLanguagesDigits) {
+  MediaTimeline& media = showGrid(testing::builtInLightTheme());
+  std::size_t picture = media.entries().size();
+  for (std::size_t i = 0; i < media.entries().size() && picture == media.entries().size(); ++i) {
+    const auto& entry = media.entries()[i];
+    if (entry.media.type() == data::MediaType::image && !entry.tweet.possiblySensitive &&
+        entry.tweet.favoriteCount > 0 && media.grid().builtTile(i) != nullptr) {
+      picture = i;
+    }
+  }
+  ASSERT_LT(picture, media.entries().size()) << "a liked picture among the first tiles";
+  testing::InterfaceLanguage interface("ar");
+  gtk::pointerClick(*media.grid().builtTile(picture));
+  ASSERT_EQ(host->dialogCount(), 1u);
+  testing::runUntilIdle();
+  std::vector<std::string> counts;
+  gtk::find<Gtk::Button>(*host, [&](Gtk::Button& button) {
+    if (!button.get_style_context()->has_class("media-button")) return false;
+    if (auto* label = gtk::find<Gtk::Label>(button, [](Gtk::Label& l) { return !l.get_text().empty(); })) {
+      counts.push_back(label->get_text());
+    }
+    return false;
+  });
+  ASSERT_FALSE(counts.empty()) << "the like count shows";
+  for (const std::string& count : counts) {
+    EXPECT_TRUE(std::none_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; })) << count;
+  }
+  host->topDialog()->close();
+  testing::runUntilIdle();
 }
 
 // A sensitive tweet's tile is covered only while "hidePossiblySensitive" is on, by a fill of the primary

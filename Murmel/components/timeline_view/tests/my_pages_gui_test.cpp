@@ -33,6 +33,7 @@
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
 #include "murmel/user_rows/paginated_users_page.h"
+#include "ulo/sliver/lazy_sliver_view.h"
 
 namespace murmel::timeline_view {
 namespace {
@@ -172,6 +173,33 @@ TEST_F(MyPagesTest, LikesBookmarksMyTweetsAndFollowersFromCapturedPages) {
     EXPECT_NE(gtk::findLabel(window, followers->front().name), nullptr);
     shoot("followers" + suffix);
   }
+}
+
+// The pages are plain: their bar, with the title and the download action, stays above the tweets while
+// they scroll.
+TEST_F(MyPagesTest, TheBarStaysAboveTheTweetsWhileTheyScroll) {
+  BrindleThemeCssProvider css;
+  ASSERT_TRUE(css.apply(testing::builtInLightTheme()));
+  open("MyLikesPage", {}, [&] { return likes().data() != nullptr; });
+  Gtk::Label* title = gtk::findLabel(window, "Likes");
+  ASSERT_NE(title, nullptr);
+  auto* list = gtk::find<ulo::LazySliverView>(window, [](auto&) { return true; });
+  ASSERT_NE(list, nullptr);
+  int x = 0, top = 0;
+  ASSERT_TRUE(title->translate_coordinates(window, 0, 0, x, top));
+  for (int step = 1; step <= 4; ++step) {
+    list->jumpTo(list->offset() + 300);
+    list->layoutNow();
+    testing::runUntilIdle();
+    gtk::waitForPaint(window);
+  }
+  ASSERT_GT(list->offset(), 600) << "the tweets scrolled";
+  int y = 0;
+  ASSERT_TRUE(title->translate_coordinates(window, 0, 0, x, y));
+  EXPECT_EQ(y, top) << "the bar moved with the tweets";
+  int listTop = 0;
+  ASSERT_TRUE(list->translate_coordinates(window, 0, 0, x, listTop));
+  EXPECT_GE(listTop, y + title->get_allocated_height()) << "the tweets run below the bar, not under it";
 }
 
 // Mentions count as seen only when the page opens on mentions its timeline already holds: the first load's

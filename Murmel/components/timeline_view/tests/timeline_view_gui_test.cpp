@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "murmel/async/delay.h"
@@ -224,6 +225,41 @@ TEST_F(TimelineViewTest, StatesShowTheirScreensAndOlderTweetsLoadAtTheEnd) {
   settle();
   toEnd();
   EXPECT_EQ(requests(), 3u);
+}
+
+// One screen gives way to another (the placeholders to the tweets) by a fade; while an older page loads
+// its spinner follows the last tweet with no more room than its own.
+TEST_F(TimelineViewTest, TheTweetsFadeInAfterThePlaceholdersAndTheOlderPagesSpinnerFollowsTheLastOne) {
+  const auto entries = capturedEntries();
+  open();
+  begin(timeline().load(false));
+  ASSERT_EQ(view->content().body, TimelineBody::loading);
+  EXPECT_DOUBLE_EQ(view->list().get_opacity(), 1.0) << "the first screen stands at once";
+  auto settings = Gtk::Settings::get_default();
+  settings->property_gtk_enable_animations() = true;
+  timeline().answer(0, pageOf(entries, "older-1"));
+  std::vector<double> fading;
+  const bool shown = testing::runUntil([&] {
+    gtk::waitForPaint(window);
+    fading.push_back(view->list().get_opacity());
+    return view->content().body == TimelineBody::list && fading.back() == 1.0;
+  });
+  settings->property_gtk_enable_animations() = false;
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(std::any_of(fading.begin(), fading.end(), [](double v) { return v > 0 && v < 1; })) << "it faded in";
+  settle();
+
+  toEnd();
+  ASSERT_EQ(view->content().end, TimelineEnd::loadingOlder);
+  auto* spinner = gtk::find<Gtk::Spinner>(*view, [](Gtk::Spinner& s) { return s.get_is_drawable() && s.get_allocated_height() == 32; });
+  ASSERT_NE(spinner, nullptr);
+  // The row under the tweets that shows the state (the spinner and a spacer here).
+  Gtk::Widget* stateRow = spinner->get_parent() != nullptr ? spinner->get_parent()->get_parent() : nullptr;
+  ASSERT_NE(stateRow, nullptr);
+  int x = 0, y = 0;
+  ASSERT_TRUE(spinner->translate_coordinates(*stateRow, 0, 0, x, y));
+  const double base = ulo::UloSpacingThemeExtension::spacing(light.themeData()).base;
+  EXPECT_EQ(y, static_cast<int>(base)) << "the spinner's own room above it, no more";
 }
 
 TEST_F(TimelineViewTest, TweetsLoadedBeforeTheViewIsMadeComeAfterItsFirstFrameWhenItAsks) {

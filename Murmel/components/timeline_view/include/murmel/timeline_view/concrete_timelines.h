@@ -30,7 +30,7 @@ struct HomeTimelineOptions {
   std::optional<double> scrollToTopOffset;
   bool showMediaModel = false;  // the tab shows the media grid instead of the tweets
   double topPadding = 0;        // space for the home page's bar above the content
-  double bottomPadding = 0;     // space for the home page's bar below the content (beside the base spacing)
+  double bottomPadding = 0;     // space for the home page's bar below the content
   // The tab's list / grid switch of the top-action row; empty: the switch flips "mediaTiled".
   std::function<void()> onSwitchShowModel;
 };

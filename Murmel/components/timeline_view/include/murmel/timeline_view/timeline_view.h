@@ -31,6 +31,7 @@
 #include "ulo/sliver/scroll_helpers.h"
 #include "ulo/theme/theme_data.h"
 #include "ulo/widgets/shared_views.h"
+#include "ulo/widgets/value_animation.h"
 
 namespace murmel::timeline_view {
 
@@ -74,6 +75,8 @@ class TimelineView : public Gtk::Box {
   void startRefresh();
 
   [[nodiscard]] const TimelineContent& content() const { return content_; }
+  // What follows the content in every state (the room kept below it).
+  [[nodiscard]] const std::vector<Gtk::Widget*>& endSlivers() const { return options_.endSlivers; }
   [[nodiscard]] tweet::TweetList& list() { return *list_; }
   [[nodiscard]] ulo::ScrollDirectionListener& direction() { return *direction_; }
   [[nodiscard]] ulo::ScrollToTop& scrollToTop() { return *scrollToTop_; }
@@ -103,6 +106,7 @@ class TimelineView : public Gtk::Box {
   std::unique_ptr<ulo::ScrollToTop> scrollToTop_;
   std::unique_ptr<ulo::LoadMoreListener> loadMore_;
   ulo::AnimatedNumber* number_ = nullptr;
+  ulo::ValueAnimation fade_;  // the list fading in when it shows another screen
   Gtk::Revealer refreshRevealer_;
   Gtk::Spinner refreshSpinner_;
   long long newestVisibleIndex_ = 0;
