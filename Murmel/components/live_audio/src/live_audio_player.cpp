@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "murmel/services/overlay_host.h"
+#include "murmel/settings/theme_providers.h"
 #include "murmel/startup/app_globals.h"
 #include "murmel/video_player/media_address.h"
 #include "murmel/video_player/media_views.h"
@@ -100,12 +101,15 @@ DraggablePlayer::DraggablePlayer(state::ProviderContainer& container) : containe
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::BUTTON1_MOTION_MASK);
   held_ = &ulo::LongPress::attach(*this, [this](double, double) { showCloseDialog(); });
   playing_ = container_.listen(isPlayingProvider, [this](const bool&) { queue_draw(); });
+  theme_ = container_.listen(brindleThemeProvider, [this](const BrindleTheme&) { queue_draw(); });
 }
 
 bool DraggablePlayer::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const double c = kSize / 2.0;
+  // The program's theme of the moment: a change of theme redraws the control in its primary colour.
+  const ulo::Color p = container_.read(brindleThemeProvider).themeData().colorScheme.primary;
   Gdk::RGBA primary;
-  if (!get_style_context()->lookup_color("theme_selected_bg_color", primary)) primary.set_rgba(0.11, 0.63, 0.95);
+  primary.set_rgba(p.red() / 255.0, p.green() / 255.0, p.blue() / 255.0);
   // A soft shadow, the gradient circle, a lighter inner circle, a faint sound wave and the play or pause
   // symbol.
   cr->set_source_rgba(0, 0, 0, 0.25);

@@ -14,6 +14,7 @@
 #include "murmel/live/live_page.h"
 #include "murmel/live_audio/live_audio_player.h"
 #include "murmel/testing/test_video.h"
+#include "murmel/theme/default_themes.h"
 #include "plugins/media_engine.h"
 #include "users_screens.h"
 
@@ -259,6 +260,41 @@ TEST_F(LiveScreens, TheLiveAudioControlCarriesAFaintGlyphInItsInnerCircle) {
     container->read(playerVisibilityProvider.notifier()).set(false);
     restart(kOperations, kUser, {liveAudioEngineProvider.overrideWithValue(plugins::createMpvMediaEngine())});
   }
+}
+
+// The control's circle is drawn in the primary colour of the program's theme of the moment, whatever the
+// desktop's own theme says.
+TEST_F(LiveScreens, TheLiveAudioControlTakesThePrimaryColourOfTheTheme) {
+  LivePage& page = open();
+  GlobalPlayerWrapper* wrapper = showControl(page, PlayerPosition{440, 300});
+  ASSERT_NE(wrapper, nullptr);
+  DraggablePlayer& player = *wrapper->player();
+  struct Case {
+    const char* name;
+    std::int64_t primary;
+    int channel;  // the strongest of blue (0), green (1), red (2) in the ring
+  };
+  for (const Case& c : {Case{"red", 0xFFE53935, 2}, Case{"green", 0xFF2E7D32, 1}}) {
+    SCOPED_TRACE(c.name);
+    BrindleThemeData data = freshSkyThemeData();
+    data.primaryColor = c.primary;
+    const BrindleTheme tinted(data, false, 0, "", "");
+    container->read(lightThemeProvider.notifier()).set(tinted);
+    container->read(darkThemeProvider.notifier()).set(tinted);
+    testing::runUntilIdle();
+    gtk::waitForPaint(window);
+    const int size = DraggablePlayer::kSize;
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, size, size);
+    gtk_widget_draw(GTK_WIDGET(player.gobj()), Cairo::Context::create(surface)->cobj());
+    surface->flush();
+    // In the ring between the lighter inner circle and the edge.
+    const unsigned char* ring = surface->get_data() + (size / 2 - 32) * surface->get_stride() + (size / 2) * 4;
+    for (int k = 0; k < 3; ++k) {
+      if (k == c.channel) continue;
+      EXPECT_GT(ring[c.channel], ring[k] + 40) << "channel " << k;
+    }
+  }
+  container->read(playerVisibilityProvider.notifier()).set(false);
 }
 
 // A fleet line without threads: the list says so in the words the page has for it.

@@ -82,6 +82,7 @@ class DraggablePlayer : public Gtk::DrawingArea {
   state::ProviderContainer& container_;
   LiveAudioController controller_;
   state::Subscription playing_;
+  state::Subscription theme_;
   std::optional<std::pair<double, double>> dragFrom_;
   bool dragged_ = false;
   ulo::LongPress* held_ = nullptr;  // the widget's own
