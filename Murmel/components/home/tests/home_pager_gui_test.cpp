@@ -561,8 +561,10 @@ TEST_F(HomePagerTest, TheDrawerTakesThePagesWidthAndTheUserStandsOnACard) {
   EXPECT_EQ(following->get_parent()->get_allocated_width(), user->get_allocated_width());
 
   // In the card's padding at its end: the card's colour (a follow count's), not the page's just above;
-  // away from the focus, which highlights a card.
+  // away from the focus and the pointer, which highlight a card.
   window.unset_focus();
+  ASSERT_TRUE(testing::xvfb::movePointer(1900, 1070));
+  testing::runUntilIdle();
   gtk::waitForPaint(window);
   auto picture = gtk::drawToPng(window, "home-drawer-user-card-light.png");
   picture->flush();
