@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <clocale>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,15 +18,6 @@
 namespace murmel::timeline {
 
 namespace {
-
-bool localeIs(std::initializer_list<const char*> languages) {
-  const char* locale = std::setlocale(LC_CTYPE, nullptr);
-  if (locale == nullptr) return false;
-  return std::ranges::any_of(languages, [&](const char* l) { return std::strncmp(locale, l, 2) == 0; });
-}
-
-// Whether GLib lowers the capital I to the dotless ı here (Turkish and Azeri locales).
-bool dotlessLowerI() { return localeIs({"tr", "az"}); }
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
@@ -55,15 +44,13 @@ std::uint64_t asciiLettersLowered(std::uint64_t x) {
   return x | (capitals >> 2);  // 0x20 on each capital
 }
 
-// Whether the capital at `at` is one GLib lowers to an ASCII letter, or to one with a combining accent:
-// İ (to "i" and a dot), the Kelvin sign (to "k"), and Ì, Í and Ĩ (to "i" and accents in Lithuanian).
+// Whether the capital at `at` is one that lowers to an ASCII letter: İ (to "i" and a combining dot) and
+// the Kelvin sign (to "k").
 bool lowersToAscii(std::string_view text, std::size_t at) {
   const auto byte = [&text](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0U; };
   switch (byte(at)) {
-    case 0xC3:
-      return byte(at + 1) == 0x8C || byte(at + 1) == 0x8D;
     case 0xC4:
-      return byte(at + 1) == 0xB0 || byte(at + 1) == 0xA8;
+      return byte(at + 1) == 0xB0;
     case 0xE2:
       return byte(at + 1) == 0x84 && byte(at + 2) == 0xAA;
     default:
@@ -101,7 +88,7 @@ Lowered asciiLettersLowered(std::string_view text) {
       // hold other characters (and many of them).
       if (!special) {
         const auto is = [&bytes](unsigned char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(c))); };
-        const auto leads = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(is(0xC3), is(0xC4)), is(0xE2))));
+        const auto leads = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(is(0xC4), is(0xE2))));
         for (unsigned m = leads; m != 0 && !special; m &= m - 1) special = lowersToAscii(text, at + std::countr_zero(m));
       }
     }
@@ -130,13 +117,34 @@ Lowered asciiLettersLowered(std::string_view text) {
 
 std::string lowerCase(std::string_view text) {
   // Most texts are plain ASCII, whose lower case needs no Unicode tables (this runs for every tweet of
-  // every page): the same result as GLib's, which special-cases only the I of Turkic locales there.
-  if (isAscii(text) && (text.find('I') == std::string_view::npos || !dotlessLowerI())) {
-    return ascii::toLower(text);
+  // every page).
+  if (isAscii(text)) return ascii::toLower(text);
+  // GLib's own lower case follows the process locale: in a Turkish or Azeri one the capital I becomes the
+  // dotless ı, so the keyword "IPHONE" would no longer mute "iphone". Keywords and texts are compared in
+  // the one lower case every locale shares (what GLib gives outside Turkic and Lithuanian locales).
+  std::string out;
+  out.reserve(text.size());
+  const char* at = text.data();
+  const char* const end = text.data() + text.size();
+  const auto charAt = [end](const char* p) { return g_utf8_get_char_validated(p, end - p); };
+  while (at < end) {
+    const gunichar c = charAt(at);
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+      out.push_back(*at++);  // not UTF-8: kept as it is
+      continue;
+    }
+    const char* const next = g_utf8_next_char(at);
+    if (c == 0x130) {
+      out += "i\xCC\x87";  // İ: i and a combining dot above
+    } else {
+      // A capital sigma ends a word as ς and stands inside one as σ.
+      const gunichar lower = c == 0x3A3 ? (next < end && g_unichar_isalpha(charAt(next)) ? 0x3C3 : 0x3C2)
+                                        : g_unichar_tolower(c);
+      char bytes[6];
+      out.append(bytes, static_cast<std::size_t>(g_unichar_to_utf8(lower, bytes)));
+    }
+    at = next;
   }
-  gchar* down = g_utf8_strdown(text.data(), static_cast<gssize>(text.size()));
-  std::string out = down ? down : "";
-  g_free(down);
   return out;
 }
 
@@ -159,9 +167,6 @@ MuteKeywords::MuteKeywords(const std::vector<std::string>& keywords) {
   for (const auto& k : keywords)
     if (!k.empty() && k != " ") lowered_.push_back(lowerCase(k));
   plain_ = std::ranges::all_of(lowered_, [](const std::string& k) { return isAscii(k); });
-  // The locale is read once for all the texts of a page.
-  dotlessI_ = dotlessLowerI();
-  localeRules_ = localeIs({"tr", "az", "lt"});
 }
 
 bool MuteKeywords::matches(std::string_view text) const {
@@ -170,14 +175,11 @@ bool MuteKeywords::matches(std::string_view text) const {
     return std::ranges::any_of(lowered_, [&](const std::string& k) { return lowered.find(k) != std::string_view::npos; });
   };
   // Many texts hold some text beyond ASCII, whose full lower case is slow: plain keywords are looked for
-  // in the text with its ASCII letters lowered where that is exact. GLib lowers every other character to
-  // characters outside ASCII and removes none, except the capitals lowersToAscii names and the capital I
-  // (and a dot after it) in Turkic locales.
+  // in the text with its ASCII letters lowered where that is exact. lowerCase lowers every other character
+  // to characters outside ASCII and removes none, except the capitals lowersToAscii names.
   if (plain_) {
     const Lowered lowered = asciiLettersLowered(text);
-    const bool exact = lowered.ascii ? !dotlessI_ || text.find('I') == std::string_view::npos
-                                     : !lowered.lowersToAscii && !localeRules_;
-    if (exact) return anyIn(lowered.text);
+    if (lowered.ascii || !lowered.lowersToAscii) return anyIn(lowered.text);
   }
   return anyIn(lowerCase(text));
 }

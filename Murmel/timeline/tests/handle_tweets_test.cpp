@@ -2,8 +2,13 @@
 // worker pool.
 
 #include <glib.h>
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -131,6 +136,68 @@ TEST(HandleTweetsTest, LowerCaseIsGLibsForPlainAndOtherTexts) {
                         Mute{"\xE6\x97\xA5\xC3\xBC" "4\xE2\x84\xAA" "ey 0123456789", "4key", true}}) {
     EXPECT_EQ(MuteKeywords({m.keyword}).matches(m.text), m.muted) << m.text << " / " << m.keyword;
   }
+}
+
+// The process in a Turkish locale for the test's time. Only C.utf8 is installed here, so the locale is a
+// copy of it under a Turkish name (GLib decides its casing rules by the locale's name).
+class TurkishLocale {
+ public:
+  TurkishLocale() {
+    gchar* dir = g_dir_make_tmp("murmel-locale-XXXXXX", nullptr);
+    dir_ = dir;
+    g_free(dir);
+    const std::string link = dir_ + "/tr_TR.UTF-8";
+    EXPECT_EQ(symlink("/usr/lib/locale/C.utf8", link.c_str()), 0);
+    previous_ = std::setlocale(LC_CTYPE, nullptr);
+    g_setenv("LOCPATH", dir_.c_str(), TRUE);
+    const char* set = std::setlocale(LC_CTYPE, "tr_TR.UTF-8");
+    EXPECT_NE(set, nullptr) << "no Turkish locale";
+    gchar* dotless = g_utf8_strdown("I", -1);
+    EXPECT_STREQ(dotless, "\xC4\xB1") << "GLib does not lower I to the dotless i here";
+    g_free(dotless);
+  }
+  ~TurkishLocale() {
+    std::setlocale(LC_CTYPE, previous_.c_str());
+    g_unsetenv("LOCPATH");
+    std::remove((dir_ + "/tr_TR.UTF-8").c_str());
+    g_rmdir(dir_.c_str());
+  }
+  TurkishLocale(const TurkishLocale&) = delete;
+  TurkishLocale& operator=(const TurkishLocale&) = delete;
+
+ private:
+  std::string dir_;
+  std::string previous_;
+};
+
+TEST(HandleTweetsTest, KeywordsAndFiltersMatchTheSameInATurkishLocale) {
+  const std::vector<std::string> texts = {"IPHONE", "Iğdır İzmir", "ÜBER IOS", "ΣΊΣΥΦΟΣ"};
+  std::vector<std::string> inC;
+  for (const auto& t : texts) inC.push_back(lowerCase(t));
+  const TurkishLocale turkish;
+  for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(lowerCase(texts[i]), inC[i]) << texts[i];
+
+  struct Mute {
+    const char* text;
+    const char* keyword;
+  };
+  for (const Mute& m : {Mute{"new iphone today", "IPHONE"}, Mute{"NEW IPHONE", "iphone"},
+                        Mute{"über IPHONE", "iphone"}, Mute{"über iphone", "IPHONE"}}) {
+    EXPECT_TRUE(MuteKeywords({m.keyword}).matches(m.text)) << m.text << " / " << m.keyword;
+  }
+  const std::vector<tarvix::TweetApiUtils> page = {
+      entryOf(withEntities(tweetJson("1", "tagged"), {"ios"}, {"ivan"})),
+      entryOf(tweetJson("2", "INSIDE the text")),
+  };
+  TimelineFilter tags = TimelineFilter::empty();
+  tags.includes.hashtags = {"#IOS"};
+  EXPECT_EQ(ids(filterAndConvert(page, tags, {}, {}).tweets), std::vector<std::string>{"1"});
+  TimelineFilter mentions = TimelineFilter::empty();
+  mentions.includes.mentions = {"@IVAN"};
+  EXPECT_EQ(ids(filterAndConvert(page, mentions, {}, {}).tweets), std::vector<std::string>{"1"});
+  TimelineFilter phrases = TimelineFilter::empty();
+  phrases.excludes.phrases = {"inside"};
+  EXPECT_EQ(ids(filterAndConvert(page, phrases, {}, {}).tweets), std::vector<std::string>{"1"});
 }
 
 TEST(HandleTweetsTest, FilterRules) {

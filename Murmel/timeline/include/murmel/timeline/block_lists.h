@@ -28,11 +28,11 @@ void collectBlockedAuthors(const db::LocalDatabase& database, const std::vector<
   return found;
 }
 
-// Unicode lower case, as keywords, filters and texts are compared.
+// Unicode lower case, as keywords, filters and texts are compared: the same in every locale.
 [[nodiscard]] std::string lowerCase(std::string_view text);
 
 // The mute keywords that take part ("" and " " never mute, the rest lower-cased), made ready once for a
-// page: the texts of its tweets are then checked with the same keywords and locale.
+// page: the texts of its tweets are then checked with the same keywords.
 class MuteKeywords {
  public:
   explicit MuteKeywords(const std::vector<std::string>& keywords);
@@ -44,9 +44,7 @@ class MuteKeywords {
 
  private:
   std::vector<std::string> lowered_;
-  bool plain_ = true;         // every keyword is ASCII
-  bool dotlessI_ = false;     // GLib lowers the capital I to the dotless ı (Turkic locales)
-  bool localeRules_ = false;  // GLib lowers some capitals to ASCII letters with accents (Turkic, Lithuanian)
+  bool plain_ = true;  // every keyword is ASCII
 };
 
 // Runs `work` in `scope` (so that it never resumes into a notifier that is gone) and completes with it.
