@@ -115,7 +115,7 @@ inline std::string summary(const TweetListApiUtilsResponse& page) {
   for (const auto& text : testjson::describeAll(page.tweets())) out += (out.empty() ? "" : "; ") + text;
   out += " | top=" + (page.cursor.top ? page.cursor.top->value : std::string("-"));
   out += " bottom=" + (page.cursor.bottom ? page.cursor.bottom->value : std::string("-"));
-  if (page.header) out += " | rl=" + std::to_string(page.header->rateLimitRemaining.value_or(-1));
+  if (page.header) out += " | rl=" + std::to_string(page.header->rateLimitRemaining);
   return out;
 }
 
@@ -124,7 +124,7 @@ inline std::string summary(const UserListApiUtilsResponse& page) {
   for (const auto& u : page.users()) out += (out.empty() ? "" : ",") + u.user->restId;
   out += " | top=" + (page.cursor.top ? page.cursor.top->value : std::string("-"));
   out += " bottom=" + (page.cursor.bottom ? page.cursor.bottom->value : std::string("-"));
-  return out + " | rl=" + std::to_string(page.header.rateLimitRemaining.value_or(-1));
+  return out + " | rl=" + std::to_string(page.header.rateLimitRemaining);
 }
 
 }  // namespace tarvix::testing

@@ -127,7 +127,7 @@ std::vector<ReadRow> readRows() {
          auto loading = c.getUserApi().getUserByScreenName("someone");
          UserApiUtilsResponse found = co_await std::move(loading);
          co_return found.data->restId + " " + found.data->legacy->screenName.value_or("?") + " | rl=" +
-             std::to_string(found.header.rateLimitRemaining.value_or(-1)) + " | " + std::to_string(found.raw.response->statusCode);
+             std::to_string(found.header.rateLimitRemaining) + " | " + std::to_string(found.raw.response->statusCode);
        },
        "42 someone | rl=149 | 200"},
       {"UsersByRestIds", graphqlPath("UsersByRestIds"), kGraphqlKeys,
@@ -138,7 +138,7 @@ std::vector<ReadRow> readRows() {
          UsersApiUtilsResponse found = co_await std::move(loading);
          std::string out;
          for (const auto& u : *found.data) out += (out.empty() ? "" : ",") + u.restId;
-         co_return out + " | rl=" + std::to_string(found.header.rateLimitRemaining.value_or(-1));
+         co_return out + " | rl=" + std::to_string(found.header.rateLimitRemaining);
        },
        "1,2 | rl=149"},
       {"Followers", graphqlPath("Followers"), kGraphqlKeys, R"({"count":200,"fromTable":true,"userId":"7","cursor":null})",

@@ -193,9 +193,9 @@ TEST(ServiceReplies, RepliesWithoutDiagnosticHeadersSucceedWithThoseValuesAbsent
   auto expectAbsent = [](const ApiUtilsHeader& header, const char* what) {
     EXPECT_FALSE(header.connectionHash) << what;
     EXPECT_FALSE(header.transactionId) << what;
-    EXPECT_FALSE(header.rateLimitLimit) << what;
-    EXPECT_FALSE(header.rateLimitRemaining) << what;
-    EXPECT_FALSE(header.rateLimitReset) << what;
+    EXPECT_EQ(header.rateLimitLimit, 0) << what;
+    EXPECT_EQ(header.rateLimitRemaining, 0) << what;
+    EXPECT_EQ(header.rateLimitReset, 0) << what;
   };
   const auto tweets = session.run(session.client.getTweetApi().getUserTweets("7", std::nullopt));
   EXPECT_EQ(tweets.tweets().size(), 1u);
@@ -212,7 +212,7 @@ TEST(ServiceReplies, RepliesWithoutDiagnosticHeadersSucceedWithThoseValuesAbsent
   partial.service.on("GET", "/i/api/graphql/qUserTweets/UserTweets",
                      Reply::json(testing::envelope::userTweets(kPage)).withHeader("x-rate-limit-remaining", "many"));
   const auto page = partial.run(partial.client.getTweetApi().getUserTweets("7", std::nullopt));
-  EXPECT_FALSE(page.header->rateLimitRemaining);
+  EXPECT_EQ(page.header->rateLimitRemaining, 0);
   EXPECT_EQ(page.header->rateLimitLimit, 150);
   EXPECT_TRUE(page.header->connectionHash);
 }

@@ -210,8 +210,8 @@ TEST(TweetPage, HoldsTheReplyInstructionsEntriesHeaderAndCursors) {
   ASSERT_TRUE(converted.header);
   EXPECT_EQ(converted.header->raw, headers);
   EXPECT_EQ(converted.header->rateLimitRemaining, 49);
-  EXPECT_EQ(converted.header->rateLimitLimit, std::nullopt);
-  EXPECT_EQ(converted.header->rateLimitReset, std::nullopt);
+  EXPECT_EQ(converted.header->rateLimitLimit, 0);
+  EXPECT_EQ(converted.header->rateLimitReset, 0);
   EXPECT_EQ(converted.cursor.top->value, "T");
   EXPECT_EQ(converted.cursor.bottom->value, "B");
   EXPECT_EQ(describeAll(converted.tweets()), (std::vector<std::string>{"1@10"}));

@@ -29,7 +29,6 @@ std::optional<std::int64_t> parseInteger(const std::optional<std::string>& text)
 }
 
 std::string shown(const std::optional<std::string>& text) { return text ? *text : "-"; }
-std::string shown(const std::optional<std::int64_t>& number) { return number ? std::to_string(*number) : "-"; }
 
 }  // namespace
 
@@ -46,12 +45,13 @@ std::size_t hashValue(const ApiUtilsHeader& h) {
   std::size_t seed = std::hash<const void*>()(h.raw.get());
   auto mix = [&seed](std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
   std::hash<std::optional<std::string>> text;
-  std::hash<std::optional<std::int64_t>> number;
+  std::hash<std::int64_t> number;
   for (const auto* s : {&h.connectionHash, &h.contentTypeOptions, &h.frameOptions, &h.transactionId, &h.twitterResponseTags}) {
     mix(text(*s));
   }
-  for (auto n : {h.rateLimitLimit, h.rateLimitRemaining, h.rateLimitReset, h.responseTime}) mix(number(n));
-  mix(std::hash<std::int64_t>()(h.xssProtection));
+  for (auto n : {h.rateLimitLimit, h.rateLimitRemaining, h.rateLimitReset, h.responseTime, h.xssProtection}) {
+    mix(number(n));
+  }
   mix(std::hash<bool>()(h.tfePreserveBody));
   return seed;
 }
@@ -59,9 +59,9 @@ std::size_t hashValue(const ApiUtilsHeader& h) {
 std::string ApiUtilsHeader::toString() const {
   return "ApiUtilsHeader {raw=<" + std::to_string(raw ? raw->size() : 0) + " headers>, connectionHash=" +
          shown(connectionHash) + ", contentTypeOptions=" + shown(contentTypeOptions) + ", frameOptions=" +
-         shown(frameOptions) + ", rateLimitLimit=" + shown(rateLimitLimit) + ", rateLimitRemaining=" +
-         shown(rateLimitRemaining) + ", rateLimitReset=" + shown(rateLimitReset) + ", responseTime=" +
-         shown(responseTime) + ", tfePreserveBody=" + (tfePreserveBody ? "true" : "false") + ", transactionId=" +
+         shown(frameOptions) + ", rateLimitLimit=" + std::to_string(rateLimitLimit) + ", rateLimitRemaining=" +
+         std::to_string(rateLimitRemaining) + ", rateLimitReset=" + std::to_string(rateLimitReset) +
+         ", responseTime=" + std::to_string(responseTime) + ", tfePreserveBody=" + (tfePreserveBody ? "true" : "false") + ", transactionId=" +
          shown(transactionId) + ", twitterResponseTags=" + shown(twitterResponseTags) +
          ", xssProtection=" + std::to_string(xssProtection) + "}";
 }
@@ -79,10 +79,10 @@ ApiUtilsHeader ApiUtilsHeaderBuilder::build() const {
   out.connectionHash = connectionHash;
   out.contentTypeOptions = contentTypeOptions;
   out.frameOptions = frameOptions;
-  out.rateLimitLimit = rateLimitLimit;
-  out.rateLimitRemaining = rateLimitRemaining;
-  out.rateLimitReset = rateLimitReset;
-  out.responseTime = responseTime;
+  out.rateLimitLimit = require(rateLimitLimit, "rateLimitLimit");
+  out.rateLimitRemaining = require(rateLimitRemaining, "rateLimitRemaining");
+  out.rateLimitReset = require(rateLimitReset, "rateLimitReset");
+  out.responseTime = require(responseTime, "responseTime");
   out.tfePreserveBody = require(tfePreserveBody, "tfePreserveBody");
   out.transactionId = transactionId;
   out.twitterResponseTags = twitterResponseTags;
@@ -96,10 +96,10 @@ ApiUtilsHeader buildHeader(std::shared_ptr<const murmel::http::Headers> headers)
   builder.connectionHash = h.value("x-connection-hash");
   builder.contentTypeOptions = h.value("x-content-type-options");
   builder.frameOptions = h.value("x-frame-options");
-  builder.rateLimitLimit = parseInteger(h.value("x-rate-limit-limit"));
-  builder.rateLimitRemaining = parseInteger(h.value("x-rate-limit-remaining"));
-  builder.rateLimitReset = parseInteger(h.value("x-rate-limit-reset"));
-  builder.responseTime = parseInteger(h.value("x-response-time"));
+  builder.rateLimitLimit = parseInteger(h.value("x-rate-limit-limit")).value_or(0);
+  builder.rateLimitRemaining = parseInteger(h.value("x-rate-limit-remaining")).value_or(0);
+  builder.rateLimitReset = parseInteger(h.value("x-rate-limit-reset")).value_or(0);
+  builder.responseTime = parseInteger(h.value("x-response-time")).value_or(0);
   builder.tfePreserveBody = h.value("x-tfe-preserve-body") == std::optional<std::string>("true");
   builder.transactionId = h.value("x-transaction-id");
   builder.twitterResponseTags = h.value("x-twitter-response-tags");

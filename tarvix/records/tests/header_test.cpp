@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tarvix/records/header.h"
 #include "tarvix/runtime/errors.h"
 
@@ -40,16 +42,23 @@ TEST(ApiUtilsHeader, ReadsEveryField) {
   EXPECT_EQ(header.xssProtection, 0);
 }
 
-TEST(ApiUtilsHeader, IntegersAreAbsentWhenMissingOrNotWholeIntegers) {
+TEST(ApiUtilsHeader, IntegersAreZeroWhenMissingOrNotWholeIntegers) {
   struct Case {
     std::optional<const char*> value;
-    std::optional<std::int64_t> expected;
+    std::int64_t expected;
   };
-  for (Case c : {Case{"0", 0}, Case{std::nullopt, std::nullopt}, Case{"1; mode=block", std::nullopt}, Case{"", std::nullopt},
-                 Case{"+42", 42}, Case{"-3", -3}, Case{"9223372036854775808", std::nullopt}, Case{" 5 ", 5}}) {
-    auto raw = c.value ? serviceHeaders({{"x-rate-limit-remaining", *c.value}})
-                       : serviceHeaders({}, {"x-rate-limit-remaining"});
-    EXPECT_EQ(buildHeader(raw).rateLimitRemaining, c.expected) << c.value.value_or("(absent)");
+  for (Case c : {Case{"0", 0}, Case{std::nullopt, 0}, Case{"1; mode=block", 0}, Case{"", 0}, Case{"+42", 42},
+                 Case{"-3", -3}, Case{"9223372036854775808", 0}, Case{" 5 ", 5}}) {
+    for (const char* name : {"x-rate-limit-limit", "x-rate-limit-remaining", "x-rate-limit-reset", "x-response-time"}) {
+      auto raw = c.value ? serviceHeaders({{name, *c.value}}) : serviceHeaders({}, {name});
+      const ApiUtilsHeader header = buildHeader(raw);
+      const std::map<std::string, std::int64_t> read = {{"x-rate-limit-limit", header.rateLimitLimit},
+                                                        {"x-rate-limit-remaining", header.rateLimitRemaining},
+                                                        {"x-rate-limit-reset", header.rateLimitReset},
+                                                        {"x-response-time", header.responseTime}};
+      EXPECT_EQ(read.at(name), c.expected) << name << ": " << c.value.value_or("(absent)");
+      EXPECT_NE(header.toString().find("=" + std::to_string(c.expected) + ","), std::string::npos) << header.toString();
+    }
   }
   EXPECT_EQ(buildHeader(serviceHeaders({{"x-xss-protection", "1; mode=block"}})).xssProtection, 0);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // ApiUtilsHeader: the typed view of a reply's headers — rate-limit counters, response time and the
-// service's diagnostic headers — beside the raw header object, which it shares with the reply. A header
-// the reply lacks (proxies and error pages drop them) leaves its value absent; it never fails a call.
+// service's diagnostic headers — beside the raw header object, which it shares with the reply. A text
+// header the reply lacks (proxies and error pages drop them) leaves its value absent; it never fails a call.
 
 #include <cstdint>
 #include <memory>
@@ -19,11 +19,11 @@ struct ApiUtilsHeader {
   std::optional<std::string> connectionHash;       // x-connection-hash
   std::optional<std::string> contentTypeOptions;   // x-content-type-options
   std::optional<std::string> frameOptions;         // x-frame-options
-  // Absent when the header is missing or not a whole integer.
-  std::optional<std::int64_t> rateLimitLimit;      // x-rate-limit-limit
-  std::optional<std::int64_t> rateLimitRemaining;  // x-rate-limit-remaining
-  std::optional<std::int64_t> rateLimitReset;      // x-rate-limit-reset (seconds since the epoch)
-  std::optional<std::int64_t> responseTime;        // x-response-time
+  // 0 when the header is missing or not a whole integer.
+  std::int64_t rateLimitLimit = 0;                 // x-rate-limit-limit
+  std::int64_t rateLimitRemaining = 0;             // x-rate-limit-remaining
+  std::int64_t rateLimitReset = 0;                 // x-rate-limit-reset (seconds since the epoch)
+  std::int64_t responseTime = 0;                   // x-response-time
   bool tfePreserveBody = false;                    // x-tfe-preserve-body
   std::optional<std::string> transactionId;        // x-transaction-id
   std::optional<std::string> twitterResponseTags;  // x-twitter-response-tags
@@ -53,13 +53,13 @@ struct ApiUtilsHeaderBuilder {
   std::optional<std::string> twitterResponseTags;
   std::optional<std::int64_t> xssProtection;
 
-  // Throws CodecError (null field, naming "ApiUtilsHeader" and the field) without `raw`,
-  // `tfePreserveBody` or `xssProtection`; the others may stay absent.
+  // Throws CodecError (null field, naming "ApiUtilsHeader" and the field) without `raw`, one of the
+  // five integers or `tfePreserveBody`; the texts may stay absent.
   [[nodiscard]] ApiUtilsHeader build() const;
 };
 
-// Fills a record from a reply's headers: texts as they are, integers parsed (absent when missing or not a
-// whole integer; `xssProtection` 0 then), "x-tfe-preserve-body" true only for "true". Throws
+// Fills a record from a reply's headers: texts as they are, integers parsed (0 when missing or not a
+// whole integer), "x-tfe-preserve-body" true only for "true". Throws
 // MultipleHeaderValues when one of the twelve comes more than once.
 [[nodiscard]] ApiUtilsHeader buildHeader(std::shared_ptr<const murmel::http::Headers> headers);
 
