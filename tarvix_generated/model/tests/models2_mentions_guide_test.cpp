@@ -70,6 +70,18 @@ TEST(MentionsReply, InstructionModelsDecodeOnTheirOwn) {
   EXPECT_NE(decodeFailure<GetMentionsTimelineInstructionClearCache>("{}"), "");
   EXPECT_NE(decodeFailure<GetMentionsTimelineInstructionClearEntriesUnreadState>("{}"), "");
   EXPECT_EQ(decodeOk<GetMentionsTimelineInstructionClearCache>(R"({"clearCache":{}})").clearCache.text(), "{}");
+  // An entry that is no timeline entry fails the instruction, however many good ones stand beside it.
+  const std::string good = R"({"entryId":"e","sortIndex":"1","content":{"entryType":"TimelineTimelineCursor",)"
+                           R"("__typename":"TimelineTimelineCursor","value":"c","cursorType":"Top"}})";
+  EXPECT_EQ(decodeOk<GetMentionsTimelineInstructionAddEntries>(R"({"addEntries":{"entries":[)" + good + "]}}")
+                .addEntries->entries->size(),
+            1u);
+  for (const std::string bad : {R"({"entryId":5})", R"({})", R"("text")"}) {
+    EXPECT_NE(decodeFailure<GetMentionsTimelineInstructionAddEntries>(R"({"addEntries":{"entries":[)" + good + "," + bad +
+                                                                     "]}}"),
+              "")
+        << bad;
+  }
 }
 
 // What the trends loader collects: the trends of the entries "trends", in reply order.

@@ -82,6 +82,52 @@ TEST(MutationReplies, TheErrorCodesOfARefusalAreKeptInOrder) {
   EXPECT_EQ(encode(*refused.data), "{}");
 }
 
+// The service's "errors" beside a result are passed over where nothing reads them: the reply reads and
+// writes back as its own members alone. Only the deletions, which decode without their result, keep them.
+TEST(MutationReplies, ErrorsBesideAResultAreKeptOnlyByTheDeletions) {
+  const std::string errors = R"("errors":[{"code":139,"message":"already"}],)";
+  struct Case {
+    const char* model;
+    std::string reply;  // the reply without its errors
+    std::string (*written)(std::string_view);
+    std::vector<std::string> keys;
+  };
+  const auto via = []<class Reply>(Reply*) {
+    return +[](std::string_view body) { return encode(decodeOk<Reply>(body)); };
+  };
+  const std::string retweet = std::string(R"({"data":{"create_retweet":{"retweet_results":{"result":)") + kRetweet + "}}}}";
+  const std::string tweet =
+      R"({"data":{"create_tweet":{"tweet_results":{"result":)" + readFile(fixtureDir() / "tweet_result.json") + "}}}}";
+  const std::vector<Case> cases = {
+      {"CreateTweet", tweet, via(static_cast<CreateTweetResponse*>(nullptr)), {"data"}},
+      {"CreateRetweet", retweet, via(static_cast<CreateRetweetResponse*>(nullptr)), {"data"}},
+      {"FavoriteTweet", R"({"data":{"favorite_tweet":"Done"}})", via(static_cast<FavoriteTweetResponseData*>(nullptr)),
+       {"data"}},
+      {"UnfavoriteTweet", R"({"data":{"unfavorite_tweet":"Done"}})",
+       via(static_cast<UnfavoriteTweetResponseData*>(nullptr)), {"data"}},
+      {"CreateBookmark", R"({"data":{"tweet_bookmark_put":"Done"}})", via(static_cast<CreateBookmarkResponse*>(nullptr)),
+       {"data"}},
+      {"DeleteBookmark", R"({"data":{"tweet_bookmark_delete":"Done"}})",
+       via(static_cast<DeleteBookmarkResponse*>(nullptr)), {"data"}},
+      {"Mentions", R"({"globalObjects":{},"timeline":{"id":"t","instructions":[]}})",
+       via(static_cast<GetMentionsResponse*>(nullptr)), {"globalObjects", "timeline"}},
+      {"Guide", R"({"timeline":{"instructions":[]}})", via(static_cast<GuideResponse*>(nullptr)), {"timeline"}},
+      {"MediaUpload", R"({"expires_after_secs":1,"media_id":2,"media_id_string":"2","media_key":"k"})",
+       via(static_cast<MediaUploadResponse*>(nullptr)),
+       {"expires_after_secs", "media_id", "media_id_string", "media_key"}},
+      {"DeleteTweet", R"({"data":{"delete_retweet":{"tweet_results":{}}}})", via(static_cast<DeleteTweetResponse*>(nullptr)),
+       {"data", "errors"}},
+      {"DeleteRetweet", retweet, via(static_cast<DeleteRetweetResponse*>(nullptr)), {"data", "errors"}},
+  };
+  for (const auto& c : cases) {
+    const std::string withErrors = "{" + errors + c.reply.substr(1);
+    EXPECT_EQ(keysOf(c.written(withErrors)), c.keys) << c.model;
+    if (c.keys.back() != "errors") {
+      EXPECT_EQ(c.written(withErrors), c.written(c.reply)) << c.model;
+    }
+  }
+}
+
 TEST(MutationReplies, FailuresNameEveryLevelBuiltFromNothing) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {decodeFailure<DeleteTweetResponse>(R"({"data":{"delete_retweet":{}}})"),
