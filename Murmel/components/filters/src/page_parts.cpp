@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 #include <glibmm/markup.h>
-#include <gtkmm/button.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
@@ -44,41 +43,34 @@ std::shared_ptr<DialogRoute> showSheet(Gtk::Widget& from, const ulo::ThemeData& 
                                        std::vector<SheetRow> rows) {
   OverlayHost* host = overlayOf(from);
   if (host == nullptr) return nullptr;
-  std::vector<Gtk::Widget*> children;
-  auto* title = ulo::styledLabel(header, "title-medium", false);
-  title->set_ellipsize(Pango::ELLIPSIZE_END);
-  title->set_markup("<b>" + Glib::Markup::escape_text(header) + "</b>");
-  title->get_style_context()->add_class("primary-text");
-  title->set_margin_bottom(8);
-  children.push_back(title);
+  std::vector<Gtk::Widget*> children{ulo::bottomSheetHeader(theme, header)};
+  if (auto* title = dynamic_cast<Gtk::Label*>(children.front())) {
+    title->set_markup("<b>" + Glib::Markup::escape_text(header) + "</b>");
+  }
   for (auto& row : rows) {
-    auto* button = Gtk::manage(new Gtk::Button());
-    button->set_relief(Gtk::RELIEF_NONE);
-    button->get_style_context()->add_class("filter-sheet-row");
-    button->set_name("sheet-" + row.text);
-    auto* line = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 16));
-    auto* image = Gtk::manage(new Gtk::Image());
+    auto* image = Gtk::make_managed<Gtk::Image>();
     image->set_from_icon_name(row.icon, Gtk::ICON_SIZE_LARGE_TOOLBAR);
-    auto* label = Gtk::manage(new Gtk::Label(row.text));
-    label->set_xalign(0);
-    if (row.destructive) {
-      label->set_markup("<b>" + Glib::Markup::escape_text(row.text) + "</b>");
-      line->get_style_context()->add_class("filter-error");
-    }
-    line->pack_start(*image, Gtk::PACK_SHRINK);
-    line->pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
-    line->set_border_width(6);
-    button->add(*line);
-    button->signal_clicked().connect([button, action = std::move(row.action)] {
+    ulo::UloListTileOptions options;
+    options.leading = image;
+    options.titleText = row.text;
+    options.rounded = true;
+    auto self = std::make_shared<Gtk::Widget*>(nullptr);
+    options.onTap = [self, action = std::move(row.action)] {
       // Every row closes the sheet after its action (the last thing done here: closing destroys the row).
-      auto route = DialogRoute::of(*button);
+      auto route = *self != nullptr ? DialogRoute::of(**self) : nullptr;
       if (action) action();
       if (route) route->close();
-    });
-    children.push_back(button);
+    };
+    auto* tile = Gtk::make_managed<ulo::UloListTile>(theme, std::move(options));
+    *self = tile;
+    tile->set_name("sheet-" + row.text);
+    if (row.destructive) {
+      tile->titleLabel()->set_markup("<b>" + Glib::Markup::escape_text(row.text) + "</b>");
+      tile->get_style_context()->add_class("filter-error");
+    }
+    children.push_back(tile);
   }
   auto* sheet = ulo::bottomSheet(theme, children);
-  sheet->set_size_request(340, -1);
   sheet->show_all();
   DialogOptions options;
   options.kind = DialogKind::modalSheet;

@@ -188,9 +188,7 @@ void TimelineFilterSelection::rebuild() {
     add->set_name("add-new-filter");
     add->set_halign(Gtk::ALIGN_CENTER);
     add->set_valign(Gtk::ALIGN_CENTER);
-    add->set_vexpand(true);
-    // Centred in the height left under the app bar.
-    add->set_margin_top(px(base * 12));
+    add->set_vexpand(true);  // centred in the height left under the app bar
     content_.pack_start(*add, Gtk::PACK_EXPAND_WIDGET);
     content_.show_all();
     return;

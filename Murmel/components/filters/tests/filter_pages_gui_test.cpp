@@ -22,7 +22,10 @@
 #include "murmel/theme/brindle_theme_css.h"
 #include "ulo/image/brindle_image.h"
 #include "murmel/timeline_view/concrete_timelines.h"
+#include "ulo/sliver/scroll_helpers.h"
+#include "ulo/theme/theme_data.h"
 #include "ulo/widgets/children.h"
+#include "ulo/widgets/controls.h"
 #include "murmel/l10n/s.h"
 
 namespace murmel::filters {
@@ -298,6 +301,22 @@ TEST_F(FilterPagesTest, TheEditorsNameStandsAloneAndAFiltersSheetStandsOnTheBott
     EXPECT_EQ(pixelAt(drawn, x, y + h - 1), surface) << "bottom left square";
     EXPECT_EQ(pixelAt(drawn, x + w - 1, y + h - 1), surface) << "bottom right square";
 
+    // The toolkit's sheet header: the name in bold, centred over the sheet with the base spacing round it;
+    // the rows are the toolkit's list rows.
+    auto* header = gtk::findLabel(*sheet, "Cats and dogs");
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(header->get_label().raw().starts_with("<b>"));
+    int hx = 0, hy = 0;
+    ASSERT_TRUE(header->translate_coordinates(*sheet, 0, 0, hx, hy));
+    EXPECT_NEAR(hx + header->get_allocated_width() / 2.0, w / 2.0, 1.0) << "header centred";
+    const int base = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(
+                                          scope->read(brindleThemeProvider).themeData()).base + 0.5);
+    EXPECT_EQ(header->get_margin_top(), base);
+    EXPECT_EQ(header->get_margin_start(), base);
+    for (const char* row : {"delete", "edit", "duplicate"}) {
+      EXPECT_NE(dynamic_cast<ulo::UloListTile*>(named(std::string("sheet-") + row)), nullptr) << row;
+    }
+
     auto* column = gtk::find<Gtk::Box>(*sheet, [](Gtk::Box&) { return true; });
     ASSERT_NE(column, nullptr);
     auto* plain = Gtk::make_managed<Gtk::Label>("plain");
@@ -320,6 +339,29 @@ TEST_F(FilterPagesTest, TheEditorsNameStandsAloneAndAFiltersSheetStandsOnTheBott
     const char* heard = atk_object_get_name(gtk_widget_get_accessible(editor.nameField().Gtk::Widget::gobj()));
     EXPECT_EQ(std::string(heard != nullptr ? heard : ""), "name");
     shoot("creation-name", dark);
+  }
+}
+
+// With no filters, the add button stands in the middle of the height left under the app bar.
+TEST_F(FilterPagesTest, TheAddButtonStandsInTheMiddleOfTheRoomUnderTheAppBar) {
+  for (bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    open(dark);
+    (void)router->pushNamed("home_timeline_filter");
+    auto& page = waitFor<TimelineFilterSelection>();
+    ASSERT_TRUE(testing::runUntil([&] { return named("add-new-filter") != nullptr; }));
+    testing::runUntilIdle();
+    gtk::waitForPaint(window);
+    auto* frame = gtk::find<ulo::FloatingAppBar>(page, [](ulo::FloatingAppBar&) { return true; });
+    ASSERT_NE(frame, nullptr);
+    int barX = 0, barY = 0, addX = 0, addY = 0, frameX = 0, frameY = 0;
+    ASSERT_TRUE(frame->bar().translate_coordinates(window, 0, 0, barX, barY));
+    ASSERT_TRUE(named("add-new-filter")->translate_coordinates(window, 0, 0, addX, addY));
+    ASSERT_TRUE(frame->translate_coordinates(window, 0, 0, frameX, frameY));
+    const double roomTop = barY + frame->bar().get_allocated_height();
+    const double roomBottom = frameY + frame->get_allocated_height();
+    EXPECT_NEAR(addY + named("add-new-filter")->get_allocated_height() / 2.0, (roomTop + roomBottom) / 2.0, 2.0);
+    shoot("no-filters", dark);
   }
 }
 

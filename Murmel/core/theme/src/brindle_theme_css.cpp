@@ -220,10 +220,6 @@ void screenRules(std::string& out, const BrindleTheme& theme) {
       "label.filter-counter {{ font-size: 12px; }}\n"
       "entry.filter-field {{ border: 1px solid {divider}; border-radius: 4px; }}\n"
       "entry.filter-field.invalid {{ border-color: {error}; }}\n"
-      "button.filter-sheet-row {{ border-radius: {r}px; }}\n"
-      // A sheet's rows in the colours of any text, "delete" alone in the error colour.
-      "button.filter-sheet-row label, button.filter-sheet-row image {{ color: {onBg}; }}\n"
-      "button.filter-sheet-row .filter-error label, button.filter-sheet-row .filter-error image {{ color: {error}; }}\n"
       // The media grid's marks: the play sign white on a dark disc, readable over any picture; the
       // sensitive cover opaque in the primary colour, as on the cards.
       ".media-grid-play {{ color: #ffffff; background-color: rgba(0, 0, 0, 0.45); border-radius: 9999px; "
