@@ -44,9 +44,11 @@ void RepliesNotifier::filterTweetByBlackUser(std::vector<tarvix::TweetApiUtils>&
     log::debugPrint(line);
     log().fine(line);
   };
+  // A block list that cannot be read leaves the replies shown, without the authors it failed to match:
+  // the authors matched before the failure still leave.
   BlockedAuthors blocked;
   try {
-    blocked = blockedAuthors(ref_.read(localDatabaseProvider), entries);
+    collectBlockedAuthors(ref_.read(localDatabaseProvider), entries, blocked);
   } catch (const std::exception& e) {
     log().warning(std::string("block lists unreadable: ") + e.what());
   }
@@ -58,7 +60,8 @@ void RepliesNotifier::filterTweetByBlackUser(std::vector<tarvix::TweetApiUtils>&
   print("remove black tweet after count: " + std::to_string(entries.size()));
   if (blocked.matches > 0) ToastUtils::showInfoToast("remove " + std::to_string(blocked.matches) + " tweets by block");
 
-  const std::string stored = ref_.read(preferencesProvider(std::nullopt)).getString(kMuteKeywordsKey, "");
+  // Watched: replacing the store (another account) rebuilds the notifier, which loads again.
+  const std::string stored = ref_.watch(preferencesProvider(std::nullopt)).getString(kMuteKeywordsKey, "");
   const MuteKeywords keywords(splitMuteKeywords(stored));
   if (keywords.empty()) return;
   print("remove mute keyWord count: " + std::to_string(keywords.size()));

@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "failing_block_list.h"
 #include "murmel/async/promise.h"
 #include "murmel/data_test/tweet_json.h"
 #include "murmel/preferences/preferences_provider.h"
@@ -227,6 +228,48 @@ TEST_F(RepliesTest, ConversationOfTheTweetAloneIsNoDataAndAFailureIsError) {
   replies().pages.at(1).setError(std::make_exception_ptr(std::runtime_error("down")));
   testing::runUntilIdle();
   EXPECT_TRUE(replies().state().is<RepliesState::Error>());
+}
+
+TEST_F(RepliesTest, AuthorsMatchedBeforeAFailingBlockListReadStillLeave) {
+  storeBlockListFailingAt43(database, dir.path());
+  const auto by = [](const std::string& id, const std::string& author) {
+    auto tweet = replyTo(id, "100");
+    tweet["core"].as_object()["user_results"].as_object()["result"] = data_test::userJson(author, "U" + author, "u" + author);
+    tweet["legacy"].as_object()["user_id_str"] = author;
+    return tweet;
+  };
+  replies();
+  testing::runUntilIdle();
+  replies().pages.at(0).setValue(conversation({tweetJson("100", "focal"), by("1", "42"), by("2", "43"), by("3", "42"),
+                                               by("4", "44")},
+                                              ""));
+  testing::runUntilIdle();
+  // Author 42 was matched at reply 1, before the read for reply 2 failed: both of 42's replies leave.
+  EXPECT_EQ(shown(), (std::vector<std::string>{"2", "4"}));
+}
+
+TEST_F(RepliesTest, AReplacedPreferenceStoreLoadsTheRepliesAgain) {
+  // The store of another account takes the place of this one.
+  auto current = std::make_shared<std::shared_ptr<prefs::PreferenceStore>>(store);
+  container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+      sharedPreferencesProvider.overrideWith([current](state::Ref&) { return *current; }),
+      localDatabaseProvider.overrideWithValue(database)});
+  ScriptedReplies* first = &replies();
+  testing::runUntilIdle();
+  first->pages.at(0).setValue(conversation({tweetJson("100", "focal"), replyTo("1", "100")}, ""));
+  testing::runUntilIdle();
+  ASSERT_EQ(shown(), std::vector<std::string>{"1"});
+  *current = prefs::PreferenceStore::load(dir / "other.json");
+  container->invalidate(sharedPreferencesProvider);
+  testing::runUntilIdle();
+  ScriptedReplies& again = replies();
+  testing::runUntilIdle();
+  EXPECT_NE(&again, first) << "the notifier is made anew";
+  EXPECT_TRUE(again.state().is<RepliesState::Loading>());
+  ASSERT_EQ(again.pages.size(), 1U) << "and asks for the first page again";
+  again.pages.at(0).setValue(conversation({tweetJson("100", "focal"), replyTo("1", "100"), replyTo("2", "100")}, ""));
+  testing::runUntilIdle();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"1", "2"}));
 }
 
 TEST(MediaTimelineTest, EachMediumOnceWithTheEarliestTweet) {

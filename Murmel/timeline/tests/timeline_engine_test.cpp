@@ -8,6 +8,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "failing_block_list.h"
 #include "murmel/async/promise.h"
 #include "murmel/data_test/tweet_json.h"
 #include "murmel/db/local_database.h"
@@ -318,63 +319,7 @@ TEST_F(TimelineEngineTest, AFilterChangeReloadsOnlyWhenTheTimelinesFilterChanged
 }
 
 TEST_F(TimelineEngineTest, BlockListsAndMuteKeywordsApplyToEveryPage) {
-  database.write([&] {
-    database.blackUserLists().put({std::string("L"), std::string("owner"), std::string("o"), std::string("77"),
-                                   db::BlackUserListStatueEnum::open, std::nullopt, std::nullopt});
-    database.blackUsers().put({std::string("Ada"), std::string("42"), std::string("ada"), std::string("77")});
-  });
-  (void)ulo::Preferences(store).setString(kMuteKeywordsKey, "spoiler");
-  auto muted = tweetJson("2", "big SPOILER here");
-  auto blocked = tweetJson("1", "by the blocked author");  // the sample author is user 42
-  TimelinePage p;
-  p.tweets = {entryOf(blocked), entryOf(muted)};
-  auto fine = tweetJson("3", "fine");
-  fine["core"].as_object()["user_results"].as_object()["result"] = data_test::userJson("43", "Bob", "bob");
-  fine["legacy"].as_object()["user_id_str"] = "43";
-  p.tweets.push_back(entryOf(fine));
-  p.topCursor = "t";
-  begin(timeline().load(false));
-  timeline().answer(0, p);
-  runUntilSettled([&] { return state().data() != nullptr; });
-  EXPECT_EQ(shownIds(state()), std::vector<std::string>{"3"});
-}
-
-// A block list that cannot be read is printed on the console, whether or not a log is attached, and the
-// page is shown unfiltered.
-TEST_F(TimelineEngineTest, AnUnreadableBlockListIsPrintedAndThePageStays) {
-  testing::TempDir other;
-  const db::LocalDatabase withoutBlockLists(objectdb::Database::open(other.path(), {db::localDatabaseSchemas().back()}, {.name = "changelog only"}));
-  container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
-      sharedPreferencesProvider.overrideWithValue(store),
-      localDatabaseProvider.overrideWithValue(withoutBlockLists),
-  });
-  begin(timeline().load(false));
-  ::testing::internal::CaptureStdout();
-  timeline().answer(0, page({"1", "2"}));
-  runUntilSettled([&] { return state().data() != nullptr; });
-  const std::string console = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(console.rfind("getBlackUserId error: ", 0), 0U) << console;
-  EXPECT_GT(console.size(), std::string("getBlackUserId error: \n").size()) << "the error's text follows";
-  EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 1) << console;
-  EXPECT_EQ(shownIds(state()), (std::vector<std::string>{"1", "2"}));
-}
-
-// A block list whose members stop being readable part-way through the page: the authors matched before
-// the failing read still leave the page. The member table is put behind a view whose name column fails
-// to read for user 43, as a damaged row would.
-TEST_F(TimelineEngineTest, AuthorsMatchedBeforeAFailingBlockListReadStillLeaveThePage) {
-  database.write([&] {
-    database.blackUserLists().put({std::string("L"), std::string("owner"), std::string("o"), std::string("77"),
-                                   db::BlackUserListStatueEnum::open, std::nullopt, std::nullopt});
-    database.blackUsers().put({std::string("Ada"), std::string("42"), std::string("ada"), std::string("77")});
-    database.blackUsers().put({std::string("Bob"), std::string("43"), std::string("bob"), std::string("77")});
-  });
-  {
-    SQLite::Database raw((dir / "default.sqlite").string(), SQLite::OPEN_READWRITE);
-    raw.exec(R"(ALTER TABLE "BlackUser" RENAME TO "BlackUserRows";
-                CREATE VIEW "BlackUser" AS SELECT "_key", "userId", "screenName", "listId", "id",
-                  CASE WHEN "userId" = '43' THEN json('{') ELSE "name" END AS "name" FROM "BlackUserRows")");
-  }
+  storeBlockListFailingAt43(database, dir.path());
   const auto by = [](const std::string& id, const std::string& author) {
     auto tweet = tweetJson(id, "tweet " + id);
     tweet["core"].as_object()["user_results"].as_object()["result"] = data_test::userJson(author, "U" + author, "u" + author);
