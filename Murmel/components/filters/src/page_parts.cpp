@@ -71,6 +71,7 @@ std::shared_ptr<DialogRoute> showSheet(Gtk::Widget& from, const ulo::ThemeData& 
     children.push_back(tile);
   }
   auto* sheet = ulo::bottomSheet(theme, children);
+  sheet->set_size_request(340, -1);  // a sheet is only as wide as its content otherwise
   sheet->show_all();
   DialogOptions options;
   options.kind = DialogKind::modalSheet;
