@@ -242,6 +242,13 @@ class RawFormatter {
 
 }  // namespace
 
+RawJson rawJsonOfKey(std::string_view key) {
+  thread_local TextBuffer out;
+  out.clear();
+  appendEscaped(out, key);
+  return RawJson(std::string(out.view()));
+}
+
 RawJson decodeRawJson(const element& e) {
   if (e.is_null()) throw typeError("a JSON value", "null");
   thread_local simdjson::internal::string_builder<RawFormatter> builder;

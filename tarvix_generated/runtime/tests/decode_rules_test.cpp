@@ -204,6 +204,21 @@ TEST(DecodeRules, ArraysAndObjectsInEachOthersPlaceReadAsFlatSequences) {
   // An object where a list is declared is the list of its keys and values in turn.
   EXPECT_EQ(decodeOk<Holder>(R"({"count":1,"strict":{"id":"s"},"tags":{"a":"b","c":null}})").tags,
             (std::vector<std::string>{"a", "b"}));
+  // A key is a text, so a list of raw values takes it as one; a list of another kind fails on it.
+  const Holder raws = decodeOk<Holder>(
+      R"({"count":1,"strict":{"id":"s"},"raws":{"a":{"x":[1,null]},"q\"b":null,"c":2},"raws_with_nulls":{"k":[]}})");
+  ASSERT_TRUE(raws.raws);
+  std::vector<std::string> texts;
+  for (const RawJson& r : *raws.raws) texts.push_back(r.text());
+  EXPECT_EQ(texts, (std::vector<std::string>{R"("a")", R"({"x":[1,null]})", R"("c")", "2"}));
+  ASSERT_TRUE(raws.rawsWithNulls);
+  ASSERT_EQ(raws.rawsWithNulls->size(), 2u);
+  EXPECT_EQ((*raws.rawsWithNulls)[0]->text(), R"("k")");
+  EXPECT_EQ((*raws.rawsWithNulls)[1]->text(), "[]");
+  EXPECT_NE(encode(raws).find(R"("raws":["a",{"x":[1,null]},"c",2])"), std::string::npos) << encode(raws);
+  EXPECT_EQ(decodeError<Holder>(R"({"count":1,"strict":{"id":"s"},"ids":{"a":1}})").text(),
+            "Deserializing to 'Holder' failed due to: Deserializing to 'list<int64>' failed due to: Deserializing to "
+            "'int64' failed due to: Expected int64, got a string");
 }
 
 TEST(DecodeRules, MapsKeepTheirKeyOrderAndPassNullsToTheValueType) {

@@ -176,6 +176,8 @@ std::int64_t decodeInt64(const element& e);
 bool decodeBool(const element& e);
 Number decodeNumber(const element& e);
 RawJson decodeRawJson(const element& e);
+// A key of a parsed document as the raw JSON text it is (a key is a text).
+RawJson rawJsonOfKey(std::string_view key);
 DateTime decodeDateTime(const element& e);
 Date decodeDate(const element& e);
 
@@ -332,6 +334,8 @@ struct Decoder<std::vector<T>> {
   static E decodeKeyAs(std::string_view key) {
     if constexpr (std::is_same_v<E, std::string>) {
       return std::string(key);
+    } else if constexpr (std::is_same_v<E, RawJson> || std::is_same_v<E, std::optional<RawJson>>) {
+      return E(rawJsonOfKey(key));
     } else {
       CodecError err = typeError(DeclaredTypeName<E>::get(), "a string");
       throw err.wrapped(DeclaredTypeName<E>::get());
