@@ -37,9 +37,7 @@ async::Task<TweetListApiUtilsResponse> homePage(async::Task<TypedResponse<Timeli
   TypedResponse<TimelineResponse> reply = co_await std::move(sending);
   const auto& body = requireBody(reply);
   const Timeline& timeline = requireTimeline(reply.response, body.data->home->homeTimelineUrt.get());
-  auto page = tweetPage(std::make_shared<const http::Response>(std::move(reply.response)), timeline);
-  page.errors = errorsOf(body);
-  co_return page;
+  co_return tweetPage(std::make_shared<const http::Response>(std::move(reply.response)), timeline);
 }
 
 template <class Request, class Reply>

@@ -65,12 +65,6 @@ inline const Timeline& requireTimeline(const murmel::http::Response& reply, cons
   return *timeline;
 }
 
-// The service's errors a reply carried beside its result.
-template <class Root>
-std::vector<ServiceError> errorsOf(const Root& body) {
-  return body.errors ? *body.errors : std::vector<ServiceError>{};
-}
-
 // Sends the query, checks the reply and converts the timeline picked out of it with `convert`
 // (tweetPage or userPage).
 template <class Page, class Api, class Root>
@@ -83,9 +77,7 @@ murmel::async::Task<Page> timelinePage(std::shared_ptr<const OperationTable> tab
   TypedResponse<Root> reply = co_await std::move(sending);
   const Root& body = requireBody(reply);
   const Timeline& timeline = requireTimeline(reply.response, pick(body));
-  Page page = convert(std::make_shared<const murmel::http::Response>(std::move(reply.response)), timeline);
-  page.errors = errorsOf(body);
-  co_return page;
+  co_return convert(std::make_shared<const murmel::http::Response>(std::move(reply.response)), timeline);
 }
 
 // A page of tweets is decoded for its tweet records alone (Serializers::decodePage) unless `whole`: the

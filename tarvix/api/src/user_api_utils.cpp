@@ -65,7 +65,6 @@ async::Task<UserApiUtilsResponse> userByScreenName(std::shared_ptr<const Operati
   const auto& body = requireBody(reply);
   UserApiUtilsResponseBuilder out;
   out.data = body.data->user->result;
-  out.errors = errorsOf(body);
   auto response = std::make_shared<const http::Response>(std::move(reply.response));
   out.header = buildHeader(response->headers).toBuilder();
   out.raw.response = std::move(response);
@@ -86,7 +85,6 @@ async::Task<UsersApiUtilsResponse> usersByRestIds(std::shared_ptr<const Operatio
   for (const auto& entry : body.data->users) users->push_back(*entry.result);
   UsersApiUtilsResponseBuilder out;
   out.data = std::move(users);
-  out.errors = errorsOf(body);
   auto response = std::make_shared<const http::Response>(std::move(reply.response));
   out.header = buildHeader(response->headers).toBuilder();
   out.raw.response = std::move(response);

@@ -76,7 +76,6 @@ std::uint32_t TweetListApiUtilsResponse::hashCode() const {
   j.add(header ? codec::kHashMask & static_cast<std::uint32_t>(hashValue(*header)) : codec::kNullHash);
   j.add(cursor.hashCode());
   j.add(records::identityHash(data));
-  j.add(codec::hashOf(errors));
   return j.finish();
 }
 
@@ -86,19 +85,18 @@ void TweetListApiUtilsResponse::appendText(codec::TextWriter& w) const {
   if (header) w.field("header", header->toString());
   w.field("cursor", cursor);
   if (data) w.field("data", std::string("<") + std::to_string(data->size()) + " records>");
-  if (!errors.empty()) w.field("errors", errors);
   w.close();
 }
 
 std::string TweetListApiUtilsResponse::toString() const { return codec::textOf(*this); }
 
 TweetListApiUtilsResponseBuilder TweetListApiUtilsResponse::toBuilder() const {
-  return TweetListApiUtilsResponseBuilder{raw, header, cursor, data, errors};
+  return TweetListApiUtilsResponseBuilder{raw, header, cursor, data};
 }
 
 TweetListApiUtilsResponse TweetListApiUtilsResponseBuilder::build() const {
   if (!data) throw codec::nullFieldError("TweetListApiUtilsResponse", "data");
-  return TweetListApiUtilsResponse{raw, header, cursor, data, errors};
+  return TweetListApiUtilsResponse{raw, header, cursor, data};
 }
 
 }  // namespace tarvix

@@ -39,7 +39,6 @@ std::uint32_t UserApiUtilsResponse::hashCode() const {
   j.add(raw.hashCode());
   j.add(headerHash(header));
   j.add(codec::hashOf(data));
-  j.add(codec::hashOf(errors));
   j.add(static_cast<std::uint32_t>(lookup));
   j.add(codec::hashOf(unavailableReason));
   return j.finish();
@@ -50,7 +49,6 @@ void UserApiUtilsResponse::appendText(codec::TextWriter& w) const {
   w.field("raw", raw);
   w.field("header", header.toString());
   if (data) w.field("data", data);
-  if (!errors.empty()) w.field("errors", errors);
   if (lookup == UserLookup::unavailable) w.field("unavailable", unavailableReason);
   if (lookup == UserLookup::notFound) w.field("notFound", std::string("true"));
   w.close();
@@ -59,7 +57,7 @@ void UserApiUtilsResponse::appendText(codec::TextWriter& w) const {
 std::string UserApiUtilsResponse::toString() const { return codec::textOf(*this); }
 
 UserApiUtilsResponseBuilder UserApiUtilsResponse::toBuilder() const {
-  return UserApiUtilsResponseBuilder{raw.toBuilder(), header.toBuilder(), data, errors, lookup, unavailableReason};
+  return UserApiUtilsResponseBuilder{raw.toBuilder(), header.toBuilder(), data, lookup, unavailableReason};
 }
 
 UserApiUtilsResponse UserApiUtilsResponseBuilder::build() const {
@@ -69,7 +67,6 @@ UserApiUtilsResponse UserApiUtilsResponseBuilder::build() const {
   if (lookup == UserLookup::found && !data) throw codec::nullFieldError("UserApiUtilsResponse", "data");
   if (lookup != UserLookup::found && data) throw codec::argumentError("a user that was not found has no data");
   out.data = data;
-  out.errors = errors;
   out.lookup = lookup;
   out.unavailableReason = unavailableReason;
   return out;
@@ -80,7 +77,6 @@ std::uint32_t UsersApiUtilsResponse::hashCode() const {
   j.add(raw.hashCode());
   j.add(headerHash(header));
   j.add(records::identityHash(data));
-  j.add(codec::hashOf(errors));
   return j.finish();
 }
 
@@ -89,14 +85,13 @@ void UsersApiUtilsResponse::appendText(codec::TextWriter& w) const {
   w.field("raw", raw);
   w.field("header", header.toString());
   if (data) w.field("data", std::string("<") + std::to_string(data->size()) + " users>");
-  if (!errors.empty()) w.field("errors", errors);
   w.close();
 }
 
 std::string UsersApiUtilsResponse::toString() const { return codec::textOf(*this); }
 
 UsersApiUtilsResponseBuilder UsersApiUtilsResponse::toBuilder() const {
-  return UsersApiUtilsResponseBuilder{raw.toBuilder(), header.toBuilder(), data, errors};
+  return UsersApiUtilsResponseBuilder{raw.toBuilder(), header.toBuilder(), data};
 }
 
 UsersApiUtilsResponse UsersApiUtilsResponseBuilder::build() const {
@@ -105,7 +100,6 @@ UsersApiUtilsResponse UsersApiUtilsResponseBuilder::build() const {
   out.header = records::buildNested(header, "UsersApiUtilsResponse", "header");
   if (!data) throw codec::nullFieldError("UsersApiUtilsResponse", "data");
   out.data = data;
-  out.errors = errors;
   return out;
 }
 

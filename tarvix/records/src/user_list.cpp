@@ -35,7 +35,6 @@ std::uint32_t UserListApiUtilsResponse::hashCode() const {
   j.add(codec::kHashMask & static_cast<std::uint32_t>(hashValue(header)));
   j.add(cursor.hashCode());
   j.add(records::identityHash(data));
-  j.add(codec::hashOf(errors));
   return j.finish();
 }
 
@@ -45,14 +44,13 @@ void UserListApiUtilsResponse::appendText(codec::TextWriter& w) const {
   w.field("header", header.toString());
   w.field("cursor", cursor);
   if (data) w.field("data", std::string("<") + std::to_string(data->size()) + " users>");
-  if (!errors.empty()) w.field("errors", errors);
   w.close();
 }
 
 std::string UserListApiUtilsResponse::toString() const { return codec::textOf(*this); }
 
 UserListApiUtilsResponseBuilder UserListApiUtilsResponse::toBuilder() const {
-  return UserListApiUtilsResponseBuilder{raw.toBuilder(), header.toBuilder(), cursor, data, errors};
+  return UserListApiUtilsResponseBuilder{raw.toBuilder(), header.toBuilder(), cursor, data};
 }
 
 UserListApiUtilsResponse UserListApiUtilsResponseBuilder::build() const {
@@ -62,7 +60,6 @@ UserListApiUtilsResponse UserListApiUtilsResponseBuilder::build() const {
   out.cursor = cursor;
   if (!data) throw codec::nullFieldError("UserListApiUtilsResponse", "data");
   out.data = data;
-  out.errors = errors;
   return out;
 }
 

@@ -15,7 +15,6 @@ TEST(UserReplies, AUserByScreenNameDecodesDownToTheUser) {
   const User& user = *reply.data->user->result;
   EXPECT_EQ(user.restId, "1");
   EXPECT_EQ(user.legacy->screenName, "ann");
-  EXPECT_FALSE(reply.errors);
 
   // Without a user the reply fails: the chain names every level that was built from nothing.
   const std::string noUser =
@@ -54,11 +53,9 @@ TEST(UserReplies, UsersByIdsKeepTheirOrderAndAReplyWithoutUsersIsAnEmptyList) {
 
   for (const char* empty : {"{}", R"({"data":{}})", R"({"data":{"users":[]}})"})
     EXPECT_TRUE(decodeOk<UsersResponse>(empty).data->users.empty()) << empty;
-  // A reply that carries only errors is empty too, and says so.
+  // A reply that carries only errors is empty too (the wrapper reads the errors from the reply).
   const auto refused = decodeOk<UsersResponse>(R"({"errors":[{"code":88,"message":"Rate limit exceeded"}]})");
   EXPECT_TRUE(refused.data->users.empty());
-  ASSERT_TRUE(refused.errors);
-  EXPECT_EQ(refused.errors->front().code, 88);
 
   // A user that cannot be read (an unavailable one, or a broken one) is left out; the others stay.
   EXPECT_EQ(decodeOk<UsersResponse>(std::string(R"({"data":{"users":[{"result":)") + kUser + "},{}]}}").data->users.size(),

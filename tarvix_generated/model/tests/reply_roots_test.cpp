@@ -1,6 +1,6 @@
 // Every reply root of the timeline operations: a hand-made page decodes through its envelope chain,
-// a reply without data decodes to the chain built empty, and a reply that carries only the service's
-// errors keeps them on the root instead of passing for an empty page.
+// a reply without data decodes to the chain built empty, and the service's errors, which the roots do not
+// keep, are read from the same reply (ReplyErrors) whatever their shape, without costing the page.
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,17 @@
 namespace tarvix::test {
 namespace {
 
+// The service's errors of a reply, as the wrapper reads them.
+std::vector<ServiceError> errorsRead(std::string_view json) {
+  auto read = standardSerializers().decode<ReplyErrors>(json);
+  return read && read->errors ? *read->errors : std::vector<ServiceError>{};
+}
+
 struct Decoded {
   bool ok = false;
   std::string failure;
   std::optional<Timeline> timeline;  // absent when the chain has no timeline (a follow reply without result)
-  std::vector<ServiceError> errors;
+  std::vector<ServiceError> errors;  // read from the same reply
   std::string encoded;
   std::uint32_t hash = 0;
 };
@@ -32,7 +38,7 @@ std::function<Decoded(std::string_view)> decoder(std::function<const Timeline*(c
     }
     out.ok = true;
     if (const Timeline* t = timelineOf(*result)) out.timeline = *t;
-    if (result->errors) out.errors = *result->errors;
+    out.errors = errorsRead(json);
     out.encoded = standardSerializers().encode(*result);
     out.hash = result->hashCode();
     return out;
@@ -151,6 +157,30 @@ TEST(ReplyRoots, ErrorsBesideAFullPageLeaveThePageIntact) {
   EXPECT_EQ(d.errors[0].code, 214);
 }
 
+// The roots declare no "errors": beside a page they are an unknown key, neither kept nor written back.
+TEST(ReplyRoots, TheRootsKeepNoErrorsAndWriteNoneBack) {
+  const std::string errors = R"({"errors":[{"message":"partial","code":214}],)";
+  const std::string page = readFile(fixtureDir() / "timeline_page.json");
+  for (const auto& root : roots()) {
+    SCOPED_TRACE(root.name);
+    const Decoded with = root.decode(errors + root.before.substr(1) + page + root.after);
+    const Decoded without = root.decode(root.before + page + root.after);
+    ASSERT_TRUE(with.ok) << with.failure;
+    EXPECT_EQ(with.encoded, without.encoded);
+    EXPECT_EQ(with.hash, without.hash);
+  }
+  const auto same = [&errors]<class Root>(const Root*, const std::string& reply) {
+    const Root with = decodeOk<Root>(errors + reply.substr(1));
+    EXPECT_EQ(with, decodeOk<Root>(reply)) << reply;
+    EXPECT_EQ(encode(with), encode(decodeOk<Root>(reply)));
+    EXPECT_EQ(with.toString().find("errors"), std::string::npos) << with.toString();
+  };
+  same(static_cast<const UserResponse*>(nullptr), R"({"data":{"user":{"result":{"__typename":"User","id":"VXNlcjox","rest_id":"1"}}}})");
+  same(static_cast<const UsersResponse*>(nullptr), R"({"data":{"users":[]}})");
+  same(static_cast<const AudioSpaceResponse*>(nullptr), R"({"data":{"audioSpace":{}}})");
+  same(static_cast<const FleetLineListResponse*>(nullptr), R"({"threads":[]})");
+}
+
 // The service's error entries come in shapes nobody declared: a code as text, a message as a number, an
 // entry that is no object. None of them may cost the page beside it; a member of another kind is as if
 // absent and an entry that is no object is left out. The whole decode and the page decode agree.
@@ -188,12 +218,11 @@ TEST(ReplyRoots, OddlyShapedErrorsBesideAPageLeaveItWhole) {
       EXPECT_EQ(d.errors[0].code, c.code);
       EXPECT_EQ(d.errors[0].message, c.message);
     }
-    // The page decode of the timelines reads the same list.
+    // The page decode of the timelines stands alike.
     const auto all = roots();
     const auto shown = standardSerializers().decodePage<TimelineResponse>(errors + all[0].before.substr(1) + page + all[0].after);
     ASSERT_TRUE(shown) << shown.error().text();
     EXPECT_EQ(entriesOf(*shown->data->home->homeTimelineUrt).size(), 7u);
-    EXPECT_EQ(shown->errors ? shown->errors->size() : 0u, c.kept);
     // A reply of errors alone keeps what can be kept.
     const auto alone = standardSerializers().decode<ReplyErrors>(std::string(R"({"errors":[)") + c.entry + "]}");
     ASSERT_TRUE(alone) << alone.error().text();
@@ -220,7 +249,6 @@ TEST(ReplyRoots, AnErrorsValueThatIsNoListIsPassedOverAndThePageStands) {
     const auto shown = standardSerializers().decodePage<TimelineResponse>(errors + all[0].before.substr(1) + page + all[0].after);
     ASSERT_TRUE(shown) << shown.error().text();
     EXPECT_EQ(entriesOf(*shown->data->home->homeTimelineUrt).size(), 7u);
-    EXPECT_FALSE(shown->errors);
     const auto alone = standardSerializers().decode<ReplyErrors>(std::string(R"({"errors":)") + value + "}");
     ASSERT_TRUE(alone) << alone.error().text();
     EXPECT_FALSE(alone->errors);

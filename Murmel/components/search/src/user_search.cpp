@@ -19,7 +19,6 @@ tarvix::UserListApiUtilsResponse usersOfSearch(const tarvix::TweetListApiUtilsRe
   if (page.header) out.header = page.header->toBuilder();
   out.cursor = page.cursor;
   out.data = std::move(users);
-  out.errors = page.errors;
   return out.build();
 }
 

@@ -84,13 +84,11 @@ struct TweetListApiUtilsResponse {
   std::optional<ApiUtilsHeader> header;   // absent for mentions
   CursorApiUtilsResponse cursor;
   std::shared_ptr<const std::vector<TweetApiUtils>> data;  // never null; compared by identity
-  // The service's "errors" sent beside the result (a partial answer); empty when there were none.
-  std::vector<ServiceError> errors;
 
   [[nodiscard]] const std::vector<TweetApiUtils>& tweets() const { return *data; }
 
   friend bool operator==(const TweetListApiUtilsResponse& a, const TweetListApiUtilsResponse& b) {
-    return a.raw == b.raw && a.header == b.header && a.cursor == b.cursor && a.data == b.data && a.errors == b.errors;
+    return a.raw == b.raw && a.header == b.header && a.cursor == b.cursor && a.data == b.data;
   }
   [[nodiscard]] std::uint32_t hashCode() const;
   [[nodiscard]] std::string toString() const;
@@ -103,7 +101,6 @@ struct TweetListApiUtilsResponseBuilder {
   std::optional<ApiUtilsHeader> header;
   CursorApiUtilsResponse cursor;
   std::shared_ptr<const std::vector<TweetApiUtils>> data;
-  std::vector<ServiceError> errors;
 
   // Throws CodecError (null field "TweetListApiUtilsResponse"."data") without data.
   [[nodiscard]] TweetListApiUtilsResponse build() const;

@@ -52,8 +52,6 @@ struct UserApiUtilsResponse {
   Ref<User> data;  // null exactly when the user was not found or is unavailable
   UserLookup lookup = UserLookup::found;
   std::string unavailableReason;  // the service's "reason" ("Suspended", …); empty unless unavailable
-  // The service's "errors" sent beside the result (a partial answer); empty when there were none.
-  std::vector<ServiceError> errors;
 
   bool operator==(const UserApiUtilsResponse&) const = default;
   [[nodiscard]] std::uint32_t hashCode() const;
@@ -66,7 +64,6 @@ struct UserApiUtilsResponseBuilder {
   UserApiUtilsRawBuilder raw;
   ApiUtilsHeaderBuilder header;
   Ref<User> data;
-  std::vector<ServiceError> errors;
   UserLookup lookup = UserLookup::found;
   std::string unavailableReason;
   // Throws CodecError naming "UserApiUtilsResponse" and the field that could not be built (`data` is
@@ -81,8 +78,6 @@ struct UsersApiUtilsResponse {
   UserApiUtilsRaw raw;
   ApiUtilsHeader header;
   std::shared_ptr<const std::vector<User>> data;  // never null; compared by identity
-  // The service's "errors" sent beside the result (a partial answer); empty when there were none.
-  std::vector<ServiceError> errors;
 
   bool operator==(const UsersApiUtilsResponse&) const = default;
   [[nodiscard]] std::uint32_t hashCode() const;
@@ -95,7 +90,6 @@ struct UsersApiUtilsResponseBuilder {
   UserApiUtilsRawBuilder raw;
   ApiUtilsHeaderBuilder header;
   std::shared_ptr<const std::vector<User>> data;
-  std::vector<ServiceError> errors;
   [[nodiscard]] UsersApiUtilsResponse build() const;
 };
 

@@ -43,8 +43,6 @@ struct UserListApiUtilsResponse {
   ApiUtilsHeader header;
   CursorApiUtilsResponse cursor;
   std::shared_ptr<const std::vector<UserApiUtils>> data;  // never null; compared by identity
-  // The service's "errors" sent beside the result (a partial answer); empty when there were none.
-  std::vector<ServiceError> errors;
 
   [[nodiscard]] const std::vector<UserApiUtils>& users() const { return *data; }
 
@@ -60,7 +58,6 @@ struct UserListApiUtilsResponseBuilder {
   ApiUtilsHeaderBuilder header;
   CursorApiUtilsResponse cursor;
   std::shared_ptr<const std::vector<UserApiUtils>> data;
-  std::vector<ServiceError> errors;
   // Throws CodecError naming "UserListApiUtilsResponse" and the field that could not be built.
   [[nodiscard]] UserListApiUtilsResponse build() const;
 };

@@ -10,8 +10,8 @@
 //   if (!page) log(page.error().text());                      // the chain, root type first
 //   std::string stored = serializers.encode(tweet);           // compact JSON, keys in wire order
 //
-// A reply's "errors" list is kept on every reply root (root.errors): a reply that carries only errors
-// decodes like an empty page, and callers check root.errors before taking it as one.
+// A reply that carries only the service's "errors" decodes like an empty page: callers read those errors
+// from the reply itself (ReplyErrors, replyErrors()) before taking it as one.
 
 #include "tarvix/model/models.h"
 #include "tarvix/runtime/serializers.h"
