@@ -25,5 +25,8 @@ murmel_test(tarvix_models2_test
   SOURCES ${models2_tests} "${models2_dir}/tests/model_test_support.cpp"
   LIBS tarvix_operations tarvix_serializers LABELS models)
 add_dependencies(tarvix_models2_test tarvix_models_minimal_samples)
+# A create-retweet reply reads its retweet under "retweet_results" only.
+murmel_test_subset(faithful_models_create_retweet_key TARGET tarvix_models2_test
+  FILTER "MutationReplies.OnlyTheUndoReplyReadsTheSourceTweetKey" LABELS faithful models)
 target_compile_definitions(tarvix_models2_test PRIVATE MURMEL_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                        MODELS2_SAMPLES="${models2_samples}")

@@ -174,6 +174,22 @@ TEST(MutationReplies, ThePostedTweetAndTheRawDeletionResultAreKept) {
   EXPECT_EQ(decodeOk<DeleteRetweetResponse>("{}"), decodeOk<DeleteRetweetResponse>(R"({"data":{}})"));
 }
 
+// The undo reply names its tweet under "source_tweet_results" (or the create-retweet shape); a create-retweet
+// reply has its retweet under "retweet_results" only, and without it fails on the empty retweet.
+TEST(MutationReplies, OnlyTheUndoReplyReadsTheSourceTweetKey) {
+  const std::string source = std::string(R"({"source_tweet_results":{"result":)") + kRetweet + "}}";
+  const auto undone = decodeOk<DeleteRetweetResponse>(R"({"data":{"unretweet":)" + source + "}}");
+  EXPECT_TRUE(hasResult(undone));
+  EXPECT_EQ(undone.data->createRetweet->retweetResults->result->restId, "2");
+  EXPECT_TRUE(hasResult(decodeOk<DeleteRetweetResponse>(R"({"data":{"create_retweet":)" + source + "}}")));
+  const std::string created = decodeFailure<CreateRetweetResponse>(R"({"data":{"create_retweet":)" + source + "}}");
+  EXPECT_NE(created.find("nested builder for field \"retweetResults\" threw"), std::string::npos) << created;
+  EXPECT_EQ(decodeOk<CreateRetweetResponse>(std::string(R"({"data":{"create_retweet":{"retweet_results":{"result":)") +
+                                            kRetweet + "}}}}")
+                .data->createRetweet->retweetResults->result->restId,
+            "2");
+}
+
 TEST(MediaUploadReply, KeepsIdsExactAndTellsHowProcessingStands) {
   const auto init = decodeOk<MediaUploadResponse>(
       R"({"media_id":1790000000000000123,"media_id_string":"1790000000000000123","media_key":"7_1","expires_after_secs":86399,"size":5})");
