@@ -2,12 +2,14 @@
 
 #include "murmel/api/twitter_api_v3.h"
 #include "murmel/async/crash.h"
+#include "murmel/http/error.h"
 #include "murmel/live_audio/live_audio_player.h"
 #include "murmel/log/logger.h"
 #include "murmel/services/twitter_error_handler.h"
 #include "murmel/video_player/media_address.h"
 #include "tarvix/api/rest_api_utils.h"
 #include "tarvix/api/user_api_utils.h"
+#include "tarvix/serializers/standard_serializers.h"
 
 namespace murmel::live {
 namespace {
@@ -18,6 +20,21 @@ const tarvix::User* userOf(const std::vector<tarvix::User>& users, const std::st
   for (const auto& u : users)
     if (!restId.empty() && u.restId == restId) return &u;
   return nullptr;
+}
+
+// Whether the host lookup failed on a reply that names no user: an answer of errors alone, or one without
+// data. The lookup refuses those so that a caller can tell a refusal from nobody; for the live list they
+// are nobody, and the threads show without their hosts instead of all hiding behind the error state.
+bool namesNoUser(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const http::RequestError& error) {
+    if (error.kind() != http::ErrorKind::unknown || !error.response()) return false;
+    const auto reply = tarvix::standardSerializers().decode<tarvix::UsersResponse>(error.response()->body);
+    return reply && reply->data->users.empty();
+  } catch (...) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -119,8 +136,15 @@ async::Task<void> LiveNotifier::run() {
       std::vector<std::string> ids = participantIds(threads);
       // Asked for even when no thread names a participant.
       auto lookup = client.getUserApi();
-      const tarvix::UsersApiUtilsResponse found = co_await lookup.getUsersByRestIds(std::move(ids));
-      std::vector<tarvix::User> users = *found.data;
+      std::vector<tarvix::User> users;
+      std::exception_ptr lookupFailure;
+      try {
+        const tarvix::UsersApiUtilsResponse found = co_await lookup.getUsersByRestIds(std::move(ids));
+        users = *found.data;
+      } catch (...) {
+        lookupFailure = std::current_exception();
+      }
+      if (lookupFailure && !namesNoUser(lookupFailure)) std::rethrow_exception(lookupFailure);
       logger().fine(std::to_string(threads.size()) + " subscriptions");
       next = LiveState::Data{std::move(threads), std::move(users), ""};
     }

@@ -249,7 +249,8 @@ TEST_F(LiveNotifierTest, EmptyMalformedAndRefusedFleetLinesEndTheirOwnWay) {
       {"no thread list", Reply::json(R"({"refresh_delay_secs": 30})"), Reply::json(usersReply()), LiveState::Error{}},
       {"no body", Reply::empty(), Reply::json(usersReply()), LiveState::Error{}},
       {"refused", Reply::code(503), Reply::json(usersReply()), LiveState::Error{}},
-      {"hosts refused", Reply::json(kFleetLine), Reply::errors(88, "Rate limit exceeded"), LiveState::Error{}},
+      {"hosts not served", Reply::json(kFleetLine), Reply::code(503), LiveState::Error{}},
+      {"hosts unreadable", Reply::json(kFleetLine), Reply::json(R"({"data":{"users":5}})"), LiveState::Error{}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -260,6 +261,29 @@ TEST_F(LiveNotifierTest, EmptyMalformedAndRefusedFleetLinesEndTheirOwnWay) {
     // Nothing to play outside the data state; the record stays absent.
     live().updateNowPlayingTid("x");
     EXPECT_EQ(container->read(liveProvider).nowPlayingTid(), std::nullopt);
+    keep.close();
+    testing::runUntilIdle();
+  }
+}
+
+// A host lookup answered without any user (errors alone, no data, empty data) names nobody: every thread
+// still shows, each without a host name or picture.
+TEST_F(LiveNotifierTest, HostsTheLookupAnswersWithNobodyLeaveTheCardsWithoutThem) {
+  const char* errors = R"("errors":[{"code":88,"message":"Rate limit exceeded"}])";
+  for (const std::string& users : {std::string("{") + errors + "}", std::string(R"({"data":null,)") + errors + "}",
+                                   std::string(R"({"data":{},)") + errors + "}", std::string("{}"),
+                                   std::string(R"({"data":{"users":[]},)") + errors + "}"}) {
+    SCOPED_TRACE(users);
+    service.on("GET", kUsersPath, Reply::json(users));
+    const LiveState& ended = load();
+    const auto* data = ended.as<LiveState::Data>();
+    ASSERT_NE(data, nullptr) << ended.toString();
+    ASSERT_EQ(data->fleetLineListThreads.size(), 4u);
+    EXPECT_TRUE(data->users.empty());
+    const LiveListItem first = liveListItemOf(data->fleetLineListThreads[0], data->users);
+    EXPECT_EQ(first.title, "Ada Broadcast");
+    EXPECT_EQ(first.userName, "");
+    EXPECT_EQ(first.avatarUrl, "");
     keep.close();
     testing::runUntilIdle();
   }
