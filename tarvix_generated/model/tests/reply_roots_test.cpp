@@ -256,8 +256,8 @@ TEST(ReplyRoots, AnErrorsValueThatIsNoListIsPassedOverAndThePageStands) {
 }
 
 // simdjson refuses a whole document for one integer beyond 64 bits (or a number beyond a double): such a
-// number where nothing reads it costs nothing, and where a member reads it, it fails that member as a
-// value of another kind does.
+// number where nothing reads it costs nothing, and where a member reads it, it is the text of its digits
+// (a count fails on it as on a text).
 TEST(ReplyRoots, ANumberBeyondRangeFailsOnlyTheMemberThatReadsIt) {
   const std::string page = readFile(fixtureDir() / "timeline_page.json");
   const auto all = roots();

@@ -7,8 +7,9 @@
 //
 // simdjson refuses a whole document for one number it cannot hold (an integer beyond 64 bits, a value
 // beyond a double). A reply is read as simdjson reads it, except that such a number is read as the text
-// of its digits: where nothing reads it, it costs nothing; where a member reads it, it fails that member
-// as a value of another kind does. So too a broken character (a byte that is no UTF-8, a \u escape of
+// of its digits: where nothing reads it, it costs nothing; where a member reads it, it is that text (a
+// text member takes the digits, a raw member holds them quoted, any other member fails on it as on a
+// text). So too a broken character (a byte that is no UTF-8, a \u escape of
 // half a surrogate pair, as a text cut inside a pair has): simdjson refuses the whole reply for it, and it
 // is read as U+FFFD in its own string. A reply without either is read once, as it stands.
 
