@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support.h"
+#include "ulo/text/one_line_label.h"
 #include "ulo/text/text_label.h"
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
@@ -16,37 +17,6 @@ namespace ulo {
 using detail::spacingOf;
 
 namespace {
-
-// A one-line title that shrinks, whole, to the width it gets (never wider than its natural size). GTK
-// sizes it as the ellipsized label it is set up as, one line high at any width; only the drawing differs.
-// (A plain label let narrower than its text is measured, before its first allocation, broken over two
-// lines, and keeps that height until it is restyled.)
-class FittedLabel : public TextLabel {
- public:
-  FittedLabel() = default;
-
- protected:
-  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
-    Glib::RefPtr<Pango::Layout> whole = get_layout()->copy();
-    whole->set_ellipsize(Pango::ELLIPSIZE_NONE);
-    whole->set_width(-1);
-    int lw = 0, lh = 0;
-    whole->get_pixel_size(lw, lh);
-    const int width = get_allocated_width();
-    if (lw <= width) return TextLabel::on_draw(cr);
-    const double scale = static_cast<double>(width) / std::max(lw, 1);
-    // Scaled about the middle of its height, as the bar centres it.
-    const double height = get_allocated_height();
-    cr->save();
-    cr->rectangle(0, 0, width, height);  // as every text, inside its own box
-    cr->clip();
-    cr->translate(0, (height - lh * scale) / 2);
-    cr->scale(scale, scale);
-    get_style_context()->render_layout(cr, 0, 0, whole);
-    cr->restore();
-    return true;
-  }
-};
 
 // The page's background colours as the window's sheet names them; empty where it names none.
 std::vector<Color> pageBackground(const Glib::RefPtr<Gtk::StyleContext>& style) {

@@ -48,7 +48,7 @@ Gtk::Widget* protectedPlaceholder(const ulo::ThemeData& theme, const std::string
   const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme);
   auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, px(spacing.base)));
   column->set_border_width(static_cast<guint>(px(spacing.base)));
-  column->set_margin_top(px(spacing.large * 2));
+  column->pack_start(*ulo::largeVerticalSpacer(theme), Gtk::PACK_SHRINK);
   auto* lock = ulo::makeIcon(ulo::UloIcon::lock, 48);
   lock->get_style_context()->add_class("user-page-badge");
   column->pack_start(*lock, Gtk::PACK_SHRINK);
@@ -59,7 +59,6 @@ Gtk::Widget* protectedPlaceholder(const ulo::ThemeData& theme, const std::string
   Gtk::Label* detail = ulo::styledLabel(protectedDetail(screenName), "title-small");
   detail->set_justify(Gtk::JUSTIFY_CENTER);
   detail->set_xalign(0.5);
-  detail->set_max_width_chars(40);
   detail->set_halign(Gtk::ALIGN_CENTER);
   column->pack_start(*detail, Gtk::PACK_SHRINK);
   column->set_name("user-page-protected");

@@ -16,6 +16,8 @@
 #include "murmel/user_rows/user_rows.h"
 #include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
+#include "murmel/settings/general_preferences.h"
+#include "ulo/text/one_line_label.h"
 #include "ulo/text/twitter_text.h"
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/control_name.h"
@@ -36,7 +38,7 @@ constexpr int kAvatarRing = 4;  // the page-coloured disc around the picture
 // desktop; it follows the window as it is resized.
 class BannerBox : public Gtk::Box {
  public:
-  BannerBox() { get_style_context()->add_class("user-page-banner"); }
+  BannerBox() = default;
   ~BannerBox() override { resized_.disconnect(); }
   [[nodiscard]] static int heightFor(int screenWidth, int screenHeight) {
     return std::max(0, std::min(screenWidth / 3, screenHeight / 4));
@@ -75,6 +77,21 @@ class BannerBox : public Gtk::Box {
 
   sigc::connection resized_;
   mutable int shown_ = -1;  // the height last asked for
+};
+
+// A cell of the location, link and join-date grid: eight times as wide as high (never lower than its
+// content).
+class MetadataCell : public Gtk::Box {
+ public:
+  explicit MetadataCell(int spacing) : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, spacing) {}
+  static constexpr int kAspect = 8;
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    Gtk::Box::get_preferred_height_for_width_vfunc(width, minimum, natural);
+    minimum = natural = std::max(minimum, width / kAspect);
+  }
 };
 
 void setTone(Gtk::Widget& w, LabelTone tone) {
@@ -132,6 +149,8 @@ UserPageHeader::UserPageHeader(state::ProviderContainer& container, const ulo::T
   if (page.bannerUrl) {
     ulo::BrindleImageOptions o;
     o.imageUrl = *page.bannerUrl;
+    // Tinted while the picture loads; without a banner the area stays empty.
+    bannerBox->get_style_context()->add_class("user-page-banner");
     auto* banner = Gtk::manage(new ulo::BrindleImage(loader, o));
     banner->set_name("user-page-banner-picture");
     bannerBox->pack_start(*banner, Gtk::PACK_EXPAND_WIDGET);
@@ -152,38 +171,45 @@ UserPageHeader::UserPageHeader(state::ProviderContainer& container, const ulo::T
   relationshipRow_.set_spacing(px(spacing.small));
   card->pack_start(relationshipRow_, Gtk::PACK_SHRINK);
 
-  // 2. The name, a padlock for a protected account and a seal for a verified one.
-  auto* nameRow = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, px(spacing.small)));
-  // The label is measured before the headline style reaches it and would cut a name short: it asks
-  // for the room of its characters (a long name still ends in an ellipsis).
-  Gtk::Label* name = ulo::styledLabel(user.name, "headline-small", false);
-  name->set_xalign(0);
-  name->set_ellipsize(Pango::ELLIPSIZE_END);
-  name->set_width_chars(std::min(28, static_cast<int>(g_utf8_strlen(user.name.c_str(), -1)) + 1));
-  name->set_selectable(true);
+  // 2. The name, a padlock for a protected account and a seal for a verified one, a space apart and
+  // standing on the name's baseline; a name too long for the line shrinks to fit.
+  auto* nameRow = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL));
+  auto* name = Gtk::manage(new ulo::FittedLabel(user.name));
+  name->get_style_context()->add_class("headline-small");
   name->set_name("user-page-name");
-  // The keys select the whole name as they reach it; moving on leaves nothing selected behind.
-  name->signal_focus_out_event().connect([name](GdkEventFocus*) {
-    name->select_region(0, 0);
-    return false;
-  });
   nameRow->pack_start(*name, Gtk::PACK_SHRINK);
-  if (user.isProtected) {
-    auto* lock = ulo::makeIcon(ulo::UloIcon::lock, 20);
-    nameRow->pack_start(*lock, Gtk::PACK_SHRINK);
+  const int iconSize = static_cast<int>(theme_.get().iconTheme.size);
+  std::vector<Gtk::Widget*> nameIcons;
+  if (user.isProtected) nameIcons.push_back(ulo::makeIcon(ulo::UloIcon::lock, iconSize));
+  if (user.isVerified) nameIcons.push_back(ulo::makeIcon(ulo::UloIcon::verified, iconSize));
+  for (Gtk::Widget* icon : nameIcons) {
+    icon->set_valign(Gtk::ALIGN_START);
+    nameRow->pack_start(*icon, Gtk::PACK_SHRINK);
   }
-  if (user.isVerified) {
-    auto* seal = ulo::makeIcon(ulo::UloIcon::verified, 20);
-    seal->get_style_context()->add_class("user-page-badge");
-    nameRow->pack_start(*seal, Gtk::PACK_SHRINK);
+  if (!nameIcons.empty()) {
+    // The space and the baseline are the name's font's: known once it is styled and laid out.
+    name->signal_size_allocate().connect([name, nameRow, nameIcons, iconSize](Gtk::Allocation& at) {
+      auto space = name->create_pango_layout(" ");
+      int spaceWidth = 0, ignored = 0;
+      space->get_pixel_size(spaceWidth, ignored);
+      int x = 0, y = 0;
+      name->get_layout_offsets(x, y);
+      const int baseline = y - at.get_y() + name->get_layout()->get_baseline() / PANGO_SCALE;
+      const int top = std::max(0, baseline - iconSize);
+      if (nameRow->get_spacing() == spaceWidth && nameIcons.front()->get_margin_top() == top) return;
+      Glib::signal_idle().connect_once([nameRow, nameIcons, spaceWidth, top] {
+        nameRow->set_spacing(spaceWidth);
+        for (Gtk::Widget* icon : nameIcons) icon->set_margin_top(top);
+      });
+    });
   }
   card->pack_start(*nameRow, Gtk::PACK_SHRINK);
 
-  // 3. The handle: a held press or a right click copies it.
+  // 3. A small gap, then the handle: a held press or a right click copies it.
+  card->pack_start(*ulo::smallVerticalSpacer(theme_), Gtk::PACK_SHRINK);
   handle_ = ulo::styledLabel("@" + user.screenName, "label-medium", false);
   handle_->set_xalign(0);
   handle_->set_direction(Gtk::TEXT_DIR_LTR);
-  handle_->get_style_context()->add_class("dim-label");
   auto* handleBox = Gtk::manage(new Gtk::EventBox());
   handleBox->add(*handle_);
   handleBox->set_halign(Gtk::ALIGN_START);
@@ -202,7 +228,8 @@ UserPageHeader::UserPageHeader(state::ProviderContainer& container, const ulo::T
     ulo::TwitterTextOptions text;
     text.text = *user.description;
     if (user.descriptionEntities) text.entities = tweet::textEntities(*user.descriptionEntities);
-    text.selectable = true;
+    // Selectable as a list's tweet texts are, when the general settings say so.
+    text.selectable = container_.read(generalPreferencesProvider).listCopyMode;
     tweet::setDefaultTextHandlers(text, container_, theme_);
     auto* description = Gtk::manage(new ulo::TwitterText(std::move(text)));
     description->set_name("user-page-description");
@@ -221,17 +248,32 @@ UserPageHeader::UserPageHeader(state::ProviderContainer& container, const ulo::T
     grid->set_margin_start(base);
     for (std::size_t i = 0; i < metadata_.size(); ++i) {
       const MetadataEntry& entry = metadata_[i];
-      auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, px(spacing.small)));
+      auto* row = Gtk::manage(new MetadataCell(px(spacing.small)));
       row->pack_start(*ulo::makeIcon(metadataIcon(entry.kind), 16), Gtk::PACK_SHRINK);
       if (entry.kind == MetadataKind::link) {
-        const data::UrlData url = *user.url;
-        auto* link = ulo::UloButton::transparent(theme_, nullptr, entry.text, [this, url] {
-          ulo::TextEntity e;
-          e.kind = ulo::TextEntityKind::url;
-          e.text = url.url;
-          e.expandedUrl = url.expandedUrl;
-          tweet::defaultOnUrlTap(container_, e);
+        ulo::TextEntity target;
+        target.kind = ulo::TextEntityKind::url;
+        target.text = user.url->url;
+        target.expandedUrl = user.url->expandedUrl;
+        auto held = std::make_shared<ulo::LongPress*>(nullptr);
+        auto* link = ulo::UloButton::transparent(theme_, nullptr, entry.text, [this, target, held] {
+          // The release that ends a held press is no tap.
+          if (*held != nullptr && (*held)->endedHeld()) return;
+          tweet::defaultOnUrlTap(container_, target);
         }, 0.0);
+        auto openSheet = [this, target] { tweet::defaultOnUrlLongPress(container_, target, theme_); };
+        // Held, right-clicked or given the Menu key, the link offers its sheet.
+        *held = &ulo::LongPress::attach(*link, [openSheet](double, double) { openSheet(); });
+        link->signal_button_press_event().connect([openSheet](GdkEventButton* e) {
+          if (e->type != GDK_BUTTON_PRESS || e->button != 3) return false;
+          openSheet();
+          return true;
+        }, false);
+        link->signal_key_press_event().connect([openSheet](GdkEventKey* e) {
+          if (e->keyval != GDK_KEY_Menu) return false;
+          openSheet();
+          return true;
+        }, false);
         link->get_style_context()->add_class("user-page-link");
         link->set_name("user-page-url");
         row->pack_start(*link, Gtk::PACK_SHRINK);
@@ -319,7 +361,7 @@ void UserPageHeader::buildRelationshipRow(const UserPageData& page) {
   if (own_) return;
   const auto& r = page.relationship;
   if (r.muting) {
-    muted_ = ulo::UloButton::text(theme_, ulo::makeIcon(ulo::UloIcon::volumeMuted, 22), "", [this] { askUnmute(); });
+    muted_ = ulo::UloButton::text(theme_, ulo::makeIcon(ulo::UloIcon::volumeMuted, static_cast<int>(theme_.get().iconTheme.size) - 2), "", [this] { askUnmute(); });
     muted_->set_name("user-page-muted");
     ulo::nameControl(*muted_, S::current().unmute());
     setTone(*muted_, LabelTone::onBackground);

@@ -8,6 +8,8 @@
 #include "murmel/data_test/captures.h"
 #include "murmel/l10n/locale.h"
 #include "murmel/l10n/s.h"
+#include "murmel/services/url_launcher.h"
+#include "murmel/settings/general_preferences.h"
 #include "murmel/timeline_view/concrete_timelines.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/user/user_page.h"
@@ -15,6 +17,7 @@
 #include "murmel/user_rows/paginated_users_page.h"
 #include "murmel/user_rows/user_rows.h"
 #include "ulo/text/twitter_text.h"
+#include "ulo/theme/geometry.h"
 #include "ulo/widgets/popup_menu.h"
 #include "users_screens.h"
 
@@ -452,9 +455,18 @@ void pressAt(Gtk::Widget& widget, int x, int y, Press press, const std::function
 // opens no profile over it; a click on it opens the row's profile, as anywhere on the row.
 TEST_F(UserPageScreens, HeldPressesOnTheHandleAndOnALinkInARowsText) {
   std::vector<std::string> said;
+  std::vector<std::string> launched;
+  auto links = std::make_shared<LinkLauncher::Environment>();
+  links->hosts = {"x.com", "twitter.com", "mobile.x.com"};
+  links->openLinksExternally = [] { return true; };
+  links->openExternal = [&launched](const std::string& url) {
+    launched.push_back(url);
+    return plugins::LaunchResult{true, ""};
+  };
   service.on("GET", kUserPath, Reply::json(profile(false)));
   restart(kOperations, kUser, {userPageEnvironmentProvider.overrideWithValue(UserPageEnvironment{
-                                  [&said](const std::string& text) { said.push_back(text); }, [](auto) {}})});
+                                   [&said](const std::string& text) { said.push_back(text); }, [](auto) {}}),
+                               launcherProvider.overrideWithValue(LinkLauncher(links))});
   useTheme(false);
   UserPage& shown = open("XDevelopers");
   ASSERT_NE(shown.content(), nullptr);
@@ -472,6 +484,33 @@ TEST_F(UserPageScreens, HeldPressesOnTheHandleAndOnALinkInARowsText) {
     } else {
       EXPECT_EQ(clipboard(), "@XDevelopers");
       EXPECT_EQ(said, std::vector<std::string>{"copied @XDevelopers"});
+    }
+  }
+
+  // The profile's own link: a click opens it; a held press, a right click or the Menu key its sheet.
+  auto* pageLink = gtk::find<Gtk::Button>(*shown.content(), [](Gtk::Button& b) { return b.get_name() == "user-page-url"; });
+  ASSERT_NE(pageLink, nullptr);
+  for (const std::optional<Press> press : std::vector<std::optional<Press>>{Press::click, Press::rightClick, Press::held,
+                                                                           std::nullopt}) {
+    SCOPED_TRACE(press ? static_cast<int>(*press) : -1);
+    launched.clear();
+    if (press) {
+      pressAt(*pageLink, pageLink->get_allocated_width() / 2, pageLink->get_allocated_height() / 2, *press,
+              [&] { return host.dialogCount() == 1; });
+    } else {
+      pageLink->grab_focus();
+      gtk::pressKey(*pageLink, GDK_KEY_Menu);
+      testing::runUntilIdle();
+    }
+    if (press == Press::click) {
+      EXPECT_EQ(launched, std::vector<std::string>{"https://docs.x.com/"});
+      EXPECT_EQ(host.dialogCount(), 0u);
+    } else {
+      EXPECT_TRUE(launched.empty()) << "the release after the held press opened the link";
+      EXPECT_EQ(host.dialogCount(), 1u);
+      EXPECT_NE(gtk::findLabel(host, "https://docs.x.com/"), nullptr) << "not the link's sheet";
+      if (host.dialogCount() > 0) host.topDialog()->close();
+      ASSERT_TRUE(testing::runUntil([&] { return host.dialogCount() == 0; }));
     }
   }
 
@@ -580,6 +619,110 @@ TEST_F(UserPageScreens, AFollowersPageTheServiceRefusesShowsItsMessageAlone) {
   shoot("followers-error-dark.png");
   gtk::pointerClick(*retry);
   ASSERT_TRUE(testing::runUntil([&] { return !followers.list().users().empty(); }));
+}
+
+
+// The header as it is drawn: no tint where an account has no banner; the name with its padlock and seal a
+// space after it, on its baseline, the seal in the icons' colour, the name no focus stop; a small gap
+// before the handle, drawn at full strength; a muted account's icon 2 below the icons' size; the
+// metadata cells eight times as wide as high; the profile text selectable as the general settings say;
+// the protected placeholder a large gap below the page's border, its second line as wide as the page.
+TEST_F(UserPageScreens, TheHeadersGapsSizesAndColours) {
+  auto root = boost::json::parse(profile(true));
+  auto& user = root.at("data").at("user").at("result").as_object();
+  user.erase("banner");
+  user["verification"].as_object()["verified"] = true;
+  service.on("GET", kUserPath, Reply::json(boost::json::serialize(root)));
+  for (const bool selectable : {false, true}) {
+    SCOPED_TRACE(selectable);
+    restart(kOperations, kUser);
+    useTheme(false);
+    container->read(generalPreferencesProvider.notifier()).setListCopyMode(selectable);
+    UserPage& shown = open("XDevelopers");
+    ASSERT_NE(shown.content(), nullptr);
+    UserPageHeader& header = shown.content()->header();
+    auto* text = dynamic_cast<ulo::TwitterText*>(header.description());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->label().get_selectable(), selectable);
+  }
+  UserPage& shown = open("XDevelopers");
+  UserPageHeader& header = shown.content()->header();
+  const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme());
+  EXPECT_EQ(header.banner(), nullptr);
+  gtk::waitForPaint(window);
+  const auto picture = gtk::drawToPng(window, "user-page-no-banner-light.png");
+  const ulo::Color background = theme().colorScheme.background;
+  const unsigned char* pixel = picture->get_data() + 4 * (picture->get_width() / 2) + picture->get_stride() * 4;
+  EXPECT_NEAR(pixel[2], background.red(), 3);  // BGRA
+  EXPECT_NEAR(pixel[1], background.green(), 3);
+  EXPECT_NEAR(pixel[0], background.blue(), 3);
+
+  auto* name = dynamic_cast<Gtk::Label*>(gtk::find<Gtk::Widget>(header, [](Gtk::Widget& w) {
+    return w.get_name() == "user-page-name";
+  }));
+  ASSERT_NE(name, nullptr);
+  EXPECT_FALSE(name->get_can_focus());
+  std::vector<Gtk::Image*> icons;
+  for (Gtk::Widget* w : name->get_parent()->get_children())
+    if (auto* image = dynamic_cast<Gtk::Image*>(w)) icons.push_back(image);
+  ASSERT_EQ(icons.size(), 2u) << "padlock and seal";
+  int spaceWidth = 0, ignored = 0;
+  name->create_pango_layout(" ")->get_pixel_size(spaceWidth, ignored);
+  ASSERT_GT(spaceWidth, 0);
+  EXPECT_TRUE(testing::runUntil([&] {
+    return icons[0]->get_allocation().get_x() > name->get_allocation().get_x() + name->get_allocated_width();
+  }));
+  int layoutX = 0, layoutY = 0;
+  name->get_layout_offsets(layoutX, layoutY);
+  const int baseline = layoutY + name->get_layout()->get_baseline() / PANGO_SCALE;
+  Gtk::Widget* previous = name;
+  for (Gtk::Image* icon : icons) {
+    const Gtk::Allocation a = icon->get_allocation();
+    EXPECT_EQ(a.get_x() - (previous->get_allocation().get_x() + previous->get_allocated_width()), spaceWidth);
+    EXPECT_EQ(icon->get_pixel_size(), 20);
+    EXPECT_NEAR(a.get_y() + a.get_height(), baseline, 1) << "not on the baseline";
+    previous = icon;
+  }
+  EXPECT_EQ(icons[1]->get_style_context()->get_color(), header.handle().get_style_context()->get_color())
+      << "the seal in the icons' colour";
+
+  Gtk::Label& handle = header.handle();
+  int handleX = 0, handleY = 0;
+  ASSERT_TRUE(handle.translate_coordinates(*name->get_parent(), 0, 0, handleX, handleY));
+  EXPECT_GE(handleY - name->get_parent()->get_allocated_height(), ulo::px(spacing.small));
+  double opacity = 0;
+  gtk_style_context_get(handle.get_style_context()->gobj(), static_cast<GtkStateFlags>(handle.get_style_context()->get_state()), "opacity",
+                        &opacity, nullptr);
+  EXPECT_DOUBLE_EQ(opacity, 1.0) << "the handle dimmed";
+
+  // Location, link and join date: every cell eight times as wide as high.
+  auto* joined = gtk::findLabel(header, "Joined December 2013");
+  ASSERT_NE(joined, nullptr);
+  for (Gtk::Widget* cell : joined->get_parent()->get_parent()->get_children())
+    EXPECT_NEAR(cell->get_allocated_height(), cell->get_allocated_width() / 8, 1);
+
+  // The placeholder: a large gap under the page's border, then the padlock; the second line unbounded.
+  auto* placeholder = gtk::find<Gtk::Widget>(*shown.content(), [](Gtk::Widget& w) {
+    return w.get_name() == "user-page-protected";
+  });
+  ASSERT_NE(placeholder, nullptr);
+  auto* lock = gtk::find<Gtk::Image>(*placeholder, [](Gtk::Image&) { return true; });
+  ASSERT_NE(lock, nullptr);
+  int lockX = 0, lockY = 0;
+  ASSERT_TRUE(lock->translate_coordinates(*placeholder, 0, 0, lockX, lockY));
+  EXPECT_EQ(lockY, ulo::px(spacing.base) + ulo::px(spacing.large));
+  auto* detail = gtk::findLabel(*placeholder,
+                                "only confirmed followers have access to @XDevelopers's Tweets and complete profile");
+  ASSERT_NE(detail, nullptr);
+  EXPECT_GE(detail->get_allocated_width(), placeholder->get_allocated_width() - 2 * ulo::px(spacing.base));
+
+  // Muted: the volume-off icon 2 below the icons' size.
+  shown.content()->choose(MoreAction::toggleMute);
+  testing::runUntilIdle();
+  ASSERT_NE(header.mutedButton(), nullptr);
+  auto* muted = gtk::find<Gtk::Image>(*header.mutedButton(), [](Gtk::Image&) { return true; });
+  ASSERT_NE(muted, nullptr);
+  EXPECT_EQ(muted->get_pixel_size(), 18);
 }
 
 }  // namespace
