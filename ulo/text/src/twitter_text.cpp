@@ -4,6 +4,7 @@
 
 #include <glibmm/main.h>
 #include <glibmm/markup.h>
+#include <glibmm/stringutils.h>
 #include <gtkmm/window.h>
 #include <pangomm/layout.h>
 
@@ -22,7 +23,7 @@
 
 namespace ulo {
 
-std::string TwitterText::markup(const std::vector<TextSpan>& spans) {
+std::string TwitterText::markup(const std::vector<TextSpan>& spans, bool plainEntities) {
   std::string out;
   for (std::size_t i = 0; i < spans.size(); ++i) {
     const std::string text = Glib::Markup::escape_text(spans[i].text);
@@ -30,8 +31,9 @@ std::string TwitterText::markup(const std::vector<TextSpan>& spans) {
       // Isolated from the text around it (U+2068 … U+2069): a hashtag in Hebrew text reads "#gtk", not
       // "gtk#", and a mention or link keeps its own order of characters. GTK underlines a label's links
       // whatever the sheets say; the span's own attribute comes after GTK's and wins.
-      out += "\u2068<a href=\"span:" + std::to_string(i) + "\"><span underline=\"none\"><b>" + text +
-             "</b></span></a>\u2069";
+      const std::string shown = plainEntities ? text : "<b>" + text + "</b>";
+      out += "\u2068<a href=\"span:" + std::to_string(i) + "\"><span underline=\"none\">" + shown +
+             "</span></a>\u2069";
     } else {
       out += text;
     }
@@ -141,7 +143,8 @@ TwitterText::TwitterText(TwitterTextOptions options)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), options_(std::move(options)) {
   get_style_context()->add_class("twitter-text");
   spans_ = shownSpans(options_);
-  markup_ = markup(spans_);
+  if (options_.plainEntities) get_style_context()->add_class("plain-entities");
+  markup_ = shownMarkup(spans_);
   // Spans keep the entity's source; map each span back to its entity for the handlers.
   for (const TextSpan& span : spans_) {
     TextEntity entity;
@@ -463,6 +466,13 @@ bool TwitterText::onLink(const Glib::ustring& uri) {
   return true;  // never the default URI handler: the spans are not URIs
 }
 
+std::string TwitterText::shownMarkup(const std::vector<TextSpan>& spans, const std::string& after) const {
+  const std::string body = markup(spans, options_.plainEntities) + after;
+  if (options_.lineHeight <= 0) return body;
+  // Written the same in every locale.
+  return "<span line_height=\"" + Glib::Ascii::dtostr(options_.lineHeight) + "\">" + body + "</span>";
+}
+
 std::string TwitterText::cutMarkup(std::size_t bytes) const {
   std::vector<TextSpan> kept;
   for (std::size_t i = 0; i < spans_.size(); ++i) {
@@ -479,7 +489,7 @@ std::string TwitterText::cutMarkup(std::size_t bytes) const {
     if (!text.empty()) break;
     kept.pop_back();
   }
-  return markup(kept) + "\u2026";
+  return shownMarkup(kept, "\u2026");
 }
 
 bool TwitterText::moreAt(int width) const {

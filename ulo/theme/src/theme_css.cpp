@@ -109,6 +109,9 @@ void toolkitRules(std::string& out, const ThemeData& t) {
   rule(out, ".twitter-text", fmt::format("padding-bottom: {};", cssLength(base)));
   rule(out, ".twitter-text label link:link, .twitter-text label link:visited, label.show-more",
        fmt::format("color: {}; text-decoration-line: none;", cssColor(s.secondary)));
+  // A text whose entities keep its own look (a profile text in a row of accounts).
+  rule(out, ".twitter-text.plain-entities label link:link, .twitter-text.plain-entities label link:visited",
+       "color: inherit; text-decoration-line: none;");
   // A tab's colours at both ends of its selection; the tab blends them by its selection value.
   fmt::format_to(std::back_inserter(out),
                  "@define-color brindle_tab_card {0};\n@define-color brindle_tab_selected_card {0};\n"

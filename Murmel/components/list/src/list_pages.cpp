@@ -9,6 +9,7 @@
 #include "murmel/l10n/s.h"
 #include "murmel/startup/theme_providers.h"
 #include "murmel/tweet/tweet_card.h"
+#include "ulo/text/one_line_label.h"
 #include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/sliver/spaced_items.h"
@@ -23,11 +24,10 @@ namespace {
 
 using ulo::px;
 
+// One line that fades out at its end when it does not fit.
 Gtk::Label* oneLine(const std::string& text, const std::string& style) {
-  Gtk::Label* label = ulo::styledLabel(text, style, false);
-  label->set_xalign(0);
-  label->set_ellipsize(Pango::ELLIPSIZE_END);
-  label->set_single_line_mode(true);
+  auto* label = Gtk::manage(new ulo::FadingLabel(text));
+  label->get_style_context()->add_class(style);
   return label;
 }
 
@@ -46,7 +46,6 @@ TwitterListCard::TwitterListCard(state::ProviderContainer& container, const ulo:
     image.imageUrl = list.iconUrl;
     image.width = 40;
     image.height = 40;
-    image.radius = ulo::UloShapeThemeExtension::shape(theme).radius() / 2;
     auto* picture = Gtk::manage(new ulo::BrindleImage(loader, image));
     picture->set_size_request(40, 40);
     picture->set_valign(Gtk::ALIGN_START);
@@ -57,7 +56,7 @@ TwitterListCard::TwitterListCard(state::ProviderContainer& container, const ulo:
   auto* titleRow = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, px(spacing.small / 2)));
   titleRow->pack_start(*oneLine(list.name, "title-small"), Gtk::PACK_SHRINK);
   if (list.isPrivate()) {
-    auto* lock = ulo::makeIcon(ulo::UloIcon::lock, 14);
+    auto* lock = ulo::makeIcon(ulo::UloIcon::lock, static_cast<int>(theme.iconTheme.size));
     titleRow->pack_start(*lock, Gtk::PACK_SHRINK);
     lock_ = true;
   }
@@ -82,7 +81,6 @@ TwitterListCard::TwitterListCard(state::ProviderContainer& container, const ulo:
     row->pack_start(*oneLine(owner.name, "body-medium"), Gtk::PACK_SHRINK);
     Gtk::Label* handle = oneLine("@" + owner.screenName, "body-medium");
     handle->set_direction(Gtk::TEXT_DIR_LTR);
-    handle->get_style_context()->add_class("dim-label");
     row->pack_start(*handle, Gtk::PACK_SHRINK);
     column->pack_start(*row, Gtk::PACK_SHRINK);
     owner_ = true;
@@ -90,7 +88,6 @@ TwitterListCard::TwitterListCard(state::ProviderContainer& container, const ulo:
   o.title = column;
   // The glyph's shape tells the states apart, not its colour alone: a filled pin or its outline.
   auto* pin = ulo::makeIcon(list.pinned ? ulo::UloIcon::pin : ulo::UloIcon::pinOutline, 18);
-  pin->get_style_context()->add_class(list.pinned ? "list-pin-on" : "list-pin-off");
   pin->set_name("list-pin");
   // A click on the pin is the pin's and does nothing: it neither opens nor picks the list.
   auto* pinArea = Gtk::manage(new Gtk::EventBox());

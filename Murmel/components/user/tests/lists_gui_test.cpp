@@ -3,6 +3,8 @@
 // the picked list as a tab, and the members of a list from a captured page. Pictures:
 // test-artifacts/lists-*.png.
 
+#include <array>
+
 #include <boost/json.hpp>
 
 #include "murmel/data_test/captures.h"
@@ -11,6 +13,7 @@
 #include "murmel/home/home_tab_customization.h"
 #include "murmel/list/list_pages.h"
 #include "ulo/icons/icons.h"
+#include "ulo/image/brindle_image.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
 #include "users_screens.h"
@@ -35,9 +38,9 @@ boost::json::object listItem(const std::string& id, const std::string& name, con
           {"item", {{"itemContent", {{"itemType", "TimelineTwitterList"}, {"__typename", "TimelineTwitterList"}, {"list", list}}}}}};
 }
 
-std::string listsPage() {
+std::string listsPage(const std::string& firstName = "GTK folks") {
   boost::json::array items{
-      listItem("1600000000000000001", "GTK folks", "Toolkit people: maintainers, designers and the odd font nerd.",
+      listItem("1600000000000000001", firstName, "Toolkit people: maintainers, designers and the odd font nerd.",
                "Private", true, true),
       listItem("1600000000000000002", "Desktop news", "", "Public", false, false),
       listItem("1600000000000000003", "Typography", "Letters, kerning and everything between them.", "public", true,
@@ -219,6 +222,58 @@ TEST_F(ListScreens, AFailedListsPageShowsItsMessageAndTheBarTheReason) {
     EXPECT_NE(host.currentMessageBar(), nullptr);
     shoot(std::string("lists-error-") + (std::string(c.what) == "a refused status without words" ? "status" : "words") + "-light.png");
   }
+}
+
+// A card as drawn: a name too long for its line fades out; the picture square to its corners; the padlock
+// at the icons' size; the pins and the owner's handle in the text's own colour and strength.
+TEST_F(ListScreens, ACardFadesItsNameAndKeepsItsPictureAndIconsPlain) {
+  service.on("GET", "/i/api/graphql/qLists/ListsManagementPageTimeline",
+             Reply::json(listsPage("GTK folks, maintainers, designers, translators and every font nerd in between")));
+  useTheme(false);
+  ListShowPage& page = lists(UserListPageArgs{kUser.id, {}});
+  ASSERT_TRUE(waitForPictures());
+  gtk::waitForPaint(window);
+  const auto picture = gtk::drawToPng(window, "lists-fading-light.png");
+  TwitterListCard& card = *page.card(0);
+  auto* name = gtk::find<Gtk::Label>(card, [](Gtk::Label& l) { return l.get_text().rfind("GTK folks", 0) == 0; });
+  ASSERT_NE(name, nullptr);
+  EXPECT_TRUE(lettersAtTheEnd(*name, window, picture)) << "nothing but dots at the end";
+
+  auto* lock = gtk::find<Gtk::Image>(*name->get_parent(), [](Gtk::Image&) { return true; });
+  ASSERT_NE(lock, nullptr);
+  EXPECT_EQ(lock->get_pixel_size(), static_cast<int>(theme().iconTheme.size));
+
+  // The picture's top-left pixel is the picture's, not the card's behind a rounded corner.
+  auto* image = gtk::find<ulo::BrindleImage>(card, [](ulo::BrindleImage&) { return true; });
+  ASSERT_NE(image, nullptr);
+  int x = 0, y = 0;
+  ASSERT_TRUE(image->translate_coordinates(window, 0, 0, x, y));
+  const auto at = [&](int px, int py) {
+    const unsigned char* p = picture->get_data() + py * picture->get_stride() + 4 * px;
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  const auto corner = at(x, y), behind = at(x - 2, y);
+  int difference = 0;
+  for (int c = 0; c < 3; ++c) difference = std::max(difference, std::abs(corner[c] - behind[c]));
+  EXPECT_GT(difference, 30) << "the picture's corner is rounded off";
+
+  Gtk::Label* handle = gtk::findLabel(card, "@XDevelopers");
+  ASSERT_NE(handle, nullptr);
+  EXPECT_DOUBLE_EQ(cssOpacity(*handle), 1.0) << "the owner's handle dimmed";
+  // Both pins in the icons' colour: the same whether pinned or not, and not the primary one.
+  std::vector<Gdk::RGBA> colours;
+  for (std::size_t i : {0u, 1u}) {  // pinned, then not
+    auto* pin = gtk::find<Gtk::Widget>(*page.card(i), [](Gtk::Widget& w) { return w.get_name() == "list-pin"; });
+    ASSERT_NE(pin, nullptr);
+    colours.push_back(pin->get_style_context()->get_color(pin->get_style_context()->get_state()));
+    EXPECT_DOUBLE_EQ(cssOpacity(*pin), 1.0) << i;
+  }
+  const ulo::Color primary = theme().colorScheme.primary;
+  EXPECT_EQ(colours[0].to_string(), colours[1].to_string());
+  EXPECT_GT(std::abs(colours[0].get_red() * 255 - primary.red()) + std::abs(colours[0].get_green() * 255 - primary.green()) +
+                std::abs(colours[0].get_blue() * 255 - primary.blue()),
+            30)
+      << "the pinned pin in the primary colour";
 }
 
 }  // namespace

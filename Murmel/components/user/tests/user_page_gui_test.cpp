@@ -3,6 +3,8 @@
 // signed-in user's own page; following and blocking from the header; and the ways onto a profile: an
 // author in a card, a mention in a text and a row of the followers list. Pictures: test-artifacts/user-*.png.
 
+#include <array>
+
 #include <boost/json.hpp>
 
 #include "murmel/data_test/captures.h"
@@ -690,10 +692,7 @@ TEST_F(UserPageScreens, TheHeadersGapsSizesAndColours) {
   int handleX = 0, handleY = 0;
   ASSERT_TRUE(handle.translate_coordinates(*name->get_parent(), 0, 0, handleX, handleY));
   EXPECT_GE(handleY - name->get_parent()->get_allocated_height(), ulo::px(spacing.small));
-  double opacity = 0;
-  gtk_style_context_get(handle.get_style_context()->gobj(), static_cast<GtkStateFlags>(handle.get_style_context()->get_state()), "opacity",
-                        &opacity, nullptr);
-  EXPECT_DOUBLE_EQ(opacity, 1.0) << "the handle dimmed";
+  EXPECT_DOUBLE_EQ(cssOpacity(handle), 1.0) << "the handle dimmed";
 
   // Location, link and join date: every cell eight times as wide as high.
   auto* joined = gtk::findLabel(header, "Joined December 2013");
@@ -723,6 +722,91 @@ TEST_F(UserPageScreens, TheHeadersGapsSizesAndColours) {
   auto* muted = gtk::find<Gtk::Image>(*header.mutedButton(), [](Gtk::Image&) { return true; });
   ASSERT_NE(muted, nullptr);
   EXPECT_EQ(muted->get_pixel_size(), 18);
+}
+
+// A row of accounts as drawn: name and handle fade out at the end instead of ending in "…"; the profile
+// text's link in the text's own colour and weight, its lines 1.4 times the font's height apart, and
+// selectable as the general settings say; the card flush with the list; the followers' count a small
+// spacing clear of the following one besides the gap between them.
+TEST_F(UserPageScreens, ARowFadesItsLinesAndKeepsItsTextPlain) {
+  UserData user{"7", std::string(60, 'M'), "gnomedocs_" + std::string(70, 'W'), std::nullopt};
+  user.description = "Guides at https://t.co/gd1 for everyone, with the notes of the documentation team on GTK and "
+                     "the platform libraries, new every week.";
+  user.descriptionEntities = data::EntitiesData{};
+  user.descriptionEntities->urls.push_back({"developer.gnome.org/docs", "https://developer.gnome.org/docs/", "https://t.co/gd1"});
+  for (const bool selectable : {false, true}) {
+    SCOPED_TRACE(selectable);
+    useTheme(false);
+    container->read(generalPreferencesProvider.notifier()).setListCopyMode(selectable);
+    auto& list = show(new user_rows::LegacyUserList(*scope, theme(), {user}, {}, {}));
+    ASSERT_TRUE(testing::runUntil([&] { return gtk::find<user_rows::LegacyUserCard>(list, [](auto&) { return true; }); }));
+    auto* card = gtk::find<user_rows::LegacyUserCard>(list, [](auto&) { return true; });
+    auto* text = gtk::find<ulo::TwitterText>(*card, [](ulo::TwitterText&) { return true; });
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->label().get_selectable(), selectable);
+    if (selectable) continue;
+    gtk::waitForPaint(window);
+    const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme());
+
+    int cardX = 0, cardY = 0;
+    ASSERT_TRUE(card->translate_coordinates(list, 0, 0, cardX, cardY));
+    EXPECT_EQ(cardX, 0);
+    EXPECT_EQ(card->get_allocated_width(), list.get_allocated_width());
+
+    // Name and handle: letters, not an ellipsis' dots, in the top half of where the fade runs.
+    const auto picture = gtk::drawToPng(window, "user-row-fading-light.png");
+    for (const std::string& line : {user.name, "@" + user.screenName}) {
+      Gtk::Label* label = gtk::findLabel(*card, line);
+      ASSERT_NE(label, nullptr) << line;
+      EXPECT_TRUE(lettersAtTheEnd(*label, window, picture)) << line << ": nothing but dots at the end";
+    }
+
+    // The link as plain as the text around it; lines 1.4 times the font's height apart.
+    Gtk::Label& label = text->label();
+    Glib::RefPtr<Pango::Layout> layout = label.get_layout();
+    const std::string shown = layout->get_text();
+    const int at = static_cast<int>(shown.find("developer"));
+    ASSERT_GE(at, 0);
+    PangoAttrIterator* it = pango_attr_list_get_iterator(pango_layout_get_attributes(layout->gobj()));
+    bool bold = false, coloured = false;
+    do {
+      int start = 0, end = 0;
+      pango_attr_iterator_range(it, &start, &end);
+      if (at < start || at >= end) continue;
+      if (auto* weight = reinterpret_cast<PangoAttrInt*>(pango_attr_iterator_get(it, PANGO_ATTR_WEIGHT)))
+        bold = weight->value >= PANGO_WEIGHT_BOLD;
+      if (auto* colour = reinterpret_cast<PangoAttrColor*>(pango_attr_iterator_get(it, PANGO_ATTR_FOREGROUND))) {
+        const Gdk::RGBA own = label.get_style_context()->get_color(label.get_style_context()->get_state());
+        coloured = std::abs(colour->color.red / 65535.0 - own.get_red()) > 0.02 ||
+                   std::abs(colour->color.green / 65535.0 - own.get_green()) > 0.02 ||
+                   std::abs(colour->color.blue / 65535.0 - own.get_blue()) > 0.02;
+      }
+    } while (pango_attr_iterator_next(it));
+    pango_attr_iterator_destroy(it);
+    EXPECT_FALSE(bold);
+    EXPECT_FALSE(coloured) << "the link stands out";
+    ASSERT_GE(layout->get_line_count(), 2);
+    Pango::Rectangle first, second, unusedInk;
+    layout->get_iter().get_line_extents(unusedInk, first);
+    auto iter = layout->get_iter();
+    iter.next_line();
+    iter.get_line_extents(unusedInk, second);
+    auto plain = Pango::Layout::create(label.get_pango_context());
+    plain->set_text("M");
+    plain->set_font_description(label.get_style_context()->get_font(label.get_style_context()->get_state()));
+    int plainWidth = 0, plainHeight = 0;
+    plain->get_size(plainWidth, plainHeight);
+    EXPECT_NEAR(static_cast<double>(second.get_y() - first.get_y()) / plainHeight, 1.4, 0.05);
+
+    // The counts: the gap, then the followers' own small spacing.
+    Gtk::Button& following = card->counts().followingButton();
+    Gtk::Button& followers = card->counts().followersButton();
+    int fx = 0, fy = 0, gx = 0, gy = 0;
+    ASSERT_TRUE(following.translate_coordinates(*card, 0, 0, fx, fy));
+    ASSERT_TRUE(followers.translate_coordinates(*card, 0, 0, gx, gy));
+    EXPECT_EQ(gx - (fx + following.get_allocated_width()), 2 * ulo::px(spacing.small));
+    shoot("user-row-plain-light.png");
+  }
 }
 
 }  // namespace

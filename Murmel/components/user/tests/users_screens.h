@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <algorithm>
 #include <any>
+#include <array>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,5 +126,36 @@ class UsersScreens : public ::testing::Test, protected timeline_view_test::Servi
   std::shared_ptr<router::Router> router;
   std::unique_ptr<state::ProviderContainer> scope;
 };
+
+// Whether `label`, as drawn in `picture` of `window`, shows letters in the top half of its last ellipsis'
+// width (a text fading out there), where an ellipsis' dots leave it blank.
+inline bool lettersAtTheEnd(Gtk::Label& label, Gtk::Window& window, const Cairo::RefPtr<Cairo::ImageSurface>& picture) {
+  const auto pixel = [&](int x, int y) {
+    const unsigned char* p = picture->get_data() + y * picture->get_stride() + 4 * x;
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  int left = 0, top = 0;
+  if (!label.translate_coordinates(window, 0, 0, left, top)) return false;
+  int dots = 0, ignored = 0;
+  label.create_pango_layout("\u2026")->get_pixel_size(dots, ignored);
+  const int end = left + label.get_allocated_width();
+  const auto paper = pixel(end - 1, top);
+  int ink = 0;
+  for (int x = end - dots; x < end - dots / 2; ++x) {
+    for (int y = top; y < top + label.get_allocated_height() / 2; ++y) {
+      const auto here = pixel(x, y);
+      for (int c = 0; c < 3; ++c) ink = std::max(ink, std::abs(here[c] - paper[c]));
+    }
+  }
+  return ink > 30;
+}
+
+// The CSS opacity `widget` is drawn with (a dimmed label's is below 1).
+inline double cssOpacity(Gtk::Widget& widget) {
+  double opacity = 0;
+  auto style = widget.get_style_context();
+  gtk_style_context_get(style->gobj(), static_cast<GtkStateFlags>(style->get_state()), "opacity", &opacity, nullptr);
+  return opacity;
+}
 
 }  // namespace murmel::users_test

@@ -17,6 +17,8 @@
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/focus_row.h"
 #include "ulo/widgets/control_name.h"
+#include "murmel/settings/general_preferences.h"
+#include "ulo/text/one_line_label.h"
 #include "ulo/widgets/nested_control.h"
 #include "ulo/theme/geometry.h"
 
@@ -32,10 +34,8 @@ void push(state::ProviderContainer& container, const std::string& route, const s
 
 // One line that fades out at its end when it does not fit.
 Gtk::Label* oneLine(const std::string& text, const std::string& style) {
-  Gtk::Label* label = ulo::styledLabel(text, style, false);
-  label->set_xalign(0);
-  label->set_ellipsize(Pango::ELLIPSIZE_END);
-  label->set_single_line_mode(true);
+  auto* label = Gtk::manage(new ulo::FadingLabel(text));
+  label->get_style_context()->add_class(style);
   return label;
 }
 
@@ -73,6 +73,11 @@ LegacyUserConnectionsCount::LegacyUserConnectionsCount(state::ProviderContainer&
     child->set_can_focus(false);
     child->set_margin_top(px(small));
     child->set_margin_bottom(px(small));
+    // The followers' button has the small spacing at its sides as well.
+    if (which == Connections::followers) {
+      child->set_margin_start(px(small));
+      child->set_margin_end(px(small));
+    }
     add(*child);
     return button;
   };
@@ -101,7 +106,6 @@ LegacyUserCard::LegacyUserCard(state::ProviderContainer& container, const ulo::T
   auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   column->pack_start(*oneLine(user_.name, "title-medium"), Gtk::PACK_SHRINK);
   Gtk::Label* handle = oneLine("@" + user_.screenName, "body-medium");
-  handle->get_style_context()->add_class("dim-label");
   handle->set_direction(Gtk::TEXT_DIR_LTR);
   column->pack_start(*handle, Gtk::PACK_SHRINK);
   column->pack_start(*ulo::smallVerticalSpacer(theme), Gtk::PACK_SHRINK);
@@ -111,6 +115,12 @@ LegacyUserCard::LegacyUserCard(state::ProviderContainer& container, const ulo::T
     text.text = *user_.description;
     if (user_.descriptionEntities) text.entities = tweet::textEntities(*user_.descriptionEntities);
     text.maxLines = 5;
+    text.lineHeight = 1.4;
+    text.plainEntities = true;
+    // Selectable as a list's tweet texts are, when the general settings say so; a click that selects
+    // nothing opens the user, as anywhere on the card.
+    text.selectable = container_.read(generalPreferencesProvider).listCopyMode;
+    text.onTap = [this] { open(); };
     // Entities keep the text's own look and do nothing on a click: the whole card opens the user. Only a
     // link's held press (or right click) is its own: the link's sheet, in the theme of the moment.
     text.onUrlLongPress = [&container = container_](const ulo::TextEntity& link) {
@@ -183,7 +193,7 @@ std::unique_ptr<Gtk::Widget> LegacyUserList::item(std::size_t index) {
   const int base = px(ulo::UloSpacingThemeExtension::spacing(*theme_).base);
   const auto entry = ulo::entryOfItem(index);
   if (!entry) return ulo::gapItem(base);
-  return ulo::insetItem(*Gtk::manage(new LegacyUserCard(container_, *theme_, users_.at(*entry))), base);
+  return ulo::insetItem(*Gtk::manage(new LegacyUserCard(container_, *theme_, users_.at(*entry))), 0);
 }
 
 }  // namespace murmel::user_rows

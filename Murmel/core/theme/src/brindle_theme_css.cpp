@@ -194,9 +194,8 @@ void screenRules(std::string& out, const BrindleTheme& theme) {
       ".user-page-tone-plain, .user-page-tone-plain label, .user-page-tone-plain image {{ color: {onBg}; }}\n"
       ".user-page-badge {{ color: {primary}; }}\n"
       ".user-page-link label {{ color: {secondary}; font-weight: 700; }}\n"
-      // A list's pin.
-      ".list-pin-on {{ color: {primary}; }}\n"
-      ".list-pin-off {{ opacity: 0.6; }}\n"
+      // A row's counts: the buttons' own spacing is all there is around them.
+      ".user-connections-count flowboxchild {{ padding: 0; }}\n"
       // The live page and its video.
       ".live-card {{ padding: 16px; }}\n"
       ".live-pill {{ background-color: rgba(33,150,243,0.10); border-radius: 20px; padding: 6px 12px; }}\n"

@@ -32,6 +32,8 @@ struct TwitterTextOptions {
   std::string urlToIgnore;
   int maxLines = 0;  // 0: no limit
   bool selectable = false;
+  bool plainEntities = false;  // entities in the text's own style: neither bold nor in the link colour
+  double lineHeight = 0;       // lines this many times the font's height apart; 0: the font's own
   // An absent handler leaves its spans styled and pointing but inert.
   Handler onHashtagTap;
   Handler onCashtagTap;
@@ -126,7 +128,7 @@ class TwitterText : public Gtk::Box {
   [[nodiscard]] Gtk::Label& label() { return label_; }
   [[nodiscard]] bool showsMore() const { return clip_ && moreBox_.get_child_visible(); }
   // Pango markup of the spans (entity spans as links named by their span index).
-  [[nodiscard]] static std::string markup(const std::vector<TextSpan>& spans);
+  [[nodiscard]] static std::string markup(const std::vector<TextSpan>& spans, bool plainEntities = false);
   // Where span `span`'s own text starts in the label's text, in bytes (entities stand between isolation
   // marks of kIsolateBytes each).
   static constexpr std::size_t kIsolateBytes = 3;
@@ -154,6 +156,8 @@ class TwitterText : public Gtk::Box {
   void alignToParagraph();
   // The markup of the label text's first `bytes` bytes, then an ellipsis (entities cut keep their link).
   [[nodiscard]] std::string cutMarkup(std::size_t bytes) const;
+  // The label's markup of `spans` (then `after`) in the options' entity style and line height.
+  [[nodiscard]] std::string shownMarkup(const std::vector<TextSpan>& spans, const std::string& after = "") const;
 
   TwitterTextOptions options_;
   std::vector<TextEntity> entityOf_;  // per span index: the entity it shows
