@@ -54,10 +54,12 @@ TweetSearchFilterPage::TweetSearchFilterPage(state::ProviderContainer& container
   hintRow->set_margin_end(px(s.base));
   hintRow->set_margin_bottom(px(s.base));
   auto* info = ulo::makeIcon(ulo::UloIcon::info, 18);
-  info->get_style_context()->add_class("primary-icon");
+  info->get_style_context()->add_class("filter-hint-icon");
   hintRow->pack_start(*info, Gtk::PACK_SHRINK);
+  // The small title 2 smaller, in the text colour at 70 %.
   auto* hintText = ulo::styledLabel("a general / included search query is required", "title-small");
-  hintText->get_style_context()->add_class("dim-label");
+  hintText->get_style_context()->add_class("filter-hint-text");
+  hintText->set_name("filter-hint-text");
   hintText->set_xalign(0);
   hintRow->pack_start(*hintText, Gtk::PACK_EXPAND_WIDGET);
   hint_->add(*hintRow);

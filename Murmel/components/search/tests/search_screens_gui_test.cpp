@@ -704,5 +704,40 @@ TEST_F(SearchScreensTest, AHashtagInACardOpensItsResults) {
   shoot("search-hashtag-results-light.png");
 }
 
+
+// The filter's hint as drawn: the information icon in the primary colour, the text in the small title
+// style 2 smaller and in the text colour at 70 %, not dimmed on top.
+TEST_F(SearchScreensTest, TheFilterHintTakesItsSizeAndColours) {
+  restart();
+  useTheme(false);
+  auto* filterPage = dynamic_cast<TweetSearchFilterPage*>(build("TweetSearchFilter", TweetSearchFilterArgs{}));
+  ASSERT_NE(filterPage, nullptr);
+  Gtk::Window dialog;
+  dialog.add(*Gtk::manage(filterPage));
+  dialog.show_all();
+  testing::runUntilIdle();
+  auto* text = gtk::findLabel(dialog, "a general / included search query is required");
+  ASSERT_NE(text, nullptr);
+  const ulo::ThemeData& t = testing::builtInLightTheme().themeData();
+  auto style = text->get_style_context();
+  const Pango::FontDescription font = style->get_font(style->get_state());
+  const double size = static_cast<double>(font.get_size()) / PANGO_SCALE;
+  EXPECT_NEAR(size * (font.get_size_is_absolute() ? 1.0 : 96.0 / 72.0), t.textTheme.titleSmall.fontSize.value_or(14) - 2, 0.1);
+  const Gdk::RGBA colour = style->get_color(style->get_state());
+  const ulo::Color onBackground = t.colorScheme.onBackground;
+  EXPECT_NEAR(colour.get_alpha(), 0.7, 0.01);
+  EXPECT_NEAR(colour.get_red() * 255, onBackground.red(), 1);
+  double opacity = 0;
+  gtk_style_context_get(style->gobj(), static_cast<GtkStateFlags>(style->get_state()), "opacity", &opacity, nullptr);
+  EXPECT_DOUBLE_EQ(opacity, 1.0) << "dimmed on top";
+  auto* icon = gtk::find<Gtk::Image>(*text->get_parent(), [](Gtk::Image&) { return true; });
+  ASSERT_NE(icon, nullptr);
+  const Gdk::RGBA iconColour = icon->get_style_context()->get_color(icon->get_style_context()->get_state());
+  const ulo::Color primary = t.colorScheme.primary;
+  EXPECT_NEAR(iconColour.get_red() * 255, primary.red(), 1);
+  EXPECT_NEAR(iconColour.get_green() * 255, primary.green(), 1);
+  EXPECT_NEAR(iconColour.get_blue() * 255, primary.blue(), 1);
+}
+
 }  // namespace
 }  // namespace murmel::search

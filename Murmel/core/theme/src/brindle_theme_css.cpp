@@ -217,6 +217,10 @@ void screenRules(std::string& out, const BrindleTheme& theme) {
       "label.filter-error, image.filter-error, .filter-error label, .filter-error image {{ color: {error}; }}\n"
       "label.filter-error-text {{ color: {error}; font-size: 12px; }}\n"
       "label.filter-counter {{ font-size: 12px; }}\n"
+      // The search filter's hint: its icon in the primary colour, its text the small title 2 smaller in
+      // the text colour at 70 %.
+      "image.filter-hint-icon {{ color: {primary}; }}\n"
+      "label.title-small.filter-hint-text {{ font-size: {hintSize}px; color: {hintText}; }}\n"
       "entry.filter-field {{ border: 1px solid {divider}; border-radius: 4px; }}\n"
       "entry.filter-field.invalid {{ border-color: {error}; }}\n"
       // The media grid's marks: the play sign white on a dark disc, readable over any picture; the
@@ -236,7 +240,9 @@ void screenRules(std::string& out, const BrindleTheme& theme) {
       fmt::arg("hover", ulo::cssColor(s.onBackground.withOpacity(0.04))),
       fmt::arg("cover", ulo::cssColor(s.primary.withOpacity(0.96))),
       fmt::arg("coverRadius", static_cast<int>(radius + 0.5)), fmt::arg("onPrimary", ulo::cssColor(s.onPrimary)),
-      fmt::arg("halfBase", theme.padding() / 2), fmt::arg("thirdBase", theme.padding() / 3));
+      fmt::arg("halfBase", theme.padding() / 2), fmt::arg("thirdBase", theme.padding() / 3),
+      fmt::arg("hintSize", t.textTheme.titleSmall.fontSize.value_or(14) - 2),
+      fmt::arg("hintText", ulo::cssColor(s.onBackground.withOpacity(0.7))));
   homeRules(out, theme);
   composeRules(out, t);
 }
