@@ -381,6 +381,21 @@ TEST_F(LiveScreens, ThePopupAndTheCardsSayNothingOfTheirOwn) {
     EXPECT_EQ(words(*popup), std::vector<std::string>{});
     EXPECT_FALSE(spinning(*popup));
     shoot(std::string("live-broadcast-popup-") + c.name + "-light.png");
+    // White icon buttons on the video itself, with nothing behind them.
+    std::size_t buttons = 0;
+    gtk::find<Gtk::Button>(*popup, [&](Gtk::Button& b) {
+      auto style = b.get_style_context();
+      GdkRGBA* back = nullptr;
+      gtk_style_context_get(style->gobj(), static_cast<GtkStateFlags>(style->get_state()), "background-color", &back,
+                            nullptr);
+      EXPECT_TRUE(back != nullptr && back->alpha == 0.0) << "a backdrop behind the button";
+      if (back != nullptr) gdk_rgba_free(back);
+      const Gdk::RGBA colour = style->get_color(style->get_state());
+      EXPECT_EQ(colour.to_string(), "rgb(255,255,255)");
+      ++buttons;
+      return false;
+    });
+    EXPECT_EQ(buttons, 4u);
     popup->close();
     ASSERT_TRUE(testing::runUntil([&] { return host.dialogCount() == 0; }));
     EXPECT_FALSE(broadcast.showsPause());  // closing the pop-up clears the record

@@ -204,7 +204,6 @@ void screenRules(std::string& out, const BrindleTheme& theme) {
       ".live-control, .live-control image {{ color: {primary}; }}\n"
       ".video-popup-frame {{ background-color: #000000; }}\n"
       ".video-popup-buttons button, .video-popup-buttons image {{ color: #ffffff; }}\n"
-      ".video-popup-buttons button {{ background-color: rgba(0,0,0,0.55); border-radius: 9999px; }}\n"
       // The filter pages: "filter-outline" (a border in the divider colour), "filter-card" (the card
       // colour, a 1 px border, in the primary colour with "selected"), "filter-secondary", "filter-error".
       ".filter-outline {{ border: 1px solid {divider}; border-radius: {r}px; }}\n"
