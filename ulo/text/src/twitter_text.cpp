@@ -234,7 +234,8 @@ TwitterText::TwitterText(TwitterTextOptions options)
           const Press press = *press_;
           press_.reset();
           const auto index = spanAt(event->x, event->y);
-          if ((index && handles(spans_[*index].kind)) || press.hadSelection ||
+          // Nor is the release of a held press that opened a link's sheet a tap.
+          if (linkHeld_ || (index && handles(spans_[*index].kind)) || press.hadSelection ||
               gtk_drag_check_threshold(GTK_WIDGET(label_.gobj()), static_cast<int>(press.x), static_cast<int>(press.y),
                                        static_cast<int>(event->x_root), static_cast<int>(event->y_root))) {
             return false;
