@@ -444,6 +444,62 @@ TEST_F(MediaPlaybackGui, TheStillsBadgeAndLengthStandAsDrawnOverVideo) {
   page.remove(*gif);
 }
 
+// The bar of a card's, the gallery's and the full-window player: its buttons padded by the theme's small
+// spacing on every side (half the base: 6 when compact, 8 otherwise), the time in the body-large style
+// (14 px) in white.
+TEST_F(MediaPlaybackGui, TheBarsButtonsAreSmallSpacedAndItsTimeIsBodyLarge) {
+  using Mode = VideoPlayerOverlay::Mode;
+  // The bar draws the controller's progress: a card brings the player up first.
+  auto* card = addCard(media, 320, 180);
+  window.show_all();
+  player().initialize();
+  ASSERT_TRUE(waitFor([&] { return data() && data()->isPlaying; })) << player().state().toString();
+  player().pause();
+  page.remove(*card);
+  struct Case {
+    const char* name;
+    Mode mode;
+    bool compactTheme;
+    int padding;
+  };
+  for (const Case& c : std::vector<Case>{{"card, compact", Mode::card, true, 6},
+                                         {"gallery, roomy", Mode::gallery, false, 8},
+                                         {"full window, roomy", Mode::fullscreen, false, 8}}) {
+    SCOPED_TRACE(c.name);
+    theme.apply(BrindleTheme(freshSkyThemeData(), c.compactTheme, 0, "", ""));
+    Gtk::DrawingArea surface;
+    VideoPlayerData shown;
+    shown.duration = kClipLength;
+    auto* overlay = Gtk::manage(new VideoPlayerOverlay(surface, player(), shown, c.mode, {}));
+    overlay->set_size_request(480, 270);
+    overlay->set_halign(Gtk::ALIGN_START);
+    page.pack_start(*overlay, Gtk::PACK_SHRINK);
+    window.show_all();
+    waitForPaint(window);
+
+    int buttons = 0;
+    find<Gtk::Button>(*overlay, [&](Gtk::Button& b) {
+      if (!b.get_mapped()) return false;
+      ++buttons;
+      const Gtk::Border padding = b.get_style_context()->get_padding(b.get_state_flags());
+      EXPECT_EQ(padding.get_left(), c.padding);
+      EXPECT_EQ(padding.get_right(), c.padding);
+      EXPECT_EQ(padding.get_top(), c.padding);
+      EXPECT_EQ(padding.get_bottom(), c.padding);
+      return false;
+    });
+    EXPECT_GE(buttons, 3) << "play, mute and the full-window button";
+    Gtk::Label* time = findLabel(*overlay, prettyPrintDuration({}) + " / " + prettyPrintDuration(kClipLength));
+    ASSERT_NE(time, nullptr);
+    const Pango::FontDescription font = time->get_style_context()->get_font(time->get_state_flags());
+    const double px = font.get_size() / static_cast<double>(PANGO_SCALE) * (font.get_size_is_absolute() ? 1.0 : 96.0 / 72.0);
+    EXPECT_NEAR(px, 14.0, 0.01) << "body-large, not the window's body-medium";
+    const Gdk::RGBA text = time->get_style_context()->get_color(time->get_state_flags());
+    EXPECT_EQ(text.get_red() + text.get_green() + text.get_blue() + text.get_alpha(), 4.0) << "white";
+    page.remove(*overlay);
+  }
+}
+
 // A full-window video turns clockwise by a quarter turn, its still and controls with it, when its shape
 // and the window's differ (a wide video in a window taller than wide, a tall or square one in a window
 // wider than tall); the pointer reaches what is drawn under it, and a click beside it closes the page.

@@ -230,7 +230,9 @@ void screenRules(std::string& out, const BrindleTheme& theme) {
       ".media-grid .sensitive-cover image {{ color: {onPrimary}; }}\n"
       // A video's length on its still: in the theme's corners, padded by half the base spacing across
       // and a third of it up and down.
-      ".media-duration {{ border-radius: {r}px; padding: {thirdBase}px {halfBase}px; }}\n",
+      ".media-duration {{ border-radius: {r}px; padding: {thirdBase}px {halfBase}px; }}\n"
+      // A video bar's buttons: padded by the small spacing on every side.
+      "button.media-button.video-bar-button {{ padding: {halfBase}px; }}\n",
       fmt::arg("tint", ulo::cssColor(s.primary.withOpacity(0.18))), fmt::arg("bg", ulo::cssColor(s.background)),
       fmt::arg("primary", ulo::cssColor(s.primary)), fmt::arg("error", ulo::cssColor(s.error)),
       fmt::arg("onBg", ulo::cssColor(s.onBackground)), fmt::arg("secondary", ulo::cssColor(s.secondary)),

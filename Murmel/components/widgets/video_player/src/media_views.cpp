@@ -31,8 +31,9 @@ constexpr const char* kMediaCss = R"css(
 .media-duration { background-color: rgba(0, 0, 0, 0.45); color: rgba(255, 255, 255, 0.8); }
 .video-controls { background-image: linear-gradient(to top, rgba(0, 0, 0, 0.45), rgba(0, 0, 0, 0)); }
 .video-controls label { color: #ffffff; }
-button.media-button { color: #ffffff; background: none; border: none; box-shadow: none; padding: 6px;
+button.media-button { color: #ffffff; background: none; border: none; box-shadow: none;
   min-height: 0; min-width: 0; -gtk-icon-shadow: 0 1px 2px rgba(0, 0, 0, 0.6); }
+button.media-button:not(.video-bar-button) { padding: 6px; }
 button.media-button:hover { background-color: rgba(255, 255, 255, 0.15); }
 button.media-button:not(.retweet):not(.favorite) image { color: #ffffff; }
 .media-gallery-top { padding: 8px 8px 0 8px; }

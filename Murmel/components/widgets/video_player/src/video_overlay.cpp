@@ -208,6 +208,7 @@ VideoPlayerOverlay::VideoPlayerOverlay(Gtk::Widget& surface, VideoPlayerNotifier
   bar_.pack_start(*playButton_, Gtk::PACK_SHRINK);
   bar_.pack_start(*muteButton_, Gtk::PACK_SHRINK);
   time_.set_margin_start(8);
+  time_.get_style_context()->add_class("body-large");
   bar_.pack_start(time_, Gtk::PACK_SHRINK);
   auto* end = mode_ == Mode::fullscreen
                   ? makeMediaButton(media_icons::closeFullscreen, "Leave full screen",
@@ -219,6 +220,10 @@ VideoPlayerOverlay::VideoPlayerOverlay(Gtk::Widget& surface, VideoPlayerNotifier
                     });
   bar_.pack_end(*end, Gtk::PACK_SHRINK);
   bar_.pack_end(*qualityButton_, Gtk::PACK_SHRINK);
+  // The bar's buttons are padded by the theme's small spacing (the theme's style sheet).
+  for (Gtk::Button* button : {playButton_, muteButton_, qualityButton_, end}) {
+    button->get_style_context()->add_class("video-bar-button");
+  }
   progress_.set_margin_start(8);
   progress_.set_margin_end(8);
   column_.pack_start(progress_, Gtk::PACK_SHRINK);
