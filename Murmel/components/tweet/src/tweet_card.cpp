@@ -634,7 +634,6 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
     icon->set_from_icon_name("view-pin-symbolic", Gtk::ICON_SIZE_BUTTON);
     icon->set_pixel_size(static_cast<int>(textSize(c.theme.textTheme.bodyMedium, 16) + pinDelta));
     icon->set_size_request(avatarColumn, -1);
-    icon->set_opacity(0.8);
     line.add(*icon);
     line.add(*label("pinned", "body-medium", 0.8), true);
     if (shouldBuild(E::retweeter, t, config) || author) line.marginBottom(static_cast<int>(s.inner));

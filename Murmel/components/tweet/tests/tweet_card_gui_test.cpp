@@ -1744,6 +1744,7 @@ TEST_F(TweetCardSheet, TheSignsAndButtonsTakeTheirSizesGapsAndStrengthAtEachText
     Gtk::Label* retweeter = gtk::findLabel(card, "Bo Retweeted");
     ASSERT_TRUE(pin != nullptr && retweet != nullptr && pinned != nullptr && retweeter != nullptr);
     EXPECT_EQ(pin->get_pixel_size(), static_cast<int>(*theme.textTheme.bodyMedium.fontSize));
+    EXPECT_EQ(pin->get_opacity(), 1) << "the pin is not dimmed as its text is";
     EXPECT_EQ(retweet->get_pixel_size(), static_cast<int>(*theme.textTheme.bodySmall.fontSize));
     EXPECT_EQ(x(*pinned) - (x(*pin) + pin->get_allocated_width()), base);
     EXPECT_EQ(x(*retweeter) - (x(*retweet) + retweet->get_allocated_width()), base);
