@@ -139,6 +139,16 @@ class MediaPlaybackGui : public ::testing::Test {
     page.pack_start(*card, Gtk::PACK_SHRINK);
     return card;
   }
+  // The player started through a card and paused, the card gone again: an overlay made now draws the
+  // controller's progress.
+  void startedAndPaused() {
+    auto* card = addCard(media, 320, 180);
+    window.show_all();
+    player().initialize();
+    ASSERT_TRUE(waitFor([&] { return data() && data()->isPlaying; })) << player().state().toString();
+    player().pause();
+    page.remove(*card);
+  }
   // The same video from an address that does not answer.
   VideoMedia missing(VideoMedia video) {
     video.bestUrl = service.url("/vid/avc1/640x360/missing.mp4");
@@ -449,13 +459,7 @@ TEST_F(MediaPlaybackGui, TheStillsBadgeAndLengthStandAsDrawnOverVideo) {
 // (14 px) in white.
 TEST_F(MediaPlaybackGui, TheBarsButtonsAreSmallSpacedAndItsTimeIsBodyLarge) {
   using Mode = VideoPlayerOverlay::Mode;
-  // The bar draws the controller's progress: a card brings the player up first.
-  auto* card = addCard(media, 320, 180);
-  window.show_all();
-  player().initialize();
-  ASSERT_TRUE(waitFor([&] { return data() && data()->isPlaying; })) << player().state().toString();
-  player().pause();
-  page.remove(*card);
+  ASSERT_NO_FATAL_FAILURE(startedAndPaused());
   struct Case {
     const char* name;
     Mode mode;
@@ -496,6 +500,46 @@ TEST_F(MediaPlaybackGui, TheBarsButtonsAreSmallSpacedAndItsTimeIsBodyLarge) {
     EXPECT_NEAR(px, 14.0, 0.01) << "body-large, not the window's body-medium";
     const Gdk::RGBA text = time->get_style_context()->get_color(time->get_state_flags());
     EXPECT_EQ(text.get_red() + text.get_green() + text.get_blue() + text.get_alpha(), 4.0) << "white";
+    page.remove(*overlay);
+  }
+}
+
+// The replay mark of a finished video, and the spinner of one that buffers (after its half-second wait),
+// fade in from nothing over half a second instead of standing there at once.
+TEST_F(MediaPlaybackGui, TheReplayMarkAndTheBufferingSpinnerFadeIn) {
+  ASSERT_NO_FATAL_FAILURE(startedAndPaused());
+  struct Case {
+    const char* name;
+    bool finished, buffering;
+  };
+  for (const Case& c : std::vector<Case>{{"replay", true, false}, {"spinner", false, true}}) {
+    SCOPED_TRACE(c.name);
+    Gtk::DrawingArea surface;
+    VideoPlayerData shown;
+    shown.duration = kClipLength;
+    shown.isFinished = c.finished;
+    shown.isBuffering = c.buffering;
+    auto* overlay = Gtk::manage(new VideoPlayerOverlay(surface, player(), shown, VideoPlayerOverlay::Mode::gallery, {}));
+    overlay->set_size_request(480, 270);
+    overlay->set_halign(Gtk::ALIGN_START);
+    page.pack_start(*overlay, Gtk::PACK_SHRINK);
+    window.show_all();
+    // The mark and everything around it up to the overlay: how strongly it is drawn.
+    const auto markOpacity = [&]() -> std::optional<double> {
+      Gtk::Box* badge = find<Gtk::Box>(*overlay, [](Gtk::Box& b) { return b.get_style_context()->has_class("media-badge"); });
+      if (badge == nullptr || !badge->get_mapped()) return std::nullopt;
+      double opacity = 1;
+      for (Gtk::Widget* w = badge; w != nullptr && w != overlay; w = w->get_parent()) opacity *= w->get_opacity();
+      return opacity;
+    };
+    std::vector<double> seen;
+    ASSERT_TRUE(waitFor([&] {
+      if (const auto o = markOpacity()) seen.push_back(*o);
+      return !seen.empty() && seen.back() == 1.0;
+    })) << "the mark comes to full strength";
+    EXPECT_LT(seen.front(), 0.5) << "it starts faint";
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](double o) { return o > 0.05 && o < 0.95; }))
+        << "it passes through the values between";
     page.remove(*overlay);
   }
 }

@@ -7,6 +7,7 @@
 #include "murmel/misc/text_helpers.h"
 #include "murmel/l10n/s.h"
 #include "murmel/video_player/media_views.h"
+#include "ulo/routes/animated_opacity.h"
 #include "ulo/theme/animation_theme.h"
 #include "ulo/widgets/control_name.h"
 
@@ -262,6 +263,22 @@ VideoPlayerOverlay::VideoPlayerOverlay(Gtk::Widget& surface, VideoPlayerNotifier
   update(data);
 }
 
+namespace {
+
+// A mark that fades in over the long animation time, easing in and out, from its first frame.
+Gtk::Widget* fadingIn(Gtk::Widget& mark) {
+  ulo::ImmediateOpacityOptions options;
+  options.duration = milliseconds(500);
+  options.curve = ulo::Curve::easeInOut;
+  auto* fade = Gtk::make_managed<ulo::ImmediateOpacityAnimation>(mark, options);
+  fade->set_halign(Gtk::ALIGN_CENTER);
+  fade->set_valign(Gtk::ALIGN_CENTER);
+  fade->show();
+  return fade;
+}
+
+}  // namespace
+
 void VideoPlayerOverlay::update(const VideoPlayerData& data) {
   const VideoPlayerData old = data_;
   data_ = data;
@@ -294,7 +311,7 @@ void VideoPlayerOverlay::update(const VideoPlayerData& data) {
   if (data.isBuffering && spinner_ == nullptr && !spinnerTimer_.pending()) {
     spinnerTimer_ = async::defaultClock().schedule(kSpinnerDelay, [this] {
       if (!data_.isBuffering) return;
-      spinner_ = makeMediaBadge("");
+      spinner_ = fadingIn(*makeMediaBadge(""));
       add_overlay(*spinner_);
       set_overlay_pass_through(*spinner_, true);
     });
@@ -315,13 +332,15 @@ void VideoPlayerOverlay::clearCentreIcon() {
 }
 
 std::optional<std::string> VideoPlayerOverlay::centreMark() const {
-  if (centreIcon_ == nullptr || centreIcon_->get_opacity() <= 0 || !centreIcon_->get_visible()) return std::nullopt;
+  // A popped mark is gone; the replay mark counts from its first frame on, while it fades in.
+  if (centreIcon_ == nullptr || !centreIcon_->get_visible()) return std::nullopt;
   return centreMark_;
 }
 
 void VideoPlayerOverlay::setCentreIcon(const char* icon, bool stays) {
   if (centreIcon_ != nullptr) centre_.remove(*centreIcon_);
-  centreIcon_ = makeMediaBadge(icon);
+  // The replay mark fades in; the play and pause marks pop up at once.
+  centreIcon_ = stays ? fadingIn(*makeMediaBadge(icon)) : makeMediaBadge(icon);
   centreMark_ = icon;
   centre_.add(*centreIcon_);
   centre_.show_all();
@@ -330,6 +349,7 @@ void VideoPlayerOverlay::setCentreIcon(const char* icon, bool stays) {
     // The play and pause icons pop up and go; the replay icon stays.
     popTimer_ = async::defaultClock().schedule(milliseconds(600), [this] {
       if (centreIcon_ != nullptr) centreIcon_->set_opacity(0);
+      centreMark_.reset();
     });
   }
 }
