@@ -544,6 +544,58 @@ TEST_F(MediaPlaybackGui, TheReplayMarkAndTheBufferingSpinnerFadeIn) {
   }
 }
 
+// A double click in an outer third seeks and pops its mark there: the mark grows from 0.8 to 1.2 of its
+// size while it fades out, over half a second, and then is gone.
+TEST_F(MediaPlaybackGui, TheSeekMarkGrowsAndFadesAsItGoes) {
+  struct Animations {  // on for this test alone, however it ends
+    Animations() { Gtk::Settings::get_default()->property_gtk_enable_animations() = true; }
+    ~Animations() { Gtk::Settings::get_default()->property_gtk_enable_animations() = false; }
+  } animations;
+  ASSERT_NO_FATAL_FAILURE(startedAndPaused());
+  Gtk::DrawingArea surface;
+  VideoPlayerData shown;
+  shown.duration = kClipLength;
+  auto* overlay = Gtk::manage(new VideoPlayerOverlay(surface, player(), shown, VideoPlayerOverlay::Mode::gallery, {}));
+  overlay->set_size_request(480, 270);
+  overlay->set_halign(Gtk::ALIGN_START);
+  page.pack_start(*overlay, Gtk::PACK_SHRINK);
+  window.show_all();
+  waitForPaint(window);
+  overlay->click(400, true);
+  PoppingMark* mark = find<PoppingMark>(*overlay, [](PoppingMark& m) { return m.get_mapped(); });
+  ASSERT_NE(mark, nullptr) << "the forward mark pops up";
+  Gtk::Widget* badge = mark->get_children().at(0);
+  int badgeWidth = 0, m = 0, markWidth = 0;
+  badge->get_preferred_width(m, badgeWidth);
+  struct Sample {
+    double scale, opacity;
+  };
+  std::vector<Sample> seen;
+  ASSERT_TRUE(waitFor([&] {
+    if (!mark->get_mapped()) return true;
+    seen.push_back({mark->scale(), mark->get_opacity()});
+    markWidth = std::max(markWidth, mark->get_allocated_width());
+    return false;
+  })) << "the mark goes";
+  EXPECT_GE(markWidth, std::lround(1.2 * badgeWidth)) << "room for its largest size";
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_LT(seen.front().scale, 0.9);
+  EXPECT_GT(seen.front().opacity, 0.9);
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const Sample& s) { return s.scale > 1.0 && s.opacity < 0.9; }))
+      << "larger and fainter on its way";
+
+  // Along the way: the size eases out (cubic), the strength eases in and out.
+  struct Step {
+    double t, scale, opacity;
+  };
+  for (const Step& step : std::vector<Step>{{0, 0.8, 1}, {0.5, 1.1500, 0.5}, {1, 1.2, 0}}) {
+    SCOPED_TRACE(step.t);
+    const PoppingMark::Pose pose = PoppingMark::poseAt(step.t);
+    EXPECT_NEAR(pose.scale, step.scale, 0.01);
+    EXPECT_NEAR(pose.opacity, step.opacity, 0.001);
+  }
+}
+
 // A full-window video turns clockwise by a quarter turn, its still and controls with it, when its shape
 // and the window's differ (a wide video in a window taller than wide, a tall or square one in a window
 // wider than tall); the pointer reaches what is drawn under it, and a click beside it closes the page.

@@ -2,6 +2,7 @@
 
 #include <gdkmm/frameclock.h>
 #include <gdkmm/general.h>
+#include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/cssprovider.h>
@@ -92,6 +93,68 @@ Gtk::Button* makeMediaButton(const std::string& icon, const std::string& name, s
   button->set_focus_on_click(false);
   button->signal_clicked().connect(std::move(onClicked));
   return button;
+}
+
+PoppingMark::Pose PoppingMark::poseAt(double t) {
+  return {0.8 + 0.4 * ulo::transform(ulo::Curve::easeOutCubic, t), 1 - ulo::transform(ulo::Curve::easeInOut, t)};
+}
+
+PoppingMark::PoppingMark(Gtk::Widget& mark, std::function<void()> onGone) : mark_(mark), onGone_(std::move(onGone)) {
+  set_halign(Gtk::ALIGN_CENTER);
+  set_valign(Gtk::ALIGN_CENTER);
+  pack_start(mark_, Gtk::PACK_SHRINK);
+  set_opacity(pose_.opacity);
+}
+
+void PoppingMark::on_map() {
+  Gtk::Box::on_map();
+  if (started_) return;
+  started_ = true;
+  // From the next turn of the loop: `onGone` may run at once (animations off), and its owner is still
+  // placing the mark now.
+  Glib::signal_idle().connect_once(sigc::mem_fun(*this, &PoppingMark::start));
+}
+
+void PoppingMark::start() {
+  // Steps along the elapsed share; each part of the pose takes its own curve.
+  pop_.run(0, 1, kDuration, [this](double t) {
+    pose_ = poseAt(t);
+    set_opacity(pose_.opacity);
+    queue_draw();
+  }, std::move(onGone_), [](double t) { return t; });
+}
+
+void PoppingMark::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  int m = 0, n = 0;
+  mark_.get_preferred_width(m, n);
+  minimum = natural = static_cast<int>(std::ceil(n * poseAt(1).scale));
+}
+
+void PoppingMark::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  int m = 0, n = 0;
+  mark_.get_preferred_height(m, n);
+  minimum = natural = static_cast<int>(std::ceil(n * poseAt(1).scale));
+}
+
+void PoppingMark::on_size_allocate(Gtk::Allocation& allocation) {
+  set_allocation(allocation);
+  int m = 0, width = 0, height = 0;
+  mark_.get_preferred_width(m, width);
+  mark_.get_preferred_height(m, height);
+  Gtk::Allocation inner(allocation.get_x() + (allocation.get_width() - width) / 2,
+                        allocation.get_y() + (allocation.get_height() - height) / 2, width, height);
+  mark_.size_allocate(inner);
+}
+
+bool PoppingMark::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  const double cx = get_allocated_width() / 2.0, cy = get_allocated_height() / 2.0;
+  cr->save();
+  cr->translate(cx, cy);
+  cr->scale(pose_.scale, pose_.scale);
+  cr->translate(-cx, -cy);
+  propagate_draw(mark_, cr);
+  cr->restore();
+  return true;
 }
 
 SlideFade::Pose SlideFade::poseAt(const Motion& motion, double t) {

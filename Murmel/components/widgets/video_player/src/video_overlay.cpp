@@ -325,7 +325,6 @@ void VideoPlayerOverlay::update(const VideoPlayerData& data) {
 }
 
 void VideoPlayerOverlay::clearCentreIcon() {
-  popTimer_.cancel();
   if (centreIcon_ != nullptr) centre_.remove(*centreIcon_);
   centreIcon_ = nullptr;
   centreMark_.reset();
@@ -339,19 +338,15 @@ std::optional<std::string> VideoPlayerOverlay::centreMark() const {
 
 void VideoPlayerOverlay::setCentreIcon(const char* icon, bool stays) {
   if (centreIcon_ != nullptr) centre_.remove(*centreIcon_);
-  // The replay mark fades in; the play and pause marks pop up at once.
-  centreIcon_ = stays ? fadingIn(*makeMediaBadge(icon)) : makeMediaBadge(icon);
+  // The replay mark fades in and stays; the play and pause marks pop and go.
+  centreIcon_ = stays ? fadingIn(*makeMediaBadge(icon))
+                      : Gtk::make_managed<PoppingMark>(*makeMediaBadge(icon), [this] {
+                          if (centreIcon_ != nullptr) centreIcon_->set_opacity(0);
+                          centreMark_.reset();
+                        });
   centreMark_ = icon;
   centre_.add(*centreIcon_);
   centre_.show_all();
-  popTimer_.cancel();
-  if (!stays) {
-    // The play and pause icons pop up and go; the replay icon stays.
-    popTimer_ = async::defaultClock().schedule(milliseconds(600), [this] {
-      if (centreIcon_ != nullptr) centreIcon_->set_opacity(0);
-      centreMark_.reset();
-    });
-  }
 }
 
 void VideoPlayerOverlay::showControls(bool shown) {
@@ -398,15 +393,16 @@ void VideoPlayerOverlay::click(double x, bool doubleClick) {
   const bool back = x < third;
   back ? notifier_.rewind() : notifier_.forward();
   for (auto* child : seekIcons_.get_children()) seekIcons_.remove(*child);
-  Gtk::Widget* left = back ? makeMediaBadge(media_icons::rewind) : Gtk::manage(new Gtk::Box());
+  Gtk::Widget* mark = Gtk::make_managed<PoppingMark>(*makeMediaBadge(back ? media_icons::rewind : media_icons::forward),
+                                                    [this] { seekIcons_.hide(); });
+  Gtk::Widget* left = back ? mark : Gtk::manage(new Gtk::Box());
   Gtk::Widget* middle = Gtk::manage(new Gtk::Box());
-  Gtk::Widget* right = back ? Gtk::manage(new Gtk::Box()) : makeMediaBadge(media_icons::forward);
+  Gtk::Widget* right = back ? Gtk::manage(new Gtk::Box()) : mark;
   for (auto* w : {left, middle, right}) {
     seekIcons_.pack_start(*w, Gtk::PACK_EXPAND_WIDGET);
     w->show_all();
   }
   seekIcons_.show();
-  seekIconTimer_ = async::defaultClock().schedule(milliseconds(600), [this] { seekIcons_.hide(); });
 }
 
 GifPlayerOverlay::GifPlayerOverlay(Gtk::Widget& surface, VideoPlayerNotifier& notifier, const VideoPlayerData& data,

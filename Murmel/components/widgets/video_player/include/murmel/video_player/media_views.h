@@ -4,6 +4,7 @@
 
 #include <glibmm/extraclassinit.h>
 #include <gdkmm/pixbuf.h>
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/eventbox.h>
@@ -22,6 +23,7 @@
 #include "ulo/icons/icons.h"
 #include "ulo/image/image_loader.h"
 #include "ulo/routes/curves.h"
+#include "ulo/widgets/value_animation.h"
 
 namespace murmel {
 
@@ -122,6 +124,38 @@ class SlideFade : public Gtk::EventBox {
   guint tick_ = 0;
   std::function<void()> onSettled_;
   std::function<void(double)> onStep_;
+};
+
+// A mark that pops and goes: from the moment it is shown it grows from 0.8 to 1.2 of its size (easing out,
+// cubic) while it fades from full strength to nothing (easing in and out), both over half a second, and
+// then runs `onGone`. It takes room for its largest size, so nothing of it is cut off.
+class PoppingMark : public Gtk::Box {
+ public:
+  static constexpr std::chrono::milliseconds kDuration{500};
+  struct Pose {
+    double scale;
+    double opacity;
+  };
+  // The mark's size and strength at `t` of the way (0 … 1).
+  [[nodiscard]] static Pose poseAt(double t);
+
+  PoppingMark(Gtk::Widget& mark, std::function<void()> onGone);
+  [[nodiscard]] double scale() const noexcept { return pose_.scale; }
+
+ protected:
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  void on_map() override;
+
+ private:
+  void start();
+  Gtk::Widget& mark_;
+  std::function<void()> onGone_;
+  bool started_ = false;
+  Pose pose_ = poseAt(0);
+  ulo::ValueAnimation pop_{*this};
 };
 
 // A picture scaled to cover its box (a plain box until the picture is there, and when it cannot be had).

@@ -104,10 +104,8 @@ class VideoPlayerOverlay : public Gtk::Overlay {
   Gtk::Widget* spinner_ = nullptr;
   Gtk::Box seekIcons_{Gtk::ORIENTATION_HORIZONTAL};
   async::Timer hideTimer_;
-  async::Timer popTimer_;
   async::Timer spinnerTimer_;
   async::Timer tapTimer_;
-  async::Timer seekIconTimer_;
   sigc::connection firstFrame_;
 };
 
