@@ -26,6 +26,7 @@
 #include "murmel/theme/brindle_theme.h"
 #include "murmel/theme/brindle_theme_css.h"
 #include "murmel/theme/default_themes.h"
+#include "murmel/settings/theme_providers.h"
 #include "plugins/vlc_player.h"
 #include "murmel/video_player/tweet_video.h"
 #include "ulo/widgets/quarter_turn.h"
@@ -766,7 +767,10 @@ TEST_F(MediaPlaybackGui, PolishEachStateShowsItsOwnMark) {
 
 TEST_F(MediaPlaybackGui, LiveAudioControlFloatsOverThePage) {
   auto engine = plugins::createMpvMediaEngine();
-  state::ProviderContainer live(*container, {liveAudioEngineProvider.overrideWithValue(engine)});
+  // The control draws itself in the program theme's primary colour.
+  static const BrindleTheme theme(freshSkyThemeData(), false, 0, "", "");
+  state::ProviderContainer live(*container, {liveAudioEngineProvider.overrideWithValue(engine),
+                                             brindleThemeProvider.overrideWithValue(theme)});
   auto* content = Gtk::manage(new Gtk::Label("Home timeline"));
   auto* wrapper = Gtk::manage(new GlobalPlayerWrapper(live, *content));
   page.pack_start(*wrapper, Gtk::PACK_EXPAND_WIDGET);
