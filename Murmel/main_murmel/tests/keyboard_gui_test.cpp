@@ -642,7 +642,7 @@ TEST_F(KeyboardTest, ComposeOpenedFromTheRailTakesTheKeysInItsText) {
   EXPECT_TRUE(xvfb::settledScreenshot("keyboard-compose-light"));
 }
 
-// Shift+Tab back up the user page selects the user's name as it reaches it; moving on leaves none of it
+// Shift+Tab back up the user page passes the user's name by: the name is no focus stop and keeps nothing
 // selected.
 TEST_F(KeyboardTest, ShiftTabOverTheUsersNameLeavesNoSelectionBehind) {
   start();
@@ -655,12 +655,10 @@ TEST_F(KeyboardTest, ShiftTabOverTheUsersNameLeavesNoSelectionBehind) {
             0);
   auto* name = dynamic_cast<Gtk::Label*>(named(window, "user-page-name"));
   ASSERT_NE(name, nullptr);
-  ASSERT_GT(walkFocus(
+  EXPECT_LT(walkFocus(
                 window, "shift+Tab", 25, [&](Gtk::Widget& w) { return &w == name; }, hidden),
             0)
-      << "Shift+Tab never reached the name";
-  xvfb::keys({"shift+Tab"});
-  ASSERT_NE(focus(), name);
+      << "Shift+Tab stopped on the name";
   int start = 0, end = 0;
   EXPECT_FALSE(name->get_selection_bounds(start, end)) << "selected " << start << ".." << end;
   EXPECT_TRUE(xvfb::settledScreenshot("keyboard-user-name-light"));
