@@ -229,11 +229,11 @@ TEST_F(HomeClientTest, APersonSignsInByCookieReadsTheHomeTabsAndOpensTheirOwnPag
   ASSERT_FALSE(cursor.empty());
   int pages = 0;
   const auto older = [&] { return requested(service, "/HomeTimeline", cursor); };
-  for (; pages < 60 && !older(); pages += 3) {
+  for (; pages < 150 && !older(); pages += 3) {  // the list is 98 tweets, some 63 pages
     press("Page_Down", 3);
     (void)waitUntil(older, std::chrono::milliseconds(500));
   }
-  EXPECT_TRUE(older()) << "no request carried the bottom cursor " << cursor;
+  EXPECT_TRUE(older()) << "no request carried the bottom cursor " << cursor << " after " << pages << " pages";
   picture("for-you-older");
   // And back to the top, as many pages up (and one for the wheel's turn).
   press("Page_Up", pages + 1);
