@@ -1,13 +1,16 @@
 #include "murmel/router/router_view.h"
 
 #include <glibmm/main.h>
+#include <gdkmm/frameclock.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/gestureswipe.h>
 #include <gtkmm/revealer.h>
+#include <gtkmm/settings.h>
 #include <gtkmm/stylecontext.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -36,6 +39,23 @@ Gtk::StackTransitionType stackTransition(const Transition& transition, bool full
     case Transition::Kind::none: break;
   }
   return Gtk::STACK_TRANSITION_TYPE_NONE;
+}
+
+// The layer comes in slowly, speeds up, and settles (cubic ease-in-out), over the route's duration; at once
+// where the desktop turned animations off.
+void fadeInEaseInOut(Gtk::Widget& layer, std::chrono::milliseconds duration) {
+  auto settings = Gtk::Settings::get_default();
+  if (!settings || !settings->property_gtk_enable_animations() || duration.count() <= 0) return;
+  layer.set_opacity(0);
+  auto start = std::make_shared<gint64>(-1);
+  layer.add_tick_callback([&layer, start, duration](const Glib::RefPtr<Gdk::FrameClock>& clock) {
+    const gint64 now = clock->get_frame_time();
+    if (*start < 0) *start = now;
+    const double t = std::clamp(static_cast<double>(now - *start) / (duration.count() * 1000.0), 0.0, 1.0);
+    const double eased = t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2;
+    layer.set_opacity(eased);
+    return t < 1;
+  });
 }
 
 constexpr guint kBackButton = 8;
@@ -183,8 +203,11 @@ void NavigatorView::update(const NavigatorChange& change) {
       guard->set_visible_window(false);
       guard->signal_button_press_event().connect([](GdkEventButton*) { return true; });
       auto* revealer = Gtk::make_managed<Gtk::Revealer>();
-      revealer->set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_CROSSFADE);
-      revealer->set_transition_duration(static_cast<guint>(route->transition().duration.count()));
+      const Transition transition = route->transition();
+      const bool easeInOut = transition.curve == Transition::Curve::easeInOut;
+      revealer->set_transition_type(easeInOut ? Gtk::REVEALER_TRANSITION_TYPE_NONE
+                                              : Gtk::REVEALER_TRANSITION_TYPE_CROSSFADE);
+      revealer->set_transition_duration(static_cast<guint>(transition.duration.count()));
       Gtk::Widget* content = build(*route);
       const bool fills = content->get_hexpand() && content->get_vexpand();
       guard->set_halign(fills ? Gtk::ALIGN_FILL : Gtk::ALIGN_CENTER);
@@ -205,6 +228,7 @@ void NavigatorView::update(const NavigatorChange& change) {
       add_overlay(*barrier);
       barrier->show();
       revealer->set_reveal_child(true);
+      if (easeInOut && transition.kind == Transition::Kind::fade) fadeInEaseInOut(*barrier, transition.duration);
       layers_.push_back({route, barrier, route->revision(), {}});
       layer = std::prev(layers_.end());
     }

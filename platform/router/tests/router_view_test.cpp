@@ -1,6 +1,7 @@
 // The router's pages on screen: built when shown, kept per branch, routes above pages behind a barrier.
 
 #include <gtest/gtest.h>
+#include <gdkmm/frameclock.h>
 #include <gtkmm.h>
 
 #include <functional>
@@ -156,6 +157,51 @@ TEST_F(RouterViewTest, ARouteAbovePagesShowsBehindABarrierUntilPopped) {
   EXPECT_TRUE(router_->pop(std::any(1)));
   EXPECT_EQ(view_->widgetFor(*route), nullptr);
   EXPECT_TRUE(answer.ready());
+}
+
+TEST_F(RouterViewTest, ALayerFadingInOnTheEaseInOutCurveBringsItsBarrierAlong) {
+  // A hero dialog's layer, barrier and all, comes in slowly at first: a quarter of the way through it is
+  // barely there (GTK's ease-out would be more than half there), and it ends fully shown. Where the desktop
+  // turned animations off it stands at once.
+  const auto push = [&] {
+    ModalRouteOptions options;
+    options.transition = Transition{Transition::Kind::fade, std::chrono::milliseconds(600), false};
+    options.transition.curve = Transition::Curve::easeInOut;
+    auto route = std::make_shared<ModalRoute>(
+        RouteKind::heroDialog, [](BuildContext&) -> Gtk::Widget* { return Gtk::make_managed<Gtk::Label>("media"); },
+        options);
+    (void)router_->rootNavigator().push(route);
+    return route;
+  };
+  auto still = push();
+  EXPECT_EQ(view_->widgetFor(*still)->get_opacity(), 1.0) << "animations are off";
+  router_->pop();
+  testing::runUntilIdle();
+
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
+  const auto started = std::chrono::steady_clock::now();
+  auto route = push();
+  Gtk::Widget* layer = view_->widgetFor(*route);
+  ASSERT_NE(layer, nullptr);
+  std::vector<std::pair<double, double>> samples;  // (fraction of the duration, opacity)
+  const guint sampler = window_.add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - started;
+    samples.emplace_back(elapsed.count() / 600.0, layer->get_opacity());
+    return true;
+  });
+  const bool settled = testing::runUntil([&] { return !samples.empty() && samples.back().first > 1.2; });
+  window_.remove_tick_callback(sampler);
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+  ASSERT_TRUE(settled);
+  EXPECT_EQ(layer->get_opacity(), 1.0);
+  int early = 0;
+  for (const auto& [fraction, opacity] : samples) {
+    if (fraction > 0.15 && fraction < 0.4) {
+      ++early;
+      EXPECT_LT(opacity, 0.3) << "at " << fraction << " of the fade";
+    }
+  }
+  EXPECT_GT(early, 0) << "no frame ran in the fade's first part";
 }
 
 TEST_F(RouterViewTest, PagesAndLayersThatLeaveAreDestroyed) {

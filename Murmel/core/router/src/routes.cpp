@@ -358,6 +358,7 @@ HeroDialogRoute::HeroDialogRoute(std::function<Gtk::Widget*(router::BuildContext
         options.opaque = false;
         options.barrierDismissible = false;
         options.transition = router::Transition{router::Transition::Kind::fade, std::chrono::milliseconds(250), false};
+        options.transition.curve = router::Transition::Curve::easeInOut;
         return options;
       }()) {}
 

@@ -25,6 +25,10 @@ struct Transition {
   Kind kind = Kind::slide;
   std::chrono::milliseconds duration{250};
   bool swipeBack = true;  // a slide that the user can swipe (or "back"-click) away
+  // How a route above the page fades in: GTK's own ease-out, or slow at both ends (the whole layer, its
+  // barrier too).
+  enum class Curve { easeOut, easeInOut };
+  Curve curve = Curve::easeOut;
 
   friend bool operator==(const Transition&, const Transition&) = default;
 };
