@@ -70,8 +70,11 @@ inline const std::vector<std::pair<std::string, std::string>> kCaptured{
 // The operation table the program is given: "q" and the name as each operation's id.
 inline std::string capturedOperations() {
   boost::json::object table;
-  for (const auto& [name, capture] : kCaptured) table[name] = {{"queryId", "q" + name}};
-  table["ListsManagementPageTimeline"] = {{"queryId", "qListsManagementPageTimeline"}};
+  for (const auto& [name, capture] : kCaptured) {
+    table[name] = {{"queryId", "q" + name}, {"variables", boost::json::object()}};
+  }
+  table["ListsManagementPageTimeline"] = {{"queryId", "qListsManagementPageTimeline"},
+                                          {"variables", boost::json::object()}};
   return boost::json::serialize(table);
 }
 

@@ -11,24 +11,28 @@ namespace tarvix::api {
 
 namespace http = murmel::http;
 
-Operation readOperation(const OperationTable& table, std::string_view name) {
+std::string readQueryId(const OperationTable& table, std::string_view name) {
   const auto* entry = table.if_contains(name);
   if (!entry || !entry->is_object()) {
     throw OperationTableError("the operation table has no operation " + std::string(name));
   }
-  const auto& object = entry->as_object();
-  Operation operation;
-  const auto* queryId = object.if_contains("queryId");
+  const auto* queryId = entry->as_object().if_contains("queryId");
   if (!queryId || !queryId->is_string()) {
     throw OperationTableError("the queryId of " + std::string(name) + " is not a text");
   }
-  operation.queryId = std::string(queryId->as_string());
-  if (const auto* variables = object.if_contains("variables")) {
-    if (!variables->is_object()) {
-      throw OperationTableError("the variables of " + std::string(name) + " are not an object");
-    }
-    operation.variables = variables->as_object();
+  return std::string(queryId->as_string());
+}
+
+Operation readOperation(const OperationTable& table, std::string_view name) {
+  Operation operation;
+  operation.queryId = readQueryId(table, name);
+  const auto& object = table.at(name).as_object();
+  // A read sends the table's variables with its own written over them: without them it cannot be sent.
+  const auto* variables = object.if_contains("variables");
+  if (!variables || !variables->is_object()) {
+    throw OperationTableError("the variables of " + std::string(name) + " are not an object");
   }
+  operation.variables = variables->as_object();
   const auto* features = object.if_contains("features");
   operation.features = features ? boost::json::serialize(*features) : std::string("null");
   return operation;

@@ -18,7 +18,7 @@ using Write = ReplyTask<Reply> (PostApi::*)(std::string, Request) const;
 template <class Request, class Reply>
 async::Task<TypedResponse<Reply>> send(std::shared_ptr<const OperationTable> table, PostApi api, std::string operation,
                                        Request body, Write<Request, Reply> call) {
-  const std::string queryId = readOperation(*table, operation).queryId;
+  const std::string queryId = readQueryId(*table, operation);
   auto sending = refusedAsService((api.*call)(queryId, std::move(body)), std::move(operation));
   co_return co_await std::move(sending);
 }

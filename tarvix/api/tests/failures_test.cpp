@@ -181,8 +181,10 @@ TEST(OperationTableChecks, ProblemsOfTheTableFailBeforeAnythingIsSent) {
     "UserTweets": {"variables": {}},
     "Likes": {"queryId": 12, "variables": {}},
     "UserMedia": {"queryId": "qUserMedia", "variables": [1]},
+    "Following": {"queryId": "qFollowing", "features": {}},
     "CreateRetweet": {"variables": {}},
-    "DeleteRetweet": {"queryId": null}
+    "DeleteRetweet": {"queryId": null},
+    "FavoriteTweet": {"queryId": "qFavoriteTweet", "variables": [1], "features": 5}
   })";
   ApiSession session(table);
   session.service.setFallback(Reply::json("{}"));
@@ -192,9 +194,15 @@ TEST(OperationTableChecks, ProblemsOfTheTableFailBeforeAnythingIsSent) {
   EXPECT_THROW(session.run(tweets.getLikes("7", std::nullopt)), OperationTableError);
   EXPECT_THROW(session.run(tweets.getUserMedia("7", std::nullopt)), OperationTableError);
   EXPECT_THROW(session.run(tweets.getBookmarks(std::nullopt)), OperationTableError);  // not in the table
+  // A read sends a copy of the table's variables: an entry without them cannot be sent.
+  EXPECT_THROW(session.run(session.client.getUserListApi().getFollowing("7", std::nullopt)), OperationTableError);
   EXPECT_THROW(session.run(posts.postCreateRetweet("5")), OperationTableError);
   EXPECT_THROW(session.run(posts.postDeleteRetweet("5")), OperationTableError);
   EXPECT_EQ(session.service.requestCount(), 0u);
+  // A write reads only the queryId: whatever else its entry holds does not stop it.
+  session.service.on("POST", "/i/api/graphql/qFavoriteTweet/FavoriteTweet", Reply::json(R"({"data":{"favorite_tweet":"Done"}})"));
+  EXPECT_EQ(session.run(posts.postFavoriteTweet("5")).data->data->favoriteTweet, "Done");
+  EXPECT_EQ(session.service.requestCount(), 1u);
 }
 
 TEST(OperationTableChecks, ATableWithoutFeaturesSendsNull) {

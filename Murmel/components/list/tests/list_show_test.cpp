@@ -18,8 +18,8 @@ using testing::FakeService;
 using testing::Reply;
 
 const char* kOperations = R"({
-  "ListsManagementPageTimeline": {"queryId": "qLists"}, "CombinedLists": {"queryId": "qCombined"},
-  "ListMembers": {"queryId": "qMembers"}
+  "ListsManagementPageTimeline": {"queryId": "qLists", "variables": {}}, "CombinedLists": {"queryId": "qCombined", "variables": {}},
+  "ListMembers": {"queryId": "qMembers", "variables": {}}
 })";
 const std::string kListsPath = "/i/api/graphql/qLists/ListsManagementPageTimeline";
 const std::string kMembersPath = "/i/api/graphql/qMembers/ListMembers";

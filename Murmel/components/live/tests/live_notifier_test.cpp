@@ -17,7 +17,7 @@ namespace {
 using testing::FakeService;
 using testing::Reply;
 
-const char* kOperations = R"({"UsersByRestIds": {"queryId": "qUsers"}, "AudioSpaceById": {"queryId": "qSpace"}})";
+const char* kOperations = R"({"UsersByRestIds": {"queryId": "qUsers", "variables": {}}, "AudioSpaceById": {"queryId": "qSpace", "variables": {}}})";
 const std::string kFleetPath = "/i/api/fleets/v1/fleetline";
 const std::string kUsersPath = "/i/api/graphql/qUsers/UsersByRestIds";
 const std::string kSpacePath = "/i/api/graphql/qSpace/AudioSpaceById";

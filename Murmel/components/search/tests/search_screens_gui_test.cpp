@@ -37,7 +37,7 @@ using testing::FakeService;
 using testing::Reply;
 
 const char* kOperations = R"({
-  "SearchTimeline": {"queryId": "qSearchTimeline"}, "GenericTimelineById": {"queryId": "qGenericTimelineById"}
+  "SearchTimeline": {"queryId": "qSearchTimeline", "variables": {}}, "GenericTimelineById": {"queryId": "qGenericTimelineById", "variables": {}}
 })";
 const std::string kSearchPath = "/i/api/graphql/qSearchTimeline/SearchTimeline";
 const std::string kTrendsPath = "/i/api/graphql/qGenericTimelineById/GenericTimelineById";

@@ -43,8 +43,8 @@ using testing::FakeService;
 using testing::Reply;
 
 const char* kOperations = R"({
-  "Bookmarks": {"queryId": "qBookmarks"}, "Likes": {"queryId": "qLikes"}, "UserTweets": {"queryId": "qUserTweets"},
-  "Followers": {"queryId": "qFollowers"}, "Following": {"queryId": "qFollowing"}
+  "Bookmarks": {"queryId": "qBookmarks", "variables": {}}, "Likes": {"queryId": "qLikes", "variables": {}}, "UserTweets": {"queryId": "qUserTweets", "variables": {}},
+  "Followers": {"queryId": "qFollowers", "variables": {}}, "Following": {"queryId": "qFollowing", "variables": {}}
 })";
 
 // Two mentions as the service's notifications reply carries them, the newer first.

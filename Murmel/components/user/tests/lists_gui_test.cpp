@@ -23,7 +23,7 @@ namespace {
 
 using namespace users_test;
 
-const char* kOperations = R"({"ListsManagementPageTimeline": {"queryId": "qLists"}, "ListMembers": {"queryId": "qMembers"}})";
+const char* kOperations = R"({"ListsManagementPageTimeline": {"queryId": "qLists", "variables": {}}, "ListMembers": {"queryId": "qMembers", "variables": {}}})";
 
 // One list item of the lists-management page.
 boost::json::object listItem(const std::string& id, const std::string& name, const std::string& description,

@@ -23,7 +23,7 @@ namespace {
 
 using namespace users_test;
 
-const char* kOperations = R"({"UsersByRestIds": {"queryId": "qUsers"}, "AudioSpaceById": {"queryId": "qSpace"}})";
+const char* kOperations = R"({"UsersByRestIds": {"queryId": "qUsers", "variables": {}}, "AudioSpaceById": {"queryId": "qSpace", "variables": {}}})";
 const std::string kStatusPath = "/i/api/1.1/live_video_stream/status/";
 
 std::string fleetLine() {

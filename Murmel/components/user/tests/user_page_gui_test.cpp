@@ -29,9 +29,9 @@ namespace {
 using namespace users_test;
 
 const char* kOperations = R"({
-  "UserByScreenName": {"queryId": "qUser"}, "UserTweets": {"queryId": "qTweets"},
-  "UserTweetsAndReplies": {"queryId": "qReplies"}, "UserMedia": {"queryId": "qMedia"}, "Likes": {"queryId": "qLikes"},
-  "Followers": {"queryId": "qFollowers"}, "Following": {"queryId": "qFollowing"}
+  "UserByScreenName": {"queryId": "qUser", "variables": {}}, "UserTweets": {"queryId": "qTweets", "variables": {}},
+  "UserTweetsAndReplies": {"queryId": "qReplies", "variables": {}}, "UserMedia": {"queryId": "qMedia", "variables": {}}, "Likes": {"queryId": "qLikes", "variables": {}},
+  "Followers": {"queryId": "qFollowers", "variables": {}}, "Following": {"queryId": "qFollowing", "variables": {}}
 })";
 const std::string kUserPath = "/i/api/graphql/qUser/UserByScreenName";
 

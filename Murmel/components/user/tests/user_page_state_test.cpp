@@ -23,7 +23,7 @@ namespace {
 using testing::FakeService;
 using testing::Reply;
 
-const char* kOperations = R"({"UserByScreenName": {"queryId": "qUser"}})";
+const char* kOperations = R"({"UserByScreenName": {"queryId": "qUser", "variables": {}}})";
 const std::string kUserPath = "/i/api/graphql/qUser/UserByScreenName";
 
 // The captured 2026 profile of @XDevelopers with the relationship and the flags a case needs.

@@ -22,8 +22,8 @@ namespace tarvix {
 // Operation name → {"queryId": text, "variables": object, "features": any JSON}.
 using OperationTable = boost::json::object;
 
-// An operation missing from the table, a "queryId" that is not a text, or "variables" that are not an
-// object. The call fails before anything is sent.
+// An operation missing from the table, a "queryId" that is not a text, or a read's "variables" that are
+// missing or not an object. The call fails before anything is sent.
 struct OperationTableError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -33,12 +33,14 @@ namespace api {
 // One table entry, as a call reads it.
 struct Operation {
   std::string queryId;
-  boost::json::object variables;  // empty when the entry has none
+  boost::json::object variables;
   std::string features;           // the JSON text of "features"; "null" when the entry has none
 };
 
-// Throws OperationTableError.
+// A read's entry: its "queryId", "variables" and "features". Throws OperationTableError.
 [[nodiscard]] Operation readOperation(const OperationTable& table, std::string_view name);
+// A write's path id, the only member a write reads. Throws OperationTableError.
+[[nodiscard]] std::string readQueryId(const OperationTable& table, std::string_view name);
 
 // The JSON text of the entry's variables with every variable of the call written over them.
 [[nodiscard]] std::string mergeVariables(const Operation& operation, const boost::json::object& call);
