@@ -8,7 +8,7 @@ extern "C" GResource* ulo_icons_get_resource(void);
 
 namespace ulo {
 
-const std::array<UloIconName, 131> kUloIconNames = {{
+const std::array<UloIconName, 132> kUloIconNames = {{
     {UloIcon::close, "window-close-symbolic"},
     {UloIcon::back, "go-previous-symbolic"},
     {UloIcon::expand, "pan-down-symbolic"},
@@ -98,7 +98,8 @@ const std::array<UloIconName, 131> kUloIconNames = {{
     {UloIcon::bookmarkOutline, "user-bookmarks-symbolic"},
     {UloIcon::bookmarkFilled, "murmel-bookmark-symbolic"},
     {UloIcon::comment, "murmel-comment-symbolic"},
-    {UloIcon::pinOutline, "murmel-pin-outline-symbolic"},    {UloIcon::at, "murmel-at-symbolic"},
+    {UloIcon::pinOutline, "murmel-pin-outline-symbolic"},
+    {UloIcon::personOutline, "murmel-person-outline-symbolic"},    {UloIcon::at, "murmel-at-symbolic"},
     {UloIcon::suitClub, "murmel-suit-club-symbolic"},
     {UloIcon::suitDiamond, "murmel-suit-diamond-symbolic"},
     {UloIcon::suitSpade, "murmel-suit-spade-symbolic"},

@@ -16,6 +16,7 @@
 #include "murmel/services/dialog_service.h"
 #include "murmel/services/picture_loader.h"
 #include "murmel/settings/theme_providers.h"
+#include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/widgets/activation_keys.h"
 #include "ulo/widgets/control_name.h"
@@ -101,7 +102,7 @@ void SwitchDialog::rebuild(const std::vector<db::LoginUser>& accounts) {
     trailing->set_valign(Gtk::ALIGN_CENTER);
     if (current) {
       trailing->set_name("current-account");
-      trailing->set_image_from_icon_name("avatar-default-symbolic", Gtk::ICON_SIZE_BUTTON);
+      trailing->set_image_from_icon_name(std::string(ulo::iconName(ulo::UloIcon::personOutline)), Gtk::ICON_SIZE_BUTTON);
       // It only marks the account signed in: read as that account.
       ulo::nameForScreenReader(*trailing, name);
     } else {

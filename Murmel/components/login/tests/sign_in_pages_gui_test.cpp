@@ -198,7 +198,12 @@ TEST_F(SignInPagesTest, CookieSignInSwitchAndSignOut) {
   auto dialog = showSwitchDialog(*container);
   testing::runUntilIdle();
   EXPECT_EQ(byName(window, "delete-account") != nullptr, true);
-  EXPECT_NE(byName(window, "current-account"), nullptr);
+  // The account signed in is marked by a person's outline.
+  auto* current = dynamic_cast<Gtk::Button*>(byName(window, "current-account"));
+  ASSERT_NE(current, nullptr);
+  auto* mark = dynamic_cast<Gtk::Image*>(current->get_image());
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(std::string(mark->property_icon_name().get_value()), "murmel-person-outline-symbolic");
   pictures("switch-dialog");
   auto* bobRow = byName(window, "account-1500000000000000002");
   ASSERT_NE(bobRow, nullptr);

@@ -106,6 +106,7 @@ enum class UloIcon {
   bookmarkFilled,   // a filled bookmark (bookmarked)
   comment,          // a speech bubble's outline (a tweet's replies), drawn for this program
   pinOutline,       // a pin's outline (a list not pinned; `pin` is the pinned one), drawn for this program
+  personOutline,    // a person's outline (the account signed in), drawn for this program
   // The home tabs' icon keys beside those above (the murmel- ones drawn for this program).
   at,  // an at sign
   suitClub,
@@ -156,7 +157,7 @@ struct UloIconName {
 };
 
 // Every icon with its theme name, in enumeration order.
-extern const std::array<UloIconName, 131> kUloIconNames;
+extern const std::array<UloIconName, 132> kUloIconNames;
 
 // The name to ask the icon theme for; the program's own glyphs are added to the default theme first.
 [[nodiscard]] std::string_view iconName(UloIcon icon);
