@@ -22,15 +22,6 @@ void removeAt(std::vector<std::string>& list, std::size_t index) {
 // Only a space makes a phrase: a tab does not.
 bool hasSpace(const std::string& text) { return text.find(' ') != std::string::npos; }
 
-std::string trimmed(const std::string& text) {
-  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && isSpace(text[begin])) ++begin;
-  while (end > begin && isSpace(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
-
 void hashCombine(std::size_t& seed, std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
 
 }  // namespace
@@ -91,7 +82,7 @@ std::string TweetSearchFilterData::buildQuery() const {
     if (i > 0) query += ' ';
     query += terms[i];
   }
-  return trimmed(query);
+  return std::string(trimSpace(query));
 }
 
 std::size_t TweetSearchFilterData::hash() const {

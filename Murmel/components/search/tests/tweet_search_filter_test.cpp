@@ -82,6 +82,10 @@ TEST(TweetSearchFilterTest, BuildsTheQueryTermsInTheirOrder) {
       {"entries are not trimmed one by one, the whole query is", [](auto& f) { f.includesPhrases = {" padded"}; },
        "\" padded\"", true, false},
       {"a blank author still makes a term", [](auto& f) { f.tweetAuthor = " "; }, "from:", true, false},
+      {"Unicode white space leaves both ends of the query, not its middle",
+       [](auto& f) { f.includesHashtags = {"\u3000#a\u3000", "#b\u00A0\u2009"}; }, "#a\u3000 #b", true, false},
+      {"a cut-off sequence at the end is no white space",
+       [](auto& f) { f.includesHashtags = {"#a\xE3\x80"}; }, "#a\xE3\x80", true, false},
   };
   for (const auto& c : cases) {
     TweetSearchFilterData filter;

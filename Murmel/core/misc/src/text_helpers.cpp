@@ -87,6 +87,24 @@ std::string trimOne(std::string_view text, bool trim) {
   return std::string(text.substr(0, start));
 }
 
+std::string_view trimSpace(std::string_view text) noexcept {
+  while (!text.empty()) {
+    char32_t last = 0;
+    const std::size_t start = lastCodePoint(text, last);
+    if (!isTrimmableSpace(last)) break;
+    text = text.substr(0, start);
+  }
+  while (!text.empty()) {
+    // The first sequence is the last one of the text cut after it (at most four bytes, to its next lead byte).
+    std::size_t end = 1;
+    while (end < text.size() && end < 4 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    char32_t first = 0;
+    if (lastCodePoint(text.substr(0, end), first) != 0 || !isTrimmableSpace(first)) break;
+    text = text.substr(end);
+  }
+  return text;
+}
+
 std::optional<std::string> filenameFromUrl(std::string_view url) {
   const std::size_t slash = url.rfind('/');
   const std::size_t begin = slash == std::string_view::npos ? 0 : slash + 1;

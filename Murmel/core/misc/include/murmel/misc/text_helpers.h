@@ -32,6 +32,9 @@ namespace murmel {
 // U+2029, U+202F, U+205F, U+3000 and U+FEFF.
 [[nodiscard]] bool isTrimmableSpace(char32_t c) noexcept;
 
+// `text` without the white space of isTrimmableSpace at both ends; broken UTF-8 is never taken for it.
+[[nodiscard]] std::string_view trimSpace(std::string_view text) noexcept;
+
 // The part after the last "/" and before the last "?" ("https://a/b/photo.jpg?name=orig" -> "photo.jpg");
 // none when that "?" comes before that "/".
 [[nodiscard]] std::optional<std::string> filenameFromUrl(std::string_view url);
