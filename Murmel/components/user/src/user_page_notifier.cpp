@@ -64,8 +64,6 @@ UserPageNotifier::UserPageNotifier(state::ProviderContainer& container, std::str
 
 async::Task<UserPageData> UserPageNotifier::build() {
   const std::string screenName = screenName_;
-  // "/my" without anyone signed in names nobody: there is nothing to ask the service.
-  if (screenName.empty()) throw UserNotFound(screenName);
   tarvix::TarvixClient client = co_await api::twitterApiV3(container_);
   auto users = client.getUserApi();
   tarvix::UserApiUtilsResponse reply = co_await users.getUserByScreenName(screenName);

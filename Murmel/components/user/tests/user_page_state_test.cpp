@@ -192,10 +192,12 @@ TEST_F(UserPageStateTest, SuspendedUnavailableAndUnknownAccountsEndInTheirOwnErr
   }
   EXPECT_TRUE(posts().empty());
   EXPECT_TRUE(messages.empty());
-  // "/my" with nobody signed in asks for nothing.
-  const std::size_t before = service.requestCount();
+  // "/my" with nobody signed in asks for the empty name, and nobody is found.
+  service.on("GET", kUserPath, Reply::json(R"({"data":{}})"));
   EXPECT_EQ(answerOf(open("").error()), "not found: ");
-  EXPECT_EQ(service.requestCount(), before);
+  const auto sent = service.lastRequest();
+  EXPECT_EQ(sent.path, kUserPath);
+  EXPECT_EQ(boost::json::parse(sent.queryValue("variables").value_or("{}")).at("screen_name").as_string(), "");
 }
 
 enum class Action { follow, unfollow, block, unblock, mute, unmute };
