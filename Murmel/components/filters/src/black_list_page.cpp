@@ -13,6 +13,8 @@
 #include "murmel/services/toast_utils.h"
 #include "page_parts.h"
 #include "ulo/image/brindle_image.h"
+#include "ulo/text/one_line_label.h"
+#include "ulo/text/twitter_text.h"
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/shared_views.h"
@@ -25,7 +27,6 @@ using ulo::px;
 
 Gtk::Widget* blackListCard(state::ProviderContainer& container, const ulo::ThemeData& theme,
                            const data::TwitterListData& list, std::function<void(bool)> onSwitch) {
-  const auto& s = ulo::UloSpacingThemeExtension::spacing(theme);
   ulo::UloListTileOptions o;
   if (list.icon) {
     auto* icon = Gtk::manage(new Gtk::Image());
@@ -43,16 +44,22 @@ Gtk::Widget* blackListCard(state::ProviderContainer& container, const ulo::Theme
     picture->set_valign(Gtk::ALIGN_START);
     o.leading = picture;
   }
-  auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, px(s.small / 2)));
-  auto* title = ulo::styledLabel(list.name, "title-small", false);
-  title->set_xalign(0);
-  title->set_ellipsize(Pango::ELLIPSIZE_END);
+  // Title and description as a list's card on the lists page shows them.
+  auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  auto* title = Gtk::manage(new ulo::FadingLabel(list.name));
+  title->get_style_context()->add_class("title-small");
   column->pack_start(*title, Gtk::PACK_SHRINK);
   if (!list.description.empty()) {
-    auto* description = ulo::styledLabel(list.description, "body-small");
+    auto* description = ulo::styledLabel(list.description, "body-large");
     description->set_xalign(0);
-    description->get_style_context()->add_class("dim-label");
-    column->pack_start(*description, Gtk::PACK_SHRINK);
+    description->set_lines(2);
+    description->set_ellipsize(Pango::ELLIPSIZE_END);
+    // The label's own limit counts the lines of each paragraph: the clip holds the whole text to two.
+    const std::string text = list.description;
+    auto* clip = Gtk::manage(new ulo::LineClip(*description, 2, Glib::Markup::escape_text(text), [text](std::size_t bytes) {
+      return Glib::Markup::escape_text(text.substr(0, bytes)) + "\u2026";
+    }));
+    column->pack_start(*clip, Gtk::PACK_SHRINK);
   }
   o.title = column;
   o.multilineTitle = true;
@@ -90,13 +97,10 @@ BlackListShowPage::BlackListShowPage(state::ProviderContainer& container, const 
                                      std::string userId)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), container_(container), theme_(container, theme), userId_(std::move(userId)) {
   get_style_context()->add_class("black-list-page");
-  const auto& s = ulo::UloSpacingThemeExtension::spacing(theme_);
   const bool pushed = container_.read(routerProvider())->canPop();
   auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(
       theme_, S::current().blockEd(), {}, pushed ? ulo::AppBarLeading::back : ulo::AppBarLeading::none,
       [this] { (void)container_.read(routerProvider())->pop(); }, S::current().back()));
-  content_.set_spacing(px(s.base));
-  content_.set_border_width(static_cast<guint>(px(s.base)));
   pack_start(*scrollingPageWithScrollToTop(theme_, content_, *appBar), Gtk::PACK_EXPAND_WIDGET);
   show_all();
   subscription_ = container_.listen(
@@ -116,10 +120,22 @@ void BlackListShowPage::show(const BlackListShowState& state) {
     loading->set_vexpand(true);
     content_.pack_start(*loading, Gtk::PACK_EXPAND_WIDGET);
   } else if (const auto* data = state.data()) {
-    for (const auto& list : data->ownerships) content_.pack_start(*blackListCard(container_, theme_, list, {}), Gtk::PACK_SHRINK);
-    for (const auto& list : data->subscriptions) {
-      content_.pack_start(*blackListCard(container_, theme_, list, [this](bool on) { setBuiltInSwitch(on); }), Gtk::PACK_SHRINK);
-    }
+    // The own lists and the built-in ones are two groups, each padded on every side: their cards stand two
+    // paddings apart, the cards of one group one.
+    const int base = px(ulo::UloSpacingThemeExtension::spacing(theme_).base);
+    const auto group = [&](const std::vector<data::TwitterListData>& lists, bool withSwitch) {
+      if (lists.empty()) return;
+      auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, base));
+      box->set_border_width(static_cast<guint>(base));
+      for (const auto& list : lists) {
+        std::function<void(bool)> onSwitch;
+        if (withSwitch) onSwitch = [this](bool on) { setBuiltInSwitch(on); };
+        box->pack_start(*blackListCard(container_, theme_, list, std::move(onSwitch)), Gtk::PACK_SHRINK);
+      }
+      content_.pack_start(*box, Gtk::PACK_SHRINK);
+    };
+    group(data->ownerships, false);
+    group(data->subscriptions, true);
   } else {
     auto* info = Gtk::manage(new ulo::InfoMessage(theme_, "", "no lists exist"));
     content_.pack_start(*info, Gtk::PACK_EXPAND_WIDGET);

@@ -21,11 +21,10 @@ objectdb::DateTime now() {
   return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
 }
 
+// Every field between "##" separators; a name is the third field, up to the next separator.
 std::vector<std::string_view> splitFields(std::string_view line) {
   std::vector<std::string_view> fields;
-  for (int i = 0; i < 2; ++i) {
-    const std::size_t at = line.find("##");
-    if (at == std::string_view::npos) break;
+  for (std::size_t at = line.find("##"); at != std::string_view::npos; at = line.find("##")) {
     fields.push_back(line.substr(0, at));
     line.remove_prefix(at + 2);
   }
@@ -47,7 +46,6 @@ std::vector<BlockListMember> parseBlockListMembers(std::string_view text) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.size() < 4) continue;
     const auto fields = splitFields(line);
     if (fields.size() < 3) {
@@ -153,7 +151,6 @@ async::Task<void> BlackListShowNotifier::initSubscriptBlackUserListDataStore(
       database.blackUserLists().put(record);
     });
   }
-  log().info("block lists reset for " + key);
   store->setBool(key, true);
 }
 

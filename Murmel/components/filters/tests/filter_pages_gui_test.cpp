@@ -21,6 +21,8 @@
 #include "murmel/testing/floating_bar.h"
 #include "murmel/theme/brindle_theme_css.h"
 #include "ulo/image/brindle_image.h"
+#include "ulo/text/one_line_label.h"
+#include "ulo/text/twitter_text.h"
 #include "murmel/timeline_view/concrete_timelines.h"
 #include "ulo/sliver/scroll_helpers.h"
 #include "ulo/theme/theme_data.h"
@@ -399,6 +401,57 @@ TEST_F(FilterPagesTest, ABlockListCardLeadsWithItsGlyphElseItsPicture) {
       EXPECT_EQ(width, 40);
       EXPECT_EQ(height, 40);
     }
+  }
+}
+
+// Each card's name fades out on one line and its description is large body text of at most two lines, as
+// on the lists page; the own list and the built-in list are two groups, padded each, so two paddings apart.
+TEST_F(FilterPagesTest, BlockListCardsShowTheListCardsTextsTwoPaddingsApart) {
+  for (bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    open(dark);
+    (void)router->pushNamed("black_list_show", {{"userId", "1500000000000000042"}});
+    (void)waitFor<BlackListShowPage>();
+    ASSERT_TRUE(testing::runUntil([&] { return named("block-list-switch") != nullptr; }));
+    testing::runUntilIdle();
+    gtk::waitForPaint(window);
+    const double base = ulo::UloSpacingThemeExtension::spacing(container->read(brindleThemeProvider).themeData()).base;
+    Gtk::Widget* own = named("block-list-own");
+    Gtk::Widget* builtIn = named("block-list-" + std::string(kBuiltInBlockListId));
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(builtIn, nullptr);
+    int ownX = 0, ownY = 0, builtInX = 0, builtInY = 0;
+    ASSERT_TRUE(own->translate_coordinates(window, 0, 0, ownX, ownY));
+    ASSERT_TRUE(builtIn->translate_coordinates(window, 0, 0, builtInX, builtInY));
+    EXPECT_NEAR(builtInY - (ownY + own->get_allocated_height()), 2 * base, 0.5);
+    EXPECT_EQ(builtInX, ownX);
+    Pango::Rectangle ink, logical;
+    for (const data::TwitterListData& list : {ownBlockListData(), builtInBlockListData()}) {
+      SCOPED_TRACE(list.name);
+      Gtk::Widget* card = named(list.id.empty() ? "block-list-own" : "block-list-" + list.id);
+      auto* title = gtk::find<ulo::FadingLabel>(*card, [&](ulo::FadingLabel& l) { return l.get_text() == list.name; });
+      ASSERT_NE(title, nullptr);
+      EXPECT_TRUE(title->get_style_context()->has_class("title-small"));
+      // The description shows whole, or cut with an ellipsis where its second line ends.
+      auto* clip = gtk::find<ulo::LineClip>(*card, [](ulo::LineClip&) { return true; });
+      ASSERT_NE(clip, nullptr);
+      ASSERT_EQ(clip->get_children().size(), 1u);
+      auto* description = dynamic_cast<Gtk::Label*>(clip->get_children().front());
+      ASSERT_NE(description, nullptr);
+      const std::string shown = description->get_text();
+      EXPECT_TRUE(shown == list.description ||
+                  (shown.ends_with("\u2026") && list.description.starts_with(shown.substr(0, shown.size() - 3))))
+          << shown;
+      EXPECT_TRUE(description->get_style_context()->has_class("body-large"));
+      EXPECT_FALSE(description->get_style_context()->has_class("dim-label"));
+      EXPECT_EQ(description->get_lines(), 2);
+      EXPECT_EQ(description->get_ellipsize(), Pango::ELLIPSIZE_END);
+      // Two lines at most, however many paragraphs: what shows is no higher than two of its lines.
+      description->get_layout()->get_line(0)->get_pixel_extents(ink, logical);
+      const int lineHeight = logical.get_height();
+      EXPECT_LE(clip->get_allocated_height(), 2 * lineHeight + 1);
+    }
+    shoot("block-list-cards", dark);
   }
 }
 
