@@ -1,12 +1,14 @@
 #include <glibmm/main.h>
-#include <gtkmm/flowbox.h>
 #include <gtkmm/image.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include "murmel/app_router/routes.h"
 #include "murmel/filters/filter_pages.h"
 #include "murmel/l10n/s.h"
 #include "murmel/services/toast_utils.h"
+#include "outlined_field.h"
 #include "page_parts.h"
+#include "wrap_box.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/page_frame.h"
@@ -29,10 +31,12 @@ MutesListShowPage::MutesListShowPage(state::ProviderContainer& container, const 
   auto* appBar = Gtk::manage(new ulo::BrindleSliverAppBar(theme_, "Mute KeyWords", {},
                                                           pushed ? ulo::AppBarLeading::back : ulo::AppBarLeading::none,
                                                           [this] { (void)container_.read(routerProvider())->pop(); }, S::current().back()));
-  auto* content = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, px(s.small)));
+  auto* content = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   content->set_border_width(16);
 
-  // The presets: a tap shows a list's keywords, "Add All" mutes them all.
+  // The presets, in a box of their own height that scrolls when they need more: a tap shows a list's
+  // keywords, "Add All" mutes them all.
+  auto* presets = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   for (const MuteList& preset : muteListItems()) {
     ulo::UloListTileOptions o;
     o.titleText = preset.name;
@@ -45,21 +49,28 @@ MutesListShowPage::MutesListShowPage(state::ProviderContainer& container, const 
     o.onTap = [this, &preset] { showPreset(preset); };
     auto* card = Gtk::manage(new ulo::UloListCard(theme_, std::move(o)));
     card->set_name("preset-" + preset.id);
-    content->pack_start(*card, Gtk::PACK_SHRINK);
+    card->property_margin() = 8;
+    presets->pack_start(*card, Gtk::PACK_SHRINK);
   }
+  auto* presetBox = Gtk::manage(new Gtk::ScrolledWindow());
+  presetBox->set_name("mute_keyword_listView");
+  presetBox->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  presetBox->set_size_request(-1, 270);
+  presetBox->add(*presets);
+  content->pack_start(*presetBox, Gtk::PACK_SHRINK);
 
   // The field and its buttons.
-  auto* label = ulo::styledLabel("mute Keyword", "label-medium", false);
-  label->set_xalign(0);
-  label->set_margin_top(16);
-  content->pack_start(*label, Gtk::PACK_SHRINK);
-  field_.set_placeholder_text("add mute Keyword, filter timeline tweet");
   field_.set_name("mute-keyword-field");
-  ulo::nameForScreenReader(field_, label->get_text());
-  field_.get_style_context()->add_class("filter-field");
+  ulo::nameForScreenReader(field_, "mute Keyword");
+  // Enter in the field is the desktop's way to press "Add".
   field_.signal_activate().connect([this] { add(); });
-  field_.signal_changed().connect([this] { field_.get_style_context()->remove_class("invalid"); });
-  content->pack_start(field_, Gtk::PACK_SHRINK);
+  field_.signal_changed().connect([this] {
+    field_.get_style_context()->remove_class("invalid");
+    fieldFrame_->queue_draw();
+  });
+  fieldFrame_ = Gtk::manage(new OutlinedField(field_, "mute Keyword", "add mute Keyword, filter timeline tweet",
+                                              [this]() -> const ulo::ThemeData& { return theme_.get(); }));
+  content->pack_start(*fieldFrame_, Gtk::PACK_SHRINK);
   auto* buttons = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, px(s.large)));
   buttons->set_halign(Gtk::ALIGN_CENTER);
   buttons->set_margin_top(16);
@@ -95,11 +106,16 @@ MuteKeywordsNotifier& MutesListShowPage::notifier() const { return container_.re
 
 void MutesListShowPage::add() {
   const std::string text = field_.get_text();
-  // Empty, blank or only commas: the field is marked and nothing is stored.
-  if (!notifier().add(text)) {
+  const auto refuse = [this] {
     field_.get_style_context()->add_class("invalid");
-    return;
-  }
+    fieldFrame_->queue_draw();
+  };
+  if (text.empty()) return refuse();
+  ToastUtils::showLoading("");
+  const bool added = notifier().add(text);
+  async::fireAndForget(ToastUtils::closeShowLoading());
+  // Blank or only commas: the field is marked and nothing is stored.
+  if (!added) return refuse();
   ToastUtils::showInfoToast("Add Success");
   field_.set_text("");
 }
@@ -113,7 +129,9 @@ void MutesListShowPage::addPreset(const MuteList& preset) {
 }
 
 void MutesListShowPage::removeAll() {
+  ToastUtils::showLoading("");
   notifier().removeAll();
+  async::fireAndForget(ToastUtils::closeShowLoading());
   ToastUtils::showInfoToast("Remove All Success");
   field_.set_text("");
 }
@@ -143,12 +161,8 @@ void MutesListShowPage::showChips(const std::vector<std::string>& keywords) {
   ulo::destroyChildren(chips_);
   if (keywords.empty()) return;
   const int small = px(ulo::UloSpacingThemeExtension::spacing(theme_).small);
-  auto* wrap = Gtk::manage(new Gtk::FlowBox());
-  wrap->set_selection_mode(Gtk::SELECTION_NONE);
-  wrap->set_column_spacing(8);
-  wrap->set_row_spacing(8);
-  wrap->set_homogeneous(false);
-  wrap->set_max_children_per_line(64);
+  auto* wrap = Gtk::manage(new WrapBox(8, 8));
+  wrap->set_name("keyword-chips");
   for (const std::string& keyword : keywords) {
     auto* chip = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, small / 2));
     chip->get_style_context()->add_class("chip");
@@ -161,7 +175,6 @@ void MutesListShowPage::showChips(const std::vector<std::string>& keywords) {
     }, 0.0);
     remove->get_style_context()->add_class("compact");
     chip->pack_start(*remove, Gtk::PACK_SHRINK);
-    chip->set_halign(Gtk::ALIGN_START);
     wrap->add(*chip);
   }
   chips_.pack_start(*wrap, Gtk::PACK_SHRINK);

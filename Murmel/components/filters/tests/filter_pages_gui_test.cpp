@@ -543,6 +543,112 @@ TEST_F(FilterPagesTest, MuteKeywordsWithAPresetDialog) {
   }
 }
 
+// The mute keyword page as laid out: the presets in a box 270 high, each card 8 in; the field with its label
+// in its outline (in the text's place at rest, on the outline once focused, the hint showing then), the
+// buttons 16 below it and the chips 16 below them, 8 apart in runs 8 apart; "Add" and "Remove All" each show
+// the loading overlay.
+TEST_F(FilterPagesTest, TheMuteKeywordPageLaysOutItsBoxFieldAndChips) {
+  for (bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    open(dark);
+    (void)router->pushNamed("mutes_list_show", {{"userId", "1500000000000000042"}});
+    auto& page = waitFor<MutesListShowPage>();
+    page.removeAll();
+    testing::runUntilIdle();
+    gtk::waitForPaint(window);
+    const auto at = [&](Gtk::Widget& w) {
+      int x = 0, y = 0;
+      EXPECT_TRUE(w.translate_coordinates(window, 0, 0, x, y));
+      return std::pair<int, int>{x, y};
+    };
+    Gtk::Widget* box = named("mute_keyword_listView");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->get_allocated_height(), 270);
+    for (const MuteList& preset : muteListItems()) {
+      Gtk::Widget* card = named("preset-" + preset.id);
+      ASSERT_NE(card, nullptr);
+      EXPECT_EQ(at(*card).first - at(*box).first, 8) << preset.id;
+      EXPECT_EQ(box->get_allocated_width() - card->get_allocated_width(), 16) << preset.id;
+    }
+    EXPECT_EQ(at(*named("preset-" + muteListItems().front().id)).second - at(*box).second, 8);
+
+    // One "mute Keyword" on the page: the field's own label.
+    std::vector<Gtk::Label*> labels;
+    gtk::find<Gtk::Label>(*host, [&](Gtk::Label& l) {
+      if (l.get_mapped() && l.get_text() == "mute Keyword") labels.push_back(&l);
+      return false;
+    });
+    ASSERT_EQ(labels.size(), 1u);
+    Gtk::Label& label = *labels.front();
+    auto* frame = dynamic_cast<Gtk::Overlay*>(label.get_parent());
+    ASSERT_NE(frame, nullptr);
+    Gtk::Entry& field = page.field();
+    const auto middle = [&](Gtk::Widget& w) { return at(w).second + w.get_allocated_height() / 2.0; };
+    EXPECT_NEAR(middle(label), middle(field), 1.5) << "at rest the label stands in the text's place";
+    EXPECT_EQ(field.get_placeholder_text(), "");
+    field.grab_focus();
+    testing::runUntilIdle();
+    gtk::waitForPaint(window);
+    EXPECT_NEAR(middle(label), at(field).second, 2.5) << "focused, the label stands on the outline's top";
+    EXPECT_EQ(field.get_placeholder_text(), "add mute Keyword, filter timeline tweet");
+    EXPECT_LT(label.get_allocated_height(), field.get_allocated_height() / 2);
+    shoot("mute-keyword-field-focused", dark);
+
+    Gtk::Widget* buttons = named("mute-add")->get_parent();
+    EXPECT_EQ(at(*buttons).second - (at(*frame).second + frame->get_allocated_height()), 16);
+
+    // "Add" and "Remove All", pressed through the display server, each show the loading overlay and close it.
+    auto* barrier = gtk::find<Gtk::EventBox>(*host, [](Gtk::EventBox& e) {
+      return e.get_style_context()->has_class("murmel-loading-barrier");
+    });
+    ASSERT_NE(barrier, nullptr);
+    int loadings = 0;
+    sigc::connection counting = barrier->signal_show().connect([&] { ++loadings; });
+    field.set_text("spoiler");
+    press("mute-add");
+    ASSERT_TRUE(testing::runUntil([&] { return page.notifier().state() == std::vector<std::string>{"spoiler"}; }));
+    EXPECT_EQ(loadings, 1);
+    press("mute-remove-all");
+    ASSERT_TRUE(testing::runUntil([&] { return page.notifier().state().empty(); }));
+    EXPECT_EQ(loadings, 2);
+    EXPECT_TRUE(testing::runUntil([&] { return !host->loadingText(); }));
+    counting.disconnect();
+
+    std::vector<std::string> words;
+    for (int i = 0; i < 24; ++i) words.push_back(std::string(static_cast<std::size_t>(1 + (i * 7) % 13), static_cast<char>('a' + i)));
+    page.notifier().addAll(words);
+    Gtk::Widget* chips = nullptr;
+    std::vector<Gtk::Widget*> shown;
+    ASSERT_TRUE(testing::runUntil([&] {
+      testing::runUntilIdle();
+      shown.clear();
+      if ((chips = named("keyword-chips")) == nullptr) return false;
+      gtk::find<Gtk::Widget>(*chips, [&](Gtk::Widget& w) {
+        if (w.get_name() == "keyword-chip") shown.push_back(&w);
+        return false;
+      });
+      return shown.size() == words.size();
+    }));
+    gtk::waitForPaint(window);
+    EXPECT_EQ(at(*chips).second - (at(*buttons).second + buttons->get_allocated_height()), 16);
+    int runs = 1;
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+      const auto [x, y] = at(*shown[i]);
+      const auto [prevX, prevY] = at(*shown[i - 1]);
+      if (y == prevY) {
+        EXPECT_EQ(x - (prevX + shown[i - 1]->get_allocated_width()), 8) << words[i];
+      } else {
+        ++runs;
+        EXPECT_EQ(x, at(*chips).first) << words[i];
+        EXPECT_EQ(y - (prevY + shown[i - 1]->get_allocated_height()), 8) << words[i];
+      }
+    }
+    EXPECT_GT(runs, 1);
+    shoot("mute-keyword-chips", dark);
+    page.removeAll();
+  }
+}
+
 TEST_F(FilterPagesTest, APresetsAddAllButtonAddsItsWordsAndOpensNothingElse) {
   // The button lies on the preset's row, whose click opens the preset's words: pressed through the X
   // server, it adds them and the row stays shut; the row's text then opens them.

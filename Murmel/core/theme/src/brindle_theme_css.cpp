@@ -222,6 +222,12 @@ void screenRules(std::string& out, const BrindleTheme& theme) {
       "label.title-small.filter-hint-text {{ font-size: {hintSize}px; color: {hintText}; }}\n"
       "entry.filter-field {{ border: 1px solid {divider}; border-radius: 4px; }}\n"
       "entry.filter-field.invalid {{ border-color: {error}; }}\n"
+      // A field with its label in its outline (the outline is drawn by the field): the label in the
+      // hint's colour, smaller once it stands on the outline, in the primary colour while focused.
+      "entry.outlined-field-entry {{ border: none; box-shadow: none; background: transparent; }}\n"
+      "label.outlined-field-label {{ color: {fieldLabel}; }}\n"
+      "label.outlined-field-label.floating {{ font-size: 12px; }}\n"
+      "label.outlined-field-label.floating.focused {{ color: {primary}; }}\n"
       // The media grid's marks: the play sign white on a dark disc, readable over any picture; the
       // sensitive cover opaque in the primary colour, as on the cards.
       ".media-grid-play {{ color: #ffffff; background-color: rgba(0, 0, 0, 0.45); border-radius: 9999px; "
@@ -243,7 +249,8 @@ void screenRules(std::string& out, const BrindleTheme& theme) {
       fmt::arg("coverRadius", static_cast<int>(radius + 0.5)), fmt::arg("onPrimary", ulo::cssColor(s.onPrimary)),
       fmt::arg("halfBase", theme.padding() / 2), fmt::arg("thirdBase", theme.padding() / 3),
       fmt::arg("hintSize", t.textTheme.titleSmall.fontSize.value_or(14) - 2),
-      fmt::arg("hintText", ulo::cssColor(s.onBackground.withOpacity(0.7))));
+      fmt::arg("hintText", ulo::cssColor(s.onBackground.withOpacity(0.7))),
+      fmt::arg("fieldLabel", ulo::cssColor(s.onBackground.withOpacity(0.6))));
   homeRules(out, theme);
   composeRules(out, t);
 }

@@ -151,6 +151,7 @@ class MutesListShowPage : public Gtk::Box {
   state::ProviderContainer& container_;
   ThemeReader theme_;  // the theme of the moment
   Gtk::Entry field_;
+  Gtk::Widget* fieldFrame_ = nullptr;  // the field's outline and label
   Gtk::Box chips_{Gtk::ORIENTATION_VERTICAL};
   state::Subscription subscription_;
   sigc::connection pendingChips_;

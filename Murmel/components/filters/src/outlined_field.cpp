@@ -1,0 +1,109 @@
+#include "outlined_field.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace murmel::filters {
+
+namespace {
+
+// Half the floating label's height: the outline's top edge runs through its middle.
+constexpr int kEdge = 8;
+// Room between the floating label and the ends of the outline's gap.
+constexpr int kGap = 4;
+constexpr double kRadius = 4;
+
+void setColor(const Cairo::RefPtr<Cairo::Context>& cr, ulo::Color color) {
+  cr->set_source_rgba(color.red() / 255.0, color.green() / 255.0, color.blue() / 255.0, color.opacity());
+}
+
+}  // namespace
+
+OutlinedField::OutlinedField(Gtk::Entry& entry, const std::string& label, std::string hint,
+                             std::function<const ulo::ThemeData&()> theme)
+    : entry_(entry), label_(label), hint_(std::move(hint)), theme_(std::move(theme)) {
+  get_style_context()->add_class("outlined-field");
+  entry_.get_style_context()->add_class("outlined-field-entry");
+  entry_.set_margin_top(kEdge);
+  add(entry_);
+  label_.get_style_context()->add_class("outlined-field-label");
+  label_.set_halign(Gtk::ALIGN_START);
+  // The label is part of the drawing: a click on it reaches the field.
+  add_overlay(label_);
+  set_overlay_pass_through(label_, true);
+  // Focused is the window's focus widget, whether or not the window is active.
+  entry_.signal_changed().connect([this] { update(); });
+  entry_.property_is_focus().signal_changed().connect([this] { update(); });
+  entry_.signal_size_allocate().connect([this](Gtk::Allocation&) { placeLabel(); });
+  entry_.signal_style_updated().connect([this] { queue_draw(); });
+  update();
+}
+
+void OutlinedField::update() {
+  const bool focused = focused_ = entry_.is_focus();
+  floating_ = focused || !entry_.get_text().empty();
+  auto style = label_.get_style_context();
+  if (floating_) {
+    style->add_class("floating");
+  } else {
+    style->remove_class("floating");
+  }
+  if (focused) {
+    style->add_class("focused");
+    get_style_context()->add_class("focused");
+  } else {
+    style->remove_class("focused");
+    get_style_context()->remove_class("focused");
+  }
+  entry_.set_placeholder_text(focused && entry_.get_text().empty() ? hint_ : "");
+  label_.set_valign(floating_ ? Gtk::ALIGN_START : Gtk::ALIGN_CENTER);
+  placeLabel();
+  queue_draw();
+}
+
+void OutlinedField::placeLabel() {
+  // Resting, the label stands where the text begins, in the middle of the field; floating, at the same
+  // place on the top edge.
+  const Gdk::Rectangle text = entry_.get_text_area();
+  const int start = std::max(0, text.get_x());
+  const int top = floating_ ? 0 : kEdge;
+  if (label_.get_margin_start() != start) label_.set_margin_start(start);
+  if (label_.get_margin_top() != top) label_.set_margin_top(top);
+}
+
+bool OutlinedField::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  Gtk::Overlay::on_draw(cr);
+  const ulo::ThemeData& theme = theme_();
+  const bool invalid = entry_.get_style_context()->has_class("invalid");
+  setColor(cr, invalid ? theme.colorScheme.error : focused_ ? theme.colorScheme.primary : theme.dividerColor);
+  Gtk::Allocation field = entry_.get_allocation();
+  const Gtk::Allocation own = get_allocation();
+  const double x = field.get_x() - own.get_x() + 0.5;
+  const double y = field.get_y() - own.get_y() + 0.5;
+  const double w = field.get_width() - 1.0;
+  const double h = field.get_height() - 1.0;
+  const double r = kRadius;
+  // Clockwise from the end of the top edge's gap (or its start when there is none).
+  double gapStart = x + r, gapEnd = x + r;
+  if (floating_) {
+    const Gtk::Allocation label = label_.get_allocation();
+    gapStart = std::max(x + r, label.get_x() - own.get_x() - double(kGap));
+    gapEnd = std::min(x + w - r, label.get_x() - own.get_x() + label.get_width() + double(kGap));
+  }
+  cr->begin_new_path();
+  cr->move_to(gapEnd, y);
+  cr->line_to(x + w - r, y);
+  cr->arc(x + w - r, y + r, r, -M_PI / 2, 0);
+  cr->line_to(x + w, y + h - r);
+  cr->arc(x + w - r, y + h - r, r, 0, M_PI / 2);
+  cr->line_to(x + r, y + h);
+  cr->arc(x + r, y + h - r, r, M_PI / 2, M_PI);
+  cr->line_to(x, y + r);
+  cr->arc(x + r, y + r, r, M_PI, 3 * M_PI / 2);
+  cr->line_to(gapStart, y);
+  cr->set_line_width(1);
+  cr->stroke();
+  return false;
+}
+
+}  // namespace murmel::filters

@@ -1,0 +1,44 @@
+#pragma once
+// A text field inside a rounded outline with its label within it: the label rests in the text's place while
+// the field is empty and unfocused; otherwise it stands, smaller, in a gap of the outline's top edge. The hint
+// shows in the field only while it is focused and empty. The outline takes the theme's divider colour, the
+// primary colour while the field has the focus and the error colour while it is marked "invalid"; the
+// colours are read when it is drawn, so a new theme needs no rebuild.
+
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+
+#include <functional>
+#include <string>
+
+#include "ulo/theme/theme_data.h"
+
+namespace murmel::filters {
+
+class OutlinedField : public Gtk::Overlay {
+ public:
+  // `entry` is kept by its owner; `theme` gives the theme of the moment.
+  OutlinedField(Gtk::Entry& entry, const std::string& label, std::string hint,
+                std::function<const ulo::ThemeData&()> theme);
+
+  [[nodiscard]] Gtk::Label& label() { return label_; }
+  // Whether the label stands on the outline's top edge.
+  [[nodiscard]] bool floating() const { return floating_; }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+
+ private:
+  void update();
+  void placeLabel();
+
+  Gtk::Entry& entry_;
+  Gtk::Label label_;
+  std::string hint_;
+  std::function<const ulo::ThemeData&()> theme_;
+  bool focused_ = false;
+  bool floating_ = false;
+};
+
+}  // namespace murmel::filters
