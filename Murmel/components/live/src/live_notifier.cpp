@@ -153,7 +153,6 @@ async::Task<void> LiveNotifier::run() {
   }
   if (failure) {
     if (async::isCancelled(failure)) co_return;
-    logger().info("error requesting live", async::describe(failure));
     setState(LiveState::Error{});
     co_return;
   }
@@ -211,17 +210,12 @@ async::Task<LiveStart> LiveNotifier::start(std::string id, bool broadcast) {
     failure = std::current_exception();
   }
   if (failure) {
-    // A failed request plays nothing and says nothing on the card: the reason goes to the log.
-    if (!async::isCancelled(failure)) logger().info("live item " + id + " not played", async::describe(failure));
+    // A failed request plays nothing and says nothing.
     co_return out;
   }
   // Nothing to play, or an address that is not one of the service's https media addresses: the item is
-  // not marked as playing and no player gets it. The card stays as it was; the reason goes to the log.
-  const char* reason = address.empty()                   ? "the service gave no stream address"
-                       : !isServiceMediaAddress(address) ? "the stream address is not a secure address of the service"
-                                                         : nullptr;
-  if (reason != nullptr) {
-    logger().info("live item " + id + " not played", reason);
+  // not marked as playing and no player gets it. The card stays as it was.
+  if (address.empty() || !isServiceMediaAddress(address)) {
     updateNowPlayingTid("");
     co_return out;
   }

@@ -12,7 +12,6 @@
 #include "murmel/l10n/s.h"
 #include "murmel/live_audio/live_audio_player.h"
 #include "murmel/log/debug_print.h"
-#include "murmel/log/logger.h"
 #include "murmel/startup/theme_providers.h"
 #include "murmel/tweet/tweet_card.h"
 #include "ulo/icons/icons.h"
@@ -31,8 +30,6 @@ namespace murmel::live {
 namespace {
 
 using ulo::px;
-
-log::Logger& logger() { return log::Logger::get("LiveNotifier"); }
 
 Gtk::Button* iconButton(ulo::UloIcon icon, int size, const std::string& name, std::function<void()> onClick) {
   auto* button = Gtk::manage(new Gtk::Button());
@@ -67,7 +64,6 @@ VideoPopup::VideoPopup(state::ProviderContainer& container, std::string address)
     player_->open({address_, {}}, true);
   } catch (const std::exception& e) {
     error_ = std::string("the broadcast cannot be played here: ") + e.what();
-    logger().info("broadcast not played", error_);
     player_.reset();
     view = nullptr;
   }
@@ -87,10 +83,9 @@ VideoPopup::VideoPopup(state::ProviderContainer& container, std::string address)
 }
 
 void VideoPopup::onPlayerEvent(const plugins::PlayerEvent& event) {
-  // A stream that fails leaves the frame as it is; why goes to the log.
+  // A stream that fails leaves the frame as it is.
   if (event.kind != plugins::PlayerEvent::Kind::error) return;
   error_ = event.error.empty() ? std::string("the stream failed") : event.error;
-  logger().info("broadcast stopped", error_);
 }
 
 VideoPopup::~VideoPopup() {
@@ -101,9 +96,14 @@ VideoPopup* VideoPopup::open(state::ProviderContainer& container, Gtk::Widget& f
   ulo::UloDialogHost* host = ulo::UloDialogHost::of(from);
   if (host == nullptr) return nullptr;
   auto* popup = Gtk::manage(new VideoPopup(container, address));
-  // As wide as the window allows, up to 720, in 16:9.
-  const int room = from.get_toplevel()->get_allocated_width() - 96;
-  const int width = std::clamp(room, 240, 720);
+  // In 16:9, as wide as the window less the dialog's inset (40 on either side, 24 above and below) as long
+  // as the picture, the 10 above the buttons and the buttons fit its height.
+  Gtk::Widget* window = from.get_toplevel();
+  int buttonsMinimum = 0, buttonsNatural = 0;
+  popup->buttons_.get_preferred_height(buttonsMinimum, buttonsNatural);
+  const int byWidth = window->get_allocated_width() - 2 * 40;
+  const int byHeight = (window->get_allocated_height() - 2 * 24 - 10 - buttonsNatural) * 16 / 9;
+  const int width = std::max(160, std::min(byWidth, byHeight));
   popup->frame_.set_size_request(width, width * 9 / 16);
   popup->windowed_ = {width, width * 9 / 16};
   state::ProviderContainer* owner = &container;
@@ -185,14 +185,15 @@ LiveListCard::LiveListCard(state::ProviderContainer& container, const ulo::Theme
   if (item_.userName.empty()) name->get_style_context()->add_class("dim-label");
   row->pack_start(*name, Gtk::PACK_EXPAND_WIDGET);
   Gtk::Label* state = ulo::styledLabel(item_.state, "label-medium", false);
-  state->get_style_context()->add_class("dim-label");
+  state->set_name("live-state");
   state->set_margin_start(4);
-  state->set_margin_end(8);
   row->pack_start(*state, Gtk::PACK_SHRINK);
-  auto* pill = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 4));
+  auto* pill = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL));
+  pill->set_name("live-pill");
   pill->get_style_context()->add_class("live-pill");
-  pill->pack_start(*ulo::makeIcon(ulo::UloIcon::people, 14), Gtk::PACK_SHRINK);
-  pill->pack_start(*Gtk::manage(new Gtk::Label("+" + std::to_string(item_.audience))), Gtk::PACK_SHRINK);
+  auto* audience = Gtk::manage(new Gtk::Label("+" + std::to_string(item_.audience)));
+  audience->set_margin_start(4);
+  pill->pack_start(*audience, Gtk::PACK_SHRINK);
   pill->set_valign(Gtk::ALIGN_CENTER);
   row->pack_start(*pill, Gtk::PACK_SHRINK);
   body_.pack_start(*row, Gtk::PACK_SHRINK);
@@ -221,7 +222,6 @@ LiveListCard::LiveListCard(state::ProviderContainer& container, const ulo::Theme
     if (controlWindow && e->window == controlWindow->gobj()) return false;
     const std::string line = (e->button == 3 ? "Long pressed on: " : "Clicked on: ") + item_.title;
     log::debugPrint(line);
-    logger().fine(line);
     return false;
   });
   show_all();
@@ -266,6 +266,10 @@ LivePage::LivePage(state::ProviderContainer& container, const ulo::ThemeData& th
   auto* top = Gtk::manage(new Gtk::Box());
   top->set_size_request(-1, px(base));
   list_->addLeadingSliver(*top);
+  // The list is inset by the base spacing below its last card too.
+  auto* bottom = Gtk::manage(new Gtk::Box());
+  bottom->set_size_request(-1, px(base));
+  list_->addTrailingSliver(*bottom);
   stateSliver_.show();
   list_->addTrailingSliver(stateSliver_, true);
   direction_ = std::make_unique<ulo::ScrollDirectionListener>(*list_);
@@ -291,8 +295,9 @@ LiveListCard* LivePage::card(std::size_t i) const {
 
 std::unique_ptr<Gtk::Widget> LivePage::item(std::size_t index) {
   const auto entry = ulo::entryOfItem(index);
-  if (!entry) return ulo::gapItem(0);  // the card keeps its own space below it
   const double base = ulo::UloSpacingThemeExtension::spacing(theme_).base;
+  // The spacer between two cards comes on top of the space each card keeps below it.
+  if (!entry) return ulo::gapItem(px(base));
   return ulo::insetItem(*Gtk::manage(new LiveListCard(container_, theme_, items_.at(*entry))), px(base));
 }
 

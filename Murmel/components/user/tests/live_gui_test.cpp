@@ -419,6 +419,58 @@ TEST_F(LiveScreens, ThePopupAndTheCardsSayNothingOfTheirOwn) {
   shoot("live-insecure-stream-light.png");
 }
 
+// The cards stand a base spacing apart on top of the 16 each keeps below it; a card's row shows the state
+// as it is and the audience as "+" and the number, 4 in from the pill's padding; the pop-up's picture is as
+// wide as a wide window less the dialog's inset, in 16:9.
+TEST_F(LiveScreens, TheCardsStandASpacerApartAndThePopupTakesTheWindowsWidth) {
+  useTheme(false);
+  window.resize(1400, 900);
+  LivePage& page = open();
+  ASSERT_TRUE(testing::runUntil([&] { return window.get_allocated_width() == 1400; }));
+  testing::runUntilIdle();
+  gtk::waitForPaint(window);
+  const int base = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme()).base + 0.5);
+  for (std::size_t i = 0; i + 1 < page.items().size(); ++i) {
+    SCOPED_TRACE(i);
+    LiveListCard* upper = page.card(i);
+    LiveListCard* lower = page.card(i + 1);
+    ASSERT_TRUE(upper != nullptr && lower != nullptr);
+    int upperX = 0, upperY = 0, lowerX = 0, lowerY = 0;
+    ASSERT_TRUE(upper->translate_coordinates(window, 0, 0, upperX, upperY));
+    ASSERT_TRUE(lower->translate_coordinates(window, 0, 0, lowerX, lowerY));
+    // The card's allocation holds its 16 below.
+    EXPECT_EQ(lowerY - (upperY + upper->get_allocated_height()), base);
+  }
+  LiveListCard& broadcast = *page.card(1);
+  auto* state = gtk::find<Gtk::Label>(broadcast, [](Gtk::Label& l) { return l.get_name() == "live-state"; });
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->get_text(), "RUNNING");
+  EXPECT_FALSE(state->get_style_context()->has_class("dim-label"));
+  EXPECT_EQ(state->get_margin_end(), 0);
+  auto* pill = gtk::find<Gtk::Box>(broadcast, [](Gtk::Box& b) { return b.get_name() == "live-pill"; });
+  ASSERT_NE(pill, nullptr);
+  EXPECT_EQ(gtk::find<Gtk::Image>(*pill, [](Gtk::Image&) { return true; }), nullptr) << "an icon in the pill";
+  const auto shown = pill->get_children();
+  ASSERT_EQ(shown.size(), 1u);
+  auto* audience = dynamic_cast<Gtk::Label*>(shown.front());
+  ASSERT_NE(audience, nullptr);
+  EXPECT_EQ(audience->get_text(), "+1234");
+  EXPECT_EQ(audience->get_margin_start(), 4);
+  shoot("live-page-wide-light.png");
+
+  broadcast.togglePlay();
+  ASSERT_TRUE(testing::runUntil([&] { return host.dialogCount() == 1; }));
+  auto* popup = gtk::find<VideoPopup>(host, [](VideoPopup&) { return true; });
+  ASSERT_NE(popup, nullptr);
+  auto* frame = gtk::find<Gtk::AspectFrame>(*popup, [](Gtk::AspectFrame&) { return true; });
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(testing::runUntil([&] { return frame->get_allocated_width() > 1; }));
+  EXPECT_EQ(frame->get_allocated_width(), 1400 - 2 * 40);
+  EXPECT_NEAR(frame->get_allocated_height(), (1400 - 2 * 40) * 9 / 16, 1);
+  popup->close();
+  ASSERT_TRUE(testing::runUntil([&] { return host.dialogCount() == 0; }));
+}
+
 // A person's click on a card, and a press of the other button (the desktop's long press), print the card's
 // title on the console, whether or not a log is attached; neither plays anything.
 TEST_F(LiveScreens, AClickOrALongPressOnACardPrintsItsTitle) {
