@@ -31,6 +31,15 @@ OutlinedField::OutlinedField(Gtk::Entry& entry, const std::string& label, std::s
   // The label is part of the drawing: a click on it reaches the field.
   add_overlay(label_);
   set_overlay_pass_through(label_, true);
+  // The entry's own placeholder hides while the entry has the focus: the hint is a label of its own.
+  hintLabel_.set_text(hint_);
+  hintLabel_.get_style_context()->add_class("outlined-field-hint");
+  hintLabel_.set_halign(Gtk::ALIGN_START);
+  hintLabel_.set_valign(Gtk::ALIGN_CENTER);
+  hintLabel_.set_ellipsize(Pango::ELLIPSIZE_END);
+  hintLabel_.set_no_show_all(true);
+  add_overlay(hintLabel_);
+  set_overlay_pass_through(hintLabel_, true);
   // Focused is the window's focus widget, whether or not the window is active.
   entry_.signal_changed().connect([this] { update(); });
   entry_.property_is_focus().signal_changed().connect([this] { update(); });
@@ -55,7 +64,7 @@ void OutlinedField::update() {
     style->remove_class("focused");
     get_style_context()->remove_class("focused");
   }
-  entry_.set_placeholder_text(focused && entry_.get_text().empty() ? hint_ : "");
+  hintLabel_.set_visible(focused && entry_.get_text().empty());
   label_.set_valign(floating_ ? Gtk::ALIGN_START : Gtk::ALIGN_CENTER);
   placeLabel();
   queue_draw();
@@ -69,6 +78,9 @@ void OutlinedField::placeLabel() {
   const int top = floating_ ? 0 : kEdge;
   if (label_.get_margin_start() != start) label_.set_margin_start(start);
   if (label_.get_margin_top() != top) label_.set_margin_top(top);
+  if (hintLabel_.get_margin_start() != start) hintLabel_.set_margin_start(start);
+  if (hintLabel_.get_margin_end() != start) hintLabel_.set_margin_end(start);
+  if (hintLabel_.get_margin_top() != kEdge) hintLabel_.set_margin_top(kEdge);
 }
 
 bool OutlinedField::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {

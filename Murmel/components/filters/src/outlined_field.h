@@ -23,6 +23,7 @@ class OutlinedField : public Gtk::Overlay {
                 std::function<const ulo::ThemeData&()> theme);
 
   [[nodiscard]] Gtk::Label& label() { return label_; }
+  [[nodiscard]] Gtk::Label& hint() { return hintLabel_; }
   // Whether the label stands on the outline's top edge.
   [[nodiscard]] bool floating() const { return floating_; }
 
@@ -35,6 +36,7 @@ class OutlinedField : public Gtk::Overlay {
 
   Gtk::Entry& entry_;
   Gtk::Label label_;
+  Gtk::Label hintLabel_;
   std::string hint_;
   std::function<const ulo::ThemeData&()> theme_;
   bool focused_ = false;

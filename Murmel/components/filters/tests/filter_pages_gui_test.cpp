@@ -585,12 +585,17 @@ TEST_F(FilterPagesTest, TheMuteKeywordPageLaysOutItsBoxFieldAndChips) {
     Gtk::Entry& field = page.field();
     const auto middle = [&](Gtk::Widget& w) { return at(w).second + w.get_allocated_height() / 2.0; };
     EXPECT_NEAR(middle(label), middle(field), 1.5) << "at rest the label stands in the text's place";
-    EXPECT_EQ(field.get_placeholder_text(), "");
+    const auto hintShown = [&] {
+      return gtk::find<Gtk::Label>(*frame, [](Gtk::Label& l) {
+               return l.get_mapped() && l.get_text() == "add mute Keyword, filter timeline tweet";
+             }) != nullptr;
+    };
+    EXPECT_FALSE(hintShown());
     field.grab_focus();
     testing::runUntilIdle();
     gtk::waitForPaint(window);
     EXPECT_NEAR(middle(label), at(field).second, 2.5) << "focused, the label stands on the outline's top";
-    EXPECT_EQ(field.get_placeholder_text(), "add mute Keyword, filter timeline tweet");
+    EXPECT_TRUE(hintShown());
     EXPECT_LT(label.get_allocated_height(), field.get_allocated_height() / 2);
     shoot("mute-keyword-field-focused", dark);
 

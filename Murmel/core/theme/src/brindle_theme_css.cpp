@@ -225,7 +225,7 @@ void screenRules(std::string& out, const BrindleTheme& theme) {
       // A field with its label in its outline (the outline is drawn by the field): the label in the
       // hint's colour, smaller once it stands on the outline, in the primary colour while focused.
       "entry.outlined-field-entry {{ border: none; box-shadow: none; background: transparent; }}\n"
-      "label.outlined-field-label {{ color: {fieldLabel}; }}\n"
+      "label.outlined-field-label, label.outlined-field-hint {{ color: {fieldLabel}; }}\n"
       "label.outlined-field-label.floating {{ font-size: 12px; }}\n"
       "label.outlined-field-label.floating.focused {{ color: {primary}; }}\n"
       // The media grid's marks: the play sign white on a dark disc, readable over any picture; the
