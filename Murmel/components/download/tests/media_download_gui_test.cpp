@@ -20,8 +20,11 @@
 #include "murmel/testing/gtk_test.h"
 #include "murmel/testing/main_loop.h"
 #include "murmel/testing/temp_dir.h"
+#include "murmel/theme/brindle_theme.h"
+#include "murmel/theme/default_themes.h"
 #include "murmel/tweet/media_delegates.h"
 #include "murmel/tweet/tweet_delegates.h"
+#include "ulo/widgets/controls.h"
 
 namespace murmel {
 namespace {
@@ -88,8 +91,10 @@ class MediaDownloadGui : public ::testing::Test {
     tweet.id = tweet.originalId = "1700000000000000001";
     tweet.media = {media};
     const tweet::TweetDelegates delegates = tweet::defaultTweetDelegates(tweet);
-    showMediaActionsBottomSheet(*host, tweet::mediaDelegates(*container, "en", tweet, delegates, media));
-    Gtk::Button* row = find<Gtk::Button>(*host, [](Gtk::Button& b) { return findLabel(b, "Download") != nullptr; });
+    static const BrindleTheme sheetTheme(freshSkyThemeData(), true, 0, "", "");
+    showMediaActionsBottomSheet(*host, tweet::mediaDelegates(*container, "en", tweet, delegates, media,
+                                                             []() -> const ulo::ThemeData& { return sheetTheme.themeData(); }));
+    auto* row = find<ulo::UloListTile>(*host, [](ulo::UloListTile& t) { return findLabel(t, "Download") != nullptr; });
     EXPECT_NE(row, nullptr);
     if (row == nullptr) return {};
     pointerClick(*row);

@@ -3,6 +3,7 @@
 #include <atkmm/object.h>
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/button.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <glibmm/main.h>
 #include <gtkmm/overlay.h>
@@ -17,6 +18,7 @@
 #include "ulo/image/photo_gallery.h"
 #include "ulo/theme/animation_theme.h"
 #include "ulo/widgets/control_name.h"
+#include "ulo/widgets/controls.h"
 #include "ulo/widgets/pointer_tap.h"
 #include "ulo/widgets/screen_reader_control.h"
 
@@ -372,38 +374,36 @@ std::shared_ptr<DialogRoute> openMediaGallery(OverlayHost& host, state::Provider
 }
 
 std::shared_ptr<DialogRoute> showMediaActionsBottomSheet(OverlayHost& host, MediaActionDelegates delegates) {
-  auto* sheet = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
-  sheet->set_size_request(320, -1);
-  const auto row = [sheet](const std::string& icon, const std::string& title, std::function<void()> action) {
-    auto* button = Gtk::manage(new Gtk::Button());
-    button->set_relief(Gtk::RELIEF_NONE);
-    auto* line = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 16));
+  if (!delegates.theme) throw std::logic_error("the media actions sheet needs the theme it is drawn in");
+  const ulo::ThemeData& theme = delegates.theme();
+  std::vector<Gtk::Widget*> rows;
+  const auto row = [&rows, &theme](const std::string& icon, const std::string& title, std::function<void()> action) {
     auto* image = Gtk::manage(new Gtk::Image());
     image->set_from_icon_name(icon, Gtk::ICON_SIZE_LARGE_TOOLBAR);
-    auto* label = Gtk::manage(new Gtk::Label(title));
-    label->set_xalign(0);
-    line->pack_start(*image, Gtk::PACK_SHRINK);
-    line->pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
-    line->set_border_width(6);
-    button->add(*line);
-    button->signal_clicked().connect([button, action = std::move(action)] {
+    ulo::UloListTileOptions options;
+    options.leading = image;
+    options.titleText = title;
+    auto self = std::make_shared<Gtk::Widget*>(nullptr);
+    options.onTap = [self, action = std::move(action)] {
       // Every row closes the sheet after its action.
-      auto route = DialogRoute::of(*button);
+      auto route = *self != nullptr ? DialogRoute::of(**self) : nullptr;
       if (action) action();
       if (route) route->close();
-    });
-    sheet->pack_start(*button, Gtk::PACK_SHRINK);
+    };
+    auto* tile = Gtk::manage(new ulo::UloListTile(theme, std::move(options)));
+    *self = tile;
+    tile->set_name(title);
+    rows.push_back(tile);
   };
   S& s = S::current();
   row(media_icons::openBrowser, s.openBrowser(), delegates.onOpenMediaExternally);
   if (!delegates.versionCheck) row(media_icons::download, s.download(), delegates.onDownloadMedia);
-  auto* gap = Gtk::manage(new Gtk::Box());
-  gap->set_size_request(-1, 8);
-  sheet->pack_start(*gap, Gtk::PACK_SHRINK);
+  rows.push_back(ulo::verticalSpacer(theme));
   row(media_icons::share, s.share(), delegates.onShareMedia);
+  Gtk::Widget* sheet = ulo::bottomSheet(theme, rows);
   // Named after the gallery's button that opens it.
   ulo::readAsDialog(*sheet, s.moreActions());
-  sheet->show_all();
+  sheet->set_size_request(360, -1);
   DialogOptions options;
   options.kind = DialogKind::modalSheet;
   return host.pushDialog(*sheet, options);

@@ -29,6 +29,7 @@
 #include "murmel/settings/theme_providers.h"
 #include "plugins/vlc_player.h"
 #include "murmel/video_player/tweet_video.h"
+#include "ulo/widgets/controls.h"
 #include "ulo/widgets/quarter_turn.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/testing/fake_clock.h"
@@ -60,6 +61,7 @@ class NoWakeLock final : public ScreenWakeLock {
 };
 
 Gtk::Button* buttonNamed(Gtk::Widget& root, const std::string& text);
+MediaActionDelegates sheetDelegates(MediaActionDelegates d = {});
 
 // Long enough that a loaded machine, whose screenshots can take seconds each, does not play it to its end
 // while a test still expects it to play.
@@ -230,7 +232,7 @@ TEST_F(MediaPlaybackGui, PlaysInTheCardAndTheGalleryPausesAndChangesQuality) {
   screenshot(window, "media-quality-sheet");
   host->topDialog()->close();
 
-  showMediaActionsBottomSheet(*host, {});
+  showMediaActionsBottomSheet(*host, sheetDelegates());
   screenshot(window, "media-actions-sheet-light");
   dark();
   screenshot(window, "media-actions-sheet-dark");
@@ -804,6 +806,20 @@ Gtk::Button* buttonNamed(Gtk::Widget& root, const std::string& text) {
   });
 }
 
+// The delegates `d` with the theme the media sheet is drawn in.
+MediaActionDelegates sheetDelegates(MediaActionDelegates d) {
+  static const BrindleTheme shown(freshSkyThemeData(), true, 0, "", "");
+  d.theme = []() -> const ulo::ThemeData& { return shown.themeData(); };
+  return d;
+}
+
+// The media sheet's row whose title reads `text`.
+ulo::UloListTile* sheetRow(Gtk::Widget& root, const std::string& text) {
+  return find<ulo::UloListTile>(root, [&](ulo::UloListTile& t) {
+    return t.titleLabel() != nullptr && t.titleLabel()->get_text() == text;
+  });
+}
+
 TEST_F(MediaPlaybackGui, EveryRowOfTheMediaSheetActsAndClosesIt) {
   window.show_all();
   std::vector<std::string> done;
@@ -811,6 +827,7 @@ TEST_F(MediaPlaybackGui, EveryRowOfTheMediaSheetActsAndClosesIt) {
   delegates.onOpenMediaExternally = [&] { done.push_back("open"); };
   delegates.onDownloadMedia = [&] { done.push_back("download"); };
   delegates.onShareMedia = [&] { done.push_back("share"); };
+  delegates = sheetDelegates(delegates);
   struct Case {
     std::string row;
     bool withDelegates;
@@ -824,9 +841,9 @@ TEST_F(MediaPlaybackGui, EveryRowOfTheMediaSheetActsAndClosesIt) {
                                          {"Share", false, {}}}) {
     SCOPED_TRACE(c.row + (c.withDelegates ? "" : " without its callback"));
     done.clear();
-    showMediaActionsBottomSheet(*host, c.withDelegates ? delegates : MediaActionDelegates{});
+    showMediaActionsBottomSheet(*host, c.withDelegates ? delegates : sheetDelegates());
     ASSERT_EQ(host->dialogCount(), 1u);
-    Gtk::Button* row = buttonNamed(*host, c.row);
+    ulo::UloListTile* row = sheetRow(*host, c.row);
     ASSERT_NE(row, nullptr);
     pointerClick(*row);
     murmel::testing::runUntilIdle();
@@ -836,8 +853,33 @@ TEST_F(MediaPlaybackGui, EveryRowOfTheMediaSheetActsAndClosesIt) {
   // While the version check runs, downloading is not offered.
   delegates.versionCheck = true;
   showMediaActionsBottomSheet(*host, delegates);
-  EXPECT_EQ(buttonNamed(*host, "Download"), nullptr);
-  EXPECT_NE(buttonNamed(*host, "Share"), nullptr);
+  EXPECT_EQ(sheetRow(*host, "Download"), nullptr);
+  EXPECT_NE(sheetRow(*host, "Share"), nullptr);
+  host->topDialog()->close();
+}
+
+// The sheet is the toolkit's bottom sheet (its handle on top) of list rows, each a leading icon and a title,
+// with the toolkit's spacing between "Download" and "Share".
+TEST_F(MediaPlaybackGui, TheMediaSheetIsTheToolkitsSheetOfListRows) {
+  window.show_all();
+  showMediaActionsBottomSheet(*host, sheetDelegates());
+  ASSERT_EQ(host->dialogCount(), 1u);
+  Gtk::Widget* sheet = find<Gtk::Widget>(*host, [](Gtk::Widget& w) { return w.get_style_context()->has_class("bottom-sheet"); });
+  ASSERT_NE(sheet, nullptr) << "the toolkit's bottom sheet";
+  ASSERT_TRUE(waitFor([&] { return shown<ulo::UloListTile>(*sheet).size() == 3; }));
+  std::vector<ulo::UloListTile*> rows = shown<ulo::UloListTile>(*sheet);
+  std::vector<std::string> titles;
+  for (ulo::UloListTile* row : rows) {
+    titles.push_back(row->titleLabel() ? row->titleLabel()->get_text() : "");
+    EXPECT_NE(find<Gtk::Image>(*row, [](Gtk::Image&) { return true; }), nullptr) << titles.back() << ": a leading icon";
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"Open in browser", "Download", "Share"}));
+  screenshot(window, "media-actions-sheet-rows-light");
+  // The rows stand in one column: their boxes are in its coordinates.
+  ASSERT_EQ(rows[1]->get_parent(), rows[2]->get_parent());
+  const Gtk::Allocation download = rows[1]->get_allocation(), share = rows[2]->get_allocation();
+  EXPECT_EQ(share.get_y() - (download.get_y() + download.get_height()), 12)
+      << "the compact theme's base spacing between Download and Share";
   host->topDialog()->close();
 }
 

@@ -817,6 +817,11 @@ MediaActionDelegates mediaDelegates(state::ProviderContainer& ref, const std::st
   out.onDownloadMedia = bind(d.onDownloadMedia);
   out.onShareMedia = bind(d.onShareMedia);
   out.versionCheck = appGlobals().isCheckVersion;
+  if (theme) {
+    out.theme = theme;
+  } else {
+    out.theme = [&ref]() -> const ulo::ThemeData& { return ref.read(brindleThemeProvider).themeData(); };
+  }
   out.tweetButton = [&ref, t, d, locale, theme](MediaOverlayActions a) -> Gtk::Widget* {
     if (a == MediaOverlayActions::show && !d.onShowTweet) return nullptr;
     return Gtk::manage(new GalleryTweetButton(ref, t, d, a, locale, theme));

@@ -47,6 +47,8 @@ struct MediaActionDelegates {
   std::function<void()> onShareMedia;
   // Start-up clears the version-check flag; while it is set, downloading is not offered.
   bool versionCheck = false;
+  // The theme the actions sheet is drawn in, read when it opens.
+  std::function<const ulo::ThemeData&()> theme;
   // The tweet's own buttons of the bottom bar (retweet, favorite, show), bound to its live copy; a null
   // view (or no builder) leaves that button out.
   std::function<Gtk::Widget*(MediaOverlayActions)> tweetButton;
