@@ -487,10 +487,6 @@ DownloadPage::DownloadPage(DownloadItem::ThemeSource theme, DownloadPageServices
   banner_.set_margin_start(8);
   banner_.set_margin_end(8);
   banner_.set_margin_top(8);
-  auto* bannerIcon = Gtk::manage(new Gtk::Image());
-  bannerIcon->set_from_icon_name("dialog-error-symbolic", Gtk::ICON_SIZE_BUTTON);
-  banner_.pack_start(*bannerIcon, Gtk::PACK_SHRINK);
-  bannerIcon->show();
   bannerText_.set_xalign(0);
   bannerText_.set_line_wrap(true);
   banner_.pack_start(bannerText_, Gtk::PACK_EXPAND_WIDGET);

@@ -152,6 +152,13 @@ TEST_F(DownloadPageGui, ShowsEachRowsStateWithTheFailureBanner) {
   EXPECT_EQ(downloadPage.item("gone.mp4")->status(), "Failed to download");
   ASSERT_TRUE(downloadPage.bannerText());
   EXPECT_EQ(downloadPage.bannerText()->rfind("HTTP 404", 0), 0u) << "the error's text alone: " << *downloadPage.bannerText();
+  // The banner is the error's text and a close button: no icon of its own.
+  std::vector<std::string> bannerParts;
+  for (Gtk::Widget* child : downloadPage.banner().get_children()) {
+    if (!child->get_visible()) continue;
+    bannerParts.push_back(dynamic_cast<Gtk::Label*>(child) ? "text" : dynamic_cast<Gtk::Button*>(child) ? "close" : "other");
+  }
+  EXPECT_EQ(bannerParts, (std::vector<std::string>{"text", "close"}));
   EXPECT_EQ(database.downloads().get("long.mp4")->status, db::DownloadStatus::downloaded);
   EXPECT_EQ(database.downloads().get("gone.mp4")->status, db::DownloadStatus::init);
   EXPECT_FALSE(fs::exists(dir / "downloads" / "gone.mp4"));

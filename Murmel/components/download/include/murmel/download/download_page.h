@@ -150,6 +150,7 @@ class DownloadPage : public Gtk::Box {
   [[nodiscard]] DownloadItem* item(const std::string& id) const;
   [[nodiscard]] std::size_t itemCount() const { return order_.size(); }
   [[nodiscard]] std::optional<std::string> bannerText() const;
+  [[nodiscard]] Gtk::Box& banner() { return banner_; }
   [[nodiscard]] ulo::LazySliverView& list() { return *list_; }
 
  protected:
