@@ -91,11 +91,14 @@ class ComposeImages : public Gtk::DrawingArea {
     const double w = get_allocated_width(), h = get_allocated_height();
     const auto cells = tweet::tweetImageCells(static_cast<int>(files_.size()), w, h);
     auto style = get_style_context();
+    // The block's outer corners are rounded; where pictures meet, their corners stay square.
+    ulo::roundedRectPath(cr, w, h, radius_);
+    cr->clip();
     for (std::size_t i = 0; i < cells.size(); ++i) {
       const auto& cell = cells[i];
       cr->save();
       cr->translate(cell.x, cell.y);
-      ulo::roundedRectPath(cr, cell.width, cell.height, radius_);
+      cr->rectangle(0, 0, cell.width, cell.height);
       cr->clip();
       if (const auto& picture = pictures_[i]) {
         // Cover the cell, centred.

@@ -272,19 +272,25 @@ void ComposePage::postDraft() {
 void registerComposeScreen() {
   registerScreen("ComposePage", [](const ScreenRequest& request, router::BuildContext& context) -> Gtk::Widget* {
     ComposePageOptions options;
+    std::optional<int> returnBranch;
     if (const auto* args = std::any_cast<ComposePageArgs>(&request.arguments)) {
       options.parentTweet = tweetFrom(args->replyTo);
       options.quotedTweet = tweetFrom(args->quoted);
+      returnBranch = args->returnBranch;
     }
     // A reply or a quote is pushed into the compose branch from a tweet elsewhere. Leaving it (back, or
-    // after the post) takes the user back to the home branch as it was left, and puts a plain page
-    // first in the compose branch again, so the branch never shows the reply's page later.
+    // after the post) goes back where it was pushed from, that branch as it was left, and puts a plain
+    // page first in the compose branch again, so the branch never shows the reply's page later.
     const bool answering = options.parentTweet || options.quotedTweet;
     state::ProviderContainer* container = request.container;
-    auto leave = [container] {
+    auto leave = [container, returnBranch] {
       router::Router& r = *container->read(routerProvider());
+      const int composeBranch = r.shell() != nullptr ? r.shell()->currentIndex() : -1;
       r.goNamed("compose");
-      if (r.shell() != nullptr) r.shell()->goBranch(0);
+      if (r.shell() == nullptr) return;
+      const int branches = static_cast<int>(r.shell()->branchCount());
+      const int back = returnBranch && *returnBranch >= 0 && *returnBranch < branches ? *returnBranch : 0;
+      if (back != composeBranch) r.shell()->goBranch(back);
     };
     // After a post the page goes, and the pages under it down to the first of its navigator.
     options.close = [container, answering, leave] {

@@ -1,12 +1,17 @@
 // The desktop's file chooser for attachments. GtkFileChooserNative goes through the file chooser portal
-// where one runs (sandboxes, GNOME) and shows GTK's own dialog elsewhere.
+// where one runs (sandboxes, GNOME) and shows GTK's own dialog elsewhere. Its title and buttons are the
+// toolkit's own, in the interface language (the toolkit follows it); the filter is set without being
+// offered, so no list of filters with a name of ours shows.
 
 #include <gtkmm/dialog.h>
 #include <gtkmm/filechoosernative.h>
 #include <gtkmm/window.h>
 
+#include <stdexcept>
+
 #include "murmel/async/promise.h"
 #include "murmel/compose/compose_state.h"
+#include "murmel/l10n/s.h"
 
 namespace murmel::compose {
 namespace {
@@ -18,19 +23,28 @@ Gtk::Window* activeWindow() {
   return nullptr;
 }
 
+std::string mediaWord() {
+  try {
+    return S::current().media();
+  } catch (const std::logic_error&) {
+    return "Media";  // no catalogue loaded
+  }
+}
+
 class NativeMediaPicker final : public MediaPicker {
  public:
   async::Task<std::optional<std::vector<PickedFile>>> pick() override {
-    auto chooser = Gtk::FileChooserNative::create("Add pictures or a video", Gtk::FILE_CHOOSER_ACTION_OPEN, "_Add",
-                                                  "_Cancel");
-    if (Gtk::Window* parent = activeWindow()) chooser->set_transient_for(*parent);
+    Gtk::Window* parent = activeWindow();
+    Glib::RefPtr<Gtk::FileChooserNative> chooser = Glib::wrap(gtk_file_chooser_native_new(
+        nullptr, parent != nullptr ? parent->gobj() : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr));
     chooser->set_modal(true);
     chooser->set_select_multiple(true);
     auto media = Gtk::FileFilter::create();
-    media->set_name("Pictures and videos");
+    // A portal is handed the filter with its name.
+    media->set_name(mediaWord());
     media->add_mime_type("image/*");
     media->add_mime_type("video/*");
-    chooser->add_filter(media);
+    chooser->set_filter(media);
     async::Promise<std::optional<std::vector<PickedFile>>> chosen;
     // The chooser lives in this frame until it answers; the handler only borrows it.
     Gtk::FileChooserNative* raw = chooser.get();

@@ -4,6 +4,7 @@
 #include "murmel/compose/compose_widgets.h"
 #include "murmel/services/overlay_host.h"
 #include "ulo/icons/icons.h"
+#include "ulo/theme/theme_extensions.h"
 #include "ulo/widgets/controls.h"
 
 namespace murmel::compose {
@@ -32,7 +33,6 @@ PostTweetDialog::PostTweetDialog(state::ProviderContainer& container, const ulo:
   info_.set_justify(Gtk::JUSTIFY_CENTER);
   info_.set_line_wrap(true);
   info_.set_max_width_chars(36);
-  info_.set_opacity(0.8);
   info_.set_no_show_all(true);
   spinner_.set_size_request(32, 32);
   spinner_.set_no_show_all(true);
@@ -40,9 +40,22 @@ PostTweetDialog::PostTweetDialog(state::ProviderContainer& container, const ulo:
   auto* content = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12));
   content->set_margin_top(8);
   content->pack_start(errorRow_, Gtk::PACK_SHRINK);
-  content->pack_start(message_, Gtk::PACK_SHRINK);
+  messageFrame_.add(message_);
+  outgoing_.get_style_context()->add_class("title-medium");
+  outgoing_.set_justify(Gtk::JUSTIFY_CENTER);
+  outgoing_.set_line_wrap(true);
+  outgoing_.set_max_width_chars(36);
+  outgoing_.set_valign(Gtk::ALIGN_START);
+  outgoing_.set_no_show_all(true);
+  messageFrame_.add_overlay(outgoing_);
+  messageFrame_.set_overlay_pass_through(outgoing_, true);
+  content->pack_start(messageFrame_, Gtk::PACK_SHRINK);
   content->pack_start(info_, Gtk::PACK_SHRINK);
   content->pack_start(spinner_, Gtk::PACK_SHRINK);
+  fadeDuration_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      ulo::UloAnimationThemeExtension::animation(theme).short_) /
+                  2;
+  fade_.setWidget(&message_);
   ok_ = ulo::UloButton::text(theme, nullptr, "ok", [this] { close(); });
 
   ulo::UloDialogOptions options;
@@ -58,8 +71,10 @@ void PostTweetDialog::show(const PostTweetState& state) {
   const bool running = isInProgress(state);
   errorRow_.set_visible(isError(state));
   const auto& message = messageOf(state);
+  const std::string before = message_.get_text();
   message_.set_text(message.value_or(""));
   message_.set_visible(message.has_value());
+  if (message && before != *message && message_.get_mapped()) fadeMessage(before);
   const auto info = additionalInfoOf(state);
   info_.set_text(info.value_or(""));
   info_.set_visible(message.has_value() && info.has_value());
@@ -71,6 +86,19 @@ void PostTweetDialog::show(const PostTweetState& state) {
   }
   ok_->set_sensitive(!running);
   if (!running) ok_->grab_focus();
+}
+
+void PostTweetDialog::fadeMessage(const std::string& before) {
+  // The message that goes fades out over the one that comes, which fades in.
+  outgoing_.set_text(before);
+  outgoing_.set_visible(!before.empty());
+  message_.set_opacity(0);
+  fade_.run(0, 1, fadeDuration_,
+            [this](double v) {
+              message_.set_opacity(v);
+              outgoing_.set_opacity(1 - v);
+            },
+            [this] { outgoing_.hide(); });
 }
 
 void PostTweetDialog::close() {

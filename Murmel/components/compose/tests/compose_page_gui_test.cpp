@@ -8,6 +8,7 @@
 
 #include <boost/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 
 #include "murmel/async/promise.h"
@@ -20,6 +21,7 @@
 #include "murmel/compose/compose_widgets.h"
 #include "murmel/data_test/tweet_json.h"
 #include "murmel/l10n/s.h"
+#include "murmel/l10n/toolkit_language.h"
 #include "murmel/services/overlay_host.h"
 #include "murmel/services/root_view_handle.h"
 #include "murmel/startup/theme_providers.h"
@@ -33,12 +35,14 @@
 #include "murmel/services/picture_loader.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet/tweet_delegates.h"
+#include "murmel/tweet/tweet_image_layout.h"
 #include "murmel/tweet/tweet_notifier.h"
 #include "murmel/video_player/video_controller.h"
 #include "murmel/video_player/video_player_notifier.h"
 #include "plugins/vlc_player.h"
 #include "ulo/icons/icons.h"
 #include "ulo/image/image_loader.h"
+#include "ulo/widgets/controls.h"
 #include "ulo/widgets/page_frame.h"
 
 namespace murmel::compose {
@@ -203,6 +207,16 @@ class ComposePageTest : public ::testing::Test {
   PostTweetDialog* dialog() {
     auto host = overlay.topDialog();
     return host ? gtk::find<PostTweetDialog>(overlay, [](PostTweetDialog&) { return true; }) : nullptr;
+  }
+
+  // The picker's next files attached with the picture button, as a person does; their preview once drawn.
+  Gtk::DrawingArea* attachPictures(ComposePage& p) {
+    gtk::pointerClick(p.pictureButton());
+    if (!testing::runUntil([&] { return p.media() != nullptr && p.media()->ready(); })) return nullptr;
+    settle();
+    return gtk::find<Gtk::DrawingArea>(*p.media(), [](Gtk::DrawingArea& a) {
+      return a.get_style_context()->has_class("compose-images");
+    });
   }
 
   // Waits until the post ended (the dialog's ok is sensitive again).
@@ -530,12 +544,7 @@ TEST_F(ComposePageTest, TheCardHasATweetsTopRowSpansThePageAndOnePictureStandsAt
               nullptr);
 
     picker->next = {PickedFile::of(generatedPicture(dir / (std::string(c.name) + ".png"), c.width, c.height, 0.4).string())};
-    gtk::pointerClick(p.pictureButton());
-    ASSERT_TRUE(testing::runUntil([&] { return p.media() != nullptr && p.media()->ready(); }));
-    settle();
-    auto* images = gtk::find<Gtk::DrawingArea>(*p.media(), [](Gtk::DrawingArea& a) {
-      return a.get_style_context()->has_class("compose-images");
-    });
+    auto* images = attachPictures(p);
     ASSERT_NE(images, nullptr);
     const int room = card->get_allocated_width() - 2 * 16;  // inside the card's margins
     const double scale = std::min(1.0, static_cast<double>(room) / c.width);
@@ -664,8 +673,14 @@ TEST_F(ComposePageTest, ARepliesFromTweetsOpenTheirOwnFreshComposePages) {
   EXPECT_EQ(reply->scope().read(composeProvider).parentTweet, first);
   reply->scope().read(composeProvider.notifier()).addFiles({PickedFile::of(this->first.string())});
 
+  // The quote is started from a tweet in the search branch.
+  router->shell()->goBranch(1);
+  testing::runUntilIdle();
+  ASSERT_EQ(router->shell()->currentIndex(), 1);
+  const std::string searchLocation = router->location();
   tweet::defaultTweetDelegates(second).onComposeQuote(scope);
   testing::runUntilIdle();
+  ASSERT_EQ(router->shell()->currentIndex(), 2);
   auto* quote = dynamic_cast<ComposePage*>(buildScreen(ScreenRequest{"ComposePage", router->currentPage()->arguments, &scope}, context));
   ASSERT_NE(quote, nullptr);
   const ComposeState& draft = quote->scope().read(composeProvider);
@@ -673,7 +688,8 @@ TEST_F(ComposePageTest, ARepliesFromTweetsOpenTheirOwnFreshComposePages) {
   EXPECT_EQ(draft.quotedTweet, second);
   EXPECT_FALSE(draft.hasMedia()) << "the earlier reply's picture is not in this draft";
 
-  // Leaving the quote goes back to the home branch and leaves a plain page first in the compose branch.
+  // Leaving the quote goes back where it was started, as that branch was left, and leaves a plain page first
+  // in the compose branch.
   auto* appBar = gtk::find<ulo::BrindleSliverAppBar>(*quote, [](auto&) { return true; });
   ASSERT_NE(appBar, nullptr);
   auto* back = gtk::find<Gtk::Button>(*appBar, [](Gtk::Button&) { return true; });
@@ -685,7 +701,8 @@ TEST_F(ComposePageTest, ARepliesFromTweetsOpenTheirOwnFreshComposePages) {
   gtk::pointerClick(*back);
   testing::runUntilIdle();
   shown.remove();
-  EXPECT_EQ(router->shell()->currentIndex(), 0);
+  EXPECT_EQ(router->shell()->currentIndex(), 1) << "back in the search branch the quote came from";
+  EXPECT_EQ(router->location(), searchLocation);
   const auto composeStack = router->branchPages(2);
   ASSERT_EQ(composeStack.size(), 1u);
   const auto& args = std::any_cast<const ComposePageArgs&>(composeStack.front()->arguments);
@@ -751,6 +768,140 @@ TEST_F(ComposePageTest, TheDialogShowsEachUploadAndAFailureInPlainWords) {
   settle();
   EXPECT_TRUE(sent(kCreate).empty());
   EXPECT_EQ(p.scope().read(composeProvider).media->size(), 2u);
+}
+
+// Several pictures are clipped as one block: its outer corners rounded, the corners where pictures meet square.
+TEST_F(ComposePageTest, SeveralPicturesAreRoundedOnlyAtTheBlocksOuterCorners) {
+  ComposePage& p = open();
+  const auto solid = [&](const std::string& name) {
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, 800, 800);
+    auto cr = Cairo::Context::create(surface);
+    cr->set_source_rgb(0.8, 0.1, 0.1);
+    cr->paint();
+    surface->write_to_png((dir / name).string());
+    return PickedFile::of((dir / name).string());
+  };
+  picker->next = {solid("red1.png"), solid("red2.png")};
+  auto* images = attachPictures(p);
+  ASSERT_NE(images, nullptr);
+  const int w = images->get_allocated_width(), h = images->get_allocated_height();
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w, h);
+  gtk_widget_draw(GTK_WIDGET(images->gobj()), Cairo::Context::create(surface)->cobj());
+  surface->flush();
+  const auto alpha = [&](double x, double y) {
+    const int px = std::clamp(static_cast<int>(x), 0, w - 1), py = std::clamp(static_cast<int>(y), 0, h - 1);
+    return surface->get_data()[py * surface->get_stride() + px * 4 + 3];
+  };
+  const auto cells = tweet::tweetImageCells(2, w, h);
+  ASSERT_EQ(cells.size(), 2u);
+  EXPECT_EQ(alpha(0, 0), 0) << "the block's outer corner is rounded";
+  EXPECT_EQ(alpha(w - 1, h - 1), 0) << "the block's outer corner is rounded";
+  EXPECT_EQ(alpha(cells[0].x + cells[0].width - 1, 0), 255) << "the first picture's inner top corner is square";
+  EXPECT_EQ(alpha(cells[0].x + cells[0].width - 1, h - 1), 255) << "the first picture's inner bottom corner is square";
+  EXPECT_EQ(alpha(cells[1].x, 0), 255) << "the second picture's inner top corner is square";
+  EXPECT_EQ(alpha(cells[0].x + cells[0].width + 0.5, h / 2.0), 0) << "the gap between them";
+}
+
+// The dialog follows each change of the post: the additional info in the large body style at full strength,
+// a new message fading in over the one it replaces (half the short duration), and the dialog gliding to its
+// new size.
+TEST_F(ComposePageTest, TheDialogsMessageFadesAndItsSizeGlides) {
+  struct Animations {  // on for the change of the post alone, however the test ends
+    Animations() { Gtk::Settings::get_default()->property_gtk_enable_animations() = true; }
+    ~Animations() { Gtk::Settings::get_default()->property_gtk_enable_animations() = false; }
+  };
+  ComposePage& p = open();
+  p.textField().setText("Two pictures");
+  gtk::pointerClick(p.pictureButton());
+  ASSERT_TRUE(testing::runUntil([&] { return p.media() != nullptr && p.media()->ready(); }));
+  service.enqueue("POST", kUpload, Reply::held(Reply::code(500)));
+  gtk::scrollIntoView(p.postButton());
+  gtk::pointerClick(p.postButton());
+  ASSERT_TRUE(testing::runUntil([&] { return service.heldCount() == 1; }));
+  ASSERT_TRUE(testing::runUntil([&] {
+    return dialog() != nullptr && dialog()->shownMessage() == "Uploading image 1..." &&
+           dialog()->messageLabel().get_opacity() == 1.0 && !dialog()->outgoingMessage().get_visible();
+  }));
+  EXPECT_EQ(dialog()->additionalInfoLabel().get_text(), "uploading......");
+  EXPECT_EQ(dialog()->additionalInfoLabel().get_opacity(), 1.0) << "the additional info at full strength";
+  EXPECT_TRUE(dialog()->additionalInfoLabel().get_style_context()->has_class("body-large"));
+  auto* frame = gtk::find<ulo::UloDialog>(*dialog(), [](ulo::UloDialog&) { return true; });
+  ASSERT_NE(frame, nullptr);
+  settle();
+  ASSERT_TRUE(testing::runUntil([&] { return frame->animatedSize().get_allocated_height() > 1; }));
+  const int before = frame->animatedSize().get_allocated_height();
+  Animations animations;
+  service.releaseHeld();
+  std::vector<double> incoming, outgoing;
+  std::vector<int> heights;
+  bool glided = false;
+  ASSERT_TRUE(testing::runUntil([&] {
+    PostTweetDialog* d = dialog();
+    if (d == nullptr || d->shownMessage() != "Error uploading") return false;
+    incoming.push_back(d->messageLabel().get_opacity());
+    if (d->outgoingMessage().get_visible()) {
+      EXPECT_EQ(d->outgoingMessage().get_text(), "Uploading image 1...");
+      outgoing.push_back(d->outgoingMessage().get_opacity());
+    }
+    glided = glided || frame->animatedSize().animating();
+    heights.push_back(frame->animatedSize().get_allocated_height());
+    return d->messageLabel().get_opacity() == 1.0 && !d->outgoingMessage().get_visible() &&
+           !frame->animatedSize().animating();
+  }));
+  EXPECT_LT(incoming.front(), 0.5) << "the new message starts faint";
+  EXPECT_TRUE(std::any_of(incoming.begin(), incoming.end(), [](double o) { return o > 0.05 && o < 0.95; }));
+  EXPECT_TRUE(std::any_of(outgoing.begin(), outgoing.end(), [](double o) { return o > 0.05 && o < 0.95; }))
+      << "the old message fades out over it";
+  EXPECT_TRUE(glided) << "the dialog glides to its new size";
+  EXPECT_NE(heights.back(), before);
+  EXPECT_TRUE(std::any_of(heights.begin(), heights.end(), [&](int h) {
+    return h != before && h != heights.back();
+  })) << "it passes through the sizes between";
+}
+
+// The file chooser for attachments speaks the interface language with the toolkit's own words: no title,
+// buttons and filter names of ours in English; media files only, several at once.
+TEST(MediaPickerGui, TheChooserTakesTheToolkitsWordsInTheInterfaceLanguage) {
+  gtk::initToolkit();
+  S::load(l10n::Locale{"de", std::nullopt, std::nullopt});
+  l10n::useToolkitLanguage(l10n::Locale{"de", std::nullopt, std::nullopt});
+  state::ProviderContainer container;
+  auto outcome = std::make_shared<std::optional<async::Outcome<std::optional<std::vector<PickedFile>>>>>();
+  async::start(container.read(mediaPickerProvider)->pick(),
+               std::function<void(async::Outcome<std::optional<std::vector<PickedFile>>>)>(
+                   [outcome](auto result) { outcome->emplace(std::move(result)); }));
+  Gtk::FileChooserDialog* chooser = nullptr;
+  ASSERT_TRUE(testing::runUntil([&] {
+    for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+      if (auto* d = dynamic_cast<Gtk::FileChooserDialog*>(w); d != nullptr && d->get_mapped()) chooser = d;
+    }
+    return chooser != nullptr;
+  }));
+  EXPECT_EQ(chooser->get_title(), "");
+  const auto label = [&](int response) {
+    auto* button = dynamic_cast<Gtk::Button*>(chooser->get_widget_for_response(response));
+    return button != nullptr ? std::string(button->get_label()) : std::string("(none)");
+  };
+  EXPECT_EQ(std::string(g_dgettext("gtk30", "_Open")), "\u00d6_ffnen") << "GTK's German texts are installed";
+  EXPECT_EQ(label(Gtk::RESPONSE_ACCEPT), g_dgettext("gtk30", "_Open"));
+  EXPECT_EQ(label(Gtk::RESPONSE_CANCEL), g_dgettext("gtk30", "_Cancel"));
+  EXPECT_TRUE(chooser->get_select_multiple());
+  ASSERT_TRUE(chooser->get_filter());
+  EXPECT_TRUE(chooser->list_filters().empty()) << "the filter is not offered as a named choice";
+  const auto passes = [&](const char* type) {
+    GtkFileFilterInfo info{};
+    info.contains = GTK_FILE_FILTER_MIME_TYPE;
+    info.mime_type = type;
+    return gtk_file_filter_filter(chooser->get_filter()->gobj(), &info) != FALSE;
+  };
+  EXPECT_TRUE(passes("video/mp4"));
+  EXPECT_TRUE(passes("image/png"));
+  EXPECT_FALSE(passes("text/plain"));
+  chooser->response(Gtk::RESPONSE_CANCEL);
+  ASSERT_TRUE(testing::runUntil([&] { return outcome->has_value(); }));
+  EXPECT_FALSE((*outcome)->value().has_value());
+  l10n::useToolkitLanguage(l10n::Locale{"en", std::nullopt, std::nullopt});
+  S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
 }
 
 }  // namespace

@@ -56,6 +56,15 @@ void showUser(ViewRef ref, const data::UserData& user) {
   router.pushNamed("user", {{"screenName", user.screenName}});
 }
 
+// The compose page for a reply or a quote (`key`), pushed from the branch shown now: leaving it comes back
+// there, as a pushed page goes back to where it was pushed from.
+void composeAbout(ViewRef ref, const std::string& key, const LegacyTweetData& tweet) {
+  router::Router& r = *ref.read(routerProvider());
+  ExtraMap extra{{key, std::any(tweet)}};
+  if (r.shell() != nullptr) extra["returnBranch"] = std::any(r.shell()->currentIndex());
+  r.pushNamed("compose", {}, {}, std::any(std::move(extra)));
+}
+
 }  // namespace
 
 void copyToClipboard(const std::string& text) {
@@ -114,12 +123,8 @@ TweetDelegates defaultTweetDelegates(const LegacyTweetData& tweet) {
     // Into the language of the interface the user chose, which need not be the system's.
     liveTweet(ref, tweet).translate(l10n::globalLocalizations().defaultLocale());
   };
-  d.onComposeQuote = [tweet](ViewRef ref) {
-    ref.read(routerProvider())->pushNamed("compose", {}, {}, std::any(ExtraMap{{"quotedTweet", std::any(tweet)}}));
-  };
-  d.onComposeReply = [tweet](ViewRef ref) {
-    ref.read(routerProvider())->pushNamed("compose", {}, {}, std::any(ExtraMap{{"parentTweet", std::any(tweet)}}));
-  };
+  d.onComposeQuote = [tweet](ViewRef ref) { composeAbout(ref, "quotedTweet", tweet); };
+  d.onComposeReply = [tweet](ViewRef ref) { composeAbout(ref, "parentTweet", tweet); };
   d.onDelete = [tweet](ViewRef ref) {
     state::ProviderContainer* container = &ref;
     liveTweet(ref, tweet).deleteTweet(

@@ -271,8 +271,11 @@ router::RouterConfig murmelRouterConfig(state::ProviderContainer& container, rou
   branches.push_back(plainBranch(p, keys.search, "/mysearch", "SearchPage"));
   branches.push_back({keys.post,
                       {branchRoute("/compose/tweet", "compose", p.with("ComposePage", [](const RouteState& s) {
+                                     const std::any from = extraValue(s.extra, "returnBranch");
+                                     const int* branch = std::any_cast<int>(&from);
                                      return std::any(ComposePageArgs{extraValue(s.extra, "parentTweet"),
-                                                                     extraValue(s.extra, "quotedTweet")});
+                                                                     extraValue(s.extra, "quotedTweet"),
+                                                                     branch ? std::optional<int>(*branch) : std::nullopt});
                                    }))},
                       {}});
   branches.push_back(plainBranch(p, keys.live, "/live", "LivePage"));

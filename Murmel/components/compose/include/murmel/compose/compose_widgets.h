@@ -20,6 +20,7 @@
 #include "murmel/data/legacy_tweet_data.h"
 #include "murmel/state/container.h"
 #include "murmel/theme/brindle_theme.h"
+#include "ulo/widgets/value_animation.h"
 
 namespace murmel {
 class VideoController;
@@ -130,17 +131,26 @@ class PostTweetDialog : public Gtk::Box {
   PostTweetDialog(state::ProviderContainer& container, const ulo::ThemeData& theme);
   [[nodiscard]] Gtk::Button& okButton() { return *ok_; }
   [[nodiscard]] std::string shownMessage() const { return message_.get_text(); }
+  [[nodiscard]] Gtk::Label& messageLabel() { return message_; }
+  [[nodiscard]] Gtk::Label& additionalInfoLabel() { return info_; }
+  // The message that a change replaced, while it fades out.
+  [[nodiscard]] Gtk::Label& outgoingMessage() { return outgoing_; }
 
  protected:
   bool on_key_press_event(GdkEventKey* event) override;
 
  private:
   void show(const PostTweetState& state);
+  void fadeMessage(const std::string& before);
   void close();
 
   state::ProviderContainer& container_;
   Gtk::Box errorRow_{Gtk::ORIENTATION_HORIZONTAL, 8};
+  Gtk::Overlay messageFrame_;
   Gtk::Label message_;
+  Gtk::Label outgoing_;
+  ulo::ValueAnimation fade_;
+  std::chrono::milliseconds fadeDuration_{125};
   Gtk::Label info_;
   Gtk::Spinner spinner_;
   Gtk::Button* ok_ = nullptr;

@@ -35,6 +35,7 @@ struct SplashPageArgs {
 struct ComposePageArgs {
   std::any replyTo;  // extra "parentTweet"
   std::any quoted;   // extra "quotedTweet"
+  std::optional<int> returnBranch;  // extra "returnBranch": the shell branch it was pushed from
 };
 struct MentionsTimelineArgs {
   std::string leadingSliver = "HomeTopSliverPadding";
