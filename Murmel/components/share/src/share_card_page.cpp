@@ -4,9 +4,13 @@
 #include <gtkmm/clipboard.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/togglebutton.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <optional>
 #include <ctime>
 #include <fstream>
 
@@ -15,6 +19,7 @@
 #include "murmel/download/private_files.h"
 #include "murmel/l10n/localizations.h"
 #include "murmel/log/logger.h"
+#include "murmel/services/dialog_service.h"
 #include "murmel/services/formatters.h"
 #include "murmel/services/message_service.h"
 #include "murmel/services/picture_loader.h"
@@ -65,18 +70,87 @@ Gtk::Widget* stat(ulo::UloIcon icon, const std::string& color, std::int64_t coun
 struct Switch {
   ShareCardToggle which;
   const char* label;
-  const char* icon;
+  std::optional<ulo::UloIcon> icon;  // the program's own; else the desktop theme's `themeIcon`
+  const char* themeIcon;
 };
-constexpr Switch kSwitches[] = {
-    {ShareCardToggle::theme, "theme", "display-brightness-symbolic"},
-    {ShareCardToggle::likes, "likes", "emblem-favorite-symbolic"},
-    {ShareCardToggle::retweets, "retweets", "media-playlist-repeat-symbolic"},
-    {ShareCardToggle::replies, "replies", "mail-reply-sender-symbolic"},
-    {ShareCardToggle::stats, "stats", "utilities-system-monitor-symbolic"},
-    {ShareCardToggle::date, "date", "x-office-calendar-symbolic"},
+const Switch kSwitches[] = {
+    {ShareCardToggle::theme, "theme", ulo::UloIcon::brightness, nullptr},
+    {ShareCardToggle::likes, "likes", ulo::UloIcon::favorite, nullptr},
+    {ShareCardToggle::retweets, "retweets", ulo::UloIcon::retweet, nullptr},
+    {ShareCardToggle::replies, "replies", ulo::UloIcon::comment, nullptr},
+    {ShareCardToggle::stats, "stats", std::nullopt, "power-profile-performance-symbolic"},
+    {ShareCardToggle::date, "date", std::nullopt, "x-office-calendar-symbolic"},
+};
+
+Gtk::Widget* switchIcon(const Switch& s) {
+  if (s.icon) return ulo::makeIcon(*s.icon, 20);
+  auto* image = Gtk::manage(new Gtk::Image());
+  image->set_from_icon_name(s.themeIcon, Gtk::ICON_SIZE_BUTTON);
+  image->set_pixel_size(20);
+  return image;
+}
+
+// `top` laid over the opaque `under`.
+ulo::Color over(ulo::Color top, ulo::Color under) {
+  const double a = top.alpha() / 255.0;
+  const auto mix = [a](int t, int u) { return static_cast<int>(std::lround(t * a + u * (1 - a))); };
+  return ulo::Color::fromArgb(255, mix(top.red(), under.red()), mix(top.green(), under.green()),
+                              mix(top.blue(), under.blue()));
+}
+
+// Whether black text reads better than white on the opaque `c` (by their contrast ratios).
+bool blackReads(ulo::Color c) {
+  const auto linear = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  const double l = 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+  return (l + 0.05) / 0.05 >= 1.05 / (l + 0.05);
+}
+
+// A picture as wide as it is given, as high as its ratio says, with a thin border drawn over its edge.
+class RatioPicture : public Gtk::EventBox {
+ public:
+  RatioPicture(Gtk::Widget& picture, double ratio, double radius, ulo::Color border)
+      : ratio_(ratio > 0 ? ratio : 16.0 / 9.0), radius_(radius), border_(border) {
+    set_visible_window(false);
+    add(picture);
+  }
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override { minimum = natural = 1; }
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    minimum = natural = std::max(1, static_cast<int>(std::lround(width / ratio_)));
+  }
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    Gtk::EventBox::on_draw(cr);
+    const double w = get_allocated_width(), h = get_allocated_height(), inset = 0.25;
+    cr->save();
+    cr->translate(inset, inset);
+    ulo::roundedRectPath(cr, w - 2 * inset, h - 2 * inset, radius_);
+    cr->restore();
+    cr->set_line_width(0.5);
+    cr->set_source_rgba(border_.red() / 255.0, border_.green() / 255.0, border_.blue() / 255.0, border_.alpha() / 255.0);
+    cr->stroke();
+    return true;
+  }
+
+ private:
+  double ratio_, radius_;
+  ulo::Color border_;
 };
 
 }  // namespace
+
+ShareCanvas::ShareCanvas() { set_name("share_canvas"); }
+
+void ShareCanvas::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
+  Gtk::EventBox::get_preferred_height_for_width_vfunc(width, minimum, natural);
+  // At least as high as it is wide: the window's width stands for the screen's.
+  minimum = std::max(minimum, width);
+  natural = std::max(natural, width);
+}
 
 ShareCard::ShareCard(state::ProviderContainer& container, data::LegacyTweetData tweet)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
@@ -84,9 +158,9 @@ ShareCard::ShareCard(state::ProviderContainer& container, data::LegacyTweetData 
       tweet_(std::move(tweet)),
       theme_(container.read(brindleThemeProvider).themeData()) {
   get_style_context()->add_class("brindle-scaffold");
-  canvas_.set_name("share_canvas");
-  canvas_.set_size_request(-1, 420);
-  pack_start(canvas_, Gtk::PACK_EXPAND_WIDGET);
+  scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller_.add(canvas_);
+  pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
 
   auto* bar = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL));
   bar->get_style_context()->add_class("app-bar");
@@ -115,15 +189,19 @@ ShareCard::ShareCard(state::ProviderContainer& container, data::LegacyTweetData 
 void ShareCard::show(const ShareCardData& data) {
   if (card_ != nullptr) canvas_.remove();
   style(canvas_, "background-color: " + css(data.bgColor) + ";");
-  // The card keeps its own look, light or dark as the switch says, whatever the program's theme.
-  const std::string ink = data.darkMode ? "#e7e9ea" : "#0f1419";
-  const std::string dim = data.darkMode ? "#8b98a5" : "#6e767d";
-  const std::string link = data.darkMode ? "#1d9bf0" : "#1a8cd8";
+  // The card takes the program theme's card colour (or the dark look the switch asks for); what it holds is
+  // drawn as in the light theme, unless the card, as it shows on the ground, is too dark for black text.
+  const ulo::ThemeData& theme = container_.read(brindleThemeProvider).themeData();
+  const ulo::Color cardColor = theme.cardTheme.color;
+  const bool dark = data.darkMode || !blackReads(over(cardColor, over(data.bgColor, ulo::Color::fromArgb(255, 255, 255, 255))));
+  const std::string ink = dark ? "#e7e9ea" : "rgba(0,0,0,0.87)";
+  const std::string dim = dark ? "rgba(255,255,255,0.5)" : "rgba(0,0,0,0.38)";
+  const ulo::Color border = dark ? ulo::Color::fromArgb(26, 255, 255, 255) : ulo::Color::fromArgb(19, 0, 0, 0);
   auto* frame = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   frame->set_border_width(32);
   card_ = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
   card_->set_valign(Gtk::ALIGN_START);
-  style(*card_, std::string("background-color: ") + (data.darkMode ? "#15202b" : "#ffffff") +
+  style(*card_, "background-color: " + (data.darkMode ? std::string("#15202b") : css(cardColor)) +
                     "; border-radius: 4px; padding: 16px; box-shadow: 0 3px 10px 5px rgba(0,0,0,0.2);");
   frame->pack_start(*card_, Gtk::PACK_SHRINK);
   const data::LegacyTweetData& t = data.tweet ? *data.tweet : tweet_;
@@ -159,12 +237,10 @@ void ShareCard::show(const ShareCardData& data) {
   author->pack_start(*names, Gtk::PACK_EXPAND_WIDGET);
   card_->pack_start(*author, Gtk::PACK_SHRINK);
 
-  // Special words stand out in the link colour; the others are in the card's ink.
+  // Every word in the text colour: special words keep it, and the others are not put in the card's colour
+  // (which would hide them).
   std::string markup;
-  for (const RichTweetSpan& span : tweetToRichText(t.visibleText.empty() ? t.text : t.visibleText)) {
-    const std::string word = Glib::Markup::escape_text(span.text);
-    markup += span.special ? "<span foreground='" + link + "'>" + word + "</span> " : word + " ";
-  }
+  for (const RichTweetSpan& span : tweetToRichText(t.text)) markup += Glib::Markup::escape_text(span.text) + " ";
   auto* body = text(markup, 18, ink);
   body->set_margin_top(16);
   card_->pack_start(*body, Gtk::PACK_SHRINK);
@@ -172,10 +248,10 @@ void ShareCard::show(const ShareCardData& data) {
   if (t.hasImages() && loader) {
     ulo::BrindleImageOptions media;
     media.imageUrl = t.media.back().bestUrl();
-    media.height = 280;
     media.radius = 8;
-    auto* picture = Gtk::manage(new ulo::BrindleImage(*loader, media));
-    picture->set_size_request(-1, 280);
+    auto* image = Gtk::manage(new ulo::BrindleImage(*loader, media));
+    auto* picture = Gtk::manage(new RatioPicture(*image, t.media.back().aspectRatioDouble(), 8, border));
+    picture->set_name("share_card_picture");
     picture->set_margin_top(8);
     picture->set_margin_bottom(8);
     card_->pack_start(*picture, Gtk::PACK_SHRINK);
@@ -198,38 +274,54 @@ void ShareCard::show(const ShareCardData& data) {
     style(*stats, "color: " + ink + ";");
     if (data.showLikes) stats->pack_start(*stat(ulo::UloIcon::favorite, "#e0245e", t.favoriteCount));
     if (data.showRetweets) stats->pack_start(*stat(ulo::UloIcon::retweet, "#17bf63", t.retweetCount));
-    if (data.showReplies) stats->pack_start(*stat(ulo::UloIcon::reply, "#ffad1f", t.replyCount));
+    if (data.showReplies) stats->pack_start(*stat(ulo::UloIcon::comment, "#ffad1f", t.replyCount));
     card_->pack_start(*stats, Gtk::PACK_SHRINK);
   }
   canvas_.add(*frame);
   canvas_.show_all();
 }
 
-Gtk::Popover& ShareCard::openCustomizeSheet() {
-  if (sheet_ == nullptr) {
-    sheet_ = Gtk::manage(new Gtk::Popover(*customize_));
-    auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8));
-    row->set_border_width(16);
-    auto& notifier = container_.read(shareCardProvider(tweet_.originalId).notifier());
-    for (const Switch& s : kSwitches) {
-      auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4));
-      column->pack_start(*Gtk::manage(new Gtk::Label(s.label)), Gtk::PACK_SHRINK);
-      auto* toggle = Gtk::manage(new Gtk::ToggleButton());
-      toggle->set_name(std::string("share_switch_") + s.label);
-      toggle->set_image_from_icon_name(s.icon, Gtk::ICON_SIZE_LARGE_TOOLBAR);
-      toggle->get_style_context()->add_class("circular");
-      toggle->set_active(isOn(notifier.state(), s.which));
-      toggle->signal_toggled().connect([&notifier, toggle, which = s.which] {
-        if (toggle->get_active() != isOn(notifier.state(), which)) notifier.toggle(which);
-      });
-      column->pack_start(*toggle, Gtk::PACK_SHRINK);
-      row->pack_start(*column, Gtk::PACK_SHRINK);
-    }
-    sheet_->add(*row);
-    row->show_all();
+Gtk::Widget& ShareCard::openCustomizeSheet() {
+  const ulo::Color card = container_.read(brindleThemeProvider).themeData().cardTheme.color;
+  auto* sheet = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+  sheet->set_name("share_customize_sheet");
+  style(*sheet, "background-color: rgba(0,0,0,0.12); padding: 16px;");
+  auto* scroller = Gtk::manage(new Gtk::ScrolledWindow());
+  scroller->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_NEVER);
+  scroller->set_propagate_natural_width(true);
+  scroller->set_propagate_natural_height(true);
+  auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL));
+  auto& notifier = container_.read(shareCardProvider(tweet_.originalId).notifier());
+  for (const Switch& s : kSwitches) {
+    auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+    column->pack_start(*Gtk::manage(new Gtk::Label(s.label)), Gtk::PACK_SHRINK);
+    auto* toggle = Gtk::manage(new Gtk::ToggleButton());
+    toggle->set_name(std::string("share_switch_") + s.label);
+    toggle->set_halign(Gtk::ALIGN_CENTER);
+    toggle->set_image(*switchIcon(s));
+    // A circle 66 across: its border of 2 in the card colour, 13 around the icon; filled with the card
+    // colour when on, white when off.
+    const auto paint = [toggle, card] {
+      style(*toggle, "min-width: 36px; min-height: 36px; padding: 13px; margin: 8px; border-radius: 50%; "
+                     "border: 2px solid " + css(card) + "; box-shadow: none; background-image: none; "
+                     "background-color: " + (toggle->get_active() ? css(card) : std::string("#ffffff")) + ";");
+    };
+    toggle->set_active(isOn(notifier.state(), s.which));
+    paint();
+    toggle->signal_toggled().connect([&notifier, toggle, which = s.which, paint] {
+      paint();
+      if (toggle->get_active() != isOn(notifier.state(), which)) notifier.toggle(which);
+    });
+    column->pack_start(*toggle, Gtk::PACK_SHRINK);
+    row->pack_start(*column, Gtk::PACK_SHRINK);
   }
-  sheet_->popup();
-  return *sheet_;
+  scroller->add(*row);
+  sheet->pack_start(*scroller, Gtk::PACK_SHRINK);
+  sheet->show_all();
+  DialogOptions options;
+  options.kind = DialogKind::modalSheet;
+  container_.read(dialogServiceProvider)->open(*sheet, options);
+  return *sheet;
 }
 
 async::Task<std::optional<fs::path>> ShareCard::share() {

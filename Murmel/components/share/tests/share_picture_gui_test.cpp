@@ -26,6 +26,7 @@
 #include "murmel/testing/themed_sheet.h"
 #include "murmel/services/picture_loader.h"
 #include "murmel/tweet/tweet_card.h"
+#include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
 
 namespace murmel::share {
@@ -241,14 +242,21 @@ TEST_P(SharePictureTest, ThePictureIsTheCardAsDrawnAndNothingOnceItIsGone) {
   EXPECT_TRUE(printed_.empty());
 }
 
-// The share card page: the card follows its switches at once, and Share keeps the canvas as a picture.
+// The share card page: a canvas at least as high as it is wide with the card in the theme's card colour, the
+// tweet's text with every word in the text colour, the picture at its own ratio, a comment sign by the reply
+// count; "Custumize" opens a modal sheet of round switches that change the card at once, and Share keeps the
+// canvas as a picture.
 TEST_P(SharePictureTest, TheShareCardFollowsItsSwitchesAndSharesItsCanvas) {
   const LegacyTweetData tweet = pictureTweet();
   Gtk::OffscreenWindow window;
-  window.set_size_request(600, 900);
+  window.set_size_request(900, 600);
+  OverlayHost host;
+  rootViewHandle().attachOverlay(host);
   auto* page = Gtk::manage(new ShareCard(*container_, tweet));
-  window.add(*page);
+  host.add(*page);
+  window.add(host);
   window.show_all();
+  testing::runUntilIdle();
   auto& card = container_->read(shareCardProvider(tweet.originalId).notifier());
   EXPECT_EQ(card.state(), ShareCardData{.tweet = tweet});
   const auto timeLabel = [&] {
@@ -258,25 +266,64 @@ TEST_P(SharePictureTest, TheShareCardFollowsItsSwitchesAndSharesItsCanvas) {
     });
   };
   EXPECT_NE(timeLabel(), nullptr);
+  Gtk::Widget& canvas = page->canvas();
+  EXPECT_GE(canvas.get_allocated_height(), canvas.get_allocated_width()) << "at least as high as it is wide";
+
+  std::string words;
+  for (const RichTweetSpan& span : tweetToRichText(tweet.text)) words += span.text + " ";
+  auto* body = testing::gtk::find<Gtk::Label>(canvas, [&](Gtk::Label& l) { return l.get_text() == words; });
+  ASSERT_NE(body, nullptr) << "the tweet's text, word by word";
+  EXPECT_EQ(std::string(body->get_label()).find("<span"), std::string::npos) << "no word in a colour of its own";
+
+  auto* picture = testing::gtk::find<Gtk::Widget>(canvas, [](Gtk::Widget& w) { return w.get_name() == "share_card_picture"; });
+  ASSERT_NE(picture, nullptr);
+  EXPECT_NEAR(picture->get_allocated_height(), picture->get_allocated_width() / tweet.media.back().aspectRatioDouble(), 1);
+
+  const std::string comment(ulo::iconName(ulo::UloIcon::comment));
+  EXPECT_NE(testing::gtk::find<Gtk::Image>(canvas, [&](Gtk::Image& i) { return i.property_icon_name().get_value() == comment; }),
+            nullptr)
+      << "a comment sign by the reply count";
+
+  // The card's colour, read where it holds nothing: inside its padding, by its top left corner.
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, canvas.get_allocated_width(), canvas.get_allocated_height());
+  gtk_widget_draw(GTK_WIDGET(canvas.gobj()), Cairo::Context::create(surface)->cobj());
+  surface->flush();
+  const unsigned char* px = surface->get_data() + 40 * surface->get_stride() + 40 * 4;
+  // The theme's card colour (a light tint) over the ground's Light Blue 500.
+  const ulo::Color cardColor = theme_.themeData().cardTheme.color, ground = ShareCardData{}.bgColor;
+  const auto shown = [&](int c, int g) { return c * cardColor.alpha() / 255.0 + g * (1 - cardColor.alpha() / 255.0); };
+  EXPECT_NEAR(px[2], shown(cardColor.red(), ground.red()), 3);
+  EXPECT_NEAR(px[1], shown(cardColor.green(), ground.green()), 3);
+  EXPECT_NEAR(px[0], shown(cardColor.blue(), ground.blue()), 3);
   testing::ThemedSheet(window).draw(std::string("share-card-") + (GetParam() ? "dark" : "light") + ".png");
 
-  Gtk::Popover& sheet = page->openCustomizeSheet();
+  Gtk::Widget& sheet = page->openCustomizeSheet();
+  testing::runUntilIdle();
+  EXPECT_EQ(host.dialogCount(), 1u) << "a modal sheet";
   auto* date = testing::gtk::find<Gtk::ToggleButton>(sheet, [](Gtk::ToggleButton& b) { return b.get_name() == "share_switch_date"; });
   auto* theme = testing::gtk::find<Gtk::ToggleButton>(sheet, [](Gtk::ToggleButton& b) { return b.get_name() == "share_switch_theme"; });
   ASSERT_TRUE(date && theme);
   EXPECT_TRUE(date->get_active());  // shown as it is: the date on, the dark card off
   EXPECT_FALSE(theme->get_active());
+  EXPECT_EQ(testing::gtk::shown<Gtk::ToggleButton>(sheet).size(), 6u);
+  // A circle 66 across with 8 around it.
+  EXPECT_EQ(date->get_allocated_width(), 82);
+  EXPECT_EQ(date->get_allocated_height(), 82);
+  testing::ThemedSheet(window).draw(std::string("share-card-sheet-") + (GetParam() ? "dark" : "light") + ".png");
   date->set_active(false);
   theme->set_active(true);
   EXPECT_FALSE(card.state().showDate);
   EXPECT_TRUE(card.state().darkMode);
   EXPECT_EQ(timeLabel(), nullptr);
+  host.topDialog()->close();
 
   testing::runUntilIdle();  // the card laid out anew, as it is by the time Share can be pressed
   const std::optional<fs::path> kept = testing::runSync(page->share());
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->parent_path(), dir_ / "data");
   EXPECT_EQ(pngSize(readFile(*kept)), (Size{page->canvas().get_allocated_width(), page->canvas().get_allocated_height()}));
+  host.remove();
+  rootViewHandle().detachOverlay(host);
 }
 
 // A picture that cannot be written ends the action: no save dialog, no message of its own, a log line.

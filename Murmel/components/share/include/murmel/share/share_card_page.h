@@ -9,7 +9,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
-#include <gtkmm/popover.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <filesystem>
 #include <optional>
@@ -22,13 +22,23 @@
 
 namespace murmel::share {
 
+// The ground the card lies on: at least as high as it is wide.
+class ShareCanvas : public Gtk::EventBox {
+ public:
+  ShareCanvas();
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
+};
+
 class ShareCard : public Gtk::Box {
  public:
   ShareCard(state::ProviderContainer& container, data::LegacyTweetData tweet);
 
   [[nodiscard]] Gtk::Widget& canvas() { return canvas_; }
-  // Opens the customise sheet; its switches are the popover's toggle buttons.
-  Gtk::Popover& openCustomizeSheet();
+  // Opens the customise sheet as a modal sheet; its switches are its toggle buttons.
+  Gtk::Widget& openCustomizeSheet();
   // Puts the picture of the canvas on the clipboard and keeps it in a new file of the data folder
   // (encoded and written on the workers); where it was kept, none on failure.
   [[nodiscard]] async::Task<std::optional<std::filesystem::path>> share();
@@ -39,10 +49,10 @@ class ShareCard : public Gtk::Box {
   state::ProviderContainer& container_;
   data::LegacyTweetData tweet_;
   ulo::ThemeData theme_;
-  Gtk::EventBox canvas_;
+  Gtk::ScrolledWindow scroller_;
+  ShareCanvas canvas_;
   Gtk::Box* card_ = nullptr;
   Gtk::Button* customize_ = nullptr;
-  Gtk::Popover* sheet_ = nullptr;
   state::Subscription watching_;
   async::TaskScope tasks_;  // last: its tasks go first
 };
