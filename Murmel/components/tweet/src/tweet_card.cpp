@@ -35,6 +35,7 @@
 #include "ulo/icons/icons.h"
 #include "ulo/image/brindle_image.h"
 #include "ulo/image/image_loader.h"
+#include "ulo/text/text_label.h"
 #include "ulo/text/twitter_text.h"
 #include "ulo/theme/theme_extensions.h"
 #include "ulo/widgets/activation_keys.h"
@@ -66,12 +67,47 @@ struct Spacing {
 };
 
 
-// A one-line label, ellipsized at its end.
+// A one-line text that, given less width than it needs, is drawn smaller as a whole (scaled down to the
+// width, centred on its line) instead of being cut.
+template <class Base>
+class ScaledToFit : public Base {
+ public:
+  using Base::Base;
+
+ protected:
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    Base::get_preferred_width_vfunc(minimum, natural);
+    minimum = 0;
+  }
+  void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override {
+    Base::get_preferred_width_for_height_vfunc(height, minimum, natural);
+    minimum = 0;
+  }
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    int minimum = 0, natural = 0;
+    Base::get_preferred_width_vfunc(minimum, natural);
+    const int width = this->get_allocated_width();
+    if (width <= 0 || natural <= width) return Base::on_draw(cr);
+    const double scale = static_cast<double>(width) / natural;
+    const Glib::RefPtr<Pango::Layout> layout = this->get_layout();
+    int textWidth = 0, textHeight = 0;
+    layout->get_pixel_size(textWidth, textHeight);
+    cr->save();
+    cr->translate(0, (this->get_allocated_height() - textHeight * scale) / 2);
+    cr->scale(scale, scale);
+    this->get_style_context()->render_layout(cr, (natural - textWidth) / 2.0, 0, layout);
+    cr->restore();
+    return true;
+  }
+};
+
+// A one-line label, scaled down to fit.
 Gtk::Label* label(const std::string& text, const std::string& style, double opacity = 1) {
-  Gtk::Label* l = ulo::styledLabel(text, style, false);
+  auto* l = Gtk::manage(new ScaledToFit<ulo::TextLabel>(text));
+  l->get_style_context()->add_class(style);
   l->set_xalign(0);
-  l->set_ellipsize(Pango::ELLIPSIZE_END);
   if (opacity < 1) l->set_opacity(opacity);
+  l->show();
   return l;
 }
 
@@ -100,21 +136,13 @@ bool over(Gtk::Widget& widget, GdkEventButton* e) {
          at->second < widget.get_allocated_height();
 }
 
-// Whether a press on a row lands on what the row opens; a row without one takes its whole area.
-using Hits = std::function<bool(GdkEventButton*)>;
-
-// `box` takes the left clicks that begin on it (on what `hits` names, when given): a press there is its
-// own (the card behind never sees it), and `onTap` is called when that press is released over the box,
-// as a button does. A press elsewhere, with its release, goes on to the card.
-void takeClicks(Gtk::EventBox& box, std::function<void()> onTap, Hits hits = nullptr) {
+// `box` takes the left clicks that begin on it: a press there is its own (the card behind never sees it),
+// and `onTap` is called when that press is released over the box, as a button does.
+void takeClicks(Gtk::EventBox& box, std::function<void()> onTap) {
   enum class Press { none, click, taken };  // taken: a double click's second press, which opens nothing
   auto pressed = std::make_shared<Press>(Press::none);
-  box.signal_button_press_event().connect([pressed, hits](GdkEventButton* e) {
+  box.signal_button_press_event().connect([pressed](GdkEventButton* e) {
     if (e->button != 1) return false;
-    if (hits && !hits(e)) {
-      *pressed = Press::none;
-      return false;
-    }
     *pressed = e->type == GDK_BUTTON_PRESS ? Press::click : Press::taken;
     return true;
   });
@@ -127,9 +155,9 @@ void takeClicks(Gtk::EventBox& box, std::function<void()> onTap, Hits hits = nul
 }
 
 // A row that opens something when clicked; its layout is set once its widgets are made.
-LaidOut<Gtk::EventBox>* clickable(std::function<void()> onTap, Hits hits = nullptr) {
+LaidOut<Gtk::EventBox>* clickable(std::function<void()> onTap) {
   auto* box = Gtk::manage(new LaidOut<Gtk::EventBox>());
-  if (onTap) takeClicks(*box, std::move(onTap), std::move(hits));
+  if (onTap) takeClicks(*box, std::move(onTap));
   return box;
 }
 
@@ -386,7 +414,7 @@ class MediaBlock : public Gtk::Container {
 
 // The handle line: the handle, " · " and the time, absolute when the settings ask, else relative and
 // refreshed by the shared ticker while the tweet is younger than an hour.
-class TimeLabel : public ulo::TextLabel {
+class TimeLabel : public ScaledToFit<ulo::TextLabel> {
  public:
   TimeLabel(TimeTicker& ticker, std::function<std::chrono::system_clock::time_point()> now, const LegacyTweetData& tweet,
             std::string handle, std::string locale, std::optional<bool> absolute24Hour)
@@ -653,14 +681,8 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
     retweeter->setLayout(std::move(line));
     column.add(*retweeter);
   }
-  // The author's picture, name and handle open the profile; the rest of the line, beside and between them,
-  // is the card's and opens the tweet. The name and the handle are as wide as their texts for that.
-  auto profileParts = std::make_shared<std::vector<Gtk::Widget*>>();
-  auto* authorRow = clickable(d.onShowUser ? std::function<void()>([&ref, f = d.onShowUser] { f(ref); }) : nullptr,
-                              [profileParts](GdkEventButton* e) {
-                                return std::any_of(profileParts->begin(), profileParts->end(),
-                                                   [e](Gtk::Widget* part) { return over(*part, e); });
-                              });
+  // A click anywhere on the author's row, beside and between its parts too, opens the profile.
+  auto* authorRow = clickable(d.onShowUser ? std::function<void()>([&ref, f = d.onShowUser] { f(ref); }) : nullptr);
   BoxLayout authorLine(Gtk::ORIENTATION_HORIZONTAL, static_cast<int>(s.outer));
   if (shouldBuild(E::avatar, t, config)) {
     const std::string url = t.user->profileImage ? t.user->profileImage->bigger().value_or("") : "";
@@ -674,7 +696,6 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
     avatar->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
     ulo::nameForScreenReader(*avatar, t.user->name.empty() ? "@" + t.user->screenName : t.user->name);
     authorLine.add(*avatar);
-    profileParts->push_back(avatar);
   }
   BoxLayout names(Gtk::ORIENTATION_VERTICAL, 0);
   names.valign(Gtk::ALIGN_CENTER);
@@ -683,12 +704,10 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
   if (shouldBuild(E::name, t, config) && !t.user->name.empty()) {
     Gtk::Label* name = label(t.user->name, nameStyle);
     name->set_halign(Gtk::ALIGN_START);
-    profileParts->push_back(name);
     if (t.user->isVerified) {
       auto* seal = ulo::makeIcon(ulo::UloIcon::check, static_cast<int>(16 + delta));
       seal->get_style_context()->add_class("tweet-verified");
       names.add(std::move(BoxLayout(Gtk::ORIENTATION_HORIZONTAL, 2).add(*name).add(*seal)));
-      profileParts->push_back(seal);
     } else {
       names.add(*name);
     }
@@ -702,9 +721,7 @@ BoxLayout topRow(const BuildContext& c, const LegacyTweetData& t, const TweetDel
     handle->get_style_context()->add_class(delta < 0 ? "body-small" : "body-large");
     handle->set_xalign(0);
     handle->set_halign(Gtk::ALIGN_START);
-    handle->set_ellipsize(Pango::ELLIPSIZE_END);
     handle->set_opacity(0.5);
-    profileParts->push_back(handle);
     // The gap under the name stays when the author has no display name: the handle keeps its place.
     if (shouldBuild(E::name, t, config)) handle->set_margin_top(static_cast<int>(s.inner / 2));
     names.add(*handle);

@@ -2004,10 +2004,10 @@ TEST_F(TweetCardSheet, TheRetweeterTheAuthorAndTheTweetEachOpenFromWhereTheyAreS
   }
 }
 
-// The author's line is wider than the name and the handle: a click on its empty rest, beside the name or
-// the handle, is the card's and opens the tweet, as a click anywhere else on the card does; the picture,
-// the name and the handle open the author's profile. In both directions.
-TEST_F(TweetCardSheet, TheEmptyRestOfTheAuthorsLineOpensTheTweet) {
+// The author's row is wider than the name and the handle: a click anywhere on it, on the picture, the name,
+// the handle or the empty rest beside them, opens the author's profile; the card's edge beside the row
+// opens the tweet. In both directions.
+TEST_F(TweetCardSheet, AClickAnywhereOnTheAuthorsRowOpensTheProfile) {
   const LegacyTweetData tweet = picked("retweet");
   ASSERT_FALSE(tweet.user->screenName.empty());
   RecordedOpens recorded;
@@ -2049,9 +2049,11 @@ TEST_F(TweetCardSheet, TheEmptyRestOfTheAuthorsLineOpensTheTweet) {
                                    {"the author's picture", avatarX, avatarY, "author"},
                                    {"the name", nameStart + sign * nameWidth / 2, nameY, "author"},
                                    {"the handle", handleStart + sign * 6, handleY, "author"},
-                                   {"beside the name", nameStart + sign * (nameWidth + 12), nameY, "tweet"},
-                                   {"the line's far end beside the name", farEnd, nameY, "tweet"},
-                                   {"the line's far end beside the handle", farEnd, handleY, "tweet"},
+                                   {"beside the name", nameStart + sign * (nameWidth + 12), nameY, "author"},
+                                   {"the row's far end beside the name", farEnd, nameY, "author"},
+                                   {"the row's far end beside the handle", farEnd, handleY, "author"},
+                                   {"the card's edge beside the picture", rtl ? card->get_allocated_width() - 3 : 3,
+                                    avatarY, "tweet"},
                                });
   }
 }

@@ -249,11 +249,11 @@ Gtk::Label* labelStarting(Gtk::Widget& root, const std::string& prefix) {
   return gtk::find<Gtk::Label>(root, [&](Gtk::Label& l) { return l.get_text().raw().rfind(prefix, 0) == 0; });
 }
 
-TEST_P(TweetCardPolish, AQuotedAuthorsNameUsesTheRoomOfItsBoxBeforeItIsCut) {
+TEST_P(TweetCardPolish, AQuotedAuthorsNameUsesTheRoomOfItsBoxBeforeItIsScaledDown) {
   struct Case {
     const char* name;
     bool verified;
-    bool cut;  // the name is longer than its box
+    bool scaled;  // the name is longer than its box
   };
   const std::vector<Case> cases = {
       {"Developers", true, false},
@@ -281,8 +281,12 @@ TEST_P(TweetCardPolish, AQuotedAuthorsNameUsesTheRoomOfItsBoxBeforeItIsCut) {
     Gtk::Label* name = gtk::findLabel(*frame, cases[i].name);
     Gtk::Label* handle = labelStarting(*frame, "@quoted_author_");
     ASSERT_TRUE(name != nullptr && handle != nullptr);
-    EXPECT_EQ(name->get_layout()->is_ellipsized(), cases[i].cut);
+    // Never cut: a name longer than its box is drawn smaller as a whole, in the width it is given.
+    EXPECT_FALSE(name->get_layout()->is_ellipsized());
     EXPECT_FALSE(handle->get_layout()->is_ellipsized()) << "the handle and the time are shown whole";
+    int least = 0, natural = 0;
+    name->get_preferred_width(least, natural);
+    EXPECT_EQ(name->get_allocated_width() < natural, cases[i].scaled) << name->get_allocated_width() << " of " << natural;
     // Smaller than the card's own name: the quote's texts are two points smaller.
     Gtk::Label* outerName = gtk::findLabel(*cards[i], "Ada Lovelace");
     ASSERT_NE(outerName, nullptr);
@@ -290,8 +294,8 @@ TEST_P(TweetCardPolish, AQuotedAuthorsNameUsesTheRoomOfItsBoxBeforeItIsCut) {
     name->get_layout()->get_pixel_size(nw, nh);
     outerName->get_layout()->get_pixel_size(ow, oh);
     EXPECT_LT(nh, oh) << "the quoted name is set smaller than the card's";
-    if (cases[i].cut) {
-      // Cut only where the box ends: the name runs up to the quote's menu button, not half-way.
+    if (cases[i].scaled) {
+      // Scaled only to where the box ends: the name runs up to the quote's menu button, not half-way.
       const Gdk::Rectangle box = boxIn(*frame, window_), shown = boxIn(*name, window_);
       EXPECT_GT(shown.get_x() + shown.get_width(), box.get_x() + box.get_width() - 80);
     }
