@@ -1117,11 +1117,16 @@ Gtk::Widget* part(const BuildContext& c, E element, const LegacyTweetData& t, co
     }
     case E::details: {
       // When it was posted, with the full date: the one place a card says so in full.
-      Gtk::Label* details = label(detailsTime(t.createdAt, c.settings.alwaysUse24HourFormat, c.options.locale),
-                                  "body-small", 0.5);
-      details->set_ellipsize(Pango::ELLIPSIZE_NONE);
-      details->set_line_wrap(true);
-      return details;
+      Gtk::Label* details =
+          ulo::styledLabel(detailsTime(t.createdAt, c.settings.alwaysUse24HourFormat, c.options.locale), "body-small");
+      details->set_opacity(0.5);
+      // Its own gaps of the small spacing above and below, within the body's gaps around it.
+      const int gap = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(c.theme).small);
+      details->set_margin_top(gap);
+      details->set_margin_bottom(gap);
+      auto* line = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
+      line->pack_start(*details, Gtk::PACK_SHRINK);
+      return line;
     }
     case E::actionsRow: return nullptr;  // built by the caller, which knows the actions
     default: return nullptr;

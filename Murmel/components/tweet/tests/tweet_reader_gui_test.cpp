@@ -35,6 +35,7 @@
 #include "murmel/services/picture_loader.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
+#include "ulo/theme/theme_data.h"
 #include "murmel/video_player/media_preferences.h"
 #include "murmel/widgets/action_button_config.h"
 #include "ulo/image/photo_gallery.h"
@@ -602,9 +603,23 @@ TEST_F(TweetReader, TheDetailsLineReadsWhenTheTweetWasPosted) {
   TweetCard& card = show(t, testing::builtInLightTheme(), false, true, &config);
   const std::string expected = detailsTime(t.createdAt, false, l10n::globalLocalizations().defaultLocale());
   ASSERT_NE(expected.find(" · "), std::string::npos);
-  EXPECT_NE(gtk::findLabel(card, expected), nullptr) << expected;
+  Gtk::Label* details = gtk::findLabel(card, expected);
+  ASSERT_NE(details, nullptr) << expected;
   EXPECT_EQ(gtk::find<Gtk::Label>(card, [](Gtk::Label& l) { return l.get_text().find("Web App") != std::string::npos; }),
             nullptr);
+  // The line stands between two gaps of the small spacing: under the text and the (empty) translation
+  // part's gap, and over the actions row.
+  const int small = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(testing::builtInLightTheme().themeData()).small);
+  const auto top = [&card](Gtk::Widget& w) {
+    int x = 0, y = 0;
+    EXPECT_TRUE(w.translate_coordinates(card, 0, 0, x, y));
+    return y;
+  };
+  Gtk::Widget& text = textOf(card);
+  Gtk::Button* reply = action(card, "Reply");
+  ASSERT_NE(reply, nullptr);
+  EXPECT_EQ(top(*details) - (top(text) + text.get_allocated_height()), small + small);
+  EXPECT_EQ(top(*reply) - (top(*details) + details->get_allocated_height()), small);
   screenshot("details-light");
   show(t, testing::builtInDarkTheme(), false, true, &config);
   screenshot("details-dark");
