@@ -1392,7 +1392,11 @@ bool TweetCard::on_key_press_event(GdkEventKey* event) {
 
 void TweetCard::on_size_allocate(Gtk::Allocation& allocation) {
   ulo::DeferredStyleBox::on_size_allocate(allocation);
-  appGlobals().frameWidgetHightMapCache[shown().id] = allocation.get_height() > 1 ? allocation.get_height() : 300.0;
+  // The first height the card is laid out at is kept, for a list that builds it later again to reserve;
+  // 300 stands in until the card has a height at all.
+  if (measured_) return;
+  measured_ = allocation.get_height() > 1;
+  appGlobals().frameWidgetHightMapCache[tweet_.id] = measured_ ? allocation.get_height() : 300.0;
 }
 
 }  // namespace murmel::tweet

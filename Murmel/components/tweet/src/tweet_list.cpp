@@ -83,13 +83,8 @@ TweetList::TweetList(state::ProviderContainer& container, std::vector<data::Lega
     });
   }
   setCount(ulo::spacedItemCount(tweets_.size()));
-  // The cards on screen rebuild themselves for a new setting and are measured again; the heights kept
-  // for the others were measured under the old one, so a deferred card must not reserve them.
-  settings_ = container_.listen(tweetCardSettingsProvider, [this](const TweetCardSettings&) {
-    auto& heights = appGlobals().frameWidgetHightMapCache;
-    for (const auto& tweet : tweets_) heights.erase(tweet.id);
-    relayoutSoon();
-  });
+  // The cards on screen rebuild themselves for a new setting; the list lays them out anew.
+  settings_ = container_.listen(tweetCardSettingsProvider, [this](const TweetCardSettings&) { relayoutSoon(); });
 }
 
 TweetList::~TweetList() { relayout_.disconnect(); }

@@ -1056,11 +1056,11 @@ TEST_F(TweetCardSheet, SettingsChangedWhileAListIsShownReachItsCardsWhenTheyAreB
   EXPECT_TRUE(text->showsMore());
   EXPECT_EQ(actions(*longCard), (std::vector<std::string>{"Share", "Like"}));
   EXPECT_NE(handleLine(*longCard).find("ago"), std::string::npos) << handleLine(*longCard);
-  // Heights: the card on screen is measured again (shorter now) and what follows it moved up; the
-  // height kept for a card off screen is gone, so it reserves the default until it is measured anew.
+  // Heights: the card on screen is shorter now and what follows it moved up; the height cache keeps what
+  // each card measured as it first showed, the card on screen's and the one off screen's alike.
   EXPECT_LT(longCard->get_allocated_height(), longHeight);
-  EXPECT_EQ(heights[tweets[2].id], longCard->get_allocated_height());
-  EXPECT_FALSE(heights.contains(tweets[39].id));
+  EXPECT_EQ(heights[tweets[2].id], longHeight);
+  EXPECT_EQ(heights[tweets[39].id], 1234);
   int y = 0, x = 0;
   ASSERT_TRUE(card(3)->translate_coordinates(*longCard, 0, 0, x, y));
   EXPECT_LT(y, longHeight) << "the next card follows the shorter one";

@@ -87,12 +87,15 @@ class TweetCard : public Glib::ExtraClassInit, public ulo::DeferredStyleBox {
   TweetCardOptions options_;
   state::Subscription subscription_;
   state::Subscription settingsSubscription_;
+  state::Subscription quoteSubscription_;  // the quoted tweet's own live copy, which the quote shows
   TweetDelegates delegates_;
   Gtk::Widget* body_ = nullptr;
   data::LegacyTweetData shownInBody_;  // the record the body shows now
+  std::optional<data::LegacyTweetData> quoteInBody_;  // the quoted record the body shows now
   std::vector<std::function<void(const data::LegacyTweetData&)>> updates_;  // the body's in-place parts
   std::map<TweetCardActionElement, Gtk::Widget*> actionButtons_;
   bool initialised_ = false;
+  bool measured_ = false;       // its height is in the list's height cache
   bool revealed_ = false;       // sensitive media uncovered in this card
   sigc::connection idle_;
   sigc::connection rebuild_;
