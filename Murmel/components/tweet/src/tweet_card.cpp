@@ -1230,12 +1230,28 @@ TweetCard::TweetCard(state::ProviderContainer& container, LegacyTweetData tweet,
   // Automatic translation is asked for once, as the card first shows: turning it on later leaves the
   // cards shown as they are.
   settingsSubscription_ = container_.listen(tweetCardSettingsProvider, [this](const TweetCardSettings&) { rebuildSoon(); });
+  // The quote shows its own live copy: a like or a translation of it made anywhere shows here too.
+  if (tweet_.quote) {
+    quoteSubscription_ = container_.listen(tweetProvider(tweet_.quote->originalId),
+                                           [this](const std::optional<LegacyTweetData>& live) {
+                                             const auto& shownQuote = shownInBody_.quote;
+                                             if (body_ == nullptr || !shownQuote || !live) return;
+                                             if (shownQuote->originalId == tweet_.quote->originalId && *live != quoteInBody_) {
+                                               rebuildSoon();
+                                             }
+                                           });
+  }
   rebuild();
   // After the first frame: the first view to show the tweet hands it to the live copy.
   idle_ = Glib::signal_idle().connect([this] {
     if (!initialised_) {
       initialised_ = true;
       container_.read(tweetProvider(tweet_.originalId).notifier()).initialize(tweet_);
+      // The quote shown hands itself to its own live copy as well.
+      const LegacyTweetData& now = shown();
+      if (now.quote && shouldBuild(E::quote, now, options_.config ? *options_.config : kDefaultTweetCardConfig())) {
+        container_.read(tweetProvider(now.quote->originalId).notifier()).initialize(*now.quote);
+      }
       translateIfAsked();
     }
     return false;
@@ -1323,6 +1339,7 @@ void TweetCard::rebuild() {
   if (rebuilt) context.previous = &shownInBody_;
   body_ = cardContent(context, t, delegates_, {spacing.base, spacing.small}, config);
   shownInBody_ = t;
+  quoteInBody_ = t.quote ? std::optional(currentOf(container_, *t.quote)) : std::nullopt;
   // What a screen reader says on the card: who wrote it, and what; its click opens the tweet.
   ulo::readAsControl(*this, t.user->name.empty() ? t.visibleText : t.user->name + ": " + t.visibleText,
                      {ATK_ROLE_PUSH_BUTTON, [this] {

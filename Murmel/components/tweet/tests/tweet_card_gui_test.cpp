@@ -331,6 +331,10 @@ class TweetCardSheet : public ::testing::Test {
     TweetCardOptions options;
     options.theme = &theme.themeData();
     options.config = &config;
+    return cardAlone(tweet, options);
+  }
+  // `tweet` alone in the window 480 wide, built with `options`.
+  TweetCard& cardAlone(const LegacyTweetData& tweet, const TweetCardOptions& options) {
     if (page_) window_.remove();
     page_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
     auto& card = *Gtk::manage(new TweetCard(*container_, tweet, options));
@@ -1932,6 +1936,33 @@ TEST_F(TweetCardSheet, ATranslationComingInFadesInWhileItsPartGrows) {
            part()->get_allocated_height() == text->get_allocated_height() + static_cast<int>(spacing.small + spacing.base);
   })) << "whole after the short duration";
   settings->property_gtk_enable_animations() = animations;
+}
+
+// A quoted tweet hands itself to its own live copy as the card first shows, and the card shows that copy:
+// the quote translated elsewhere shows its translation in the card.
+TEST_F(TweetCardSheet, TheQuoteShowsItsOwnLiveCopyFromTheFirstFrame) {
+  useTranslator(std::make_shared<EchoTranslator>());
+  const BrindleTheme& light = testing::builtInLightTheme();
+  ASSERT_TRUE(sheet_.apply(light));
+  LegacyTweetData quote = adasTweet("7301", now_, 0);
+  quote.text = quote.visibleText = "Bonjour tout le monde";
+  quote.lang = "fr";
+  LegacyTweetData tweet = adasTweet("7300", now_, 0);
+  tweet.lang = "en";
+  tweet.quote = quote;
+  TweetCardOptions options;
+  options.theme = &light.themeData();
+  TweetCard& card = cardAlone(tweet, options);
+  const std::optional<LegacyTweetData>& live = container_->read(tweetProvider(quote.originalId));
+  ASSERT_TRUE(live.has_value()) << "the quote's live copy is initialised";
+  EXPECT_EQ(live->text, quote.text);
+  EXPECT_EQ(gtk::find<ulo::TranslatedText>(card, [](auto&) { return true; }), nullptr);
+
+  container_->read(tweetProvider(quote.originalId).notifier()).translate("en");
+  EXPECT_TRUE(testing::runUntil([&] { return gtk::find<ulo::TranslatedText>(card, [](auto&) { return true; }) != nullptr; }))
+      << "the quote's translation shows in the card";
+  EXPECT_FALSE(container_->read(tweetProvider(tweet.originalId))->translation.has_value()) << "the card's own is not asked";
+  sheet_.draw("tweet-quote-live-copy-light.png");
 }
 
 // The retweet of the captured sheet, and card options that note what each click opened: "tweet",
