@@ -1725,6 +1725,13 @@ TEST_F(TweetCardSheet, TheSignsAndButtonsTakeTheirSizesGapsAndStrengthAtEachText
     EXPECT_TRUE(w.translate_coordinates(card, 0, 0, left, top));
     return left;
   };
+  const auto inkOf = [](Gtk::Widget& w) {
+    const Gdk::RGBA c = w.get_style_context()->get_color(w.get_style_context()->get_state());
+    return ulo::Color::fromArgb(static_cast<int>(std::lround(c.get_alpha() * 255)),
+                                static_cast<int>(std::lround(c.get_red() * 255)),
+                                static_cast<int>(std::lround(c.get_green() * 255)),
+                                static_cast<int>(std::lround(c.get_blue() * 255)));
+  };
   const auto paddedByBase = [base](Gtk::Widget& w) {
     const Gtk::Border padding = w.get_style_context()->get_padding(w.get_style_context()->get_state());
     EXPECT_EQ(padding.get_top(), base);
@@ -1757,6 +1764,7 @@ TEST_F(TweetCardSheet, TheSignsAndButtonsTakeTheirSizesGapsAndStrengthAtEachText
     ASSERT_NE(more, nullptr);
     EXPECT_EQ(more->iconBox().get_width(), static_cast<int>(theme.iconTheme.size));
     EXPECT_EQ(more->get_opacity(), 1);
+    EXPECT_EQ(inkOf(*more), theme.iconTheme.color) << "the glyph takes the icons' colour, not the button's";
     paddedByBase(*more);
 
     const std::vector<GlyphButton*> buttons = actionButtons();
@@ -1767,6 +1775,8 @@ TEST_F(TweetCardSheet, TheSignsAndButtonsTakeTheirSizesGapsAndStrengthAtEachText
       GlyphButton* b = buttons[i];
       EXPECT_EQ(b->iconBox().get_width(), a.glyph + delta);
       EXPECT_EQ(b->get_opacity(), 1) << "no button is dimmed";
+      // The glyph is drawn in the button's colour: the icons' colour, the retweeted one's own when done.
+      EXPECT_EQ(inkOf(*b), a.name == "retweet" ? light.colors().retweet : theme.iconTheme.color);
       paddedByBase(*b);
       ASSERT_EQ(b->hasCount(), a.counted);
       if (!a.counted) continue;

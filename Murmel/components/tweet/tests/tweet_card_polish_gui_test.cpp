@@ -165,8 +165,9 @@ Gtk::Button* actionButton(TweetCard& card, const std::string& tooltip) {
   });
 }
 
-// What the icon of a button looks like drawn: how many of its pixels differ from the card around it,
-// and how many of those are near `accent`.
+// What the icon of a button looks like drawn: how many of its pixels are at least half covered by the
+// glyph (half as far from the card around it as the glyph's colour is), and how many of those are near
+// `accent`.
 struct Ink {
   int pixels = 0;
   int accent = 0;
@@ -182,6 +183,11 @@ Ink inkOf(const Cairo::RefPtr<Cairo::ImageSurface>& drawn, Gtk::Widget& window, 
   text.set_x(text.get_x() + box.get_x());
   text.set_y(text.get_y() + box.get_y());
   const ulo::Color card = pixel(drawn, box.get_x() + 1, box.get_y() + 1);
+  const Gdk::RGBA ink0 = button.get_style_context()->get_color(button.get_style_context()->get_state());
+  const ulo::Color glyph = ulo::Color::fromArgb(255, static_cast<int>(std::lround(ink0.get_red() * 255)),
+                                                static_cast<int>(std::lround(ink0.get_green() * 255)),
+                                                static_cast<int>(std::lround(ink0.get_blue() * 255)));
+  const int covered = std::max(30, distance(glyph, card) / 2);
   Ink ink;
   for (int y = box.get_y(); y < box.get_y() + box.get_height(); ++y) {
     for (int x = box.get_x(); x < box.get_x() + box.get_width(); ++x) {
@@ -190,7 +196,7 @@ Ink inkOf(const Cairo::RefPtr<Cairo::ImageSurface>& drawn, Gtk::Widget& window, 
         continue;
       }
       const ulo::Color c = pixel(drawn, x, y);
-      if (distance(c, card) < 60) continue;
+      if (distance(c, card) < covered) continue;
       ++ink.pixels;
       if (distance(c, accent) < 90) ++ink.accent;
     }

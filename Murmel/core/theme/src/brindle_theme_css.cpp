@@ -70,6 +70,10 @@ std::string themeRules(const BrindleTheme& theme, std::string* scaffold) {
   const BrindleThemeColors& c = theme.colors();
   std::string out = ulo::themeCss(theme.themeData());
   scaffoldRule(scaffold != nullptr ? *scaffold : out, c);
+  // A card's buttons draw their glyphs in the icons' colour, not the buttons' accent; a done toggle takes
+  // its own colour from the rules that follow.
+  fmt::format_to(std::back_inserter(out), ".tweet-action, .tweet-more {{ color: {}; }}\n",
+                 ulo::cssColor(theme.themeData().iconTheme.color));
   colorRule(out, "favorite", c.favorite);
   colorRule(out, "retweet", c.retweet);
   colorRule(out, "translate", c.translate);
