@@ -23,6 +23,7 @@
 #include "murmel/testing/gtk_test.h"
 #include "murmel/testing/temp_dir.h"
 #include "murmel/testing/test_video.h"
+#include "murmel/testing/window_manager.h"
 #include "murmel/theme/brindle_theme.h"
 #include "murmel/theme/brindle_theme_css.h"
 #include "murmel/theme/default_themes.h"
@@ -679,6 +680,39 @@ TEST_F(MediaPlaybackGui, AFullWindowVideoTurnsAQuarterTurnWhenItsShapeAndTheWind
     }
     murmel::testing::runUntilIdle();
   }
+}
+
+// The full-window video stands for the whole screen: the window goes full screen while it is open and
+// comes back as it closes; a window full screen before stays so. A window manager carries the request out.
+TEST_F(MediaPlaybackGui, AFullWindowVideoTakesTheScreenWhileItIsOpen) {
+  struct Openbox {
+    Openbox() { why = murmel::testing::xvfb::startOpenbox(pid); }
+    ~Openbox() { murmel::testing::xvfb::stopOpenbox(pid); }
+    GPid pid = 0;
+    std::string why;
+  } openbox;
+  ASSERT_EQ(openbox.why, "");
+  ASSERT_TRUE(waitFor([] { return murmel::testing::xvfb::rootHas("_NET_SUPPORTING_WM_CHECK"); }));
+  window.show_all();
+  const auto fullScreen = [this] {
+    const auto own = window.get_window();
+    return own && (own->get_state() & Gdk::WINDOW_STATE_FULLSCREEN) != 0;
+  };
+  ASSERT_TRUE(waitFor([&] { return window.get_mapped() && !fullScreen(); }));
+  auto route = openFullscreenVideo(*host, *container, media);
+  EXPECT_TRUE(waitFor(fullScreen)) << "the window takes the screen";
+  route->close();
+  EXPECT_TRUE(waitFor([&] { return !fullScreen(); })) << "and gives it back";
+
+  window.fullscreen();
+  ASSERT_TRUE(waitFor(fullScreen));
+  route = openFullscreenVideo(*host, *container, media);
+  route->close();
+  ASSERT_TRUE(waitFor([&] { return host->dialogCount() == 0u; }));
+  murmel::testing::runUntilIdle();
+  EXPECT_TRUE(fullScreen()) << "a window full screen before stays so";
+  window.unfullscreen();
+  ASSERT_TRUE(waitFor([&] { return !fullScreen(); }));
 }
 
 // The quality sheet's header is the interface language's.

@@ -232,6 +232,17 @@ std::shared_ptr<DialogRoute> openFullscreenVideo(OverlayHost& host, state::Provi
   page->show_all();
   auto opened = pushFullWindow(host, *page);
   *route = opened;
+  // The page stands for the whole screen: the window takes the screen while it is open, and gives it back
+  // as it closes, unless the window was full screen before.
+  if (auto* window = dynamic_cast<Gtk::Window*>(page->get_toplevel())) {
+    const Glib::RefPtr<Gdk::Window> own = window->get_window();
+    if (!own || (own->get_state() & Gdk::WINDOW_STATE_FULLSCREEN) == 0) {
+      window->fullscreen();
+      // Bound to the window: it does nothing once the window is gone.
+      sigc::slot<void> giveBack = sigc::mem_fun(*window, &Gtk::Window::unfullscreen);
+      opened->whenClosed = [giveBack] { giveBack(); };
+    }
+  }
   return opened;
 }
 
