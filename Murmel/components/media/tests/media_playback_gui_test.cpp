@@ -974,6 +974,69 @@ TEST_F(MediaPlaybackGui, AutoplayStartsOneSecondAfterTheVideoCameIntoView) {
   }
 }
 
+// While its player loads, the progress bar shows a white stripe running across its grey track; once the
+// video is open, a new position is reached in a straight glide over a tenth of a second, not at once.
+TEST_F(MediaPlaybackGui, TheProgressBarRunsWhileLoadingAndGlidesToANewPosition) {
+  struct Animations {  // on for this test alone, however it ends
+    Animations() { Gtk::Settings::get_default()->property_gtk_enable_animations() = true; }
+    ~Animations() { Gtk::Settings::get_default()->property_gtk_enable_animations() = false; }
+  } animations;
+  auto script = std::make_shared<murmel::testing::ControllerScript>();
+  script->holdOpen = true;
+  // Players live where their services are given: a scope of their own, so that this one is scripted.
+  state::ProviderContainer scope(
+      {videoPlayerServicesProvider.overrideWithValue(scriptedServices(script)),
+       sharedPreferencesProvider.overrideWithValue(prefs::PreferenceStore::load(dir / "progress-prefs.json"))});
+  // Kept while the test runs, as a view showing the player keeps it.
+  const state::Subscription watching = scope.listen(videoPlayerProvider(videoArguments(media)), [](const VideoPlayerState&) {});
+  auto& loading = scope.read(videoPlayerProvider(videoArguments(media)).notifier());
+  loading.initialize();
+  ASSERT_TRUE(waitFor([&] { return !script->made.empty(); }));
+  auto* bar = Gtk::manage(new VideoProgressBar(loading));
+  bar->set_size_request(400, VideoProgressBar::kBarHeight + 2 * VideoProgressBar::kPadding);
+  bar->set_halign(Gtk::ALIGN_START);
+  page.pack_start(*bar, Gtk::PACK_SHRINK);
+  window.show_all();
+  // The white run along the middle of the track, in the bar's own coordinates: its first and last pixel.
+  const auto whiteRun = [&]() -> std::optional<std::pair<int, int>> {
+    waitForPaint(window);
+    const auto surface = drawToPng(window, "media-progress-bar.png");
+    int x = 0, y = 0;
+    (void)bar->translate_coordinates(window, 0, 0, x, y);
+    const int row = y + bar->get_allocated_height() / 2;
+    std::optional<std::pair<int, int>> run;
+    for (int i = VideoProgressBar::kPadding; i < bar->get_allocated_width() - VideoProgressBar::kPadding; ++i) {
+      const unsigned char* p = surface->get_data() + row * surface->get_stride() + (x + i) * 4;
+      if (p[0] < 235 || p[1] < 235 || p[2] < 235) continue;
+      if (!run) run = std::pair{i, i};
+      run->second = i;
+    }
+    return run;
+  };
+  std::vector<int> starts;
+  ASSERT_TRUE(waitFor([&] {
+    if (const auto run = whiteRun()) {
+      if (starts.empty() || starts.back() != run->first) starts.push_back(run->first);
+    }
+    return starts.size() >= 3;
+  })) << "a white stripe runs along the track while loading";
+
+  script->made.back()->open();
+  ASSERT_TRUE(waitFor([&] { return loading.controller().value().isInitialized; }));
+  ASSERT_TRUE(waitFor([&] { return !whiteRun(); })) << "opened at the start: nothing played";
+  const int track = bar->get_allocated_width() - 2 * VideoProgressBar::kPadding;
+  loading.seekTo(loading.controller().value().duration / 2);
+  std::vector<int> ends;
+  ASSERT_TRUE(waitFor([&] {
+    const auto run = whiteRun();
+    ends.push_back(run ? run->second - VideoProgressBar::kPadding + 1 : 0);
+    return std::abs(ends.back() - track / 2) <= 2;
+  })) << "the played part comes to half the track";
+  EXPECT_TRUE(std::any_of(ends.begin(), ends.end(), [&](int end) { return end > 0 && end < track / 2 - 4; }))
+      << "on its way there it is drawn shorter";
+  page.remove(*bar);
+}
+
 // A scrolled page keeps its whole column mapped: only the part of the card in view counts. Below the
 // view it does not start; its first pixel in view starts it a second later; half out of view it plays on;
 // wholly out of view it pauses, though still mapped.

@@ -4,12 +4,17 @@
 #include <glibmm/main.h>
 #include <gtk/gtk-a11y.h>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include "murmel/misc/text_helpers.h"
 #include "murmel/l10n/s.h"
 #include "murmel/video_player/media_views.h"
 #include "ulo/routes/animated_opacity.h"
 #include "ulo/theme/animation_theme.h"
 #include "ulo/widgets/control_name.h"
+#include "ulo/widgets/value_animation.h"
 
 namespace murmel {
 
@@ -124,6 +129,33 @@ bool VideoProgressBar::on_key_press_event(GdkEventKey* event) {
   return true;
 }
 
+void VideoProgressBar::Glide::aim(double target, gint64 now, bool animate) {
+  if (start >= 0 && target == to) return;
+  from = start >= 0 && animate ? shown : target;
+  to = target;
+  start = now;
+  if (from == to) shown = to;
+}
+
+bool VideoProgressBar::Glide::step(gint64 now) {
+  const double t = std::clamp(static_cast<double>(now - start) /
+                                  static_cast<double>(std::chrono::microseconds(kGlide).count()),
+                              0.0, 1.0);
+  shown = from + (to - from) * t;
+  return t < 1;
+}
+
+void VideoProgressBar::keepDrawing() {
+  if (ticking_ != 0) return;
+  ticking_ = gtk_widget_add_tick_callback(
+      GTK_WIDGET(gobj()),
+      [](GtkWidget* widget, GdkFrameClock*, gpointer) -> gboolean {
+        gtk_widget_queue_draw(widget);
+        return G_SOURCE_CONTINUE;
+      },
+      nullptr, nullptr);
+}
+
 bool VideoProgressBar::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   const double width = get_allocated_width() - 2.0 * kPadding;
   const double top = kPadding;
@@ -139,15 +171,45 @@ bool VideoProgressBar::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   if (has_visible_focus()) get_style_context()->render_focus(cr, 0, 0, get_allocated_width(), get_allocated_height());
   cr->set_source_rgba(156 / 255.0, 156 / 255.0, 156 / 255.0, 127 / 255.0);
   pill(width);
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(gobj()));
+  const gint64 now = clock != nullptr ? gdk_frame_clock_get_frame_time(clock) : g_get_monotonic_time();
+  const bool animate = ulo::animationsEnabled();
+  bool moving = false;
   const VideoValue& value = notifier_.controller().value();
-  if (!value.isInitialized || value.duration.count() <= 0) return true;
-  const auto fraction = [&](milliseconds at) {
-    return std::clamp(static_cast<double>(at.count()) / static_cast<double>(value.duration.count()), 0.0, 1.0);
-  };
-  cr->set_source_rgba(1, 1, 1, 76 / 255.0);
-  pill(width * fraction(value.bufferedEnd));
-  cr->set_source_rgb(1, 1, 1);
-  pill(width * fraction(notifier_.positionValue().state()));
+  if (!value.isInitialized) {
+    // Loading: a white stripe of a third of the track runs across it, over and over.
+    const double pass = static_cast<double>(std::chrono::microseconds(kLoadingPass).count());
+    const double t = animate ? std::fmod(static_cast<double>(now), pass) / pass : 0.5;
+    const double stripe = width / 3, left = -stripe + t * (width + stripe);
+    cr->save();
+    cr->rectangle(kPadding, top, width, kBarHeight);
+    cr->clip();
+    cr->set_source_rgb(1, 1, 1);
+    cr->begin_new_sub_path();
+    cr->arc(kPadding + left + radius, top + radius, radius, M_PI / 2, 3 * M_PI / 2);
+    cr->arc(kPadding + left + stripe - radius, top + radius, radius, 3 * M_PI / 2, M_PI / 2);
+    cr->close_path();
+    cr->fill();
+    cr->restore();
+    moving = animate;
+  } else if (value.duration.count() > 0) {
+    const auto fraction = [&](milliseconds at) {
+      return std::clamp(static_cast<double>(at.count()) / static_cast<double>(value.duration.count()), 0.0, 1.0);
+    };
+    buffered_.aim(fraction(value.bufferedEnd), now, animate);
+    played_.aim(fraction(notifier_.positionValue().state()), now, animate);
+    moving = buffered_.step(now);
+    moving = played_.step(now) || moving;
+    cr->set_source_rgba(1, 1, 1, 76 / 255.0);
+    pill(width * buffered_.shown);
+    cr->set_source_rgb(1, 1, 1);
+    pill(width * played_.shown);
+  }
+  if (moving) {
+    keepDrawing();
+  } else if (ticking_ != 0) {
+    gtk_widget_remove_tick_callback(GTK_WIDGET(gobj()), std::exchange(ticking_, 0));
+  }
   return true;
 }
 

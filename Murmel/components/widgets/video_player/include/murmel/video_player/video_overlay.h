@@ -31,6 +31,10 @@ class VideoProgressBar : public Glib::ExtraClassInit, public Gtk::DrawingArea {
  public:
   static constexpr int kBarHeight = 10;
   static constexpr int kPadding = 5;
+  // A new played or buffered length is reached in a straight glide over this time.
+  static constexpr std::chrono::milliseconds kGlide{100};
+  // One pass of the loading bar's stripe across the track.
+  static constexpr std::chrono::milliseconds kLoadingPass{1800};
   explicit VideoProgressBar(VideoPlayerNotifier& notifier);
   // The position and the length, in seconds.
   [[nodiscard]] double position() const;
@@ -45,7 +49,20 @@ class VideoProgressBar : public Glib::ExtraClassInit, public Gtk::DrawingArea {
 
  private:
   void seekTo(double x);
+  // Redraws on every frame while a glide runs or the bar loads (the toolkit drops the callback with the
+  // widget).
+  void keepDrawing();
+  // A fraction of the track shown, on its way to `to` since `start` (µs of the frame clock).
+  struct Glide {
+    double from = 0, to = 0, shown = 0;
+    gint64 start = -1;  // none yet: the first value is taken as it is
+    void aim(double target, gint64 now, bool animate);
+    // Where it stands at `now`; true while it still moves.
+    bool step(gint64 now);
+  };
   VideoPlayerNotifier& notifier_;
+  Glide played_, buffered_;
+  guint ticking_ = 0;
   state::Subscription position_;
   state::Subscription state_;
   bool dragging_ = false;
