@@ -132,6 +132,11 @@ class MediaPlaybackGui : public ::testing::Test {
   bool waitFor(const std::function<bool()>& done) { return murmel::testing::runUntil(done); }
 
   void dark() { theme.apply(BrindleTheme(darkOceanThemeData(), true, 0, "", "")); }
+  // The theme the sheets are built with.
+  static const ulo::ThemeData& sheetTheme() {
+    static const BrindleTheme light(freshSkyThemeData(), true, 0, "", "");
+    return light.themeData();
+  }
 
   // A card of `video` on the page that starts only when asked.
   TweetVideoView* addCard(const VideoMedia& video, int width, int height) {
@@ -229,7 +234,7 @@ TEST_F(MediaPlaybackGui, PlaysInTheCardAndTheGalleryPausesAndChangesQuality) {
   // replay mark standing.
   player().pause();
   ASSERT_TRUE(waitFor([&] { return !data()->isPlaying; }));
-  showQualitySheet(*host, player());
+  showQualitySheet(*host, player(), sheetTheme());
   screenshot(window, "media-quality-sheet");
   host->topDialog()->close();
 
@@ -723,10 +728,30 @@ TEST_F(MediaPlaybackGui, TheQualitySheetSpeaksTheInterfaceLanguage) {
   ASSERT_TRUE(waitFor([&] { return data() != nullptr; })) << player().state().toString();
   player().pause();
   S::load(l10n::Locale{"de", std::nullopt, std::nullopt});
-  showQualitySheet(*host, player());
+  showQualitySheet(*host, player(), sheetTheme());
   EXPECT_NE(findLabel(*host, S::current().videoQuality()), nullptr);
   EXPECT_NE(S::current().videoQuality(), "Video quality");
-  host->topDialog()->close();
+  // The toolkit's bottom sheet, its header first, then a radio row for each quality, the playing one chosen.
+  EXPECT_NE(find<Gtk::Widget>(*host, [](Gtk::Widget& w) { return w.get_style_context()->has_class("bottom-sheet"); }),
+            nullptr);
+  std::vector<ulo::UloRadioTile*> tiles;
+  find<ulo::UloRadioTile>(*host, [&](ulo::UloRadioTile& tile) {
+    tiles.push_back(&tile);
+    return false;
+  });
+  ASSERT_EQ(tiles.size(), data()->qualities.size());
+  ASSERT_GE(tiles.size(), 2u);
+  ulo::UloRadioTile* other = nullptr;
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    const bool playing = data()->qualities[i].name() == data()->quality.name();
+    EXPECT_EQ(tiles[i]->selected(), playing) << data()->qualities[i].name();
+    if (!playing) other = tiles[i];
+  }
+  ASSERT_NE(other, nullptr);
+  const std::string chosen = data()->qualities[static_cast<std::size_t>(std::find(tiles.begin(), tiles.end(), other) - tiles.begin())].name();
+  pointerClick(*other);
+  EXPECT_TRUE(waitFor([&] { return host->dialogCount() == 0u; })) << "a choice closes the sheet";
+  EXPECT_TRUE(waitFor([&] { return data() != nullptr && data()->quality.name() == chosen; })) << "and plays it";
   S::load(l10n::Locale{"en", std::nullopt, std::nullopt});
 }
 
@@ -787,12 +812,12 @@ TEST_F(MediaPlaybackGui, PolishEachStateShowsItsOwnMark) {
   EXPECT_EQ(failing->thumbnail()->badge(), MediaThumbnail::Badge::play);
 
   // The quality sheet lists every quality as a row the user can see.
-  showQualitySheet(*host, player());
+  showQualitySheet(*host, player(), sheetTheme());
   waitForPaint(window);
   ASSERT_EQ(host->dialogCount(), 1u);
   std::size_t rows = 0;
-  find<Gtk::RadioButton>(*host, [&](Gtk::RadioButton& row) {
-    if (row.get_mapped() && row.get_allocated_height() > 10 && !row.get_label().empty()) ++rows;
+  find<ulo::UloRadioTile>(*host, [&](ulo::UloRadioTile& row) {
+    if (row.get_mapped() && row.get_allocated_height() > 10) ++rows;
     return false;
   });
   EXPECT_EQ(rows, data()->qualities.size());

@@ -2,14 +2,15 @@
 
 #include <glibmm/markup.h>
 #include <gtkmm/label.h>
-#include <gtkmm/radiobutton.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/window.h>
 
 #include "murmel/l10n/s.h"
 #include "murmel/services/connectivity.h"
 #include "murmel/services/picture_loader.h"
+#include "murmel/settings/theme_providers.h"
 #include "ulo/widgets/control_name.h"
+#include "ulo/widgets/controls.h"
 #include "ulo/widgets/focus_stop.h"
 #include "ulo/widgets/quarter_turn.h"
 #include "ulo/widgets/screen_reader_control.h"
@@ -166,35 +167,32 @@ void TweetVideoView::visibleHeightChanged(int height) {
 }
 
 void TweetVideoView::showQualities() {
-  if (OverlayHost* host = overlayHostOf(*this)) showQualitySheet(*host, notifier());
+  if (OverlayHost* host = overlayHostOf(*this)) {
+    showQualitySheet(*host, notifier(), container_.read(brindleThemeProvider).themeData());
+  }
 }
 
-void showQualitySheet(OverlayHost& host, VideoPlayerNotifier& notifier) {
-  auto* sheet = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 6));
-  auto* header = Gtk::manage(new Gtk::Label(S::current().videoQuality()));
-  header->get_style_context()->add_class("title-medium");
-  header->get_style_context()->add_class("primary-text");
-  header->set_margin_bottom(6);
-  sheet->pack_start(*header, Gtk::PACK_SHRINK);
+void showQualitySheet(OverlayHost& host, VideoPlayerNotifier& notifier, const ulo::ThemeData& theme) {
   const VideoPlayerData* data = notifier.state().data();
   if (data == nullptr) return;
-  Gtk::RadioButton::Group group;
+  // The toolkit's sheet: its header, then a radio row for each quality, the one playing chosen.
+  std::vector<Gtk::Widget*> rows{ulo::bottomSheetHeader(theme, S::current().videoQuality())};
   std::weak_ptr<void> alive = notifier.lifetime();
   for (const auto& quality : data->qualities) {
-    auto* tile = Gtk::manage(new Gtk::RadioButton(group, quality.name()));
-    tile->set_active(quality.name() == data->quality.name());
-    tile->signal_toggled().connect([tile, &notifier, alive, name = quality.name()] {
-      if (!tile->get_active() || alive.expired()) return;
-      notifier.changeQuality(name);
-      if (auto route = DialogRoute::of(*tile)) route->close();
-    });
-    sheet->pack_start(*tile, Gtk::PACK_SHRINK);
+    auto self = std::make_shared<Gtk::Widget*>(nullptr);
+    auto* tile = Gtk::manage(new ulo::UloRadioTile(
+        theme, quality.name() == data->quality.name(), quality.name(), "", [self, &notifier, alive, name = quality.name()] {
+          auto route = *self != nullptr ? DialogRoute::of(**self) : nullptr;
+          if (!alive.expired()) notifier.changeQuality(name);
+          if (route) route->close();
+        }));
+    *self = tile;
+    rows.push_back(tile);
   }
+  Gtk::Widget* sheet = ulo::bottomSheet(theme, rows);
+  sheet->set_size_request(360, -1);
   DialogOptions options;
   options.kind = DialogKind::modalSheet;
-  sheet->set_size_request(280, -1);
-  // The dialog shows the sheet, not its rows: they are shown here.
-  sheet->show_all();
   host.pushDialog(*sheet, options);
 }
 

@@ -17,6 +17,7 @@
 #include "murmel/video_player/media_views.h"
 #include "murmel/video_player/video_overlay.h"
 #include "murmel/video_player/video_player_notifier.h"
+#include "ulo/theme/theme_data.h"
 
 namespace ulo {
 class VisibleHeightWatch;
@@ -76,7 +77,7 @@ class TweetVideoView : public Gtk::AspectFrame {
 };
 
 // The quality sheet: one choice per quality, the playing one selected.
-void showQualitySheet(OverlayHost& host, VideoPlayerNotifier& notifier);
+void showQualitySheet(OverlayHost& host, VideoPlayerNotifier& notifier, const ulo::ThemeData& theme);
 
 // A video's full-screen page over everything: the same player under its controls, turned a quarter turn
 // when its shape and the window's differ; a click beside the video closes it.
