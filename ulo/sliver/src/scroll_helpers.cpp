@@ -3,12 +3,14 @@
 #include <gtkmm/box.h>
 #include <gdkmm/frameclock.h>
 #include <gtkmm/image.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/viewport.h>
 #include <glibmm/main.h>
 
 #include <cmath>
 
 #include "murmel/router/router_view.h"
+#include "ulo/widgets/page_frame.h"
 
 namespace ulo {
 
@@ -220,6 +222,13 @@ ScrollingColumn::ScrollingColumn(Gtk::Widget& column, Gtk::Widget& bar, int marg
   view_->show();
   scrollToTop_->show();
   floating_->show();
+}
+
+Gtk::Widget* scrollingPage(Gtk::Widget& content, Gtk::Widget& appBar) {
+  auto* scroller = Gtk::manage(new Gtk::ScrolledWindow());
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller->add(content);
+  return Gtk::manage(new BrindleScaffold(*Gtk::manage(new FloatingAppBar(*scroller, appBar))));
 }
 
 }  // namespace ulo

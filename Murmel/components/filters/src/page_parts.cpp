@@ -20,13 +20,6 @@ std::string secondarySpan(const ulo::ThemeData& theme, const std::string& text) 
                      Glib::Markup::escape_text(text).raw());
 }
 
-Gtk::Widget* scrollingPage(Gtk::Widget& content, Gtk::Widget& appBar) {
-  auto* scroller = Gtk::manage(new Gtk::ScrolledWindow());
-  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  scroller->add(content);
-  return Gtk::manage(new ulo::BrindleScaffold(*Gtk::manage(new ulo::FloatingAppBar(*scroller, appBar))));
-}
-
 Gtk::Widget* scrollingPageWithScrollToTop(const ulo::ThemeData& theme, Gtk::Widget& content, Gtk::Widget& appBar) {
   const int margin = static_cast<int>(ulo::UloSpacingThemeExtension::spacing(theme).base + 0.5);
   return Gtk::manage(new ulo::BrindleScaffold(*Gtk::manage(new ulo::ScrollingColumn(content, appBar, margin, 16))));

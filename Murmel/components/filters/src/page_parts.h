@@ -18,8 +18,7 @@ namespace murmel::filters {
 [[nodiscard]] std::string secondarySpan(const ulo::ThemeData& theme, const std::string& text);
 
 // `content` in a vertical scroller under the floating `appBar`, on the scaffold's background (new managed
-// widgets). With `scrollToTop`, the scroll-to-top button (sized by `theme`) stands over the content.
-[[nodiscard]] Gtk::Widget* scrollingPage(Gtk::Widget& content, Gtk::Widget& appBar);
+// widgets), with the scroll-to-top button (sized by `theme`) over the content (ulo::scrollingPage: without).
 [[nodiscard]] Gtk::Widget* scrollingPageWithScrollToTop(const ulo::ThemeData& theme, Gtk::Widget& content,
                                                         Gtk::Widget& appBar);
 

@@ -4,6 +4,7 @@
 #include "murmel/filters/filter_pages.h"
 #include "murmel/l10n/s.h"
 #include "page_parts.h"
+#include "ulo/sliver/scroll_helpers.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/control_name.h"
@@ -73,7 +74,7 @@ TimelineFilterCreation::TimelineFilterCreation(state::ProviderContainer& contain
   content->pack_start(*Gtk::manage(new ulo::ExpansionCard(theme_, "includes", {&includes_}, false)), Gtk::PACK_SHRINK);
   content->pack_start(*Gtk::manage(new ulo::ExpansionCard(theme_, "excludes", {&excludes_}, false)), Gtk::PACK_SHRINK);
 
-  pack_start(*scrollingPage(*content, *appBar), Gtk::PACK_EXPAND_WIDGET);
+  pack_start(*ulo::scrollingPage(*content, *appBar), Gtk::PACK_EXPAND_WIDGET);
   show_all();
   subscription_ = container_.listen(
       timeline::timelineFilterCreationProvider(initial_), [this](const timeline::TimelineFilter& f) { onState(f); },

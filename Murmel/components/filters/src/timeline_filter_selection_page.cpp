@@ -9,6 +9,7 @@
 #include "murmel/filters/filter_pages.h"
 #include "murmel/l10n/s.h"
 #include "page_parts.h"
+#include "ulo/sliver/scroll_helpers.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/page_frame.h"
@@ -102,7 +103,7 @@ TimelineFilterSelection::TimelineFilterSelection(state::ProviderContainer& conta
   content_.set_margin_end(px(s.base));
   content_.set_margin_top(px(s.base));
   content_.set_margin_bottom(px(s.base));
-  pack_start(*scrollingPage(content_, *appBar), Gtk::PACK_EXPAND_WIDGET);
+  pack_start(*ulo::scrollingPage(content_, *appBar), Gtk::PACK_EXPAND_WIDGET);
   show_all();
   rebuild();
   // Later states are shown after the action that made them (a switch or a card must not go inside its own

@@ -1,7 +1,6 @@
 #include "murmel/app_router/routes.h"
 #include "murmel/l10n/s.h"
 #include "murmel/search/search_pages.h"
-#include "scrolled_scaffold.h"
 #include "tarvix/api/operation_table.h"
 #include "ulo/icons/icons.h"
 #include "ulo/sliver/scroll_helpers.h"

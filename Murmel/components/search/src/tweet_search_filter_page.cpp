@@ -3,7 +3,7 @@
 #include "murmel/app_router/routes.h"
 #include "murmel/l10n/s.h"
 #include "murmel/search/search_pages.h"
-#include "scrolled_scaffold.h"
+#include "ulo/sliver/scroll_helpers.h"
 #include "ulo/icons/icons.h"
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/control_name.h"
@@ -101,7 +101,7 @@ TweetSearchFilterPage::TweetSearchFilterPage(state::ProviderContainer& container
   content->pack_start(*ulo::verticalSpacer(theme_), Gtk::PACK_SHRINK);
   content->pack_start(*Gtk::manage(new ulo::ExpansionCard(theme_, "excludes", {&excludes_}, false)), Gtk::PACK_SHRINK);
 
-  pack_start(*scrolledScaffold(*content, appBar), Gtk::PACK_EXPAND_WIDGET);
+  pack_start(*ulo::scrollingPage(*content, *appBar), Gtk::PACK_EXPAND_WIDGET);
   // The rows are there before the page is first measured: added to the empty lists afterwards, GTK kept the
   // cards' measure of an empty list and left the switch rows' titles room for a second line.
   rebuildRows();

@@ -366,6 +366,12 @@ TEST_F(SearchScreensTest, TheFilterPageFilledInAndAppliedSearchesWithItsQuery) {
     gtk::waitForPaint(dialog);
     gtk::drawToPng(dialog, "search-filter" + suffix(dark));
 
+    // The bar may have floated away with the fields: the reader scrolls back up to it.
+    auto* fields = gtk::find<Gtk::ScrolledWindow>(dialog, [](Gtk::ScrolledWindow&) { return true; });
+    ASSERT_NE(fields, nullptr);
+    fields->get_vadjustment()->set_value(0);
+    testing::runUntilIdle();
+    gtk::waitForPaint(dialog);
     gtk::pointerClick(filterPage->searchButton());
     ASSERT_TRUE(testing::runUntil([&] { return container->read(tweetSearchProvider).as<TweetSearchData>() != nullptr; }));
     EXPECT_NE(router->currentPage()->screen, "TweetSearchFilter") << "the filter page closed itself";
@@ -574,6 +580,17 @@ TEST_F(SearchScreensTest, TheVideosTabsButtonsKeepClearOfTheHomeBar) {
     EXPECT_EQ(gap, ulo::px(c.buttonGap));
     EXPECT_EQ(margin, ulo::px(c.markMargin));
   }
+}
+
+// In a short window the filter page's bar floats over its fields: it scrolls away with them and comes back
+// as soon as the reader scrolls back.
+TEST_F(SearchScreensTest, TheFilterPagesBarFloatsOverItsFields) {
+  useTheme(false);
+  window.set_default_size(600, 200);
+  window.resize(600, 200);
+  auto& filter = show(dynamic_cast<TweetSearchFilterPage*>(build("TweetSearchFilter", TweetSearchFilterArgs{})));
+  gtk::waitForPaint(window);
+  EXPECT_TRUE(testing::appBarFloats(filter, false, [&] { shoot("search-filter-scrolled-light.png"); }));
 }
 
 // While the next page comes the tweets found so far give way to the loading placeholder; they come back

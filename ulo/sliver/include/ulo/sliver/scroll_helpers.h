@@ -138,4 +138,9 @@ class ScrollingColumn : public Gtk::Box {
   std::unique_ptr<FloatingAppBar> floating_;
 };
 
+// A whole page of one short column without a scroll-to-top button: the column scrolls vertically on the
+// scaffold's background under the page's floating app bar. `content` and `appBar`: new managed widgets; the
+// result is one too.
+[[nodiscard]] Gtk::Widget* scrollingPage(Gtk::Widget& content, Gtk::Widget& appBar);
+
 }  // namespace ulo
