@@ -377,6 +377,33 @@ TEST_P(PointerTest, EachControlOfTheDetailPagesCardDoesItsJobAndNoMore) {
       card);
 }
 
+// The rail's destinations: the full client's are their icons alone; Trove's show their labels, each a blank
+// line under its icon, outside the mark of the current destination.
+TEST_P(PointerTest, OnlyTroveRailsDestinationsCarryABlankLabelLine) {
+  start();
+  std::size_t destinations = 0;
+  for (Gtk::Button* button : shown<Gtk::Button>(window)) {
+    if (!button->get_name().raw().starts_with("branch-")) continue;
+    ++destinations;
+    SCOPED_TRACE(button->get_name().raw());
+    Gtk::Label* line = nullptr;
+    for (Gtk::Widget* sibling : button->get_parent()->get_children()) {
+      if (auto* label = dynamic_cast<Gtk::Label*>(sibling)) line = label;
+    }
+    if (fullEdition()) {
+      EXPECT_EQ(line, nullptr);
+      continue;
+    }
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->get_text(), "");
+    EXPECT_GT(line->get_allocated_height(), 0);
+    int x = 0, top = 0;
+    ASSERT_TRUE(line->translate_coordinates(*button, 0, 0, x, top));
+    EXPECT_GE(top, button->get_allocated_height()) << "the line under the destination's mark";
+  }
+  EXPECT_GE(destinations, 5u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Directions, PointerTest, ::testing::Values(Gtk::TEXT_DIR_LTR, Gtk::TEXT_DIR_RTL),
                          [](const ::testing::TestParamInfo<Gtk::TextDirection>& direction) {
                            return direction.param == Gtk::TEXT_DIR_RTL ? "RightToLeft" : "LeftToRight";

@@ -1,6 +1,7 @@
 #include "murmel/home/navigation_shells.h"
 
 #include <glibmm/main.h>
+#include <gtkmm/label.h>
 #include <gtkmm/viewport.h>
 
 #include "murmel/app_router/screens.h"
@@ -49,8 +50,18 @@ ScaffoldWithNestedNavigation::ScaffoldWithNestedNavigation(state::ProviderContai
     const int branch = item.branch;
     button->signal_clicked().connect([this, branch] { goBranch(branch); });
     if (item.destination == RailDestination::user) userButton_ = button;
-    rail_.pack_start(*button, Gtk::PACK_SHRINK);
     buttons_.push_back(button);
+    if (!trove) {
+      rail_.pack_start(*button, Gtk::PACK_SHRINK);
+      continue;
+    }
+    // The Trove rail shows its labels, each a blank line under its destination: the mark of the current
+    // one stays round its icon.
+    auto* destination = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    destination->get_style_context()->add_class("rail-destination-labelled");
+    destination->pack_start(*button, Gtk::PACK_SHRINK);
+    destination->pack_start(*Gtk::make_managed<Gtk::Label>(""), Gtk::PACK_SHRINK);
+    rail_.pack_start(*destination, Gtk::PACK_SHRINK);
   }
   // The rail asks for no more height than one destination: the window may be lower than all of them.
   // Then it scrolls, and its edge shades where more destinations lie beyond (the sheet's undershoot),
