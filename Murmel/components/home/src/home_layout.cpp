@@ -1,10 +1,27 @@
 #include "murmel/home/home_layout.h"
 
+#include "ulo/theme/theme_data.h"
+
 namespace murmel::home {
 
 HomeSettings HomeSettings::from(const GeneralPreferences& general) {
   return HomeSettings{general.bottomAppBar, general.hideHomeAppBar, general.floatingComposeButton,
                       general.performanceMode};
+}
+
+double appBarHeight(const ulo::ThemeData& theme) {
+  return homeAppBarHeight(ulo::UloSpacingThemeExtension::spacing(theme).base, theme.iconTheme.size);
+}
+
+HomePadding homePaddingNow(state::ProviderContainer& container, const ulo::ThemeData& theme) {
+  return homePadding(HomeSettings::from(container.read(generalPreferencesProvider)), appBarHeight(theme));
+}
+
+HomeBarOffsets homeBarOffsetsNow(state::ProviderContainer& container, const ulo::ThemeData& theme) {
+  const double bar = appBarHeight(theme);
+  if (container.read(generalPreferencesProvider).bottomAppBar)
+    return {0, bar + ulo::UloSpacingThemeExtension::spacing(theme).base};
+  return {bar, std::nullopt};
 }
 
 std::optional<double> drawerValueAtPosition(double position) {

@@ -97,8 +97,7 @@ void HomeTabCustomization::show(const HomeTabConfiguration& configuration) {
   addList_ = nullptr;
   const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme_);
   // Clear of the home bar when it floats at the top, then the small gap.
-  const double top =
-      homePadding(HomeSettings::from(container_.read(generalPreferencesProvider)), appBarHeight(theme_)).top;
+  const double top = homePaddingNow(container_, theme_).top;
   auto* gap = Gtk::make_managed<Gtk::Box>();
   gap->set_size_request(-1, px(top + spacing.small));
   column_.pack_start(*gap, Gtk::PACK_SHRINK);

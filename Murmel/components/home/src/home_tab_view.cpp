@@ -120,10 +120,6 @@ Gtk::Widget* homeTabEntryIcon(const std::optional<std::string>& icon, int size) 
   return ulo::makeIcon(found->second, size);
 }
 
-double appBarHeight(const ulo::ThemeData& theme) {
-  return homeAppBarHeight(ulo::UloSpacingThemeExtension::spacing(theme).base, theme.iconTheme.size);
-}
-
 HomeTabView::HomeTabView(const ulo::ThemeData& theme, HomeSettings settings) : theme_(theme), settings_(settings) {
   get_style_context()->add_class("home-tab-view");
   set_can_focus(false);

@@ -23,11 +23,11 @@ Gtk::Widget* makeHomeTimelinePage(state::ProviderContainer& container, const ulo
     case HomeTimelineKind::following: return Gtk::make_managed<FollowingTimeline>(container, theme, options);
     case HomeTimelineKind::list:
       return Gtk::make_managed<ListTimeline>(container, theme, request.id, request.name, options);
-    case HomeTimelineKind::bookmarks: return Gtk::make_managed<BookMarksTimeline>(container, theme, request.bottomPadding);
+    case HomeTimelineKind::bookmarks: return Gtk::make_managed<BookMarksTimeline>(container, theme);
     // The own pages with their bar and its download-all action, each for the signed-in user (an empty
     // page while nobody is).
-    case HomeTimelineKind::myTweets: return myTweetsPage(container, theme, request.bottomPadding);
-    case HomeTimelineKind::myLikes: return myLikesPage(container, theme, request.bottomPadding);
+    case HomeTimelineKind::myTweets: return myTweetsPage(container, theme);
+    case HomeTimelineKind::myLikes: return myLikesPage(container, theme);
   }
   return Gtk::make_managed<Gtk::Box>();
 }

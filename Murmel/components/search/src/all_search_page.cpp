@@ -80,21 +80,23 @@ Gtk::Widget* tweetTab(state::ProviderContainer& container, const ulo::ThemeData&
                       bool clearOfHomeBar = false) {
   timeline_view::TimelineViewOptions o;
   if (clearOfHomeBar) {
-    const double base = ulo::UloSpacingThemeExtension::spacing(theme).base;
-    const double bar = home::homeAppBarHeight(base, theme.iconTheme.size);
-    if (container.read(generalPreferencesProvider).bottomAppBar) {
-      o.scrollToTopOffset = bar + base;
-    } else {
-      o.refreshIndicatorOffset = bar;
-    }
+    const home::HomeBarOffsets offsets = home::homeBarOffsetsNow(container, theme);
+    o.refreshIndicatorOffset = offsets.refresh;
+    o.scrollToTopOffset = offsets.scrollToTop;
   }
   o.listKey = listKey;
   // The query's first page is not here yet when the tab is made: its placeholders, which fade in from nothing,
   // come on the turn after the page's first frame instead of weighing on it.
   o.loadedAfterFirstFrame = true;
-  auto* bottom = Gtk::manage(new Gtk::Box());
-  bottom->set_size_request(-1, px(ulo::UloSpacingThemeExtension::spacing(theme).base));
-  o.endSlivers = {bottom};
+  // The home bar's room twice above the tweets when the bar sits at the top (none when it sits at the
+  // bottom); below them the foot of the window, which has no inset on the desktop.
+  const double top = home::homePaddingNow(container, theme).top;
+  for (int i = 0; top > 0 && i < 2; ++i) {
+    auto* room = Gtk::manage(new Gtk::Box());
+    room->set_size_request(-1, px(top));
+    room->show();  // a tab built after the page was shown
+    o.beginSlivers.push_back(room);
+  }
   auto source = timeline_view::timelineSource(container, provider);
   return Gtk::manage(new timeline_view::TimelineView(container, theme, std::move(source), std::move(o)));
 }

@@ -37,10 +37,6 @@ TweetSearchPage::TweetSearchPage(state::ProviderContainer& container, const ulo:
   list_ = Gtk::manage(new tweet::TweetList(container_, {}, std::move(o)));
   list_->addTrailingSliver(stateSliver_);
   stateSliver_.show();
-  auto* bottom = Gtk::manage(new Gtk::Box());
-  bottom->set_size_request(-1, px(s.base));
-  list_->addTrailingSliver(*bottom);
-  bottom->show();
   direction_ = std::make_unique<ulo::ScrollDirectionListener>(*list_);
   scrollToTop_ = std::make_unique<ulo::ScrollToTop>(*list_, direction_.get(), px(s.base), 16);
   loadMore_ = std::make_unique<ulo::LoadMoreListener>(

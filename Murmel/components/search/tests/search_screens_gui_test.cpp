@@ -21,6 +21,7 @@
 #include "murmel/testing/floating_bar.h"
 #include "murmel/theme/brindle_theme_css.h"
 #include "murmel/timeline_view/timeline_view.h"
+#include "murmel/timeline_view_test/floating_marks.h"
 #include "murmel/timeline_view_test/service_screens.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/user_rows/user_rows.h"
@@ -570,15 +571,60 @@ TEST_F(SearchScreensTest, TheVideosTabsButtonsKeepClearOfTheHomeBar) {
     testing::runUntilIdle();
     auto* timeline = dynamic_cast<timeline_view::TimelineView*>(results.tabContent(c.tab));
     ASSERT_NE(timeline, nullptr);
-    int gap = -1, margin = -1;
-    for (Gtk::Widget* child : timeline->scrollToTop().get_children()) {
-      auto* revealer = dynamic_cast<Gtk::Revealer*>(child);
-      if (revealer == nullptr) continue;
-      if (revealer->get_valign() == Gtk::ALIGN_END) gap = revealer->get_margin_bottom();
-      if (revealer->get_valign() == Gtk::ALIGN_START) margin = revealer->get_margin_top();
+    const auto marks = timeline_view_test::floatingMarks(*timeline);
+    EXPECT_EQ(marks.buttonGap, ulo::px(c.buttonGap));
+    EXPECT_EQ(marks.markMargin, ulo::px(c.markMargin));
+  }
+}
+
+// The result lists end at their last row (the window's foot has no inset on the desktop); the tweet tabs keep
+// the home bar's room twice above their tweets when the bar sits at the top, none when it sits at the bottom.
+TEST_F(SearchScreensTest, EveryResultListEndsAtItsLastRowAndTheTweetTabsKeepTheBarsRoomAbove) {
+  const ulo::ThemeData& theme = container->read(brindleThemeProvider).themeData();
+  const double bar = home::appBarHeight(theme);
+  for (const bool barAtBottom : {true, false}) {
+    SCOPED_TRACE(barAtBottom ? "bar at the bottom" : "bar at the top");
+    store->setBool("bottomAppBar", barAtBottom);
+    restart();
+    const double above = barAtBottom ? 0 : 2 * bar;
+
+    auto& tweets = show(dynamic_cast<TweetSearchPage*>(build("TweetSearchPage", SearchQueryArgs{"from:ada"})));
+    ASSERT_TRUE(testing::runUntil([&] { return container->read(tweetSearchProvider).as<TweetSearchData>() != nullptr; }));
+    testing::runUntilIdle();
+    tweets.list().layoutNow();
+    // The tweet list's own spacing at both ends, nothing more below.
+    EXPECT_EQ(tweets.list().geometry().trailingExtent(), tweets.list().geometry().leadingExtent()) << "the tweet search";
+
+    auto& results = show(dynamic_cast<AllSearchPage*>(build("AllSearchPage", SearchQueryArgs{"#gtk"})));
+    for (const SearchTab tab : {SearchTab::latest, SearchTab::photos, SearchTab::videos}) {
+      SCOPED_TRACE(static_cast<int>(tab));
+      results.select(tab, false);
+      testing::runUntilIdle();
+      auto* timeline = dynamic_cast<timeline_view::TimelineView*>(results.tabContent(tab));
+      ASSERT_NE(timeline, nullptr);
+      ASSERT_TRUE(testing::runUntil([&] { return timeline->list().count() > 0; }));
+      timeline->list().layoutNow();
+      gtk::waitForPaint(window);
+      // The height each sliver asks for: what the list lays out.
+      const auto height = [](const std::vector<Gtk::Widget*>& slivers) {
+        int sum = 0;
+        for (Gtk::Widget* sliver : slivers) {
+          int minimum = 0, natural = 0;
+          sliver->get_preferred_height(minimum, natural);
+          sum += natural;
+        }
+        return sum;
+      };
+      EXPECT_EQ(height(timeline->beginSlivers()), ulo::px(above));
+      EXPECT_EQ(height(timeline->endSlivers()), 0);
     }
-    EXPECT_EQ(gap, ulo::px(c.buttonGap));
-    EXPECT_EQ(margin, ulo::px(c.markMargin));
+    results.select(SearchTab::people, false);
+    ASSERT_TRUE(testing::runUntil([&] { return container->read(userSearchProvider).data() != nullptr; }));
+    testing::runUntilIdle();
+    auto* people = dynamic_cast<UserSearchPage*>(results.tabContent(SearchTab::people));
+    ASSERT_NE(people, nullptr);
+    people->list().layoutNow();
+    EXPECT_EQ(people->list().geometry().trailingExtent(), 0) << "the people found";
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "murmel/app_router/routes.h"
 #include "murmel/app_router/signed_in.h"
+#include "murmel/home/home_layout.h"
 #include "murmel/preferences/auth_preferences.h"
 #include "murmel/startup/startup_trace.h"
 #include "murmel/timeline/offline_timelines.h"
@@ -149,15 +150,28 @@ ListTimeline::ListTimeline(state::ProviderContainer& container, const ulo::Theme
 
 namespace {
 
+// A desktop window has no system inset at its foot: lists that keep only that room end at their last row.
+constexpr double kBottomInset = 0;
+
+// `height` of room, or nothing at all where there is none (GTK gives an empty box a pixel all the same).
+std::vector<Gtk::Widget*> room(double height) {
+  if (height <= 0) return {};
+  return {padding(height)};
+}
+
 TimelineView* plainTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme, TimelineSource source,
                             std::string listKey, std::vector<Gtk::Widget*> begin, double bottom,
-                            std::function<void()> onChangeFilter) {
-  TimelineViewOptions v;
+                            std::function<void()> onChangeFilter, TimelineViewOptions v = {}) {
   v.listKey = std::move(listKey);
   v.beginSlivers = std::move(begin);
-  v.endSlivers = {padding(bottom)};
+  v.endSlivers = room(bottom);
   v.onChangeFilter = std::move(onChangeFilter);
   return Gtk::manage(new TimelineView(container, theme, std::move(source), std::move(v)));
+}
+
+// The room below a user's tweets and likes and the bookmarks: the home bar's when it sits at the bottom.
+double homeBottom(state::ProviderContainer& container, const ulo::ThemeData& theme) {
+  return home::homePaddingNow(container, theme).bottom;
 }
 
 std::function<void()> userFilter(state::ProviderContainer& container, const data::UserData& user) {
@@ -166,20 +180,19 @@ std::function<void()> userFilter(state::ProviderContainer& container, const data
 
 }  // namespace
 
-UserTimeline::UserTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme, data::UserData user,
-                           double bottomPadding) {
+UserTimeline::UserTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme, data::UserData user) {
   auto source = timelineSource(container, timeline::userTimelineProvider(user.id));
   auto* top = userTimelineTopActions(container, theme, source, user, LocalCollection::myTweets,
                                      userFilter(container, user));
-  auto* view = plainTimeline(container, theme, source, "user_timeline_" + user.id, {top}, bottomPadding,
-                             userFilter(container, user));
+  auto* view = plainTimeline(container, theme, source, "user_timeline_" + user.id, {top},
+                             homeBottom(container, theme), userFilter(container, user));
   setContent(container, view, view, [source] { return source.notifier().loadInitial(); });
 }
 
 UserMediaTimeline::UserMediaTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                      data::UserData user) {
   auto source = timelineSource(container, timeline::userMediaTimelineProvider(user.id));
-  auto* view = plainTimeline(container, theme, source, "user_media_timeline_" + user.id, {}, 0,
+  auto* view = plainTimeline(container, theme, source, "user_media_timeline_" + user.id, {}, kBottomInset,
                              userFilter(container, user));
   setContent(container, view, view, nullptr);
 }
@@ -187,22 +200,20 @@ UserMediaTimeline::UserMediaTimeline(state::ProviderContainer& container, const 
 UserRepliesTimeline::UserRepliesTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                          data::UserData user) {
   auto source = timelineSource(container, timeline::userRepliesTimelineProvider(user.id));
-  auto* view = plainTimeline(container, theme, source, "user_replies_timeline_" + user.id, {}, 0,
+  auto* view = plainTimeline(container, theme, source, "user_replies_timeline_" + user.id, {}, kBottomInset,
                              userFilter(container, user));
   setContent(container, view, view, nullptr);
 }
 
-LikesTimeline::LikesTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme, data::UserData user,
-                             double bottomPadding) {
+LikesTimeline::LikesTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme, data::UserData user) {
   auto source = timelineSource(container, timeline::likesTimelineProvider(user.id));
   auto* top = userTimelineTopActions(container, theme, source, user, LocalCollection::myLikes);
-  auto* view = plainTimeline(container, theme, source, "likes_timeline_" + user.id, {top}, bottomPadding,
-                             nullptr);
+  auto* view = plainTimeline(container, theme, source, "likes_timeline_" + user.id, {top},
+                             homeBottom(container, theme), nullptr);
   setContent(container, view, view, nullptr);
 }
 
-BookMarksTimeline::BookMarksTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme,
-                                     double bottomPadding) {
+BookMarksTimeline::BookMarksTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme) {
   const data::UserData* signedIn = container.read(signedInProvider).user();
   if (signedIn == nullptr) {
     setContent(container, Gtk::manage(new Gtk::Box()), nullptr, nullptr);
@@ -212,15 +223,22 @@ BookMarksTimeline::BookMarksTimeline(state::ProviderContainer& container, const 
   auto source = timelineSource(container, timeline::bookMarksTimelineProvider(user.id));
   auto* top = userTimelineTopActions(container, theme, source, user, LocalCollection::bookMarks);
   auto* view = plainTimeline(container, theme, source, "bookmarks_timeline_" + user.id, {top},
-                             bottomPadding, nullptr);
+                             homeBottom(container, theme), nullptr);
   setContent(container, view, view, nullptr);
 }
 
-MentionsTimeline::MentionsTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme,
-                                   double topPadding) {
+MentionsTimeline::MentionsTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme) {
   auto source = timelineSource(container, timeline::mentionsTimelineProvider);
-  auto* view = plainTimeline(container, theme, source, "mentions_timeline",
-                             {padding(topPadding), mentionsTimelineTopActions(theme, source)}, 0, nullptr);
+  // The page keeps the home bar's room on the side the settings put the bar: under it at the top the
+  // pull-to-refresh mark, over it at the bottom the scroll-to-top button.
+  const home::HomeBarOffsets offsets = home::homeBarOffsetsNow(container, theme);
+  TimelineViewOptions v;
+  v.refreshIndicatorOffset = offsets.refresh;
+  v.scrollToTopOffset = offsets.scrollToTop;
+  std::vector<Gtk::Widget*> top = room(home::homePaddingNow(container, theme).top);
+  top.push_back(mentionsTimelineTopActions(theme, source));
+  auto* view = plainTimeline(container, theme, source, "mentions_timeline", std::move(top), kBottomInset, nullptr,
+                             std::move(v));
   auto* scaffold = Gtk::manage(new ulo::BrindleScaffold(*view));
   setContent(container, scaffold, view, [&container]() -> async::Task<void> {
     // Only the mentions it already holds (opened again while its notifier is kept) count as seen: a first

@@ -69,18 +69,18 @@ Gtk::Widget* nobody() { return Gtk::manage(new Gtk::Box()); }
 
 }  // namespace
 
-Gtk::Widget* myTweetsPage(state::ProviderContainer& container, const ulo::ThemeData& theme, double bottomPadding) {
+Gtk::Widget* myTweetsPage(state::ProviderContainer& container, const ulo::ThemeData& theme) {
   const data::UserData* user = signedInUser(container);
   if (user == nullptr) return nobody();
-  auto* body = Gtk::manage(new UserTimeline(container, theme, *user, bottomPadding));
+  auto* body = Gtk::manage(new UserTimeline(container, theme, *user));
   auto provider = timeline::userTimelineProvider(user->id);
   return Gtk::manage(new MyTimelinePage(theme, "My Tweets", *body, downloadAllOf(container, provider)));
 }
 
-Gtk::Widget* myLikesPage(state::ProviderContainer& container, const ulo::ThemeData& theme, double bottomPadding) {
+Gtk::Widget* myLikesPage(state::ProviderContainer& container, const ulo::ThemeData& theme) {
   const data::UserData* user = signedInUser(container);
   if (user == nullptr) return nobody();
-  auto* body = Gtk::manage(new LikesTimeline(container, theme, *user, bottomPadding));
+  auto* body = Gtk::manage(new LikesTimeline(container, theme, *user));
   auto provider = timeline::likesTimelineProvider(user->id);
   return Gtk::manage(new MyTimelinePage(theme, S::current().likes(), *body,
                                         downloadAllOf(container, provider)));

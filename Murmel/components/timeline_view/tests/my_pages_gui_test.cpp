@@ -12,10 +12,12 @@
 #include "murmel/app_router/screens.h"
 #include "murmel/authentication/authentication.h"
 #include "murmel/data_test/captures.h"
+#include "murmel/home/home_layout.h"
 #include "murmel/l10n/s.h"
 #include "murmel/preferences/auth_preferences.h"
 #include "murmel/preferences/preferences_provider.h"
 #include "murmel/secrets/secret_store.h"
+#include "murmel/settings/general_preferences.h"
 #include "murmel/startup/theme_providers.h"
 #include "murmel/theme/brindle_theme_css.h"
 #include "murmel/testing/fake_service.h"
@@ -29,6 +31,8 @@
 #include "murmel/timeline/timelines.h"
 #include "murmel/timeline_view/my_pages.h"
 #include "murmel/timeline_view/timeline_view.h"
+#include "murmel/timeline_view/top_actions.h"
+#include "murmel/timeline_view_test/floating_marks.h"
 #include "murmel/timeline_view_test/service_screens.h"
 #include "murmel/tweet/tweet_card.h"
 #include "murmel/tweet_test/offline_tweet_service.h"
@@ -221,6 +225,79 @@ TEST_F(MyPagesTest, MentionsCountAsSeenOnlyWhenThePageOpensOnMentionsItHolds) {
   std::size_t asked = 0;
   for (const auto& r : service.requests()) asked += r.path == "/i/api/2/notifications/mentions.json" ? 1 : 0;
   EXPECT_EQ(asked, 1u) << "a kept timeline is not loaded again";
+}
+
+// The timelines of the own pages end with the home bar's room when the bar sits at the bottom, and at the
+// window's foot (which has no inset on the desktop) when it sits at the top. The mentions page keeps the
+// bar's room above its first row when the bar is at the top; the scroll-to-top button stands above a bar
+// at the bottom, the pull-to-refresh mark below one at the top.
+TEST_F(MyPagesTest, EachOwnPagesTimelineKeepsTheHomeBarsRoomOnItsSide) {
+  const ulo::ThemeData& theme = container->read(brindleThemeProvider).themeData();
+  const double base = ulo::UloSpacingThemeExtension::spacing(theme).base;
+  const double small = ulo::UloSpacingThemeExtension::spacing(theme).small;
+  const double bar = home::appBarHeight(theme);
+  struct Case {
+    const char* screen;
+    bool barAtBottom;
+    double end;          // the room below the last tweet
+    double top;          // above the top-action row, before its own margin
+    double buttonGap;    // under the scroll-to-top button
+    double markMargin;   // above the pull-to-refresh mark
+  };
+  const std::vector<Case> cases = {
+      {"MyLikesPage", true, bar, 0, base, small},
+      {"MyLikesPage", false, 0, 0, base, small},
+      {"BookMarkPage", true, bar, 0, base, small},
+      {"BookMarkPage", false, 0, 0, base, small},
+      {"MyTweetsPage", true, bar, 0, base, small},
+      {"MyTweetsPage", false, 0, 0, base, small},
+      {"MentionsTimeline", true, 0, 0, bar + base, small},
+      {"MentionsTimeline", false, 0, bar, base, bar + small},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.screen << (c.barAtBottom ? ", bar at the bottom" : ", bar at the top"));
+    store->setBool("bottomAppBar", c.barAtBottom);
+    // The page goes before the providers it was built on.
+    window.remove();
+    page.reset();
+    testing::runUntilIdle();
+    start(kOperations, kUser);
+    ASSERT_EQ(container->read(generalPreferencesProvider).bottomAppBar, c.barAtBottom);
+    open(c.screen, {}, [&] {
+      const std::string screen = c.screen;
+      if (screen == "MyLikesPage") return likes().data() != nullptr;
+      if (screen == "BookMarkPage") return container->read(timeline::bookMarksTimelineProvider(kUser.id)).data() != nullptr;
+      if (screen == "MyTweetsPage") return container->read(timeline::userTimelineProvider(kUser.id)).data() != nullptr;
+      return container->read(timeline::mentionsTimelineProvider).data() != nullptr;
+    });
+    auto* view = gtk::find<TimelineView>(window, [](auto&) { return true; });
+    ASSERT_NE(view, nullptr);
+    auto* refresh = gtk::find<RefreshButton>(*view, [](auto&) { return true; });
+    ASSERT_NE(refresh, nullptr);
+    int x = 0, rowTop = -1;
+    ASSERT_TRUE(refresh->get_parent()->translate_coordinates(view->list(), 0, 0, x, rowTop));
+    EXPECT_EQ(rowTop, ulo::px(c.top + base));
+    const auto marks = timeline_view_test::floatingMarks(*view);
+    EXPECT_EQ(marks.buttonGap, ulo::px(c.buttonGap));
+    EXPECT_EQ(marks.markMargin, ulo::px(c.markMargin));
+    view->list().jumpTo(view->list().metrics().maxScrollExtent);
+    view->list().layoutNow();
+    gtk::waitForPaint(window);
+    int end = 0;
+    for (Gtk::Widget* sliver : view->endSlivers()) end += sliver->get_allocated_height();
+    EXPECT_EQ(end, ulo::px(c.end));
+  }
+}
+
+// The followers end at their last account: the window's foot has no inset to keep clear on the desktop.
+TEST_F(MyPagesTest, TheFollowersEndAtTheirLastAccount) {
+  open("FollowersPage", UserIdPageArgs{kUser.id}, [&] {
+    return container->read(timeline::followersProvider(kUser.id)).data() != nullptr;
+  });
+  auto* followers = gtk::find<user_rows::PaginatedUsersPage>(window, [](auto&) { return true; });
+  ASSERT_NE(followers, nullptr);
+  followers->list().layoutNow();
+  EXPECT_EQ(followers->list().geometry().trailingExtent(), 0);
 }
 
 }  // namespace

@@ -39,10 +39,9 @@ PaginatedUsersPage::PaginatedUsersPage(state::ProviderContainer& container, cons
       noDataMessage_(std::move(noDataMessage)),
       errorMessage_(std::move(errorMessage)),
       retry_(retry) {
-  auto* bottom = Gtk::manage(new Gtk::Box());
-  bottom->set_size_request(-1, px(ulo::UloSpacingThemeExtension::spacing(*theme_).base));
   endSliver_.show();
-  list_ = Gtk::manage(new LegacyUserList(container_, *theme_, {}, {}, {&endSliver_, bottom}));
+  // The accounts end with the state's row: the window's foot has no inset to keep clear on the desktop.
+  list_ = Gtk::manage(new LegacyUserList(container_, *theme_, {}, {}, {&endSliver_}));
   direction_ = std::make_unique<ulo::ScrollDirectionListener>(*list_);
   scrollToTop_ = std::make_unique<ulo::ScrollToTop>(*list_, direction_.get(),
                                                     px(ulo::UloSpacingThemeExtension::spacing(*theme_).base), 16);

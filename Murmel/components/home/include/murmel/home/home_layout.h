@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "murmel/settings/general_preferences.h"
+#include "murmel/state/container.h"
+#include "ulo/theme/theme_data.h"
 
 namespace murmel::home {
 
@@ -37,6 +39,23 @@ struct HomePadding {
 [[nodiscard]] constexpr HomePadding homePadding(const HomeSettings& settings, double appBarHeight) {
   return settings.bottomAppBar ? HomePadding{0, appBarHeight} : HomePadding{appBarHeight, 0};
 }
+
+// The room the home screens keep for the home app bar in `theme` (no system insets on the desktop).
+[[nodiscard]] double appBarHeight(const ulo::ThemeData& theme);
+
+// The room home-style lists keep above and below their rows, from the general settings as they stand:
+// the home app bar's on the side it sits. Lists of other pages built with a timeline of the home screens
+// keep it too, so a timeline ends alike wherever it is shown.
+[[nodiscard]] HomePadding homePaddingNow(state::ProviderContainer& container, const ulo::ThemeData& theme);
+
+// Where a page's pull-to-refresh mark and scroll-to-top button stand to keep clear of the home app bar:
+// the mark under the bar when it sits at the top, the button above it (and the base spacing) when it sits
+// at the bottom; none: the button's usual place.
+struct HomeBarOffsets {
+  double refresh = 0;
+  std::optional<double> scrollToTop;
+};
+[[nodiscard]] HomeBarOffsets homeBarOffsetsNow(state::ProviderContainer& container, const ulo::ThemeData& theme);
 
 // A horizontal drag starts moving the pages once it has gone 10 % of the view's width.
 inline constexpr double kPagingThreshold = 0.1;

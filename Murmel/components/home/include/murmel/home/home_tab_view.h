@@ -30,9 +30,6 @@ namespace murmel::home {
 // anything else (or none) as the circle.
 [[nodiscard]] Gtk::Widget* homeTabEntryIcon(const std::optional<std::string>& icon, int size);
 
-// The room the home screens keep for the home app bar in `theme` (no system insets on the desktop).
-[[nodiscard]] double appBarHeight(const ulo::ThemeData& theme);
-
 // One page of the view and its tab.
 struct HomeTabPage {
   std::string key;  // identifies the page across rebuilds (entry type and id)

@@ -2,7 +2,9 @@
 // The timelines of the service on screen: each builds one TimelineView (or, in media mode, the media
 // grid) with its provider, its list key, its paddings and its row of top actions, and decides who starts
 // the first load (home, following, mentions and a user's tweets after their first frame; the others'
-// notifiers load when they are created).
+// notifiers load when they are created). A user's tweets and likes and the bookmarks end with the room of
+// the home app bar when it sits at the bottom, wherever they are shown; the mentions page keeps its room at
+// the top when it sits there, and lifts its scroll-to-top button over it at the bottom.
 //
 //   HomeTimelineOptions o;
 //   o.topPadding = homeBarHeight;        // the home page's bar floats above
@@ -84,8 +86,7 @@ class ListTimeline : public ConcreteTimeline {
 
 class UserTimeline : public ConcreteTimeline {
  public:
-  UserTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme, data::UserData user,
-               double bottomPadding = 0);
+  UserTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme, data::UserData user);
 };
 
 class UserMediaTimeline : public ConcreteTimeline {
@@ -100,20 +101,19 @@ class UserRepliesTimeline : public ConcreteTimeline {
 
 class LikesTimeline : public ConcreteTimeline {
  public:
-  LikesTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme, data::UserData user,
-                double bottomPadding = 0);
+  LikesTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme, data::UserData user);
 };
 
 // The signed-in user's bookmarks; empty while nobody is signed in.
 class BookMarksTimeline : public ConcreteTimeline {
  public:
-  BookMarksTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme, double bottomPadding = 0);
+  BookMarksTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme);
 };
 
 // The mentions page: its own scaffold around the mentions timeline; marks the mentions seen.
 class MentionsTimeline : public ConcreteTimeline {
  public:
-  MentionsTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme, double topPadding = 0);
+  MentionsTimeline(state::ProviderContainer& container, const ulo::ThemeData& theme);
 };
 
 // The page of one list (route "list_timeline").

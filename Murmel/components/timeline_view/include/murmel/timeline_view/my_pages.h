@@ -26,12 +26,9 @@ class MyTimelinePage : public Gtk::Box {
   std::function<void()> onDownloadAll_;
 };
 
-// `bottomPadding`: room kept below the last tweet for a bar floating over the page's foot (the bookmark
-// edition's home tabs show these pages).
-[[nodiscard]] Gtk::Widget* myTweetsPage(state::ProviderContainer& container, const ulo::ThemeData& theme,
-                                        double bottomPadding = 0);
-[[nodiscard]] Gtk::Widget* myLikesPage(state::ProviderContainer& container, const ulo::ThemeData& theme,
-                                       double bottomPadding = 0);
+// The bookmark edition's home tabs show these pages too.
+[[nodiscard]] Gtk::Widget* myTweetsPage(state::ProviderContainer& container, const ulo::ThemeData& theme);
+[[nodiscard]] Gtk::Widget* myLikesPage(state::ProviderContainer& container, const ulo::ThemeData& theme);
 [[nodiscard]] Gtk::Widget* bookMarkPage(state::ProviderContainer& container, const ulo::ThemeData& theme);
 
 // Registers the timeline pages with the router: MyTweetsPage, MyLikesPage, BookMarkPage, MentionsTimeline,

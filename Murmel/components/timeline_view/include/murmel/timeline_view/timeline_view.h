@@ -75,6 +75,8 @@ class TimelineView : public Gtk::Box {
   void startRefresh();
 
   [[nodiscard]] const TimelineContent& content() const { return content_; }
+  // What comes before the content in every state (the room kept above it, the top actions).
+  [[nodiscard]] const std::vector<Gtk::Widget*>& beginSlivers() const { return options_.beginSlivers; }
   // What follows the content in every state (the room kept below it).
   [[nodiscard]] const std::vector<Gtk::Widget*>& endSlivers() const { return options_.endSlivers; }
   [[nodiscard]] tweet::TweetList& list() { return *list_; }
