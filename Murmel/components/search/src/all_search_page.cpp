@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cmath>
 #include <gdk/gdkkeysyms.h>
+#include <gtkmm/window.h>
 
 #include "murmel/app_router/routes.h"
 #include "murmel/home/home_layout.h"
@@ -9,6 +11,7 @@
 #include "murmel/settings/general_preferences.h"
 #include "murmel/timeline_view/timeline_view.h"
 #include "ulo/icons/icons.h"
+#include "ulo/widgets/children.h"
 #include "ulo/widgets/page_frame.h"
 #include "ulo/widgets/control_name.h"
 #include "ulo/theme/geometry.h"
@@ -145,6 +148,11 @@ AllSearchPage::AllSearchPage(state::ProviderContainer& container, const ulo::The
   indexChanged_ = controller_->signalIndexChanged().connect([this](int index) {
     ensureBuilt(static_cast<std::size_t>(index));
   });
+  // A tab is there while it is in view: the pages on both sides of a swipe are built (a glide passes over
+  // the tabs between without asking for them), and once the pages settle the others go. Shown again, a
+  // tab is made anew: its timeline, kept for a while after it was first asked for, shows what it holds;
+  // the people tab searches again.
+  position_ = controller_->signalAnimation().connect([this] { onPosition(); });
 
   auto* header = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
   header->pack_start(*appBar, Gtk::PACK_SHRINK);
@@ -155,7 +163,31 @@ AllSearchPage::AllSearchPage(state::ProviderContainer& container, const ulo::The
   ensureBuilt(0);
 }
 
-AllSearchPage::~AllSearchPage() { indexChanged_.disconnect(); }
+AllSearchPage::~AllSearchPage() {
+  indexChanged_.disconnect();
+  position_.disconnect();
+}
+
+void AllSearchPage::onPosition() {
+  const double value = controller_->animationValue();
+  if (!controller_->animating()) {
+    ensureBuilt(static_cast<std::size_t>(std::floor(value)));
+    ensureBuilt(static_cast<std::size_t>(std::ceil(value)));
+  }
+  if (value != controller_->index()) return;
+  const auto current = static_cast<std::size_t>(controller_->index());
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  Gtk::Widget* focus = window != nullptr ? window->get_focus() : nullptr;
+  bool focusGone = false;
+  for (std::size_t i = 0; i < built_.size(); ++i) {
+    if (i == current || built_[i] == nullptr) continue;
+    focusGone = focusGone || (focus != nullptr && (focus == built_[i] || focus->is_ancestor(*built_[i])));
+    ulo::destroyChild(*holders_[i], *built_[i]);
+    built_[i] = nullptr;
+  }
+  // The keys (Ctrl+Page Up/Down among them) go on from the tab now shown, not from nowhere.
+  if (focusGone) holders_[current]->child_focus(Gtk::DIR_TAB_FORWARD);
+}
 
 bool AllSearchPage::on_key_press_event(GdkEventKey* event) {
   if ((event->state & GDK_CONTROL_MASK) != 0 && (event->keyval == GDK_KEY_Page_Down || event->keyval == GDK_KEY_Page_Up)) {

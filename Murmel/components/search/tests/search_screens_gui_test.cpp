@@ -628,6 +628,31 @@ TEST_F(SearchScreensTest, EveryResultListEndsAtItsLastRowAndTheTweetTabsKeepTheB
   }
 }
 
+// A tab is made anew each time it comes back into view: the people tab searches again from the first page,
+// a tweet tab shows what its timeline still holds without asking again.
+TEST_F(SearchScreensTest, ATabShownAgainIsMadeAnewAndThePeopleAreSearchedAgain) {
+  auto& results = show(dynamic_cast<AllSearchPage*>(build("AllSearchPage", SearchQueryArgs{"#gtk"})));
+  ASSERT_TRUE(testing::runUntil([&] { return container->read(latestTimelineProvider("#gtk")).data() != nullptr; }));
+  const auto asked = [&](const std::string& product) {
+    const auto all = products();
+    return std::count(all.begin(), all.end(), product);
+  };
+  results.select(SearchTab::people, false);
+  ASSERT_TRUE(testing::runUntil([&] { return container->read(userSearchProvider).data() != nullptr; }));
+  EXPECT_EQ(asked("People"), 1);
+  results.select(SearchTab::latest, false);
+  testing::runUntilIdle();
+  EXPECT_EQ(results.tabContent(SearchTab::people), nullptr) << "the people tab out of view is kept";
+  ASSERT_NE(results.tabContent(SearchTab::latest), nullptr);
+  EXPECT_TRUE(testing::runUntil([&] {
+    return gtk::find<tweet::TweetCard>(*results.tabContent(SearchTab::latest), [](auto&) { return true; }) != nullptr;
+  })) << "the tweets found before";
+  EXPECT_EQ(asked("Latest"), 1);
+  results.select(SearchTab::people, false);
+  EXPECT_TRUE(testing::runUntil([&] { return asked("People") == 2; })) << "the people tab made anew searches again";
+  EXPECT_EQ(results.tabContent(SearchTab::latest), nullptr);
+}
+
 // In a short window the filter page's bar floats over its fields: it scrolls away with them and comes back
 // as soon as the reader scrolls back.
 TEST_F(SearchScreensTest, TheFilterPagesBarFloatsOverItsFields) {

@@ -71,8 +71,9 @@ class SearchPage : public Gtk::Box {
 
 enum class SearchTab { latest, photos, videos, people };
 
-// The results for one query in four tabs (latest, photos, videos, people), the latest first; a tab's content is built (and its search started) the first
-// time it is shown. The people results stay while the page is open, whichever tab is shown.
+// The results for one query in four tabs (latest, photos, videos, people), the latest first; a tab's content is
+// built while it is in view and made anew each time it comes back (a tweet tab shows what its timeline still
+// holds, the people tab searches again). The people results stay while the page is open, whichever tab is shown.
 class AllSearchPage : public Gtk::Box {
  public:
   AllSearchPage(state::ProviderContainer& container, const ulo::ThemeData& theme, std::string query);
@@ -80,7 +81,7 @@ class AllSearchPage : public Gtk::Box {
 
   void select(SearchTab tab, bool animate = false);
   [[nodiscard]] SearchTab selected() const;
-  // The tab's content once built; null before.
+  // The tab's content while it is built (in view); null otherwise.
   [[nodiscard]] Gtk::Widget* tabContent(SearchTab tab) const;
   [[nodiscard]] const std::string& query() const { return query_; }
   [[nodiscard]] Gtk::Label& title() { return *title_; }
@@ -91,6 +92,7 @@ class AllSearchPage : public Gtk::Box {
 
  private:
   void ensureBuilt(std::size_t index);
+  void onPosition();
   Gtk::Widget* build(SearchTab tab);
 
   state::ProviderContainer& container_;
@@ -102,6 +104,7 @@ class AllSearchPage : public Gtk::Box {
   Gtk::Label* title_ = nullptr;
   state::Subscription people_;  // keeps the user search while the page is open
   sigc::connection indexChanged_;
+  sigc::connection position_;
 };
 
 // The accounts found for a query; searches anew from the first page each time it is made.
