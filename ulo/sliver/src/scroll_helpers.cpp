@@ -10,7 +10,9 @@
 #include <cmath>
 
 #include "murmel/router/router_view.h"
+#include "ulo/routes/curves.h"
 #include "ulo/widgets/page_frame.h"
+#include "ulo/widgets/value_animation.h"
 
 namespace ulo {
 
@@ -50,8 +52,8 @@ void ScrollDirectionListener::set(ScrollDirection direction) {
 }
 
 ScrollToTop::ScrollToTop(LazySliverView& view, ScrollDirectionListener* direction, int margin, int iconSize,
-                         Gtk::Widget* number)
-    : view_(view), direction_(direction) {
+                         Gtk::Widget* number, std::chrono::milliseconds shortDuration)
+    : view_(view), direction_(direction), fade_(std::make_unique<ValueAnimation>()), short_(shortDuration) {
   get_style_context()->add_class("scroll-to-top");
   add(view_);
   auto* row = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, margin / 2));
@@ -66,14 +68,29 @@ ScrollToTop::ScrollToTop(LazySliverView& view, ScrollDirectionListener* directio
   button_.get_style_context()->add_class("alternate-card");
   button_.signal_clicked().connect([this] { scrollToTop(); });
   button_.show();
-  revealer_.add(button_);
-  revealer_.set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_UP);
-  revealer_.set_halign(Gtk::ALIGN_CENTER);
-  revealer_.set_valign(Gtk::ALIGN_END);
-  revealer_.set_margin_bottom(margin);
-  revealer_.set_reveal_child(false);
-  revealer_.show();
-  add_overlay(revealer_);
+  holder_.set_visible_window(false);
+  holder_.add(button_);
+  holder_.set_halign(Gtk::ALIGN_CENTER);
+  holder_.set_valign(Gtk::ALIGN_END);
+  holder_.set_margin_bottom(margin);
+  // Hidden, it takes no clicks and no keyboard focus; it shows from the first step of its fade.
+  holder_.set_no_show_all(true);
+  add_overlay(holder_);
+  fade_->setWidget(this);
+  signal_get_child_position().connect(
+      [this](Gtk::Widget* widget, Gdk::Rectangle& position) {
+        if (widget != &holder_) return false;
+        int minimum = 0, width = 0, height = 0;
+        holder_.get_preferred_width(minimum, width);
+        holder_.get_preferred_height_for_width(width, minimum, height);
+        // Out of view it stands one button height (its margins counted) below its place.
+        const double below = (1 - presence_) * (height + holder_.get_margin_bottom());
+        position = Gdk::Rectangle((get_allocated_width() - width) / 2,
+                                  get_allocated_height() - height + static_cast<int>(std::lround(below)), width,
+                                  height);
+        return true;
+      },
+      false);
   scrolled_ = view_.signalScrolled().connect([this](const ScrollMetrics&) { update(); });
   if (direction_) directionChanged_ = direction_->signalChanged().connect([this](ScrollDirection) { update(); });
 }
@@ -81,6 +98,7 @@ ScrollToTop::ScrollToTop(LazySliverView& view, ScrollDirectionListener* directio
 ScrollToTop::~ScrollToTop() {
   scrolled_.disconnect();
   directionChanged_.disconnect();
+  fade_->stop();
   if (tick_) view_.remove_tick_callback(tick_);
 }
 
@@ -94,7 +112,18 @@ double ScrollToTop::screenHeight() const {
 void ScrollToTop::update() {
   const ScrollMetrics m = view_.metrics();
   const bool show = direction_ && m.pixels > screenHeight() && direction_->direction() == ScrollDirection::forward;
-  if (show != revealer_.get_reveal_child()) revealer_.set_reveal_child(show);
+  if (show == show_) return;
+  show_ = show;
+  // Fade and slide together, from where they stand, ease-in-out both ways.
+  fade_->run(presence_, show ? 1.0 : 0.0, short_, [this](double value) { setPresence(value); }, {},
+             [](double t) { return transform(Curve::easeInOut, t); });
+}
+
+void ScrollToTop::setPresence(double presence) {
+  presence_ = presence;
+  holder_.set_opacity(presence);
+  holder_.set_visible(presence > 0);
+  queue_resize();
 }
 
 void ScrollToTop::scrollToTop() {
@@ -112,8 +141,7 @@ void ScrollToTop::scrollToTop() {
   tick_ = view_.add_tick_callback([this, from, start](const Glib::RefPtr<Gdk::FrameClock>& clock) {
     if (*start < 0) *start = clock->get_frame_time();
     const double t = std::min(1.0, static_cast<double>(clock->get_frame_time() - *start) / (kAnimationMs * 1000.0));
-    const double eased = 1 - std::pow(1 - t, 3);  // ease out
-    view_.jumpTo(from * (1 - eased));
+    view_.jumpTo(from * (1 - transform(Curve::easeOut, t)));
     if (t >= 1.0) {
       tick_ = 0;
       return false;

@@ -20,6 +20,7 @@
 #include "murmel/testing/main_loop.h"
 #include "ulo/sliver/lazy_sliver_view.h"
 #include "ulo/sliver/load_more.h"
+#include "ulo/routes/curves.h"
 #include "ulo/sliver/scroll_helpers.h"
 
 namespace ulo {
@@ -317,6 +318,94 @@ TEST_F(ScrollToTopButton, ShownWhenScrollingBackUpBeyondOneViewport) {
   ScrollToTop none(*Gtk::manage(new LazySliverView([](std::size_t) { return std::make_unique<Gtk::Label>("x"); })),
                    nullptr, 16, 20);
   EXPECT_FALSE(none.shown()) << "without a published direction the button never shows";
+}
+
+// The button fades and slides in together as the reader scrolls back up, and out again going down: in every
+// frame of the glide it stands as far below its place as it is faded, one button height (its padding above
+// and below counted) when faded out.
+TEST_F(ScrollToTopButton, FadesAndSlidesInAndOutTogether) {
+  const bool animations = Gtk::Settings::get_default()->property_gtk_enable_animations();
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
+  auto* button = gtk::find<Gtk::Button>(overlay_, [](Gtk::Button&) { return true; });
+  ASSERT_NE(button, nullptr);
+  const auto opacity = [&] {
+    double o = 1;
+    for (Gtk::Widget* w = button; w != nullptr && w != &overlay_; w = w->get_parent()) o *= w->get_opacity();
+    return o;
+  };
+  struct Frame {
+    double opacity;
+    int below;   // pixels below its place
+    int travel;  // one button height, with its padding of 16 above and below
+  };
+  const auto glide = [&](double to) {
+    std::vector<Frame> frames;
+    EXPECT_TRUE(murmel::testing::runUntil([&] {
+      gtk::waitForPaint(window_);
+      int x = 0, y = 0;
+      if (!button->get_mapped() || !button->translate_coordinates(overlay_, 0, 0, x, y)) {
+        frames.push_back({0, -1, 0});
+      } else {
+        const int height = button->get_allocated_height();
+        frames.push_back({opacity(), y - (overlay_.get_allocated_height() - 16 - height), height + 2 * 16});
+      }
+      return frames.back().opacity == to;
+    }));
+    return frames;
+  };
+  scrollTo(1000);
+  scrollTo(2000);
+  scrollTo(1990);
+  scrollTo(1970);
+  for (const double to : {1.0, 0.0}) {
+    SCOPED_TRACE(to);
+    const std::vector<Frame> frames = glide(to);
+    bool between = false;
+    for (const Frame& f : frames) {
+      if (f.opacity <= 0 || f.opacity >= 1) continue;
+      between = true;
+      EXPECT_NEAR(f.below, (1 - f.opacity) * f.travel, 1.5) << "at opacity " << f.opacity;
+    }
+    EXPECT_TRUE(between) << "faded on the way";
+    if (to == 1.0) {
+      EXPECT_EQ(frames.back().below, 0);
+    } else {
+      EXPECT_FALSE(button->get_is_drawable()) << "gone, it takes no clicks";
+    }
+    scrollTo(2500);  // going down hides it
+    scrollTo(3000);
+  }
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = animations;
+}
+
+// Up to five window heights down, a tap glides to the top over 600 ms along the ease-out curve: at every
+// frame the list stands where the curve puts it for the time since the glide's first frame.
+TEST_F(ScrollToTopButton, GlidesToTheTopAlongTheEaseOutCurve) {
+  const bool animations = Gtk::Settings::get_default()->property_gtk_enable_animations();
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
+  scrollTo(2400);
+  overlay_.scrollToTop();
+  // The time of each frame, taken where the glide takes it; the list's place read once the frame is drawn.
+  gint64 start = -1, frame = -1;
+  int checked = 0;
+  const guint watch = view_.add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>& clock) {
+    frame = clock->get_frame_time();
+    if (start < 0) start = frame;
+    return true;
+  });
+  ASSERT_TRUE(murmel::testing::runUntil([&] {
+    gtk::waitForPaint(window_);
+    if (frame >= 0) {
+      const double t = std::min(1.0, static_cast<double>(frame - start) / (ScrollToTop::kAnimationMs * 1000.0));
+      EXPECT_NEAR(view_.offset(), 2400 * (1 - transform(Curve::easeOut, t)), 3) << "at " << t;
+      ++checked;
+    }
+    return !overlay_.animating();
+  }));
+  view_.remove_tick_callback(watch);
+  EXPECT_GT(checked, 3);
+  EXPECT_EQ(view_.offset(), 0);
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = animations;
 }
 
 // Scrolling back in small steps, each followed by a layout that leaves the place as it is (rows coming

@@ -4,9 +4,10 @@
 // and the page's app bar floating over its scroll view.
 
 #include <gtkmm/button.h>
+#include <gtkmm/eventbox.h>
 #include <gtkmm/overlay.h>
-#include <gtkmm/revealer.h>
 
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "ulo/sliver/scroll_state.h"
 
 namespace ulo {
+
+class ValueAnimation;
 
 // The direction the reader scrolls `view`. Once the view shows in a navigator's page, a route pushed over
 // that page sets forward: coming back, the reader finds the way to the top offered.
@@ -48,24 +51,33 @@ class ScrollToTop : public Gtk::Overlay {
 
   // `direction` may be null: without a published direction the button never shows. `number` (optional,
   // managed) stands beside the arrow, e.g. the count of newer items. Sizes come from the caller's theme:
-  // `margin` around the button, `iconSize` of the arrow.
+  // `margin` around the button, `iconSize` of the arrow; `shortDuration` is the theme's short one, over
+  // which the button fades and slides in and out and its row follows the number's width.
   ScrollToTop(LazySliverView& view, ScrollDirectionListener* direction, int margin, int iconSize,
-              Gtk::Widget* number = nullptr);
+              Gtk::Widget* number = nullptr, std::chrono::milliseconds shortDuration = std::chrono::milliseconds(250));
   ~ScrollToTop() override;
 
-  [[nodiscard]] bool shown() const { return revealer_.get_reveal_child(); }
+  [[nodiscard]] bool shown() const { return show_; }
+  // How far the button has come in: 0 hidden (faded out, one button height down), 1 in place.
+  [[nodiscard]] double presence() const { return presence_; }
+  [[nodiscard]] Gtk::Widget& button() { return button_; }
   // Jumps when more than five window heights down, else glides over 600 ms (ease-out).
   void scrollToTop();
   [[nodiscard]] bool animating() const { return tick_ != 0; }
 
  private:
   void update();
+  void setPresence(double presence);
   [[nodiscard]] double screenHeight() const;
 
   LazySliverView& view_;
   ScrollDirectionListener* direction_;
-  Gtk::Revealer revealer_;
+  Gtk::EventBox holder_;  // the button with its margin, placed by the overlay at its offset
   Gtk::Button button_;
+  std::unique_ptr<ValueAnimation> fade_;
+  std::chrono::milliseconds short_;
+  bool show_ = false;
+  double presence_ = 0;
   sigc::connection scrolled_;
   sigc::connection directionChanged_;
   guint tick_ = 0;

@@ -4,7 +4,7 @@
 //   const auto places = timeline_view_test::floatingMarks(*view);
 //   EXPECT_EQ(places.buttonGap, ulo::px(bar + base));
 
-#include <gtkmm/revealer.h>
+#include <gtkmm/widget.h>
 
 #include "murmel/timeline_view/timeline_view.h"
 
@@ -17,11 +17,10 @@ struct FloatingMarks {
 
 inline FloatingMarks floatingMarks(timeline_view::TimelineView& view) {
   FloatingMarks marks;
+  // The list fills the overlay; the button stands at its foot, the mark at its head.
   for (Gtk::Widget* child : view.scrollToTop().get_children()) {
-    auto* revealer = dynamic_cast<Gtk::Revealer*>(child);
-    if (revealer == nullptr) continue;
-    if (revealer->get_valign() == Gtk::ALIGN_END) marks.buttonGap = revealer->get_margin_bottom();
-    if (revealer->get_valign() == Gtk::ALIGN_START) marks.markMargin = revealer->get_margin_top();
+    if (child->get_valign() == Gtk::ALIGN_END) marks.buttonGap = child->get_margin_bottom();
+    if (child->get_valign() == Gtk::ALIGN_START) marks.markMargin = child->get_margin_top();
   }
   return marks;
 }
