@@ -7,13 +7,11 @@
 #include <glibmm/convert.h>
 #include <glibmm/fileutils.h>
 #include <glibmm/miscutils.h>
-#include <gtkmm/icontheme.h>
 
 #include <cmath>
 #include <numbers>
 
 #include "plugins/native_shell.h"
-#include "ulo/icons/icons.h"
 #include "ulo/image/drag_picture.h"
 #include "ulo/widgets/screen_reader_control.h"
 
@@ -144,24 +142,8 @@ bool BrindleImage::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
       cr->set_source(scaled_, 0, 0);
       cr->paint();
     }
-  } else {
-    // Loading and error boxes take the theme's placeholder colour from the style sheet.
-    get_style_context()->render_background(cr, 0, 0, w, h);
-    if (state_ == State::failed) {
-      const int size = static_cast<int>(std::min({24.0, w / 2, h / 2}));
-      if (size >= 8) {
-        const Gdk::RGBA color = get_style_context()->get_color(get_state_flags());
-        Gtk::IconInfo info = Gtk::IconTheme::get_default()->lookup_icon(
-            std::string(iconName(UloIcon::brokenImage)), size, Gtk::ICON_LOOKUP_FORCE_SIZE);
-        if (info) {
-          bool symbolic = false;
-          Glib::RefPtr<Gdk::Pixbuf> icon = info.load_symbolic(color, color, color, color, symbolic);
-          Gdk::Cairo::set_source_pixbuf(cr, icon, (w - icon->get_width()) / 2, (h - icon->get_height()) / 2);
-          cr->paint_with_alpha(0.6);
-        }
-      }
-    }
   }
+  // While loading, and where it failed, the box stays empty.
   cr->restore();
   return true;
 }

@@ -117,8 +117,8 @@ void toolkitRules(std::string& out, const ThemeData& t) {
                  "@define-color brindle_tab_card {0};\n@define-color brindle_tab_selected_card {0};\n"
                  "@define-color brindle_tab_selected_foreground {1};\n@define-color brindle_tab_foreground {2};\n",
                  cssColor(t.cardTheme.color), cssColor(s.primary), cssColor(s.onBackground));
-  rule(out, ".brindle-image, .placeholder-box", fmt::format("background-color: {}; border-radius: {};",
-                                                           cssColor(card), radius));
+  rule(out, ".placeholder-box", fmt::format("background-color: {}; border-radius: {};",
+                                            cssColor(card), radius));
   rule(out, ".placeholder-box.circle", "border-radius: 9999px;");
   // Under the shimmer the blocks only give the shape; the shimmer's gradient gives the colour.
   rule(out, ".loading-shimmer .placeholder-box", "background-color: #000000;");

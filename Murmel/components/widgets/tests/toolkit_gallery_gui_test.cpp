@@ -348,6 +348,47 @@ TEST_F(ToolkitGallery, EveryViewInTheLightAndTheDarkTheme) {
   EXPECT_EQ(states[ulo::BrindleImage::State::failed], 1);
 }
 
+// A picture still loading, or one that failed, shows nothing: no box of the card colour, no broken-picture
+// mark; an avatar too (its background is transparent).
+TEST_F(ToolkitGallery, APictureLoadingOrBrokenShowsNothing) {
+  testing::ThemedSheet sheet(window_);
+  ASSERT_TRUE(sheet.apply(testing::builtInLightTheme()));
+  const auto painted = [](Gtk::Widget& w) {
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w.get_allocated_width(), w.get_allocated_height());
+    gtk_widget_draw(w.gobj(), Cairo::Context::create(surface)->cobj());
+    surface->flush();
+    int count = 0;
+    for (int y = 0; y < surface->get_height(); ++y) {
+      for (int x = 0; x < surface->get_width(); ++x) count += surface->get_data()[y * surface->get_stride() + 4 * x + 3] != 0;
+    }
+    return count;
+  };
+  ulo::BrindleImageOptions missing;
+  missing.imageUrl = "https://pbs.example/media/missing.jpg";
+  missing.width = 120;
+  missing.height = 120;
+  missing.radius = 12;
+  auto* broken = Gtk::manage(new ulo::BrindleImage(*loader_, missing));
+  auto* brokenAvatar = Gtk::manage(new ulo::BrindleCircleAvatar(*loader_, missing.imageUrl, 60));
+  auto* box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL));
+  box->pack_start(*broken, Gtk::PACK_SHRINK);
+  box->pack_start(*brokenAvatar, Gtk::PACK_SHRINK);
+  window_.add(*box);
+  window_.show_all();
+  // Laid out and drawn before the loader has answered: loading.
+  Gtk::Allocation at(0, 0, 120, 120);
+  broken->size_allocate(at);
+  ASSERT_EQ(broken->state(), ulo::BrindleImage::State::loading);
+  EXPECT_EQ(painted(*broken), 0) << "loading";
+  ASSERT_TRUE(testing::runUntil([&] { return broken->state() == ulo::BrindleImage::State::failed; }));
+  gtk::waitForPaint(window_);
+  EXPECT_EQ(painted(*broken), 0) << "broken";
+  ASSERT_TRUE(testing::runUntil([&] { return brokenAvatar->state() == ulo::BrindleImage::State::failed; }));
+  gtk::waitForPaint(window_);
+  EXPECT_EQ(painted(*brokenAvatar), 0) << "broken avatar";
+  window_.remove();
+}
+
 TEST_F(ToolkitGallery, TilesSwitchesLinksAndTheDialogBound) {
   testing::ThemedSheet sheet(window_);
   ASSERT_TRUE(sheet.apply(testing::builtInLightTheme()));

@@ -1,8 +1,7 @@
 #pragma once
-// Every network picture of the program. Shows nothing for an empty address, the theme's card colour
-// while loading, the picture scaled to cover its box (cut to the corner radius, or to a circle for
-// avatars) once decoded, and an error box with a broken-picture icon when it cannot be loaded (not
-// retried in a loop: the loader remembers the failure). Tweet media also offer a context menu (copy,
+// Every network picture of the program. Shows the picture scaled to cover its box (cut to the corner
+// radius, or to a circle for avatars) once decoded; nothing for an empty address, while loading, or when
+// it cannot be loaded (not retried in a loop: the loader remembers the failure). Tweet media also offer a context menu (copy,
 // open in browser, download, share) and can be dragged out of the window as a PNG file.
 
 #include <glibmm/extraclassinit.h>
