@@ -21,6 +21,7 @@
 #include "ulo/widgets/activation_keys.h"
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/screen_reader_control.h"
+#include "ulo/widgets/wrappers.h"
 #include "ulo/widgets/layout_rules.h"
 #include "ulo/widgets/nested_control.h"
 #include "support.h"
@@ -625,7 +626,10 @@ UloDialog::UloDialog(const ThemeData& theme, UloDialogOptions options) : Gtk::Bo
   get_style_context()->add_class("dialog-surface");
   auto* column = Gtk::manage(new DialogColumn());
   size_ = Gtk::manage(new UloAnimatedSize(theme, *column));
-  Gtk::Box::pack_start(*size_, Gtk::PACK_EXPAND_WIDGET);
+  // A click on the dialog that no control takes drops the keyboard focus.
+  auto* unfocus = Gtk::make_managed<Unfocus>(*size_);
+  unfocus->show();
+  Gtk::Box::pack_start(*unfocus, Gtk::PACK_EXPAND_WIDGET);
   if (!options.title.empty()) {
     Gtk::Label* title = styledLabel(options.title, "title-large");
     title->set_justify(Gtk::JUSTIFY_CENTER);

@@ -11,6 +11,7 @@
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/layout_rules.h"
+#include "ulo/widgets/wrappers.h"
 
 namespace ulo {
 
@@ -108,8 +109,10 @@ BrindleScaffold::BrindleScaffold(Gtk::Widget& body, Gtk::Widget* appBar) : Gtk::
     appBar->show();
     pack_start(*appBar, Gtk::PACK_SHRINK);
   }
-  body.show();
-  pack_start(body, Gtk::PACK_EXPAND_WIDGET);
+  // A click on the page that no control takes drops the keyboard focus.
+  auto* unfocus = Gtk::make_managed<Unfocus>(body);
+  unfocus->show();
+  pack_start(*unfocus, Gtk::PACK_EXPAND_WIDGET);
 }
 
 }  // namespace ulo

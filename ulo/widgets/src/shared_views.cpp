@@ -518,10 +518,12 @@ FilterListEntry::FilterListEntry(const ThemeData& theme, const std::string& labe
   field->pack_start(entry_, Gtk::PACK_EXPAND_WIDGET);
   frameFieldWithSuffix(*field, entry_);
   add_ = UloButton::transparent(theme, makeIcon(UloIcon::add, px(theme.iconTheme.size)), "", [this] { submit(); });
-  add_->set_valign(Gtk::ALIGN_CENTER);
-  add_->set_no_show_all(true);
-  field->pack_start(*add_, Gtk::PACK_SHRINK);
-  entry_.signal_changed().connect([this] { add_->set_visible(!entry_.get_text().empty()); });
+  // The button fades in once there is text to add and out again when the field is emptied.
+  suffix_ = Gtk::make_managed<UloAnimatedSwitcher>(theme);
+  suffix_->keep(*add_);
+  suffix_->show();
+  field->pack_start(*suffix_, Gtk::PACK_SHRINK);
+  entry_.signal_changed().connect([this] { suffix_->setChild(entry_.get_text().empty() ? nullptr : add_); });
   entry_.show();
   pack_start(*field, Gtk::PACK_SHRINK);
   if (!activeFilters.empty()) {

@@ -32,6 +32,7 @@
 #include "ulo/widgets/shared_views.h"
 #include "ulo/widgets/small_controls.h"
 #include "ulo/widgets/tabs.h"
+#include "ulo/widgets/wrappers.h"
 
 namespace murmel {
 namespace {
@@ -914,6 +915,125 @@ TEST_F(ToolkitViews, DialogGlidesToANewSize) {
   testing::runUntilIdle();
   EXPECT_EQ(dialog.get_allocated_height(), grown + 80) << "at once without animations";
   window_.remove();
+}
+
+// The opacity `widget` shows with, its own and that of every view around it up to `top`.
+double shownOpacity(Gtk::Widget& widget, Gtk::Widget& top) {
+  double opacity = 1;
+  for (Gtk::Widget* w = &widget; w != nullptr && w != &top; w = w->get_parent()) opacity *= w->get_opacity();
+  return opacity;
+}
+
+// A filter entry's "+" button fades in once the field holds text and out again when it is emptied, over
+// the theme's short duration; gone, it takes no room and no clicks.
+TEST_F(ToolkitViews, FilterEntryAddButtonFadesInAndOut) {
+  ulo::FilterListEntry entry(theme(), "hashtags", {}, [](const std::string&) {}, [](std::size_t) {});
+  entry.set_valign(Gtk::ALIGN_START);
+  show(entry, 400, 200);
+  auto* add = gtk::find<ulo::UloButton>(entry, [](ulo::UloButton&) { return true; });
+  ASSERT_NE(add, nullptr);
+  EXPECT_FALSE(add->get_mapped());
+  WithAnimations animations;
+  for (const char* text : {"gtk", ""}) {
+    SCOPED_TRACE(text);
+    const bool coming = *text != '\0';
+    entry.entry().set_text(text);
+    std::vector<double> seen;
+    ASSERT_TRUE(testing::runUntil([&] {
+      gtk::waitForPaint(entry);
+      seen.push_back(add->get_mapped() ? shownOpacity(*add, entry) : 0.0);
+      return seen.back() == (coming ? 1.0 : 0.0);
+    }));
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](double o) { return o > 0 && o < 1; })) << "faded";
+    EXPECT_TRUE(coming ? std::is_sorted(seen.begin(), seen.end()) : std::is_sorted(seen.rbegin(), seen.rend()));
+  }
+  EXPECT_FALSE(add->get_mapped());
+  window_.remove();
+}
+
+// Switching from one child to another, the new one fades in along ease-in while the old one fades out along
+// ease-out played back, both on one clock: in every frame the two opacities belong to the same moment. The
+// switcher is as large as the larger while both show, then as the new one.
+TEST_F(ToolkitViews, AnimatedSwitcherCrossFadesEaseInAndEaseOut) {
+  ulo::UloAnimatedSwitcher switcher(theme());
+  auto* small = ulo::styledLabel("1", "");
+  auto* large = ulo::styledLabel("a much longer text", "");
+  switcher.setChild(small);
+  switcher.set_halign(Gtk::ALIGN_START);
+  switcher.set_valign(Gtk::ALIGN_START);
+  show(switcher, 400, 200);
+  const int smallWidth = switcher.get_allocated_width();
+  WithAnimations animations;
+  switcher.setChild(large);
+  int pairs = 0;
+  ASSERT_TRUE(testing::runUntil([&] {
+    gtk::waitForPaint(switcher);
+    const double in = large->get_opacity();
+    const double out = small->get_visible() ? small->get_opacity() : 0.0;
+    if (in > 0.05 && in < 0.95) {
+      // The moment at which ease-in gives `in`.
+      double lo = 0, hi = 1;
+      for (int i = 0; i < 40; ++i) {
+        const double mid = (lo + hi) / 2;
+        (ulo::transform(ulo::Curve::easeIn, mid) < in ? lo : hi) = mid;
+      }
+      EXPECT_NEAR(out, ulo::transform(ulo::Curve::easeOut, 1 - lo), 0.03) << "incoming at " << in;
+      EXPECT_GE(switcher.get_allocated_width(), large->get_allocated_width());
+      ++pairs;
+    }
+    return !switcher.switching();
+  }));
+  EXPECT_GT(pairs, 0);
+  EXPECT_FALSE(small->get_visible()) << "the old child has left";
+  EXPECT_EQ(large->get_opacity(), 1.0);
+  switcher.setChild(nullptr);
+  ASSERT_TRUE(testing::runUntil([&] { return !switcher.switching(); }));
+  gtk::waitForPaint(window_);
+  int minimum = 0, natural = 0;
+  switcher.get_preferred_width(minimum, natural);
+  EXPECT_EQ(natural, 0) << "empty, it takes no room";
+  switcher.setChild(small);
+  ASSERT_TRUE(testing::runUntil([&] { return !switcher.switching(); }));
+  gtk::waitForPaint(window_);
+  EXPECT_EQ(switcher.get_allocated_width(), smallWidth) << "a child given again comes back";
+  window_.remove();
+}
+
+// A click on a page or a dialog that no control takes (a plain text, an empty part) takes the keyboard
+// focus away from the field; a click in the field keeps it there.
+TEST_F(ToolkitViews, AClickOutsideAnyControlDropsTheFocus) {
+  struct Case {
+    const char* name;
+    std::function<Gtk::Widget*(Gtk::Widget& column)> frame;
+  };
+  const Case cases[] = {
+      {"page", [](Gtk::Widget& column) -> Gtk::Widget* { return Gtk::manage(new ulo::BrindleScaffold(column)); }},
+      {"dialog",
+       [](Gtk::Widget& column) -> Gtk::Widget* {
+         ulo::UloDialogOptions options;
+         options.title = "Mute";
+         options.content = &column;
+         return Gtk::manage(new ulo::UloDialog(theme(), options));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL));
+    auto* field = Gtk::manage(new Gtk::Entry());
+    auto* text = ulo::styledLabel("Words you mute are hidden from your timelines.", "");
+    text->set_size_request(-1, 80);
+    column->pack_start(*field, Gtk::PACK_SHRINK);
+    column->pack_start(*text, Gtk::PACK_SHRINK);
+    show(*c.frame(*column), 400, 400);
+    field->grab_focus();
+    ASSERT_EQ(window_.get_focus(), field);
+    gtk::pointerClick(*field, 10, field->get_allocated_height() / 2);
+    EXPECT_EQ(window_.get_focus(), field) << "a click in the field";
+    gtk::pointerClick(*text);
+    testing::runUntilIdle();
+    EXPECT_EQ(window_.get_focus(), nullptr) << "a click on the text";
+    window_.remove();
+  }
 }
 
 TEST_F(ToolkitViews, RadioDialogTileReportsOnlyANewChoice) {

@@ -20,6 +20,7 @@
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/popup_menu.h"
 #include "ulo/widgets/tabs.h"
+#include "ulo/widgets/wrappers.h"
 
 namespace ulo {
 
@@ -94,12 +95,13 @@ class FilterListEntry : public Gtk::Box {
   FilterListEntry(const ThemeData& theme, const std::string& labelText, std::vector<std::string> activeFilters,
                   std::function<void(const std::string&)> onSubmitted, std::function<void(std::size_t)> onDeleted);
   [[nodiscard]] Gtk::Entry& entry() { return entry_; }
-  [[nodiscard]] bool showsAddButton() const { return add_->get_visible(); }
+  [[nodiscard]] bool showsAddButton() const { return suffix_->child() != nullptr; }
 
  private:
   void submit();
   Gtk::Entry entry_;
   Gtk::Widget* add_ = nullptr;
+  UloAnimatedSwitcher* suffix_ = nullptr;
   std::function<void(const std::string&)> onSubmitted_;
 };
 
