@@ -656,8 +656,11 @@ class NumberRoll : public Gtk::Container {
     int min = 0, in = 0, out = 0;
     incoming_.get_preferred_width(min, in);
     outgoing_.get_preferred_width(min, out);
-    // As wide as the wider face while both show; the new text's width once the old has left.
-    minimum = natural = progress_ < 1.0 ? std::max(in, out) : in;
+    // The width glides from the old text's to the new one's along an ease-out-cubic curve over the roll
+    // (the faces stand at their own widths, cut to it).
+    minimum = natural =
+        progress_ < 1.0 ? static_cast<int>(std::lround(out + (in - out) * transform(Curve::easeOutCubic, progress_)))
+                        : in;
   }
   void get_preferred_height_vfunc(int& minimum, int& natural) const override {
     int min = 0, in = 0, out = 0;
@@ -707,12 +710,8 @@ class NumberRoll : public Gtk::Container {
   void placeFaces() {
     outgoing_.set_opacity(1 - transform(Curve::easeOut, progress_));
     const bool leaving = progress_ < 1.0;
-    if (outgoing_.get_visible() != leaving) {
-      outgoing_.set_visible(leaving);
-      queue_resize();
-    } else {
-      queue_allocate();
-    }
+    if (outgoing_.get_visible() != leaving) outgoing_.set_visible(leaving);
+    queue_resize();  // the width follows the roll
   }
   void allocateFaces() {
     const double slide = transform(Curve::easeInOut, progress_);

@@ -253,6 +253,37 @@ TEST_F(RollingNumber, RollsTheOldTextOutAndTheNewTextInPastTheKeptPrefix) {
   }
 }
 
+// The number's width glides from the old text's to the new one's along an ease-out-cubic curve over the
+// roll, growing and shrinking alike.
+TEST_F(RollingNumber, ItsWidthGlidesFromTheOldTextsToTheNewOnes) {
+  for (const auto& [from, to] : {std::pair<long long, long long>{99, 1000}, {1000, 99}}) {
+    SCOPED_TRACE(std::to_string(from) + " → " + std::to_string(to));
+    auto* number = Gtk::make_managed<ulo::AnimatedNumber>(theme(), from, compactCount);
+    number->set_halign(Gtk::ALIGN_START);
+    show(*number, 200, 60);
+    const int before = number->get_allocated_width();
+    number->setNumber(to);
+    std::vector<std::pair<double, int>> frames;  // progress of the roll, width
+    ASSERT_TRUE(testing::runUntil([&] {
+      gtk::waitForPaint(*number);
+      if (!number->rolling()) return true;
+      frames.emplace_back(number->rollProgress(), number->get_allocated_width());
+      return false;
+    }));
+    gtk::waitForPaint(*number);
+    const int after = number->get_allocated_width();
+    ASSERT_NE(before, after);
+    int between = 0;
+    for (const auto& [progress, width] : frames) {
+      EXPECT_NEAR(width, before + (after - before) * ulo::transform(ulo::Curve::easeOutCubic, progress), 1.0)
+          << "at " << progress;
+      between += progress > 0 && progress < 1;
+    }
+    EXPECT_GT(between, 0);
+    window_.remove();
+  }
+}
+
 // A change that comes during a roll changes only the text rolling in, against the text the roll started
 // from, and the roll goes on from where it was; the next change after it rolls from the text it ended on.
 TEST_F(RollingNumber, AChangeDuringARollUpdatesTheNewTextAndTheRollGoesOn) {
