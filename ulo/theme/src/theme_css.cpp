@@ -333,7 +333,15 @@ std::string themeCss(const ThemeData& t) {
   const SliderThemeData& slider = t.sliderTheme;
   rule(out, "scale highlight", fill(slider.activeTrackColor));
   rule(out, "scale slider", fill(slider.thumbColor) + " box-shadow: none;");
-  rule(out, "scale value", cssTextStyle(slider.valueIndicatorTextStyle.merge({.color = s.onBackground})));
+  // The value keeps the indicator's box whether it shows or not (nothing moves when it appears); while a
+  // slider shows its value (class "value-shown") it stands on the indicator: a paddle of the indicator
+  // colour, round above and narrowing towards the thumb, in the indicator's text style.
+  rule(out, "scale value",
+       cssTextStyle(slider.valueIndicatorTextStyle.merge({.color = s.onBackground})) +
+           " border-radius: 16px 16px 4px 4px; padding: 4px 12px;");
+  rule(out, "scale.value-shown value",
+       fmt::format("{} background-color: {};", cssTextStyle(slider.valueIndicatorTextStyle),
+                   cssColor(slider.valueIndicatorColor)));
 
   const TooltipThemeData& tip = t.tooltipTheme;
   rule(out, "tooltip, tooltip.background",

@@ -142,6 +142,12 @@ bool StepSlider::on_button_release_event(GdkEventButton* event) {
 void StepSlider::setDragging(bool dragging) {
   if (dragging == dragging_) return;
   dragging_ = dragging;
+  // The value stands on the theme's indicator while it shows.
+  if (dragging) {
+    get_style_context()->add_class("value-shown");
+  } else {
+    get_style_context()->remove_class("value-shown");
+  }
   // The shown text is asked for again when drawn; a new layout takes the changed text.
   queue_resize();
 }

@@ -134,8 +134,8 @@ TEST_F(SettingsPagesGuiTest, TheFontChooserIsNotBuiltWithoutItsValues) {
   }
 }
 
-// The text size slider names its step only while the pointer holds its thumb; the label's place is kept,
-// so nothing moves when it shows.
+// The text size slider names its step only while the pointer holds its thumb, on the theme's value
+// indicator; the label's place is kept, so nothing moves when it shows.
 TEST_F(SettingsPagesGuiTest, TheSlidersLabelShowsWhileItIsDraggedOnly) {
   container->read(darkThemeProvider.notifier()).set(testing::builtInDarkTheme());
   router().go("/a/settings/display");
@@ -164,6 +164,26 @@ TEST_F(SettingsPagesGuiTest, TheSlidersLabelShowsWhileItIsDraggedOnly) {
     ASSERT_TRUE(testing::runUntil([&] { return slider.dragging(); })) << name;
     EXPECT_EQ(shown(), "normal") << name;
     gtk::waitForPaint(window);
+    {
+      // The value stands on the indicator: a paddle of the theme's indicator colour (primary at 80 %).
+      const ulo::Color indicator = container->read(brindleThemeProvider).themeData().sliderTheme.valueIndicatorColor;
+      auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, slider.get_allocated_width(),
+                                                 slider.get_allocated_height());
+      gtk_widget_draw(GTK_WIDGET(slider.gobj()), Cairo::Context::create(surface)->cobj());
+      surface->flush();
+      const auto near = [](int drawn, int expected) { return std::abs(drawn - expected) <= 3; };
+      int paddle = 0;
+      for (int y = 0; y < surface->get_height(); ++y) {
+        const unsigned char* row = surface->get_data() + y * surface->get_stride();
+        for (int x = 0; x < surface->get_width(); ++x) {
+          const unsigned char* p = row + 4 * x;  // premultiplied B, G, R, A
+          const double a = indicator.opacity();
+          paddle += near(p[3], indicator.alpha()) && near(p[2], static_cast<int>(indicator.red() * a)) &&
+                    near(p[1], static_cast<int>(indicator.green() * a)) && near(p[0], static_cast<int>(indicator.blue() * a));
+        }
+      }
+      EXPECT_GT(paddle, 300) << name;
+    }
     (void)gtk::drawToPng(window, "settings-display-text-size-dragged-" + name + ".png");
     EXPECT_EQ(slider.get_allocated_height(), heightBefore) << name;
     ASSERT_TRUE(testing::xvfb::pointerButton(1, false));
