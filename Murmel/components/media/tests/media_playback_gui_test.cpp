@@ -1118,6 +1118,43 @@ TEST_F(MediaPlaybackGui, ACardVideoFollowsThePartOfItInView) {
   page.remove(*scroller);
 }
 
+// A playing video of the gallery or the full-screen view pauses, as a card's does, once wholly out of view
+// (a gallery page swiped away), though still mapped.
+TEST_F(MediaPlaybackGui, AVideoOfAnyViewPausesOnceWhollyOutOfView) {
+  for (const auto mode : {VideoPlayerOverlay::Mode::gallery, VideoPlayerOverlay::Mode::fullscreen}) {
+    SCOPED_TRACE(mode == VideoPlayerOverlay::Mode::gallery ? "gallery" : "full screen");
+    state::ProviderContainer scope(
+        {videoPlayerServicesProvider.overrideWithValue(scriptedServices(std::make_shared<murmel::testing::ControllerScript>())),
+         sharedPreferencesProvider.overrideWithValue(prefs::PreferenceStore::load(dir / "out-of-view-prefs.json"))});
+    auto* scroller = Gtk::manage(new Gtk::ScrolledWindow());
+    scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    scroller->set_size_request(560, 300);
+    scroller->set_halign(Gtk::ALIGN_START);
+    auto* column = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0));
+    TweetVideoView::Options options;
+    options.mode = mode;
+    auto* view = Gtk::manage(new TweetVideoView(scope, media, options));
+    view->set_size_request(320, 180);
+    auto* below = Gtk::manage(new Gtk::Label("below the video"));
+    below->set_size_request(-1, 800);
+    column->pack_start(*view, Gtk::PACK_SHRINK);
+    column->pack_start(*below, Gtk::PACK_SHRINK);
+    scroller->add(*column);
+    page.pack_start(*scroller, Gtk::PACK_SHRINK);
+    window.show_all();
+    waitForPaint(window);
+    auto& player = scope.read(videoPlayerProvider(videoArguments(media)).notifier());
+    const auto playing = [&] { return player.state().data() != nullptr && player.state().data()->isPlaying; };
+    if (player.state().isUninitialized()) player.initialize(0.0);
+    ASSERT_TRUE(waitFor(playing)) << player.state().toString();
+    scroller->get_vadjustment()->set_value(300);  // wholly above the view
+    waitForPaint(window);
+    ASSERT_TRUE(view->get_mapped());
+    EXPECT_FALSE(playing()) << "paused once wholly out of view";
+    page.remove(*scroller);
+  }
+}
+
 TEST_F(MediaPlaybackGui, TweetCardPlaysItsVideoInPlaceAndOpensItInTheGallery) {
   data::LegacyTweetData tweet;
   tweet.id = tweet.originalId = "900";

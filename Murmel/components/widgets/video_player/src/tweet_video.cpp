@@ -161,8 +161,8 @@ void TweetVideoView::visibleHeightChanged(int height) {
   } else if (visible_ && height == 0) {
     visible_ = false;
     autoplayTimer_.cancel();
-    // Out of sight: the video pauses and keeps its place.
-    if (options_.mode == VideoPlayerOverlay::Mode::card) notifier().pause();
+    // Out of sight (a card scrolled away, a gallery page swiped away): the video pauses and keeps its place.
+    notifier().pause();
   }
 }
 
