@@ -30,6 +30,7 @@
 #include "murmel/settings/theme_providers.h"
 #include "plugins/vlc_player.h"
 #include "murmel/video_player/tweet_video.h"
+#include "ulo/widgets/children.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/quarter_turn.h"
 #include "murmel/preferences/preferences_provider.h"
@@ -157,6 +158,16 @@ class MediaPlaybackGui : public ::testing::Test {
     ASSERT_TRUE(waitFor([&] { return data() && data()->isPlaying; })) << player().state().toString();
     player().pause();
     page.remove(*card);
+  }
+  // The gallery's controls over `surface`, showing `shown`, on the page and drawn.
+  VideoPlayerOverlay* addGalleryOverlay(Gtk::Widget& surface, const VideoPlayerData& shown) {
+    auto* overlay = Gtk::manage(new VideoPlayerOverlay(surface, player(), shown, VideoPlayerOverlay::Mode::gallery, {}));
+    overlay->set_size_request(480, 270);
+    overlay->set_halign(Gtk::ALIGN_START);
+    page.pack_start(*overlay, Gtk::PACK_SHRINK);
+    window.show_all();
+    waitForPaint(window);
+    return overlay;
   }
   // The same video from an address that does not answer.
   VideoMedia missing(VideoMedia video) {
@@ -564,12 +575,7 @@ TEST_F(MediaPlaybackGui, TheSeekMarkGrowsAndFadesAsItGoes) {
   Gtk::DrawingArea surface;
   VideoPlayerData shown;
   shown.duration = kClipLength;
-  auto* overlay = Gtk::manage(new VideoPlayerOverlay(surface, player(), shown, VideoPlayerOverlay::Mode::gallery, {}));
-  overlay->set_size_request(480, 270);
-  overlay->set_halign(Gtk::ALIGN_START);
-  page.pack_start(*overlay, Gtk::PACK_SHRINK);
-  window.show_all();
-  waitForPaint(window);
+  auto* overlay = addGalleryOverlay(surface, shown);
   overlay->click(400, true);
   PoppingMark* mark = find<PoppingMark>(*overlay, [](PoppingMark& m) { return m.get_mapped(); });
   ASSERT_NE(mark, nullptr) << "the forward mark pops up";
@@ -602,6 +608,38 @@ TEST_F(MediaPlaybackGui, TheSeekMarkGrowsAndFadesAsItGoes) {
     const PoppingMark::Pose pose = PoppingMark::poseAt(step.t);
     EXPECT_NEAR(pose.scale, step.scale, 0.01);
     EXPECT_NEAR(pose.opacity, step.opacity, 0.001);
+  }
+}
+
+// A mark replaced in the turn it was shown (the pause mark on the play mark, a second seek mark on the
+// first) is destroyed before its pop starts: the pop's end would reach the overlay after it is gone.
+TEST_F(MediaPlaybackGui, AMarkReplacedBeforeItPopsGoesWithItsOverlay) {
+  ASSERT_NO_FATAL_FAILURE(startedAndPaused());
+  VideoPlayerData paused;
+  paused.duration = kClipLength;
+  VideoPlayerData playing = paused;
+  playing.isPlaying = true;
+  struct Case {
+    const char* name;
+    std::function<void(VideoPlayerOverlay&)> show;
+  };
+  for (const Case& c : std::vector<Case>{{"the play mark, then the pause mark",
+                                          [&](VideoPlayerOverlay& o) { o.update(o.centreMark() ? paused : playing); }},
+                                         {"a seek mark, then another", [](VideoPlayerOverlay& o) { o.click(400, true); }}}) {
+    SCOPED_TRACE(c.name);
+    Gtk::DrawingArea surface;
+    auto* overlay = addGalleryOverlay(surface, paused);
+    c.show(*overlay);
+    PoppingMark* first = find<PoppingMark>(*overlay, [](PoppingMark&) { return true; });
+    ASSERT_NE(first, nullptr);
+    bool gone = false;
+    const GWeakNotify noteGone = [](gpointer data, GObject*) { *static_cast<bool*>(data) = true; };
+    g_object_weak_ref(G_OBJECT(first->gobj()), noteGone, &gone);
+    c.show(*overlay);
+    EXPECT_TRUE(gone) << "the replaced mark is destroyed";
+    if (!gone) g_object_weak_unref(G_OBJECT(first->gobj()), noteGone, &gone);
+    ulo::destroyChild(page, *overlay);
+    murmel::testing::runUntilIdle();
   }
 }
 

@@ -13,6 +13,7 @@
 #include "murmel/video_player/media_views.h"
 #include "ulo/routes/animated_opacity.h"
 #include "ulo/theme/animation_theme.h"
+#include "ulo/widgets/children.h"
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/value_animation.h"
 
@@ -380,14 +381,14 @@ void VideoPlayerOverlay::update(const VideoPlayerData& data) {
   } else if (!data.isBuffering) {
     spinnerTimer_.cancel();
     if (spinner_ != nullptr) {
-      Gtk::Container::remove(*spinner_);
+      ulo::destroyChild(*this, *spinner_);
       spinner_ = nullptr;
     }
   }
 }
 
 void VideoPlayerOverlay::clearCentreIcon() {
-  if (centreIcon_ != nullptr) centre_.remove(*centreIcon_);
+  if (centreIcon_ != nullptr) ulo::destroyChild(centre_, *centreIcon_);
   centreIcon_ = nullptr;
   centreMark_.reset();
 }
@@ -399,7 +400,9 @@ std::optional<std::string> VideoPlayerOverlay::centreMark() const {
 }
 
 void VideoPlayerOverlay::setCentreIcon(const char* icon, bool stays) {
-  if (centreIcon_ != nullptr) centre_.remove(*centreIcon_);
+  // Destroyed, not only taken out: a popping mark replaced before it started would still start, and its
+  // end would reach this overlay, gone by then or showing another mark.
+  if (centreIcon_ != nullptr) ulo::destroyChild(centre_, *centreIcon_);
   // The replay mark fades in and stays; the play and pause marks pop and go.
   centreIcon_ = stays ? fadingIn(*makeMediaBadge(icon))
                       : Gtk::make_managed<PoppingMark>(*makeMediaBadge(icon), [this] {
@@ -454,7 +457,7 @@ void VideoPlayerOverlay::click(double x, bool doubleClick) {
   tapTimer_.cancel();
   const bool back = x < third;
   back ? notifier_.rewind() : notifier_.forward();
-  for (auto* child : seekIcons_.get_children()) seekIcons_.remove(*child);
+  ulo::destroyChildren(seekIcons_);
   Gtk::Widget* mark = Gtk::make_managed<PoppingMark>(*makeMediaBadge(back ? media_icons::rewind : media_icons::forward),
                                                     [this] { seekIcons_.hide(); });
   Gtk::Widget* left = back ? mark : Gtk::manage(new Gtk::Box());
