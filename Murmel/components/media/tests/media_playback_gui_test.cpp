@@ -6,6 +6,7 @@
 #include <atk/atk.h>
 #include <gdkmm/pixbuf.h>
 #include <gtest/gtest.h>
+#include <gdkmm/frameclock.h>
 #include <gtkmm.h>
 
 #include <algorithm>
@@ -1088,13 +1089,32 @@ TEST_F(MediaPlaybackGui, TheProgressBarRunsWhileLoadingAndGlidesToANewPosition) 
   ASSERT_TRUE(waitFor([&] { return loading.controller().value().isInitialized; }));
   ASSERT_TRUE(waitFor([&] { return !whiteRun(); })) << "opened at the start: nothing played";
   const int track = bar->get_allocated_width() - 2 * VideoProgressBar::kPadding;
-  loading.seekTo(loading.controller().value().duration / 2);
+  // The glide lasts 100 ms: the bar alone is drawn at every frame (no picture written), so that a slow
+  // machine still sees it on its way.
+  const auto playedEnd = [&] {
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, bar->get_allocated_width(),
+                                               bar->get_allocated_height());
+    auto cr = Cairo::Context::create(surface);
+    gtk_widget_draw(GTK_WIDGET(bar->gobj()), cr->cobj());
+    surface->flush();
+    const int row = bar->get_allocated_height() / 2;
+    int end = 0;
+    for (int i = VideoProgressBar::kPadding; i < bar->get_allocated_width() - VideoProgressBar::kPadding; ++i) {
+      const unsigned char* p = surface->get_data() + row * surface->get_stride() + i * 4;
+      if (p[0] >= 235 && p[1] >= 235 && p[2] >= 235) end = i - VideoProgressBar::kPadding + 1;
+    }
+    return end;
+  };
   std::vector<int> ends;
-  ASSERT_TRUE(waitFor([&] {
-    const auto run = whiteRun();
-    ends.push_back(run ? run->second - VideoProgressBar::kPadding + 1 : 0);
-    return std::abs(ends.back() - track / 2) <= 2;
-  })) << "the played part comes to half the track";
+  const guint sampler = bar->add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock>&) {
+    ends.push_back(playedEnd());
+    return true;
+  });
+  loading.seekTo(loading.controller().value().duration / 2);
+  const bool reached = waitFor([&] { return !ends.empty() && std::abs(ends.back() - track / 2) <= 2; });
+  bar->remove_tick_callback(sampler);
+  ASSERT_TRUE(reached) << "the played part comes to half the track";
+  (void)whiteRun();  // the picture, at half the track
   EXPECT_TRUE(std::any_of(ends.begin(), ends.end(), [&](int end) { return end > 0 && end < track / 2 - 4; }))
       << "on its way there it is drawn shorter";
   page.remove(*bar);
