@@ -1,8 +1,9 @@
 #include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
+#include <gtkmm/bin.h>
 #include <gtkmm/eventbox.h>
-#include <gtkmm/revealer.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "murmel/app_router/routes.h"
@@ -10,11 +11,13 @@
 #include "murmel/timeline_view/concrete_timelines.h"
 #include "murmel/user/user_page.h"
 #include "ulo/icons/icons.h"
+#include "ulo/routes/curves.h"
 #include "ulo/widgets/children.h"
 #include "ulo/widgets/control_name.h"
 #include "ulo/widgets/controls.h"
 #include "ulo/widgets/popup_menu.h"
 #include "ulo/widgets/shared_views.h"
+#include "ulo/widgets/value_animation.h"
 #include "ulo/theme/geometry.h"
 
 namespace murmel::user {
@@ -68,6 +71,56 @@ Gtk::Widget* protectedPlaceholder(const ulo::ThemeData& theme, const std::string
 
 }  // namespace
 
+// Shown, the button stands at full strength and size; hidden, it is faded and shrunk about its middle to
+// nothing, out of the way of the pointer and the keyboard.
+class UserPageContent::ShrinkingButton : public Gtk::Bin {
+ public:
+  ShrinkingButton(Gtk::Widget& button, std::chrono::milliseconds duration) : duration_(duration) {
+    set_has_window(false);
+    add(button);
+    animation_.setWidget(this);
+  }
+  void setShown(bool shown, bool animate) {
+    const double target = shown ? 1 : 0;
+    if (!animate) {
+      animation_.stop();
+      apply(target);
+      return;
+    }
+    animation_.run(
+        value_, target, duration_, [this](double v) { apply(v); }, {},
+        [](double t) { return ulo::transform(ulo::Curve::easeInOut, t); });
+  }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    Gtk::Widget* child = get_child();
+    // A scale of nothing would leave the context unusable for what is drawn after it.
+    if (child == nullptr || value_ <= 0) return false;
+    const double cx = get_allocated_width() / 2.0, cy = get_allocated_height() / 2.0;
+    cr->save();
+    cr->translate(cx, cy);
+    cr->scale(value_, value_);
+    cr->translate(-cx, -cy);
+    propagate_draw(*child, cr);
+    cr->restore();
+    return false;
+  }
+
+ private:
+  void apply(double value) {
+    value_ = value;
+    set_opacity(value);
+    if (Gtk::Widget* child = get_child(); child != nullptr && child->get_child_visible() != (value > 0))
+      child->set_child_visible(value > 0);
+    queue_draw();
+  }
+
+  std::chrono::milliseconds duration_;
+  ulo::ValueAnimation animation_;
+  double value_ = 1;
+};
+
 UserPageContent::UserPageContent(state::ProviderContainer& container, const ulo::ThemeData& theme,
                                  const UserPageData& page, bool ownPage)
     : container_(container),
@@ -78,6 +131,8 @@ UserPageContent::UserPageContent(state::ProviderContainer& container, const ulo:
       slot_(std::make_unique<ulo::SlidingSlot>([this] { return collapse_; })) {
   get_style_context()->add_class("user-page-content");
   const auto& spacing = ulo::UloSpacingThemeExtension::spacing(theme_);
+  // The top bar stays pinned over the header's last pixels: the lists start below it.
+  bodyHolder_.set_margin_top(kPinnedBarHeight);
   add(bodyHolder_);
 
   header_ = Gtk::manage(new UserPageHeader(container_, theme_, page_, own_));
@@ -100,33 +155,32 @@ UserPageContent::UserPageContent(state::ProviderContainer& container, const ulo:
   });
   back_->set_name("user-page-back");
   ulo::nameControl(*back_, S::current().back());
-  buttons_.pack_start(*back_, Gtk::PACK_SHRINK);
+  const auto fade = std::chrono::duration_cast<std::chrono::milliseconds>(
+      ulo::UloAnimationThemeExtension::animation(theme_).short_);
+  shrinking_.push_back(Gtk::manage(new ShrinkingButton(*back_, fade)));
+  buttons_.pack_start(*shrinking_.back(), Gtk::PACK_SHRINK);
   if (!own_) {
     more_ = ulo::UloButton::card(theme_, ulo::makeIcon(ulo::UloIcon::moreVertical, 18), "", [this] { openMoreMenu(); });
     more_->set_name("user-page-more");
     ulo::nameControl(*more_, S::current().moreActions());
-    buttons_.pack_end(*more_, Gtk::PACK_SHRINK);
+    shrinking_.push_back(Gtk::manage(new ShrinkingButton(*more_, fade)));
+    buttons_.pack_end(*shrinking_.back(), Gtk::PACK_SHRINK);
   }
   buttons_.set_margin_start(px(spacing.base));
   buttons_.set_margin_end(px(spacing.base));
   buttons_.set_margin_top(px(spacing.base));
-  auto* revealer = Gtk::manage(new Gtk::Revealer());
-  revealer->set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_CROSSFADE);
-  revealer->set_transition_duration(250);
-  revealer->add(buttons_);
-  revealer->set_reveal_child(true);
-  revealer->set_valign(Gtk::ALIGN_START);
-  revealer->set_name("user-page-buttons");
-  add_overlay(*revealer);
-  set_overlay_pass_through(*revealer, false);
+  buttons_.set_valign(Gtk::ALIGN_START);
+  buttons_.set_name("user-page-buttons");
+  add_overlay(buttons_);
+  // Only the buttons take clicks; the header shows between them.
+  set_overlay_pass_through(buttons_, true);
   // Hidden, the buttons are still where the keyboard goes: they come back for it.
-  revealer->signal_focus().connect(
-      [this, revealer](Gtk::DirectionType) {
+  buttons_.signal_focus().connect(
+      [this](Gtk::DirectionType) {
         if (buttonsVisible_) return false;
-        // At once: a revealer's child takes no focus before its first frame.
-        revealer->set_transition_duration(0);
-        setButtonsVisible(true);
-        revealer->set_transition_duration(250);
+        // At once: a hidden button takes no focus.
+        buttonsVisible_ = true;
+        for (ShrinkingButton* b : shrinking_) b->setShown(true, false);
         return false;
       },
       false);
@@ -205,7 +259,7 @@ void UserPageContent::buildBody() {
   for (std::size_t i = 0; i < pages; ++i) {
     holders_.push_back(Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_VERTICAL)));
     auto* room = Gtk::manage(new Gtk::Box());
-    room->set_size_request(-1, std::max(0, extent_));
+    room->set_size_request(-1, std::max(0, extent_ - kPinnedBarHeight));
     room->show();
     rooms_.push_back(room);
   }
@@ -290,7 +344,7 @@ Gtk::Widget* UserPageContent::buildTab(std::size_t index) {
 void UserPageContent::setExtent(int extent) {
   if (extent == extent_) return;
   extent_ = extent;
-  for (Gtk::Box* room : rooms_) room->set_size_request(-1, extent);
+  for (Gtk::Box* room : rooms_) room->set_size_request(-1, std::max(0, extent - kPinnedBarHeight));
   slot_->queue_resize();
   onScrolled();
 }
@@ -298,9 +352,8 @@ void UserPageContent::setExtent(int extent) {
 void UserPageContent::onScrolled() {
   ulo::LazySliverView* list = activeList();
   const double offset = list != nullptr ? list->get_vadjustment()->get_value() : 0;
-  // The tab bar stays at the top once the rest of the header has scrolled away.
-  const double pinned = barHolder_.get_allocated_height() + barHolder_.get_margin_top();
-  const double most = std::max(0.0, extent_ - pinned);
+  // The header slides up under the pinned bar, which shows through it what stays of the header.
+  const double most = std::max(0, extent_ - kPinnedBarHeight);
   const double next = std::clamp(offset, 0.0, most);
   if (offset > kButtonsHideOffset) setButtonsVisible(false);
   if (offset < kButtonsHideOffset) setButtonsVisible(true);
@@ -324,7 +377,7 @@ void UserPageContent::revealInHeader(Gtk::Widget& focus) {
 void UserPageContent::setButtonsVisible(bool visible) {
   if (visible == buttonsVisible_) return;
   buttonsVisible_ = visible;
-  if (auto* revealer = dynamic_cast<Gtk::Revealer*>(buttons_.get_parent())) revealer->set_reveal_child(visible);
+  for (ShrinkingButton* b : shrinking_) b->setShown(visible, true);
 }
 
 bool UserPageContent::forwardScroll(GdkEventScroll* event) {

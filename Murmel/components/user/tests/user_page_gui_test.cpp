@@ -607,6 +607,97 @@ TEST_F(UserPageScreens, BackTakesAPersonsClickWhereverTheHeaderIsScrolled) {
   }
 }
 
+// Scrolled far down, a bar 56 pixels high stays pinned at the top: the header slides up under it until
+// only its last 56 pixels show, and the tweets scroll below the bar, never into it, in either theme
+// (test-artifacts/user-page-pinned-bar-*.png).
+TEST_F(UserPageScreens, TheTopBarStaysPinnedOverTheTweets) {
+  service.on("GET", kUserPath, Reply::json(profile(false)));
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    useTheme(dark);
+    UserPage& shown = open("XDevelopers");
+    waitForTweets(shown);
+    UserPageContent& content = *shown.content();
+    ulo::LazySliverView& list = *content.activeList();
+    for (const double down : {0.0, 200.0, 1200.0}) {
+      SCOPED_TRACE(down);
+      ASSERT_TRUE(testing::runUntil([&] { return content.headerExtent() > 0; }));
+      const double offset = content.headerExtent() - UserPageContent::kPinnedBarHeight + down;
+      auto adjustment = list.get_vadjustment();
+      ASSERT_TRUE(testing::runUntil([&] {
+        adjustment->set_value(offset);
+        return adjustment->get_value() == offset && content.collapse() == offset - down;
+      }));
+      gtk::waitForPaint(window);
+      int x = 0, listTop = 0;
+      ASSERT_TRUE(list.translate_coordinates(content, 0, 0, x, listTop));
+      EXPECT_EQ(listTop, UserPageContent::kPinnedBarHeight) << "the tweets scroll into the bar";
+      // What shows in the bar is the header's end: the tab bar's foot meets the tweets.
+      int barX = 0, barY = 0;
+      ASSERT_TRUE(content.tabBar().translate_coordinates(content, 0, 0, barX, barY));
+      EXPECT_LE(barY + content.tabBar().get_allocated_height(), UserPageContent::kPinnedBarHeight);
+      EXPECT_GT(barY + content.tabBar().get_allocated_height(), 0);
+    }
+    shoot("user-page-pinned-bar" + suffix(dark));
+  }
+}
+
+// Scrolled well down, the back and more buttons fade and shrink about their middle together, to nothing;
+// scrolled back up, they grow back to full size. A frame caught halfway shows the button as much smaller
+// as it is fainter.
+TEST_F(UserPageScreens, TheBackAndMoreButtonsShrinkAsTheyFade) {
+  service.on("GET", kUserPath, Reply::json(profile(false)));
+  useTheme(false);
+  UserPage& shown = open("XDevelopers");
+  waitForTweets(shown);
+  UserPageContent& content = *shown.content();
+  auto* back = gtk::find<Gtk::Button>(content, [](Gtk::Button& b) { return b.get_name() == "user-page-back"; });
+  ASSERT_NE(back, nullptr);
+  Gtk::Widget& holder = *back->get_parent();
+  // The width of what is drawn of the button, the holder drawn alone.
+  const auto drawnWidth = [&](const std::string& file) {
+    const auto picture = gtk::drawToPng(holder, file);
+    const Gtk::Allocation a = back->get_allocation(), h = holder.get_allocation();
+    int left = a.get_width(), right = -1;
+    for (int y = a.get_y() - h.get_y(); y < a.get_y() - h.get_y() + a.get_height(); ++y) {
+      for (int x = a.get_x() - h.get_x(); x < a.get_x() - h.get_x() + a.get_width(); ++x) {
+        if (x < 0 || y < 0 || x >= picture->get_width() || y >= picture->get_height()) continue;
+        if (picture->get_data()[y * picture->get_stride() + 4 * x + 3] <= 8) continue;  // BGRA: alpha
+        left = std::min(left, x - (a.get_x() - h.get_x()));
+        right = std::max(right, x - (a.get_x() - h.get_x()));
+      }
+    }
+    return right - left + 1;
+  };
+  gtk::waitForPaint(window);
+  const int full = drawnWidth("user-page-buttons-full-light.png");
+  ASSERT_GT(full, 20);
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
+  auto adjustment = content.activeList()->get_vadjustment();
+  bool caught = false;
+  // A loaded machine may draw no frame in the middle of one fade: a few fades are watched.
+  for (int run = 0; run < 4 && !caught; ++run) {
+    adjustment->set_value(2 * UserPageContent::kButtonsHideOffset);
+    ASSERT_TRUE(testing::runUntil([&] {
+      const double s = drawnStrength(*back);
+      return (s > 0.15 && s < 0.85) || s == 0;
+    }));
+    if (const double s = drawnStrength(*back); s > 0) {
+      caught = true;
+      EXPECT_NEAR(drawnWidth("user-page-buttons-shrinking-light.png"), s * full, 3) << "drawn at strength " << s;
+    }
+    ASSERT_TRUE(testing::runUntil([&] { return drawnStrength(*back) == 0; }));
+    testing::runUntilIdle();
+    EXPECT_FALSE(back->get_is_drawable()) << "a hidden button still takes the pointer";
+    adjustment->set_value(0);
+    ASSERT_TRUE(testing::runUntil([&] { return drawnStrength(*back) == 1; }));
+  }
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+  EXPECT_TRUE(caught) << "no frame drawn in the middle of a fade";
+  gtk::waitForPaint(window);
+  EXPECT_EQ(drawnWidth("user-page-buttons-full-light.png"), full);
+}
+
 // A followers page the service refuses says "Error loading" alone with its retry; the service's words
 // are not on the page.
 TEST_F(UserPageScreens, AFollowersPageTheServiceRefusesShowsItsMessageAlone) {

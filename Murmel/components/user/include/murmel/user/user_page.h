@@ -2,8 +2,9 @@
 // The profile screen of one account: the banner with the avatar hanging below it, names, handle, profile
 // text, location, link, join date and counts, the relationship buttons with the more menu (mute, block,
 // report), and the account's tweets, replies, media and likes in four tabs. The header scrolls away with
-// the open tab's list until only the tab bar stays at the top; a protected account the signed-in user
-// does not follow shows a placeholder instead of the tabs. The route "user" and the branch "/my" open it.
+// the open tab's list until only its last 56 pixels show under the bar pinned at the top; a protected
+// account the signed-in user does not follow shows a placeholder instead of the tabs. The route "user" and
+// the branch "/my" open it.
 //
 //   auto* page = Gtk::make_managed<UserPage>(container, theme, "someone");
 
@@ -84,6 +85,8 @@ class UserPageHeader : public Gtk::Box {
 class UserPageContent : public Gtk::Overlay {
  public:
   static constexpr double kButtonsHideOffset = 235;
+  // The bar pinned at the top, transparent over the header's last pixels once the rest has scrolled away.
+  static constexpr int kPinnedBarHeight = 56;
 
   UserPageContent(state::ProviderContainer& container, const ulo::ThemeData& theme, const UserPageData& page,
                   bool ownPage);
@@ -123,6 +126,8 @@ class UserPageContent : public Gtk::Overlay {
   void setButtonsVisible(bool visible);
   bool forwardScroll(GdkEventScroll* event);
 
+  class ShrinkingButton;
+
   state::ProviderContainer& container_;
   ThemeReader theme_;  // the theme of the moment
   UserPageData page_;
@@ -136,6 +141,7 @@ class UserPageContent : public Gtk::Overlay {
   Gtk::Box buttons_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Button* back_ = nullptr;
   Gtk::Button* more_ = nullptr;
+  std::vector<ShrinkingButton*> shrinking_;  // the back and more buttons as they fade and shrink
   bool buttonsVisible_ = true;
   std::unique_ptr<ulo::TabController> controller_;
   ulo::BrindleTabBar* tabBar_ = nullptr;
