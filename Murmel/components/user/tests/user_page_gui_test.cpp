@@ -609,7 +609,8 @@ TEST_F(UserPageScreens, BackTakesAPersonsClickWhereverTheHeaderIsScrolled) {
 
 // Scrolled far down, a bar 56 pixels high stays pinned at the top: the header slides up under it until
 // only its last 56 pixels show, and the tweets scroll below the bar, never into it, in either theme
-// (test-artifacts/user-page-pinned-bar-*.png).
+// (test-artifacts/user-page-pinned-bar-*.png). What shows of the header under the bar and between the back
+// and more buttons takes a person's clicks.
 TEST_F(UserPageScreens, TheTopBarStaysPinnedOverTheTweets) {
   service.on("GET", kUserPath, Reply::json(profile(false)));
   for (const bool dark : {false, true}) {
@@ -619,6 +620,17 @@ TEST_F(UserPageScreens, TheTopBarStaysPinnedOverTheTweets) {
     waitForTweets(shown);
     UserPageContent& content = *shown.content();
     ulo::LazySliverView& list = *content.activeList();
+    if (!dark) {
+      // Just before the buttons fade, the relationship button stands between them and takes a click.
+      list.get_vadjustment()->set_value(UserPageContent::kButtonsHideOffset - 5);
+      ASSERT_TRUE(testing::runUntil([&] { return content.collapse() == UserPageContent::kButtonsHideOffset - 5; }));
+      UserPageHeader& header = content.header();
+      gtk::pointerClick(*header.relationshipButton());
+      EXPECT_TRUE(testing::runUntil([&] {
+        return header.relationshipButton() != nullptr &&
+               gtk::findLabel(*header.relationshipButton(), "Following") != nullptr;
+      })) << "the buttons' row took the click";
+    }
     for (const double down : {0.0, 200.0, 1200.0}) {
       SCOPED_TRACE(down);
       ASSERT_TRUE(testing::runUntil([&] { return content.headerExtent() > 0; }));
@@ -639,6 +651,12 @@ TEST_F(UserPageScreens, TheTopBarStaysPinnedOverTheTweets) {
       EXPECT_GT(barY + content.tabBar().get_allocated_height(), 0);
     }
     shoot("user-page-pinned-bar" + suffix(dark));
+    // The tabs showing in the bar take a person's click.
+    auto* replies = gtk::find<Gtk::Widget>(content.tabBar(),
+                                           [](Gtk::Widget& w) { return w.get_name() == "user-tab-replies"; });
+    ASSERT_NE(replies, nullptr);
+    gtk::pointerClick(*replies);
+    EXPECT_TRUE(testing::runUntil([&] { return content.tabs().index() == 1; })) << "the click missed the tab";
   }
 }
 
