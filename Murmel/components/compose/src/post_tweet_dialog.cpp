@@ -92,6 +92,7 @@ void PostTweetDialog::fadeMessage(const std::string& before) {
   // The message that goes fades out over the one that comes, which fades in.
   outgoing_.set_text(before);
   outgoing_.set_visible(!before.empty());
+  outgoing_.set_opacity(1);  // the last fade left it at 0: it would vanish for a frame
   message_.set_opacity(0);
   fade_.run(0, 1, fadeDuration_,
             [this](double v) {

@@ -4,6 +4,7 @@
 // expects. Pictures of the page in the light and the dark theme go to test-artifacts/.
 
 #include <gtest/gtest.h>
+#include <gdkmm/frameclock.h>
 #include <gtkmm.h>
 
 #include <boost/json.hpp>
@@ -832,26 +833,44 @@ TEST_F(ComposePageTest, TheDialogsMessageFadesAndItsSizeGlides) {
   const int before = frame->animatedSize().get_allocated_height();
   Animations animations;
   service.releaseHeld();
-  std::vector<double> incoming, outgoing;
+  // Each sample: the frame clock's time (µs) and the opacities; the outgoing one is -1 once it has gone.
+  struct Sample {
+    gint64 at;
+    double in, out;
+  };
+  std::vector<Sample> samples;
   std::vector<int> heights;
   bool glided = false;
   ASSERT_TRUE(testing::runUntil([&] {
     PostTweetDialog* d = dialog();
     if (d == nullptr || d->shownMessage() != "Error uploading") return false;
-    incoming.push_back(d->messageLabel().get_opacity());
-    if (d->outgoingMessage().get_visible()) {
+    const bool leaving = d->outgoingMessage().get_visible();
+    if (leaving) {
       EXPECT_EQ(d->outgoingMessage().get_text(), "Uploading image 1...");
-      outgoing.push_back(d->outgoingMessage().get_opacity());
     }
+    samples.push_back({d->get_frame_clock()->get_frame_time(), d->messageLabel().get_opacity(),
+                       leaving ? d->outgoingMessage().get_opacity() : -1.0});
     glided = glided || frame->animatedSize().animating();
     heights.push_back(frame->animatedSize().get_allocated_height());
     return d->messageLabel().get_opacity() == 1.0 && !d->outgoingMessage().get_visible() &&
            !frame->animatedSize().animating();
   }));
-  EXPECT_LT(incoming.front(), 0.5) << "the new message starts faint";
-  EXPECT_TRUE(std::any_of(incoming.begin(), incoming.end(), [](double o) { return o > 0.05 && o < 0.95; }));
-  EXPECT_TRUE(std::any_of(outgoing.begin(), outgoing.end(), [](double o) { return o > 0.05 && o < 0.95; }))
-      << "the old message fades out over it";
+  ASSERT_FALSE(samples.empty());
+  EXPECT_LT(samples.front().in, 0.5) << "the new message starts faint";
+  EXPECT_GE(samples.front().out, 0.5) << "the old message is still there as the new one comes";
+  // Every frame drawn in the first half of the fade (125 ms, easing out) shows both between: a loaded
+  // machine may draw none there, and a frame that was drawn shows the state of its time.
+  // The fade starts at the first frame after the change (the first sample still carries the frame before).
+  const auto started = std::find_if(samples.begin(), samples.end(),
+                                    [&](const Sample& sample) { return sample.at != samples.front().at; });
+  for (auto sample = started; sample != samples.end(); ++sample) {
+    const gint64 since = sample->at - started->at;
+    if (since <= 8'000 || since >= 60'000) continue;
+    EXPECT_GT(sample->in, 0.05) << since << " µs in";
+    EXPECT_LT(sample->in, 0.95) << since << " µs in";
+    EXPECT_GT(sample->out, 0.05) << since << " µs in: the old message fades out over it";
+    EXPECT_LT(sample->out, 0.95) << since << " µs in";
+  }
   EXPECT_TRUE(glided) << "the dialog glides to its new size";
   EXPECT_NE(heights.back(), before);
   EXPECT_TRUE(std::any_of(heights.begin(), heights.end(), [&](int h) {
