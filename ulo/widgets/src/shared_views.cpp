@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -505,27 +506,32 @@ FilterListEntry::FilterListEntry(const ThemeData& theme, const std::string& labe
                                  std::vector<std::string> activeFilters,
                                  std::function<void(const std::string&)> onSubmitted,
                                  std::function<void(std::size_t)> onDeleted)
+    : FilterListEntry([kept = std::make_shared<ThemeData>(theme)]() -> const ThemeData& { return *kept; }, labelText,
+                      std::move(activeFilters), std::move(onSubmitted), std::move(onDeleted)) {}
+
+FilterListEntry::FilterListEntry(std::function<const ThemeData&()> themeOfMoment, const std::string& labelText,
+                                 std::vector<std::string> activeFilters,
+                                 std::function<void(const std::string&)> onSubmitted,
+                                 std::function<void(std::size_t)> onDeleted)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), onSubmitted_(std::move(onSubmitted)) {
+  const ThemeData& theme = themeOfMoment();
   const int base = px(spacingOf(theme).base);
   const int small = px(spacingOf(theme).small);
   set_margin_start(base);
   set_margin_end(base);
-  Gtk::Box* field = row();
-  entry_.set_placeholder_text(labelText);
-  // The hint is all that labels the field; a screen reader does not read a hint.
   nameForScreenReader(entry_, labelText);
   entry_.signal_activate().connect([this] { submit(); });
-  field->pack_start(entry_, Gtk::PACK_EXPAND_WIDGET);
-  frameFieldWithSuffix(*field, entry_);
   add_ = UloButton::transparent(theme, makeIcon(UloIcon::add, px(theme.iconTheme.size)), "", [this] { submit(); });
   // The button fades in once there is text to add and out again when the field is emptied.
   suffix_ = Gtk::make_managed<UloAnimatedSwitcher>(theme);
   suffix_->keep(*add_);
   suffix_->show();
-  field->pack_start(*suffix_, Gtk::PACK_SHRINK);
   entry_.signal_changed().connect([this] { suffix_->setChild(entry_.get_text().empty() ? nullptr : add_); });
   entry_.show();
-  pack_start(*field, Gtk::PACK_SHRINK);
+  field_ = Gtk::make_managed<OutlinedField>(entry_, labelText, "", std::move(themeOfMoment), suffix_);
+  field_->label().get_style_context()->add_class("filter-entry-label");
+  field_->show();
+  pack_start(*field_, Gtk::PACK_SHRINK);
   if (!activeFilters.empty()) {
     pack_start(*smallVerticalSpacer(theme), Gtk::PACK_SHRINK);
     auto* chips = Gtk::manage(new Gtk::FlowBox());

@@ -6,7 +6,7 @@
 #include "murmel/filters/filter_pages.h"
 #include "murmel/l10n/s.h"
 #include "murmel/services/toast_utils.h"
-#include "outlined_field.h"
+#include "ulo/widgets/outlined_field.h"
 #include "page_parts.h"
 #include "wrap_box.h"
 #include "ulo/icons/icons.h"
@@ -68,7 +68,7 @@ MutesListShowPage::MutesListShowPage(state::ProviderContainer& container, const 
     field_.get_style_context()->remove_class("invalid");
     fieldFrame_->queue_draw();
   });
-  fieldFrame_ = Gtk::manage(new OutlinedField(field_, "mute Keyword", "add mute Keyword, filter timeline tweet",
+  fieldFrame_ = Gtk::manage(new ulo::OutlinedField(field_, "mute Keyword", "add mute Keyword, filter timeline tweet",
                                               [this]() -> const ulo::ThemeData& { return theme_.get(); }));
   content->pack_start(*fieldFrame_, Gtk::PACK_SHRINK);
   auto* buttons = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, px(s.large)));

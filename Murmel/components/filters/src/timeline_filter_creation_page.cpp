@@ -129,7 +129,7 @@ void TimelineFilterCreation::rebuildGroups() {
   // The rows' titles are the page's own lower-case English words in every interface language.
   auto list = [this](Gtk::Box& into, const char* label, const std::vector<std::string>& entries, Add add, Remove remove) {
     auto* row = Gtk::manage(new ulo::FilterListEntry(
-        theme_, label, entries, [this, add](const std::string& text) { (editor().*add)(text); },
+        [this]() -> const ulo::ThemeData& { return theme_.get(); }, label, entries, [this, add](const std::string& text) { (editor().*add)(text); },
         [this, remove](std::size_t index) { (editor().*remove)(index); }));
     row->set_name(std::string(&into == &includes_ ? "include-" : "exclude-") + label);
     into.pack_start(*row, Gtk::PACK_SHRINK);

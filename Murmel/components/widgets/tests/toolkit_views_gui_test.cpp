@@ -982,6 +982,50 @@ TEST_F(ToolkitViews, FilterEntryAddButtonFadesInAndOut) {
   window_.remove();
 }
 
+// A filter entry's label stands in the field, 14 px, rather than a placeholder that typing hides; once the field
+// holds text the label floats onto the outline and stays shown. The "+" button stands inside the outline.
+TEST_F(ToolkitViews, FilterEntryLabelFloatsOntoItsOutline) {
+  ulo::FilterListEntry entry(theme(), "hashtags", {}, [](const std::string&) {}, [](std::size_t) {});
+  entry.set_valign(Gtk::ALIGN_START);
+  show(entry, 400, 200);
+  window_.unset_focus();  // the window's only field took the focus
+  gtk::waitForPaint(entry);
+  EXPECT_EQ(entry.entry().get_placeholder_text(), "");
+  Gtk::Label& label = entry.field().label();
+  EXPECT_EQ(label.get_text(), "hashtags");
+  EXPECT_TRUE(label.get_mapped());
+  EXPECT_FALSE(entry.field().floating());
+  const auto pixels = [](Gtk::Label& l) {
+    const Pango::FontDescription font = l.get_style_context()->get_font(l.get_state_flags());
+    return static_cast<double>(font.get_size()) / PANGO_SCALE * (font.get_size_is_absolute() ? 1.0 : 96.0 / 72.0);
+  };
+  EXPECT_NEAR(pixels(label), 14, 0.1);
+  // Overlaid, the label lives in a window of its own: its place is measured in the field.
+  const auto labelY = [&] {
+    int x = 0, y = 0;
+    return label.translate_coordinates(entry.field(), 0, 0, x, y) ? y : -1;
+  };
+  const int restingY = labelY();
+  EXPECT_GT(restingY, 0);
+  entry.entry().set_text("gtk");
+  ASSERT_TRUE(testing::runUntil([&] {
+    gtk::waitForPaint(entry);
+    return entry.showsAddButton() && labelY() >= 0 && labelY() < restingY;
+  }));
+  EXPECT_TRUE(entry.field().floating());
+  EXPECT_TRUE(label.get_mapped());
+  auto* add = gtk::find<ulo::UloButton>(entry, [](ulo::UloButton&) { return true; });
+  ASSERT_NE(add, nullptr);
+  int x = 0, y = 0;
+  ASSERT_TRUE(add->translate_coordinates(entry.field(), 0, 0, x, y));
+  const Gtk::Allocation outline = entry.entry().get_parent()->get_allocation();
+  const Gtk::Allocation own = entry.field().get_allocation();
+  EXPECT_GE(x, outline.get_x() - own.get_x());
+  EXPECT_LE(x + add->get_allocated_width(), outline.get_x() - own.get_x() + outline.get_width());
+  EXPECT_TRUE(add->is_ancestor(*entry.entry().get_parent())) << "inside the outline";
+  window_.remove();
+}
+
 // Switching from one child to another, the new one fades in along ease-in while the old one fades out along
 // ease-out played back, both on one clock: in every frame the two opacities belong to the same moment. The
 // switcher is as large as the larger while both show, then as the new one.

@@ -231,6 +231,8 @@ void screenRules(std::string& out, const BrindleTheme& theme) {
       "entry.outlined-field-entry {{ border: none; box-shadow: none; background: transparent; }}\n"
       "label.outlined-field-label, label.outlined-field-hint {{ color: {fieldLabel}; }}\n"
       "label.outlined-field-label.floating {{ font-size: 12px; }}\n"
+      // A filter entry's label rests at 14 px.
+      "label.outlined-field-label.filter-entry-label:not(.floating) {{ font-size: 14px; }}\n"
       "label.outlined-field-label.floating.focused {{ color: {primary}; }}\n"
       // The media grid's marks: the play sign white on a dark disc, readable over any picture; the
       // sensitive cover opaque in the primary colour, as on the cards.

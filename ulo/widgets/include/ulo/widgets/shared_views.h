@@ -18,6 +18,7 @@
 
 #include "ulo/theme/theme_data.h"
 #include "ulo/widgets/controls.h"
+#include "ulo/widgets/outlined_field.h"
 #include "ulo/widgets/popup_menu.h"
 #include "ulo/widgets/tabs.h"
 #include "ulo/widgets/wrappers.h"
@@ -90,16 +91,23 @@ class FilterSwitchTile : public UloSwitchTile {
 };
 
 // A text field that adds entries (enter or the plus button) above the current entries as removable chips.
+// The field's label floats onto its outline once the field is focused or holds text. Given a theme rather
+// than a way to read the theme of the moment, the outline keeps that theme's colours.
 class FilterListEntry : public Gtk::Box {
  public:
+  FilterListEntry(std::function<const ThemeData&()> theme, const std::string& labelText,
+                  std::vector<std::string> activeFilters, std::function<void(const std::string&)> onSubmitted,
+                  std::function<void(std::size_t)> onDeleted);
   FilterListEntry(const ThemeData& theme, const std::string& labelText, std::vector<std::string> activeFilters,
                   std::function<void(const std::string&)> onSubmitted, std::function<void(std::size_t)> onDeleted);
+  [[nodiscard]] OutlinedField& field() { return *field_; }
   [[nodiscard]] Gtk::Entry& entry() { return entry_; }
   [[nodiscard]] bool showsAddButton() const { return suffix_->child() != nullptr; }
 
  private:
   void submit();
   Gtk::Entry entry_;
+  OutlinedField* field_ = nullptr;
   Gtk::Widget* add_ = nullptr;
   UloAnimatedSwitcher* suffix_ = nullptr;
   std::function<void(const std::string&)> onSubmitted_;

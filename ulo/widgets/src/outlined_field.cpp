@@ -1,9 +1,9 @@
-#include "outlined_field.h"
+#include "ulo/widgets/outlined_field.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace murmel::filters {
+namespace ulo {
 
 namespace {
 
@@ -20,12 +20,18 @@ void setColor(const Cairo::RefPtr<Cairo::Context>& cr, ulo::Color color) {
 }  // namespace
 
 OutlinedField::OutlinedField(Gtk::Entry& entry, const std::string& label, std::string hint,
-                             std::function<const ulo::ThemeData&()> theme)
-    : entry_(entry), label_(label), hint_(std::move(hint)), theme_(std::move(theme)) {
+                             std::function<const ThemeData&()> theme, Gtk::Widget* suffix)
+    : entry_(entry), row_(Gtk::ORIENTATION_HORIZONTAL), label_(label), hint_(std::move(hint)), theme_(std::move(theme)) {
   get_style_context()->add_class("outlined-field");
   entry_.get_style_context()->add_class("outlined-field-entry");
-  entry_.set_margin_top(kEdge);
-  add(entry_);
+  row_.set_margin_top(kEdge);
+  row_.pack_start(entry_, Gtk::PACK_EXPAND_WIDGET);
+  if (suffix != nullptr) {
+    suffix->set_valign(Gtk::ALIGN_CENTER);
+    row_.pack_start(*suffix, Gtk::PACK_SHRINK);
+  }
+  row_.show();
+  add(row_);
   label_.get_style_context()->add_class("outlined-field-label");
   label_.set_halign(Gtk::ALIGN_START);
   // The label is part of the drawing: a click on it reaches the field.
@@ -85,10 +91,10 @@ void OutlinedField::placeLabel() {
 
 bool OutlinedField::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   Gtk::Overlay::on_draw(cr);
-  const ulo::ThemeData& theme = theme_();
+  const ThemeData& theme = theme_();
   const bool invalid = entry_.get_style_context()->has_class("invalid");
   setColor(cr, invalid ? theme.colorScheme.error : focused_ ? theme.colorScheme.primary : theme.dividerColor);
-  Gtk::Allocation field = entry_.get_allocation();
+  Gtk::Allocation field = row_.get_allocation();
   const Gtk::Allocation own = get_allocation();
   const double x = field.get_x() - own.get_x() + 0.5;
   const double y = field.get_y() - own.get_y() + 0.5;
@@ -118,4 +124,4 @@ bool OutlinedField::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   return false;
 }
 
-}  // namespace murmel::filters
+}  // namespace ulo

@@ -3,8 +3,10 @@
 // the field is empty and unfocused; otherwise it stands, smaller, in a gap of the outline's top edge. The hint
 // shows in the field only while it is focused and empty. The outline takes the theme's divider colour, the
 // primary colour while the field has the focus and the error colour while it is marked "invalid"; the
-// colours are read when it is drawn, so a new theme needs no rebuild.
+// colours are read when it is drawn, so a new theme needs no rebuild. A suffix (a button) stands inside the
+// outline after the text.
 
+#include <gtkmm/box.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
@@ -14,13 +16,13 @@
 
 #include "ulo/theme/theme_data.h"
 
-namespace murmel::filters {
+namespace ulo {
 
 class OutlinedField : public Gtk::Overlay {
  public:
-  // `entry` is kept by its owner; `theme` gives the theme of the moment.
+  // `entry` and `suffix` are kept by their owners; `theme` gives the theme of the moment.
   OutlinedField(Gtk::Entry& entry, const std::string& label, std::string hint,
-                std::function<const ulo::ThemeData&()> theme);
+                std::function<const ThemeData&()> theme, Gtk::Widget* suffix = nullptr);
 
   [[nodiscard]] Gtk::Label& label() { return label_; }
   [[nodiscard]] Gtk::Label& hint() { return hintLabel_; }
@@ -35,12 +37,13 @@ class OutlinedField : public Gtk::Overlay {
   void placeLabel();
 
   Gtk::Entry& entry_;
+  Gtk::Box row_;  // the entry and its suffix, inside the outline
   Gtk::Label label_;
   Gtk::Label hintLabel_;
   std::string hint_;
-  std::function<const ulo::ThemeData&()> theme_;
+  std::function<const ThemeData&()> theme_;
   bool focused_ = false;
   bool floating_ = false;
 };
 
-}  // namespace murmel::filters
+}  // namespace ulo
