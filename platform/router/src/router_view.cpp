@@ -32,7 +32,7 @@ void installBarrierStyle() {
 // How the stack moves to a page coming in (`entering`) or back from one going away.
 Gtk::StackTransitionType stackTransition(const Transition& transition, bool fullscreenDialog, bool entering) {
   switch (transition.kind) {
-    case Transition::Kind::fade: return Gtk::STACK_TRANSITION_TYPE_CROSSFADE;
+    case Transition::Kind::fade: break;  // drawn by the stack itself
     case Transition::Kind::slide:
       if (fullscreenDialog) return entering ? Gtk::STACK_TRANSITION_TYPE_OVER_UP : Gtk::STACK_TRANSITION_TYPE_UNDER_DOWN;
       return entering ? Gtk::STACK_TRANSITION_TYPE_SLIDE_LEFT : Gtk::STACK_TRANSITION_TYPE_SLIDE_RIGHT;
@@ -56,6 +56,25 @@ void fadeInEaseInOut(Gtk::Widget& layer, std::chrono::milliseconds duration) {
     layer.set_opacity(eased);
     return t < 1;
   });
+}
+
+// Ease-out (fast, then settling): the cubic Bézier (0, 0) (0, 0) (0.58, 1) (1, 1) at time t.
+double easeOut(double t) {
+  const auto at = [](double a, double b, double s) {
+    return 3 * a * (1 - s) * (1 - s) * s + 3 * b * (1 - s) * s * s + s * s * s;
+  };
+  double low = 0;
+  double high = 1;
+  for (int i = 0; i < 40; ++i) {  // x(s) rises monotonically
+    const double mid = (low + high) / 2;
+    (at(0, 0.58, mid) < t ? low : high) = mid;
+  }
+  return at(0, 1, (low + high) / 2);
+}
+
+bool animationsOn() {
+  auto settings = Gtk::Settings::get_default();
+  return settings && settings->property_gtk_enable_animations();
 }
 
 constexpr guint kBackButton = 8;
@@ -93,7 +112,7 @@ Gtk::Widget* NavigatorView::widgetFor(const Route& route) const {
 }
 
 std::shared_ptr<Route> NavigatorView::visibleRoute() const {
-  Gtk::Widget* visible = const_cast<Gtk::Stack&>(stack_).get_visible_child();
+  Gtk::Widget* visible = const_cast<FadingStack&>(stack_).get_visible_child();
   for (const Shown& shown : pages_) {
     if (shown.widget == visible) return shown.route;
   }
@@ -141,6 +160,16 @@ void NavigatorView::update(const NavigatorChange& change) {
   }
   if (base < 0 && !history.empty()) base = 0;
 
+  // A fade starts from the picture on screen now, before any page comes or goes.
+  const auto fading = [](const std::shared_ptr<Route>& route) {
+    return route && route->transition().kind == Transition::Kind::fade && route->transition().duration.count() > 0;
+  };
+  Cairo::RefPtr<Cairo::Surface> from;
+  if (animationsOn() && ((change.kind == NavigatorChange::Kind::push && fading(change.incoming)) ||
+                         (change.kind == NavigatorChange::Kind::pop && fading(change.outgoing)))) {
+    from = snapshot();
+  }
+
   // Pages that left, or whose content changed, go (the one on screen after its transition).
   Gtk::Widget* onScreen = stack_.get_visible_child();
   for (auto it = pages_.begin(); it != pages_.end();) {
@@ -177,8 +206,10 @@ void NavigatorView::update(const NavigatorChange& change) {
         transition = change.outgoing->transition();
         type = stackTransition(transition, change.outgoing->fullscreenDialog(), false);
       }
+      if (transition.kind != Transition::Kind::fade) from.clear();
       stack_.set_transition_duration(static_cast<guint>(transition.duration.count()));
       stack_.set_visible_child(shown->name, type);
+      stack_.fade(std::move(from), change.kind == NavigatorChange::Kind::push, transition.duration);
     }
   }
 
@@ -235,6 +266,61 @@ void NavigatorView::update(const NavigatorChange& change) {
     layer->widget->set_visible(i > base);
   }
   flushRetired();
+}
+
+Cairo::RefPtr<Cairo::Surface> NavigatorView::snapshot() {
+  auto window = stack_.get_window();
+  const int width = stack_.get_allocated_width();
+  const int height = stack_.get_allocated_height();
+  if (!window || !stack_.get_mapped() || width <= 0 || height <= 0) return {};
+  auto surface = window->create_similar_surface(Cairo::CONTENT_COLOR_ALPHA, width, height);
+  auto cr = Cairo::Context::create(surface);
+  gtk_widget_draw(GTK_WIDGET(stack_.gobj()), cr->cobj());
+  return surface;
+}
+
+void NavigatorView::FadingStack::fade(Cairo::RefPtr<Cairo::Surface> from, bool entering,
+                                      std::chrono::milliseconds duration) {
+  if (tick_ != 0) remove_tick_callback(tick_);
+  tick_ = 0;
+  from_ = std::move(from);
+  entering_ = entering;
+  opacity_ = entering ? 0 : 1;
+  if (!from_) return;
+  auto start = std::make_shared<gint64>(-1);
+  tick_ = add_tick_callback([this, start, duration](const Glib::RefPtr<Gdk::FrameClock>& clock) {
+    const gint64 now = clock->get_frame_time();
+    if (*start < 0) *start = now;
+    const double t = std::clamp(static_cast<double>(now - *start) / (static_cast<double>(duration.count()) * 1000.0),
+                                0.0, 1.0);
+    // The route's animation runs forward on push and backward on pop, through the same curve.
+    opacity_ = easeOut(entering_ ? t : 1 - t);
+    queue_draw();
+    if (t < 1) return true;
+    from_.clear();
+    tick_ = 0;
+    return false;
+  });
+  queue_draw();
+}
+
+bool NavigatorView::FadingStack::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  if (!from_) return Gtk::Stack::on_draw(cr);
+  // Entering: the old picture below, the new page over it. Leaving: the page below live, the old picture
+  // over it.
+  if (entering_) {
+    cr->set_source(from_, 0, 0);
+    cr->paint();
+    cr->push_group();
+    Gtk::Stack::on_draw(cr);
+    cr->pop_group_to_source();
+    cr->paint_with_alpha(opacity_);
+  } else {
+    Gtk::Stack::on_draw(cr);
+    cr->set_source(from_, 0, 0);
+    cr->paint_with_alpha(opacity_);
+  }
+  return false;
 }
 
 void NavigatorView::retire(Gtk::Widget* widget) { retired_.push_back(widget); }

@@ -4,6 +4,8 @@
 #include <gdkmm/frameclock.h>
 #include <gtkmm.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -202,6 +204,88 @@ TEST_F(RouterViewTest, ALayerFadingInOnTheEaseInOutCurveBringsItsBarrierAlong) {
     }
   }
   EXPECT_GT(early, 0) << "no frame ran in the fade's first part";
+}
+
+// A page that paints one half of itself (the left or the right) in one colour and leaves the rest clear.
+struct HalfPainted : Gtk::DrawingArea {
+  HalfPainted(bool left, double red, double blue) : left_(left), red_(red), blue_(blue) {}
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    const double half = get_allocated_width() / 2.0;
+    cr->set_source_rgb(red_, 0, blue_);
+    cr->rectangle(left_ ? 0 : half, 0, half, get_allocated_height());
+    cr->fill();
+    return true;
+  }
+  bool left_;
+  double red_, blue_;
+};
+
+TEST_F(RouterViewTest, AFadingPageComesInOverThePageBelowWhichStaysAsItIs) {
+  // The old page paints the left half red, the new one the right half blue. While the new page fades in,
+  // and out again on pop, the old page's red stays at full strength; only the blue comes and goes.
+  NavigatorView* branch = view_->branchView(0);
+  const auto push = [&](bool left, double red, double blue) {
+    Page page;
+    page.transition.kind = Transition::Kind::fade;
+    page.transition.duration = std::chrono::milliseconds(400);
+    page.build = [=](BuildContext&) -> Gtk::Widget* { return Gtk::make_managed<HalfPainted>(left, red, blue); };
+    (void)branch->navigator().push(std::make_shared<PageRoute>(std::move(page)));
+  };
+  push(true, 1, 0);
+  testing::runUntilIdle();
+  testing::gtk::waitForPaint(window_);
+  // (alpha of the left sample's red, alpha of the right sample's blue) in each frame.
+  std::vector<std::pair<int, int>> frames;
+  // Sampled after each frame's paint, when the layout is done.
+  const std::function<void()> sample = [&] {
+    const int width = branch->get_allocated_width();
+    const int height = branch->get_allocated_height();
+    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
+    auto cr = Cairo::Context::create(surface);
+    gtk_widget_draw(GTK_WIDGET(branch->gobj()), cr->cobj());
+    surface->flush();
+    const auto pixel = [&](int x) {
+      return reinterpret_cast<const std::uint32_t*>(surface->get_data() + (height / 2) * surface->get_stride())[x];
+    };
+    const std::uint32_t left = pixel(width / 4);
+    const std::uint32_t right = pixel(3 * width / 4);
+    frames.emplace_back(static_cast<int>((left >> 16) & 0xff), static_cast<int>(right & 0xff));
+  };
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window_.gobj()));
+  ASSERT_NE(clock, nullptr);
+  const gulong sampler = g_signal_connect_swapped(clock, "after-paint",
+                                                  G_CALLBACK(+[](gpointer s) { (*static_cast<std::function<void()>*>(s))(); }),
+                                                  const_cast<std::function<void()>*>(&sample));
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
+  const auto run = [&](bool coming) {
+    frames.clear();
+    const bool settled =
+        testing::runUntil([&] { return !frames.empty() && frames.back().second == (coming ? 255 : 0); });
+    EXPECT_TRUE(settled);
+    // Once the fade is over the page on top alone is drawn, as before.
+    for (const auto& [red, blue] : frames) {
+      if (blue > 0 && blue < 255) {
+        EXPECT_EQ(red, 255) << "the page below faded";
+      }
+    }
+    EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [](const auto& f) { return f.second > 0 && f.second < 255; }))
+        << "no frame in the middle of the fade";
+    std::vector<int> blues;
+    for (const auto& frame : frames) blues.push_back(frame.second);
+    EXPECT_TRUE(coming ? std::is_sorted(blues.begin(), blues.end()) : std::is_sorted(blues.rbegin(), blues.rend()));
+  };
+  {
+    SCOPED_TRACE("push");
+    push(false, 0, 1);
+    run(true);
+  }
+  {
+    SCOPED_TRACE("pop");
+    branch->navigator().pop();
+    run(false);
+  }
+  g_signal_handler_disconnect(clock, sampler);
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
 }
 
 TEST_F(RouterViewTest, PagesAndLayersThatLeaveAreDestroyed) {

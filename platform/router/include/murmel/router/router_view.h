@@ -4,8 +4,9 @@
 // branches of the shell, one NavigatorView each in an indexed stack that the shell page places.
 //
 // Pages are built when they first show and kept while they are in their navigator, so every branch and
-// every page below the top keeps its widgets. Push and pop animate with the route's transition: fade
-// crossfades, slide slides in from the right (from below for full-screen dialogs) and back out. A slide
+// every page below the top keeps its widgets. Push and pop animate with the route's transition: a fade
+// brings the new page in over the old one, which stays as it was below it (and takes the page away again
+// on pop, the page below standing still), slide slides in from the right (from below for full-screen dialogs) and back out. A slide
 // that allows it is popped by a swipe to the right or the mouse's back button; a page that is a
 // BackRequestGuard is asked first.
 
@@ -14,6 +15,7 @@
 #include <gtkmm/overlay.h>
 #include <gtkmm/stack.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,8 +81,26 @@ class NavigatorView : public Gtk::Overlay {
   void onSwipe(double velocityX, double velocityY);
   bool swipeBackAllowed() const;
 
+  // The pages' stack, which also draws a fade: one page at full strength below, the other over it at the
+  // fade's opacity. `from` is what was on screen before the change.
+  class FadingStack : public Gtk::Stack {
+   public:
+    void fade(Cairo::RefPtr<Cairo::Surface> from, bool entering, std::chrono::milliseconds duration);
+
+   protected:
+    bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+
+   private:
+    Cairo::RefPtr<Cairo::Surface> from_;
+    bool entering_ = true;
+    double opacity_ = 1;  // of the page on top
+    guint tick_ = 0;
+  };
+  // What the stack shows now, as a picture; null where it cannot be drawn.
+  Cairo::RefPtr<Cairo::Surface> snapshot();
+
   Navigator& navigator_;
-  Gtk::Stack stack_;
+  FadingStack stack_;
   std::vector<Shown> pages_;
   std::vector<Shown> layers_;
   std::vector<Gtk::Widget*> retired_;
