@@ -41,23 +41,6 @@ Gtk::StackTransitionType stackTransition(const Transition& transition, bool full
   return Gtk::STACK_TRANSITION_TYPE_NONE;
 }
 
-// The layer comes in slowly, speeds up, and settles (cubic ease-in-out), over the route's duration; at once
-// where the desktop turned animations off.
-void fadeInEaseInOut(Gtk::Widget& layer, std::chrono::milliseconds duration) {
-  auto settings = Gtk::Settings::get_default();
-  if (!settings || !settings->property_gtk_enable_animations() || duration.count() <= 0) return;
-  layer.set_opacity(0);
-  auto start = std::make_shared<gint64>(-1);
-  layer.add_tick_callback([&layer, start, duration](const Glib::RefPtr<Gdk::FrameClock>& clock) {
-    const gint64 now = clock->get_frame_time();
-    if (*start < 0) *start = now;
-    const double t = std::clamp(static_cast<double>(now - *start) / (duration.count() * 1000.0), 0.0, 1.0);
-    const double eased = t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2;
-    layer.set_opacity(eased);
-    return t < 1;
-  });
-}
-
 // Ease-out (fast, then settling): the cubic Bézier (0, 0) (0, 0) (0.58, 1) (1, 1) at time t.
 double easeOut(double t) {
   const auto at = [](double a, double b, double s) {
@@ -75,6 +58,22 @@ double easeOut(double t) {
 bool animationsOn() {
   auto settings = Gtk::Settings::get_default();
   return settings && settings->property_gtk_enable_animations();
+}
+
+// The layer comes in slowly, speeds up, and settles (cubic ease-in-out), over the route's duration; at once
+// where the desktop turned animations off.
+void fadeInEaseInOut(Gtk::Widget& layer, std::chrono::milliseconds duration) {
+  if (!animationsOn() || duration.count() <= 0) return;
+  layer.set_opacity(0);
+  auto start = std::make_shared<gint64>(-1);
+  layer.add_tick_callback([&layer, start, duration](const Glib::RefPtr<Gdk::FrameClock>& clock) {
+    const gint64 now = clock->get_frame_time();
+    if (*start < 0) *start = now;
+    const double t = std::clamp(static_cast<double>(now - *start) / (duration.count() * 1000.0), 0.0, 1.0);
+    const double eased = t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2;
+    layer.set_opacity(eased);
+    return t < 1;
+  });
 }
 
 constexpr guint kBackButton = 8;
