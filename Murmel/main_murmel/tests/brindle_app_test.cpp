@@ -281,7 +281,7 @@ TEST_F(BrindleAppTest, ANewThemeFadesInOverTheWindowsLastPicture) {
   // Back to the light theme: the same fade the other way.
   Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
   brightness->change(ulo::Brightness::light);
-  testing::runUntilIdle();
+  // Asked at once: the page's colours glide for 250 ms, and a loop run until idle can outlast the fade.
   EXPECT_TRUE(app->themeFade().running());
   ASSERT_TRUE(testing::runUntil([&] { return !app->themeFade().running(); }));
   Gtk::Settings::get_default()->property_gtk_enable_animations() = false;

@@ -48,7 +48,8 @@ BrindleSliverAppBar::BrindleSliverAppBar(const ThemeData& theme, const std::stri
                                          std::function<void()> onLeading, const std::string& leadingName,
                                          bool fittedTitle)
     : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL),
-      title_(fittedTitle ? Gtk::manage(new FittedLabel()) : Gtk::manage(new TextLabel())) {
+      title_(fittedTitle ? Gtk::manage(new FittedLabel()) : Gtk::manage(new TextLabel())),
+      glide_(std::chrono::duration_cast<std::chrono::milliseconds>(UloAnimationThemeExtension::animation(theme).short_)) {
   const UloSpacingTheme& spacing = spacingOf(theme);
   get_style_context()->add_class("app-bar");
   set_size_request(-1, px(heightFor(theme)));
@@ -80,16 +81,52 @@ BrindleSliverAppBar::BrindleSliverAppBar(const ThemeData& theme, const std::stri
   show_all();
 }
 
-bool BrindleSliverAppBar::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  const std::vector<Color> colors = pageBackground(get_style_context());
-  if (colors.empty()) return Gtk::Box::on_draw(cr);
+std::pair<Color, Color> BrindleSliverAppBar::endsFor(const std::vector<Color>& colors) const {
   // The page's gradient runs over the window's height; the bar ends where the page has the colour at its
-  // own height. Read at every draw: a new theme or a resized window repaints it.
+  // own height.
   const double h = get_allocated_height();
   const Gtk::Widget* top = get_toplevel();
   const double screenHeight = top != nullptr ? top->get_allocated_height() : h;
-  const Color upper = colors.front().withOpacity(0.8);
-  const Color lower = appBarLowerColor(colors.data(), colors.size(), h, screenHeight).withOpacity(0.8);
+  return {colors.front().withOpacity(0.8),
+          appBarLowerColor(colors.data(), colors.size(), h, screenHeight).withOpacity(0.8)};
+}
+
+std::pair<Color, Color> BrindleSliverAppBar::shownEnds() const {
+  const std::pair<Color, Color> to = endsFor(colors_);
+  if (progress_ >= 1) return to;
+  return {blend(from_.first, to.first, progress_), blend(from_.second, to.second, progress_)};
+}
+
+void BrindleSliverAppBar::on_style_updated() {
+  Gtk::Box::on_style_updated();
+  std::vector<Color> colors = pageBackground(get_style_context());
+  if (colors == colors_) return;
+  // A change on screen glides from what the bar shows; one out of sight, or the first colours, stand at once.
+  const bool glide = !colors_.empty() && !colors.empty() && get_mapped() && animationsEnabled();
+  if (glide) from_ = shownEnds();
+  colors_ = std::move(colors);
+  if (!glide) {
+    change_.stop();
+    progress_ = 1;
+    queue_draw();
+    return;
+  }
+  progress_ = 0;
+  change_.run(
+      0, 1, glide_,
+      [this](double t) {
+        progress_ = t;
+        queue_draw();
+      },
+      {}, +[](double t) { return t; });
+}
+
+bool BrindleSliverAppBar::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  // Drawn before the sheet restyled it (a bar just made): the colours as they stand.
+  if (colors_.empty()) colors_ = pageBackground(get_style_context());
+  if (colors_.empty()) return Gtk::Box::on_draw(cr);
+  const double h = get_allocated_height();
+  const auto [upper, lower] = shownEnds();
   auto gradient = Cairo::LinearGradient::create(0, 0, 0, h);
   addStop(gradient, 0, upper);
   addStop(gradient, 1, lower);

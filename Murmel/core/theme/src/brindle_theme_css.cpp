@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <vector>
 
 #include <fmt/format.h>
@@ -44,32 +45,35 @@ void tweetCardRules(std::string& out, const ulo::ThemeData& t) {
       fmt::arg("error", ulo::cssColor(t.colorScheme.error)));
 }
 
-// The page background: one colour, or a gradient of as many stops as the theme has colours. The colours
-// are named too ("page_background_0" ...): the app bar continues the gradient from them.
-void scaffoldRule(std::string& out, const BrindleThemeColors& c) {
+// The page background: a gradient of the theme's colours top to bottom (one colour drawn as a gradient of it
+// twice). The colours are named too ("page_background_0" ...): the app bar continues the gradient from them.
+// A new theme's colours glide in over the short duration: GTK blends two gradients of as many stops colour
+// by colour (one colour written twice keeps a one-colour theme's change a blend too), and fades between
+// gradients of different lengths.
+void scaffoldRule(std::string& out, const BrindleTheme& theme) {
+  const BrindleThemeColors& c = theme.colors();
   for (std::size_t i = 0; i < c.backgroundColors.size(); ++i) {
     fmt::format_to(std::back_inserter(out), "@define-color page_background_{} {};\n", i,
                    ulo::cssColor(c.backgroundColors[i]));
   }
-  if (c.backgroundColors.size() == 1) {
-    fmt::format_to(std::back_inserter(out),
-                   ".brindle-scaffold {{ background-color: {}; background-image: none; }}\n",
-                   ulo::cssColor(c.backgroundColors.front()));
-  } else {
-    std::string stops;
-    for (const ulo::Color color : c.backgroundColors) stops += ", " + ulo::cssColor(color);
-    fmt::format_to(
-        std::back_inserter(out),
-        ".brindle-scaffold {{ background-color: {}; background-image: linear-gradient(to bottom{}); }}\n",
-        ulo::cssColor(c.averageBackgroundColor), stops);
-  }
+  std::vector<ulo::Color> stops(c.backgroundColors.begin(), c.backgroundColors.end());
+  if (stops.size() == 1) stops.push_back(stops.front());
+  std::string gradient;
+  for (const ulo::Color color : stops) gradient += ", " + ulo::cssColor(color);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      ulo::UloAnimationThemeExtension::animation(theme.themeData()).short_)
+                      .count();
+  fmt::format_to(std::back_inserter(out),
+                 ".brindle-scaffold {{ background-color: {}; background-image: linear-gradient(to bottom{}); "
+                 "transition: background-color {}ms linear, background-image {}ms linear; }}\n",
+                 ulo::cssColor(c.averageBackgroundColor), gradient, ms, ms);
 }
 
 // The theme's rules; with `scaffold` the page background's rule goes there instead.
 std::string themeRules(const BrindleTheme& theme, std::string* scaffold) {
   const BrindleThemeColors& c = theme.colors();
   std::string out = ulo::themeCss(theme.themeData());
-  scaffoldRule(scaffold != nullptr ? *scaffold : out, c);
+  scaffoldRule(scaffold != nullptr ? *scaffold : out, theme);
   // A card's buttons draw their glyphs in the icons' colour, not the buttons' accent; a done toggle takes
   // its own colour from the rules that follow.
   fmt::format_to(std::back_inserter(out), ".tweet-action, .tweet-more {{ color: {}; }}\n",

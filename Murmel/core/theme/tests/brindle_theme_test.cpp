@@ -240,7 +240,8 @@ TEST(BrindleThemeCss, PageBackgroundAndActionColours) {
   const std::string gradient =
       brindleThemeCss(BrindleTheme(record({0xFF2F4F4F, 0xFF006400}), true, 0, "", "", fonts));
   EXPECT_NE(gradient.find(".brindle-scaffold { background-color: #175927; "
-                          "background-image: linear-gradient(to bottom, #2f4f4f, #006400); }"),
+                          "background-image: linear-gradient(to bottom, #2f4f4f, #006400); "
+                          "transition: background-color 250ms linear, background-image 250ms linear; }"),
             std::string::npos)
       << gradient;
   // Named too, for the app bar that continues the gradient.
@@ -251,8 +252,12 @@ TEST(BrindleThemeCss, PageBackgroundAndActionColours) {
 
   const std::string plain =
       brindleThemeCss(BrindleTheme(record({0xFFFFFFFF}), true, 0, "Noto Serif", "", fonts));
-  EXPECT_NE(plain.find(".brindle-scaffold { background-color: #ffffff; background-image: none; }"),
-            std::string::npos);
+  // One colour is a gradient of it twice: a change to a theme of two colours blends colour by colour.
+  EXPECT_NE(plain.find(".brindle-scaffold { background-color: #ffffff; "
+                       "background-image: linear-gradient(to bottom, #ffffff, #ffffff); "
+                       "transition: background-color 250ms linear, background-image 250ms linear; }"),
+            std::string::npos)
+      << plain;
   EXPECT_NE(plain.find("font-family: \"Noto Serif\"; font-size: 64px;"), std::string::npos);
 
   // A bookmarked tweet's bookmark is the red accent on a light page and on a dark one alike.
