@@ -320,8 +320,17 @@ inline void pointerClick(Gtk::Widget& widget, int x, int y, unsigned button = 1)
   }
 }
 
-// The same in the middle of `widget`.
+// The same in the middle of `widget`, once it has its size: a widget just shown is 1 × 1 until it is laid
+// out, and its middle then would be its corner (a click on whatever lies over that corner).
 inline void pointerClick(Gtk::Widget& widget, unsigned button = 1) {
+  const detail::DestroyWatch watch(widget);
+  if (!::murmel::testing::runUntil([&] {
+        return watch.gone() || (widget.get_mapped() && widget.get_allocated_width() > 1 &&
+                                widget.get_allocated_height() > 1);
+      }) ||
+      watch.gone()) {
+    return detail::pointerFailed("the widget to click was never laid out");
+  }
   pointerClick(widget, widget.get_allocated_width() / 2, widget.get_allocated_height() / 2, button);
 }
 
