@@ -832,7 +832,8 @@ TEST_F(MediaPlaybackGui, PolishEachStateShowsItsOwnMark) {
        }, std::string(media_icons::replay), "Play"},
       {"moved back from the end", [&] {
          if (data()->isFinished) player().seekTo(1s);
-         return !data()->isFinished;
+         // The engine tells of the seek and of playing on one after the other: wait for both.
+         return !data()->isFinished && data()->isPlaying;
        }, std::nullopt, "Pause"},  // a seek from the end plays on
   };
   for (const Step& step : steps) {

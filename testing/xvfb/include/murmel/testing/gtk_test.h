@@ -239,7 +239,10 @@ inline std::optional<std::pair<int, int>> pointInToplevel(Gtk::Widget& widget, i
 // person waits for a page to stop sliding before clicking on it); none when it never is, or when it is
 // destroyed or taken off its window meanwhile (a destroyed one's wrapper may be gone: it is not touched
 // again then).
-inline std::optional<std::pair<int, int>> screenPoint(Gtk::Widget& widget, int x, int y) {
+// `point` gives the point in the widget's own coordinates, asked again at each frame (the middle of a
+// widget moves with its size).
+inline std::optional<std::pair<int, int>> screenPoint(Gtk::Widget& widget,
+                                                      const std::function<std::pair<int, int>()>& point) {
   const DestroyWatch watch(widget);
   const auto lost = [&] {
     if (watch.gone()) {
@@ -257,7 +260,9 @@ inline std::optional<std::pair<int, int>> screenPoint(Gtk::Widget& widget, int x
   const bool shown = ::murmel::testing::runUntil([&] {
     if ((gone = lost())) return true;
     Gtk::Widget* top = widget.get_toplevel();
-    return widget.get_mapped() && top->get_window() && top->get_window()->is_viewable() && !inTransition(widget);
+    // Laid out too: a widget just shown is 1 × 1 until then.
+    return widget.get_mapped() && widget.get_allocated_width() > 1 && widget.get_allocated_height() > 1 &&
+           top->get_window() && top->get_window()->is_viewable() && !inTransition(widget);
   });
   if (!shown || gone) return std::nullopt;
   Gtk::Widget* top = widget.get_toplevel();
@@ -268,6 +273,7 @@ inline std::optional<std::pair<int, int>> screenPoint(Gtk::Widget& widget, int x
   for (int frame = 0; frame < 100; ++frame) {
     waitForPaint(*top);  // laid out where it is drawn
     if (lost()) return std::nullopt;
+    const auto [x, y] = point();
     const auto now = pointInToplevel(widget, x, y);
     const bool settled = now && inside && *now == at && !inTransition(widget);
     inside = now.has_value();
@@ -278,6 +284,10 @@ inline std::optional<std::pair<int, int>> screenPoint(Gtk::Widget& widget, int x
   int ox = 0, oy = 0;
   top->get_window()->get_origin(ox, oy);
   return std::pair{ox + at.first, oy + at.second};
+}
+
+inline std::optional<std::pair<int, int>> screenPoint(Gtk::Widget& widget, int x, int y) {
+  return screenPoint(widget, [x, y] { return std::pair{x, y}; });
 }
 
 }  // namespace detail
@@ -299,6 +309,18 @@ inline void pointerFailed(const std::string& reason) {
   if (g_main_depth() == 0) throw PointerFailure(reason);
 }
 
+// Clicks button `button` at `at` on the screen and waits until the toolkit has handled the release.
+inline void clickAt(std::pair<int, int> at, unsigned button) {
+  ButtonWatch watch;
+  if (!xvfb::movePointer(at.first, at.second) || !xvfb::pointerButton(button, true) ||
+      !xvfb::pointerButton(button, false)) {
+    return pointerFailed("the X server did not take the click");
+  }
+  if (!::murmel::testing::runUntil([&] { return watch.seen().releases > 0; })) {
+    pointerFailed("the click never arrived");
+  }
+}
+
 }  // namespace detail
 
 // A click of pointer button `button` at (x, y) of `widget` (its own coordinates) made by the X server, as
@@ -310,28 +332,16 @@ inline void pointerFailed(const std::string& reason) {
 inline void pointerClick(Gtk::Widget& widget, int x, int y, unsigned button = 1) {
   const auto at = detail::screenPoint(widget, x, y);
   if (!at) return detail::pointerFailed("the point to click never showed in its window");
-  detail::ButtonWatch watch;
-  if (!xvfb::movePointer(at->first, at->second) || !xvfb::pointerButton(button, true) ||
-      !xvfb::pointerButton(button, false)) {
-    return detail::pointerFailed("the X server did not take the click");
-  }
-  if (!::murmel::testing::runUntil([&] { return watch.seen().releases > 0; })) {
-    detail::pointerFailed("the click never arrived");
-  }
+  detail::clickAt(*at, button);
 }
 
-// The same in the middle of `widget`, once it has its size: a widget just shown is 1 × 1 until it is laid
-// out, and its middle then would be its corner (a click on whatever lies over that corner).
+// The same in the middle of `widget`, taken once it is laid out (a widget just shown is 1 × 1 until then).
 inline void pointerClick(Gtk::Widget& widget, unsigned button = 1) {
-  const detail::DestroyWatch watch(widget);
-  if (!::murmel::testing::runUntil([&] {
-        return watch.gone() || (widget.get_mapped() && widget.get_allocated_width() > 1 &&
-                                widget.get_allocated_height() > 1);
-      }) ||
-      watch.gone()) {
-    return detail::pointerFailed("the widget to click was never laid out");
-  }
-  pointerClick(widget, widget.get_allocated_width() / 2, widget.get_allocated_height() / 2, button);
+  const auto at = detail::screenPoint(widget, [&widget] {
+    return std::pair{widget.get_allocated_width() / 2, widget.get_allocated_height() / 2};
+  });
+  if (!at) return detail::pointerFailed("the point to click never showed in its window");
+  detail::clickAt(*at, button);
 }
 
 // Scrolls the scrolled windows around `widget`, innermost first, until it shows whole in each (or its
