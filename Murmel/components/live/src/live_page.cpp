@@ -67,8 +67,10 @@ VideoPopup::VideoPopup(state::ProviderContainer& container, std::string address)
     player_.reset();
     view = nullptr;
   }
-  // The engine's view on its black ground, with nothing over it.
-  frame_.add(view != nullptr ? *view : *Gtk::manage(new Gtk::Box()));
+  // The engine's view on its black ground, under the engine's own controls.
+  controls_ = Gtk::make_managed<EngineVideoControls>(view != nullptr ? *view : *Gtk::manage(new Gtk::Box()), player_,
+                                                     [this] { toggleFullScreen(); });
+  frame_.add(*controls_);
   pack_start(frame_, Gtk::PACK_EXPAND_WIDGET);
   buttons_.get_style_context()->add_class("video-popup-buttons");
   buttons_.set_halign(Gtk::ALIGN_CENTER);
@@ -83,6 +85,7 @@ VideoPopup::VideoPopup(state::ProviderContainer& container, std::string address)
 }
 
 void VideoPopup::onPlayerEvent(const plugins::PlayerEvent& event) {
+  if (controls_ != nullptr) controls_->onPlayerEvent(event);
   // A stream that fails leaves the frame as it is.
   if (event.kind != plugins::PlayerEvent::Kind::error) return;
   error_ = event.error.empty() ? std::string("the stream failed") : event.error;
@@ -131,6 +134,7 @@ void VideoPopup::toggleFullScreen() {
     fullScreen_ ? window->fullscreen() : window->unfullscreen();
   }
   buttons_.set_visible(!fullScreen_);
+  controls_->setFullScreen(fullScreen_);
   if (fullScreen_) {
     frame_.set_size_request(-1, -1);
     set_hexpand(true);
@@ -155,7 +159,37 @@ bool VideoPopup::on_key_press_event(GdkEventKey* event) {
     toggleFullScreen();
     return true;
   }
-  return Gtk::Box::on_key_press_event(event);
+  // The engine's keys, for whatever in the pop-up has the focus and did not take them itself.
+  if (Gtk::Box::on_key_press_event(event)) return true;
+  if ((event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK)) != 0) return false;
+  const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
+  switch (event->keyval) {
+    case GDK_KEY_space:
+      controls_->togglePlayback();
+      return true;
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+      controls_->seekBy(rtl ? EngineVideoControls::kKeySeek : -EngineVideoControls::kKeySeek);
+      return true;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+      controls_->seekBy(rtl ? -EngineVideoControls::kKeySeek : EngineVideoControls::kKeySeek);
+      return true;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up:
+      controls_->changeVolume(EngineVideoControls::kVolumeStep);
+      return true;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+      controls_->changeVolume(-EngineVideoControls::kVolumeStep);
+      return true;
+    case GDK_KEY_f:
+    case GDK_KEY_F:
+      toggleFullScreen();
+      return true;
+    default:
+      return false;
+  }
 }
 
 LiveListCard::LiveListCard(state::ProviderContainer& container, const ulo::ThemeData& theme, LiveListItem item)

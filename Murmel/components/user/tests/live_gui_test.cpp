@@ -7,12 +7,17 @@
 #include <boost/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <regex>
 
+#include "murmel/l10n/s.h"
 #include "murmel/live/live_page.h"
 #include "murmel/live_audio/live_audio_player.h"
+#include "murmel/testing/fake_clock.h"
+#include "murmel/testing/pointer.h"
 #include "murmel/testing/test_video.h"
 #include "murmel/theme/default_themes.h"
 #include "plugins/media_engine.h"
@@ -337,25 +342,49 @@ TEST_F(LiveScreens, RefusalsShowOnlyThePagesOwnWords) {
   }
 }
 
-// The pop-up and the cards add no words of their own: the broadcast's frame has no status text and no
-// spinner while it connects or when its stream fails, and a card whose item has nothing to play, or an address
-// that is not one of the service's, stays as it was (not marked as playing, no player, no sentence).
+// Whether `widget` is one of the engine's own controls over the video (or inside them).
+bool amongEngineControls(Gtk::Widget& widget) {
+  for (Gtk::Widget* up = &widget; up != nullptr; up = up->get_parent()) {
+    if (dynamic_cast<EngineVideoControls*>(up) != nullptr) return true;
+  }
+  return false;
+}
+
+// The texts shown under `root`, those of the engine's controls (`engine`) or the others.
+std::vector<std::string> wordsOf(Gtk::Widget& root, bool engine) {
+  std::vector<std::string> out;
+  gtk::find<Gtk::Label>(root, [&](Gtk::Label& l) {
+    if (l.get_mapped() && !l.get_text().empty() && amongEngineControls(l) == engine) out.push_back(l.get_text());
+    return false;
+  });
+  return out;
+}
+
+// A button's background and text colour: no backdrop, white.
+void expectWhiteWithoutBackdrop(Gtk::Button& b) {
+  auto style = b.get_style_context();
+  GdkRGBA* back = nullptr;
+  gtk_style_context_get(style->gobj(), static_cast<GtkStateFlags>(style->get_state()), "background-color", &back,
+                        nullptr);
+  EXPECT_TRUE(back != nullptr && back->alpha == 0.0) << "a backdrop behind the button";
+  if (back != nullptr) gdk_rgba_free(back);
+  EXPECT_EQ(style->get_color(style->get_state()).to_string(), "rgb(255,255,255)");
+}
+
+// The pop-up and the cards add no words of their own: outside the engine's controls the broadcast's frame has
+// no status text and no spinner while it connects or when its stream fails (the controls show the position
+// alone), and a card whose item has nothing to play, or an address that is not one of the service's, stays as
+// it was (not marked as playing, no player, no sentence).
 TEST_F(LiveScreens, ThePopupAndTheCardsSayNothingOfTheirOwn) {
   useTheme(false);
   LivePage& page = open();
   // The hosts' pictures first: waiting for them in the screenshot below gave a loaded machine time to play the
   // whole broadcast before the test looked for its picture.
   ASSERT_TRUE(waitForPictures());
-  const auto words = [](Gtk::Widget& root) {
-    std::vector<std::string> out;
-    gtk::find<Gtk::Label>(root, [&](Gtk::Label& l) {
-      if (l.get_mapped() && !l.get_text().empty()) out.push_back(l.get_text());
-      return false;
-    });
-    return out;
-  };
+  const auto words = [](Gtk::Widget& root) { return wordsOf(root, false); };
   const auto spinning = [](Gtk::Widget& root) {
-    return gtk::find<Gtk::Spinner>(root, [](Gtk::Spinner& s) { return s.get_mapped(); }) != nullptr;
+    return gtk::find<Gtk::Spinner>(root, [](Gtk::Spinner& s) { return s.get_mapped() && !amongEngineControls(s); }) !=
+           nullptr;
   };
   LiveListCard& broadcast = *page.card(1);
   struct Popup {
@@ -380,19 +409,18 @@ TEST_F(LiveScreens, ThePopupAndTheCardsSayNothingOfTheirOwn) {
     testing::runUntilIdle();
     EXPECT_EQ(words(*popup), std::vector<std::string>{});
     EXPECT_FALSE(spinning(*popup));
+    // The engine's controls say only where the video is.
+    const auto engineWords = wordsOf(*popup, true);
+    ASSERT_EQ(engineWords.size(), 1u);
+    EXPECT_TRUE(std::regex_match(engineWords.front(), std::regex(R"(\d{2}:\d{2} / \d{2}:\d{2})"))) << engineWords.front();
     shoot(std::string("live-broadcast-popup-") + c.name + "-light.png");
-    // White icon buttons on the video itself, with nothing behind them.
+    // White icon buttons on the video itself, with nothing behind them: the four under the picture and the
+    // engine's own.
     std::size_t buttons = 0;
     gtk::find<Gtk::Button>(*popup, [&](Gtk::Button& b) {
-      auto style = b.get_style_context();
-      GdkRGBA* back = nullptr;
-      gtk_style_context_get(style->gobj(), static_cast<GtkStateFlags>(style->get_state()), "background-color", &back,
-                            nullptr);
-      EXPECT_TRUE(back != nullptr && back->alpha == 0.0) << "a backdrop behind the button";
-      if (back != nullptr) gdk_rgba_free(back);
-      const Gdk::RGBA colour = style->get_color(style->get_state());
-      EXPECT_EQ(colour.to_string(), "rgb(255,255,255)");
-      ++buttons;
+      SCOPED_TRACE(b.get_accessible() ? std::string(b.get_accessible()->get_name()) : std::string());
+      expectWhiteWithoutBackdrop(b);
+      if (!amongEngineControls(b)) ++buttons;
       return false;
     });
     EXPECT_EQ(buttons, 4u);
@@ -417,6 +445,174 @@ TEST_F(LiveScreens, ThePopupAndTheCardsSayNothingOfTheirOwn) {
     EXPECT_FALSE(container->read(playerVisibilityProvider));
   }
   shoot("live-insecure-stream-light.png");
+}
+
+// The engine's controls over the broadcast, as a person meets them: hidden when the pop-up opens, shown by
+// the pointer moving over the video, the position running on with the stream; the play/pause button, a click
+// on the video and Space pause and play the player, the seek bar and the arrow keys seek it, the volume's
+// slider, the mute button, Up and Down set its volume, a double click and F toggle full screen; they hide
+// again 3 s after the pointer last moved, its cursor with them, and stay while the keyboard is among them.
+// Pictures in both themes with the controls shown: test-artifacts/live-engine-controls-*.png.
+TEST_F(LiveScreens, TheEngineControlsShowOnTheVideoAndDriveThePlayer) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    useTheme(dark);
+    LivePage& page = open();
+    ASSERT_TRUE(waitForPictures());
+    page.card(1)->togglePlay();
+    ASSERT_TRUE(testing::runUntil([&] { return host.dialogCount() == 1; }));
+    auto* popup = gtk::find<VideoPopup>(host, [](VideoPopup&) { return true; });
+    ASSERT_NE(popup, nullptr);
+    EngineVideoControls& controls = popup->controls();
+    ASSERT_TRUE(testing::runUntil([&] { return controls.playing() && controls.position() > std::chrono::milliseconds(0); }));
+    EXPECT_FALSE(controls.shown());
+    EXPECT_EQ(controls.shownOpacity(), 0.0);
+
+    // The pointer moves over the picture: the controls fade in and the hide is armed.
+    Gtk::Widget& video = controls.surface();
+    const auto over = gtk::detail::screenPoint(video, video.get_allocated_width() / 2, video.get_allocated_height() / 3);
+    ASSERT_TRUE(over.has_value());
+    ASSERT_TRUE(testing::xvfb::movePointer(over->first, over->second));
+    ASSERT_TRUE(testing::runUntil([&] { return controls.shown() && controls.shownOpacity() == 1.0; }));
+    EXPECT_TRUE(controls.hideArmed());
+    EXPECT_FALSE(video.get_window()->get_cursor()) << "the cursor hidden while the controls show";
+
+    // The position runs on with the stream: "mm:ss / mm:ss" of a 20 s clip.
+    const std::regex time(R"((\d{2}):(\d{2}) / 00:2\d)");
+    const auto seconds = [&] {
+      std::smatch m;
+      const std::string text = controls.timeText();
+      return std::regex_match(text, m, time) ? std::stoi(m[1]) * 60 + std::stoi(m[2]) : -1;
+    };
+    const int first = seconds();
+    ASSERT_GE(first, 0) << controls.timeText();
+    ASSERT_TRUE(testing::runUntil([&] { return seconds() > first; })) << controls.timeText();
+    // Play/pause is one button whose icon and name say what it does.
+    const auto nameOf = [](Gtk::Widget& w) { return std::string(w.get_accessible()->get_name()); };
+    EXPECT_EQ(nameOf(controls.playButton()), S::current().pause());
+    gtk::pointerClick(controls.playButton());
+    ASSERT_TRUE(testing::runUntil([&] { return !controls.playing(); }));
+    EXPECT_EQ(nameOf(controls.playButton()), S::current().play());
+    // Paused, so that the clip cannot end while the picture is taken.
+    ASSERT_TRUE(testing::xvfb::movePointer(over->first + 1, over->second));
+    shoot("live-engine-controls" + suffix(dark));
+    // The seek bar at a quarter of its width: a quarter into the clip.
+    EngineSeekBar& bar = controls.seekBar();
+    gtk::pointerClick(bar, bar.get_allocated_width() / 4, bar.get_allocated_height() / 2);
+    ASSERT_TRUE(testing::runUntil([&] {
+      return std::chrono::abs(controls.position() - std::chrono::milliseconds(5000)) < std::chrono::milliseconds(500);
+    })) << controls.position().count();
+    EXPECT_GT(bar.trackHeight(), 5.0) << "the track thickens under the pointer";
+    gtk::pointerClick(controls.playButton());
+    ASSERT_TRUE(testing::runUntil([&] { return controls.playing(); }));
+    // The volume's slider: its knob, at full, dragged by the pointer to the middle of the track, sets the
+    // volume half way; the button mutes and brings the sound back.
+    Gtk::Button& mute = controls.muteButton();
+    Gtk::Scale& slider = controls.volumeSlider();
+    int knobFrom = 0, knobTo = 0;
+    gtk_range_get_slider_range(GTK_RANGE(slider.gobj()), &knobFrom, &knobTo);
+    GdkRectangle track;
+    gtk_range_get_range_rect(GTK_RANGE(slider.gobj()), &track);
+    const int y = track.y + track.height / 2;
+    gtk::pointerDrag(slider, (knobFrom + knobTo) / 2, y, track.x + track.width / 2, y, std::chrono::milliseconds(20));
+    EXPECT_NEAR(controls.volume(), 0.5, 0.15);
+    const double set = controls.volume();
+    gtk::pointerClick(mute);
+    EXPECT_EQ(controls.volume(), 0.0);
+    EXPECT_EQ(nameOf(mute), S::current().unmute());
+    gtk::pointerClick(mute);
+    EXPECT_EQ(controls.volume(), set);
+    EXPECT_EQ(nameOf(mute), S::current().mute());
+
+    // The keys, with the pop-up's focus.
+    popup->grab_focus();
+    using std::chrono::milliseconds;
+    struct Key {
+      const char* name;
+      guint key;
+      std::function<bool(milliseconds position, double volume)> done;  // given what held before the key
+    };
+    const std::vector<Key> keys = {
+        {"Space pauses", GDK_KEY_space, [&](milliseconds, double) { return !controls.playing(); }},
+        {"Space plays", GDK_KEY_space, [&](milliseconds, double) { return controls.playing(); }},
+        {"Space pauses again", GDK_KEY_space, [&](milliseconds, double) { return !controls.playing(); }},
+        {"Left seeks 2 s back", GDK_KEY_Left,
+         [&](milliseconds was, double) { return std::chrono::abs(controls.position() - (was - std::chrono::seconds(2))) < milliseconds(300); }},
+        {"Right seeks 2 s on", GDK_KEY_Right,
+         [&](milliseconds was, double) { return std::chrono::abs(controls.position() - (was + std::chrono::seconds(2))) < milliseconds(300); }},
+        {"Down turns the volume down", GDK_KEY_Down,
+         [&](milliseconds, double was) { return std::abs(controls.volume() - (was - 0.05)) < 1e-9; }},
+        {"Up turns it up again", GDK_KEY_Up, [&](milliseconds, double was) { return std::abs(controls.volume() - (was + 0.05)) < 1e-9; }},
+        {"F enters full screen", GDK_KEY_f, [&](milliseconds, double) { return popup->fullScreen(); }},
+        {"Escape leaves it", GDK_KEY_Escape, [&](milliseconds, double) { return !popup->fullScreen(); }},
+    };
+    for (const Key& k : keys) {
+      SCOPED_TRACE(k.name);
+      const milliseconds position = controls.position();
+      const double volume = controls.volume();
+      gtk::pressKey(*popup, k.key);
+      EXPECT_TRUE(testing::runUntil([&] { return k.done(position, volume); }));
+    }
+    ASSERT_EQ(host.dialogCount(), 1u);
+
+    {
+      // From here the controls' time is the test's: a click on the picture waits for the double-click time.
+      testing::InstalledFakeClock clock;
+      ASSERT_TRUE(testing::xvfb::movePointer(over->first + 1, over->second));
+      ASSERT_TRUE(testing::runUntil([&] { return controls.hideArmed(); }));
+      gtk::pointerClick(video, video.get_allocated_width() / 2, video.get_allocated_height() / 3);
+      clock.advance(std::chrono::seconds(1));
+      ASSERT_TRUE(testing::runUntil([&] { return controls.playing(); })) << "a click on the picture plays";
+      // Paused again, where a stray click would show as the clip playing.
+      gtk::pressKey(*popup, GDK_KEY_space);
+      ASSERT_TRUE(testing::runUntil([&] { return !controls.playing(); }));
+      // Away from the click before, so that the two presses pair only with each other.
+      ASSERT_TRUE(testing::xvfb::movePointer(over->first + 40, over->second));
+      for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(testing::xvfb::pointerButton(1, true) && testing::xvfb::pointerButton(1, false));
+      }
+      ASSERT_TRUE(testing::runUntil([&] { return popup->fullScreen(); })) << "a double click takes the full screen";
+      clock.advance(std::chrono::seconds(1));
+      testing::runUntilIdle();
+      EXPECT_FALSE(controls.playing()) << "the double click's clicks do not play";
+      popup->toggleFullScreen();
+
+      // Still: 3 s after the last move they go, and the cursor over the picture with them.
+      ASSERT_TRUE(testing::xvfb::movePointer(over->first + 2, over->second));
+      ASSERT_TRUE(testing::runUntil([&] { return controls.shown() && clock.nextDue() == EngineVideoControls::kHideAfter; }));
+      clock.advance(EngineVideoControls::kHideAfter - std::chrono::milliseconds(1));
+      EXPECT_TRUE(controls.shown());
+      clock.advance(std::chrono::milliseconds(1));
+      EXPECT_FALSE(controls.shown());
+      ASSERT_TRUE(testing::runUntil([&] { return controls.shownOpacity() == 0.0; }));
+      auto cursor = video.get_window()->get_cursor();
+      ASSERT_TRUE(cursor);
+      EXPECT_EQ(cursor->get_cursor_type(), Gdk::BLANK_CURSOR);
+      // The keyboard reaching a control shows them, for as long as it stays there.
+      controls.playButton().grab_focus();
+      EXPECT_TRUE(controls.shown());
+      clock.advance(EngineVideoControls::kHideAfter * 2);
+      EXPECT_TRUE(controls.shown());
+      // Leaving them arms the hide again; with the desktop's animations off they then come and go at once.
+      popup->grab_focus();
+      clock.advance(EngineVideoControls::kHideAfter);
+      EXPECT_FALSE(controls.shown());
+      ASSERT_TRUE(testing::runUntil([&] { return controls.shownOpacity() == 0.0; }));
+      auto settings = Gtk::Settings::get_default();
+      settings->property_gtk_enable_animations() = false;
+      ASSERT_TRUE(testing::xvfb::movePointer(over->first + 3, over->second));
+      EXPECT_TRUE(testing::runUntil([&] { return controls.shown(); }));
+      EXPECT_EQ(controls.shownOpacity(), 1.0);
+      clock.advance(EngineVideoControls::kHideAfter);
+      EXPECT_EQ(controls.shownOpacity(), 0.0);
+      settings->property_gtk_enable_animations() = true;
+    }
+    // With the clock the dialog's own again, so that it goes.
+    popup->close();
+    ASSERT_TRUE(testing::runUntil([&] {
+      return host.dialogCount() == 0 && gtk::find<VideoPopup>(host, [](VideoPopup&) { return true; }) == nullptr;
+    }));
+  }
 }
 
 // The cards stand a base spacing apart on top of the 16 each keeps below it; a card's row shows the state

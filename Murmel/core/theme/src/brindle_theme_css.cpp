@@ -212,6 +212,17 @@ void screenRules(std::string& out, const BrindleTheme& theme) {
       ".live-control, .live-control image {{ color: {primary}; }}\n"
       ".video-popup-frame {{ background-color: #000000; }}\n"
       ".video-popup-buttons button, .video-popup-buttons image {{ color: #ffffff; }}\n"
+      // The media engine's controls over the video: white on the video's own dark, whatever the theme.
+      ".engine-controls button.engine-controls-button {{ color: #ffffff; background: none; border: none; "
+      "box-shadow: none; padding: 6px; min-width: 0; min-height: 0; }}\n"
+      ".engine-controls button.engine-controls-button image {{ color: #ffffff; -gtk-icon-shadow: none; }}\n"
+      ".engine-controls label.engine-controls-time {{ color: #ffffff; font-size: 14px; }}\n"
+      ".engine-controls spinner.engine-controls-spinner {{ color: #ffffff; }}\n"
+      ".engine-controls scale.engine-controls-volume trough {{ background-color: rgba(255,255,255,0.24); border: none; "
+      "min-height: 3px; }}\n"
+      ".engine-controls scale.engine-controls-volume highlight {{ background-color: #ffffff; border: none; }}\n"
+      ".engine-controls scale.engine-controls-volume slider {{ background: #ffffff; border: none; box-shadow: none; "
+      "min-width: 12px; min-height: 12px; margin: -5px 0; }}\n"
       // The filter pages: "filter-outline" (a border in the divider colour), "filter-card" (the card
       // colour, a 1 px border, in the primary colour with "selected"), "filter-secondary", "filter-error".
       ".filter-outline {{ border: 1px solid {divider}; border-radius: {r}px; }}\n"

@@ -39,7 +39,7 @@ TEST(Catalogues, EveryLocaleShipsInTheLoadersOrder) {
 
 TEST(Catalogues, EveryCatalogueHoldsEnglishsKeysInOrderWithNonEmptyTexts) {
   const auto english = catalogue("en").entries();
-  ASSERT_EQ(english.size(), 168u);
+  ASSERT_EQ(english.size(), 169u);
   for (const auto& locale : kLocales) {
     SCOPED_TRACE(locale);
     const auto entries = catalogue(locale).entries();
@@ -107,8 +107,8 @@ TEST(Catalogues, ParameterisedMessagesPlaceTheirArgumentAsTheLanguageNeeds) {
 TEST(Catalogues, TextsEqualEnglishOnlyWhereTheLanguageUsesTheEnglishWord) {
   const std::map<std::string, std::set<std::string>> same{
       {"de", {"follower", "live", "pause", "timeline", "tweets", "video"}}, {"es", {"tweets"}},
-      {"fi", {"live", "media", "video"}},  {"fr", {"menu", "mentions", "pause", "transStable", "tweets"}},
-      {"id", {"media", "menu", "retweet", "tweet", "video"}},  {"ms", {"media", "menu", "retweet", "tweet", "video"}},
+      {"fi", {"live", "media", "video"}},  {"fr", {"menu", "mentions", "pause", "transStable", "tweets", "volume"}},
+      {"id", {"media", "menu", "retweet", "tweet", "video", "volume"}},  {"ms", {"media", "menu", "retweet", "tweet", "video"}},
       {"no", {"media", "pause", "retweet", "tweet", "tweets", "video"}}, {"sv", {"live", "media", "tweets", "video"}},
       {"tr", {"retweet", "video"}}};
   for (const auto& locale : kLocales) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "murmel/live/engine_video_controls.h"
 #include "murmel/live/live_notifier.h"
 #include "murmel/state/container.h"
 #include "murmel/settings/theme_providers.h"
@@ -26,8 +27,8 @@
 
 namespace murmel::live {
 
-// A broadcast playing with the media engine in a dialog over the page: the 16:9 picture and pause, play,
-// full screen and close. Its player goes with it; closing it clears the live list's record.
+// A broadcast playing with the media engine in a dialog over the page: the 16:9 picture under the engine's
+// controls, and pause, play, full screen and close below it. Its player goes with it; closing it clears the live list's record.
 class VideoPopup : public Gtk::Box {
  public:
   VideoPopup(state::ProviderContainer& container, std::string address);
@@ -45,6 +46,8 @@ class VideoPopup : public Gtk::Box {
   // Why the broadcast does not play (logged, never shown); empty while nothing failed.
   [[nodiscard]] const std::string& error() const { return error_; }
   [[nodiscard]] const std::string& address() const { return address_; }
+  // The engine's controls over the picture.
+  [[nodiscard]] EngineVideoControls& controls() { return *controls_; }
 
  protected:
   bool on_key_press_event(GdkEventKey* event) override;
@@ -59,6 +62,7 @@ class VideoPopup : public Gtk::Box {
 
   std::weak_ptr<ulo::UloOpenDialog> dialog_;
   Gtk::AspectFrame frame_{"", Gtk::ALIGN_CENTER, Gtk::ALIGN_CENTER, 16.0F / 9.0F, false};
+  EngineVideoControls* controls_ = nullptr;
   Gtk::Box buttons_{Gtk::ORIENTATION_HORIZONTAL};
   std::string error_;
   bool fullScreen_ = false;
