@@ -99,10 +99,9 @@ bool EngineSeekBar::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
     cr->fill();
   };
   if (has_visible_focus()) get_style_context()->render_focus(cr, 0, 0, width, get_allocated_height());
+  // The track; no buffered part over it, since the player tells nothing of what it holds ahead.
   cr->set_source_rgba(1, 1, 1, 0.24);
   span(0, width);
-  // The player tells nothing of what it holds ahead, so the buffered part reaches as far as the played one.
-  span(0, width * played);
   cr->set_source_rgb(1, 0, 0);
   span(0, width * played);
   const double thumbX = rtl ? width - width * played : width * played;
@@ -276,8 +275,6 @@ EngineVideoControls::EngineVideoControls(Gtk::Widget& view, std::shared_ptr<plug
   panel_.signal_realize().connect([this] { showCursor(shown_); }, true);
 }
 
-EngineVideoControls::~EngineVideoControls() = default;
-
 void EngineVideoControls::onPlayerEvent(const plugins::PlayerEvent& event) {
   using Kind = plugins::PlayerEvent::Kind;
   switch (event.kind) {
@@ -380,7 +377,6 @@ void EngineVideoControls::toggleMute() {
 }
 
 void EngineVideoControls::setFullScreen(bool fullScreen) {
-  isFullScreen_ = fullScreen;
   setIcon(*fullScreen_, fullScreen ? ulo::UloIcon::leaveFullscreen : ulo::UloIcon::fullscreen);
 }
 

@@ -73,7 +73,6 @@ class EngineVideoControls : public Gtk::Overlay {
 
   // `player` may be null (nothing plays): the controls then show and act on nothing.
   EngineVideoControls(Gtk::Widget& view, std::shared_ptr<plugins::Player> player, std::function<void()> toggleFullScreen);
-  ~EngineVideoControls() override;
 
   // Every event of the player, forwarded by whoever holds its one listener.
   void onPlayerEvent(const plugins::PlayerEvent& event);
@@ -139,7 +138,6 @@ class EngineVideoControls : public Gtk::Overlay {
   bool playing_ = false;
   bool buffering_ = false;
   bool muted_ = false;
-  bool isFullScreen_ = false;
   double volume_ = 1.0;
   std::chrono::milliseconds position_{0};
   std::chrono::milliseconds duration_{0};
