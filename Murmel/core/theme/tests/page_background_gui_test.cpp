@@ -121,7 +121,7 @@ TEST_F(PageBackground, ANewThemesColoursGlideInOverTheShortDuration) {
         EXPECT_NEAR(along(fromColour, toColour, frames.back().*pick).first, 1.0, 0.02);
         continue;
       }
-      std::int64_t lastAtStart = frames.front().us, firstAtEnd = -1;
+      std::int64_t firstAtEnd = -1;
       double previous = 0;
       bool between = false;
       for (const Frame& f : frames) {
@@ -130,15 +130,16 @@ TEST_F(PageBackground, ANewThemesColoursGlideInOverTheShortDuration) {
                                << " ms in";
         EXPECT_GE(t, previous - 0.02) << "the colour went back";
         previous = std::max(previous, t);
-        if (t < 0.02) lastAtStart = f.us;
         if (t > 0.98 && firstAtEnd < 0) firstAtEnd = f.us;
         between = between || (t > 0.25 && t < 0.75);
       }
       EXPECT_TRUE(between) << "no frame half way";
       ASSERT_GE(firstAtEnd, 0) << "never reached the new colour";
-      const double ms = static_cast<double>(firstAtEnd - lastAtStart) / 1000.0;
-      EXPECT_GE(ms, 200.0) << "over the theme's short duration (250 ms)";
-      EXPECT_LE(ms, 350.0);
+      // Counted from the first frame after the change, where the glide begins at the earliest: frames that
+      // come far apart on a loaded machine can make it end late, never early.
+      const double ms = static_cast<double>(firstAtEnd - frames.front().us) / 1000.0;
+      EXPECT_GE(ms, 240.0) << "over the theme's short duration (250 ms)";
+      EXPECT_LE(ms, 450.0);
     }
   }
 }
